@@ -1,0 +1,33 @@
+# A module is a folder whose .cpp files (minus tests and test support) make one
+# static library; files are globbed so adding a class never touches CMake.
+function(zv_library name dir)
+  cmake_parse_arguments(A "" "" "DEPS;PCH" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  list(FILTER srcs EXCLUDE REGEX "_test\\.cpp$")
+  list(FILTER srcs EXCLUDE REGEX "/testing/")
+  list(FILTER srcs EXCLUDE REGEX "/fixtures/")
+  if(NOT srcs)
+    set(srcs ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_DEPS})
+  if(A_PCH)
+    target_precompile_headers(${name} PRIVATE ${A_PCH})
+  endif()
+endfunction()
+
+# One test binary per top-level folder: every *_test.cpp under it, plus the
+# folder's testing/ support files.
+function(zv_test_binary name dir)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+  file(GLOB_RECURSE support CONFIGURE_DEPENDS ${dir}/*/testing/*.cpp ${dir}/testing/*.cpp)
+  if(NOT tests)
+    return()
+  endif()
+  add_executable(${name} ${tests} ${support})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} zv_testing GTest::gtest GTest::gmock)
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <nlohmann/json.hpp>)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endfunction()

@@ -1,0 +1,194 @@
+#include "platform/foundation/AppFolders.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <random>
+
+#include "platform/foundation/Log.h"
+
+namespace platform {
+namespace {
+
+std::mutex& rootMutex() {
+  static std::mutex m;
+  return m;
+}
+fs::path& rootPath() {
+  static fs::path p;
+  return p;
+}
+
+fs::path normalised(const fs::path& p) {
+  std::error_code ec;
+  fs::path abs = fs::absolute(p, ec);
+  if (ec) abs = p;
+  fs::path canon = fs::weakly_canonical(abs, ec);
+  return ec ? abs.lexically_normal() : canon;
+}
+
+}  // namespace
+
+fs::path AppFolders::defaultRoot() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "zembravaru";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return fs::path(home) / ".local" / "share" / "zembravaru";
+  return fs::temp_directory_path() / "zembravaru";
+}
+
+void AppFolders::setRoot(const fs::path& root) {
+  fs::path r = normalised(root);
+  {
+    std::lock_guard lock(rootMutex());
+    rootPath() = r;
+  }
+  for (auto sub : {"Documents", "Library/Caches", "Library/Preferences", "tmp"}) {
+    std::error_code ec;
+    fs::create_directories(r / sub, ec);
+    if (ec) logError("Cannot create " + (r / sub).string() + ": " + ec.message());
+  }
+}
+
+fs::path AppFolders::root() {
+  {
+    std::lock_guard lock(rootMutex());
+    if (!rootPath().empty()) return rootPath();
+  }
+  setRoot(defaultRoot());
+  std::lock_guard lock(rootMutex());
+  return rootPath();
+}
+
+fs::path AppFolders::documents() { return root() / "Documents"; }
+fs::path AppFolders::caches() { return root() / "Library" / "Caches"; }
+fs::path AppFolders::preferences() { return root() / "Library" / "Preferences"; }
+fs::path AppFolders::tmp() { return root() / "tmp"; }
+
+bool AppFolders::contains(const fs::path& p) {
+  fs::path r = root();
+  fs::path n = normalised(p);
+  auto rel = n.lexically_relative(r);
+  if (rel.empty()) return false;
+  auto first = *rel.begin();
+  return first != ".." && !rel.is_absolute();
+}
+
+namespace files {
+
+bool exists(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(p, ec);
+}
+
+bool isDirectory(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_directory(p, ec);
+}
+
+std::optional<Data> read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return std::nullopt;
+  Data bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+bool writeAtomically(const fs::path& p, const Data& bytes) {
+  std::error_code ec;
+  if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
+  static thread_local std::mt19937_64 rng{std::random_device{}()};
+  fs::path temp = p;
+  temp += ".tmp-" + std::to_string(rng());
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      fs::remove(temp, ec);
+      return false;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  bool ok = ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (ok) {
+    fs::rename(temp, p, ec);
+    ok = !ec;
+  }
+  if (!ok) fs::remove(temp, ec);
+  return ok;
+}
+
+bool copy(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  if (to.has_parent_path()) fs::create_directories(to.parent_path(), ec);
+  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+  return !ec;
+}
+
+bool move(const fs::path& from, const fs::path& to) {
+  if (!AppFolders::contains(from)) {
+    logError("Refusing to move from outside the data root: " + from.string());
+    return false;
+  }
+  std::error_code ec;
+  if (to.has_parent_path()) fs::create_directories(to.parent_path(), ec);
+  fs::rename(from, to, ec);
+  return !ec;
+}
+
+bool remove(const fs::path& p) {
+  if (!AppFolders::contains(p)) {
+    logError("Refusing to delete outside the data root: " + p.string());
+    return false;
+  }
+  std::error_code ec;
+  fs::remove_all(p, ec);
+  return !ec;
+}
+
+bool removeContents(const fs::path& folder) {
+  if (!AppFolders::contains(folder)) {
+    logError("Refusing to empty a folder outside the data root: " + folder.string());
+    return false;
+  }
+  std::error_code ec;
+  bool ok = true;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    std::error_code rec;
+    fs::remove_all(entry.path(), rec);
+    if (rec) ok = false;
+  }
+  return ok && !ec;
+}
+
+std::vector<std::string> list(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::optional<TimePoint> modificationTime(const fs::path& p) {
+  std::error_code ec;
+  auto t = fs::last_write_time(p, ec);
+  if (ec) return std::nullopt;
+  auto sys = std::chrono::file_clock::to_sys(t);
+  return std::chrono::time_point_cast<Duration>(sys);
+}
+
+bool createDirectories(const fs::path& p) {
+  std::error_code ec;
+  fs::create_directories(p, ec);
+  return !ec;
+}
+
+}  // namespace files
+}  // namespace platform

@@ -1,0 +1,49 @@
+// The app's folders under one data root: Documents/, Library/Caches/,
+// Library/Preferences/ and tmp/. Every write and delete the system makes
+// stays inside this root.
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Value.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+class AppFolders {
+ public:
+  // $XDG_DATA_HOME/zembravaru, else ~/.local/share/zembravaru.
+  static fs::path defaultRoot();
+  // Sets the root and creates the four folders.
+  static void setRoot(const fs::path& root);
+  static fs::path root();
+  static fs::path documents();
+  static fs::path caches();
+  static fs::path preferences();
+  static fs::path tmp();
+  // True when p lies inside the root (after resolving "." and "..").
+  static bool contains(const fs::path& p);
+};
+
+// File operations on the app's folders. Removal refuses paths outside the
+// data root.
+namespace files {
+bool exists(const fs::path& p);
+bool isDirectory(const fs::path& p);
+std::optional<Data> read(const fs::path& p);
+// Writes to a temporary file beside p, flushes it to disk and renames it over p.
+bool writeAtomically(const fs::path& p, const Data& bytes);
+bool copy(const fs::path& from, const fs::path& to);
+bool move(const fs::path& from, const fs::path& to);
+bool remove(const fs::path& p);              // file or folder, recursively
+bool removeContents(const fs::path& folder); // empties a folder, keeps it
+std::vector<std::string> list(const fs::path& folder);  // names, sorted
+std::optional<TimePoint> modificationTime(const fs::path& p);
+bool createDirectories(const fs::path& p);
+}  // namespace files
+
+}  // namespace platform

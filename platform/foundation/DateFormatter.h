@@ -1,0 +1,52 @@
+// Dates as the platform writes them: seconds since 1970 (Date), formatted
+// and parsed with ICU patterns (yyyy-MM-dd HH:mm:ss, EEE, MMM d ...).
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+struct Date {
+  double secondsSince1970 = 0;
+  // From the main run loop's clock, so tests move it.
+  static Date now();
+  Date addingSeconds(double s) const { return Date{secondsSince1970 + s}; }
+  bool operator==(const Date&) const = default;
+  auto operator<=>(const Date&) const = default;
+};
+
+class DateFormatter {
+ public:
+  DateFormatter();  // pattern "", locale en_US_POSIX, the local time zone
+  ~DateFormatter();
+  DateFormatter(const DateFormatter&);
+  DateFormatter& operator=(const DateFormatter&);
+
+  void setDateFormat(const std::string& pattern);
+  const std::string& dateFormat() const { return pattern_; }
+  void setLocale(const std::string& localeId);  // "en_US_POSIX", "fr_FR" ...
+  // A zone name ("Europe/Paris", "UTC", "GMT+0200"); false when unknown.
+  bool setTimeZone(const std::string& name);
+  void setTimeZoneOffset(int secondsFromGmt);
+
+  std::string stringFromDate(Date d) const;
+  // nullopt when the text does not match the whole pattern.
+  std::optional<Date> dateFromString(const std::string& text) const;
+
+ private:
+  std::string pattern_;
+  std::string locale_ = "en_US_POSIX";
+  std::string zone_;  // empty: local
+};
+
+// Currency and decimal formatting with ICU.
+class NumberFormatter {
+ public:
+  // "$1,234.50" for (1234.5, "USD", "en_US").
+  static std::string currency(double amount, const std::string& currencyCode, const std::string& localeId = "en_US");
+  // Fixed decimals, no grouping, "." separator: the format of amounts on the wire.
+  static std::string decimal(double amount, int fractionDigits);
+};
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+// An error as a value: domain, code and a message for people.
+#pragma once
+#include <string>
+
+namespace platform {
+
+struct Error {
+  std::string domain;
+  int code = 0;
+  std::string message;
+};
+
+inline const char* const kUrlErrorDomain = "URLError";
+// Codes of kUrlErrorDomain, as the platform numbers them.
+enum UrlErrorCode {
+  kUrlErrorUnknown = -1,
+  kUrlErrorCancelled = -999,
+  kUrlErrorBadURL = -1000,
+  kUrlErrorTimedOut = -1001,
+  kUrlErrorCannotConnectToHost = -1004,
+  kUrlErrorNetworkConnectionLost = -1005,
+  kUrlErrorNotConnectedToInternet = -1009,
+  kUrlErrorSecureConnectionFailed = -1200,
+  kUrlErrorServerCertificateUntrusted = -1202,
+};
+
+}  // namespace platform

@@ -1,0 +1,200 @@
+#include "platform/foundation/RunLoop.h"
+
+#include <algorithm>
+
+namespace platform {
+
+RunLoop& RunLoop::main() {
+  static RunLoop loop;
+  return loop;
+}
+
+RunLoop::RunLoop() : clock_(std::make_shared<SystemClock>()), thread_(std::this_thread::get_id()) {}
+
+RunLoop::~RunLoop() = default;
+
+void RunLoop::reset(std::shared_ptr<Clock> clock) {
+  std::deque<std::function<void()>> oldTasks;
+  std::multimap<std::pair<TimePoint, TaskId>, std::function<void()>> oldTimers;
+  {
+    std::lock_guard lock(mutex_);
+    oldTasks.swap(tasks_);
+    oldTimers.swap(timers_);
+    timerIndex_.clear();
+    clock_ = clock ? std::move(clock) : std::make_shared<SystemClock>();
+    stopped_ = false;
+    thread_ = std::this_thread::get_id();
+  }
+  // Dropped tasks are destroyed outside the lock: their captures may post.
+}
+
+void RunLoop::adoptCurrentThread() {
+  std::lock_guard lock(mutex_);
+  thread_ = std::this_thread::get_id();
+}
+
+bool RunLoop::isCurrentThread() const {
+  std::lock_guard lock(mutex_);
+  return thread_ == std::this_thread::get_id();
+}
+
+Clock& RunLoop::clock() const {
+  std::lock_guard lock(mutex_);
+  return *clock_;
+}
+
+std::shared_ptr<Clock> RunLoop::clockPtr() const {
+  std::lock_guard lock(mutex_);
+  return clock_;
+}
+
+TimePoint RunLoop::now() const { return clockPtr()->now(); }
+
+void RunLoop::post(std::function<void()> fn) {
+  {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(fn));
+  }
+  wake_.notify_all();
+}
+
+TaskId RunLoop::postAfter(Duration delay, std::function<void()> fn) {
+  TaskId id;
+  {
+    std::lock_guard lock(mutex_);
+    id = nextId_++;
+    auto key = std::make_pair(clock_->now() + delay, id);
+    timers_.emplace(key, std::move(fn));
+    timerIndex_[id] = key;
+  }
+  wake_.notify_all();
+  return id;
+}
+
+bool RunLoop::cancel(TaskId id) {
+  std::function<void()> dropped;
+  std::lock_guard lock(mutex_);
+  auto it = timerIndex_.find(id);
+  if (it == timerIndex_.end()) return false;
+  auto t = timers_.find(it->second);
+  if (t != timers_.end()) {
+    dropped = std::move(t->second);
+    timers_.erase(t);
+  }
+  timerIndex_.erase(it);
+  return true;
+}
+
+bool RunLoop::popDueTimer(TimePoint limit, std::function<void()>& fn) {
+  std::lock_guard lock(mutex_);
+  if (timers_.empty()) return false;
+  auto it = timers_.begin();
+  if (it->first.first > limit) return false;
+  fn = std::move(it->second);
+  timerIndex_.erase(it->first.second);
+  timers_.erase(it);
+  return true;
+}
+
+std::optional<TimePoint> RunLoop::nextTimerTime() const {
+  std::lock_guard lock(mutex_);
+  if (timers_.empty()) return std::nullopt;
+  return timers_.begin()->first.first;
+}
+
+bool RunLoop::runOneReady() {
+  std::function<void()> fn;
+  {
+    std::lock_guard lock(mutex_);
+    if (!tasks_.empty()) {
+      fn = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+  }
+  if (!fn && !popDueTimer(now(), fn)) return false;
+  if (fn) fn();
+  return true;
+}
+
+std::size_t RunLoop::runUntilIdle() {
+  std::size_t count = 0;
+  while (runOneReady()) ++count;
+  return count;
+}
+
+bool RunLoop::runUntil(const std::function<bool()>& pred, Duration realTimeout) {
+  auto deadline = std::chrono::steady_clock::now() +
+                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(realTimeout);
+  while (true) {
+    while (!pred()) {
+      if (!runOneReady()) break;
+    }
+    if (pred()) return true;
+    auto realNow = std::chrono::steady_clock::now();
+    if (realNow >= deadline) return false;
+    auto wait = deadline - realNow;
+    auto clock = clockPtr();
+    if (!clock->isManual()) {
+      if (auto next = nextTimerTime()) {
+        auto untilTimer = std::chrono::duration_cast<std::chrono::steady_clock::duration>(*next - clock->now());
+        if (untilTimer < wait) wait = std::max(untilTimer, std::chrono::steady_clock::duration::zero());
+      }
+    }
+    // Short slices keep a predicate that reads other threads' state live.
+    wait = std::min<std::chrono::steady_clock::duration>(wait, std::chrono::milliseconds(20));
+    std::unique_lock lock(mutex_);
+    wake_.wait_for(lock, wait, [&] { return !tasks_.empty(); });
+  }
+}
+
+void RunLoop::advance(Duration d) {
+  auto manual = std::dynamic_pointer_cast<ManualClock>(clockPtr());
+  if (!manual) return;
+  runUntilIdle();
+  const TimePoint target = manual->now() + d;
+  while (true) {
+    auto next = nextTimerTime();
+    if (!next || *next > target) break;
+    if (*next > manual->now()) manual->set(*next);
+    std::function<void()> fn;
+    if (popDueTimer(manual->now(), fn) && fn) fn();
+    runUntilIdle();
+  }
+  manual->set(target);
+  runUntilIdle();
+}
+
+void RunLoop::run() {
+  {
+    std::lock_guard lock(mutex_);
+    stopped_ = false;
+  }
+  while (true) {
+    runUntilIdle();
+    std::unique_lock lock(mutex_);
+    if (stopped_) return;
+    if (!tasks_.empty()) continue;
+    auto wait = std::chrono::steady_clock::duration(std::chrono::milliseconds(100));
+    if (!timers_.empty() && !clock_->isManual()) {
+      auto untilTimer = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          timers_.begin()->first.first - clock_->now());
+      wait = std::clamp(untilTimer, std::chrono::steady_clock::duration::zero(), wait);
+    }
+    wake_.wait_for(lock, wait, [&] { return stopped_ || !tasks_.empty(); });
+  }
+}
+
+void RunLoop::stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+  }
+  wake_.notify_all();
+}
+
+std::size_t RunLoop::pendingTimerCount() const {
+  std::lock_guard lock(mutex_);
+  return timers_.size();
+}
+
+}  // namespace platform

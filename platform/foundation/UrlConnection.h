@@ -1,0 +1,85 @@
+// HTTP(S) requests over libcurl. All transfers run on one network thread;
+// the delegate's callbacks arrive on the main run loop. TLS peers are always
+// verified (against the system store, or the CA file set with setCaFile).
+#pragma once
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Error.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Value.h"
+
+namespace platform {
+
+struct UrlRequest {
+  std::string url;
+  std::string method = "GET";
+  std::vector<std::pair<std::string, std::string>> headers;
+  Data body;
+  Duration timeout{60.0};
+
+  void setHeader(const std::string& name, const std::string& value);
+};
+
+struct UrlResponse {
+  int statusCode = 0;
+  std::string url;  // after redirects
+  std::vector<std::pair<std::string, std::string>> headers;
+  long long expectedContentLength = -1;
+  std::string header(const std::string& name) const;  // case-insensitive, "" when absent
+};
+
+class UrlConnection;
+
+// Optional operations have empty defaults. Exactly one of didFinishLoading
+// and didFailWithError ends every started connection that is not cancelled.
+class UrlConnectionDelegate {
+ public:
+  virtual ~UrlConnectionDelegate() = default;
+  virtual void didReceiveResponse(UrlConnection&, const UrlResponse&) {}
+  virtual void didReceiveData(UrlConnection&, const Data&) {}
+  virtual void didFinishLoading(UrlConnection&) {}
+  virtual void didFailWithError(UrlConnection&, const Error&) {}
+};
+
+class UrlConnection : public std::enable_shared_from_this<UrlConnection> {
+ public:
+  // Starts at once. The connection keeps itself alive until it ends; the
+  // delegate is held weakly, so a delegate that is gone is never called.
+  static std::shared_ptr<UrlConnection> start(UrlRequest request, std::weak_ptr<UrlConnectionDelegate> delegate);
+  ~UrlConnection();
+
+  // No callback follows a cancel.
+  void cancel();
+  const UrlRequest& request() const { return request_; }
+  bool isFinished() const;
+
+  struct SyncResult {
+    std::optional<UrlResponse> response;
+    Data data;
+    std::optional<Error> error;  // set on a transport failure; an HTTP error status is not one
+  };
+  // Blocks the calling thread until the reply or the time-out (required).
+  static SyncResult sendSynchronousRequest(const UrlRequest& request, Duration timeout);
+
+  // A PEM bundle of extra trusted authorities (the stand-in server's).
+  static void setCaFile(const std::string& path);
+  static std::string caFile();
+
+  struct Impl;
+
+ private:
+  explicit UrlConnection(UrlRequest request, std::weak_ptr<UrlConnectionDelegate> delegate);
+  UrlRequest request_;
+  std::weak_ptr<UrlConnectionDelegate> delegate_;
+  std::shared_ptr<Impl> impl_;
+  friend struct Impl;
+};
+
+// True for 2xx. The detail and list bases treat anything else as a failure.
+inline bool isSuccessStatus(int status) { return status >= 200 && status < 300; }
+
+}  // namespace platform

@@ -1,0 +1,58 @@
+// The user's preferences: one JSON object in Library/Preferences/, written
+// atomically on synchronize() and at exit. Registered defaults answer where
+// nothing is stored. Reads are safe from any thread.
+#pragma once
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Error.h"
+#include "platform/foundation/Value.h"
+
+namespace platform {
+
+class UserDefaults {
+ public:
+  // Backed by <data root>/Library/Preferences/defaults.json.
+  static UserDefaults& standard();
+  // Re-reads the standard file (after the data root changes, or in tests).
+  static void resetStandard();
+
+  explicit UserDefaults(std::filesystem::path file);
+  ~UserDefaults();
+
+  // A stored value, else a registered one, else null.
+  Value objectForKey(const std::string& key) const;
+  bool hasKey(const std::string& key) const;  // stored or registered
+  std::string stringForKey(const std::string& key) const;  // "" unless a text (or number)
+  long long integerForKey(const std::string& key) const;
+  double doubleForKey(const std::string& key) const;
+  bool boolForKey(const std::string& key) const;
+
+  void setObject(const std::string& key, Value value);  // null removes
+  void setString(const std::string& key, const std::string& v) { setObject(key, v); }
+  void setInteger(const std::string& key, long long v) { setObject(key, v); }
+  void setBool(const std::string& key, bool v) { setObject(key, v); }
+  void removeObjectForKey(const std::string& key);
+  // Merges into the registered defaults (never written to the file).
+  void registerDefaults(const Value& defaults);
+
+  // Writes the file when something changed; false (and logged) on failure.
+  bool synchronize();
+  // Set when the file was unreadable at load: it was moved aside to
+  // "<file>.corrupt-<time>" and the defaults started empty.
+  std::optional<Error> loadError() const;
+  const std::filesystem::path& file() const { return file_; }
+
+ private:
+  void load();
+  std::filesystem::path file_;
+  mutable std::mutex mutex_;
+  Value stored_ = Value::object();
+  Value registered_ = Value::object();
+  bool dirty_ = false;
+  std::optional<Error> loadError_;
+};
+
+}  // namespace platform

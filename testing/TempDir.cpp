@@ -1,0 +1,19 @@
+#include "testing/TempDir.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace zvtest {
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "zvtest-XXXXXX").string();
+  char* made = ::mkdtemp(pattern.data());
+  path_ = made ? std::filesystem::path(made) : std::filesystem::temp_directory_path();
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+}  // namespace zvtest

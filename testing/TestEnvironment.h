@@ -1,0 +1,18 @@
+// Every test starts on a clean main loop with a manual clock, its own data
+// root in a temporary folder, empty user defaults and no observers. The
+// hooks below let higher layers add their own resets without this library
+// knowing them.
+#pragma once
+#include <functional>
+#include <memory>
+
+#include "platform/foundation/Clock.h"
+
+namespace zvtest {
+
+// The manual clock installed for the running test.
+std::shared_ptr<platform::ManualClock> manualClock();
+// Registers a reset run before each test (after the platform's own).
+void addPerTestReset(std::function<void()> reset);
+
+}  // namespace zvtest

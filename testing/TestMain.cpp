@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/foundation/AppFolders.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "testing/TempDir.h"
+#include "testing/TestEnvironment.h"
+
+namespace zvtest {
+namespace {
+
+std::shared_ptr<platform::ManualClock>& clockSlot() {
+  static std::shared_ptr<platform::ManualClock> clock;
+  return clock;
+}
+std::vector<std::function<void()>>& resets() {
+  static std::vector<std::function<void()>> r;
+  return r;
+}
+
+class PerTestEnvironment : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override {
+    root_ = std::make_unique<TempDir>();
+    clockSlot() = std::make_shared<platform::ManualClock>();
+    platform::RunLoop::main().reset(clockSlot());
+    platform::AppFolders::setRoot(root_->path() / "data");
+    platform::NotificationCenter::defaultCenter().removeAll();
+    platform::UserDefaults::resetStandard();
+    for (auto& r : resets()) r();
+  }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    platform::RunLoop::main().reset(clockSlot());
+    platform::NotificationCenter::defaultCenter().removeAll();
+    root_.reset();
+  }
+  std::unique_ptr<TempDir> root_;
+};
+
+}  // namespace
+
+std::shared_ptr<platform::ManualClock> manualClock() { return clockSlot(); }
+void addPerTestReset(std::function<void()> reset) { resets().push_back(std::move(reset)); }
+
+}  // namespace zvtest
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  platform::RunLoop::main().adoptCurrentThread();
+  ::testing::UnitTest::GetInstance()->listeners().Append(new zvtest::PerTestEnvironment);
+  return RUN_ALL_TESTS();
+}
