@@ -161,6 +161,12 @@ struct ContentServer::Impl {
     // One request per connection: an idle kept-alive connection would hold
     // a worker, and so stop(), for the whole keep-alive time-out.
     server.set_keep_alive_max_count(1);
+    // httplib's default also sets SO_REUSEPORT, which lets a second server
+    // share a busy port silently.
+    server.set_socket_options([](int sock) {
+      int yes = 1;
+      ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
   }
 
   void handle(const httplib::Request& req, httplib::Response& res, bool secure) {
