@@ -111,6 +111,18 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
   }
 }
 
+void waitUntilRunning(const httplib::Server& server) {
+  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// httplib closes a bound socket only from a running listener.
+void closeBound(httplib::Server& server) {
+  std::thread listener([&] { server.listen_after_bind(); });
+  waitUntilRunning(server);
+  server.stop();
+  listener.join();
+}
+
 }  // namespace
 
 struct ContentServer::Impl {
@@ -238,34 +250,39 @@ bool ContentServer::start() {
     std::lock_guard lock(d.stopMutex);
     d.stopping = false;
   }
+  d.startError.clear();
+  d.https.reset();
+  d.authority.reset();
+  auto fail = [&](std::string why) {
+    d.startError = std::move(why);
+    d.http.reset();
+    d.https.reset();
+    d.authority.reset();
+    return false;
+  };
+
+  if (!d.options.certDir.empty()) {
+    std::string error;
+    d.authority = CertificateAuthority::create(d.options.certDir, &error);
+    if (!d.authority) return fail(error);
+    d.https = std::make_unique<httplib::SSLServer>(d.authority->serverCertificate(), d.authority->serverKey());
+    if (!d.https->is_valid()) return fail("cannot set up TLS");
+    d.install(*d.https, true);
+  }
   d.http = std::make_unique<httplib::Server>();
   d.install(*d.http, false);
   if (!d.bind(*d.http, d.options.port, d.port)) {
-    d.startError = "cannot bind " + d.options.host + ":" + std::to_string(d.options.port);
-    d.http.reset();
-    return false;
+    return fail("cannot bind " + d.options.host + ":" + std::to_string(d.options.port));
   }
-  if (!d.options.certDir.empty()) {
-    d.authority = CertificateAuthority::create(d.options.certDir, &d.startError);
-    if (d.authority) {
-      d.https = std::make_unique<httplib::SSLServer>(d.authority->serverCertificate(), d.authority->serverKey());
-      if (!d.https->is_valid()) d.startError = "cannot set up TLS";
-      else d.install(*d.https, true);
-    }
-    if (!d.https || !d.https->is_valid() || !d.bind(*d.https, d.options.httpsPort, d.httpsPort)) {
-      if (d.startError.empty()) d.startError = "cannot bind " + d.options.host + ":" + std::to_string(d.options.httpsPort);
-      d.https.reset();
-      d.http.reset();
-      d.authority.reset();
-      return false;
-    }
+  if (d.https && !d.bind(*d.https, d.options.httpsPort, d.httpsPort)) {
+    closeBound(*d.http);
+    return fail("cannot bind " + d.options.host + ":" + std::to_string(d.options.httpsPort));
   }
   d.httpThread = std::thread([server = d.http.get()] { server->listen_after_bind(); });
   if (d.https) d.httpsThread = std::thread([server = d.https.get()] { server->listen_after_bind(); });
   // stop() only reaches a listener that is already accepting.
-  while (!d.http->is_running() || (d.https && !d.https->is_running())) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  waitUntilRunning(*d.http);
+  if (d.https) waitUntilRunning(*d.https);
   d.running = true;
   return true;
 }

@@ -321,5 +321,27 @@ TEST(ContentServer, BusyPortIsReportedNotServed) {
   EXPECT_FALSE(first.isRunning());
 }
 
+TEST(ContentServer, FailedStartLeavesNoPortBound) {
+  ContentServer probe;
+  ASSERT_TRUE(probe.start());
+  const int freePort = probe.port();
+  probe.stop();
+
+  ContentServer busy;
+  ASSERT_TRUE(busy.start());
+  zvtest::TempDir certs;
+  ServerOptions clash;
+  clash.port = freePort;
+  clash.httpsPort = busy.port();
+  clash.certDir = certs.path();
+  ContentServer failing(clash);
+  EXPECT_FALSE(failing.start());
+
+  ServerOptions reuse;
+  reuse.port = freePort;
+  ContentServer later(reuse);
+  EXPECT_TRUE(later.start()) << "the HTTP port of the failed start is free again: " << later.startError();
+}
+
 }  // namespace
 }  // namespace zvserver
