@@ -1,13 +1,13 @@
 #include "server/ContentRouter.h"
 
 #include <gtest/gtest.h>
-#include <minizip/unzip.h>
 
 #include <fstream>
 #include <iterator>
 #include <map>
 
 #include "platform/foundation/Value.h"
+#include "platform/foundation/Zip.h"
 #include "server/ContentServer.h"
 #include "testing/TempDir.h"
 
@@ -45,26 +45,13 @@ std::string readFile(const fs::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Entry name -> bytes, read back with minizip.
+// File path -> bytes, unpacked the way the app unpacks a bundle.
 std::map<std::string, std::string> unzipEntries(const std::string& zip) {
   zvtest::TempDir scratch;
-  fs::path file = scratch.path() / "bundle.zip";
-  write(file, zip);
   std::map<std::string, std::string> entries;
-  unzFile uf = unzOpen(file.c_str());
-  if (!uf) return entries;
-  for (int rc = unzGoToFirstFile(uf); rc == UNZ_OK; rc = unzGoToNextFile(uf)) {
-    char name[512];
-    unz_file_info info;
-    unzGetCurrentFileInfo(uf, &info, name, sizeof name, nullptr, 0, nullptr, 0);
-    std::string bytes(info.uncompressed_size, '\0');
-    unzOpenCurrentFile(uf);
-    int got = unzReadCurrentFile(uf, bytes.data(), static_cast<unsigned>(bytes.size()));
-    unzCloseCurrentFile(uf);
-    bytes.resize(got < 0 ? 0 : got);
-    entries[name] = bytes;
-  }
-  unzClose(uf);
+  platform::UnzipResult result = platform::unzipData(zip, scratch.path() / "out");
+  EXPECT_FALSE(result.error) << result.error->message;
+  for (const auto& file : result.files) entries[file] = readFile(scratch.path() / "out" / file);
   return entries;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UrlConnection.h"
 #include "platform/foundation/Value.h"
+#include "platform/foundation/Zip.h"
 #include "testing/TempDir.h"
 
 namespace zvserver {
@@ -282,6 +283,10 @@ TEST_F(ContentServerTest, HttpsIsVerifiedAgainstTheServersAuthority) {
   auto byName = fetch("https://localhost:" + std::to_string(server_->httpsPort()) + "/iphone/strings/en.bundle.zip");
   ASSERT_TRUE(byName->finished) << (byName->error ? byName->error->message : "");
   EXPECT_GT(byName->body.size(), 100u);
+  zvtest::TempDir unpacked;
+  platform::UnzipResult bundle = platform::unzipData(byName->body, unpacked.path());
+  ASSERT_FALSE(bundle.error) << bundle.error->message;
+  EXPECT_EQ(bundle.files, std::vector<std::string>{"en.bundle/Localizable.strings"});
 
   UrlConnection::setCaFile("");
   auto untrusted = fetch(server_->httpsBaseUrl() + "/iphone/settings.php?app_code=demo&version=4");
