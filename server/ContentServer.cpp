@@ -148,8 +148,7 @@ struct ContentServer::Impl {
   bool running = false;
 
   std::string urlFor(const char* scheme, int p) const {
-    std::string host = options.host == "0.0.0.0" ? "127.0.0.1" : options.host;
-    return std::string(scheme) + "://" + host + ":" + std::to_string(p);
+    return std::string(scheme) + "://" + options.host + ":" + std::to_string(p);
   }
 
   Fault faultFor(const std::string& path) {
