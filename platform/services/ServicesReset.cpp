@@ -3,6 +3,7 @@
 #include "platform/services/Application.h"
 #include "platform/services/Bundle.h"
 #include "platform/services/Device.h"
+#include "platform/services/LocationSource.h"
 #include "platform/services/PushRegistry.h"
 
 namespace platform {
@@ -12,6 +13,7 @@ void resetServicesForTesting() {
   Bundle::reset();
   Application::shared().reset();
   PushRegistry::shared().reset();
+  LocationSource::shared().reset();
 }
 
 }  // namespace platform
