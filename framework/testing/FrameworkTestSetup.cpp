@@ -1,0 +1,10 @@
+// Per-test resets for process-wide state of the framework layer.
+#include "framework/ObjectStore.h"
+#include "testing/TestEnvironment.h"
+
+namespace {
+const bool registered = [] {
+  zvtest::addPerTestReset([] { zv::ObjectStore::objectStore().reset(); });
+  return true;
+}();
+}  // namespace
