@@ -1,0 +1,293 @@
+#include "platform/render/Renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/ui/AlertView.h"
+#include "platform/ui/BitmapContext.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
+
+namespace platform {
+namespace {
+
+using Pixel = Image::Pixel;
+
+std::shared_ptr<Image> solidImage(Size size, Color color, double scale = 1) {
+  BitmapContext context(size, scale);
+  context.fillRect(Rect(0, 0, size.width, size.height), color);
+  return context.image();
+}
+
+// A region differs from blank when some pixel stands apart from its first.
+int inkedPixels(const Image& image, Rect points) {
+  double s = image.scale();
+  int x0 = int(points.minX() * s), y0 = int(points.minY() * s), x1 = int(points.maxX() * s), y1 = int(points.maxY() * s);
+  Pixel first = image.pixelAt(x0, y0);
+  int inked = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      Pixel p = image.pixelAt(x, y);
+      if (std::abs(p.r - first.r) + std::abs(p.g - first.g) + std::abs(p.b - first.b) > 90) ++inked;
+    }
+  return inked;
+}
+
+class HoursSource : public TableViewDataSource {
+ public:
+  int numberOfRowsInSection(TableView&, int) override { return 4; }
+  std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& table, IndexPath path) override {
+    auto cell = table.dequeueReusableCell("day");
+    if (!cell) cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "day");
+    static const char* const days[] = {"Monday", "Tuesday", "Wednesday", "Thursday"};
+    cell->textLabel()->text = days[path.row];
+    cell->accessoryType = TableViewCellAccessoryType::DisclosureIndicator;
+    return cell;
+  }
+};
+
+// A phone screen: a navigation bar, a heading label, a table of four rows
+// and an alert in front.
+struct SmallScreen {
+  std::shared_ptr<Window> window = std::make_shared<Window>(Rect(0, 0, 320, 480));
+  std::shared_ptr<ViewController> screen = std::make_shared<ViewController>();
+  std::shared_ptr<NavigationController> nav;
+  std::shared_ptr<Label> heading = std::make_shared<Label>(Rect(10, 8, 300, 30));
+  std::shared_ptr<TableView> table = std::make_shared<TableView>(Rect(0, 46, 320, 200), TableViewStyle::Plain);
+  std::shared_ptr<HoursSource> source = std::make_shared<HoursSource>();
+  std::shared_ptr<AlertView> alert;
+
+  SmallScreen() {
+    screen->setTitle("Opening Hours");
+    heading->text = "Open every day but Sunday";
+    heading->font = Font::boldSystemFont(18);
+    screen->view()->addSubview(heading);
+    table->setDataSource(source);
+    screen->view()->addSubview(table);
+    table->reloadData();
+    nav = std::make_shared<NavigationController>(screen);
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+    alert = std::make_shared<AlertView>("Closed", "We are closed today.", nullptr, "OK",
+                                        std::vector<std::string>{"Call"});
+    alert->show();
+  }
+  ~SmallScreen() { alert->dismissWithClickedButtonIndex(0, false); }
+};
+
+TEST(Renderer, SmallScreenRendersAtOneAndTwoTimes) {
+  SmallScreen s;
+  for (double scale : {1.0, 2.0}) {
+    Data png = Renderer(scale).pngData(*s.window);
+    auto image = Image::fromData(png, scale);
+    ASSERT_TRUE(image) << scale;
+    EXPECT_EQ(image->pixelWidth(), int(320 * scale));
+    EXPECT_EQ(image->pixelHeight(), int(480 * scale));
+
+    Rect heading = s.heading->convertRect(s.heading->bounds(), nullptr);
+    EXPECT_GT(inkedPixels(*image, heading), 50 * scale * scale) << "heading at " << scale;
+    Rect title = s.nav->navigationBar()->titleLabel()->convertRect(s.nav->navigationBar()->titleLabel()->bounds(), nullptr);
+    EXPECT_GT(inkedPixels(*image, title), 50 * scale * scale) << "bar title at " << scale;
+    auto row = s.table->cellForRowAtIndexPath({0, 2});
+    ASSERT_TRUE(row);
+    Rect rowText = row->textLabel()->convertRect(row->textLabel()->bounds(), nullptr);
+    EXPECT_GT(inkedPixels(*image, rowText), 50 * scale * scale) << "row at " << scale;
+    Rect chevron = row->convertRect(Rect(row->bounds().width() - 22, 0, 22, row->bounds().height()), nullptr);
+    EXPECT_GT(inkedPixels(*image, chevron), 10 * scale * scale) << "row chevron at " << scale;
+    Rect below = Rect(0, 400, 320, 80);
+    EXPECT_EQ(inkedPixels(*image, below), 0) << "the empty part of the screen is even";
+
+    if (scale == 2) {
+      auto path = std::filesystem::current_path() / "renderer-sample@2x.png";
+      EXPECT_TRUE(image->writePng(path));
+    }
+  }
+}
+
+TEST(Renderer, AlertBoxCarriesTitleMessageAndButtons) {
+  SmallScreen s;
+  auto image = Renderer(1).render(*s.window);
+  ASSERT_TRUE(image);
+  ASSERT_EQ(s.alert->buttons().size(), 2u);
+  for (auto& button : s.alert->buttons()) {
+    Rect r = button->convertRect(button->bounds(), nullptr);
+    EXPECT_GT(inkedPixels(*image, r.insetBy(4, 4)), 30) << button->currentTitle();
+  }
+  // Dimmed: the white content under the alert's veil is no longer white.
+  Pixel under = image->pixelAt(5, 460);
+  EXPECT_LT(under.r, 200);
+  EXPECT_GT(under.r, 100);
+}
+
+// Ink outside the label's frame when a label sized by measurement is drawn.
+TEST(Renderer, LabelSizedByMeasurementHoldsItsText) {
+  struct Case {
+    const char* text;
+    Font font;
+    int lines;
+    double width;
+    TextAlignment alignment;
+  } cases[] = {
+      {"Quick brown fox", Font::systemFont(17), 1, 0, TextAlignment::Left},
+      {"Jumps over the lazy dog, quietly, at night. gjpqy", Font::named("Georgia", 15), 0, 120, TextAlignment::Center},
+      {"Déjà vu — ÅÇÉ", Font::named("Arial-BoldMT", 22), 1, 0, TextAlignment::Right},
+      {"Three short lines\nof plain text\nhere", Font::named("Courier", 13), 0, 300, TextAlignment::Left},
+  };
+  for (double scale : {1.0, 2.0}) {
+    for (const auto& c : cases) {
+      auto container = std::make_shared<View>(Rect(0, 0, 360, 200));
+      container->backgroundColor = Color::whiteColor();
+      auto label = std::make_shared<Label>(Rect(20, 20, c.width, 0));
+      label->text = c.text;
+      label->font = c.font;
+      label->numberOfLines = c.lines;
+      label->textAlignment = c.alignment;
+      Size fit = label->sizeThatFits(Size{c.width, 0});
+      EXPECT_EQ(fit, measureText(c.text, c.font, c.lines == 1 ? 0 : c.width, label->lineBreakMode, c.lines));
+      label->setFrame(Rect(20, 20, fit.width, fit.height));
+      container->addSubview(label);
+      auto image = Renderer(scale).render(*container);
+      ASSERT_TRUE(image);
+      Rect frame = label->frame();
+      int inside = 0, outside = 0;
+      for (int y = 0; y < image->pixelHeight(); ++y)
+        for (int x = 0; x < image->pixelWidth(); ++x) {
+          if (image->pixelAt(x, y) == Pixel{255, 255, 255, 255}) continue;
+          (frame.contains({(x + 0.5) / scale, (y + 0.5) / scale}) ? inside : outside)++;
+        }
+      EXPECT_GT(inside, 20) << c.text << " at " << scale;
+      EXPECT_EQ(outside, 0) << c.text << " at " << scale;
+    }
+  }
+}
+
+TEST(Renderer, ImageViewPlacesImageByContentMode) {
+  // A 20 x 10 red image in a 40 x 40 view on white; probes: top-left corner,
+  // the middle, a point above the middle, the middle of the left edge.
+  struct Case {
+    ContentMode mode;
+    bool corner, middle, aboveMiddle, leftEdge;
+  } cases[] = {
+      {ContentMode::ScaleToFill, true, true, true, true},
+      {ContentMode::ScaleAspectFit, false, true, false, true},
+      {ContentMode::ScaleAspectFill, true, true, true, true},
+      {ContentMode::Center, false, true, false, false},
+      {ContentMode::TopLeft, true, false, false, false},
+  };
+  auto red = solidImage(Size{20, 10}, Color::red());
+  for (const auto& c : cases) {
+    auto container = std::make_shared<View>(Rect(0, 0, 60, 60));
+    container->backgroundColor = Color::whiteColor();
+    auto view = std::make_shared<ImageView>(red);
+    view->setFrame(Rect(10, 10, 40, 40));
+    view->contentMode = c.mode;
+    view->clipsToBounds = true;
+    container->addSubview(view);
+    auto image = Renderer(1).render(*container);
+    auto isRed = [&](int x, int y) { return image->pixelAt(x, y) == Pixel{255, 0, 0, 255}; };
+    EXPECT_EQ(isRed(11, 11), c.corner) << int(c.mode);
+    EXPECT_EQ(isRed(30, 30), c.middle) << int(c.mode);
+    EXPECT_EQ(isRed(30, 17), c.aboveMiddle) << int(c.mode);
+    EXPECT_EQ(isRed(11, 30), c.leftEdge) << int(c.mode);
+    EXPECT_FALSE(isRed(5, 5)) << "nothing outside the view, " << int(c.mode);
+  }
+}
+
+TEST(Renderer, DrawsAlphaClippingCornersBordersAndTransforms) {
+  auto root = std::make_shared<View>(Rect(0, 0, 100, 100));
+  root->backgroundColor = Color::black();
+
+  auto faded = std::make_shared<View>(Rect(0, 0, 20, 20));
+  faded->backgroundColor = Color::whiteColor();
+  faded->alpha = 0.5;
+  auto hidden = std::make_shared<View>(Rect(20, 0, 20, 20));
+  hidden->backgroundColor = Color::red();
+  hidden->hidden = true;
+  auto clipper = std::make_shared<View>(Rect(40, 0, 20, 20));
+  clipper->clipsToBounds = true;
+  auto overflowing = std::make_shared<View>(Rect(0, 0, 40, 40));
+  overflowing->backgroundColor = Color::green();
+  clipper->addSubview(overflowing);
+  auto rounded = std::make_shared<View>(Rect(0, 40, 40, 40));
+  rounded->backgroundColor = Color::whiteColor();
+  rounded->layer.cornerRadius = 15;
+  rounded->layer.borderWidth = 3;
+  rounded->layer.borderColor = Color::blue();
+  // A 40 x 4 bar turned a quarter about its centre stands 4 wide and 40 high.
+  auto turned = std::make_shared<View>(Rect(50, 58, 40, 4));
+  turned->backgroundColor = Color::red();
+  turned->transform = AffineTransform::rotation(M_PI / 2);
+  auto collapsed = std::make_shared<View>(Rect(0, 90, 10, 10));
+  collapsed->backgroundColor = Color::red();
+  collapsed->transform = AffineTransform::scale(0, 1);
+  for (auto& v : {faded, hidden, clipper, rounded, turned, collapsed}) root->addSubview(v);
+
+  auto image = Renderer(1).render(*root);
+  ASSERT_TRUE(image);
+  Pixel half = image->pixelAt(10, 10);
+  EXPECT_NEAR(half.r, 128, 2);
+  EXPECT_EQ(image->pixelAt(30, 10), (Pixel{0, 0, 0, 255})) << "hidden";
+  EXPECT_EQ(image->pixelAt(50, 10), (Pixel{0, 255, 0, 255})) << "inside the clip";
+  EXPECT_EQ(image->pixelAt(50, 30), (Pixel{0, 0, 0, 255})) << "cut by the clip";
+  EXPECT_EQ(image->pixelAt(1, 41), (Pixel{0, 0, 0, 255})) << "rounded corner";
+  EXPECT_EQ(image->pixelAt(20, 41), (Pixel{0, 0, 255, 255})) << "border";
+  EXPECT_EQ(image->pixelAt(20, 60), (Pixel{255, 255, 255, 255})) << "inside the border";
+  EXPECT_EQ(image->pixelAt(70, 42), (Pixel{255, 0, 0, 255})) << "turned bar, top";
+  EXPECT_EQ(image->pixelAt(70, 77), (Pixel{255, 0, 0, 255})) << "turned bar, bottom";
+  EXPECT_EQ(image->pixelAt(55, 60), (Pixel{0, 0, 0, 255})) << "turned bar, old left end";
+  EXPECT_EQ(image->pixelAt(5, 95), (Pixel{0, 0, 0, 255})) << "a collapsed transform draws nothing";
+}
+
+class Badge : public View {
+ public:
+  ZV_CLASS_NAME(Badge, View)
+  using View::View;
+};
+class FancyLabel : public Label {
+ public:
+  ZV_CLASS_NAME(FancyLabel, Label)
+  using Label::Label;
+};
+class PlainLabel : public Label {
+ public:
+  ZV_CLASS_NAME(PlainLabel, Label)
+  using Label::Label;
+};
+
+TEST(Renderer, DrawersRegisteredForAClassApplyToItAndItsSubclasses) {
+  Renderer::registerDrawer<Badge>([](Badge& badge, Painter& p) {
+    p.fillRect(Rect(0, 0, badge.frame().width(), badge.frame().height()), Color::green());
+  });
+  Renderer::registerDrawer<FancyLabel>(
+      [](FancyLabel&, Painter& p) { p.fillRect(Rect(0, 0, 4, 4), Color::blue()); });
+
+  auto root = std::make_shared<View>(Rect(0, 0, 90, 30));
+  root->backgroundColor = Color::whiteColor();
+  root->addSubview(std::make_shared<Badge>(Rect(0, 0, 30, 30)));
+  auto fancy = std::make_shared<FancyLabel>(Rect(30, 0, 30, 30));
+  fancy->text = "WWW";
+  auto plain = std::make_shared<PlainLabel>(Rect(60, 0, 30, 30));
+  plain->text = "WWW";
+  root->addSubview(fancy);
+  root->addSubview(plain);
+  auto image = Renderer(1).render(*root);
+  EXPECT_EQ(image->pixelAt(15, 15), (Pixel{0, 255, 0, 255}));
+  EXPECT_EQ(image->pixelAt(31, 1), (Pixel{0, 0, 255, 255}));
+  EXPECT_EQ(inkedPixels(*image, Rect(30, 6, 30, 24)), 0) << "the later drawer replaces the label's text";
+  EXPECT_GT(inkedPixels(*image, Rect(60, 0, 30, 30)), 10) << "a label subclass without its own drawer is a label";
+}
+
+TEST(Renderer, ViewWithoutAreaGivesNoImage) {
+  auto empty = std::make_shared<View>(Rect(0, 0, 0, 40));
+  EXPECT_FALSE(Renderer(1).render(*empty));
+  EXPECT_TRUE(Renderer(1).pngData(*empty).empty());
+}
+
+}  // namespace
+}  // namespace platform
