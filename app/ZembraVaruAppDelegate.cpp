@@ -29,10 +29,14 @@ const char* const kHighPriorityQueue = "kHighPriorityQueue";
 
 std::shared_ptr<ZembraVaruAppDelegate> ZembraVaruAppDelegate::create() {
   auto delegate = std::make_shared<ZembraVaruAppDelegate>();
+  install(delegate);
+  return delegate;
+}
+
+void ZembraVaruAppDelegate::install(const std::shared_ptr<ZembraVaruAppDelegate>& delegate) {
   delegate->window_ = std::make_shared<MotionWindow>();
   setAppDelegate(delegate);
   platform::Application::shared().setDelegate(delegate);
-  return delegate;
 }
 
 ZembraVaruAppDelegate::ZembraVaruAppDelegate() = default;

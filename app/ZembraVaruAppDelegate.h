@@ -35,6 +35,8 @@ class ZembraVaruAppDelegate : public AppDelegateOperations,
   // The delegate with its window (a MotionWindow filling the screen),
   // installed as the running shell and the application's delegate.
   static std::shared_ptr<ZembraVaruAppDelegate> create();
+  // The same for a delegate made elsewhere (a subclass).
+  static void install(const std::shared_ptr<ZembraVaruAppDelegate>& delegate);
   ZembraVaruAppDelegate();
   ~ZembraVaruAppDelegate() override;
 
