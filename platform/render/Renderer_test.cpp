@@ -9,6 +9,7 @@
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BitmapContext.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -406,6 +407,38 @@ TEST(Renderer, ControlsToolbarTabBarAndActionSheetDraw) {
   EXPECT_GT(inkedPixels(*bar, slotRect(0)), 40) << "the Settings slot";
   EXPECT_GT(inkedPixels(*bar, slotRect(1)), 40) << "the More slot draws its dots";
   sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex, false);
+}
+
+
+TEST(Renderer, ButtonBackgroundStretchesBetweenItsCaps) {
+  // 25 wide: 12 red, one green column, 12 blue.
+  BitmapContext context(Size{25, 10});
+  context.fillRect(Rect(0, 0, 12, 10), Color::red());
+  context.fillRect(Rect(12, 0, 1, 10), Color::green());
+  context.fillRect(Rect(13, 0, 12, 10), Color::blue());
+  auto button = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, 100, 30));
+  button->setBackgroundImage(context.image());
+  button->backgroundImageCaps = {12, 0};
+  auto image = Renderer(2).render(*button);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->pixelAt(10, 30), (Pixel{255, 0, 0, 255}));
+  EXPECT_EQ(image->pixelAt(100, 30), (Pixel{0, 255, 0, 255}));
+  EXPECT_EQ(image->pixelAt(190, 30), (Pixel{0, 0, 255, 255}));
+}
+
+TEST(Renderer, TruncatedLabelStaysInsideItsFrame) {
+  auto container = std::make_shared<View>(Rect(0, 0, 200, 60));
+  container->backgroundColor = Color::whiteColor();
+  auto label = std::make_shared<Label>(Rect(20, 20, 90, 20));
+  label->text = "A caption much too long for its label";
+  container->addSubview(label);
+  auto image = Renderer(1).render(*container);
+  int outside = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (!label->frame().contains({x + 0.5, y + 0.5})) outside += image->pixelAt(x, y) != Pixel{255, 255, 255, 255};
+  EXPECT_EQ(outside, 0);
+  EXPECT_GT(inkedPixels(*image, Rect(95, 20, 15, 20)), 3) << "the ellipsis at the end";
 }
 
 TEST(Renderer, ViewWithoutAreaGivesNoImage) {
