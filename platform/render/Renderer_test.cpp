@@ -410,15 +410,14 @@ TEST(Renderer, ControlsToolbarTabBarAndActionSheetDraw) {
 }
 
 
-TEST(Renderer, ButtonBackgroundStretchesBetweenItsCaps) {
+TEST(Renderer, StretchableButtonBackgroundKeepsItsCaps) {
   // 25 wide: 12 red, one green column, 12 blue.
   BitmapContext context(Size{25, 10});
   context.fillRect(Rect(0, 0, 12, 10), Color::red());
   context.fillRect(Rect(12, 0, 1, 10), Color::green());
   context.fillRect(Rect(13, 0, 12, 10), Color::blue());
   auto button = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, 100, 30));
-  button->setBackgroundImage(context.image());
-  button->backgroundImageCaps = {12, 0};
+  button->setBackgroundImage(context.image()->stretchable(12, 0));
   auto image = Renderer(2).render(*button);
   ASSERT_TRUE(image);
   EXPECT_EQ(image->pixelAt(10, 30), (Pixel{255, 0, 0, 255}));

@@ -138,12 +138,7 @@ void drawCircleButton(Button& b, Painter& p) {
 
 void drawButton(Button& b, Painter& p) {
   Rect r = localBounds(b);
-  if (auto bg = b.currentBackgroundImage()) {
-    const auto& caps = b.backgroundImageCaps;
-    bool capped = caps.leftCapWidth > 0 || caps.topCapHeight > 0;
-    auto image = capped ? bg->stretchable(int(caps.leftCapWidth), int(caps.topCapHeight)) : bg;
-    p.image(*image, r);
-  }
+  if (auto bg = b.currentBackgroundImage()) p.image(*bg, r);
   if (b.buttonType() == ButtonType::RoundedRect && (b.state() & ControlStateHighlighted))
     p.fillGradient(r, Color::rgba(0.02, 0.55, 0.96), Color::rgba(0.01, 0.37, 0.9), b.layer.cornerRadius);
   drawCircleButton(b, p);
