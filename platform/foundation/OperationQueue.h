@@ -62,6 +62,8 @@ class OperationQueue {
   void cancelAllOperations();
   // Queued plus running.
   std::size_t operationCount() const;
+  // Blocks until nothing runs and nothing is queued; on a suspended queue it
+  // returns once the running ones end, since queued ones cannot start.
   void waitUntilAllOperationsAreFinished();
   void setName(std::string name);
 

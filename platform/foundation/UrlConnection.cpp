@@ -1,0 +1,520 @@
+#include "platform/foundation/UrlConnection.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <strings.h>
+#include <thread>
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Url.h"
+
+namespace platform {
+
+struct UrlConnection::Impl {
+  std::atomic<bool> cancelled{false};
+  std::atomic<bool> finished{false};
+  std::uint64_t transferId = 0;
+
+  // The delegate to call now, or null when the connection was cancelled or
+  // its delegate is gone (which also stops the transfer: nobody listens).
+  static std::shared_ptr<UrlConnectionDelegate> target(UrlConnection& c) {
+    if (c.impl_->cancelled) return nullptr;
+    auto d = c.delegate_.lock();
+    if (!d) c.cancel();
+    return d;
+  }
+  static void assign(UrlConnection& c, std::shared_ptr<Impl> impl) { c.impl_ = std::move(impl); }
+  static Impl& of(UrlConnection& c) { return *c.impl_; }
+};
+
+namespace {
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+bool equalsIgnoringCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && ::strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+
+std::string trimmed(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return std::string(s);
+}
+
+std::string upper(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::mutex& caMutex() {
+  static std::mutex m;
+  return m;
+}
+std::string& caPath() {
+  static std::string p;
+  return p;
+}
+
+Error urlError(int code, std::string message) { return Error{kUrlErrorDomain, code, std::move(message)}; }
+
+int codeFor(CURLcode result) {
+  switch (result) {
+    case CURLE_OPERATION_TIMEDOUT: return kUrlErrorTimedOut;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: return kUrlErrorCannotFindHost;
+    case CURLE_COULDNT_CONNECT: return kUrlErrorCannotConnectToHost;
+    case CURLE_URL_MALFORMAT: return kUrlErrorBadURL;
+    case CURLE_UNSUPPORTED_PROTOCOL: return kUrlErrorUnsupportedURL;
+    case CURLE_TOO_MANY_REDIRECTS: return kUrlErrorHTTPTooManyRedirects;
+    case CURLE_BAD_CONTENT_ENCODING: return kUrlErrorCannotDecodeContentData;
+    case CURLE_WEIRD_SERVER_REPLY: return kUrlErrorBadServerResponse;
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM: return kUrlErrorNetworkConnectionLost;
+    case CURLE_PEER_FAILED_VERIFICATION: return kUrlErrorServerCertificateUntrusted;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR: return kUrlErrorSecureConnectionFailed;
+    default: return kUrlErrorUnknown;
+  }
+}
+
+// Where a transfer's events go; called on the network thread, in order:
+// response once, data any number of times, then finish or fail once.
+class Sink {
+ public:
+  virtual ~Sink() = default;
+  virtual void response(const UrlResponse& r) = 0;
+  virtual void data(Data bytes) = 0;
+  virtual void finish() = 0;
+  virtual void fail(const Error& e) = 0;
+};
+
+struct Transfer {
+  std::uint64_t id = 0;
+  CURL* easy = nullptr;
+  curl_slist* headerList = nullptr;
+  Data body;  // CURLOPT_POSTFIELDS points into it
+  std::shared_ptr<Sink> sink;
+  Duration idleTimeout{60.0};
+  SteadyTime lastActivity;
+  curl_off_t lastDown = 0;
+  curl_off_t lastUp = 0;
+  std::vector<std::pair<std::string, std::string>> headers;
+  bool responseSent = false;
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+
+  ~Transfer() {
+    if (easy) curl_easy_cleanup(easy);
+    if (headerList) curl_slist_free_all(headerList);
+  }
+
+  void touch() { lastActivity = std::chrono::steady_clock::now(); }
+
+  void sendResponseOnce() {
+    if (responseSent) return;
+    responseSent = true;
+    UrlResponse r;
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    r.statusCode = static_cast<int>(status);
+    char* effective = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
+    if (effective) r.url = effective;
+    r.headers = headers;
+    // A compressed reply's length says nothing about the bytes the caller gets.
+    curl_off_t length = -1;
+    curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    r.expectedContentLength = r.header("Content-Encoding").empty() ? length : -1;
+    sink->response(r);
+  }
+
+  static size_t onHeader(char* bytes, size_t size, size_t count, void* self) {
+    auto* t = static_cast<Transfer*>(self);
+    std::string_view line(bytes, size * count);
+    t->touch();
+    // Each status line starts a new response (a redirect, a 100 Continue).
+    if (line.starts_with("HTTP/")) {
+      t->headers.clear();
+    } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+      t->headers.emplace_back(trimmed(line.substr(0, colon)), trimmed(line.substr(colon + 1)));
+    }
+    return size * count;
+  }
+
+  static size_t onWrite(char* bytes, size_t size, size_t count, void* self) {
+    auto* t = static_cast<Transfer*>(self);
+    t->touch();
+    t->sendResponseOnce();
+    t->sink->data(Data(bytes, size * count));
+    return size * count;
+  }
+
+  static int onProgress(void* self, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
+    auto* t = static_cast<Transfer*>(self);
+    if (dlnow != t->lastDown || ulnow != t->lastUp) {
+      t->lastDown = dlnow;
+      t->lastUp = ulnow;
+      t->touch();
+    }
+    return 0;
+  }
+};
+
+// Builds the easy handle for a request; nullptr with err set when the
+// request cannot be made at all.
+std::unique_ptr<Transfer> makeTransfer(const UrlRequest& request, Duration idleTimeout, std::shared_ptr<Sink> sink,
+                                       Error& err) {
+  auto url = Url::parse(request.url);
+  if (!url) {
+    err = urlError(kUrlErrorBadURL, "The URL is not valid: " + request.url);
+    return nullptr;
+  }
+  if (url->scheme != "http" && url->scheme != "https") {
+    err = urlError(kUrlErrorUnsupportedURL, "Unsupported URL scheme: " + url->scheme);
+    return nullptr;
+  }
+  auto t = std::make_unique<Transfer>();
+  t->easy = curl_easy_init();
+  if (!t->easy) {
+    err = urlError(kUrlErrorUnknown, "Could not start a transfer");
+    return nullptr;
+  }
+  t->sink = std::move(sink);
+  t->idleTimeout = idleTimeout;
+  t->body = request.body;
+  CURL* e = t->easy;
+  curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (std::string ca = UrlConnection::caFile(); !ca.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, ca.c_str());
+  auto timeoutMs = static_cast<long>(std::max(1.0, idleTimeout.count() * 1000.0));
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onWrite);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+  curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+  curl_easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
+
+  std::string method = request.method.empty() ? "GET" : upper(request.method);
+  if (method == "GET") {
+    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+  } else if (method == "HEAD") {
+    curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+  } else {
+    if (method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
+    if (method == "POST" || method == "PUT" || method == "PATCH" || !t->body.empty()) {
+      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->body.size()));
+      curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->body.data());
+    }
+  }
+
+  for (const auto& [name, value] : request.headers) {
+    // "Name;" is how libcurl is told to send a header with an empty value.
+    std::string line = value.empty() ? name + ";" : name + ": " + value;
+    t->headerList = curl_slist_append(t->headerList, line.c_str());
+  }
+  // Bodies go at once rather than after a 100 Continue round trip.
+  t->headerList = curl_slist_append(t->headerList, "Expect:");
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headerList);
+  return t;
+}
+
+// The one network thread: owns the multi handle and every running transfer.
+// Other threads talk to it through commands it runs between polls.
+class Network {
+ public:
+  static Network& shared() {
+    static Network network;
+    return network;
+  }
+
+  std::uint64_t add(std::unique_ptr<Transfer> t) {
+    std::uint64_t id = nextId_++;
+    t->id = id;
+    // The command must be copyable; the holder keeps the transfer owned if it never runs.
+    auto holder = std::make_shared<std::unique_ptr<Transfer>>(std::move(t));
+    command([this, holder] {
+      Transfer& added = **holder;
+      added.touch();
+      curl_multi_add_handle(multi_, added.easy);
+      transfers_[added.id] = std::move(*holder);
+    });
+    return id;
+  }
+
+  void remove(std::uint64_t id) {
+    command([this, id] {
+      auto it = transfers_.find(id);
+      if (it == transfers_.end()) return;
+      curl_multi_remove_handle(multi_, it->second->easy);
+      transfers_.erase(it);
+    });
+  }
+
+ private:
+  Network() {
+    RunLoop::main();  // constructed first, so it outlives this thread's posts
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    multi_ = curl_multi_init();
+    thread_ = std::thread([this] { loop(); });
+  }
+
+  ~Network() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    curl_multi_wakeup(multi_);
+    thread_.join();
+    for (auto& [id, t] : transfers_) curl_multi_remove_handle(multi_, t->easy);
+    transfers_.clear();
+    curl_multi_cleanup(multi_);
+    curl_global_cleanup();
+  }
+
+  void command(std::function<void()> fn) {
+    {
+      std::lock_guard lock(mutex_);
+      commands_.push_back(std::move(fn));
+    }
+    curl_multi_wakeup(multi_);
+  }
+
+  void loop() {
+    while (true) {
+      std::vector<std::function<void()>> pending;
+      {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        pending.swap(commands_);
+      }
+      for (auto& fn : pending) fn();
+
+      int running = 0;
+      curl_multi_perform(multi_, &running);
+      int left = 0;
+      while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        Transfer* t = nullptr;
+        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+        if (t) complete(t->id, msg->data.result);
+      }
+      expireIdle();
+      // Idle time-outs are checked between polls, so poll often while busy.
+      curl_multi_poll(multi_, nullptr, 0, transfers_.empty() ? 1000 : 50, nullptr);
+    }
+  }
+
+  void complete(std::uint64_t id, CURLcode result) {
+    auto it = transfers_.find(id);
+    if (it == transfers_.end()) return;
+    std::unique_ptr<Transfer> t = std::move(it->second);
+    transfers_.erase(it);
+    curl_multi_remove_handle(multi_, t->easy);
+    if (result == CURLE_OK) {
+      t->sendResponseOnce();
+      t->sink->finish();
+      return;
+    }
+    std::string message = curl_easy_strerror(result);
+    if (t->errorBuffer[0]) message += std::string(": ") + t->errorBuffer;
+    t->sink->fail(urlError(codeFor(result), message));
+  }
+
+  void expireIdle() {
+    auto now = std::chrono::steady_clock::now();
+    std::vector<std::uint64_t> expired;
+    for (auto& [id, t] : transfers_)
+      if (now - t->lastActivity > t->idleTimeout) expired.push_back(id);
+    for (auto id : expired) {
+      auto it = transfers_.find(id);
+      std::unique_ptr<Transfer> t = std::move(it->second);
+      transfers_.erase(it);
+      curl_multi_remove_handle(multi_, t->easy);
+      t->sink->fail(urlError(kUrlErrorTimedOut, "The request timed out."));
+    }
+  }
+
+  std::mutex mutex_;
+  std::vector<std::function<void()>> commands_;
+  bool stopping_ = false;
+  std::atomic<std::uint64_t> nextId_{1};
+  CURLM* multi_ = nullptr;
+  std::map<std::uint64_t, std::unique_ptr<Transfer>> transfers_;  // network thread only
+  std::thread thread_;
+};
+
+// Hands a connection's events to its delegate on the main run loop.
+class ConnectionSink : public Sink {
+ public:
+  explicit ConnectionSink(std::shared_ptr<UrlConnection> c) : conn_(std::move(c)) {}
+  void response(const UrlResponse& r) override {
+    RunLoop::main().post([c = conn_, r] {
+      if (auto d = UrlConnection::Impl::target(*c)) d->didReceiveResponse(*c, r);
+    });
+  }
+  void data(Data bytes) override {
+    RunLoop::main().post([c = conn_, bytes = std::move(bytes)] {
+      if (auto d = UrlConnection::Impl::target(*c)) d->didReceiveData(*c, bytes);
+    });
+  }
+  void finish() override {
+    RunLoop::main().post([c = conn_] {
+      auto d = UrlConnection::Impl::target(*c);
+      if (UrlConnection::Impl::of(*c).cancelled) return;
+      UrlConnection::Impl::of(*c).finished = true;
+      if (d) d->didFinishLoading(*c);
+    });
+  }
+  void fail(const Error& e) override {
+    RunLoop::main().post([c = conn_, e] {
+      auto d = UrlConnection::Impl::target(*c);
+      if (UrlConnection::Impl::of(*c).cancelled) return;
+      UrlConnection::Impl::of(*c).finished = true;
+      if (d) d->didFailWithError(*c, e);
+    });
+  }
+
+ private:
+  std::shared_ptr<UrlConnection> conn_;
+};
+
+struct SyncState {
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false;
+  UrlConnection::SyncResult result;
+};
+
+class SyncSink : public Sink {
+ public:
+  explicit SyncSink(std::shared_ptr<SyncState> s) : state_(std::move(s)) {}
+  void response(const UrlResponse& r) override {
+    std::lock_guard lock(state_->mutex);
+    state_->result.response = r;
+  }
+  void data(Data bytes) override {
+    std::lock_guard lock(state_->mutex);
+    state_->result.data += bytes;
+  }
+  void finish() override { end(std::nullopt); }
+  void fail(const Error& e) override { end(e); }
+
+ private:
+  void end(std::optional<Error> e) {
+    {
+      std::lock_guard lock(state_->mutex);
+      state_->result.error = std::move(e);
+      state_->finished = true;
+    }
+    state_->done.notify_all();
+  }
+  std::shared_ptr<SyncState> state_;
+};
+
+}  // namespace
+
+void UrlRequest::setHeader(const std::string& name, const std::string& value) {
+  for (auto& [n, v] : headers) {
+    if (equalsIgnoringCase(n, name)) {
+      v = value;
+      return;
+    }
+  }
+  headers.emplace_back(name, value);
+}
+
+std::string UrlResponse::header(const std::string& name) const {
+  for (const auto& [n, v] : headers)
+    if (equalsIgnoringCase(n, name)) return v;
+  return "";
+}
+
+UrlConnection::UrlConnection(UrlRequest request, std::weak_ptr<UrlConnectionDelegate> delegate)
+    : request_(std::move(request)), delegate_(std::move(delegate)) {}
+
+UrlConnection::~UrlConnection() = default;
+
+std::shared_ptr<UrlConnection> UrlConnection::start(UrlRequest request,
+                                                    std::weak_ptr<UrlConnectionDelegate> delegate) {
+  std::shared_ptr<UrlConnection> conn(new UrlConnection(std::move(request), std::move(delegate)));
+  auto impl = std::make_shared<Impl>();
+  Impl::assign(*conn, impl);
+  auto sink = std::make_shared<ConnectionSink>(conn);
+  Error err;
+  auto transfer = makeTransfer(conn->request_, conn->request_.timeout, sink, err);
+  if (!transfer) {
+    sink->fail(err);
+    return conn;
+  }
+  impl->transferId = Network::shared().add(std::move(transfer));
+  return conn;
+}
+
+void UrlConnection::cancel() {
+  if (impl_->cancelled.exchange(true)) return;
+  impl_->finished = true;
+  if (impl_->transferId) Network::shared().remove(impl_->transferId);
+}
+
+bool UrlConnection::isFinished() const { return impl_->finished; }
+
+UrlConnection::SyncResult UrlConnection::sendSynchronousRequest(const UrlRequest& request, Duration timeout) {
+  auto state = std::make_shared<SyncState>();
+  Error err;
+  auto transfer = makeTransfer(request, std::min(request.timeout, timeout), std::make_shared<SyncSink>(state), err);
+  if (!transfer) {
+    SyncResult failed;
+    failed.error = err;
+    return failed;
+  }
+  std::uint64_t id = Network::shared().add(std::move(transfer));
+  std::unique_lock lock(state->mutex);
+  auto wait = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::max(timeout, Duration(0)));
+  if (!state->done.wait_for(lock, wait, [&] { return state->finished; })) {
+    lock.unlock();
+    Network::shared().remove(id);
+    lock.lock();
+    if (!state->finished) {
+      SyncResult timedOut = state->result;
+      timedOut.error = urlError(kUrlErrorTimedOut, "The request timed out.");
+      return timedOut;
+    }
+  }
+  return state->result;
+}
+
+void UrlConnection::setCaFile(const std::string& path) {
+  std::lock_guard lock(caMutex());
+  caPath() = path;
+}
+
+std::string UrlConnection::caFile() {
+  std::lock_guard lock(caMutex());
+  return caPath();
+}
+
+}  // namespace platform

@@ -1,0 +1,440 @@
+#include "platform/foundation/UrlConnection.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "testing/TempDir.h"
+
+namespace platform {
+namespace {
+
+constexpr Duration kPatience{10.0};
+
+// Holds a handler until the test lets it go (or a long safety limit passes).
+class Gate {
+ public:
+  void wait() {
+    std::unique_lock lock(mutex_);
+    cv_.wait_for(lock, std::chrono::seconds(10), [&] { return open_; });
+  }
+  void open() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    cv_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool open_ = false;
+};
+
+std::string gzip(const std::string& text) {
+  z_stream z{};
+  deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, text.size()) + 32, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+struct Seen {
+  std::string method, body, header, contentType;
+};
+
+// A real HTTP server on 127.0.0.1 with the routes these tests need.
+class UrlConnectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server_.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("hello world", "application/octet-stream");  // a type the server leaves uncompressed
+    });
+    server_.Get("/broken", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 500;
+      res.set_content("server trouble", "text/plain");
+    });
+    server_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+      gate_.wait();
+      res.set_content("late", "text/plain");
+    });
+    server_.Get("/short", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(100, "text/plain", [](size_t, size_t, httplib::DataSink& sink) {
+        sink.write("0123456789", 10);
+        return false;  // drops the connection 90 bytes early
+      });
+    });
+    server_.Get("/gzip", [this](const httplib::Request& req, httplib::Response& res) {
+      {
+        std::lock_guard lock(mutex_);
+        seen_.header = req.get_header_value("Accept-Encoding");
+      }
+      res.set_header("Content-Encoding", "gzip");
+      res.set_content(gzip(longText()), "application/octet-stream");
+    });
+    server_.Get("/stream", [](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+        if (offset >= 200 * 1024) {
+          sink.done();
+          return true;
+        }
+        std::string chunk(1024, 'x');
+        return sink.write(chunk.data(), chunk.size());
+      });
+    });
+    server_.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
+    server_.Post("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
+    auto record = [this](const httplib::Request& req, httplib::Response& res) {
+      {
+        std::lock_guard lock(mutex_);
+        seen_ = Seen{req.method, req.body, req.get_header_value("X-Zv-Test"), req.get_header_value("Content-Type")};
+      }
+      res.set_content("recorded", "text/plain");
+    };
+    server_.Post("/echo", record);
+    server_.Put("/echo", record);
+    server_.Delete("/echo", record);
+    // One request per connection: stop() then need not wait out idle keep-alives.
+    server_.set_keep_alive_max_count(1);
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port_, 0);
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+  }
+
+  void TearDown() override {
+    gate_.open();
+    server_.stop();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  static std::string longText() {
+    std::string s;
+    for (int i = 0; i < 2000; ++i) s += "line " + std::to_string(i) + " of a compressible reply\n";
+    return s;
+  }
+  Seen seen() {
+    std::lock_guard lock(mutex_);
+    return seen_;
+  }
+
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+  Gate gate_;
+  std::mutex mutex_;
+  Seen seen_;
+};
+
+// Writes down every callback, in order.
+class Recorder : public UrlConnectionDelegate {
+ public:
+  void didReceiveResponse(UrlConnection&, const UrlResponse& r) override {
+    events.push_back("response");
+    response = r;
+  }
+  void didReceiveData(UrlConnection& c, const Data& d) override {
+    if (events.empty() || events.back() != "data") events.push_back("data");
+    body += d;
+    ++dataCalls;
+    if (onData) onData(c);
+  }
+  void didFinishLoading(UrlConnection&) override { events.push_back("finish"); }
+  void didFailWithError(UrlConnection&, const Error& e) override {
+    events.push_back("fail");
+    error = e;
+  }
+  bool ended() const {
+    return !events.empty() && (events.back() == "finish" || events.back() == "fail");
+  }
+
+  std::vector<std::string> events;
+  UrlResponse response;
+  Data body;
+  int dataCalls = 0;
+  std::optional<Error> error;
+  std::function<void(UrlConnection&)> onData;
+};
+
+std::shared_ptr<Recorder> load(UrlRequest request) {
+  auto recorder = std::make_shared<Recorder>();
+  UrlConnection::start(std::move(request), recorder);
+  EXPECT_TRUE(RunLoop::main().runUntil([&] { return recorder->ended(); }, kPatience));
+  return recorder;
+}
+
+std::shared_ptr<Recorder> get(const std::string& url, double timeout = 60) {
+  UrlRequest r;
+  r.url = url;
+  r.timeout = Duration(timeout);
+  return load(r);
+}
+
+// A port with a socket bound to it but not listening: connecting is refused.
+class RefusingPort {
+ public:
+  RefusingPort() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port = ntohs(addr.sin_port);
+  }
+  ~RefusingPort() { ::close(fd_); }
+  int port = 0;
+
+ private:
+  int fd_ = -1;
+};
+
+TEST_F(UrlConnectionTest, DeliversResponseDataAndFinishOnTheMainLoop) {
+  auto r = get(url("/hello"));
+  EXPECT_EQ(r->events, (std::vector<std::string>{"response", "data", "finish"}));
+  EXPECT_EQ(r->response.statusCode, 200);
+  EXPECT_EQ(r->response.header("content-type"), "application/octet-stream");
+  EXPECT_EQ(r->response.expectedContentLength, 11);
+  EXPECT_EQ(r->body, "hello world");
+}
+
+TEST_F(UrlConnectionTest, ErrorStatusArrivesAsAResponseNotAFailure) {
+  auto r = get(url("/broken"));
+  EXPECT_EQ(r->events, (std::vector<std::string>{"response", "data", "finish"}));
+  EXPECT_EQ(r->response.statusCode, 500);
+  EXPECT_FALSE(isSuccessStatus(r->response.statusCode));
+  EXPECT_EQ(r->body, "server trouble");
+}
+
+TEST_F(UrlConnectionTest, TransportFailuresCarryThePlatformCodes) {
+  RefusingPort refusing;
+  struct Case {
+    std::string url;
+    double timeout;
+    int code;
+  } cases[] = {
+      {"http://127.0.0.1:" + std::to_string(refusing.port) + "/x", 60, kUrlErrorCannotConnectToHost},
+      {url("/slow"), 0.3, kUrlErrorTimedOut},
+      {url("/short"), 60, kUrlErrorNetworkConnectionLost},
+      {"not a url", 60, kUrlErrorBadURL},
+      {"ftp://127.0.0.1/file", 60, kUrlErrorUnsupportedURL},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    auto r = get(c.url, c.timeout);
+    ASSERT_EQ(r->events.back(), "fail");
+    EXPECT_EQ(r->error->domain, kUrlErrorDomain);
+    EXPECT_EQ(r->error->code, c.code) << r->error->message;
+  }
+}
+
+TEST_F(UrlConnectionTest, BodyCutShortFailsAfterThePartThatArrived) {
+  auto r = get(url("/short"));
+  EXPECT_EQ(r->events, (std::vector<std::string>{"response", "data", "fail"}));
+  EXPECT_EQ(r->body, "0123456789");
+}
+
+TEST_F(UrlConnectionTest, CompressedReplyIsInflated) {
+  auto r = get(url("/gzip"));
+  ASSERT_EQ(r->events.back(), "finish");
+  EXPECT_EQ(r->body, longText());
+  EXPECT_EQ(r->response.expectedContentLength, -1);
+  EXPECT_NE(seen().header.find("gzip"), std::string::npos);
+}
+
+TEST_F(UrlConnectionTest, MethodsBodiesAndHeadersReachTheServer) {
+  for (std::string method : {"POST", "PUT", "DELETE"}) {
+    SCOPED_TRACE(method);
+    UrlRequest req;
+    req.url = url("/echo");
+    req.method = method;
+    req.body = std::string("a=1&b=\0two", 10);
+    req.setHeader("X-Zv-Test", "first");
+    req.setHeader("x-zv-test", "second");  // replaces, whatever the case
+    req.setHeader("Content-Type", "application/x-www-form-urlencoded");
+    auto r = load(req);
+    ASSERT_EQ(r->events.back(), "finish");
+    EXPECT_EQ(r->body, "recorded");
+    Seen s = seen();
+    EXPECT_EQ(s.method, method);
+    EXPECT_EQ(s.body, std::string("a=1&b=\0two", 10));
+    EXPECT_EQ(s.header, "second");
+    EXPECT_EQ(s.contentType, "application/x-www-form-urlencoded");
+  }
+}
+
+TEST_F(UrlConnectionTest, RedirectsAreFollowedForGetOnly) {
+  auto followed = get(url("/redirect"));
+  EXPECT_EQ(followed->response.statusCode, 200);
+  EXPECT_EQ(followed->response.url, url("/hello"));
+  EXPECT_EQ(followed->body, "hello world");
+
+  UrlRequest post;
+  post.url = url("/redirect");
+  post.method = "POST";
+  post.body = "x=1";
+  auto kept = load(post);
+  EXPECT_EQ(kept->response.statusCode, 302);
+  EXPECT_EQ(kept->response.header("Location"), "/hello");
+}
+
+TEST_F(UrlConnectionTest, CancelStopsEveryFurtherCallback) {
+  auto r = std::make_shared<Recorder>();
+  r->onData = [](UrlConnection& c) { c.cancel(); };
+  UrlRequest req;
+  req.url = url("/stream");
+  auto conn = UrlConnection::start(req, r);
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return r->dataCalls > 0; }, kPatience));
+  EXPECT_TRUE(conn->isFinished());
+
+  // A later request that completes drains whatever the first had queued.
+  auto later = get(url("/hello"));
+  ASSERT_EQ(later->events.back(), "finish");
+  RunLoop::main().runUntilIdle();
+  EXPECT_EQ(r->dataCalls, 1);
+  EXPECT_EQ(r->events, (std::vector<std::string>{"response", "data"}));
+}
+
+TEST_F(UrlConnectionTest, CancelBeforeAnyReplyMeansNoCallbacks) {
+  auto r = std::make_shared<Recorder>();
+  UrlRequest req;
+  req.url = url("/hello");
+  UrlConnection::start(req, r)->cancel();
+  auto later = get(url("/hello"));
+  ASSERT_EQ(later->events.back(), "finish");
+  RunLoop::main().runUntilIdle();
+  EXPECT_TRUE(r->events.empty());
+}
+
+TEST_F(UrlConnectionTest, DelegateThatIsGoneIsNotCalled) {
+  auto events = std::make_shared<std::vector<std::string>>();
+  struct Watcher : UrlConnectionDelegate {
+    std::shared_ptr<std::vector<std::string>> events;
+    void didReceiveResponse(UrlConnection&, const UrlResponse&) override { events->push_back("response"); }
+    void didReceiveData(UrlConnection&, const Data&) override { events->push_back("data"); }
+    void didFinishLoading(UrlConnection&) override { events->push_back("finish"); }
+    void didFailWithError(UrlConnection&, const Error&) override { events->push_back("fail"); }
+  };
+  auto watcher = std::make_shared<Watcher>();
+  watcher->events = events;
+  UrlRequest req;
+  req.url = url("/hello");
+  auto conn = UrlConnection::start(req, watcher);
+  watcher.reset();
+
+  auto later = get(url("/hello"));
+  ASSERT_EQ(later->events.back(), "finish");
+  RunLoop::main().runUntilIdle();
+  EXPECT_TRUE(events->empty());
+}
+
+TEST_F(UrlConnectionTest, SynchronousRequestReturnsReplyOrTimesOut) {
+  UrlRequest req;
+  req.url = url("/broken");
+  auto ok = UrlConnection::sendSynchronousRequest(req, kPatience);
+  EXPECT_FALSE(ok.error);
+  ASSERT_TRUE(ok.response);
+  EXPECT_EQ(ok.response->statusCode, 500);
+  EXPECT_EQ(ok.data, "server trouble");
+
+  req.url = url("/slow");
+  auto late = UrlConnection::sendSynchronousRequest(req, Duration(0.3));
+  ASSERT_TRUE(late.error);
+  EXPECT_EQ(late.error->code, kUrlErrorTimedOut);
+  EXPECT_FALSE(late.response);
+}
+
+// A self-signed certificate for 127.0.0.1, written as PEM files.
+struct SelfSignedCertificate {
+  explicit SelfSignedCertificate(const std::filesystem::path& dir)
+      : certFile((dir / "cert.pem").string()), keyFile((dir / "key.pem").string()) {
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* x = X509_new();
+    X509_set_version(x, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(x), 1);
+    X509_gmtime_adj(X509_getm_notBefore(x), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(x), 24 * 3600);
+    X509_set_pubkey(x, key);
+    X509_NAME* name = X509_get_subject_name(x);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
+                               -1, 0);
+    X509_set_issuer_name(x, name);
+    X509V3_CTX ctx;
+    X509V3_set_ctx_nodb(&ctx);
+    X509V3_set_ctx(&ctx, x, x, nullptr, nullptr, 0);
+    for (auto [nid, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1"},
+                              std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
+      X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+      X509_add_ext(x, ext, -1);
+      X509_EXTENSION_free(ext);
+    }
+    X509_sign(x, key, EVP_sha256());
+    FILE* f = std::fopen(certFile.c_str(), "w");
+    PEM_write_X509(f, x);
+    std::fclose(f);
+    f = std::fopen(keyFile.c_str(), "w");
+    PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr);
+    std::fclose(f);
+    X509_free(x);
+    EVP_PKEY_free(key);
+  }
+  std::string certFile, keyFile;
+};
+
+TEST(UrlConnectionTls, PeerIsVerifiedAgainstTheSystemStoreOrTheGivenAuthority) {
+  zvtest::TempDir dir;
+  SelfSignedCertificate cert(dir.path());
+  httplib::SSLServer server(cert.certFile.c_str(), cert.keyFile.c_str());
+  ASSERT_TRUE(server.is_valid());
+  server.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("secret", "application/octet-stream");
+  });
+  server.set_keep_alive_max_count(1);
+  int port = server.bind_to_any_port("127.0.0.1");
+  std::thread thread([&] { server.listen_after_bind(); });
+  struct Restore {
+    ~Restore() { UrlConnection::setCaFile(""); }
+  } restore;
+  const std::string byAddress = "https://127.0.0.1:" + std::to_string(port) + "/hello";
+  const std::string byOtherName = "https://localhost:" + std::to_string(port) + "/hello";
+
+  auto untrusted = get(byAddress);
+  ASSERT_EQ(untrusted->events, (std::vector<std::string>{"fail"}));
+  EXPECT_EQ(untrusted->error->code, kUrlErrorServerCertificateUntrusted) << untrusted->error->message;
+
+  UrlConnection::setCaFile(cert.certFile);
+  EXPECT_EQ(UrlConnection::caFile(), cert.certFile);
+  auto trusted = get(byAddress);
+  EXPECT_EQ(trusted->events, (std::vector<std::string>{"response", "data", "finish"}));
+  EXPECT_EQ(trusted->body, "secret");
+
+  // Trusting the authority does not excuse a certificate for another name.
+  auto wrongName = get(byOtherName);
+  ASSERT_EQ(wrongName->events.back(), "fail");
+  EXPECT_EQ(wrongName->error->code, kUrlErrorServerCertificateUntrusted) << wrongName->error->message;
+
+  server.stop();
+  thread.join();
+}
+
+}  // namespace
+}  // namespace platform

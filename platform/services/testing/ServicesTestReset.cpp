@@ -1,0 +1,10 @@
+// Registers the services' reset with the per-test environment.
+#include "platform/services/ServicesReset.h"
+#include "testing/TestEnvironment.h"
+
+namespace {
+const bool registered = [] {
+  zvtest::addPerTestReset(platform::resetServicesForTesting);
+  return true;
+}();
+}  // namespace
