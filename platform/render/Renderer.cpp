@@ -106,11 +106,13 @@ void Renderer::drawShadow(const View& view, Painter& painter) const {
   if (l.shadowOpacity <= 0 || l.shadowColor.a <= 0) return;
   Rect shape(l.shadowOffset.width, l.shadowOffset.height, view.frame().width(), view.frame().height());
   double blur = std::clamp(l.shadowRadius, 0.0, 30.0);
-  int steps = std::max(1, static_cast<int>(std::round(blur)));
-  double alpha = std::clamp(l.shadowOpacity, 0.0, 1.0) * l.shadowColor.a / (steps + 1);
-  // Stacked, widening boxes stand in for a blur: dense in the middle, fading out.
+  int steps = static_cast<int>(std::round(blur));
+  double opacity = std::clamp(l.shadowOpacity * l.shadowColor.a, 0.0, 1.0);
+  // Stacked, widening boxes stand in for a blur: where all overlap they add
+  // up to the shadow's opacity, fading out towards the edge.
+  double alpha = 1 - std::pow(1 - opacity, 1.0 / (steps + 1));
   for (int i = steps; i >= 0; --i) {
-    double grow = blur * i / steps - blur / 2;
+    double grow = steps ? blur * i / steps - blur / 2 : 0;
     painter.fillRect(shape.insetBy(-grow, -grow), l.shadowColor.withAlpha(alpha),
                      l.cornerRadius + std::max(0.0, grow));
   }

@@ -5,12 +5,23 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BitmapContext.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 
@@ -226,7 +237,13 @@ TEST(Renderer, DrawsAlphaClippingCornersBordersAndTransforms) {
   auto collapsed = std::make_shared<View>(Rect(0, 90, 10, 10));
   collapsed->backgroundColor = Color::red();
   collapsed->transform = AffineTransform::scale(0, 1);
-  for (auto& v : {faded, hidden, clipper, rounded, turned, collapsed}) root->addSubview(v);
+  auto shadowed = std::make_shared<View>(Rect(80, 0, 10, 10));
+  shadowed->backgroundColor = Color::whiteColor();
+  shadowed->layer.shadowColor = Color::red();
+  shadowed->layer.shadowOpacity = 1;
+  shadowed->layer.shadowOffset = Size{0, 6};
+  shadowed->layer.shadowRadius = 0;
+  for (auto& v : {faded, hidden, clipper, rounded, turned, collapsed, shadowed}) root->addSubview(v);
 
   auto image = Renderer(1).render(*root);
   ASSERT_TRUE(image);
@@ -242,6 +259,8 @@ TEST(Renderer, DrawsAlphaClippingCornersBordersAndTransforms) {
   EXPECT_EQ(image->pixelAt(70, 77), (Pixel{255, 0, 0, 255})) << "turned bar, bottom";
   EXPECT_EQ(image->pixelAt(55, 60), (Pixel{0, 0, 0, 255})) << "turned bar, old left end";
   EXPECT_EQ(image->pixelAt(5, 95), (Pixel{0, 0, 0, 255})) << "a collapsed transform draws nothing";
+  EXPECT_EQ(image->pixelAt(85, 14), (Pixel{255, 0, 0, 255})) << "shadow below the view";
+  EXPECT_EQ(image->pixelAt(85, 5), (Pixel{255, 255, 255, 255})) << "the view over its shadow";
 }
 
 class Badge : public View {
@@ -281,6 +300,144 @@ TEST(Renderer, DrawersRegisteredForAClassApplyToItAndItsSubclasses) {
   EXPECT_EQ(image->pixelAt(31, 1), (Pixel{0, 0, 255, 255}));
   EXPECT_EQ(inkedPixels(*image, Rect(30, 6, 30, 24)), 0) << "the later drawer replaces the label's text";
   EXPECT_GT(inkedPixels(*image, Rect(60, 0, 30, 30)), 10) << "a label subclass without its own drawer is a label";
+}
+
+
+std::shared_ptr<TextField> field(Rect frame, const std::string& text, bool secure = false) {
+  auto f = std::make_shared<TextField>(frame);
+  f->borderStyle = TextBorderStyle::RoundedRect;
+  f->text = text;
+  f->secureTextEntry = secure;
+  return f;
+}
+
+// Pixels of a region whose colour is darker than mid grey.
+int darkPixels(const Image& image, Rect r) {
+  int dark = 0;
+  for (int y = int(r.minY()); y < int(r.maxY()); ++y)
+    for (int x = int(r.minX()); x < int(r.maxX()); ++x) {
+      Pixel p = image.pixelAt(x, y);
+      dark += p.r + p.g + p.b < 3 * 100;
+    }
+  return dark;
+}
+
+TEST(Renderer, TextFieldsShowTextPlaceholderOrBullets) {
+  auto root = std::make_shared<View>(Rect(0, 0, 200, 160));
+  root->backgroundColor = Color::whiteColor();
+  auto secure = field(Rect(10, 10, 180, 31), "hunter2", true);
+  auto bullets = field(Rect(10, 50, 180, 31), "\u2022\u2022\u2022\u2022\u2022\u2022\u2022");
+  auto placeholder = field(Rect(10, 90, 180, 31), "");
+  placeholder->placeholder = "Your name";
+  auto plain = field(Rect(10, 125, 180, 31), "Your name");
+  for (auto& f : {secure, bullets, placeholder, plain}) root->addSubview(f);
+  auto image = Renderer(1).render(*root);
+  ASSERT_TRUE(image);
+
+  for (int y = 0; y < 31; ++y)
+    for (int x = 10; x < 190; ++x)
+      ASSERT_EQ(image->pixelAt(x, 10 + y), image->pixelAt(x, 50 + y)) << "a secure field draws bullets, at " << x;
+  EXPECT_GT(darkPixels(*image, Rect(14, 128, 170, 25)), 30) << "text is dark";
+  EXPECT_EQ(darkPixels(*image, Rect(14, 93, 170, 25)), 0) << "a placeholder is light";
+  EXPECT_GT(inkedPixels(*image, Rect(14, 93, 170, 25)), 0) << "but drawn";
+}
+
+// A panel of every simple control on a toolbar and tab bar, with an action
+// sheet in front; each part must show something, and a switch on differs
+// from one off.
+TEST(Renderer, ControlsToolbarTabBarAndActionSheetDraw) {
+  auto window = std::make_shared<Window>(Rect(0, 0, 320, 480));
+  auto panel = std::make_shared<ViewController>();
+  panel->setTitle("Settings");
+  panel->setTabBarItem(std::make_shared<TabBarItem>("Settings", solidImage(Size{24, 24}, Color::black()), 1));
+  auto other = std::make_shared<ViewController>();
+  other->setTabBarItem(std::make_shared<TabBarItem>(TabBarSystemItem::More, 2));
+  auto tabs = std::make_shared<TabBarController>();
+  tabs->setViewControllers({panel, other});
+  window->setRootViewController(tabs);
+  window->makeKeyAndVisible();
+
+  auto view = panel->view();
+  auto on = std::make_shared<Switch>(Rect(10, 10, 94, 27));
+  on->setOn(true);
+  auto off = std::make_shared<Switch>(Rect(120, 10, 94, 27));
+  auto slider = std::make_shared<Slider>(Rect(10, 50, 300, 23));
+  slider->setValue(0.3);
+  auto segments = std::make_shared<SegmentedControl>(std::vector<std::string>{"Day", "Week", "Month"});
+  segments->setFrame(Rect(10, 85, 300, 30));
+  segments->setSelectedSegmentIndex(1);
+  auto spinner = std::make_shared<ActivityIndicatorView>(ActivityIndicatorViewStyle::Gray);
+  spinner->setFrame(Rect(10, 125, 20, 20));
+  spinner->startAnimating();
+  auto dots = std::make_shared<PageControl>(Rect(60, 125, 200, 20));
+  dots->backgroundColor = Color::darkGray();
+  dots->setNumberOfPages(4);
+  dots->setCurrentPage(1);
+  auto toolbar = std::make_shared<Toolbar>(Rect(0, 160, 320, 44));
+  toolbar->setItems({std::make_shared<BarButtonItem>("Edit", BarButtonItemStyle::Bordered, [] {}),
+                     std::make_shared<BarButtonItem>(BarButtonSystemItem::FlexibleSpace, [] {}),
+                     std::make_shared<BarButtonItem>(BarButtonSystemItem::Done, [] {})});
+  for (std::shared_ptr<View> v : std::vector<std::shared_ptr<View>>{on, off, slider, segments, spinner, dots, toolbar})
+    view->addSubview(v);
+  auto sheet = std::make_shared<ActionSheet>("Share this", nullptr, "Cancel", "Delete",
+                                             std::vector<std::string>{"E-mail"});
+  sheet->showInView(view);
+
+  auto image = Renderer(2).render(*window);
+  ASSERT_TRUE(image);
+  if (auto path = std::filesystem::current_path() / "renderer-controls@2x.png"; !image->writePng(path))
+    ADD_FAILURE() << "could not write " << path;
+  auto windowRect = [](const std::shared_ptr<View>& v) { return v->convertRect(v->bounds(), nullptr); };
+  for (std::shared_ptr<View> v : std::vector<std::shared_ptr<View>>{on, slider, segments, spinner, dots, toolbar})
+    EXPECT_GT(inkedPixels(*image, windowRect(v)), 40) << v->className();
+  auto onImage = Renderer(1).render(*on), offImage = Renderer(1).render(*off);
+  EXPECT_NE(onImage->pngData(), offImage->pngData());
+
+  EXPECT_GT(inkedPixels(*image, windowRect(sheet).insetBy(0, 100)), 1000) << "the sheet's buttons";
+
+  // The tab bar lies under the sheet; drawn alone it shows its slots.
+  auto tabBar = tabs->tabBar();
+  auto bar = Renderer(2).render(*tabBar);
+  ASSERT_TRUE(bar);
+  auto slotRect = [&](std::size_t i) { return tabBar->buttonAt(i)->convertRect(tabBar->buttonAt(i)->bounds(), tabBar.get()); };
+  Rect icon = tabBar->buttonAt(0)->imageView()->convertRect(tabBar->buttonAt(0)->imageView()->bounds(), tabBar.get());
+  Pixel centre = bar->pixelAt(int(icon.midX() * 2), int(icon.midY() * 2));
+  EXPECT_GT(centre.b, 200) << "the selected tab's icon is tinted blue, not drawn black";
+  EXPECT_LT(centre.r, 150);
+  EXPECT_GT(inkedPixels(*bar, slotRect(0)), 40) << "the Settings slot";
+  EXPECT_GT(inkedPixels(*bar, slotRect(1)), 40) << "the More slot draws its dots";
+  sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex, false);
+}
+
+
+TEST(Renderer, StretchableButtonBackgroundKeepsItsCaps) {
+  // 25 wide: 12 red, one green column, 12 blue.
+  BitmapContext context(Size{25, 10});
+  context.fillRect(Rect(0, 0, 12, 10), Color::red());
+  context.fillRect(Rect(12, 0, 1, 10), Color::green());
+  context.fillRect(Rect(13, 0, 12, 10), Color::blue());
+  auto button = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, 100, 30));
+  button->setBackgroundImage(context.image()->stretchable(12, 0));
+  auto image = Renderer(2).render(*button);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->pixelAt(10, 30), (Pixel{255, 0, 0, 255}));
+  EXPECT_EQ(image->pixelAt(100, 30), (Pixel{0, 255, 0, 255}));
+  EXPECT_EQ(image->pixelAt(190, 30), (Pixel{0, 0, 255, 255}));
+}
+
+TEST(Renderer, TruncatedLabelStaysInsideItsFrame) {
+  auto container = std::make_shared<View>(Rect(0, 0, 200, 60));
+  container->backgroundColor = Color::whiteColor();
+  auto label = std::make_shared<Label>(Rect(20, 20, 90, 20));
+  label->text = "A caption much too long for its label";
+  container->addSubview(label);
+  auto image = Renderer(1).render(*container);
+  int outside = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (!label->frame().contains({x + 0.5, y + 0.5})) outside += image->pixelAt(x, y) != Pixel{255, 255, 255, 255};
+  EXPECT_EQ(outside, 0);
+  EXPECT_GT(inkedPixels(*image, Rect(95, 20, 15, 20)), 3) << "the ellipsis at the end";
 }
 
 TEST(Renderer, ViewWithoutAreaGivesNoImage) {
