@@ -3,6 +3,7 @@
 #include "platform/services/Application.h"
 #include "platform/services/Bundle.h"
 #include "platform/services/Device.h"
+#include "platform/services/EventStore.h"
 #include "platform/services/LocationSource.h"
 #include "platform/services/PushRegistry.h"
 
@@ -14,6 +15,7 @@ void resetServicesForTesting() {
   Application::shared().reset();
   PushRegistry::shared().reset();
   LocationSource::shared().reset();
+  EventStore::resetAccess();
 }
 
 }  // namespace platform
