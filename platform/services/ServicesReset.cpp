@@ -1,11 +1,15 @@
 #include "platform/services/ServicesReset.h"
 
 #include "platform/services/Application.h"
+#include "platform/services/AudioRecorder.h"
+#include "platform/services/AudioSession.h"
 #include "platform/services/Bundle.h"
 #include "platform/services/Device.h"
 #include "platform/services/EventStore.h"
 #include "platform/services/LocationSource.h"
+#include "platform/services/MediaAsset.h"
 #include "platform/services/PushRegistry.h"
+#include "platform/services/StreamPlayer.h"
 
 namespace platform {
 
@@ -16,6 +20,10 @@ void resetServicesForTesting() {
   PushRegistry::shared().reset();
   LocationSource::shared().reset();
   EventStore::resetAccess();
+  AudioSession::shared().reset();
+  AudioRecorder::setInputSource(std::nullopt);
+  MediaAsset::resetDeclarations();
+  StreamPlayer::destroyShared();
 }
 
 }  // namespace platform
