@@ -47,6 +47,10 @@ void addPerTestReset(std::function<void()> reset) { resets().push_back(std::move
 
 }  // namespace zvtest
 
+// Fontconfig keeps the font patterns it loads for the life of the process;
+// Pango and Cairo hand them out but never own them.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   platform::RunLoop::main().adoptCurrentThread();

@@ -1,0 +1,439 @@
+#include "platform/ui/Image.h"
+
+// clang-format off
+#include <cstdio>
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "platform/ui/BitmapContext.h"
+
+namespace platform {
+namespace {
+
+// A header may claim any size; refuse what would take hundreds of megabytes
+// before allocating it.
+constexpr long long kMaxPixels = 40LL * 1000 * 1000;
+constexpr unsigned kMaxSide = 32767;
+
+bool acceptableSize(unsigned long long w, unsigned long long h) {
+  return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && (long long)(w * h) <= kMaxPixels;
+}
+
+double usableScale(double scale) { return std::isfinite(scale) && scale > 0 ? scale : 1; }
+
+uint32_t premultiplied(unsigned r, unsigned g, unsigned b, unsigned a) {
+  auto mul = [a](unsigned c) { return (c * a + 127) / 255; };
+  return (uint32_t(a) << 24) | (mul(r) << 16) | (mul(g) << 8) | mul(b);
+}
+
+cairo_surface_t* decodePng(const Data& bytes) {
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return nullptr;
+  if (!acceptableSize(png.width, png.height)) {
+    png_image_free(&png);
+    return nullptr;
+  }
+  png.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr)) {
+    png_image_free(&png);
+    return nullptr;
+  }
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(png.width), int(png.height));
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  int stride = cairo_image_surface_get_stride(surface);
+  for (unsigned y = 0; y < png.height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * stride);
+    const uint8_t* in = rgba.data() + size_t(y) * png.width * 4;
+    for (unsigned x = 0; x < png.width; ++x, in += 4) row[x] = premultiplied(in[0], in[1], in[2], in[3]);
+  }
+  cairo_surface_mark_dirty(surface);
+  return surface;
+}
+
+// The orientation tag (0x0112) of IFD0 in an APP1 "Exif" block; 1 when absent.
+int exifOrientation(const unsigned char* p, size_t n) {
+  if (n < 14 || std::memcmp(p, "Exif\0\0", 6) != 0) return 1;
+  p += 6;
+  n -= 6;
+  bool little = p[0] == 'I' && p[1] == 'I';
+  if (!little && !(p[0] == 'M' && p[1] == 'M')) return 1;
+  auto u16 = [&](size_t at) -> unsigned { return little ? p[at] | (p[at + 1] << 8) : (p[at] << 8) | p[at + 1]; };
+  auto u32 = [&](size_t at) -> unsigned long {
+    return little ? (unsigned long)u16(at) | ((unsigned long)u16(at + 2) << 16)
+                  : ((unsigned long)u16(at) << 16) | u16(at + 2);
+  };
+  if (u16(2) != 42) return 1;
+  unsigned long ifd = u32(4);
+  if (ifd > n - 2) return 1;
+  unsigned count = u16(ifd);
+  for (unsigned i = 0; i < count; ++i) {
+    size_t entry = ifd + 2 + size_t(i) * 12;
+    if (entry + 12 > n) return 1;
+    if (u16(entry) == 0x0112 && u16(entry + 2) == 3) {
+      unsigned value = u16(entry + 8);
+      return value >= 1 && value <= 8 ? int(value) : 1;
+    }
+  }
+  return 1;
+}
+
+ImageOrientation orientationFromExif(int value) {
+  switch (value) {
+    case 2: return ImageOrientation::UpMirrored;
+    case 3: return ImageOrientation::Down;
+    case 4: return ImageOrientation::DownMirrored;
+    case 5: return ImageOrientation::LeftMirrored;
+    case 6: return ImageOrientation::Right;
+    case 7: return ImageOrientation::RightMirrored;
+    case 8: return ImageOrientation::Left;
+    default: return ImageOrientation::Up;
+  }
+}
+
+struct JpegErrors {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+  bool truncated;
+};
+
+[[noreturn]] void jpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1); }
+
+void jpegMessage(j_common_ptr info, int level) {
+  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<JpegErrors*>(info->err)->truncated = true;
+}
+
+void jpegQuiet(j_common_ptr) {}
+
+// Plain C style between setjmp and longjmp: nothing here has a destructor.
+cairo_surface_t* decodeJpeg(const Data& bytes, ImageOrientation* orientation) {
+  jpeg_decompress_struct info;
+  JpegErrors errors;
+  info.err = jpeg_std_error(&errors.manager);
+  errors.manager.error_exit = jpegFail;
+  errors.manager.emit_message = jpegMessage;
+  errors.manager.output_message = jpegQuiet;
+  errors.truncated = false;
+  cairo_surface_t* volatile surface = nullptr;
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_decompress(&info);
+    if (surface) cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), (unsigned long)bytes.size());
+  jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+  jpeg_read_header(&info, TRUE);
+  if (!acceptableSize(info.image_width, info.image_height)) jpegFail(reinterpret_cast<j_common_ptr>(&info));
+  *orientation = ImageOrientation::Up;
+  for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next)
+    if (m->marker == JPEG_APP0 + 1) {
+      int value = exifOrientation(m->data, m->data_length);
+      if (value != 1) *orientation = orientationFromExif(value);
+    }
+  bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+  info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+  jpeg_start_decompress(&info);
+  int channels = info.output_components;
+  surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(info.output_width), int(info.output_height));
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) jpegFail(reinterpret_cast<j_common_ptr>(&info));
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  int stride = cairo_image_surface_get_stride(surface);
+  JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                             info.output_width * channels, 1);
+  bool inverted = info.saw_Adobe_marker;
+  while (info.output_scanline < info.output_height) {
+    unsigned y = info.output_scanline;
+    if (jpeg_read_scanlines(&info, row, 1) != 1) break;
+    auto* out = reinterpret_cast<uint32_t*>(data + size_t(y) * stride);
+    const unsigned char* in = row[0];
+    for (unsigned x = 0; x < info.output_width; ++x, in += channels) {
+      if (cmyk) {
+        unsigned c = in[0], m = in[1], yy = in[2], k = in[3];
+        if (!inverted) c = 255 - c, m = 255 - m, yy = 255 - yy, k = 255 - k;
+        out[x] = premultiplied(c * k / 255, m * k / 255, yy * k / 255, 255);
+      } else {
+        out[x] = premultiplied(in[0], in[1], in[2], 255);
+      }
+    }
+  }
+  if (errors.truncated) jpegFail(reinterpret_cast<j_common_ptr>(&info));
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  if (errors.truncated) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  cairo_surface_mark_dirty(surface);
+  return surface;
+}
+
+bool rotated(ImageOrientation o) {
+  return o == ImageOrientation::Left || o == ImageOrientation::Right || o == ImageOrientation::LeftMirrored ||
+         o == ImageOrientation::RightMirrored;
+}
+
+// Maps stored pixel coordinates (w x h) onto upright ones.
+cairo_matrix_t uprightMatrix(ImageOrientation o, double w, double h) {
+  cairo_matrix_t m;
+  switch (o) {
+    case ImageOrientation::Up: cairo_matrix_init(&m, 1, 0, 0, 1, 0, 0); break;
+    case ImageOrientation::Down: cairo_matrix_init(&m, -1, 0, 0, -1, w, h); break;
+    case ImageOrientation::Left: cairo_matrix_init(&m, 0, -1, 1, 0, 0, w); break;
+    case ImageOrientation::Right: cairo_matrix_init(&m, 0, 1, -1, 0, h, 0); break;
+    case ImageOrientation::UpMirrored: cairo_matrix_init(&m, -1, 0, 0, 1, w, 0); break;
+    case ImageOrientation::DownMirrored: cairo_matrix_init(&m, 1, 0, 0, -1, 0, h); break;
+    case ImageOrientation::LeftMirrored: cairo_matrix_init(&m, 0, 1, 1, 0, 0, 0); break;
+    case ImageOrientation::RightMirrored: cairo_matrix_init(&m, 0, -1, -1, 0, h, w); break;
+  }
+  return m;
+}
+
+cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<Data*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+Image::Image(cairo_surface_t* surface, double scale, ImageOrientation orientation)
+    : surface_(cairo_surface_reference(surface)), scale_(usableScale(scale)), orientation_(orientation) {}
+
+Image::~Image() { cairo_surface_destroy(surface_); }
+
+std::shared_ptr<Image> Image::fromData(const Data& bytes, double scale) {
+  static const char pngSignature[] = "\x89PNG\r\n\x1a\n";
+  cairo_surface_t* surface = nullptr;
+  ImageOrientation orientation = ImageOrientation::Up;
+  if (bytes.size() >= 8 && bytes.compare(0, 8, pngSignature, 8) == 0) {
+    surface = decodePng(bytes);
+  } else if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+             static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF) {
+    surface = decodeJpeg(bytes, &orientation);
+  }
+  if (!surface) return nullptr;
+  auto image = fromSurface(surface, scale, orientation);
+  cairo_surface_destroy(surface);
+  return image;
+}
+
+std::shared_ptr<Image> Image::fromFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return nullptr;
+  Data bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string stem = path.stem().string();
+  bool doubled = stem.size() >= 3 && stem.compare(stem.size() - 3, 3, "@2x") == 0;
+  return fromData(bytes, doubled ? 2 : 1);
+}
+
+std::shared_ptr<Image> Image::fromSurface(cairo_surface_t* surface, double scale, ImageOrientation orientation) {
+  if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
+    return nullptr;
+  return std::shared_ptr<Image>(new Image(surface, scale, orientation));
+}
+
+int Image::pixelWidth() const { return cairo_image_surface_get_width(surface_); }
+int Image::pixelHeight() const { return cairo_image_surface_get_height(surface_); }
+
+Size Image::size() const {
+  double w = pixelWidth() / scale_, h = pixelHeight() / scale_;
+  return rotated(orientation_) ? Size{h, w} : Size{w, h};
+}
+
+std::shared_ptr<Image> Image::copyWith(double scale, ImageOrientation orientation) const {
+  return std::shared_ptr<Image>(new Image(surface_, scale, orientation));
+}
+
+std::shared_ptr<Image> Image::stretchable(int leftCapWidth, int topCapHeight) const {
+  auto copy = copyWith(scale_, orientation_);
+  Size s = size();
+  copy->stretchable_ = true;
+  copy->leftCapWidth_ = std::max(leftCapWidth, 0);
+  copy->topCapHeight_ = std::max(topCapHeight, 0);
+  if (copy->leftCapWidth_ > 0) {
+    copy->capInsets_.left = std::min<double>(copy->leftCapWidth_, s.width);
+    copy->capInsets_.right = std::max(0.0, s.width - copy->capInsets_.left - 1);
+  }
+  if (copy->topCapHeight_ > 0) {
+    copy->capInsets_.top = std::min<double>(copy->topCapHeight_, s.height);
+    copy->capInsets_.bottom = std::max(0.0, s.height - copy->capInsets_.top - 1);
+  }
+  return copy;
+}
+
+std::shared_ptr<Image> Image::resizable(const EdgeInsets& capInsets) const {
+  auto copy = copyWith(scale_, orientation_);
+  Size s = size();
+  copy->stretchable_ = true;
+  auto clampTo = [](double v, double limit) { return std::clamp(std::isfinite(v) ? v : 0.0, 0.0, limit); };
+  copy->capInsets_.left = clampTo(capInsets.left, s.width);
+  copy->capInsets_.right = clampTo(capInsets.right, s.width - copy->capInsets_.left);
+  copy->capInsets_.top = clampTo(capInsets.top, s.height);
+  copy->capInsets_.bottom = clampTo(capInsets.bottom, s.height - copy->capInsets_.top);
+  copy->leftCapWidth_ = int(copy->capInsets_.left);
+  copy->topCapHeight_ = int(copy->capInsets_.top);
+  return copy;
+}
+
+std::shared_ptr<Image> Image::withScale(double scale, ImageOrientation orientation) const {
+  return copyWith(scale, orientation);
+}
+
+std::shared_ptr<Image> Image::scaledTo(Size size, double scale) const {
+  BitmapContext context(size, scale);
+  if (!context.isValid()) return nullptr;
+  drawWhole(context.cairo(), Rect(0, 0, size.width, size.height), 1);
+  return context.image();
+}
+
+std::shared_ptr<Image> Image::tinted(const Color& color, double scale) const {
+  Size s = size();
+  BitmapContext context(s, scale > 0 ? scale : scale_);
+  if (!context.isValid()) return nullptr;
+  cairo_t* cr = context.cairo();
+  cairo_push_group(cr);
+  drawWhole(cr, Rect(0, 0, s.width, s.height), 1);
+  cairo_pattern_t* mask = cairo_pop_group(cr);
+  cairo_set_source_rgba(cr, color.r, color.g, color.b, color.a);
+  cairo_mask(cr, mask);
+  cairo_pattern_destroy(mask);
+  return context.image();
+}
+
+std::shared_ptr<Image> Image::merged(const Image& overlay, Point at, double scale) const {
+  Size s = size();
+  BitmapContext context(s, scale > 0 ? scale : scale_);
+  if (!context.isValid()) return nullptr;
+  drawWhole(context.cairo(), Rect(0, 0, s.width, s.height), 1);
+  Size o = overlay.size();
+  overlay.drawWhole(context.cairo(), Rect(at.x, at.y, o.width, o.height), 1);
+  return context.image();
+}
+
+void Image::drawWhole(cairo_t* cr, const Rect& rect, double alpha) const {
+  double w = pixelWidth(), h = pixelHeight();
+  double uw = rotated(orientation_) ? h : w, uh = rotated(orientation_) ? w : h;
+  if (rect.isEmpty() || uw <= 0 || uh <= 0 || !std::isfinite(rect.width()) || !std::isfinite(rect.height())) return;
+  cairo_save(cr);
+  cairo_translate(cr, rect.x(), rect.y());
+  cairo_scale(cr, rect.width() / uw, rect.height() / uh);
+  cairo_matrix_t upright = uprightMatrix(orientation_, w, h);
+  cairo_transform(cr, &upright);
+  cairo_set_source_surface(cr, surface_, 0, 0);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_rectangle(cr, 0, 0, w, h);
+  cairo_clip(cr);
+  cairo_paint_with_alpha(cr, alpha);
+  cairo_restore(cr);
+}
+
+void Image::draw(cairo_t* cr, const Rect& rect, double alpha) const {
+  const EdgeInsets& caps = capInsets_;
+  if (!stretchable_ || (caps.left == 0 && caps.right == 0 && caps.top == 0 && caps.bottom == 0)) {
+    drawWhole(cr, rect, alpha);
+    return;
+  }
+  if (rect.isEmpty() || !std::isfinite(rect.width()) || !std::isfinite(rect.height())) return;
+  // Each part is drawn from its own sub-surface so that smoothing never pulls
+  // in the colours of the part beside it.
+  std::shared_ptr<Image> turned;
+  if (orientation_ != ImageOrientation::Up) {
+    BitmapContext context(size(), scale_);
+    if (!context.isValid()) return;
+    drawWhole(context.cairo(), Rect(0, 0, size().width, size().height), 1);
+    turned = context.image();
+  }
+  cairo_surface_t* upright = turned ? turned->surface_ : surface_;
+  Size s = size();
+  // Caps shrink together when the target is smaller than both of them.
+  auto edges = [](double from, double length, double total, double first, double last, double out[4],
+                  double src[4]) {
+    double k = first + last > total ? total / (first + last) : 1;
+    src[0] = 0, src[1] = first, src[2] = length - last, src[3] = length;
+    out[0] = from, out[1] = from + first * k, out[2] = from + total - last * k, out[3] = from + total;
+  };
+  double xs[4], sx[4], ys[4], sy[4];
+  edges(rect.x(), s.width, rect.width(), caps.left, caps.right, xs, sx);
+  edges(rect.y(), s.height, rect.height(), caps.top, caps.bottom, ys, sy);
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 3; ++col) {
+      double sw = sx[col + 1] - sx[col], sh = sy[row + 1] - sy[row];
+      double tw = xs[col + 1] - xs[col], th = ys[row + 1] - ys[row];
+      if (sw <= 0 || sh <= 0 || tw <= 0 || th <= 0) continue;
+      double px = std::round(sx[col] * scale_), py = std::round(sy[row] * scale_);
+      double pw = std::max(1.0, std::round(sw * scale_)), ph = std::max(1.0, std::round(sh * scale_));
+      cairo_surface_t* part = cairo_surface_create_for_rectangle(upright, px, py, pw, ph);
+      cairo_save(cr);
+      cairo_rectangle(cr, xs[col], ys[row], tw, th);
+      cairo_clip(cr);
+      cairo_translate(cr, xs[col], ys[row]);
+      cairo_scale(cr, tw / pw, th / ph);
+      cairo_set_source_surface(cr, part, 0, 0);
+      cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+      cairo_paint_with_alpha(cr, alpha);
+      cairo_restore(cr);
+      cairo_surface_destroy(part);
+    }
+  }
+}
+
+Data Image::pngData() const {
+  Data out;
+  cairo_surface_t* upright = cairo_surface_reference(surface_);
+  if (orientation_ != ImageOrientation::Up) {
+    BitmapContext context(size(), scale_);
+    if (!context.isValid()) {
+      cairo_surface_destroy(upright);
+      return out;
+    }
+    drawWhole(context.cairo(), Rect(0, 0, size().width, size().height), 1);
+    cairo_surface_destroy(upright);
+    upright = cairo_surface_reference(context.image()->surface());
+  }
+  if (cairo_surface_write_to_png_stream(upright, appendBytes, &out) != CAIRO_STATUS_SUCCESS) out.clear();
+  cairo_surface_destroy(upright);
+  return out;
+}
+
+bool Image::writePng(const std::filesystem::path& path) const {
+  Data bytes = pngData();
+  if (bytes.empty()) return false;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+  return bool(out.flush());
+}
+
+Image::Pixel Image::pixelAt(int x, int y) const {
+  if (x < 0 || y < 0 || x >= pixelWidth() || y >= pixelHeight()) return {};
+  cairo_surface_flush(surface_);
+  const unsigned char* data = cairo_image_surface_get_data(surface_);
+  uint32_t v = *reinterpret_cast<const uint32_t*>(data + size_t(y) * cairo_image_surface_get_stride(surface_) +
+                                                  size_t(x) * 4);
+  unsigned a = v >> 24;
+  auto un = [a](unsigned c) { return uint8_t(a ? std::min(255u, (c * 255 + a / 2) / a) : 0); };
+  return Pixel{un((v >> 16) & 0xFF), un((v >> 8) & 0xFF), un(v & 0xFF), uint8_t(a)};
+}
+
+}  // namespace platform

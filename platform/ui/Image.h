@@ -1,0 +1,94 @@
+// An immutable bitmap: premultiplied ARGB32 pixels in a Cairo image surface,
+// with a scale (pixels per point), an orientation and, for stretchable
+// images, cap insets. Decoded from PNG or JPEG; shared by views as shared_ptr.
+#pragma once
+#include <cairo.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/foundation/Value.h"
+#include "platform/ui/Geometry.h"
+
+namespace platform {
+
+// How the stored pixels turn to stand upright (the EXIF orientations 1..8).
+enum class ImageOrientation { Up, Down, Left, Right, UpMirrored, DownMirrored, LeftMirrored, RightMirrored };
+
+class Image {
+ public:
+  // A pixel with its colour not premultiplied, channels 0..255.
+  struct Pixel {
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+    bool operator==(const Pixel&) const = default;
+  };
+
+  // PNG or JPEG bytes; nullptr when they are empty, garbage, truncated or
+  // absurdly large. JPEG keeps its EXIF orientation.
+  static std::shared_ptr<Image> fromData(const Data& bytes, double scale = 1);
+  // A file; a name whose stem ends in "@2x" loads at scale 2. nullptr when
+  // the file can't be read or doesn't decode.
+  static std::shared_ptr<Image> fromFile(const std::filesystem::path& path);
+  // Takes a reference on an ARGB32 image surface; nullptr for any other.
+  static std::shared_ptr<Image> fromSurface(cairo_surface_t* surface, double scale = 1,
+                                            ImageOrientation orientation = ImageOrientation::Up);
+
+  ~Image();
+  Image(const Image&) = delete;
+  Image& operator=(const Image&) = delete;
+
+  // In points, upright: Left and Right orientations swap width and height.
+  Size size() const;
+  double scale() const { return scale_; }
+  ImageOrientation orientation() const { return orientation_; }
+  int pixelWidth() const;
+  int pixelHeight() const;
+  cairo_surface_t* surface() const { return surface_; }
+
+  // Stretchable drawing keeps the caps and stretches the middle. A cap of 0
+  // stretches that axis whole; otherwise the middle is one point wide.
+  int leftCapWidth() const { return leftCapWidth_; }
+  int topCapHeight() const { return topCapHeight_; }
+  const EdgeInsets& capInsets() const { return capInsets_; }
+  bool isStretchable() const { return stretchable_; }
+  std::shared_ptr<Image> stretchable(int leftCapWidth, int topCapHeight) const;
+  std::shared_ptr<Image> resizable(const EdgeInsets& capInsets) const;
+
+  // The same pixels re-tagged (no redraw).
+  std::shared_ptr<Image> withScale(double scale, ImageOrientation orientation = ImageOrientation::Up) const;
+  // Redrawn stretched into exactly size points at the given scale.
+  std::shared_ptr<Image> scaledTo(Size size, double scale = 1) const;
+  // The colour wherever this image has coverage, at this image's size;
+  // scale 0 keeps this image's scale.
+  std::shared_ptr<Image> tinted(const Color& color, double scale = 0) const;
+  // overlay drawn at its own size over this image at a point; this image's
+  // size, anything beyond it cut off. scale 0 keeps this image's scale.
+  std::shared_ptr<Image> merged(const Image& overlay, Point at = {}, double scale = 0) const;
+
+  // Draws into rect (user space, points), honouring orientation and caps.
+  void draw(cairo_t* cr, const Rect& rect, double alpha = 1) const;
+
+  // PNG bytes of the upright image; empty when encoding fails.
+  Data pngData() const;
+  bool writePng(const std::filesystem::path& path) const;
+
+  // A stored pixel (before orientation); transparent outside the bitmap.
+  Pixel pixelAt(int x, int y) const;
+
+ private:
+  Image(cairo_surface_t* surface, double scale, ImageOrientation orientation);
+  std::shared_ptr<Image> copyWith(double scale, ImageOrientation orientation) const;
+  void drawWhole(cairo_t* cr, const Rect& rect, double alpha) const;
+
+  cairo_surface_t* surface_;
+  double scale_;
+  ImageOrientation orientation_;
+  bool stretchable_ = false;
+  int leftCapWidth_ = 0;
+  int topCapHeight_ = 0;
+  EdgeInsets capInsets_;
+};
+
+}  // namespace platform

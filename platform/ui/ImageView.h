@@ -1,0 +1,37 @@
+// Shows one image, placed by the view's contentMode; the renderer scales
+// and clips it. Does not take touches unless told to.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "platform/ui/View.h"
+
+namespace platform {
+
+class Image;
+
+class ImageView : public View {
+ public:
+  ZV_CLASS_NAME(ImageView, View)
+  ImageView();
+  explicit ImageView(Rect frame);
+  explicit ImageView(std::shared_ptr<Image> image);
+
+  // The image drawn now: highlightedImage while highlighted, when set.
+  std::shared_ptr<Image> currentImage() const;
+  std::string dumpDetails() const override;
+
+  std::shared_ptr<Image> image;
+  std::shared_ptr<Image> highlightedImage;
+  bool highlighted = false;
+  std::vector<std::shared_ptr<Image>> animationImages;
+  double animationDuration = 0;
+  void startAnimating() { animating_ = !animationImages.empty(); }
+  void stopAnimating() { animating_ = false; }
+  bool isAnimating() const { return animating_; }
+
+ private:
+  bool animating_ = false;
+};
+
+}  // namespace platform

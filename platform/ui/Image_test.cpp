@@ -1,0 +1,315 @@
+#include "platform/ui/Image.h"
+
+#include <gtest/gtest.h>
+
+// clang-format off
+#include <cstdio>
+#include <jpeglib.h>
+// clang-format on
+#include <zlib.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+
+#include "platform/ui/BitmapContext.h"
+#include "testing/TempDir.h"
+
+namespace platform {
+namespace {
+
+using Pixel = Image::Pixel;
+using Paint = std::function<Pixel(int x, int y)>;
+
+const Pixel kRed{255, 0, 0, 255};
+const Pixel kBlue{0, 0, 255, 255};
+const Pixel kGreen{0, 255, 0, 255};
+const Pixel kClear{0, 0, 0, 0};
+
+std::shared_ptr<Image> paintedImage(int w, int h, const Paint& paint, double scale = 1) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_surface_flush(s);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      Pixel p = paint(x, y);
+      auto pm = [&](unsigned c) { return (c * p.a + 127) / 255; };
+      *reinterpret_cast<uint32_t*>(data + y * cairo_image_surface_get_stride(s) + x * 4) =
+          (uint32_t(p.a) << 24) | (pm(p.r) << 16) | (pm(p.g) << 8) | pm(p.b);
+    }
+  cairo_surface_mark_dirty(s);
+  auto image = Image::fromSurface(s, scale);
+  cairo_surface_destroy(s);
+  return image;
+}
+
+Data pngBytes(int w, int h, const Paint& paint) {
+  Data out = paintedImage(w, h, paint)->pngData();
+  EXPECT_FALSE(out.empty());
+  return out;
+}
+
+// An APP1 block holding only IFD0's orientation tag, big-endian.
+std::string exifWithOrientation(int orientation) {
+  const unsigned char block[] = {'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1,
+                                 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, (unsigned char)orientation, 0, 0, 0, 0, 0, 0};
+  return std::string(reinterpret_cast<const char*>(block), sizeof block);
+}
+
+Data jpegBytes(int w, int h, const Paint& paint, int exifOrientation = 0, bool gray = false) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr errors;
+  c.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&c);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &buffer, &size);
+  c.image_width = w;
+  c.image_height = h;
+  c.input_components = gray ? 1 : 3;
+  c.in_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 100, TRUE);
+  for (int i = 0; i < c.num_components; ++i) c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+  jpeg_start_compress(&c, TRUE);
+  if (exifOrientation) {
+    std::string exif = exifWithOrientation(exifOrientation);
+    jpeg_write_marker(&c, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exif.data()), exif.size());
+  }
+  std::vector<unsigned char> row(w * c.input_components);
+  while (c.next_scanline < c.image_height) {
+    for (int x = 0; x < w; ++x) {
+      Pixel p = paint(x, int(c.next_scanline));
+      if (gray) {
+        row[x] = p.r;
+      } else {
+        row[x * 3] = p.r, row[x * 3 + 1] = p.g, row[x * 3 + 2] = p.b;
+      }
+    }
+    JSAMPROW rows[] = {row.data()};
+    jpeg_write_scanlines(&c, rows, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  Data out(reinterpret_cast<char*>(buffer), size);
+  std::free(buffer);
+  return out;
+}
+
+// A PNG whose header claims width x height, with valid checksums and no data.
+Data pngHeaderOnly(uint32_t width, uint32_t height) {
+  auto be32 = [](uint32_t v) {
+    return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+  };
+  std::string ihdr = "IHDR" + be32(width) + be32(height) + std::string{8, 6, 0, 0, 0};
+  uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(ihdr.data()), ihdr.size());
+  return std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + ihdr + be32(crc);
+}
+
+void expectNear(Pixel actual, Pixel expected, int tolerance, const std::string& where) {
+  EXPECT_NEAR(actual.r, expected.r, tolerance) << where;
+  EXPECT_NEAR(actual.g, expected.g, tolerance) << where;
+  EXPECT_NEAR(actual.b, expected.b, tolerance) << where;
+  EXPECT_NEAR(actual.a, expected.a, tolerance) << where;
+}
+
+Paint leftRedRightBlue(int w) {
+  return [w](int x, int) { return x < w / 2 ? kRed : kBlue; };
+}
+
+TEST(Image, DecodesPngPixelsAndSizeInPoints) {
+  Data bytes = pngBytes(4, 3, [](int x, int y) {
+    if (x == 1 && y == 0) return Pixel{0, 255, 0, 128};
+    if (x == 2 && y == 2) return kClear;
+    return kRed;
+  });
+  auto image = Image::fromData(bytes);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->size(), (Size{4, 3}));
+  EXPECT_EQ(image->pixelAt(0, 0), kRed);
+  expectNear(image->pixelAt(1, 0), Pixel{0, 255, 0, 128}, 2, "half-transparent green");
+  EXPECT_EQ(image->pixelAt(2, 2), kClear);
+  EXPECT_EQ(image->pixelAt(4, 0), kClear) << "outside the bitmap";
+
+  auto doubled = Image::fromData(bytes, 2);
+  ASSERT_TRUE(doubled);
+  EXPECT_EQ(doubled->size(), (Size{2, 1.5}));
+  EXPECT_EQ(doubled->pixelWidth(), 4);
+}
+
+TEST(Image, FileNamedAt2xLoadsAtScaleTwo) {
+  zvtest::TempDir dir;
+  Data bytes = pngBytes(60, 40, leftRedRightBlue(60));
+  for (const char* name : {"icon.png", "icon@2x.png"}) std::ofstream(dir.path() / name, std::ios::binary) << bytes;
+
+  auto plain = Image::fromFile(dir.path() / "icon.png");
+  auto retina = Image::fromFile(dir.path() / "icon@2x.png");
+  ASSERT_TRUE(plain && retina);
+  EXPECT_EQ(plain->scale(), 1);
+  EXPECT_EQ(plain->size(), (Size{60, 40}));
+  EXPECT_EQ(retina->scale(), 2);
+  EXPECT_EQ(retina->size(), (Size{30, 20}));
+  EXPECT_FALSE(Image::fromFile(dir.path() / "missing.png"));
+}
+
+TEST(Image, DecodesColourAndGreyJpeg) {
+  auto colour = Image::fromData(jpegBytes(16, 8, leftRedRightBlue(16)));
+  ASSERT_TRUE(colour);
+  EXPECT_EQ(colour->size(), (Size{16, 8}));
+  EXPECT_EQ(colour->orientation(), ImageOrientation::Up);
+  expectNear(colour->pixelAt(2, 4), kRed, 6, "left half");
+  expectNear(colour->pixelAt(13, 4), kBlue, 6, "right half");
+
+  auto grey = Image::fromData(jpegBytes(8, 8, [](int, int) { return Pixel{100, 100, 100, 255}; }, 0, true));
+  ASSERT_TRUE(grey);
+  expectNear(grey->pixelAt(3, 3), Pixel{100, 100, 100, 255}, 2, "grey");
+}
+
+TEST(Image, JpegKeepsExifOrientationAndEncodesUpright) {
+  // Stored 16 x 8, left red and right blue; orientation 6 turns it a quarter
+  // clockwise to stand upright, so red ends on top.
+  auto image = Image::fromData(jpegBytes(16, 8, leftRedRightBlue(16), 6));
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->orientation(), ImageOrientation::Right);
+  EXPECT_EQ(image->size(), (Size{8, 16}));
+
+  auto upright = Image::fromData(image->pngData());
+  ASSERT_TRUE(upright);
+  EXPECT_EQ(upright->orientation(), ImageOrientation::Up);
+  EXPECT_EQ(upright->size(), (Size{8, 16}));
+  expectNear(upright->pixelAt(4, 2), kRed, 8, "top");
+  expectNear(upright->pixelAt(4, 13), kBlue, 8, "bottom");
+
+  auto left = Image::fromData(jpegBytes(16, 8, leftRedRightBlue(16), 8));
+  ASSERT_TRUE(left);
+  EXPECT_EQ(left->orientation(), ImageOrientation::Left);
+  auto leftUpright = Image::fromData(left->pngData());
+  expectNear(leftUpright->pixelAt(4, 13), kRed, 8, "a quarter anticlockwise puts red at the bottom");
+}
+
+TEST(Image, BytesThatDoNotDecodeGiveNoImage) {
+  Data png = pngBytes(32, 32, leftRedRightBlue(32));
+  Data jpeg = jpegBytes(32, 32, leftRedRightBlue(32));
+  struct Case {
+    const char* what;
+    Data bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"text", "<html>not found</html>"},
+      {"png signature only", png.substr(0, 8)},
+      {"png cut in half", png.substr(0, png.size() / 2)},
+      {"png cut inside its last data", png.substr(0, png.size() - 20)},
+      {"png with a corrupted body", png.substr(0, 40) + std::string(png.size() - 40, '\x55')},
+      {"png claiming 40000 x 40000", pngHeaderOnly(40000, 40000)},
+      {"png claiming zero width", pngHeaderOnly(0, 10)},
+      {"jpeg marker only", "\xFF\xD8\xFF"},
+      {"jpeg header only", jpeg.substr(0, 200)},
+      {"jpeg cut in half", jpeg.substr(0, jpeg.size() / 2)},
+      {"jpeg start then garbage", std::string("\xFF\xD8\xFF", 3) + std::string(500, '\x13')},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(Image::fromData(c.bytes)) << c.what;
+}
+
+TEST(Image, PngRoundTripKeepsPixelsAndScale) {
+  auto original = paintedImage(5, 5, [](int x, int y) { return Pixel{uint8_t(x * 50), uint8_t(y * 50), 7, 255}; }, 2);
+  auto back = Image::fromData(original->pngData(), 2);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->size(), original->size());
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(back->pixelAt(x, y), original->pixelAt(x, y)) << x << "," << y;
+}
+
+TEST(Image, TintColoursCoverageAndKeepsTransparency) {
+  auto icon = paintedImage(3, 1, [](int x, int) {
+    Pixel cells[] = {Pixel{0, 0, 0, 255}, Pixel{255, 255, 255, 128}, kClear};
+    return cells[x];
+  });
+  auto tinted = icon->tinted(Color::rgba(1, 0.5, 0));
+  ASSERT_TRUE(tinted);
+  EXPECT_EQ(tinted->size(), icon->size());
+  expectNear(tinted->pixelAt(0, 0), Pixel{255, 128, 0, 255}, 1, "opaque");
+  expectNear(tinted->pixelAt(1, 0), Pixel{255, 128, 0, 128}, 2, "half covered");
+  EXPECT_EQ(tinted->pixelAt(2, 0), kClear);
+
+  auto empty = paintedImage(4, 4, [](int, int) { return kClear; })->tinted(Color::red());
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(empty->pixelAt(x, y), kClear);
+
+  auto atTwo = icon->tinted(Color::red(), 2);
+  EXPECT_EQ(atTwo->size(), icon->size());
+  EXPECT_EQ(atTwo->pixelWidth(), 6);
+}
+
+TEST(Image, MergeDrawsOverlayAtPointWithinBase) {
+  auto base = paintedImage(4, 4, [](int, int) { return kBlue; });
+  auto overlay = paintedImage(2, 2, [](int, int) { return kRed; });
+  auto merged = base->merged(*overlay, Point{3, 3});
+  ASSERT_TRUE(merged);
+  EXPECT_EQ(merged->size(), (Size{4, 4}));
+  EXPECT_EQ(merged->pixelAt(3, 3), kRed);
+  EXPECT_EQ(merged->pixelAt(2, 2), kBlue);
+  EXPECT_EQ(merged->pixelAt(3, 2), kBlue);
+
+  auto halfOverlay = paintedImage(4, 4, [](int x, int) { return x < 2 ? kRed : kClear; });
+  auto over = base->merged(*halfOverlay);
+  EXPECT_EQ(over->pixelAt(0, 0), kRed);
+  EXPECT_EQ(over->pixelAt(3, 0), kBlue) << "transparent overlay shows the base";
+}
+
+TEST(Image, ScalingStretchesAndRetaggingKeepsPixels) {
+  auto image = paintedImage(40, 20, leftRedRightBlue(40));
+  auto square = image->scaledTo(Size{30, 30});
+  ASSERT_TRUE(square);
+  EXPECT_EQ(square->size(), (Size{30, 30}));
+  EXPECT_EQ(square->scale(), 1);
+  EXPECT_EQ(square->pixelAt(5, 29), kRed);
+  EXPECT_EQ(square->pixelAt(25, 0), kBlue);
+  EXPECT_FALSE(image->scaledTo(Size{0, 30}));
+
+  auto retagged = image->withScale(2);
+  EXPECT_EQ(retagged->size(), (Size{20, 10}));
+  EXPECT_EQ(retagged->surface(), image->surface());
+}
+
+TEST(Image, StretchableKeepsCapsAndStretchesMiddle) {
+  // 25 wide: 12 red, one green column, 12 blue.
+  auto image = paintedImage(25, 10, [](int x, int) { return x < 12 ? kRed : x == 12 ? kGreen : kBlue; });
+  auto stretchy = image->stretchable(12, 0);
+  EXPECT_TRUE(stretchy->isStretchable());
+  EXPECT_EQ(stretchy->leftCapWidth(), 12);
+  EXPECT_EQ(stretchy->topCapHeight(), 0);
+  EXPECT_EQ(stretchy->size(), image->size());
+
+  BitmapContext context(Size{100, 20});
+  context.drawImage(*stretchy, Rect(0, 0, 100, 20));
+  auto drawn = context.image();
+  for (int x : {0, 11}) EXPECT_EQ(drawn->pixelAt(x, 15), kRed) << x;
+  for (int x : {13, 50, 86}) EXPECT_EQ(drawn->pixelAt(x, 15), kGreen) << x;
+  for (int x : {88, 99}) EXPECT_EQ(drawn->pixelAt(x, 15), kBlue) << x;
+}
+
+TEST(BitmapContext, DrawsFillsImagesAndTextAtScale) {
+  BitmapContext context(Size{40, 30}, 2);
+  ASSERT_TRUE(context.isValid());
+  context.fillRect(Rect(0, 0, 40, 30), Color::whiteColor());
+  context.drawImage(*paintedImage(4, 4, [](int, int) { return kRed; }), Point{1, 1});
+  context.drawText("Hi", Rect(10, 5, 30, 20), Font::systemFont(14), Color::black());
+  auto image = context.image();
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->size(), (Size{40, 30}));
+  EXPECT_EQ(image->pixelWidth(), 80);
+  EXPECT_EQ(image->pixelAt(2, 2), kRed);
+  EXPECT_EQ(image->pixelAt(9, 9), kRed) << "4 points are 8 pixels";
+  EXPECT_EQ(image->pixelAt(10, 10), (Pixel{255, 255, 255, 255}));
+  EXPECT_EQ(image->pixelAt(79, 59), (Pixel{255, 255, 255, 255}));
+  int dark = 0;
+  for (int y = 10; y < 50; ++y)
+    for (int x = 20; x < 80; ++x) dark += image->pixelAt(x, y).r < 128;
+  EXPECT_GT(dark, 20) << "text drew ink";
+
+  EXPECT_FALSE(BitmapContext(Size{0, 10}).isValid());
+  EXPECT_FALSE(BitmapContext(Size{0, 10}).image());
+}
+
+}  // namespace
+}  // namespace platform

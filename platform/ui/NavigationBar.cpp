@@ -1,0 +1,104 @@
+#include "platform/ui/NavigationBar.h"
+
+#include <algorithm>
+
+namespace platform {
+
+NavigationBar::NavigationBar() {
+  setFrame(Rect(0, 0, 320, kHeight));
+  backgroundColor = Color::rgba(0.43, 0.52, 0.64);
+  autoresizingMask = ViewAutoresizingFlexibleWidth;
+  titleLabel_ = std::make_shared<Label>();
+  titleLabel_->font = Font::boldSystemFont(20);
+  titleLabel_->textColor = Color::whiteColor();
+  titleLabel_->shadowColor = Color::white(0, 0.5);
+  titleLabel_->textAlignment = TextAlignment::Center;
+  titleLabel_->lineBreakMode = LineBreakMode::TruncateTail;
+}
+
+std::shared_ptr<NavigationItem> NavigationBar::backItem() const {
+  return items_.size() < 2 ? nullptr : items_[items_.size() - 2];
+}
+
+std::shared_ptr<View> NavigationBar::itemView(const std::shared_ptr<BarButtonItem>& item) {
+  if (!item) return nullptr;
+  auto& v = itemViews_[item.get()];
+  if (!v) v = makeBarItemView(item);
+  if (auto b = std::dynamic_pointer_cast<BarButtonView>(v)) b->refresh();
+  return v;
+}
+
+void NavigationBar::show(std::shared_ptr<View>& slot, std::shared_ptr<View> view) {
+  if (slot && slot != view && slot->superviewPointer() == this) slot->removeFromSuperview();
+  slot = std::move(view);
+  if (slot && slot->superviewPointer() != this) addSubview(slot);
+}
+
+void NavigationBar::layoutSubviews() {
+  if (tintColor) backgroundColor = *tintColor;
+  else if (barStyle != BarStyle::Default) backgroundColor = Color::black();
+  auto top = topItem();
+  auto below = backItem();
+  double w = bounds().width(), h = bounds().height();
+
+  // Views of items no longer on the top item are let go.
+  std::map<const BarButtonItem*, std::shared_ptr<View>> keep;
+  for (auto& item : {top ? top->leftBarButtonItem : nullptr, top ? top->rightBarButtonItem : nullptr}) {
+    if (!item) continue;
+    if (auto it = itemViews_.find(item.get()); it != itemViews_.end()) keep.insert(*it);
+  }
+  itemViews_.swap(keep);
+
+  std::shared_ptr<View> left;
+  if (top && top->leftBarButtonItem) {
+    left = itemView(top->leftBarButtonItem);
+  } else if (top && below && !top->hidesBackButton) {
+    std::string title = below->backBarButtonItem ? below->backBarButtonItem->displayTitle() : below->title;
+    if (title.empty()) title = "Back";
+    if (!backItem_ || backItem_->title != title) {
+      std::weak_ptr<NavigationBar> weak = weakAs<NavigationBar>();
+      backItem_ = std::make_shared<BarButtonItem>(title, BarButtonItemStyle::Bordered, [weak] {
+        if (auto self = weak.lock(); self && self->onBack) self->onBack();
+      });
+      backButton_ = std::make_shared<BarButtonView>(backItem_, true);
+      backButton_->accessibilityLabel = "Back";
+    }
+    backButton_->refresh();
+    left = backButton_;
+  }
+  if (left != backButton_) {
+    backButton_.reset();
+    backItem_.reset();
+  }
+  std::shared_ptr<View> right = top ? itemView(top->rightBarButtonItem) : nullptr;
+  show(leftView_, left);
+  show(rightView_, right);
+
+  double leftEdge = 5, rightEdge = w - 5;
+  if (leftView_) {
+    Rect f = leftView_->frame();
+    leftView_->setFrame(Rect(5, (h - f.height()) / 2, f.width(), f.height()));
+    leftEdge = 5 + f.width() + 5;
+  }
+  if (rightView_) {
+    Rect f = rightView_->frame();
+    rightView_->setFrame(Rect(w - 5 - f.width(), (h - f.height()) / 2, f.width(), f.height()));
+    rightEdge = w - 5 - f.width() - 5;
+  }
+  std::shared_ptr<View> title;
+  if (top && top->titleView) {
+    title = top->titleView;
+    Rect f = title->frame();
+    title->setFrame(Rect((w - f.width()) / 2, (h - f.height()) / 2, f.width(), f.height()));
+  } else if (top) {
+    titleLabel_->text = top->title;
+    // Centred on the bar when the buttons leave room, else between them.
+    double inset = std::max(leftEdge, w - rightEdge);
+    titleLabel_->setFrame(w - 2 * inset > 60 ? Rect(inset, 0, w - 2 * inset, h)
+                                             : Rect(leftEdge, 0, std::max(0.0, rightEdge - leftEdge), h));
+    title = titleLabel_;
+  }
+  show(titleView_, title);
+}
+
+}  // namespace platform

@@ -1,0 +1,425 @@
+#include "platform/ui/TableView.h"
+
+#include <algorithm>
+#include <set>
+
+namespace platform {
+
+TableView::TableView(TableViewStyle style) : style_(style) {
+  backgroundColor = style == TableViewStyle::Grouped ? Color::rgba(0.84, 0.85, 0.88) : Color::whiteColor();
+}
+
+TableView::TableView(Rect frame, TableViewStyle style) : ScrollView(frame), style_(style) {
+  backgroundColor = style == TableViewStyle::Grouped ? Color::rgba(0.84, 0.85, 0.88) : Color::whiteColor();
+}
+
+void TableView::setDelegate(const std::shared_ptr<TableViewDelegate>& delegate) {
+  delegate_ = delegate;
+  ScrollView::setDelegate(delegate);
+}
+
+int TableView::numberOfRowsInSection(int section) const {
+  if (section < 0 || section >= numberOfSections()) return 0;
+  return sections_[static_cast<std::size_t>(section)].rows();
+}
+
+// --- geometry
+
+void TableView::computeGeometry() {
+  sections_.clear();
+  auto ds = dataSource();
+  auto dg = delegate();
+  double y = tableHeaderView_ ? tableHeaderView_->frame().height() : 0;
+  int count = ds ? std::max(0, ds->numberOfSectionsInTableView(*this)) : 0;
+  for (int s = 0; s < count; ++s) {
+    SectionGeometry g;
+    g.top = y;
+    int rows = std::max(0, ds->numberOfRowsInSection(*this, s));
+    g.headerTitle = ds->titleForHeaderInSection(*this, s);
+    g.footerTitle = ds->titleForFooterInSection(*this, s);
+    if (dg) {
+      g.customHeader = dg->viewForHeaderInSection(*this, s);
+      g.customFooter = dg->viewForFooterInSection(*this, s);
+    }
+    auto header = dg ? dg->heightForHeaderInSection(*this, s) : std::nullopt;
+    auto footer = dg ? dg->heightForFooterInSection(*this, s) : std::nullopt;
+    g.headerHeight = std::max(0.0, header.value_or(g.customHeader || !g.headerTitle.empty() ? sectionHeaderHeight : 0));
+    g.footerHeight = std::max(0.0, footer.value_or(g.customFooter || !g.footerTitle.empty() ? sectionFooterHeight : 0));
+    g.rowTops.reserve(static_cast<std::size_t>(rows) + 1);
+    double rowY = 0;
+    g.rowTops.push_back(0);
+    for (int r = 0; r < rows; ++r) {
+      auto h = dg ? dg->heightForRowAtIndexPath(*this, {s, r}) : std::nullopt;
+      rowY += std::max(0.0, h.value_or(rowHeight));
+      g.rowTops.push_back(rowY);
+    }
+    y += g.height();
+    sections_.push_back(std::move(g));
+  }
+  double footerHeight = tableFooterView_ ? tableFooterView_->frame().height() : 0;
+  contentSize = {bounds().width(), y + footerHeight};
+}
+
+Rect TableView::rectForSection(int section) const {
+  if (section < 0 || section >= numberOfSections()) return Rect();
+  auto& g = sections_[static_cast<std::size_t>(section)];
+  return Rect(0, g.top, bounds().width(), g.height());
+}
+
+Rect TableView::rectForHeaderInSection(int section) const {
+  if (section < 0 || section >= numberOfSections()) return Rect();
+  auto& g = sections_[static_cast<std::size_t>(section)];
+  return Rect(0, g.top, bounds().width(), g.headerHeight);
+}
+
+Rect TableView::rectForRowAtIndexPath(IndexPath p) const {
+  if (p.section < 0 || p.section >= numberOfSections()) return Rect();
+  auto& g = sections_[static_cast<std::size_t>(p.section)];
+  if (p.row < 0 || p.row >= g.rows()) return Rect();
+  auto r = static_cast<std::size_t>(p.row);
+  double inset = sideInset();
+  return Rect(inset, g.top + g.headerHeight + g.rowTops[r], bounds().width() - 2 * inset,
+              g.rowTops[r + 1] - g.rowTops[r]);
+}
+
+std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point p) const {
+  for (int s = 0; s < numberOfSections(); ++s) {
+    auto& g = sections_[static_cast<std::size_t>(s)];
+    double rowsTop = g.top + g.headerHeight;
+    double y = p.y - rowsTop;
+    if (y < 0 || y >= g.rowTops.back()) continue;
+    auto it = std::upper_bound(g.rowTops.begin(), g.rowTops.end(), y);
+    int row = static_cast<int>(it - g.rowTops.begin()) - 1;
+    if (row >= 0 && row < g.rows()) return IndexPath{s, row};
+  }
+  return std::nullopt;
+}
+
+// --- loading and tiling
+
+void TableView::reloadData() {
+  for (auto& [path, cell] : visible_) enqueue(cell);
+  visible_.clear();
+  for (auto& [s, v] : headerViews_) v->removeFromSuperview();
+  for (auto& [s, v] : footerViews_) v->removeFromSuperview();
+  headerViews_.clear();
+  footerViews_.clear();
+  selected_.reset();
+  computeGeometry();
+  loaded_ = true;
+  // Fewer rows than before must not leave the view past the content's end.
+  Point max = maxContentOffset();
+  Point o = contentOffset();
+  if (o.y > max.y) setBounds(Rect(o.x, max.y, bounds().width(), bounds().height()));
+  tile();
+}
+
+void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation) {
+  for (auto& p : paths) {
+    auto it = visible_.find(p);
+    if (it == visible_.end()) continue;
+    enqueue(it->second);
+    visible_.erase(it);
+  }
+  computeGeometry();
+  tile();
+}
+
+void TableView::reloadSections(const std::vector<int>&, TableViewRowAnimation) { reloadData(); }
+
+void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>&, TableViewRowAnimation) {
+  if (updateDepth_ == 0) reloadData();
+}
+
+void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>&, TableViewRowAnimation) {
+  if (updateDepth_ == 0) reloadData();
+}
+
+void TableView::beginUpdates() { ++updateDepth_; }
+
+void TableView::endUpdates() {
+  if (updateDepth_ > 0 && --updateDepth_ == 0) reloadData();
+}
+
+void TableView::enqueue(const std::shared_ptr<TableViewCell>& cell) {
+  cell->removeFromSuperview();
+  if (!cell->reuseIdentifier().empty()) pool_[cell->reuseIdentifier()].push_back(cell);
+}
+
+std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& identifier) {
+  auto it = pool_.find(identifier);
+  if (it == pool_.end() || it->second.empty()) return nullptr;
+  auto cell = it->second.back();
+  it->second.pop_back();
+  cell->setSelected(false);
+  cell->setHighlighted(false);
+  cell->prepareForReuse();
+  return cell;
+}
+
+std::size_t TableView::pooledCellCount() const {
+  std::size_t n = 0;
+  for (auto& [id, cells] : pool_) n += cells.size();
+  return n;
+}
+
+void TableView::tile() {
+  if (tiling_ || !loaded_) return;
+  tiling_ = true;
+  auto keep = weak_from_this().lock();
+  Rect visible = bounds();
+  std::set<IndexPath> needed;
+  for (int s = 0; s < numberOfSections(); ++s) {
+    auto& g = sections_[static_cast<std::size_t>(s)];
+    double rowsTop = g.top + g.headerHeight;
+    if (rowsTop + g.rowTops.back() <= visible.minY() || rowsTop >= visible.maxY()) continue;
+    double from = visible.minY() - rowsTop;
+    auto first = std::upper_bound(g.rowTops.begin(), g.rowTops.end(), from);
+    int row = std::max(0, static_cast<int>(first - g.rowTops.begin()) - 1);
+    for (; row < g.rows() && rowsTop + g.rowTops[static_cast<std::size_t>(row)] < visible.maxY(); ++row) {
+      if (g.rowTops[static_cast<std::size_t>(row) + 1] > g.rowTops[static_cast<std::size_t>(row)])
+        needed.insert({s, row});
+    }
+  }
+  for (auto it = visible_.begin(); it != visible_.end();) {
+    if (needed.count(it->first)) {
+      ++it;
+    } else {
+      enqueue(it->second);
+      it = visible_.erase(it);
+    }
+  }
+  auto ds = dataSource();
+  for (auto& p : needed) {
+    auto& cell = visible_[p];
+    if (!cell) {
+      cell = ds ? ds->cellForRowAtIndexPath(*this, p) : nullptr;
+      // A data source that hands out nothing gets an empty row, not a crash.
+      if (!cell) cell = std::make_shared<TableViewCell>();
+      cell->setSelected(selected_ == p);
+      insertSubview(cell, backgroundView_ ? 1 : 0);
+      cell->setFrame(rectForRowAtIndexPath(p));
+      if (auto dg = delegate()) dg->willDisplayCell(*this, *cell, p);
+    } else {
+      cell->setFrame(rectForRowAtIndexPath(p));
+    }
+  }
+  // Cells sit in row order behind the section headers, so the tree reads top to bottom.
+  std::size_t at = backgroundView_ ? 1 : 0;
+  for (auto& [p, cell] : visible_) insertSubview(cell, at++);
+  if (backgroundView_) backgroundView_->setFrame(visible);
+  double width = bounds().width();
+  if (tableHeaderView_) {
+    Rect f = tableHeaderView_->frame();
+    tableHeaderView_->setFrame(Rect(0, 0, width, f.height()));
+  }
+  if (tableFooterView_) {
+    Rect f = tableFooterView_->frame();
+    double top = sections_.empty() ? (tableHeaderView_ ? tableHeaderView_->frame().height() : 0)
+                                   : sections_.back().top + sections_.back().height();
+    tableFooterView_->setFrame(Rect(0, top, width, f.height()));
+  }
+  placeHeaderFooters(visible);
+  tiling_ = false;
+}
+
+std::shared_ptr<View> TableView::makeSectionLabelView(const std::string& title, bool header) const {
+  auto v = std::make_shared<View>();
+  auto label = std::make_shared<Label>();
+  label->text = title;
+  if (style_ == TableViewStyle::Plain) {
+    v->backgroundColor = Color::rgba(0.56, 0.61, 0.67, 0.9);
+    label->font = Font::boldSystemFont(18);
+    label->textColor = Color::whiteColor();
+    label->setFrame(Rect(12, 0, bounds().width() - 24, sectionHeaderHeight));
+  } else {
+    label->font = header ? Font::boldSystemFont(17) : Font::systemFont(15);
+    label->textColor = Color::rgba(0.3, 0.34, 0.42);
+    label->textAlignment = header ? TextAlignment::Left : TextAlignment::Center;
+    label->setFrame(Rect(20, 0, bounds().width() - 40, header ? sectionHeaderHeight : sectionFooterHeight));
+  }
+  label->autoresizingMask = ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight;
+  v->addSubview(label);
+  return v;
+}
+
+void TableView::placeHeaderFooters(Rect visible) {
+  double width = bounds().width();
+  for (int s = 0; s < numberOfSections(); ++s) {
+    auto& g = sections_[static_cast<std::size_t>(s)];
+    double rowsBottom = g.top + g.headerHeight + g.rowTops.back();
+    bool sectionVisible = g.top < visible.maxY() && g.top + g.height() > visible.minY();
+    auto place = [&](std::map<int, std::shared_ptr<View>>& views, double height, const std::shared_ptr<View>& custom,
+                     const std::string& title, double y, bool header) {
+      auto it = views.find(s);
+      if (!sectionVisible || height <= 0 || (!custom && title.empty())) {
+        if (it != views.end()) {
+          it->second->removeFromSuperview();
+          views.erase(it);
+        }
+        return;
+      }
+      if (it == views.end()) {
+        auto v = custom ? custom : makeSectionLabelView(title, header);
+        it = views.emplace(s, v).first;
+      }
+      it->second->setFrame(Rect(0, y, width, height));
+      addSubview(it->second);  // in front of the cells
+    };
+    double headerY = g.top;
+    // Plain tables keep a section's header at the top while its rows scroll under it.
+    if (style_ == TableViewStyle::Plain)
+      headerY = std::clamp(visible.minY(), g.top, std::max(g.top, rowsBottom - g.headerHeight));
+    place(headerViews_, g.headerHeight, g.customHeader, g.headerTitle, headerY, true);
+    place(footerViews_, g.footerHeight, g.customFooter, g.footerTitle, rowsBottom, false);
+  }
+}
+
+void TableView::layoutSubviews() {
+  if (!loaded_) {
+    reloadData();
+    return;
+  }
+  if (contentSize.width != bounds().width()) contentSize.width = bounds().width();
+  tile();
+}
+
+void TableView::boundsDidChange() {
+  if (!loaded_) return;
+  contentSize.width = bounds().width();
+  tile();
+}
+
+// --- cells and selection
+
+std::shared_ptr<TableViewCell> TableView::cellForRowAtIndexPath(IndexPath p) const {
+  auto it = visible_.find(p);
+  return it == visible_.end() ? nullptr : it->second;
+}
+
+std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) const {
+  for (auto& [p, c] : visible_)
+    if (c.get() == &cell) return p;
+  return std::nullopt;
+}
+
+std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() const {
+  std::vector<std::shared_ptr<TableViewCell>> cells;
+  for (auto& [p, c] : visible_) cells.push_back(c);
+  return cells;
+}
+
+std::vector<IndexPath> TableView::indexPathsForVisibleRows() const {
+  std::vector<IndexPath> paths;
+  for (auto& [p, c] : visible_) paths.push_back(p);
+  return paths;
+}
+
+std::shared_ptr<View> TableView::headerViewForSection(int section) const {
+  auto it = headerViews_.find(section);
+  return it == headerViews_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<View> TableView::footerViewForSection(int section) const {
+  auto it = footerViews_.find(section);
+  return it == footerViews_.end() ? nullptr : it->second;
+}
+
+void TableView::scrollToRowAtIndexPath(IndexPath path, TableViewScrollPosition position, bool animated) {
+  if (!loaded_) reloadData();
+  Rect r = rectForRowAtIndexPath(path);
+  if (r.isEmpty()) return;
+  double h = bounds().height();
+  Point o = contentOffset();
+  switch (position) {
+    case TableViewScrollPosition::Top: o.y = r.minY(); break;
+    case TableViewScrollPosition::Middle: o.y = r.midY() - h / 2; break;
+    case TableViewScrollPosition::Bottom: o.y = r.maxY() - h; break;
+    case TableViewScrollPosition::None:
+      scrollRectToVisible(r, animated);
+      return;
+  }
+  Point max = maxContentOffset();
+  o.y = std::clamp(o.y, -contentInset.top, max.y);
+  setContentOffset(o, animated);
+}
+
+void TableView::selectRowAtIndexPath(std::optional<IndexPath> path, bool animated, TableViewScrollPosition position) {
+  if (selected_) {
+    if (auto c = cellForRowAtIndexPath(*selected_)) c->setSelected(false, animated);
+  }
+  selected_.reset();
+  if (!path || rectForRowAtIndexPath(*path).isEmpty()) return;
+  selected_ = path;
+  if (position != TableViewScrollPosition::None) scrollToRowAtIndexPath(*path, position, animated);
+  if (auto c = cellForRowAtIndexPath(*path)) c->setSelected(true, animated);
+}
+
+void TableView::deselectRowAtIndexPath(IndexPath path, bool animated) {
+  if (selected_ != path) return;
+  selected_.reset();
+  if (auto c = cellForRowAtIndexPath(path)) c->setSelected(false, animated);
+}
+
+void TableView::userSelectRow(IndexPath path) {
+  if (!loaded_) reloadData();
+  if (!allowsSelection || (editing_ && !allowsSelectionDuringEditing)) return;
+  if (rectForRowAtIndexPath(path).isEmpty()) return;
+  auto keep = weak_from_this().lock();
+  auto dg = delegate();
+  std::optional<IndexPath> target = dg ? dg->willSelectRowAtIndexPath(*this, path) : path;
+  if (!target || rectForRowAtIndexPath(*target).isEmpty()) return;
+  if (selected_ && *selected_ != *target) {
+    IndexPath old = *selected_;
+    deselectRowAtIndexPath(old, false);
+    if (dg) dg->didDeselectRowAtIndexPath(*this, old);
+  }
+  selectRowAtIndexPath(target, false, TableViewScrollPosition::None);
+  if (dg) dg->didSelectRowAtIndexPath(*this, *target);
+}
+
+void TableView::userTappedAccessory(const TableViewCell& cell) {
+  auto path = indexPathForCell(cell);
+  if (!path) return;
+  if (auto dg = delegate()) dg->accessoryButtonTappedForRowWithIndexPath(*this, *path);
+}
+
+bool TableView::userDeleteRow(IndexPath path) {
+  if (!loaded_) reloadData();
+  auto ds = dataSource();
+  if (!ds || rectForRowAtIndexPath(path).isEmpty() || !ds->canEditRowAtIndexPath(*this, path)) return false;
+  auto dg = delegate();
+  auto style = dg ? dg->editingStyleForRowAtIndexPath(*this, path) : TableViewCellEditingStyle::Delete;
+  if (style != TableViewCellEditingStyle::Delete) return false;
+  ds->commitEditingStyle(*this, TableViewCellEditingStyle::Delete, path);
+  return true;
+}
+
+// --- accessory views
+
+void TableView::setTableHeaderView(std::shared_ptr<View> view) {
+  if (tableHeaderView_) tableHeaderView_->removeFromSuperview();
+  tableHeaderView_ = std::move(view);
+  if (tableHeaderView_) addSubview(tableHeaderView_);
+  if (loaded_) reloadData();
+}
+
+void TableView::setTableFooterView(std::shared_ptr<View> view) {
+  if (tableFooterView_) tableFooterView_->removeFromSuperview();
+  tableFooterView_ = std::move(view);
+  if (tableFooterView_) addSubview(tableFooterView_);
+  if (loaded_) reloadData();
+}
+
+void TableView::setBackgroundView(std::shared_ptr<View> view) {
+  if (backgroundView_) backgroundView_->removeFromSuperview();
+  backgroundView_ = std::move(view);
+  if (backgroundView_) {
+    insertSubview(backgroundView_, 0);
+    backgroundView_->setFrame(bounds());
+  }
+}
+
+void TableView::setEditing(bool editing, bool) { editing_ = editing; }
+
+}  // namespace platform

@@ -1,0 +1,135 @@
+// A scrolling list of sections of rows. Row geometry is computed from the
+// data source and delegate on reload; only the cells whose rows intersect
+// the visible bounds exist, and cells leaving the screen wait in a pool per
+// reuse identifier for dequeueReusableCell.
+#pragma once
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/ui/IndexPath.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TableViewDataSource.h"
+#include "platform/ui/TableViewDelegate.h"
+
+namespace platform {
+
+enum class TableViewStyle { Plain, Grouped };
+enum class TableViewScrollPosition { None, Top, Middle, Bottom };
+enum class TableViewCellSeparatorStyle { None, SingleLine, SingleLineEtched };
+enum class TableViewRowAnimation { Fade, Right, Left, Top, Bottom, None, Middle };
+
+class TableView : public ScrollView {
+ public:
+  ZV_CLASS_NAME(TableView, ScrollView)
+  explicit TableView(TableViewStyle style = TableViewStyle::Plain);
+  TableView(Rect frame, TableViewStyle style);
+
+  TableViewStyle style() const { return style_; }
+  void setDataSource(const std::shared_ptr<TableViewDataSource>& dataSource) { dataSource_ = dataSource; }
+  std::shared_ptr<TableViewDataSource> dataSource() const { return dataSource_.lock(); }
+  // Also the scroll delegate.
+  void setDelegate(const std::shared_ptr<TableViewDelegate>& delegate);
+  std::shared_ptr<TableViewDelegate> delegate() const { return delegate_.lock(); }
+
+  // Asks the data source again for everything; visible cells go back to the pool.
+  void reloadData();
+  void reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation);
+  void reloadSections(const std::vector<int>& sections, TableViewRowAnimation animation);
+  // The data source has already changed its rows; the table reloads.
+  void insertRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation);
+  void deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation);
+  void beginUpdates();
+  void endUpdates();
+
+  // A pooled cell of this identifier (after prepareForReuse), or null.
+  std::shared_ptr<TableViewCell> dequeueReusableCell(const std::string& identifier);
+
+  int numberOfSections() const { return static_cast<int>(sections_.size()); }
+  int numberOfRowsInSection(int section) const;
+  Rect rectForRowAtIndexPath(IndexPath path) const;
+  Rect rectForSection(int section) const;
+  Rect rectForHeaderInSection(int section) const;
+  std::optional<IndexPath> indexPathForRowAtPoint(Point point) const;
+  // Null when the row is not visible.
+  std::shared_ptr<TableViewCell> cellForRowAtIndexPath(IndexPath path) const;
+  std::optional<IndexPath> indexPathForCell(const TableViewCell& cell) const;
+  std::vector<std::shared_ptr<TableViewCell>> visibleCells() const;
+  std::vector<IndexPath> indexPathsForVisibleRows() const;
+  void scrollToRowAtIndexPath(IndexPath path, TableViewScrollPosition position, bool animated);
+
+  std::optional<IndexPath> indexPathForSelectedRow() const { return selected_; }
+  // Programmatic: the delegate is not told.
+  void selectRowAtIndexPath(std::optional<IndexPath> path, bool animated, TableViewScrollPosition position);
+  void deselectRowAtIndexPath(IndexPath path, bool animated);
+  // A tap on the row: asks willSelect, then selects and tells didSelect.
+  void userSelectRow(IndexPath path);
+  // The detail-disclosure accessory of a visible cell was tapped.
+  void userTappedAccessory(const TableViewCell& cell);
+  // Swipe-to-delete and confirm: commits the delete through the data source
+  // when the row is editable with the delete style. False when refused.
+  bool userDeleteRow(IndexPath path);
+
+  void setTableHeaderView(std::shared_ptr<View> view);
+  const std::shared_ptr<View>& tableHeaderView() const { return tableHeaderView_; }
+  void setTableFooterView(std::shared_ptr<View> view);
+  const std::shared_ptr<View>& tableFooterView() const { return tableFooterView_; }
+  void setBackgroundView(std::shared_ptr<View> view);
+  const std::shared_ptr<View>& backgroundView() const { return backgroundView_; }
+  // The visible header (or footer) view of a section, or null.
+  std::shared_ptr<View> headerViewForSection(int section) const;
+  std::shared_ptr<View> footerViewForSection(int section) const;
+
+  void setEditing(bool editing, bool animated = false);
+  bool isEditing() const { return editing_; }
+
+  void layoutSubviews() override;
+  std::size_t pooledCellCount() const;
+
+  double rowHeight = 44;
+  double sectionHeaderHeight = 22;
+  double sectionFooterHeight = 22;
+  TableViewCellSeparatorStyle separatorStyle = TableViewCellSeparatorStyle::SingleLine;
+  Color separatorColor = Color::rgba(0.88, 0.88, 0.88);
+  bool allowsSelection = true;
+  bool allowsSelectionDuringEditing = false;
+
+ protected:
+  void boundsDidChange() override;
+
+ private:
+  struct SectionGeometry {
+    double top = 0;  // header's top
+    double headerHeight = 0;
+    double footerHeight = 0;
+    std::string headerTitle, footerTitle;
+    std::shared_ptr<View> customHeader, customFooter;
+    std::vector<double> rowTops;  // from the section's top, one more than rows: the end
+    double height() const { return headerHeight + rowTops.back() + footerHeight; }
+    int rows() const { return static_cast<int>(rowTops.size()) - 1; }
+  };
+  void computeGeometry();
+  void tile();
+  void enqueue(const std::shared_ptr<TableViewCell>& cell);
+  double sideInset() const { return style_ == TableViewStyle::Grouped ? 10 : 0; }
+  std::shared_ptr<View> makeSectionLabelView(const std::string& title, bool header) const;
+  void placeHeaderFooters(Rect visible);
+
+  TableViewStyle style_;
+  std::weak_ptr<TableViewDataSource> dataSource_;
+  std::weak_ptr<TableViewDelegate> delegate_;
+  std::vector<SectionGeometry> sections_;
+  bool loaded_ = false;
+  bool tiling_ = false;
+  int updateDepth_ = 0;
+  std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
+  std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> pool_;
+  std::map<int, std::shared_ptr<View>> headerViews_, footerViews_;
+  std::optional<IndexPath> selected_;
+  std::shared_ptr<View> tableHeaderView_, tableFooterView_, backgroundView_;
+  bool editing_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,209 @@
+#include "platform/ui/ViewController.h"
+
+#include "platform/ui/LayoutRegistry.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/Window.h"
+
+namespace platform {
+
+ViewController::ViewController() = default;
+ViewController::ViewController(std::string name) : layoutName(std::move(name)) {}
+
+ViewController::~ViewController() {
+  if (view_) view_->setOwningController(nullptr);
+}
+
+std::shared_ptr<View> ViewController::view() {
+  if (!view_ && !loading_) {
+    loading_ = true;
+    loadView();
+    if (!view_) setView(std::make_shared<View>(Screen::main().applicationFrame()));
+    loading_ = false;
+    viewDidLoad();
+  }
+  return view_;
+}
+
+void ViewController::setView(std::shared_ptr<View> view) {
+  if (view_ == view) return;
+  if (view_) view_->setOwningController(nullptr);
+  view_ = std::move(view);
+  if (view_) view_->setOwningController(shared_from_this());
+}
+
+void ViewController::loadView() {
+  if (!layoutName.empty()) {
+    auto built = LayoutRegistry::shared().load(layoutName, *this);
+    if (!view_ && built) setView(built);
+    if (view_) return;
+  }
+  auto v = std::make_shared<View>(Screen::main().applicationFrame());
+  v->backgroundColor = Color::whiteColor();
+  setView(v);
+}
+
+void ViewController::didReceiveMemoryWarning() {
+  if (!view_ || view_->superview() || appearance_ != Appearance::Disappeared) return;
+  view_->setOwningController(nullptr);
+  view_.reset();
+  viewDidUnload();
+}
+
+void ViewController::setTitle(const std::string& title) {
+  title_ = title;
+  navigationItem()->title = title;
+  tabBarItem()->title = title;
+}
+
+std::shared_ptr<NavigationItem> ViewController::navigationItem() {
+  if (!navigationItem_) navigationItem_ = std::make_shared<NavigationItem>(title_);
+  return navigationItem_;
+}
+
+std::shared_ptr<TabBarItem> ViewController::tabBarItem() {
+  if (!tabBarItem_) tabBarItem_ = std::make_shared<TabBarItem>(title_, nullptr, 0);
+  return tabBarItem_;
+}
+
+std::shared_ptr<ViewController> ViewController::parentViewController() const {
+  if (parent_) return std::static_pointer_cast<ViewController>(parent_->weak_from_this().lock());
+  return presenter_.lock();
+}
+
+std::shared_ptr<NavigationController> ViewController::navigationController() const {
+  for (ViewController* p = parent_; p; p = p->parent_)
+    if (dynamic_cast<NavigationController*>(p))
+      return std::static_pointer_cast<NavigationController>(p->weak_from_this().lock());
+  return nullptr;
+}
+
+std::shared_ptr<TabBarController> ViewController::tabBarController() const {
+  for (ViewController* p = parent_; p; p = p->parent_)
+    if (dynamic_cast<TabBarController*>(p))
+      return std::static_pointer_cast<TabBarController>(p->weak_from_this().lock());
+  return nullptr;
+}
+
+std::shared_ptr<Responder> ViewController::nextResponder() const {
+  if (view_) {
+    if (auto s = view_->superview()) return s;
+  }
+  return parentViewController();
+}
+
+// --- appearance
+
+void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
+  if (appearing) {
+    if (appearance_ == Appearance::Appeared || appearance_ == Appearance::Appearing) return;
+    view();
+    appearance_ = Appearance::Appearing;
+    animatedTransition_ = animated;
+    viewWillAppear(animated);
+  } else {
+    if (appearance_ == Appearance::Disappeared || appearance_ == Appearance::Disappearing) return;
+    appearance_ = Appearance::Disappearing;
+    animatedTransition_ = animated;
+    viewWillDisappear(animated);
+  }
+  for (auto& child : visibleChildren()) child->beginAppearanceTransition(appearing, animated);
+}
+
+void ViewController::endAppearanceTransition() {
+  if (appearance_ == Appearance::Appearing) {
+    appearance_ = Appearance::Appeared;
+    viewDidAppear(animatedTransition_);
+  } else if (appearance_ == Appearance::Disappearing) {
+    appearance_ = Appearance::Disappeared;
+    viewDidDisappear(animatedTransition_);
+  } else {
+    return;
+  }
+  for (auto& child : visibleChildren()) child->endAppearanceTransition();
+}
+
+std::shared_ptr<ViewController> ViewController::frontmostController() {
+  if (modal_) return modal_->frontmostController();
+  auto children = visibleChildren();
+  if (!children.empty() && children.back()) return children.back()->frontmostController();
+  return std::static_pointer_cast<ViewController>(shared_from_this());
+}
+
+// --- modal presentation
+
+Rect ViewController::modalFrame() const {
+  Screen& screen = Screen::main();
+  return screen.applicationFrame();
+}
+
+void ViewController::presentModalViewController(const std::shared_ptr<ViewController>& controller, bool animated) {
+  if (!controller || controller.get() == this) return;
+  // Children present through the controller that fills the screen, on top of what it already shows.
+  auto host = std::static_pointer_cast<ViewController>(shared_from_this());
+  while (host->parent_) {
+    auto p = host->parentViewController();
+    if (!p) break;
+    host = p;
+  }
+  while (host->modal_) host = host->modal_;
+  if (controller->presenter_.lock() || controller->parent_) return;  // already shown elsewhere
+
+  auto window = host->view_ ? host->view_->window() : nullptr;
+  if (!window) window = Window::keyWindow();
+  host->modal_ = controller;
+  controller->presenter_ = host;
+
+  Rect frame = host->modalFrame();
+  bool covers = controller->modalPresentationStyle == ModalPresentationStyle::FullScreen ||
+                !Screen::main().isPad();
+  if (!covers) {
+    Rect b = Screen::main().bounds();
+    Size s = controller->modalPresentationStyle == ModalPresentationStyle::FormSheet ? Size{540, 620}
+                                                                                      : Size{768, b.height() - 20};
+    frame = Rect((b.width() - s.width) / 2, (b.height() - s.height) / 2, s.width, s.height);
+  }
+  bool onScreen = host->isAppeared();
+  auto modalView = controller->view();
+  modalView->setFrame(frame);
+  if (onScreen) {
+    if (covers) host->beginAppearanceTransition(false, animated);
+    controller->beginAppearanceTransition(true, animated);
+  }
+  if (window) window->addSubview(modalView);
+  if (covers && host->view_ && host->view_->superview() == window) host->view_->removeFromSuperview();
+  if (onScreen) {
+    if (covers) host->endAppearanceTransition();
+    controller->endAppearanceTransition();
+  }
+}
+
+void ViewController::dismissModalViewController(bool animated) {
+  if (!modal_) {
+    if (auto p = presenter_.lock()) p->dismissModalViewController(animated);
+    return;
+  }
+  auto keep = shared_from_this();
+  auto controller = modal_;
+  // Whatever the modal presents goes with it.
+  if (controller->modal_) controller->dismissModalViewController(false);
+  auto modalView = controller->view_;
+  auto window = modalView ? modalView->window() : nullptr;
+  bool onScreen = controller->isAppeared();
+  bool covered = view_ && !view_->superview();
+  if (onScreen) {
+    controller->beginAppearanceTransition(false, animated);
+    if (covered) beginAppearanceTransition(true, animated);
+  }
+  if (window && covered && view_) window->insertSubviewBelow(view_, modalView.get());
+  if (modalView) modalView->removeFromSuperview();
+  modal_.reset();
+  controller->presenter_.reset();
+  if (onScreen) {
+    controller->endAppearanceTransition();
+    if (covered) endAppearanceTransition();
+  }
+}
+
+}  // namespace platform
