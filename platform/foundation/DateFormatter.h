@@ -16,6 +16,8 @@ struct Date {
   auto operator<=>(const Date&) const = default;
 };
 
+// One thread at a time, as on the platform: it keeps the built ICU
+// formatter between calls.
 class DateFormatter {
  public:
   DateFormatter();  // pattern "", locale en_US_POSIX, the local time zone
@@ -31,13 +33,16 @@ class DateFormatter {
   void setTimeZoneOffset(int secondsFromGmt);
 
   std::string stringFromDate(Date d) const;
-  // nullopt when the text does not match the whole pattern.
+  // nullopt when the text does not match the whole pattern or names no real
+  // date ("2026-02-30"); numbers may have fewer digits than the pattern.
   std::optional<Date> dateFromString(const std::string& text) const;
 
  private:
   std::string pattern_;
   std::string locale_ = "en_US_POSIX";
   std::string zone_;  // empty: local
+  struct Icu;
+  mutable std::unique_ptr<Icu> icu_;  // built on first use, dropped when a setting changes
 };
 
 // Currency and decimal formatting with ICU.

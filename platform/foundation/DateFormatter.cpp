@@ -1,0 +1,156 @@
+#include "platform/foundation/DateFormatter.h"
+
+#include <unicode/locid.h>
+#include <unicode/numberformatter.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+#include <unicode/ucal.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/foundation/RunLoop.h"
+
+namespace platform {
+namespace {
+
+std::unique_ptr<icu::TimeZone> zoneNamed(const std::string& name) {
+  if (name.empty()) return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createDefault());
+  std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(name)));
+  icu::UnicodeString id;
+  if (!zone || zone->getID(id) == UNICODE_STRING_SIMPLE(UCAL_UNKNOWN_ZONE_ID)) return nullptr;
+  return zone;
+}
+
+std::string utf8(const icu::UnicodeString& s) {
+  std::string out;
+  s.toUTF8String(out);
+  return out;
+}
+
+}  // namespace
+
+Date Date::now() { return Date{platform::secondsSince1970(RunLoop::main().now())}; }
+
+struct DateFormatter::Icu {
+  std::unique_ptr<icu::SimpleDateFormat> format;
+
+  // The formatter for f's settings; null when ICU refuses the pattern or locale.
+  static icu::SimpleDateFormat* of(const DateFormatter& f) {
+    if (f.icu_) return f.icu_->format.get();
+    UErrorCode status = U_ZERO_ERROR;
+    auto format = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString::fromUTF8(f.pattern_),
+                                                          icu::Locale(f.locale_.c_str()), status);
+    if (U_FAILURE(status)) return nullptr;
+    if (auto zone = zoneNamed(f.zone_)) format->adoptTimeZone(zone.release());
+    f.icu_ = std::make_unique<Icu>();
+    f.icu_->format = std::move(format);
+    return f.icu_->format.get();
+  }
+};
+
+DateFormatter::DateFormatter() = default;
+DateFormatter::~DateFormatter() = default;
+
+DateFormatter::DateFormatter(const DateFormatter& other)
+    : pattern_(other.pattern_), locale_(other.locale_), zone_(other.zone_) {}
+
+DateFormatter& DateFormatter::operator=(const DateFormatter& other) {
+  if (this != &other) {
+    pattern_ = other.pattern_;
+    locale_ = other.locale_;
+    zone_ = other.zone_;
+    icu_.reset();
+  }
+  return *this;
+}
+
+void DateFormatter::setDateFormat(const std::string& pattern) {
+  pattern_ = pattern;
+  icu_.reset();
+}
+
+void DateFormatter::setLocale(const std::string& localeId) {
+  locale_ = localeId;
+  icu_.reset();
+}
+
+bool DateFormatter::setTimeZone(const std::string& name) {
+  if (name.empty() || !zoneNamed(name)) return false;
+  zone_ = name;
+  icu_.reset();
+  return true;
+}
+
+void DateFormatter::setTimeZoneOffset(int secondsFromGmt) {
+  int magnitude = std::abs(secondsFromGmt);
+  char text[32];
+  int h = magnitude / 3600, m = magnitude % 3600 / 60, s = magnitude % 60;
+  if (s)
+    std::snprintf(text, sizeof text, "GMT%c%02d:%02d:%02d", secondsFromGmt < 0 ? '-' : '+', h, m, s);
+  else
+    std::snprintf(text, sizeof text, "GMT%c%02d:%02d", secondsFromGmt < 0 ? '-' : '+', h, m);
+  zone_ = text;
+  icu_.reset();
+}
+
+std::string DateFormatter::stringFromDate(Date d) const {
+  auto* format = Icu::of(*this);
+  if (!format) return "";
+  icu::UnicodeString out;
+  format->format(d.secondsSince1970 * 1000.0, out);
+  return utf8(out);
+}
+
+std::optional<Date> DateFormatter::dateFromString(const std::string& text) const {
+  auto* format = Icu::of(*this);
+  icu::UnicodeString input = icu::UnicodeString::fromUTF8(text);
+  if (!format || input.isEmpty()) return std::nullopt;
+  std::unique_ptr<icu::Calendar> calendar(format->getCalendar()->clone());
+  calendar->clear();
+  icu::ParsePosition pos(0);
+  format->parse(input, *calendar, pos);
+  if (pos.getErrorIndex() >= 0 || pos.getIndex() != input.length()) return std::nullopt;
+  // ICU's strict mode refuses "1/5/2026" for MM/dd/yyyy, its lenient mode
+  // reads "2026-13-45" as a day in 2027. Read the text leniently, then let a
+  // strict calendar refuse fields out of range.
+  calendar->setLenient(false);
+  UErrorCode status = U_ZERO_ERROR;
+  UDate when = calendar->getTime(status);
+  if (U_FAILURE(status)) return std::nullopt;
+  return Date{when / 1000.0};
+}
+
+std::string NumberFormatter::currency(double amount, const std::string& currencyCode, const std::string& localeId) {
+  UErrorCode status = U_ZERO_ERROR;
+  icu::CurrencyUnit unit(icu::UnicodeString::fromUTF8(currencyCode).getTerminatedBuffer(), status);
+  if (U_FAILURE(status)) return decimal(amount, 2);
+  auto formatted = icu::number::NumberFormatter::withLocale(icu::Locale(localeId.c_str()))
+                       .unit(unit)
+                       .formatDouble(amount, status);
+  icu::UnicodeString out = formatted.toString(status);
+  if (U_FAILURE(status)) return decimal(amount, 2);
+  return utf8(out);
+}
+
+std::string NumberFormatter::decimal(double amount, int fractionDigits) {
+  if (!std::isfinite(amount)) amount = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  // Half-up on the shortest decimal form: 2.675 is "2.68", as a person reckons it.
+  auto formatted = icu::number::NumberFormatter::withLocale(icu::Locale::getRoot())
+                       .precision(icu::number::Precision::fixedFraction(std::clamp(fractionDigits, 0, 20)))
+                       .roundingMode(UNUM_ROUND_HALFUP)
+                       .grouping(UNUM_GROUPING_OFF)
+                       .formatDouble(amount, status);
+  icu::UnicodeString out = formatted.toString(status);
+  if (U_FAILURE(status)) return "";
+  std::string text = utf8(out);
+  // "-0.00" is not an amount anyone writes.
+  if (text.starts_with('-') && text.find_first_not_of("0.", 1) == std::string::npos) text.erase(0, 1);
+  return text;
+}
+
+}  // namespace platform
