@@ -7,6 +7,7 @@
 #include "platform/services/Device.h"
 #include "platform/services/EventStore.h"
 #include "platform/services/LocationSource.h"
+#include "platform/services/MailComposeViewController.h"
 #include "platform/services/MediaAsset.h"
 #include "platform/services/PushRegistry.h"
 #include "platform/services/StreamPlayer.h"
@@ -24,6 +25,7 @@ void resetServicesForTesting() {
   AudioRecorder::setInputSource(std::nullopt);
   MediaAsset::resetDeclarations();
   StreamPlayer::destroyShared();
+  MailComposeViewController::setSenderAddress("me@localhost");
 }
 
 }  // namespace platform
