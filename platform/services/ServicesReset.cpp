@@ -4,8 +4,10 @@
 #include "platform/services/AudioRecorder.h"
 #include "platform/services/AudioSession.h"
 #include "platform/services/Bundle.h"
+#include "platform/services/CameraFrameSource.h"
 #include "platform/services/Device.h"
 #include "platform/services/EventStore.h"
+#include "platform/services/ImagePickerController.h"
 #include "platform/services/LocationSource.h"
 #include "platform/services/MailComposeViewController.h"
 #include "platform/services/MediaAsset.h"
@@ -26,6 +28,9 @@ void resetServicesForTesting() {
   MediaAsset::resetDeclarations();
   StreamPlayer::destroyShared();
   MailComposeViewController::setSenderAddress("me@localhost");
+  ImagePickerController::setPhotoLibrary({});
+  ImagePickerController::setCameraImages({});
+  CameraFrameSource::setFrames({});
 }
 
 }  // namespace platform
