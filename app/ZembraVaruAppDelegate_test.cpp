@@ -4,7 +4,6 @@
 
 #include "app/MotionWindow.h"
 #include "app/RootViewController.h"
-#include "app/SplashMoviePlayer.h"
 #include "app/testing/AppTestServer.h"
 #include "app/testing/LaunchedApp.h"
 #include "framework/AMCache.h"
@@ -16,6 +15,7 @@
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/Application.h"
+#include "platform/services/AudioSession.h"
 #include "platform/services/Bundle.h"
 #include "platform/services/Device.h"
 #include "platform/services/PushRegistry.h"
@@ -271,15 +271,23 @@ TEST(ZembraVaruAppDelegate, WithoutASplashVideoThePlainSplashShows) {
   EXPECT_TRUE(shell.root()->isSplashShowing());
 }
 
+bool videoLoaded(const LaunchedApp& shell) {
+  auto player = shell.app->moviePlayer;
+  return player && RunLoop::main().runUntil([&] { return player->loadState() != 0; }, zvtest::kNetworkPatience);
+}
+
 TEST(ZembraVaruAppDelegate, SplashVideoPlaysOverTheSplashAndATapEndsIt) {
   platform::files::writeAtomically(resources() / "DefaultVideo.mp4", movieLasting(5));
   LaunchedApp shell;
   shell.launch();
+  ASSERT_TRUE(videoLoaded(shell));
   auto player = shell.app->moviePlayer;
-  ASSERT_NE(player, nullptr);
-  EXPECT_TRUE(player->isPlaying());
+  EXPECT_EQ(player->playbackState(), platform::MoviePlaybackState::Playing);
+  EXPECT_EQ(player->scalingMode, platform::MovieScalingMode::AspectFill);
   auto window = shell.app->motionWindow();
-  EXPECT_EQ(window->subviews().back(), player->view());
+  auto video = shell.app->moviePlayerView;
+  EXPECT_EQ(window->subviews().back(), video);
+  EXPECT_EQ(video->frame(), platform::Rect(0, 0, 320, 480));
   EXPECT_TRUE(shell.root()->isSplashShowing());  // behind the video
   EXPECT_EQ(skipControl(*window), nullptr);
 
@@ -288,7 +296,8 @@ TEST(ZembraVaruAppDelegate, SplashVideoPlaysOverTheSplashAndATapEndsIt) {
   ASSERT_NE(skip, nullptr);
   skip->handleTap({10, 10});
   EXPECT_EQ(shell.app->moviePlayer, nullptr);
-  EXPECT_EQ(player->view()->superview(), nullptr);
+  EXPECT_EQ(player->playbackState(), platform::MoviePlaybackState::Stopped);
+  EXPECT_EQ(video->superview(), nullptr);
   EXPECT_EQ(skipControl(*window), nullptr);
   RunLoop::main().advance(platform::Duration(1.0));
   EXPECT_FALSE(shell.root()->isSplashShowing());
@@ -298,9 +307,10 @@ TEST(ZembraVaruAppDelegate, SplashVideoShorterThanTheOverlayDelayGetsNoOverlay) 
   platform::files::writeAtomically(resources() / "DefaultVideo.mp4", movieLasting(0.5));
   LaunchedApp shell;
   shell.launch();
-  ASSERT_NE(shell.app->moviePlayer, nullptr);
+  ASSERT_TRUE(videoLoaded(shell));
   RunLoop::main().advance(platform::Duration(0.5));
   EXPECT_EQ(shell.app->moviePlayer, nullptr);
+  EXPECT_EQ(shell.app->moviePlayerView, nullptr);
   RunLoop::main().advance(platform::Duration(0.6));
   EXPECT_EQ(skipControl(*shell.app->motionWindow()), nullptr);
 }
@@ -311,25 +321,24 @@ TEST(ZembraVaruAppDelegate, TabletPlaysItsOwnSplashVideoOrElseThePhoneOne) {
   {
     LaunchedApp shell;
     shell.launch();
-    ASSERT_NE(shell.app->moviePlayer, nullptr);
+    ASSERT_TRUE(videoLoaded(shell));
     EXPECT_EQ(shell.app->moviePlayer->duration(), 3);
-    EXPECT_EQ(shell.app->moviePlayer->view()->frame(), platform::Rect(0, 0, 768, 1024));
+    EXPECT_EQ(shell.app->moviePlayerView->frame(), platform::Rect(0, 0, 768, 1024));
   }
   platform::files::writeAtomically(resources() / "DefaultVideo-iPad.mp4", movieLasting(4));
   LaunchedApp shell;
   shell.launch();
-  ASSERT_NE(shell.app->moviePlayer, nullptr);
+  ASSERT_TRUE(videoLoaded(shell));
   EXPECT_EQ(shell.app->moviePlayer->duration(), 4);
 }
 
-TEST(SplashMoviePlayer, ReadsTheDurationFromTheMovieHeader) {
-  EXPECT_EQ(SplashMoviePlayer::mp4Duration(movieLasting(2.5)), 2.5);
-  EXPECT_EQ(SplashMoviePlayer::mp4Duration(""), std::nullopt);
-  EXPECT_EQ(SplashMoviePlayer::mp4Duration("not a movie at all"), std::nullopt);
-  std::string whole = movieLasting(2.5);
-  EXPECT_EQ(SplashMoviePlayer::mp4Duration(whole.substr(0, whole.size() - 40)), std::nullopt);
-  std::string noTimescale = box("moov", box("mvhd", std::string(100, '\0')));
-  EXPECT_EQ(SplashMoviePlayer::mp4Duration(noTimescale), std::nullopt);
+TEST(ZembraVaruAppDelegate, LaunchSetsUpTheAudioSession) {
+  LaunchedApp shell;
+  shell.launch();
+  auto& audio = platform::AudioSession::shared();
+  EXPECT_EQ(audio.category(), platform::kAudioSessionCategoryPlayAndRecord);
+  EXPECT_TRUE(audio.isActive());
+  EXPECT_EQ(audio.currentRoute(), "Speaker");
 }
 
 }  // namespace
