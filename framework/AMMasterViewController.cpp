@@ -455,7 +455,7 @@ std::shared_ptr<platform::TableViewCell> AMMasterViewController::cellForRowAtInd
     cell->accessoryType = platform::TableViewCellAccessoryType::None;
     cell->contentView()->backgroundColor = odd ? oddRowColour : evenRowColour;
   }
-  populateCell(*cell, *item, indexPath);
+  populateCell(cell, *item, indexPath);
   if (useTextColours) {
     for (const auto& sub : cell->contentView()->subviews())
       if (auto label = std::dynamic_pointer_cast<platform::Label>(sub))
@@ -464,15 +464,16 @@ std::shared_ptr<platform::TableViewCell> AMMasterViewController::cellForRowAtInd
   return cell;
 }
 
-void AMMasterViewController::populateCell(platform::TableViewCell& cell, const platform::Value& item,
-                                          platform::IndexPath) {
-  cell.textLabel()->text = platform::stringValue(item, titleKey);
-  if (cell.detailTextLabel()) cell.detailTextLabel()->text = platform::stringValue(item, subtitleKey);
-  cell.imageView()->image =
+void AMMasterViewController::populateCell(const std::shared_ptr<platform::TableViewCell>& cell,
+                                          const platform::Value& item, platform::IndexPath) {
+  cell->textLabel()->text = platform::stringValue(item, titleKey);
+  if (auto& detail = cell->detailTextLabel()) detail->text = platform::stringValue(item, subtitleKey);
+  cell->imageView()->image =
       platform::isNonEmptyString(item, localImageKey) ? resourceImage(platform::stringValue(item, localImageKey)) : nullptr;
-  if (platform::has(item, "titleLines")) cell.textLabel()->numberOfLines = static_cast<int>(platform::intValue(item, "titleLines"));
-  if (cell.detailTextLabel() && platform::has(item, "subtitleLines"))
-    cell.detailTextLabel()->numberOfLines = static_cast<int>(platform::intValue(item, "subtitleLines"));
+  if (platform::has(item, "titleLines"))
+    cell->textLabel()->numberOfLines = static_cast<int>(platform::intValue(item, "titleLines"));
+  if (cell->detailTextLabel() && platform::has(item, "subtitleLines"))
+    cell->detailTextLabel()->numberOfLines = static_cast<int>(platform::intValue(item, "subtitleLines"));
 }
 
 std::optional<double> AMMasterViewController::heightForRowAtIndexPath(platform::TableView& tableView,

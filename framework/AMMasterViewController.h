@@ -141,7 +141,8 @@ class AMMasterViewController : public platform::ViewController,
   std::string titleForHeaderInSection(platform::TableView& tableView, int section) override;
   std::vector<std::string> sectionIndexTitlesForTableView(platform::TableView& tableView) override;
   // Fills a cell from its row: title, subtitle, "localImage", line counts.
-  virtual void populateCell(platform::TableViewCell& cell, const platform::Value& item, platform::IndexPath indexPath);
+  virtual void populateCell(const std::shared_ptr<platform::TableViewCell>& cell, const platform::Value& item,
+                            platform::IndexPath indexPath);
   std::optional<double> heightForRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
   void willDisplayCell(platform::TableView& tableView, platform::TableViewCell& cell,
                        platform::IndexPath indexPath) override;
