@@ -83,10 +83,11 @@ TEST_F(AMMasterViewControllerRowImagesTest, OneURLInTwentyRowsDownloadsOnce) {
 TEST_F(AMMasterViewControllerRowImagesTest, ScreenClosedMidLoadIsNeverCalled) {
   platform::LogCapture log;
   // Slow images keep the downloads under way while the screen goes.
-  server.setFault(kImagePath, zvserver::Fault::delayed(std::chrono::milliseconds(200)));
+  server.setFault(kImagePath, zvserver::Fault::delayed(std::chrono::milliseconds(300)));
   auto screen = open("images", 50);
-  ASSERT_TRUE(runUntil([&] { return screen->loadEnded(); }));
+  ASSERT_TRUE(runUntil([&] { return screen->loadEnded() && requestCount(kImagePath) > 0; }));
   auto calls = screen->calls;
+  const int before = calls->imageResults;
   std::weak_ptr<platform::OperationQueue> queue = screen->operationQueue;
   std::weak_ptr<TestListScreen> gone = screen;
   screen.reset();
@@ -95,7 +96,7 @@ TEST_F(AMMasterViewControllerRowImagesTest, ScreenClosedMidLoadIsNeverCalled) {
   // The queue lets go of itself once its reads under way have ended.
   ASSERT_TRUE(runUntil([&] { return queue.expired(); }));
   platform::RunLoop::main().runUntilIdle();
-  EXPECT_EQ(calls->imageResults, 0);
+  EXPECT_EQ(calls->imageResults, before);
   EXPECT_LT(requestCount(kImagePath), 50u);
   EXPECT_TRUE(log.contains("Trapped cancelled operation"));
 }

@@ -81,7 +81,7 @@ TEST_F(AMRemoteImageOperationTest, FetchesOnlyWebAddresses) {
 
 TEST_F(AMRemoteImageOperationTest, NothingReachesACancelledOrDepartedOwner) {
   platform::LogCapture log;
-  server.setFault("/uploads/images/basestest/dot.png", zvserver::Fault::delayed(std::chrono::milliseconds(100)));
+  server.setFault("/uploads/images/basestest/dot.png", zvserver::Fault::delayed(std::chrono::milliseconds(300)));
   auto cancelledOwner = std::make_shared<Collector>();
   auto cancelled = operation(imageURL(), cancelledOwner);
   auto departedOwner = std::make_shared<Collector>();
