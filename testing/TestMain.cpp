@@ -35,6 +35,9 @@ class PerTestEnvironment : public ::testing::EmptyTestEventListener {
   void OnTestEnd(const ::testing::TestInfo&) override {
     platform::RunLoop::main().reset(clockSlot());
     platform::NotificationCenter::defaultCenter().removeAll();
+    // Saved now, into this test's root, rather than into a removed folder
+    // (which would be made again) when the next test resets it.
+    platform::UserDefaults::resetStandard();
     root_.reset();
   }
   std::unique_ptr<TempDir> root_;

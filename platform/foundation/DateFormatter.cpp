@@ -46,8 +46,6 @@ struct DateFormatter::Icu {
                                                           icu::Locale(f.locale_.c_str()), status);
     if (U_FAILURE(status)) return nullptr;
     if (auto zone = zoneNamed(f.zone_)) format->adoptTimeZone(zone.release());
-    // Fixed formats must not read "2026-13-45" as a date in a later year.
-    format->setLenient(false);
     f.icu_ = std::make_unique<Icu>();
     f.icu_->format = std::move(format);
     return f.icu_->format.get();
@@ -111,9 +109,18 @@ std::optional<Date> DateFormatter::dateFromString(const std::string& text) const
   auto* format = Icu::of(*this);
   icu::UnicodeString input = icu::UnicodeString::fromUTF8(text);
   if (!format || input.isEmpty()) return std::nullopt;
+  std::unique_ptr<icu::Calendar> calendar(format->getCalendar()->clone());
+  calendar->clear();
   icu::ParsePosition pos(0);
-  UDate when = format->parse(input, pos);
+  format->parse(input, *calendar, pos);
   if (pos.getErrorIndex() >= 0 || pos.getIndex() != input.length()) return std::nullopt;
+  // ICU's strict mode refuses "1/5/2026" for MM/dd/yyyy, its lenient mode
+  // reads "2026-13-45" as a day in 2027. Read the text leniently, then let a
+  // strict calendar refuse fields out of range.
+  calendar->setLenient(false);
+  UErrorCode status = U_ZERO_ERROR;
+  UDate when = calendar->getTime(status);
+  if (U_FAILURE(status)) return std::nullopt;
   return Date{when / 1000.0};
 }
 

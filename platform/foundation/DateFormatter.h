@@ -33,7 +33,8 @@ class DateFormatter {
   void setTimeZoneOffset(int secondsFromGmt);
 
   std::string stringFromDate(Date d) const;
-  // nullopt when the text does not match the whole pattern.
+  // nullopt when the text does not match the whole pattern or names no real
+  // date ("2026-02-30"); numbers may have fewer digits than the pattern.
   std::optional<Date> dateFromString(const std::string& text) const;
 
  private:

@@ -69,13 +69,35 @@ TEST(DateFormatter, FixedOffsetZones) {
 TEST(DateFormatter, ParsingRequiresTheWholePatternAndRealDates) {
   DateFormatter f = formatter("yyyy-MM-dd HH:mm:ss", "UTC");
   for (const char* text : {"", "2026-01-01", "2026-01-01 12:00:00 and more", "2026-13-01 00:00:00",
-                           "2026-02-30 00:00:00", "2026-01-01 25:00:00", "yesterday"}) {
+                           "2026-02-30 00:00:00", "2026-02-29 00:00:00", "2026-01-01 25:00:00",
+                           "2026-01-01 12:60:00", "yesterday"}) {
     SCOPED_TRACE(text);
     EXPECT_FALSE(f.dateFromString(text));
   }
   // An offset in the text wins over the formatter's zone.
   DateFormatter withOffset = formatter("yyyy-MM-dd HH:mm:ss Z", "UTC");
   EXPECT_EQ(withOffset.dateFromString("2026-01-01 14:00:00 +0200")->secondsSince1970, kNewYearNoonUtc);
+}
+
+TEST(DateFormatter, ParsingAcceptsWhatServersWrite) {
+  struct Case {
+    const char* pattern;
+    const char* text;
+    double when;
+  } cases[] = {
+      {"MM/dd/yyyy", "1/5/2026", 1767571200},
+      {"yyyy-MM-dd HH:mm:ss", "2026-1-1 12:00:00", kNewYearNoonUtc},
+      {"yyyy-MM-dd'T'HH:mm:ssZ", "2026-01-01T12:00:00Z", kNewYearNoonUtc},
+      {"EEE, dd MMM yyyy HH:mm:ss zzz", "Thu, 01 Jan 2026 07:00:00 EST", kNewYearNoonUtc},
+      {"EEE, dd MMM yyyy HH:mm:ss Z", "Fri, 01 Jan 2026 12:00:00 +0000", kNewYearNoonUtc},  // wrong weekday
+      {"yyyy-MM-dd", "2028-02-29", 1835395200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern) + " " + c.text);
+    auto parsed = formatter(c.pattern, "UTC").dateFromString(c.text);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->secondsSince1970, c.when);
+  }
 }
 
 TEST(DateFormatter, UnknownZoneIsRefusedAndTheOldOneKept) {

@@ -126,7 +126,8 @@ bool RunLoop::runUntil(const std::function<bool()>& pred, Duration realTimeout) 
   auto deadline = std::chrono::steady_clock::now() +
                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(realTimeout);
   while (true) {
-    while (!pred()) {
+    // The deadline holds even while tasks keep coming (one that reposts itself).
+    while (!pred() && std::chrono::steady_clock::now() < deadline) {
       if (!runOneReady()) break;
     }
     if (pred()) return true;

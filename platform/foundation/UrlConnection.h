@@ -19,6 +19,7 @@ struct UrlRequest {
   std::string method = "GET";
   std::vector<std::pair<std::string, std::string>> headers;
   Data body;
+  // Idle time-out: the request fails when no byte has moved for this long.
   Duration timeout{60.0};
 
   void setHeader(const std::string& name, const std::string& value);

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -11,6 +14,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+
+#include "testing/TempDir.h"
 
 namespace platform {
 namespace {
@@ -356,6 +361,79 @@ TEST_F(UrlConnectionTest, SynchronousRequestReturnsReplyOrTimesOut) {
   ASSERT_TRUE(late.error);
   EXPECT_EQ(late.error->code, kUrlErrorTimedOut);
   EXPECT_FALSE(late.response);
+}
+
+// A self-signed certificate for 127.0.0.1, written as PEM files.
+struct SelfSignedCertificate {
+  explicit SelfSignedCertificate(const std::filesystem::path& dir)
+      : certFile((dir / "cert.pem").string()), keyFile((dir / "key.pem").string()) {
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* x = X509_new();
+    X509_set_version(x, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(x), 1);
+    X509_gmtime_adj(X509_getm_notBefore(x), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(x), 24 * 3600);
+    X509_set_pubkey(x, key);
+    X509_NAME* name = X509_get_subject_name(x);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
+                               -1, 0);
+    X509_set_issuer_name(x, name);
+    X509V3_CTX ctx;
+    X509V3_set_ctx_nodb(&ctx);
+    X509V3_set_ctx(&ctx, x, x, nullptr, nullptr, 0);
+    for (auto [nid, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1"},
+                              std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
+      X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+      X509_add_ext(x, ext, -1);
+      X509_EXTENSION_free(ext);
+    }
+    X509_sign(x, key, EVP_sha256());
+    FILE* f = std::fopen(certFile.c_str(), "w");
+    PEM_write_X509(f, x);
+    std::fclose(f);
+    f = std::fopen(keyFile.c_str(), "w");
+    PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr);
+    std::fclose(f);
+    X509_free(x);
+    EVP_PKEY_free(key);
+  }
+  std::string certFile, keyFile;
+};
+
+TEST(UrlConnectionTls, PeerIsVerifiedAgainstTheSystemStoreOrTheGivenAuthority) {
+  zvtest::TempDir dir;
+  SelfSignedCertificate cert(dir.path());
+  httplib::SSLServer server(cert.certFile.c_str(), cert.keyFile.c_str());
+  ASSERT_TRUE(server.is_valid());
+  server.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("secret", "application/octet-stream");
+  });
+  server.set_keep_alive_max_count(1);
+  int port = server.bind_to_any_port("127.0.0.1");
+  std::thread thread([&] { server.listen_after_bind(); });
+  struct Restore {
+    ~Restore() { UrlConnection::setCaFile(""); }
+  } restore;
+  const std::string byAddress = "https://127.0.0.1:" + std::to_string(port) + "/hello";
+  const std::string byOtherName = "https://localhost:" + std::to_string(port) + "/hello";
+
+  auto untrusted = get(byAddress);
+  ASSERT_EQ(untrusted->events, (std::vector<std::string>{"fail"}));
+  EXPECT_EQ(untrusted->error->code, kUrlErrorServerCertificateUntrusted) << untrusted->error->message;
+
+  UrlConnection::setCaFile(cert.certFile);
+  EXPECT_EQ(UrlConnection::caFile(), cert.certFile);
+  auto trusted = get(byAddress);
+  EXPECT_EQ(trusted->events, (std::vector<std::string>{"response", "data", "finish"}));
+  EXPECT_EQ(trusted->body, "secret");
+
+  // Trusting the authority does not excuse a certificate for another name.
+  auto wrongName = get(byOtherName);
+  ASSERT_EQ(wrongName->events.back(), "fail");
+  EXPECT_EQ(wrongName->error->code, kUrlErrorServerCertificateUntrusted) << wrongName->error->message;
+
+  server.stop();
+  thread.join();
 }
 
 }  // namespace

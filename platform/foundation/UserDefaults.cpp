@@ -37,23 +37,36 @@ UserDefaults::~UserDefaults() { synchronize(); }
 
 void UserDefaults::load() {
   auto bytes = files::read(file_);
-  if (!bytes) return;  // no file yet
-  auto parsed = parseJson(*bytes);
-  if (parsed && parsed->is_object()) {
-    stored_ = std::move(*parsed);
-    return;
+  if (!bytes && !files::exists(file_)) return;  // no file yet
+  if (bytes) {
+    auto parsed = parseJson(*bytes);
+    if (parsed && parsed->is_object()) {
+      stored_ = std::move(*parsed);
+      return;
+    }
   }
-  // Keep the unreadable file for the user or a developer to look at.
+  // Keep the unreadable file for the user or a developer to look at; the
+  // next synchronize() would otherwise replace it.
   auto stamp = std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
                                   std::chrono::system_clock::now().time_since_epoch())
                                   .count());
   std::filesystem::path aside = file_;
   aside += ".corrupt-" + stamp;
+  for (int n = 1; files::exists(aside); ++n) {
+    aside = file_;
+    aside += ".corrupt-" + stamp + "-" + std::to_string(n);
+  }
   std::error_code ec;
   std::filesystem::rename(file_, aside, ec);
-  loadError_ = Error{"UserDefaults", 1,
-                     "The preferences file " + file_.string() + " could not be read; it was moved to " +
-                         aside.string()};
+  if (ec) {
+    loadError_ = Error{"UserDefaults", 1,
+                       "The preferences file " + file_.string() + " could not be read, nor moved aside (" +
+                           ec.message() + "); it will be replaced when preferences are saved"};
+  } else {
+    loadError_ = Error{"UserDefaults", 1,
+                       "The preferences file " + file_.string() + " could not be read; it was moved to " +
+                           aside.string()};
+  }
   logError(loadError_->message);
 }
 
@@ -104,7 +117,8 @@ bool UserDefaults::synchronize() {
   {
     std::lock_guard lock(mutex_);
     if (!dirty_) return true;
-    text = stored_.dump(2);
+    // A text that is not UTF-8 would make dump() throw; it is kept with U+FFFD.
+    text = stored_.dump(2, ' ', false, Value::error_handler_t::replace);
     dirty_ = false;
   }
   if (!files::writeAtomically(file_, text)) {

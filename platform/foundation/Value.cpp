@@ -1,8 +1,11 @@
 #include "platform/foundation/Value.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 
@@ -34,19 +37,25 @@ long long intFromText(std::string_view text) {
 }
 
 double doubleFromText(std::string_view text) {
-  std::string s(text);
-  const char* begin = s.c_str();
-  char* end = nullptr;
-  double d = std::strtod(begin, &end);
-  if (end == begin || !std::isfinite(d)) return 0.0;
+  // from_chars, unlike strtod, ignores the C locale and reads no hex or "inf".
+  std::size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  if (i < text.size() && text[i] == '+') ++i;
+  double d = 0;
+  auto [end, ec] = std::from_chars(text.data() + i, text.data() + text.size(), d, std::chars_format::general);
+  if (ec != std::errc() || !std::isfinite(d)) return 0.0;
   return d;
 }
 
 long long intValue(const Value& v) {
+  if (v.is_number_unsigned()) return static_cast<long long>(std::min<std::uint64_t>(v.get<std::uint64_t>(), LLONG_MAX));
   if (v.is_number_integer()) return v.get<long long>();
   if (v.is_number_float()) {
     double d = v.get<double>();
     if (!std::isfinite(d)) return 0;
+    // Converting a double beyond the range of long long is undefined.
+    if (d >= 9223372036854775807.0) return LLONG_MAX;
+    if (d <= -9223372036854775808.0) return LLONG_MIN;
     return static_cast<long long>(d);
   }
   if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
@@ -79,6 +88,7 @@ bool boolValue(const Value& v) {
 
 std::string stringValue(const Value& v) {
   if (v.is_string()) return v.get<std::string>();
+  if (v.is_number_unsigned()) return std::to_string(v.get<std::uint64_t>());
   if (v.is_number_integer()) return std::to_string(v.get<long long>());
   if (v.is_number_float()) {
     std::ostringstream out;

@@ -67,6 +67,15 @@ int ActionSheet::firstOtherButtonIndex() const {
 
 std::vector<std::shared_ptr<ActionSheet>> ActionSheet::visibleSheets() { return shownSheets(); }
 
+void ActionSheet::discardAll() {
+  auto all = std::move(shownSheets());
+  shownSheets().clear();
+  for (auto& a : all) {
+    a->visible_ = false;
+    a->removeFromSuperview();
+  }
+}
+
 void ActionSheet::showInView(const std::shared_ptr<View>& view) {
   if (visible_) return;
   auto self = std::static_pointer_cast<ActionSheet>(shared_from_this());

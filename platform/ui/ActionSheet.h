@@ -47,6 +47,8 @@ class ActionSheet : public View {
   void dismissWithClickedButtonIndex(int index, bool animated);
   void userPressButton(int index);
   static std::vector<std::shared_ptr<ActionSheet>> visibleSheets();
+  // Drops every shown sheet without telling delegates.
+  static void discardAll();
 
   void layoutSubviews() override;
   int overlayLevel() const override { return 2; }

@@ -1,0 +1,94 @@
+#include "platform/foundation/AppFolders.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/Log.h"
+#include "testing/TempDir.h"
+
+namespace platform {
+namespace {
+
+TEST(AppFolders, RootHoldsTheFourFolders) {
+  for (const auto& folder : {AppFolders::documents(), AppFolders::caches(), AppFolders::preferences(),
+                             AppFolders::tmp()}) {
+    SCOPED_TRACE(folder.string());
+    EXPECT_TRUE(files::isDirectory(folder));
+    EXPECT_TRUE(AppFolders::contains(folder));
+  }
+  EXPECT_EQ(AppFolders::caches(), AppFolders::root() / "Library" / "Caches");
+}
+
+TEST(AppFolders, ContainsResolvesDotsAndLinks) {
+  zvtest::TempDir outside;
+  const fs::path root = AppFolders::root();
+  fs::create_directory_symlink(outside.path(), AppFolders::documents() / "link");
+  struct Case {
+    fs::path p;
+    bool inside;
+  } cases[] = {
+      {root / "Documents/a.txt", true},
+      {root / "Documents/sub/../b.txt", true},
+      {root / "Documents/../../escape.txt", false},
+      {root.string() + "2/file", false},  // a sibling sharing the prefix
+      {root / "Documents/link/file", false},
+      {outside.path() / "file", false},
+      {"/", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.p.string());
+    EXPECT_EQ(AppFolders::contains(c.p), c.inside);
+  }
+}
+
+// A path that starts in Documents and climbs out to target with "..".
+fs::path climbingOutTo(const fs::path& target) {
+  fs::path p = AppFolders::documents();
+  for (const auto& part : AppFolders::documents().relative_path()) {
+    (void)part;
+    p /= "..";
+  }
+  return p / target.relative_path();
+}
+
+TEST(AppFolders, RemovalOutsideTheRootIsRefused) {
+  zvtest::TempDir outside;
+  const fs::path victim = outside.path() / "keep" / "precious.txt";
+  ASSERT_TRUE(files::writeAtomically(victim, "precious"));
+  fs::create_directory_symlink(outside.path() / "keep", AppFolders::documents() / "link");
+
+  ASSERT_TRUE(files::exists(climbingOutTo(victim)));
+  LogCapture log;
+  for (const fs::path& p : {victim, fs::path(outside.path() / "keep"),
+                            climbingOutTo(victim),
+                            AppFolders::documents() / "link" / "precious.txt"}) {
+    SCOPED_TRACE(p.string());
+    EXPECT_FALSE(files::remove(p));
+    EXPECT_FALSE(files::removeContents(p.parent_path()));
+    EXPECT_FALSE(files::move(p, AppFolders::documents() / "taken.txt"));
+  }
+  EXPECT_EQ(files::read(victim), "precious");
+  EXPECT_TRUE(log.contains("Refusing to delete outside the data root"));
+
+  const fs::path mine = AppFolders::caches() / "images" / "a.png";
+  ASSERT_TRUE(files::writeAtomically(mine, "png"));
+  EXPECT_TRUE(files::removeContents(AppFolders::caches()));
+  EXPECT_TRUE(files::isDirectory(AppFolders::caches()));
+  EXPECT_FALSE(files::exists(mine));
+  ASSERT_TRUE(files::writeAtomically(AppFolders::documents() / "d" / "x", "x"));
+  EXPECT_TRUE(files::remove(AppFolders::documents() / "d"));
+  EXPECT_FALSE(files::exists(AppFolders::documents() / "d"));
+}
+
+TEST(AppFolders, WriteAtomicallyReplacesWholeAndLeavesNoTemporaryFile) {
+  const fs::path p = AppFolders::documents() / "new" / "file.bin";
+  EXPECT_FALSE(files::read(p));
+  ASSERT_TRUE(files::writeAtomically(p, std::string("first\0version", 13)));
+  ASSERT_TRUE(files::writeAtomically(p, "second"));
+  EXPECT_EQ(files::read(p), "second");
+  EXPECT_EQ(files::list(p.parent_path()), (std::vector<std::string>{"file.bin"}));
+  EXPECT_TRUE(files::modificationTime(p));
+  EXPECT_FALSE(files::writeAtomically(AppFolders::documents(), "a folder is in the way"));
+}
+
+}  // namespace
+}  // namespace platform

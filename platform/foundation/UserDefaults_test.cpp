@@ -1,0 +1,122 @@
+#include "platform/foundation/UserDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/AppFolders.h"
+#include "platform/foundation/Log.h"
+#include "testing/TempDir.h"
+
+namespace platform {
+namespace {
+
+TEST(UserDefaults, ValuesRoundTripThroughTheFile) {
+  zvtest::TempDir dir;
+  const auto file = dir.path() / "prefs.json";
+  {
+    UserDefaults d(file);
+    d.setString("name", "Ada");
+    d.setInteger("visits", 12);
+    d.setBool("push", true);
+    d.setObject("recent", Value::array({"a", "b"}));
+    d.setString("gone", "soon");
+    d.setObject("gone", nullptr);
+    d.setString("removed", "soon");
+    d.removeObjectForKey("removed");
+    EXPECT_TRUE(d.synchronize());
+    d.setString("late", "saved when it goes");
+  }
+  UserDefaults again(file);
+  EXPECT_FALSE(again.loadError());
+  EXPECT_EQ(again.stringForKey("name"), "Ada");
+  EXPECT_EQ(again.integerForKey("visits"), 12);
+  EXPECT_EQ(again.stringForKey("visits"), "12");
+  EXPECT_TRUE(again.boolForKey("push"));
+  EXPECT_EQ(again.objectForKey("recent"), Value::array({"a", "b"}));
+  EXPECT_EQ(again.stringForKey("recent"), "");
+  EXPECT_EQ(again.stringForKey("late"), "saved when it goes");
+  EXPECT_FALSE(again.hasKey("gone"));
+  EXPECT_FALSE(again.hasKey("removed"));
+  EXPECT_TRUE(again.objectForKey("never").is_null());
+}
+
+TEST(UserDefaults, RegisteredDefaultsAnswerWhereNothingIsStoredAndAreNeverSaved) {
+  zvtest::TempDir dir;
+  const auto file = dir.path() / "prefs.json";
+  {
+    UserDefaults d(file);
+    d.registerDefaults({{"sound", true}, {"volume", 5}});
+    d.registerDefaults({{"volume", 7}});
+    EXPECT_TRUE(d.hasKey("sound"));
+    EXPECT_EQ(d.integerForKey("volume"), 7);
+    d.setInteger("volume", 2);
+    EXPECT_EQ(d.integerForKey("volume"), 2);
+    d.removeObjectForKey("volume");
+    EXPECT_EQ(d.integerForKey("volume"), 7);
+    d.setString("stored", "yes");
+  }
+  auto written = parseJson(*files::read(file));
+  ASSERT_TRUE(written);
+  EXPECT_EQ(*written, (Value{{"stored", "yes"}}));
+}
+
+TEST(UserDefaults, UnreadableFileIsMovedAsideAndReported) {
+  const Data contents[] = {"{not json", "", "[1,2]", "null", "\xff\xfe"};
+  for (const auto& bytes : contents) {
+    SCOPED_TRACE(bytes);
+    zvtest::TempDir dir;
+    const auto file = dir.path() / "prefs.json";
+    ASSERT_TRUE(files::writeAtomically(file, bytes));
+    LogCapture log;
+    UserDefaults d(file);
+    ASSERT_TRUE(d.loadError());
+    EXPECT_TRUE(log.contains("could not be read"));
+    EXPECT_FALSE(d.hasKey("anything"));
+
+    auto names = files::list(dir.path());
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(names[0].starts_with("prefs.json.corrupt-"));
+    EXPECT_NE(d.loadError()->message.find(names[0]), std::string::npos);
+    EXPECT_EQ(files::read(dir.path() / names[0]), bytes);
+
+    d.setString("fresh", "start");
+    EXPECT_TRUE(d.synchronize());
+    EXPECT_EQ(files::list(dir.path()).size(), 2u);  // the set-aside copy stays
+  }
+}
+
+TEST(UserDefaults, TwoCorruptLoadsKeepBothCopies) {
+  zvtest::TempDir dir;
+  const auto file = dir.path() / "prefs.json";
+  for (const char* bytes : {"{first", "{second"}) {
+    ASSERT_TRUE(files::writeAtomically(file, bytes));
+    LogCapture quiet;
+    UserDefaults d(file);
+    EXPECT_TRUE(d.loadError());
+  }
+  EXPECT_EQ(files::list(dir.path()).size(), 2u);
+}
+
+TEST(UserDefaults, TextThatIsNotUtf8IsSavedNotThrown) {
+  zvtest::TempDir dir;
+  const auto file = dir.path() / "prefs.json";
+  {
+    UserDefaults d(file);
+    d.setString("city", "Bras\xedlia");  // Latin-1, as some servers send it
+    EXPECT_TRUE(d.synchronize());
+  }
+  UserDefaults again(file);
+  EXPECT_FALSE(again.loadError());
+  EXPECT_EQ(again.stringForKey("city"), "Bras\xEF\xBF\xBDlia");
+}
+
+TEST(UserDefaults, StandardLivesInPreferences) {
+  auto& standard = UserDefaults::standard();
+  EXPECT_EQ(standard.file(), AppFolders::preferences() / "defaults.json");
+  standard.setString("k", "v");
+  EXPECT_TRUE(standard.synchronize());
+  UserDefaults::resetStandard();
+  EXPECT_EQ(UserDefaults::standard().stringForKey("k"), "v");
+}
+
+}  // namespace
+}  // namespace platform
