@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "framework/ContentRequest.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/UrlConnection.h"
 #include "platform/foundation/UserDefaults.h"
@@ -96,6 +97,7 @@ void BuildSettings::setCurrent(BuildSettings settings) {
 }
 
 void BuildSettings::apply() const {
+  ContentRequest::setBaseAddress(contentServerURL);
   if (!appCode.empty()) platform::UserDefaults::standard().registerDefaults({{"app_code", appCode}});
   platform::UrlConnection::setCaFile(caFile);
 }

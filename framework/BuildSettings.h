@@ -30,8 +30,9 @@ struct BuildSettings {
   static BuildSettings current();
   static void setCurrent(BuildSettings settings);
 
-  // Registers the app code as user defaults "app_code" (when there is one)
-  // and trusts the CA file for HTTPS.
+  // Gives the screens' content requests the base address, registers the app
+  // code as user defaults "app_code" (when there is one) and trusts the CA
+  // file for HTTPS.
   void apply() const;
 
   // base + path, for both bases.

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "framework/ContentRequest.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/UserDefaults.h"
 #include "testing/TempDir.h"
@@ -57,12 +58,14 @@ TEST(BuildSettings, FallsBackToTheUsersConfigFolder) {
   EXPECT_EQ(BuildSettings::defaultSettingsFile(env.getter()), "/cfg/zembravaru/settings.json");
 }
 
-TEST(BuildSettings, ApplyRegistersTheBuildsAppCode) {
+TEST(BuildSettings, ApplyRegistersTheBuildsAppCodeAndTheScreensAddress) {
   BuildSettings s = BuildSettings::compiledDefaults();
   s.appCode = "demo";
+  s.contentServerURL = "http://127.0.0.1:9";
   s.apply();
   auto& defaults = platform::UserDefaults::standard();
   EXPECT_EQ(defaults.stringForKey("app_code"), "demo");
+  EXPECT_EQ(zv::ContentRequest::address("tabs"), "http://127.0.0.1:9/iphone/tabs.php");
   platform::UserDefaults::resetStandard();
   BuildSettings::compiledDefaults().apply();
   EXPECT_FALSE(platform::UserDefaults::standard().hasKey("app_code"));

@@ -1,6 +1,10 @@
 // Per-test resets for the shell's process-wide state: services, the screen,
 // the object store, the running shell, build settings and the app's
-// resources (an empty folder under the test's data root).
+// resources (an empty folder under the test's data root). The shell a test
+// installed goes when the test ends, not at exit, where the network it may
+// still be using is already gone.
+#include <gtest/gtest.h>
+
 #include "framework/AppShell.h"
 #include "framework/BuildSettings.h"
 #include "framework/ObjectStore.h"
@@ -12,7 +16,16 @@
 #include "testing/TestEnvironment.h"
 
 namespace {
+
+class ShellTeardown : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    zv::setAppDelegate(nullptr);
+    zv::ObjectStore::objectStore().reset();
+  }
+};
+
 const bool registered = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new ShellTeardown);
   zvtest::addPerTestReset([] {
     platform::resetServicesForTesting();
     platform::Screen::main().reset();

@@ -15,7 +15,9 @@
 
 #include "app/RootViewController.h"
 #include "app/ZembraVaruAppDelegate.h"
+#include "framework/AppShell.h"
 #include "framework/BuildSettings.h"
+#include "framework/ObjectStore.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
@@ -300,23 +302,28 @@ int main(int argc, char** argv) {
             << (settings.appCode.empty() ? "(none)" : settings.appCode) << ", data "
             << platform::AppFolders::root().string() << "\n";
 
-  auto app = zv::ZembraVaruAppDelegate::create();
-  app->didFinishLaunchingWithOptions();
-  Runner runner(app);
-  runner.report({});
+  {
+    auto app = zv::ZembraVaruAppDelegate::create();
+    app->didFinishLaunchingWithOptions();
+    Runner runner(app);
+    runner.report({});
 
-  std::istream& input = options.script ? static_cast<std::istream&>(scriptFile) : std::cin;
-  const bool echo = options.script || !::isatty(STDIN_FILENO);
-  std::string line;
-  while (std::getline(input, line)) {
-    line = trim(line);
-    if (line.empty() || line[0] == '#') continue;
-    if (echo) std::cout << "> " << line << "\n";
-    if (!runner.execute(line)) break;
+    std::istream& input = options.script ? static_cast<std::istream&>(scriptFile) : std::cin;
+    const bool echo = options.script || !::isatty(STDIN_FILENO);
+    std::string line;
+    while (std::getline(input, line)) {
+      line = trim(line);
+      if (line.empty() || line[0] == '#') continue;
+      if (echo) std::cout << "> " << line << "\n";
+      if (!runner.execute(line)) break;
+    }
+
+    platform::Application::shared().sendWillTerminate();
+    platform::UserDefaults::standard().synchronize();
+    // The shell goes before the statics it uses (the network, the run loop).
+    zv::setAppDelegate(nullptr);
   }
-
-  platform::Application::shared().sendWillTerminate();
-  platform::UserDefaults::standard().synchronize();
+  zv::ObjectStore::objectStore().reset();
   if (server) server->stop();
   return 0;
 }
