@@ -143,19 +143,21 @@ void RootViewController::removeSplashScreen() {
 
 // --- configuration requests
 
+// The guard comes before the flag: a request asked for while another runs
+// must not relabel the reply of the one in flight.
 void RootViewController::loadSettings() {
+  if (isLoading()) return;
   m_loadingSettings = true;
   auto& defaults = UserDefaults::standard();
   std::string code = defaults.stringForKey(kBuildAppCode);
   if (code.empty()) code = defaults.stringForKey(kAppCode);
-  if (isLoading()) return;
   startRequest(BuildSettings::current().url("/iphone/settings.php?app_code=" + codeText(code) + "&version=4"));
 }
 
 void RootViewController::loadTabs() {
+  if (isLoading()) return;
   m_loadingSettings = false;
   std::string code = UserDefaults::standard().stringForKey(kAppCode);
-  if (isLoading()) return;
   startRequest(BuildSettings::current().url("/iphone/tabs.php?version=4&app_code=" + codeText(code)));
 }
 

@@ -123,6 +123,22 @@ TEST(RootViewController, BadTabsReplyKeepsTheStoredTabList) {
   }
 }
 
+TEST(RootViewController, AskingAgainWhileARequestRunsChangesNothing) {
+  AppTestServer fixture;
+  fixture.server().setFault("/iphone/tabs.php", Fault::delayed(std::chrono::milliseconds(300)));
+  LaunchedApp shell;
+  shell.launch();
+  auto& loop = platform::RunLoop::main();
+  loop.advance(platform::Duration(1.0));
+  auto root = shell.root();
+  ASSERT_TRUE(loop.runUntil([&] { return fixture.count("/iphone/tabs.php") == 1; }, zvtest::kNetworkPatience));
+  root->loadSettings();  // the tab request is still out
+  ASSERT_TRUE(loop.runUntil([&] { return !root->isLoading(); }, zvtest::kNetworkPatience));
+  EXPECT_EQ(fixture.count("/iphone/settings.php"), 1u);
+  EXPECT_EQ(UserDefaults::standard().objectForKey("tabs").size(), 3u);
+  EXPECT_EQ(platform::stringValue(UserDefaults::standard().objectForKey("settings"), "AppName"), "Harbour Café");
+}
+
 TEST(RootViewController, FailedTabsRequestWithNothingStoredUsesTheDefaultTabs) {
   AppTestServer fixture;
   fixture.server().setFault("/iphone/tabs.php", Fault::httpStatus(503));
