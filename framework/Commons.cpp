@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdint>
 
+#include "framework/ImageQueues.h"
+#include "platform/foundation/Log.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
@@ -106,6 +108,25 @@ void Commons::setTitleTextColor(platform::ViewController& screen, std::optional<
   if (textColor) label->textColor = *textColor;
   screen.navigationItem()->titleView = label;
   label->text = screen.title();
+}
+
+void Commons::queueOnLowPriority(std::shared_ptr<AMRemoteImageOperation> operation) {
+  auto queue = ImageQueues::lowPriorityQueue();
+  if (!queue) {
+    platform::logWarning("No low-priority image queue; not loading " + operation->imageURL);
+    return;
+  }
+  queue->addOperation(std::move(operation));
+}
+
+void Commons::queueOnHighPriority(std::shared_ptr<AMRemoteImageOperation> operation) {
+  auto queue = ImageQueues::highPriorityQueue();
+  if (!queue) {
+    platform::logWarning("No high-priority image queue; not loading " + operation->imageURL);
+    return;
+  }
+  queue->addOperation(std::move(operation));
+  ImageQueues::suspendLowPriorityQueue();
 }
 
 bool Commons::adsVisibleOnClass(const platform::Responder& screen) {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "framework/AMRemoteImageOperation.h"
+#include "framework/HighPriorityImageOperation.h"
 #include "platform/ui/Geometry.h"
 
 namespace platform {
@@ -46,8 +48,36 @@ class Commons {
   static void setTitleTextColor(platform::ViewController& screen, std::optional<platform::Color> textColor,
                                 std::optional<platform::Color> shadowColor);
 
+  // Downloads url on the low-priority queue; target->imageLoaded(result)
+  // follows on the main thread.
+  template <class T>
+  static void downloadImageWithLowPriorityURL(const std::string& url, const std::shared_ptr<T>& target) {
+    queueOnLowPriority(std::make_shared<AMRemoteImageOperation>(url, nullptr, std::nullopt, target, &T::imageLoaded));
+  }
+  // The same on the high-priority queue, holding the low-priority queue back
+  // until the target, having taken the image, resumes it.
+  template <class T>
+  static void downloadImageWithHighPriorityURL(const std::string& url, const std::shared_ptr<T>& target) {
+    queueOnHighPriority(HighPriorityImageOperation::create(url, nullptr, std::nullopt, target, &T::imageLoaded));
+  }
+  // A row's picture on the high-priority queue; the operation is handed back
+  // so the caller can cancel it.
+  template <class T>
+  static std::shared_ptr<AMRemoteImageOperation> downloadImageWithHighPriorityURL(
+      const std::string& url, std::shared_ptr<platform::TableViewCell> cell,
+      std::optional<platform::IndexPath> indexPath, const std::shared_ptr<T>& target,
+      void (T::*selector)(const AMRemoteImageResult&)) {
+    auto operation = HighPriorityImageOperation::create(url, std::move(cell), indexPath, target, selector);
+    queueOnHighPriority(operation);
+    return operation;
+  }
+
   // NO for the screens that never show the ad banner (and their subclasses).
   static bool adsVisibleOnClass(const platform::Responder& screen);
+
+ private:
+  static void queueOnLowPriority(std::shared_ptr<AMRemoteImageOperation> operation);
+  static void queueOnHighPriority(std::shared_ptr<AMRemoteImageOperation> operation);
 };
 
 }  // namespace zv

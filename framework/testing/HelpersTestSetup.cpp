@@ -1,9 +1,6 @@
-// Per-test resets for the process-wide location finders and the platform
-// services and screen they read.
+// Per-test resets for the process-wide location finders.
 #include "framework/LocationManagerController.h"
 #include "framework/MyCLController.h"
-#include "platform/services/ServicesReset.h"
-#include "platform/ui/Screen.h"
 #include "testing/TestEnvironment.h"
 
 namespace {
@@ -11,8 +8,6 @@ const bool registered = [] {
   zvtest::addPerTestReset([] {
     zv::LocationManagerController::resetForTesting();
     zv::MyCLController::resetForTesting();
-    platform::resetServicesForTesting();
-    platform::Screen::main().reset();
   });
   return true;
 }();
