@@ -79,8 +79,14 @@ TEST_F(LocationManagerControllerTest, StaleFixReachesTheDelegateButOnlyAFreshOne
   EXPECT_FALSE(finder->locationManager->isUpdatingLocation());
   EXPECT_EQ(delegate->fixes.back().coordinate, fresh.coordinate);
 
-  // Found: significant changes still arrive and a fresh one replaces the fix.
+  // Found: moves of half a kilometre and more still arrive and a fresh one
+  // replaces the fix; smaller ones are filtered out.
   EXPECT_TRUE(finder->locationManager->isMonitoringSignificantLocationChanges());
+  std::size_t heard = delegate->fixes.size();
+  LocationSource::shared().setLocation(north(kShop, 1200));
+  RunLoop::main().runUntilIdle();
+  EXPECT_EQ(delegate->fixes.size(), heard);
+  EXPECT_EQ(finder->location->coordinate, fresh.coordinate);
   LocationSource::shared().setLocation(north(kShop, 3000));
   RunLoop::main().runUntilIdle();
   EXPECT_EQ(finder->location->coordinate, north(kShop, 3000));
