@@ -48,7 +48,7 @@ StringsBundleDownload::Outcome StringsBundleDownload::run(platform::Duration tim
   auto reply = platform::UrlConnection::sendSynchronousRequest(request, timeout);
   if (reply.error || !reply.response || !platform::isSuccessStatus(reply.response->statusCode) ||
       reply.data.size() < 101) {
-    if (reply.error) platform::logInfo("strings bundle: " + reply.error->message + "; keeping the app's texts");
+    if (reply.error) platform::logInfo("strings bundle not downloaded (" + reply.error->message + "); keeping the app's texts");
     return Outcome::NoBundle;
   }
 
@@ -56,7 +56,7 @@ StringsBundleDownload::Outcome StringsBundleDownload::run(platform::Duration tim
   if (!platform::files::writeAtomically(archive, reply.data)) return Outcome::Unusable;
   auto unpacked = platform::unzipFile(archive, tmp, kMaxUnpackedBytes);
   if (unpacked.error) {
-    platform::logWarning("strings bundle: " + unpacked.error->message + "; keeping the app's texts");
+    platform::logWarning("strings bundle not unpacked (" + unpacked.error->message + "); keeping the app's texts");
     return Outcome::Unusable;
   }
   const fs::path folder = tmp / (language + ".bundle");

@@ -2,7 +2,6 @@
 
 #include "app/MotionWindow.h"
 #include "app/RootViewController.h"
-#include "app/SplashMoviePlayer.h"
 #include "framework/AMCache.h"
 #include "framework/BuildSettings.h"
 #include "framework/ObjectStore.h"
@@ -29,10 +28,14 @@ const char* const kHighPriorityQueue = "kHighPriorityQueue";
 
 std::shared_ptr<ZembraVaruAppDelegate> ZembraVaruAppDelegate::create() {
   auto delegate = std::make_shared<ZembraVaruAppDelegate>();
+  install(delegate);
+  return delegate;
+}
+
+void ZembraVaruAppDelegate::install(const std::shared_ptr<ZembraVaruAppDelegate>& delegate) {
   delegate->window_ = std::make_shared<MotionWindow>();
   setAppDelegate(delegate);
   platform::Application::shared().setDelegate(delegate);
-  return delegate;
 }
 
 ZembraVaruAppDelegate::ZembraVaruAppDelegate() = default;
@@ -46,6 +49,10 @@ std::shared_ptr<platform::Window> ZembraVaruAppDelegate::window() { return windo
 std::shared_ptr<RootControllerValues> ZembraVaruAppDelegate::rootViewController() { return rootViewController_; }
 
 bool ZembraVaruAppDelegate::didFinishLaunchingWithOptions(const platform::Value&) {
+  auto& audio = platform::AudioSession::shared();
+  audio.setCategory(platform::kAudioSessionCategoryPlayback);
+  audio.setActive(true);
+
   auto& store = ObjectStore::objectStore();
   auto low = std::make_shared<platform::OperationQueue>();
   low->setName("kLowPriorityQueue");
@@ -80,6 +87,10 @@ bool ZembraVaruAppDelegate::didFinishLaunchingWithOptions(const platform::Value&
                                                             [weak](const platform::Notification&) {
                                                               if (auto self = weak.lock()) self->deviceshaken();
                                                             });
+
+  audio.setDelegate(weak_from_this());
+  audio.setCategory(platform::kAudioSessionCategoryPlayAndRecord);
+  audio.overrideOutputToSpeaker(true);
   return true;
 }
 
@@ -183,18 +194,31 @@ bool ZembraVaruAppDelegate::playMovieAtURL() {
   if (pad) file = bundle->pathForResource("DefaultVideo-iPad", "mp4");
   if (!file) file = bundle->pathForResource("DefaultVideo", "mp4");
   if (!file) return false;
-  auto player = SplashMoviePlayer::create(*file);
-  if (!player) return false;
 
+  auto player = platform::MoviePlayer::create(file->string());
+  player->scalingMode = platform::MovieScalingMode::AspectFill;
   moviePlayer = player;
-  player->view()->setFrame(pad ? platform::Rect(0, 0, 768, 1024) : platform::Rect(0, 0, 320, 480));
+  if (player->supportsFullscreen()) {
+    moviePlayerView = std::make_shared<platform::View>(pad ? platform::Rect(0, 0, 768, 1024)
+                                                           : platform::Rect(0, 0, 320, 480));
+    moviePlayerView->backgroundColor = platform::Color::black();
+    moviePlayerView->accessibilityLabel = "Splash video";
+    player->controlStyle = platform::MovieControlStyle::None;
+    player->setFullscreen(true, true);
+    player->shouldAutoplay = true;
+  }
+
   std::weak_ptr<ZembraVaruAppDelegate> weak = weak_from_this();
-  player->playbackDidFinish = [weak] {
-    if (auto self = weak.lock()) self->movieFinishedCallback();
-  };
-  player->didExitFullscreen = [weak] {
-    if (auto self = weak.lock()) self->MPMoviePlayerDidExitFullscreen();
-  };
+  auto& center = platform::NotificationCenter::defaultCenter();
+  for (const char* name : {platform::kMoviePlayerPlaybackDidFinishNotification,
+                           platform::kMoviePlayerDidExitFullscreenNotification}) {
+    center.addObserver(
+        shared_from_this(), name,
+        [weak](const platform::Notification&) {
+          if (auto self = weak.lock()) self->movieWindowTouched();
+        },
+        player.get());
+  }
   overlayTask_ = platform::RunLoop::main().postAfter(platform::Duration(1.0), [weak] {
     if (auto self = weak.lock()) {
       self->overlayTask_ = 0;
@@ -203,8 +227,10 @@ bool ZembraVaruAppDelegate::playMovieAtURL() {
   });
   // The splash goes up first so that it lies behind the video.
   rootViewController_->showSplashWithAutoClose(false);
-  window_->addSubview(player->view());
-  player->play();
+  if (moviePlayerView) {
+    window_->addSubview(moviePlayerView);
+    player->play();
+  }
   return true;
 }
 
@@ -231,10 +257,12 @@ void ZembraVaruAppDelegate::movieWindowTouched() {
   overlay.reset();
   if (!moviePlayer) return;
   auto player = std::move(moviePlayer);
-  player->playbackDidFinish = nullptr;
-  player->didExitFullscreen = nullptr;
+  auto& center = platform::NotificationCenter::defaultCenter();
+  center.removeObserver(this, platform::kMoviePlayerPlaybackDidFinishNotification);
+  center.removeObserver(this, platform::kMoviePlayerDidExitFullscreenNotification);
   player->stop();
-  player->view()->removeFromSuperview();
+  if (moviePlayerView) moviePlayerView->removeFromSuperview();
+  moviePlayerView.reset();
   if (rootViewController_) {
     rootViewController_->view()->alpha = 1;
     rootViewController_->hideSplash();

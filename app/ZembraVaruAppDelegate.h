@@ -12,10 +12,13 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"
 #include "platform/services/Application.h"
+#include "platform/services/AudioSession.h"
+#include "platform/services/MoviePlayer.h"
 #include "platform/services/PushRegistry.h"
 
 namespace platform {
 class Control;
+class View;
 class ViewController;
 }  // namespace platform
 
@@ -23,18 +26,20 @@ namespace zv {
 
 class MotionWindow;
 class RootViewController;
-class SplashMoviePlayer;
 
 inline const char* const kDevToken = "devToken";
 
 class ZembraVaruAppDelegate : public AppDelegateOperations,
                               public platform::ApplicationDelegate,
                               public platform::PushRegistryDelegate,
+                              public platform::AudioSessionDelegate,
                               public std::enable_shared_from_this<ZembraVaruAppDelegate> {
  public:
   // The delegate with its window (a MotionWindow filling the screen),
   // installed as the running shell and the application's delegate.
   static std::shared_ptr<ZembraVaruAppDelegate> create();
+  // The same for a delegate made elsewhere (a subclass).
+  static void install(const std::shared_ptr<ZembraVaruAppDelegate>& delegate);
   ZembraVaruAppDelegate();
   ~ZembraVaruAppDelegate() override;
 
@@ -82,7 +87,9 @@ class ZembraVaruAppDelegate : public AppDelegateOperations,
   std::shared_ptr<platform::ViewController> currentViewController;
   std::string databaseName;
   std::string databasePath;
-  std::shared_ptr<SplashMoviePlayer> moviePlayer;
+  std::shared_ptr<platform::MoviePlayer> moviePlayer;
+  // What the splash video shows on the window while it plays.
+  std::shared_ptr<platform::View> moviePlayerView;
   std::weak_ptr<platform::Control> overlay;  // kept by the window it lies on
   platform::Value storeInfo = platform::Value::array();
   platform::Value paymentGatewayInfo = platform::Value::object();

@@ -18,7 +18,11 @@ const bool registered = [] {
     platform::Screen::main().reset();
     zv::ObjectStore::objectStore().reset();
     zv::setAppDelegate(nullptr);
-    zv::BuildSettings::setCurrent(zv::BuildSettings::compiledDefaults());
+    // Nothing listens on port 1: a test that starts no server reaches nothing.
+    zv::BuildSettings nowhere = zv::BuildSettings::compiledDefaults();
+    nowhere.contentServerURL = "http://127.0.0.1:1";
+    nowhere.contentServerSecureURL = "https://127.0.0.1:1";
+    zv::BuildSettings::setCurrent(nowhere);
     platform::UrlConnection::setCaFile("");
     auto resources = platform::AppFolders::root() / "resources";
     platform::files::createDirectories(resources);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/ui/BarButtonItem.h"
-#include "platform/ui/InterfaceIdiom.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/TabBarItem.h"
@@ -19,6 +18,7 @@ namespace platform {
 class NavigationController;
 class TabBarController;
 
+enum class InterfaceOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight };
 enum class ModalPresentationStyle { FullScreen, PageSheet, FormSheet, CurrentContext };
 enum class ModalTransitionStyle { CoverVertical, FlipHorizontal, CrossDissolve, PartialCurl };
 
