@@ -6,7 +6,10 @@
 #include "framework/testing/BasesTestServer.h"
 #include "framework/testing/TestListScreen.h"
 #include "platform/foundation/Log.h"
+#include "platform/ui/Driver.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
 
 using platform::IndexPath;
 using platform::TableViewCellAccessoryType;
@@ -254,4 +257,59 @@ TEST_F(AMMasterViewControllerTest, RefreshButtonReloadsFromTheNetwork) {
   ASSERT_TRUE(runUntil([&] { return screen->loadEnded() && !screen->tableIsEmpty; }));
   EXPECT_TRUE(refresh->enabled);
   EXPECT_EQ(requestCount("/iphone/list.php"), 2u);
+}
+
+TEST_F(AMMasterViewControllerTest, PersonSeesTheMessageRowTapsItAndSeesTheRows) {
+  server.setFault("/iphone/list.php", zvserver::Fault::httpStatus(503));
+  auto window = std::make_shared<platform::Window>();
+  auto screen = std::make_shared<TestListScreen>("list");
+  screen->setTitle("Menu");
+  window->setRootViewController(std::make_shared<platform::NavigationController>(screen));
+  window->makeKeyAndVisible();
+  platform::Driver driver;
+  ASSERT_TRUE(runUntil([&] { return screen->isViewLoaded() && screen->loadEnded(); }));
+  EXPECT_EQ(driver.tree(),
+            "Window (0,0,320,480)\n"
+            "  ContainerView <NavigationController> (0,20,320,460)\n"
+            "    View <TestListScreen> (0,44,320,416)\n"
+            "      TableView (0,0,320,416)\n"
+            "        TableViewCell (0,0,320,80)\n"
+            "          View (0,0,320,80)\n"
+            "            Label (0,0,320,76) \"Connection failed: The server answered with status 503.\\nTap here to retry\"\n"
+            "    NavigationBar (0,0,320,44)\n"
+            "      Label (83,0,154,44) \"Menu\"\n"
+            "      BarButtonView (242,7,73,30)\n"
+            "        Label (0,0,73,30) \"Refresh\"\n");
+
+  server.clearFaults();
+  ASSERT_TRUE(driver.tap(std::string("Connection failed: The server answered with status 503.") + kRetry));
+  ASSERT_TRUE(runUntil([&] { return screen->loadEnded() && !screen->tableIsEmpty; }));
+  EXPECT_EQ(driver.tree(),
+            "Window (0,0,320,480)\n"
+            "  ContainerView <NavigationController> (0,20,320,460)\n"
+            "    View <TestListScreen> (0,44,320,416)\n"
+            "      TableView (0,0,320,416)\n"
+            "        TableViewCell (0,0,320,44) [>]\n"
+            "          View (0,0,300,44)\n"
+            "            Label (10,2,280,22.2) \"Espresso\"\n"
+            "            Label (10,24.2,280,17.8) \"Short and strong\"\n"
+            "        TableViewCell (0,44,320,44)\n"
+            "          View (0,0,320,44)\n"
+            "            Label (10,2,300,22.2) \"Opening hours\"\n"
+            "            Label (10,24.2,300,17.8) \"7:00 to 19:00\"\n"
+            "        TableViewCell (0,88,320,44) [>]\n"
+            "          View (0,0,300,44)\n"
+            "            Label (10,0,280,44) \"Café au lait\"\n"
+            "        TableViewCell (0,132,320,44) [>]\n"
+            "          View (0,0,300,44)\n"
+            "            Label (10,0,280,44) \"Croissant\"\n"
+            "    NavigationBar (0,0,320,44)\n"
+            "      Label (83,0,154,44) \"Menu\"\n"
+            "      BarButtonView (242,7,73,30)\n"
+            "        Label (0,0,73,30) \"Refresh\"\n");
+  // The row without an id takes no touch; a row with one opens.
+  const int selections = screen->calls->selections;
+  EXPECT_FALSE(driver.tap("Opening hours"));
+  ASSERT_TRUE(driver.tap("Croissant"));
+  EXPECT_EQ(screen->calls->selections, selections + 1);
 }
