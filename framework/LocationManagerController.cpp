@@ -19,9 +19,11 @@ std::mutex& instanceMutex() {
   static std::mutex m;
   return m;
 }
+// Never destroyed, like the instance: at exit the platform's location
+// source may already be gone.
 std::shared_ptr<LocationManagerController>& instanceSlot() {
-  static std::shared_ptr<LocationManagerController> instance;
-  return instance;
+  static auto* instance = new std::shared_ptr<LocationManagerController>();
+  return *instance;
 }
 
 }  // namespace
