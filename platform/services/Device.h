@@ -8,18 +8,10 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ViewController.h"
 
 namespace platform {
-
-enum class UserInterfaceIdiom { Phone, Pad };
-
-// Values as the platform numbers them: screens compare them with 1 and 2.
-enum class InterfaceOrientation {
-  Portrait = 1,
-  PortraitUpsideDown = 2,
-  LandscapeLeft = 3,
-  LandscapeRight = 4,
-};
 
 struct DeviceProfile {
   UserInterfaceIdiom idiom = UserInterfaceIdiom::Phone;
@@ -27,7 +19,7 @@ struct DeviceProfile {
   std::string systemName = "Linux";
   std::string systemVersion = "6.1";
   Rect screenBounds{0, 0, 320, 480};  // points
-  double screenScale = 2.0;
+  double screenScale = 1.0;
   InterfaceOrientation orientation = InterfaceOrientation::Portrait;
   std::vector<std::string> preferredLanguages{"en"};
   bool canSendMail = true;
@@ -42,6 +34,7 @@ class Device {
  public:
   // A copy: the profile may be replaced from the runner's command thread.
   static DeviceProfile profile();
+  // Also sets the interface's Screen (idiom, bounds, scale).
   static void setProfile(DeviceProfile profile);
   // Back to the phone profile (tests start here).
   static void reset();
