@@ -53,9 +53,11 @@ class WebViewTest : public ::testing::Test {
       gate_.wait_for(lock, std::chrono::seconds(10), [&] { return open_; });
       res.set_content("<p>late</p>", "text/html");
     });
-    server_.routes().set_logger([this](const httplib::Request& req, const httplib::Response&) {
+    // Counted before the reply goes out, so a finished load has always been counted.
+    server_.routes().set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
       std::lock_guard lock(mutex_);
       hits_.push_back(req.path);
+      return httplib::Server::HandlerResponse::Unhandled;
     });
     server_.start();
     view_ = std::make_shared<WebView>(Rect(0, 0, 320, 416));
@@ -144,9 +146,7 @@ TEST_F(WebViewTest, LinksResolveAgainstThePageAndHistoryMoves) {
   ASSERT_TRUE(waitIdle());
   EXPECT_EQ(view_->pageTitle(), "Next page");
   EXPECT_FALSE(view_->canGoForward());
-  auto seen = hits();  // logged by server threads after each reply, so in no set order
-  std::sort(seen.begin(), seen.end());
-  EXPECT_EQ(seen, (std::vector<std::string>{"/", "/", "/next", "/next", "/next"}));
+  EXPECT_EQ(hits(), (std::vector<std::string>{"/", "/next", "/next", "/", "/next"}));
 }
 
 TEST_F(WebViewTest, ServerErrorPagesFinishAndTransportFailuresFail) {
