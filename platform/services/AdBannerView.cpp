@@ -81,7 +81,8 @@ void AdBannerView::fail(const Error& error) {
 
 std::string AdBannerView::dumpDetails() const {
   if (!loaded_) return "no ad";
-  return "ad " + std::to_string(static_cast<int>(adSize_.width)) + "x" + std::to_string(static_cast<int>(adSize_.height));
+  return "ad " + std::to_string(static_cast<int>(adSize_.width)) + "x" +
+         std::to_string(static_cast<int>(adSize_.height));
 }
 
 }  // namespace platform

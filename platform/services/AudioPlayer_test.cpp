@@ -35,9 +35,12 @@ TEST(AudioPlayer, PlaysAnItemToItsEndOnTheClock) {
   int statusPosts = 0, endPosts = 0, rateChanges = 0;
   auto token = std::make_shared<int>();
   auto& center = NotificationCenter::defaultCenter();
-  center.addObserver(token, kPlayerItemStatusDidChangeNotification, [&](const Notification&) { ++statusPosts; }, item.get());
-  center.addObserver(token, kPlayerItemDidPlayToEndTimeNotification, [&](const Notification&) { ++endPosts; }, item.get());
-  center.addObserver(token, kAudioPlayerRateDidChangeNotification, [&](const Notification&) { ++rateChanges; }, player.get());
+  center.addObserver(
+      token, kPlayerItemStatusDidChangeNotification, [&](const Notification&) { ++statusPosts; }, item.get());
+  center.addObserver(
+      token, kPlayerItemDidPlayToEndTimeNotification, [&](const Notification&) { ++endPosts; }, item.get());
+  center.addObserver(
+      token, kAudioPlayerRateDidChangeNotification, [&](const Notification&) { ++rateChanges; }, player.get());
   std::vector<double> ticks;
   int observer = player->addPeriodicTimeObserver(Duration(1.0), [&](double t) { ticks.push_back(t); });
 
@@ -58,7 +61,7 @@ TEST(AudioPlayer, PlaysAnItemToItsEndOnTheClock) {
   EXPECT_EQ(endPosts, 1);
   EXPECT_EQ(player->rate(), 0);
   EXPECT_DOUBLE_EQ(player->currentTime(), 4.0);
-  EXPECT_EQ(rateChanges, 4);  // play, pause, play, end
+  EXPECT_EQ(rateChanges, 4);    // play, pause, play, end
   EXPECT_EQ(ticks.size(), 2u);  // one tick before the pause, one after the seek
   player->removeTimeObserver(observer);
   player->seekToTime(0);

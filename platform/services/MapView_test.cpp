@@ -40,7 +40,9 @@ struct MapScreenDelegate : MapViewDelegate {
     view->rightCalloutAccessoryView = more;
     return view;
   }
-  void didSelectAnnotationView(MapView&, AnnotationView& v) override { calls.push_back("select " + v.annotation->title()); }
+  void didSelectAnnotationView(MapView&, AnnotationView& v) override {
+    calls.push_back("select " + v.annotation->title());
+  }
   void didDeselectAnnotationView(MapView&, AnnotationView& v) override {
     calls.push_back("deselect " + v.annotation->title());
   }

@@ -82,8 +82,9 @@ void MoviePlayer::prepareToPlay() {
 
 void MoviePlayer::loaded() {
   if (!asset_->isPlayable()) {
-    finish(MovieFinishReason::PlaybackError,
-           asset_->error() ? *asset_->error() : Error{kMediaErrorDomain, kMediaErrorNotPlayable, "cannot play " + url_});
+    finish(
+        MovieFinishReason::PlaybackError,
+        asset_->error() ? *asset_->error() : Error{kMediaErrorDomain, kMediaErrorNotPlayable, "cannot play " + url_});
     return;
   }
   loadState_ = kMovieLoadStatePlayable | kMovieLoadStatePlaythroughOK;

@@ -27,7 +27,8 @@ std::shared_ptr<StreamPlayer> StreamPlayer::create(std::string url) {
   NotificationCenter::defaultCenter().addObserver(player->interruptionObserver_, kAudioSessionInterruptionNotification,
                                                   [weak](const Notification& n) {
                                                     auto p = weak.lock();
-                                                    if (p && p->isPlaying() && boolValue(n.userInfo, "began")) p->pause();
+                                                    if (p && p->isPlaying() && boolValue(n.userInfo, "began"))
+                                                      p->pause();
                                                   });
   return player;
 }
@@ -147,8 +148,7 @@ bool StreamPlayer::stop() {
       cancelEnd();
       setState(State::Stopped);
       return true;
-    default:
-      return true;
+    default: return true;
   }
 }
 

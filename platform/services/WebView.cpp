@@ -110,7 +110,8 @@ struct WebView::Loader : UrlConnectionDelegate {
 
 WebView::WebView() : WebView(Rect()) {}
 
-WebView::WebView(Rect frame) : View(frame), scrollView_(std::make_shared<ScrollView>(Rect(0, 0, frame.width(), frame.height()))) {
+WebView::WebView(Rect frame)
+    : View(frame), scrollView_(std::make_shared<ScrollView>(Rect(0, 0, frame.width(), frame.height()))) {
   backgroundColor = Color::whiteColor();
   addSubview(scrollView_);
 }
@@ -145,7 +146,9 @@ void WebView::loadRequest(const std::string& url) {
   loadRequest(r);
 }
 
-void WebView::loadRequest(const UrlRequest& request) { navigate(Entry{request, std::nullopt}, WebViewNavigationType::Other, -1); }
+void WebView::loadRequest(const UrlRequest& request) {
+  navigate(Entry{request, std::nullopt}, WebViewNavigationType::Other, -1);
+}
 
 void WebView::loadHTMLString(const std::string& html, const std::string& baseURL) {
   UrlRequest r;
@@ -154,7 +157,8 @@ void WebView::loadHTMLString(const std::string& html, const std::string& baseURL
 }
 
 void WebView::goBack() {
-  if (canGoBack()) navigate(history_[static_cast<std::size_t>(index_ - 1)], WebViewNavigationType::BackForward, index_ - 1);
+  if (canGoBack())
+    navigate(history_[static_cast<std::size_t>(index_ - 1)], WebViewNavigationType::BackForward, index_ - 1);
 }
 
 void WebView::goForward() {
@@ -238,7 +242,8 @@ void WebView::begin(const Entry& entry) {
     std::string path = percentDecode(url.substr(url.rfind("file://", 0) == 0 ? 7 : 5));
     auto bytes = files::read(path);
     if (bytes && !files::isDirectory(path)) {
-      postIfCurrent(generation, [generation, url, body = *bytes](WebView& v) { v.finished(generation, url, body, "UTF-8"); });
+      postIfCurrent(generation,
+                    [generation, url, body = *bytes](WebView& v) { v.finished(generation, url, body, "UTF-8"); });
     } else {
       Error e{kUrlErrorDomain, -1100, "the file " + path + " does not exist"};
       postIfCurrent(generation, [generation, e](WebView& v) { v.failed(generation, e); });

@@ -41,9 +41,10 @@ struct BrowserDelegate : WebViewDelegate {
 class WebViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    server_.serve("/", "<html><head><title>Home</title><script>alert(1)</script></head><body>"
-                       "<h1>Welcome</h1><p>Open <a href=\"next?x=1\">Next</a> or "
-                       "<a href=\"mailto:info@example.com\">mail us</a></p></body></html>",
+    server_.serve("/",
+                  "<html><head><title>Home</title><script>alert(1)</script></head><body>"
+                  "<h1>Welcome</h1><p>Open <a href=\"next?x=1\">Next</a> or "
+                  "<a href=\"mailto:info@example.com\">mail us</a></p></body></html>",
                   "text/html; charset=utf-8");
     server_.serve("/next", "<title>Next page</title><p>Second</p>", "text/html");
     server_.serve("/missing", "<title>Not Found</title><p>No such page</p>", "text/html", 404);
@@ -115,7 +116,8 @@ TEST_F(WebViewTest, DelegateVetoesANavigationAndNothingIsFetched) {
   delegate_->calls.clear();
   ASSERT_TRUE(view_->tapLink("mail us"));
   ASSERT_TRUE(waitIdle());
-  EXPECT_EQ(delegate_->asked[1], std::make_pair(std::string("mailto:info@example.com"), WebViewNavigationType::LinkClicked));
+  EXPECT_EQ(delegate_->asked[1],
+            std::make_pair(std::string("mailto:info@example.com"), WebViewNavigationType::LinkClicked));
   EXPECT_EQ(delegate_->calls,
             (std::vector<std::string>{"veto mailto:info@example.com", "start about:blank", "finish about:blank"}));
   EXPECT_EQ(view_->pageText(), "Opening mail...");

@@ -10,8 +10,8 @@ LocalHttpServer::~LocalHttpServer() {
 }
 
 void LocalHttpServer::serve(const std::string& path, std::string body, std::string contentType, int status) {
-  server_.Get(path, [body = std::move(body), contentType = std::move(contentType), status](
-                        const httplib::Request&, httplib::Response& res) {
+  server_.Get(path, [body = std::move(body), contentType = std::move(contentType), status](const httplib::Request&,
+                                                                                           httplib::Response& res) {
     res.status = status;
     res.set_content(body, contentType);
   });
