@@ -100,8 +100,8 @@ bool writeAtomically(const fs::path& p, const Data& bytes) {
   std::error_code ec;
   if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
   static thread_local std::mt19937_64 rng{std::random_device{}()};
-  fs::path temp = p;
-  temp += ".tmp-" + std::to_string(rng());
+  // A short temporary name, so a target near the file-name limit still works.
+  fs::path temp = p.parent_path() / (".tmp-" + std::to_string(rng()));
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   std::size_t written = 0;

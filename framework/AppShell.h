@@ -1,0 +1,115 @@
+// What screens ask of the application delegate and the root controller,
+// declared here and implemented by app/, so no framework or feature file
+// includes app/ and a test can stand a screen up without the whole shell.
+// With no shell installed a screen behaves as in the tab-bar layout: the
+// operations below answer true and the caller pushes or presents itself.
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Value.h"
+#include "platform/ui/Geometry.h"
+
+namespace platform {
+class BarButtonItem;
+class Image;
+class View;
+class ViewController;
+class Window;
+}  // namespace platform
+
+namespace zv {
+
+class ZembraaAppDatabase;
+
+// The root controller's values shared with screens, derived from the
+// settings record when the configuration loads.
+class RootControllerValues {
+ public:
+  virtual ~RootControllerValues() = default;
+
+  bool isPremiumDeisgn = false;
+  std::optional<platform::Color> tintColor;
+  bool showAds = false;
+  bool useAlternatingRowColours = false;
+  platform::Color evenRowColour = platform::Color::whiteColor();
+  platform::Color oddRowColour = platform::Color::whiteColor();
+  bool useTextColours = false;
+  platform::Color evenRowTextColour = platform::Color::black();
+  platform::Color oddRowTextColour = platform::Color::black();
+  platform::Color navigationTextColor = platform::Color::whiteColor();
+  platform::Color navigationTextShadowColor = platform::Color::black().withAlpha(0.5);
+  long long musicControllerTabId = 0;
+  std::shared_ptr<platform::Image> customButtonImage;
+  std::string customButtonURL;
+
+  // Builds the screen a tab descriptor names (nullptr for an unknown class).
+  virtual std::shared_ptr<platform::ViewController> viewControllerFromJSON(const platform::Value& tab, int count) {
+    (void)tab;
+    (void)count;
+    return nullptr;
+  }
+  virtual void hideAdView() {}
+  virtual void showAdView() {}
+};
+
+// The application delegate's operations: the grid layout's containers and
+// the state screens share.
+class AppDelegateOperations {
+ public:
+  virtual ~AppDelegateOperations() = default;
+
+  // True in the tab-bar layout (the caller acts itself).
+  virtual bool olderVersionOfApp() { return true; }
+  // False when the screen was opened in a grid container; true when the
+  // caller must push it itself.
+  virtual bool addViewToContainer(const std::shared_ptr<platform::ViewController>& screen, bool animated = true,
+                                  platform::Rect frame = {}) {
+    (void)screen;
+    (void)animated;
+    (void)frame;
+    return true;
+  }
+  virtual void activateCurrentViewController() {}
+  virtual bool popViewContorllerInMasterContainer(bool animated) {
+    (void)animated;
+    return true;
+  }
+  virtual bool presentModelViewInMasterContainer(const std::shared_ptr<platform::ViewController>& screen) {
+    (void)screen;
+    return true;
+  }
+  virtual bool dismissModelViewInMasterContainer(bool animated) {
+    (void)animated;
+    return true;
+  }
+  virtual void addNavigationBarButtonLeftWithType(int type, const std::string& text, std::function<void()> action) {
+    (void)type;
+    (void)text;
+    (void)action;
+  }
+  virtual void addNavigationBarButtonWithItem(const std::shared_ptr<platform::BarButtonItem>& item) { (void)item; }
+  virtual void addNavigationTitleView(const std::shared_ptr<platform::View>& view) { (void)view; }
+
+  // The app's records store (Core Data operations).
+  virtual ZembraaAppDatabase* database() { return nullptr; }
+  virtual std::shared_ptr<platform::Window> window() { return nullptr; }
+  virtual std::shared_ptr<RootControllerValues> rootViewController() { return nullptr; }
+
+  // State the music, podcast and shop screens share.
+  platform::Value masterDataOfMusic = platform::Value::array();
+  int selectedIndexOfMusic = 0;
+  bool podcastMusicPlayerList = false;
+  bool premiumDesignEnabled = false;
+  std::shared_ptr<platform::Image> headerImage;
+};
+
+// The running shell, or nullptr (screens then act as in the tab-bar layout).
+std::shared_ptr<AppDelegateOperations> appDelegate();
+void setAppDelegate(std::shared_ptr<AppDelegateOperations> delegate);
+// The root controller's values of the running shell, or nullptr.
+std::shared_ptr<RootControllerValues> rootController();
+
+}  // namespace zv

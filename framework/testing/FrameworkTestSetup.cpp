@@ -1,0 +1,14 @@
+// Per-test resets for process-wide state of the framework layer.
+#include "framework/AppShell.h"
+#include "framework/ObjectStore.h"
+#include "testing/TestEnvironment.h"
+
+namespace {
+const bool registered = [] {
+  zvtest::addPerTestReset([] {
+    zv::ObjectStore::objectStore().reset();
+    zv::setAppDelegate(nullptr);
+  });
+  return true;
+}();
+}  // namespace

@@ -1,0 +1,42 @@
+// Decides the stand-in server's reply to a recorded request: mounted outside
+// services first, then the strings bundle, the app's /iphone/<name>.php
+// fixtures (folder chosen by app code) and static files. Used by
+// ContentServer from its connection threads; mount() may race with them.
+#pragma once
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "server/RecordedRequest.h"
+#include "server/Reply.h"
+
+namespace zvserver {
+
+class ContentRouter {
+ public:
+  explicit ContentRouter(std::filesystem::path fixturesDir);
+
+  Reply route(const RecordedRequest& request) const;
+  void mount(const std::string& prefix, const std::filesystem::path& dir);
+
+  // The app code a request names: its app_code argument, else appCode (the
+  // push-token post's form names it so).
+  static std::optional<std::string> appCodeOf(const RecordedRequest& request);
+
+ private:
+  Reply appReply(const RecordedRequest& request, const std::string& resource) const;
+  Reply stringsBundle(const std::string& language) const;
+  Reply staticFile(const std::string& path) const;
+
+  struct Mount {
+    std::string prefix;
+    std::filesystem::path dir;
+  };
+  std::filesystem::path fixturesDir_;
+  mutable std::mutex mutex_;
+  std::vector<Mount> mounts_;  // longest prefix first
+};
+
+}  // namespace zvserver
