@@ -4,6 +4,7 @@
 #include "app/RootViewController.h"
 #include "framework/AMCache.h"
 #include "framework/BuildSettings.h"
+#include "framework/ImageQueues.h"
 #include "framework/ObjectStore.h"
 #include "framework/StringsBundle.h"
 #include "platform/foundation/AppFolders.h"
@@ -20,11 +21,6 @@
 namespace zv {
 
 using platform::UserDefaults;
-
-namespace {
-const char* const kLowPriorityQueue = "kLowPriorityQueue";
-const char* const kHighPriorityQueue = "kHighPriorityQueue";
-}  // namespace
 
 std::shared_ptr<ZembraVaruAppDelegate> ZembraVaruAppDelegate::create() {
   auto delegate = std::make_shared<ZembraVaruAppDelegate>();
@@ -58,11 +54,11 @@ bool ZembraVaruAppDelegate::didFinishLaunchingWithOptions(const platform::Value&
   low->setName("kLowPriorityQueue");
   low->setMaxConcurrentOperationCount(2);
   low->setSuspended(false);
-  store.setObject(low, kLowPriorityQueue);
+  store.setObject(low, ImageQueues::kLowPriorityQueue);
   auto high = std::make_shared<platform::OperationQueue>();
   high->setName("kHighPriorityQueue");
   high->setSuspended(false);
-  store.setObject(high, kHighPriorityQueue);
+  store.setObject(high, ImageQueues::kHighPriorityQueue);
   store.setObject(platform::Bundle::mainBundle()->bundlePath().string(), kMyBundlePath);
 
   databaseName = "shopping.sqlite";
@@ -198,11 +194,9 @@ bool ZembraVaruAppDelegate::playMovieAtURL() {
   auto player = platform::MoviePlayer::create(file->string());
   player->scalingMode = platform::MovieScalingMode::AspectFill;
   moviePlayer = player;
-  if (player->supportsFullscreen()) {
-    moviePlayerView = std::make_shared<platform::View>(pad ? platform::Rect(0, 0, 768, 1024)
-                                                           : platform::Rect(0, 0, 320, 480));
-    moviePlayerView->backgroundColor = platform::Color::black();
-    moviePlayerView->accessibilityLabel = "Splash video";
+  const bool fullscreen = player->supportsFullscreen();
+  if (fullscreen) {
+    player->view()->setFrame(pad ? platform::Rect(0, 0, 768, 1024) : platform::Rect(0, 0, 320, 480));
     player->controlStyle = platform::MovieControlStyle::None;
     player->setFullscreen(true, true);
     player->shouldAutoplay = true;
@@ -227,8 +221,8 @@ bool ZembraVaruAppDelegate::playMovieAtURL() {
   });
   // The splash goes up first so that it lies behind the video.
   rootViewController_->showSplashWithAutoClose(false);
-  if (moviePlayerView) {
-    window_->addSubview(moviePlayerView);
+  if (fullscreen) {
+    window_->addSubview(player->view());
     player->play();
   }
   return true;
@@ -261,8 +255,7 @@ void ZembraVaruAppDelegate::movieWindowTouched() {
   center.removeObserver(this, platform::kMoviePlayerPlaybackDidFinishNotification);
   center.removeObserver(this, platform::kMoviePlayerDidExitFullscreenNotification);
   player->stop();
-  if (moviePlayerView) moviePlayerView->removeFromSuperview();
-  moviePlayerView.reset();
+  player->view()->removeFromSuperview();
   if (rootViewController_) {
     rootViewController_->view()->alpha = 1;
     rootViewController_->hideSplash();

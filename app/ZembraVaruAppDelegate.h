@@ -18,7 +18,6 @@
 
 namespace platform {
 class Control;
-class View;
 class ViewController;
 }  // namespace platform
 
@@ -88,8 +87,6 @@ class ZembraVaruAppDelegate : public AppDelegateOperations,
   std::string databaseName;
   std::string databasePath;
   std::shared_ptr<platform::MoviePlayer> moviePlayer;
-  // What the splash video shows on the window while it plays.
-  std::shared_ptr<platform::View> moviePlayerView;
   std::weak_ptr<platform::Control> overlay;  // kept by the window it lies on
   platform::Value storeInfo = platform::Value::array();
   platform::Value paymentGatewayInfo = platform::Value::object();

@@ -7,6 +7,7 @@
 #include "app/testing/AppTestServer.h"
 #include "app/testing/LaunchedApp.h"
 #include "framework/AMCache.h"
+#include "framework/ImageQueues.h"
 #include "framework/ObjectStore.h"
 #include "framework/StringsBundle.h"
 #include "platform/foundation/AppFolders.h"
@@ -70,8 +71,8 @@ TEST(ZembraVaruAppDelegate, LaunchPreparesTheSharedServicesAndShowsTheSplash) {
   shell.launch();
 
   auto& store = ObjectStore::objectStore();
-  auto low = store.get<std::shared_ptr<platform::OperationQueue>>("kLowPriorityQueue");
-  auto high = store.get<std::shared_ptr<platform::OperationQueue>>("kHighPriorityQueue");
+  auto low = ImageQueues::lowPriorityQueue();
+  auto high = ImageQueues::highPriorityQueue();
   ASSERT_NE(low, nullptr);
   ASSERT_NE(high, nullptr);
   EXPECT_EQ(low->maxConcurrentOperationCount(), 2);
@@ -285,7 +286,7 @@ TEST(ZembraVaruAppDelegate, SplashVideoPlaysOverTheSplashAndATapEndsIt) {
   EXPECT_EQ(player->playbackState(), platform::MoviePlaybackState::Playing);
   EXPECT_EQ(player->scalingMode, platform::MovieScalingMode::AspectFill);
   auto window = shell.app->motionWindow();
-  auto video = shell.app->moviePlayerView;
+  auto video = player->view();
   EXPECT_EQ(window->subviews().back(), video);
   EXPECT_EQ(video->frame(), platform::Rect(0, 0, 320, 480));
   EXPECT_TRUE(shell.root()->isSplashShowing());  // behind the video
@@ -310,7 +311,6 @@ TEST(ZembraVaruAppDelegate, SplashVideoShorterThanTheOverlayDelayGetsNoOverlay) 
   ASSERT_TRUE(videoLoaded(shell));
   RunLoop::main().advance(platform::Duration(0.5));
   EXPECT_EQ(shell.app->moviePlayer, nullptr);
-  EXPECT_EQ(shell.app->moviePlayerView, nullptr);
   RunLoop::main().advance(platform::Duration(0.6));
   EXPECT_EQ(skipControl(*shell.app->motionWindow()), nullptr);
 }
@@ -323,7 +323,7 @@ TEST(ZembraVaruAppDelegate, TabletPlaysItsOwnSplashVideoOrElseThePhoneOne) {
     shell.launch();
     ASSERT_TRUE(videoLoaded(shell));
     EXPECT_EQ(shell.app->moviePlayer->duration(), 3);
-    EXPECT_EQ(shell.app->moviePlayerView->frame(), platform::Rect(0, 0, 768, 1024));
+    EXPECT_EQ(shell.app->moviePlayer->view()->frame(), platform::Rect(0, 0, 768, 1024));
   }
   platform::files::writeAtomically(resources() / "DefaultVideo-iPad.mp4", movieLasting(4));
   LaunchedApp shell;

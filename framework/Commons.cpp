@@ -3,6 +3,13 @@
 #include <cctype>
 #include <cstdint>
 
+#include "framework/ImageQueues.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ViewController.h"
+
 namespace zv {
 namespace {
 
@@ -63,6 +70,88 @@ platform::Color Commons::colorWithHexString(const std::string& hex) {
 std::optional<platform::Color> Commons::colorWithHexString(const std::string& hex, double alpha) {
   if (textLength(hex) < 5) return std::nullopt;
   return colorOf(scanHex(hex), alpha);
+}
+
+std::shared_ptr<platform::Image> Commons::scaleImageForDevice(const std::shared_ptr<platform::Image>& image) {
+  if (!image) return nullptr;
+  if (platform::Screen::main().scale == 2.0) return image->withScale(2.0, platform::ImageOrientation::Up);
+  return scaleImage(image, {30, 30});
+}
+
+std::shared_ptr<platform::Image> Commons::scaleImage(const std::shared_ptr<platform::Image>& image,
+                                                     platform::Size size) {
+  if (!image) return nullptr;
+  return image->scaledTo(size, 1.0);
+}
+
+std::shared_ptr<platform::Image> Commons::imageWithOverlayColor(const platform::Color& color,
+                                                                const std::shared_ptr<platform::Image>& image) {
+  if (!image) return nullptr;
+  return image->tinted(color, platform::Screen::main().scale);
+}
+
+std::shared_ptr<platform::Image> Commons::mergeImage(const std::shared_ptr<platform::Image>& base,
+                                                     const std::shared_ptr<platform::Image>& overlay) {
+  if (!base) return nullptr;
+  if (!overlay) return base->scaledTo(base->size(), platform::Screen::main().scale);
+  return base->merged(*overlay, {}, platform::Screen::main().scale);
+}
+
+void Commons::setTitleTextColor(platform::ViewController& screen, std::optional<platform::Color> textColor,
+                                std::optional<platform::Color> shadowColor) {
+  auto label = std::make_shared<platform::Label>(platform::Rect(0, 0, 200, 44));
+  label->backgroundColor = platform::Color::clear();
+  label->font = platform::Font::boldSystemFont(20);
+  label->shadowColor = shadowColor;
+  label->shadowOffset = {0, 1};
+  label->textAlignment = platform::TextAlignment::Center;
+  if (textColor) label->textColor = *textColor;
+  screen.navigationItem()->titleView = label;
+  label->text = screen.title();
+}
+
+void Commons::queueOnLowPriority(std::shared_ptr<AMRemoteImageOperation> operation) {
+  auto queue = ImageQueues::lowPriorityQueue();
+  if (!queue) {
+    platform::logWarning("No low-priority image queue; not loading " + operation->imageURL);
+    return;
+  }
+  queue->addOperation(std::move(operation));
+}
+
+void Commons::queueOnHighPriority(std::shared_ptr<AMRemoteImageOperation> operation) {
+  auto queue = ImageQueues::highPriorityQueue();
+  if (!queue) {
+    platform::logWarning("No high-priority image queue; not loading " + operation->imageURL);
+    return;
+  }
+  queue->addOperation(std::move(operation));
+  ImageQueues::suspendLowPriorityQueue();
+}
+
+bool Commons::adsVisibleOnClass(const platform::Responder& screen) {
+  static const char* const kAdFree[] = {
+      "ReservationViewController",          "TipCalculatorViewController",
+      "MusicViewController",                "EventManagerDetailViewController",
+      "PodcastViewController",              "LoyaltyViewController",
+      "FanWallViewController",              "QRCouponDetailViewController",
+      "CouponDetailViewController",         "FanWallManagerViewController",
+      "NewsDetailViewController",           "MusicDetailViewController",
+      "RSSDetailViewController",            "WebViewController",
+      "AroundUsDetailView",                 "RepliesController",
+      "ReservationLoginViewController",     "ReservationAccountViewController",
+      "ReservationBookViewController",      "ReservationLocationViewController",
+      "ReservationLocationDetailViewController", "ReservationServiceViewController",
+      "ReservationTimeViewController",      "ReservationApptDetailViewController",
+      "PaymentIntegrateViewController",     "PaypalPaymentViewController",
+      "ANetPaymentViewController",          "GCheckoutViewController",
+      "ReservationApptHistoryViewController", "ReservationAccountRecoveryViewController",
+      "AroundUsListViewController",
+  };
+  for (const char* name : kAdFree) {
+    if (screen.isKindOf(name)) return false;
+  }
+  return true;
 }
 
 }  // namespace zv
