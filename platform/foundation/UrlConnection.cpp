@@ -242,6 +242,11 @@ std::unique_ptr<Transfer> makeTransfer(const UrlRequest& request, Duration idleT
   return t;
 }
 
+// Set once the network thread has shut down at exit: a connection that an
+// outliving static still holds must not reach the destroyed multi handle.
+// Constant-initialised and trivially destructible, so it is readable at any time.
+std::atomic<bool> networkShutDown{false};
+
 // The one network thread: owns the multi handle and every running transfer.
 // Other threads talk to it through commands it runs between polls.
 class Network {
@@ -283,6 +288,7 @@ class Network {
   }
 
   ~Network() {
+    networkShutDown = true;
     {
       std::lock_guard lock(mutex_);
       stopping_ = true;
@@ -477,7 +483,7 @@ std::shared_ptr<UrlConnection> UrlConnection::start(UrlRequest request,
 void UrlConnection::cancel() {
   if (impl_->cancelled.exchange(true)) return;
   impl_->finished = true;
-  if (impl_->transferId) Network::shared().remove(impl_->transferId);
+  if (impl_->transferId && !networkShutDown) Network::shared().remove(impl_->transferId);
 }
 
 bool UrlConnection::isFinished() const { return impl_->finished; }
