@@ -62,6 +62,15 @@ int AlertView::buttonIndexForTitle(const std::string& t) const {
 
 std::vector<std::shared_ptr<AlertView>> AlertView::visibleAlerts() { return shownAlerts(); }
 
+void AlertView::discardAll() {
+  auto all = std::move(shownAlerts());
+  shownAlerts().clear();
+  for (auto& a : all) {
+    a->visible_ = false;
+    a->removeFromSuperview();
+  }
+}
+
 void AlertView::show() {
   if (visible_) return;
   auto self = std::static_pointer_cast<AlertView>(shared_from_this());

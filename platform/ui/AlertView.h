@@ -38,6 +38,9 @@ class AlertView : public View {
   void userPressButton(int index);
   // Alerts shown and not yet dismissed, oldest first.
   static std::vector<std::shared_ptr<AlertView>> visibleAlerts();
+  // Drops every shown alert without telling delegates: a fresh start when
+  // the whole interface is rebuilt, and between tests.
+  static void discardAll();
 
   void layoutSubviews() override;
   int overlayLevel() const override { return 3; }

@@ -1,7 +1,7 @@
 // A push button: title, title colour, image and background image per
 // control state. The title and image are drawn through the titleLabel and
 // imageView subviews, which layout keeps in step with the state; a renderer
-// draws the background image itself (stretched with backgroundImageCaps).
+// draws the background image itself (a stretchable image keeps its caps).
 #pragma once
 #include <map>
 #include <memory>
@@ -49,14 +49,6 @@ class Button : public Control {
   Size sizeThatFits(Size size) const override;
   std::string dumpDetails() const override;
 
-  // The stretchable middle of the background image: the left cap and the
-  // top cap are kept as they are, the pixel after each is stretched.
-  struct StretchCaps {
-    double leftCapWidth = 0;
-    double topCapHeight = 0;
-    bool operator==(const StretchCaps&) const = default;
-  };
-  StretchCaps backgroundImageCaps;
   EdgeInsets contentEdgeInsets;
   EdgeInsets titleEdgeInsets;
   EdgeInsets imageEdgeInsets;

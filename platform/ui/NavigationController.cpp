@@ -84,6 +84,7 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& fro
   auto to = topViewController();
   auto keep = shared_from_this();
   if (from != to && isViewLoaded()) {
+    if (to) to->view();  // the incoming screen loads before anyone hears of the change
     auto d = delegate();
     if (d && to) d->willShowViewController(*this, *to, animated);
     bool onScreen = isAppeared();
@@ -102,7 +103,6 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& fro
   } else {
     syncBar();
   }
-  stackDidChange();
 }
 
 void NavigationController::pushViewController(const std::shared_ptr<ViewController>& c, bool animated) {
@@ -111,6 +111,7 @@ void NavigationController::pushViewController(const std::shared_ptr<ViewControll
   stack_.push_back(c);
   adopt(c);
   transition(from, animated);
+  stackDidChange();
 }
 
 std::shared_ptr<ViewController> NavigationController::popViewController(bool animated) {
@@ -119,6 +120,7 @@ std::shared_ptr<ViewController> NavigationController::popViewController(bool ani
   stack_.pop_back();
   transition(popped, animated);
   release(popped);
+  stackDidChange();
   return popped;
 }
 
@@ -131,6 +133,7 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewCont
   stack_.erase(it + 1, stack_.end());
   transition(from, animated);
   for (auto& c : popped) release(c);
+  stackDidChange();
   return popped;
 }
 
@@ -152,6 +155,7 @@ void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewCo
   transition(from, animated);
   for (auto& c : old)
     if (std::find(stack_.begin(), stack_.end(), c) == stack_.end()) release(c);
+  stackDidChange();
 }
 
 void NavigationController::setNavigationBarHidden(bool hidden, bool) {

@@ -4,6 +4,7 @@
 
 #include "platform/ui/ContainerView.h"
 #include "platform/ui/MoreListController.h"
+#include "platform/ui/MoreNavigationController.h"
 #include "platform/ui/Screen.h"
 
 namespace platform {
@@ -21,7 +22,12 @@ TabBarController::~TabBarController() {
 std::shared_ptr<NavigationController> TabBarController::moreNavigationController() {
   if (!moreNav_) {
     moreList_ = std::make_shared<MoreListController>(*this);
-    moreNav_ = std::make_shared<NavigationController>(moreList_);
+    auto nav = std::make_shared<MoreNavigationController>(moreList_);
+    std::weak_ptr<TabBarController> weak = weakAs<TabBarController>();
+    nav->onStackChange = [weak] {
+      if (auto self = weak.lock()) self->moreStackChanged();
+    };
+    moreNav_ = nav;
     moreNav_->setTabBarItem(moreItem_);
     moreNav_->setParentViewController(this);
   }
@@ -138,6 +144,7 @@ void TabBarController::show(const std::shared_ptr<ViewController>& controller) {
   auto from = selected_;
   selected_ = controller;
   if (isViewLoaded()) {
+    controller->view();
     bool onScreen = isAppeared();
     if (onScreen) {
       if (from) from->beginAppearanceTransition(false, false);
@@ -156,16 +163,19 @@ void TabBarController::show(const std::shared_ptr<ViewController>& controller) {
 
 void TabBarController::returnBorrowed() {
   if (!moreNav_) return;
-  auto popped = moreNav_->popToRootViewController(false);
-  if (auto from = borrowedFrom_.lock()) {
-    if (popped.empty() && borrowedRoot_) popped.push_back(borrowedRoot_);
-    from->setViewControllers(popped);
-  }
-  for (auto& c : controllers_)
-    if (!c->parentPointer()) c->setParentViewController(this);
+  moreNav_->popToRootViewController(false);
+  moreStackChanged();
+}
+
+void TabBarController::moreStackChanged() {
+  if (!moreNav_ || moreNav_->viewControllers().size() > 1) return;
+  if (auto from = borrowedFrom_.lock(); from && borrowedRoot_ && from->viewControllers().empty())
+    from->setViewControllers({borrowedRoot_});
   borrowedFrom_.reset();
   borrowedRoot_.reset();
   opened_.reset();
+  for (auto& c : controllers_)
+    if (!c->parentPointer()) c->setParentViewController(this);
 }
 
 void TabBarController::openInMore(const std::shared_ptr<ViewController>& controller, bool animated) {

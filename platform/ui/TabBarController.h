@@ -63,6 +63,7 @@ class TabBarController : public ViewController {
   void syncTabBar();
   // Gives screens opened under More back to where they came from.
   void returnBorrowed();
+  void moreStackChanged();
 
   std::vector<std::shared_ptr<ViewController>> controllers_;
   std::shared_ptr<ViewController> selected_;

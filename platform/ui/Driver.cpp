@@ -1,0 +1,278 @@
+#include "platform/ui/Driver.h"
+
+#include <cstdio>
+#include <functional>
+
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/ViewController.h"
+
+namespace platform {
+
+namespace {
+
+std::string describe(const View& v) {
+  std::string s = v.className();
+  if (auto c = v.owningController()) s += " <" + c->className() + ">";
+  return s;
+}
+
+std::string number(double d) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", d);
+  return buf;
+}
+
+// Code points of UTF-8 text, each as its bytes.
+std::vector<std::string> characters(const std::string& text) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < text.size();) {
+    auto c = static_cast<unsigned char>(text[i]);
+    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+    n = std::min(n, text.size() - i);
+    out.push_back(text.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::shared_ptr<Window> Driver::window() const { return window_ ? window_ : Window::keyWindow(); }
+
+std::vector<Driver::Visible> Driver::collect() const {
+  std::vector<Visible> out;
+  auto w = window();
+  if (!w || w->hidden) return out;
+  w->layoutIfNeeded();
+  std::function<void(const std::shared_ptr<View>&, Rect, int)> walk = [&](const std::shared_ptr<View>& v, Rect clip,
+                                                                           int depth) {
+    if (v->hidden || v->alpha < 0.01) return;
+    Rect r = v.get() == w.get() ? v->bounds() : v->convertRect(v->bounds(), w.get());
+    Rect seen = r.intersection(clip);
+    bool empty = r.width() <= 0 || r.height() <= 0;
+    // Zero-sized views that do not clip may still hold visible subviews.
+    if (seen.isEmpty() && !(empty && !v->clipsToBounds && clip.contains(r.origin))) return;
+    out.push_back({v, seen.isEmpty() ? Rect(r.x(), r.y(), 0, 0) : seen, depth});
+    Rect inner = v->clipsToBounds ? seen : clip;
+    for (auto& s : v->subviews()) walk(s, inner, depth + 1);
+  };
+  walk(w, w->bounds(), 0);
+  return out;
+}
+
+std::vector<std::shared_ptr<View>> Driver::visibleViews() const {
+  auto all = collect();
+  std::vector<std::shared_ptr<View>> out;
+  for (auto it = all.rbegin(); it != all.rend(); ++it) out.push_back(it->view);
+  return out;
+}
+
+bool Driver::isVisible(const View& view) const {
+  for (auto& v : collect())
+    if (v.view.get() == &view) return true;
+  return false;
+}
+
+std::vector<std::shared_ptr<View>> Driver::findAllText(const std::string& text) const {
+  std::vector<std::shared_ptr<View>> out;
+  for (auto& v : visibleViews()) {
+    std::string shown = v->visibleText();
+    if ((!shown.empty() && shown == text) || (!v->accessibilityLabel.empty() && v->accessibilityLabel == text))
+      out.push_back(v);
+  }
+  return out;
+}
+
+std::shared_ptr<View> Driver::findText(const std::string& text) const {
+  auto all = findAllText(text);
+  return all.empty() ? nullptr : all.front();
+}
+
+std::shared_ptr<View> Driver::findTag(int tag) const {
+  for (auto& v : visibleViews())
+    if (v->tag == tag) return v;
+  return nullptr;
+}
+
+std::vector<std::shared_ptr<View>> Driver::findAllOfClass(const std::string& className) const {
+  std::vector<std::shared_ptr<View>> out;
+  for (auto& v : visibleViews())
+    if (v->isKindOf(className) || (v->owningController() && v->owningController()->isKindOf(className)))
+      out.push_back(v);
+  return out;
+}
+
+std::shared_ptr<View> Driver::findClass(const std::string& className) const {
+  auto all = findAllOfClass(className);
+  return all.empty() ? nullptr : all.front();
+}
+
+// --- acting
+
+DriverResult Driver::tap(const std::string& text) {
+  auto v = findText(text);
+  if (!v) return DriverResult::failure("no visible view shows \"" + text + "\"");
+  return tapView(v);
+}
+
+DriverResult Driver::tapTag(int tag) {
+  auto v = findTag(tag);
+  if (!v) return DriverResult::failure("no visible view has tag " + std::to_string(tag));
+  return tapView(v);
+}
+
+DriverResult Driver::tapView(const std::shared_ptr<View>& view) {
+  if (!view) return DriverResult::failure("nothing to tap");
+  for (auto& v : collect()) {
+    if (v.view != view) continue;
+    if (v.windowRect.isEmpty()) return DriverResult::failure(describe(*view) + " has no area to tap");
+    return tapAt({v.windowRect.midX(), v.windowRect.midY()});
+  }
+  return DriverResult::failure(describe(*view) + " is not visible");
+}
+
+DriverResult Driver::tapAt(Point p) {
+  auto w = window();
+  if (!w || w->hidden) return DriverResult::failure("no key window");
+  w->layoutIfNeeded();
+  auto hit = w->hitTest(p);
+  if (!hit) return DriverResult::failure("the tap at " + number(p.x) + "," + number(p.y) + " hit nothing");
+  for (auto v = hit; v; v = v->superview()) {
+    if (auto control = std::dynamic_pointer_cast<Control>(v)) {
+      if (!control->enabled) return DriverResult::failure(describe(*control) + " is disabled");
+      control->handleTap(control->convertPointFrom(p, nullptr));
+      return {};
+    }
+    if (auto text = std::dynamic_pointer_cast<TextView>(v); text && text->editable) {
+      text->becomeFirstResponder();
+      return {};
+    }
+    if (auto cell = std::dynamic_pointer_cast<TableViewCell>(v)) {
+      auto table = std::dynamic_pointer_cast<TableView>(cell->superview());
+      auto path = table ? table->indexPathForCell(*cell) : std::nullopt;
+      if (!path) return DriverResult::failure("the tapped cell belongs to no table");
+      table->userSelectRow(*path);
+      return {};
+    }
+  }
+  return DriverResult::failure("nothing responds to a tap at " + number(p.x) + "," + number(p.y) + " (hit " +
+                               describe(*hit) + ")");
+}
+
+DriverResult Driver::type(const std::string& text) {
+  auto responder = Responder::firstResponder();
+  auto field = std::dynamic_pointer_cast<TextField>(responder);
+  auto view = std::dynamic_pointer_cast<TextView>(responder);
+  if (!field && !view) return DriverResult::failure("nothing is being edited");
+  int refused = 0;
+  for (auto& ch : characters(text)) {
+    if (field) {
+      if (ch == "\n") {
+        field->userPressReturn();
+        // Return may end editing; the rest has nowhere to go.
+        if (!field->isEditing()) break;
+        continue;
+      }
+      if (!field->userInsertText(ch)) ++refused;
+    } else if (!view->userInsertText(ch)) {
+      ++refused;
+    }
+  }
+  DriverResult r;
+  if (refused) r.message = std::to_string(refused) + " character(s) refused";
+  return r;
+}
+
+DriverResult Driver::pressAlertButton(const std::string& title) {
+  auto alerts = AlertView::visibleAlerts();
+  if (!alerts.empty()) {
+    auto alert = alerts.back();
+    int index = alert->buttonIndexForTitle(title);
+    if (index < 0) return DriverResult::failure("the alert \"" + alert->title + "\" has no button \"" + title + "\"");
+    alert->userPressButton(index);
+    return {};
+  }
+  auto sheets = ActionSheet::visibleSheets();
+  if (!sheets.empty()) {
+    auto sheet = sheets.back();
+    int index = sheet->buttonIndexForTitle(title);
+    if (index < 0) return DriverResult::failure("the action sheet has no button \"" + title + "\"");
+    sheet->userPressButton(index);
+    return {};
+  }
+  return DriverResult::failure("no alert or action sheet is showing");
+}
+
+DriverResult Driver::goBack() {
+  auto w = window();
+  auto root = w ? w->rootViewController() : nullptr;
+  if (!root) return DriverResult::failure("no root view controller");
+  std::shared_ptr<NavigationController> deepest;
+  for (auto c = root; c;) {
+    if (auto nav = std::dynamic_pointer_cast<NavigationController>(c)) deepest = nav;
+    if (auto m = c->modalViewController()) {
+      c = m;
+      continue;
+    }
+    auto children = c->visibleChildren();
+    c = children.empty() ? nullptr : children.back();
+  }
+  if (!deepest || deepest->viewControllers().size() < 2) return DriverResult::failure("nothing to go back to");
+  deepest->popViewController(true);
+  return {};
+}
+
+DriverResult Driver::shake() {
+  std::shared_ptr<Responder> target = Responder::firstResponder();
+  if (!target) target = window();
+  if (!target) return DriverResult::failure("no key window");
+  target->motionBegan(MotionEvent::Shake);
+  target->motionEnded(MotionEvent::Shake);
+  return {};
+}
+
+DriverResult Driver::scroll(const std::shared_ptr<ScrollView>& view, double dx, double dy) {
+  if (!view || !isVisible(*view)) return DriverResult::failure("the scroll view is not visible");
+  if (!view->scrollEnabled) return DriverResult::failure("scrolling is off");
+  view->userDrag(dx, dy);
+  return {};
+}
+
+DriverResult Driver::scroll(double dx, double dy) {
+  auto v = std::dynamic_pointer_cast<ScrollView>(findClass("ScrollView"));
+  if (!v) return DriverResult::failure("no scroll view is visible");
+  return scroll(v, dx, dy);
+}
+
+// --- reading
+
+std::string Driver::tree() const {
+  std::string out;
+  for (auto& v : collect()) {
+    const View& view = *v.view;
+    Rect f = view.frame();
+    out.append(static_cast<std::size_t>(v.depth) * 2, ' ');
+    out += describe(view) + " (" + number(f.x()) + "," + number(f.y()) + "," + number(f.width()) + "," +
+           number(f.height()) + ")";
+    if (view.tag != 0) out += " #" + std::to_string(view.tag);
+    std::string text = view.visibleText();
+    if (text.empty()) text = view.accessibilityLabel;
+    if (!text.empty()) {
+      std::string escaped;
+      for (char c : text) escaped += c == '\n' ? std::string("\\n") : std::string(1, c);
+      out += " \"" + escaped + "\"";
+    }
+    std::string details = view.dumpDetails();
+    if (!details.empty()) out += " [" + details + "]";
+    out += "\n";
+  }
+  return out;
+}
+
+}  // namespace platform

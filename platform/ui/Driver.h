@@ -1,0 +1,78 @@
+// Drives the visible interface as a person would: finds views by the text
+// they show, their tag or their class among what is visible in the key
+// window (frontmost first, so alerts and modal screens come before what
+// they cover), taps, types, answers alerts, goes back, shakes, scrolls, and
+// prints the visible tree as indented text. Used by tests and the runner.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Window.h"
+
+namespace platform {
+
+struct DriverResult {
+  bool ok = true;
+  std::string message;  // why it failed, or what happened worth saying
+  explicit operator bool() const { return ok; }
+  static DriverResult failure(std::string why) { return {false, std::move(why)}; }
+};
+
+class Driver {
+ public:
+  // Acts on whatever window is key at the time of each call.
+  Driver() = default;
+  explicit Driver(std::shared_ptr<Window> window) : window_(std::move(window)) {}
+  std::shared_ptr<Window> window() const;
+
+  // --- finding (each lays the window out first)
+  // Views whose own text (or accessibility label) is text, frontmost first.
+  std::vector<std::shared_ptr<View>> findAllText(const std::string& text) const;
+  std::shared_ptr<View> findText(const std::string& text) const;
+  std::shared_ptr<View> findTag(int tag) const;
+  // Views of this class or a subclass, frontmost first.
+  std::vector<std::shared_ptr<View>> findAllOfClass(const std::string& className) const;
+  std::shared_ptr<View> findClass(const std::string& className) const;
+  // Every visible view, frontmost first.
+  std::vector<std::shared_ptr<View>> visibleViews() const;
+  bool isVisible(const View& view) const;
+
+  // --- acting
+  // A finger at the middle of the view showing text: whatever is hit there
+  // gets the touch (a control, a table row, a text field to edit).
+  DriverResult tap(const std::string& text);
+  DriverResult tapTag(int tag);
+  DriverResult tapView(const std::shared_ptr<View>& view);
+  DriverResult tapAt(Point windowPoint);
+  // Into the first responder, character by character through the delegate's
+  // veto; "\n" is the return key in a text field.
+  DriverResult type(const std::string& text);
+  // The frontmost alert's button, else the frontmost action sheet's.
+  DriverResult pressAlertButton(const std::string& title);
+  // Pops the frontmost navigation controller.
+  DriverResult goBack();
+  DriverResult shake();
+  DriverResult scroll(const std::shared_ptr<ScrollView>& view, double dx, double dy);
+  // The frontmost visible scroll view.
+  DriverResult scroll(double dx, double dy);
+
+  // --- reading
+  // One line per visible view, indented two spaces per level:
+  //   Class <ControllerClass> (x,y,w,h) #tag "text" [details]
+  std::string tree() const;
+
+ private:
+  struct Visible {
+    std::shared_ptr<View> view;
+    Rect windowRect;  // the part of the view a person can see
+    int depth;
+  };
+  // Drawing order (back to front).
+  std::vector<Visible> collect() const;
+
+  std::shared_ptr<Window> window_;
+};
+
+}  // namespace platform

@@ -1,0 +1,165 @@
+#include "platform/ui/NavigationController.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/Driver.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/RecordingController.h"
+
+using namespace platform;
+using platform::testing::Log;
+using platform::testing::recording;
+
+namespace {
+
+struct Shown {
+  std::shared_ptr<Log> log = std::make_shared<Log>();
+  std::shared_ptr<Window> window = std::make_shared<Window>();
+  std::shared_ptr<NavigationController> nav;
+
+  explicit Shown(const std::string& rootName) {
+    nav = std::make_shared<NavigationController>(recording(rootName, log));
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+  }
+  Log take() {
+    Log out = *log;
+    log->clear();
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST(NavigationController, PushAndPopCallTheLifecycleInOrder) {
+  Shown s("A");
+  EXPECT_EQ(s.take(), (Log{"A.viewDidLoad", "A.viewWillAppear", "A.viewDidAppear"}));
+
+  s.nav->pushViewController(recording("B", s.log), true);
+  EXPECT_EQ(s.take(), (Log{"B.viewDidLoad", "A.viewWillDisappear", "B.viewWillAppear", "A.viewDidDisappear",
+                           "B.viewDidAppear"}));
+  s.nav->pushViewController(recording("C", s.log), false);
+  s.take();
+
+  auto popped = s.nav->popViewController(true);
+  ASSERT_NE(popped, nullptr);
+  EXPECT_EQ(popped->title(), "C");
+  EXPECT_EQ(popped->navigationController(), nullptr);
+  EXPECT_EQ(s.take(), (Log{"C.viewWillDisappear", "B.viewWillAppear", "C.viewDidDisappear", "B.viewDidAppear"}));
+
+  s.nav->pushViewController(recording("D", s.log), false);
+  s.take();
+  auto gone = s.nav->popToRootViewController(false);
+  EXPECT_EQ(gone.size(), 2u);
+  // Only the screen on top appears or disappears; B was already hidden.
+  EXPECT_EQ(s.take(), (Log{"D.viewWillDisappear", "A.viewWillAppear", "D.viewDidDisappear", "A.viewDidAppear"}));
+  EXPECT_EQ(s.nav->popViewController(false), nullptr);
+  EXPECT_TRUE(s.take().empty());
+}
+
+TEST(NavigationController, ChildrenLinkBackWeaklyAndPoppedScreensGo) {
+  Shown s("A");
+  std::weak_ptr<ViewController> weakB;
+  {
+    auto b = recording("B", s.log);
+    weakB = b;
+    s.nav->pushViewController(b, false);
+    EXPECT_EQ(b->navigationController(), s.nav);
+    EXPECT_EQ(b->parentViewController(), s.nav);
+    // Pushing a screen that is already in a stack does nothing.
+    s.nav->pushViewController(b, false);
+    EXPECT_EQ(s.nav->viewControllers().size(), 2u);
+  }
+  s.nav->popViewController(false);
+  EXPECT_TRUE(weakB.expired());
+}
+
+TEST(NavigationController, BarShowsTitleBackButtonAndItems) {
+  Shown s("Events");
+  auto detail = recording("Detail", s.log);
+  bool saved = false;
+  detail->navigationItem()->rightBarButtonItem =
+      std::make_shared<BarButtonItem>("Save", BarButtonItemStyle::Done, [&] { saved = true; });
+  s.nav->pushViewController(detail, false);
+  Driver driver;
+  ASSERT_NE(driver.findText("Events"), nullptr);  // the back button names the screen below
+  EXPECT_NE(driver.findText("Detail"), nullptr);
+  EXPECT_TRUE(driver.tap("Save"));
+  EXPECT_TRUE(saved);
+  EXPECT_TRUE(driver.tap("Events"));
+  EXPECT_EQ(s.nav->topViewController()->title(), "Events");
+
+  // An untitled screen below gives "Back"; a back item of its own wins.
+  auto untitled = recording("", s.log);
+  s.nav->pushViewController(untitled, false);
+  s.nav->pushViewController(recording("Top", s.log), false);
+  EXPECT_NE(driver.findText("Back"), nullptr);
+  s.nav->popViewController(false);
+  untitled->navigationItem()->backBarButtonItem =
+      std::make_shared<BarButtonItem>("List", BarButtonItemStyle::Bordered, nullptr);
+  s.nav->pushViewController(recording("Top2", s.log), false);
+  EXPECT_NE(driver.findText("List"), nullptr);
+  s.nav->topViewController()->navigationItem()->hidesBackButton = true;
+  EXPECT_EQ(driver.findText("List"), nullptr);
+}
+
+TEST(NavigationController, HiddenBarGivesTheScreenTheWholeHeight) {
+  Shown s("A");
+  auto top = s.nav->topViewController();
+  s.window->layoutIfNeeded();
+  EXPECT_EQ(top->view()->frame(), Rect(0, 44, 320, 416));
+  s.nav->setNavigationBarHidden(true);
+  EXPECT_EQ(top->view()->frame(), Rect(0, 0, 320, 460));
+  s.nav->setToolbarHidden(false);
+  EXPECT_EQ(top->view()->frame(), Rect(0, 0, 320, 416));
+}
+
+TEST(NavigationController, MemoryWarningUnloadsHiddenViewsWhichReloadOnReturn) {
+  Shown s("A");
+  s.nav->pushViewController(recording("B", s.log), false);
+  s.take();
+  s.nav->didReceiveMemoryWarning();
+  EXPECT_EQ(s.take(), (Log{"A.viewDidUnload"}));
+  EXPECT_FALSE(s.nav->viewControllers()[0]->isViewLoaded());
+  EXPECT_TRUE(s.nav->topViewController()->isViewLoaded());
+  s.nav->popViewController(false);
+  EXPECT_EQ(s.take(), (Log{"A.viewDidLoad", "B.viewWillDisappear", "A.viewWillAppear", "B.viewDidDisappear",
+                           "A.viewDidAppear"}));
+}
+
+TEST(NavigationController, DelegateHearsEveryNewTopScreen) {
+  struct Recorder : NavigationControllerDelegate {
+    std::vector<std::string> seen;
+    void willShowViewController(NavigationController&, ViewController& c, bool) override {
+      seen.push_back("will " + c.title());
+    }
+    void didShowViewController(NavigationController&, ViewController& c, bool) override {
+      seen.push_back("did " + c.title());
+    }
+  };
+  Shown s("A");
+  auto d = std::make_shared<Recorder>();
+  s.nav->setDelegate(d);
+  s.nav->pushViewController(recording("B", s.log), true);
+  s.nav->popViewController(true);
+  EXPECT_EQ(d->seen, (std::vector<std::string>{"will B", "did B", "will A", "did A"}));
+}
+
+TEST(ViewController, ModalScreenCoversItsPresenterUntilDismissed) {
+  Shown s("A");
+  s.take();
+  auto modal = recording("M", s.log);
+  // A child presents through the controller that fills the screen.
+  s.nav->topViewController()->presentModalViewController(modal, true);
+  EXPECT_EQ(s.take(), (Log{"M.viewDidLoad", "A.viewWillDisappear", "M.viewWillAppear", "A.viewDidDisappear",
+                           "M.viewDidAppear"}));
+  EXPECT_EQ(modal->presentingViewController(), s.nav);
+  EXPECT_EQ(modal->parentViewController(), s.nav);
+  EXPECT_EQ(s.nav->modalViewController(), modal);
+  Driver driver;
+  EXPECT_EQ(driver.findText("A"), nullptr);  // the presenter's bar is covered
+  modal->dismissModalViewController(true);
+  EXPECT_EQ(s.take(), (Log{"M.viewWillDisappear", "A.viewWillAppear", "M.viewDidDisappear", "A.viewDidAppear"}));
+  EXPECT_EQ(s.nav->modalViewController(), nullptr);
+  EXPECT_NE(driver.findText("A"), nullptr);
+}
