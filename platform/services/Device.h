@@ -8,18 +8,9 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/InterfaceIdiom.h"
 
 namespace platform {
-
-enum class UserInterfaceIdiom { Phone, Pad };
-
-// Values as the platform numbers them: screens compare them with 1 and 2.
-enum class InterfaceOrientation {
-  Portrait = 1,
-  PortraitUpsideDown = 2,
-  LandscapeLeft = 3,
-  LandscapeRight = 4,
-};
 
 struct DeviceProfile {
   UserInterfaceIdiom idiom = UserInterfaceIdiom::Phone;
