@@ -18,11 +18,16 @@ function(zv_library name dir)
 endfunction()
 
 # One test binary per top-level folder: every *_test.cpp under it, plus the
-# folder's testing/ support files.
+# folder's testing/ support files and those of SUPPORT_DIRS (the per-test
+# resets of the lower layers the binary links).
 function(zv_test_binary name dir)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS;SUPPORT_DIRS" ${ARGN})
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
   file(GLOB_RECURSE support CONFIGURE_DEPENDS ${dir}/*/testing/*.cpp ${dir}/testing/*.cpp)
+  foreach(extra ${A_SUPPORT_DIRS})
+    file(GLOB extra_support CONFIGURE_DEPENDS ${extra}/testing/*.cpp)
+    list(APPEND support ${extra_support})
+  endforeach()
   if(NOT tests)
     return()
   endif()

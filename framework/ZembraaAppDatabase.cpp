@@ -126,16 +126,23 @@ std::shared_ptr<platform::ManagedObject> ZembraaAppDatabase::fetchFirst(FetchReq
   return all ? all->front() : nullptr;
 }
 
-std::shared_ptr<platform::ManagedObject> ZembraaAppDatabase::insertNewObject(const Value& coupon) {
+std::shared_ptr<platform::ManagedObject> ZembraaAppDatabase::insertCoupon(const std::string& entity,
+                                                                         const Value& coupon) {
   auto context = managedObjectContext();
   if (!context) return nullptr;
-  auto o = context->insertNewObject("Coupons");
+  auto o = context->insertNewObject(entity);
   if (!o) return nullptr;
   setText(*o, "coupons_id", coupon, "id");
   setText(*o, "checkins_left", coupon, "checkin_target");
   setText(*o, "checkin_target", coupon, "checkin_target");
   setText(*o, "checkin_interval", coupon, "checkin_interval");
   setText(*o, "reusable", coupon, "reusable");
+  return o;
+}
+
+std::shared_ptr<platform::ManagedObject> ZembraaAppDatabase::insertNewObject(const Value& coupon) {
+  auto o = insertCoupon("Coupons", coupon);
+  if (!o) return nullptr;
   setText(*o, "distance", coupon, "distance");
   if (const Value* locations = platform::find(coupon, "locations"); locations && locations->is_array()) {
     for (const auto& location : *locations) {
@@ -160,15 +167,8 @@ std::shared_ptr<platform::ManagedObject> ZembraaAppDatabase::getQRCouponObject(c
 }
 
 std::shared_ptr<platform::ManagedObject> ZembraaAppDatabase::addQRCouponObject(const Value& coupon) {
-  auto context = managedObjectContext();
-  if (!context) return nullptr;
-  auto o = context->insertNewObject("QRCoupons");
+  auto o = insertCoupon("QRCoupons", coupon);
   if (!o) return nullptr;
-  setText(*o, "coupons_id", coupon, "id");
-  setText(*o, "checkins_left", coupon, "checkin_target");
-  setText(*o, "checkin_target", coupon, "checkin_target");
-  setText(*o, "checkin_interval", coupon, "checkin_interval");
-  setText(*o, "reusable", coupon, "reusable");
   setText(*o, "code", coupon, "code");
   saveContext();
   return o;

@@ -56,6 +56,8 @@ class ZembraaAppDatabase {
   void removeQRCodeObject(const std::string& text);
 
  private:
+  // A new coupon record with the fields both coupon kinds take from a feed.
+  std::shared_ptr<platform::ManagedObject> insertCoupon(const std::string& entity, const platform::Value& coupon);
   std::optional<ManagedObjectList> fetchAll(platform::FetchRequest request);
   std::shared_ptr<platform::ManagedObject> fetchFirst(platform::FetchRequest request);
 

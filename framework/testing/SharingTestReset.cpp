@@ -1,11 +1,6 @@
-// Every framework test starts with empty social settings, no Facebook
-// session, the phone profile and no alert or sheet left from the test before.
+// Every framework test starts with empty social settings and no Facebook session.
 #include "framework/FBRequestWrapper.h"
 #include "framework/SocialSettings.h"
-#include "platform/services/ServicesReset.h"
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Screen.h"
 #include "testing/TestEnvironment.h"
 
 namespace {
@@ -13,10 +8,6 @@ const bool registered = [] {
   zvtest::addPerTestReset([] {
     zv::SocialSettings::shared().reset();
     zv::FBRequestWrapper::resetForTesting();
-    platform::resetServicesForTesting();
-    platform::AlertView::discardAll();
-    platform::ActionSheet::discardAll();
-    platform::Screen::main().reset();
   });
   return true;
 }();

@@ -20,6 +20,8 @@ class ImageView : public View {
   // The image drawn now: highlightedImage while highlighted, when set.
   std::shared_ptr<Image> currentImage() const;
   std::string dumpDetails() const override;
+  // The image's size in points (the size given, without one).
+  Size sizeThatFits(Size size) const override;
 
   std::shared_ptr<Image> image;
   std::shared_ptr<Image> highlightedImage;

@@ -163,3 +163,18 @@ TEST(ViewController, ModalScreenCoversItsPresenterUntilDismissed) {
   EXPECT_EQ(s.nav->modalViewController(), nullptr);
   EXPECT_NE(driver.findText("A"), nullptr);
 }
+
+TEST(NavigationController, ScreensOutliveAClosedStackWithoutALinkToIt) {
+  auto log = std::make_shared<Log>();
+  auto screen = recording("Kept", log);
+  {
+    auto nav = std::make_shared<NavigationController>(screen);
+    nav->view();
+    EXPECT_EQ(screen->navigationController(), nav);
+  }
+  EXPECT_EQ(screen->navigationController(), nullptr);
+  EXPECT_EQ(screen->parentViewController(), nullptr);
+  // And it may join another stack.
+  auto other = std::make_shared<NavigationController>(screen);
+  EXPECT_EQ(screen->navigationController(), other);
+}

@@ -204,6 +204,9 @@ void TableView::tile() {
       cell->setFrame(rectForRowAtIndexPath(p));
     }
   }
+  // Cells sit in row order behind the section headers, so the tree reads top to bottom.
+  std::size_t at = backgroundView_ ? 1 : 0;
+  for (auto& [p, cell] : visible_) insertSubview(cell, at++);
   if (backgroundView_) backgroundView_->setFrame(visible);
   double width = bounds().width();
   if (tableHeaderView_) {

@@ -50,8 +50,8 @@ void Toolbar::layoutSubviews() {
 
   double w = bounds().width(), h = bounds().height();
   double gap = 8;
-  int count = static_cast<int>(widths.size());
-  double free = std::max(0.0, w - fixed - gap * (count + 1));
+  // Spaces take no gap of their own.
+  double free = std::max(0.0, w - fixed - gap * static_cast<double>(views_.size() + 1));
   double flex = flexible ? free / flexible : 0;
   double x = gap;
   std::size_t i = 0;
@@ -60,6 +60,10 @@ void Toolbar::layoutSubviews() {
     double iw = widths[i++];
     if (iw < 0) {
       x += flex;
+      continue;
+    }
+    if (item->isSpace()) {
+      x += iw;
       continue;
     }
     if (auto v = viewForItem(item.get())) {

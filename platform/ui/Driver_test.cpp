@@ -1,0 +1,217 @@
+#include "platform/ui/Driver.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/LayoutRegistry.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+
+using namespace platform;
+
+namespace {
+
+// A small settings screen built from its interface file: a label, a switch,
+// a segmented control, a save button and a table of three rows.
+class SettingsScreen : public ViewController, public TableViewDataSource, public TableViewDelegate {
+ public:
+  ZV_CLASS_NAME(SettingsScreen, ViewController)
+  SettingsScreen() : ViewController("SettingsScreen") { setTitle("Settings"); }
+
+  std::shared_ptr<Label> status;  // outlets
+  std::shared_ptr<Switch> sound;
+  std::shared_ptr<TableView> table;
+  std::vector<std::string> rows{"Alpha", "Beta", "Gamma"};
+  std::string picked;
+
+  void viewDidLoad() override {
+    table->setDataSource(std::static_pointer_cast<SettingsScreen>(shared_from_this()));
+    table->setDelegate(std::static_pointer_cast<SettingsScreen>(shared_from_this()));
+  }
+  void save() { status->text = sound->isOn() ? "Saved with sound" : "Saved"; }
+
+  int numberOfRowsInSection(TableView&, int) override { return static_cast<int>(rows.size()); }
+  std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& t, IndexPath p) override {
+    auto cell = t.dequeueReusableCell("Row");
+    if (!cell) cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "Row");
+    cell->textLabel()->text = rows[static_cast<std::size_t>(p.row)];
+    cell->accessoryType = TableViewCellAccessoryType::DisclosureIndicator;
+    return cell;
+  }
+  void didSelectRowAtIndexPath(TableView&, IndexPath p) override { picked = rows[static_cast<std::size_t>(p.row)]; }
+};
+
+void registerSettingsLayout() {
+  LayoutRegistry::shared().add("SettingsScreen", [](Responder& owner) {
+    auto& screen = dynamic_cast<SettingsScreen&>(owner);
+    auto root = std::make_shared<View>(Rect(0, 0, 320, 416));
+    root->backgroundColor = Color::whiteColor();
+    screen.status = std::make_shared<Label>(Rect(10, 10, 300, 21));
+    screen.status->text = "Not saved";
+    screen.sound = std::make_shared<Switch>(Rect(10, 40, 0, 0));
+    auto mode = std::make_shared<SegmentedControl>(std::vector<std::string>{"Day", "Week"});
+    mode->setFrame(Rect(110, 40, 200, 30));
+    mode->tag = 5;
+    auto save = Button::withType(ButtonType::RoundedRect);
+    save->setTitle("Save");
+    save->setFrame(Rect(10, 80, 300, 37));
+    std::weak_ptr<SettingsScreen> weak = std::static_pointer_cast<SettingsScreen>(screen.shared_from_this());
+    save->addTarget(ControlEvent::TouchUpInside, [weak] {
+      if (auto s = weak.lock()) s->save();
+    });
+    screen.table = std::make_shared<TableView>(Rect(0, 130, 320, 286), TableViewStyle::Plain);
+    for (auto v : std::initializer_list<std::shared_ptr<View>>{screen.status, screen.sound, mode, save, screen.table})
+      root->addSubview(v);
+    return root;
+  });
+}
+
+struct Fixture {
+  std::shared_ptr<Window> window = std::make_shared<Window>();
+  std::shared_ptr<SettingsScreen> screen = std::make_shared<SettingsScreen>();
+  std::shared_ptr<NavigationController> nav;
+  Fixture() {
+    registerSettingsLayout();
+    nav = std::make_shared<NavigationController>(screen);
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+  }
+  ~Fixture() { LayoutRegistry::shared().remove("SettingsScreen"); }
+};
+
+}  // namespace
+
+TEST(Driver, DumpsTheVisibleTreeOneLinePerView) {
+  Fixture f;
+  Driver driver;
+  ASSERT_TRUE(driver.tap("Save"));
+  EXPECT_EQ(driver.tree(),
+            "Window (0,0,320,480)\n"
+            "  ContainerView <NavigationController> (0,20,320,460)\n"
+            "    View <SettingsScreen> (0,44,320,416)\n"
+            "      Label (10,10,300,21) \"Saved\"\n"
+            "      Switch (10,40,94,27) \"OFF\"\n"
+            "      SegmentedControl (110,40,200,30) #5 [none selected]\n"
+            "        Label (0,0,100,30) \"Day\"\n"
+            "        Label (100,0,100,30) \"Week\"\n"
+            "      Button (10,80,300,37)\n"
+            "        Label (0,0,300,37) \"Save\"\n"
+            "      TableView (0,130,320,286)\n"
+            "        TableViewCell (0,0,320,44) [>]\n"
+            "          View (0,0,300,44)\n"
+            "            Label (10,0,280,44) \"Alpha\"\n"
+            "        TableViewCell (0,44,320,44) [>]\n"
+            "          View (0,0,300,44)\n"
+            "            Label (10,0,280,44) \"Beta\"\n"
+            "        TableViewCell (0,88,320,44) [>]\n"
+            "          View (0,0,300,44)\n"
+            "            Label (10,0,280,44) \"Gamma\"\n"
+            "    NavigationBar (0,0,320,44)\n"
+            "      Label (5,0,310,44) \"Settings\"\n");
+}
+
+TEST(Driver, TapsReachControlsRowsAndSegmentsThroughHitTesting) {
+  Fixture f;
+  Driver driver;
+  ASSERT_TRUE(driver.tap("OFF"));
+  EXPECT_TRUE(f.screen->sound->isOn());
+  ASSERT_TRUE(driver.tap("Save"));
+  EXPECT_EQ(f.screen->status->text, "Saved with sound");
+  ASSERT_TRUE(driver.tap("Beta"));
+  EXPECT_EQ(f.screen->picked, "Beta");
+  ASSERT_TRUE(driver.tap("Week"));
+  auto mode = std::dynamic_pointer_cast<SegmentedControl>(driver.findTag(5));
+  ASSERT_NE(mode, nullptr);
+  EXPECT_EQ(mode->selectedSegmentIndex(), 1);
+
+  auto unknown = driver.tap("Nowhere");
+  EXPECT_FALSE(unknown);
+  EXPECT_EQ(unknown.message, "no visible view shows \"Nowhere\"");
+  auto label = driver.tap("Saved with sound");  // a label takes no touches and nothing under it does
+  EXPECT_FALSE(label);
+  std::dynamic_pointer_cast<Control>(driver.findText("Save")->superview())->enabled = false;
+  EXPECT_EQ(driver.tap("Save").message, "Button is disabled");
+}
+
+TEST(Driver, FindsByClassAndLooksOnlyAtWhatIsVisible) {
+  Fixture f;
+  Driver driver;
+  EXPECT_EQ(driver.findClass("SettingsScreen"), f.screen->view());
+  EXPECT_EQ(driver.findAllOfClass("TableViewCell").size(), 3u);
+  EXPECT_EQ(driver.findAllOfClass("Control").size(), 3u);  // switch, segments, save
+  f.screen->sound->hidden = true;
+  EXPECT_EQ(driver.findText("OFF"), nullptr);
+  // Pushed over, the screen is gone from the visible tree; back brings it again.
+  f.nav->pushViewController(std::make_shared<ViewController>(), false);
+  EXPECT_EQ(driver.findText("Not saved"), nullptr);
+  EXPECT_NE(driver.findText("Settings"), nullptr);  // now the back button
+  ASSERT_TRUE(driver.goBack());
+  EXPECT_NE(driver.findText("Not saved"), nullptr);
+  EXPECT_FALSE(driver.goBack());
+}
+
+TEST(Driver, ShakeReachesTheWindowThroughTheResponderChain) {
+  class MotionWindow : public Window {
+   public:
+    void motionEnded(MotionEvent event) override {
+      if (event == MotionEvent::Shake) NotificationCenter::defaultCenter().post("DeviceShaken");
+    }
+  };
+  auto window = std::make_shared<MotionWindow>();
+  auto field = std::make_shared<TextField>(Rect(0, 0, 100, 30));
+  window->addSubview(field);
+  window->makeKeyAndVisible();
+  int shaken = 0;
+  auto observer = std::make_shared<int>();
+  NotificationCenter::defaultCenter().addObserver(observer, "DeviceShaken", [&](const Notification&) { ++shaken; });
+  ASSERT_TRUE(Driver().shake());
+  field->becomeFirstResponder();  // from the first responder up the chain
+  ASSERT_TRUE(Driver().shake());
+  EXPECT_EQ(shaken, 2);
+}
+
+TEST(Driver, ScrollingMovesTheContentAndRevealsRows) {
+  Fixture f;
+  f.screen->rows.clear();
+  for (int i = 0; i < 40; ++i) f.screen->rows.push_back("Row " + std::to_string(i));
+  f.screen->table->reloadData();
+  Driver driver;
+  EXPECT_EQ(driver.findText("Row 20"), nullptr);
+  ASSERT_TRUE(driver.scroll(f.screen->table, 0, 44 * 20));
+  EXPECT_NE(driver.findText("Row 20"), nullptr);
+  EXPECT_EQ(driver.findText("Row 0"), nullptr);
+  // Past the end the drag stops at the last row.
+  ASSERT_TRUE(driver.scroll(f.screen->table, 0, 10000));
+  EXPECT_EQ(f.screen->table->contentOffset().y, 40 * 44 - 286);
+}
+
+TEST(ClassRegistry, CreatesOnlyRegisteredNamesAndAnswersKindOf) {
+  auto& registry = ClassRegistry::shared();
+  registry.add("SettingsScreen", "ViewController", [] { return std::make_shared<SettingsScreen>(); });
+  registry.add("SpecialSettings", "SettingsScreen", [] { return std::make_shared<SettingsScreen>(); });
+  auto made = registry.createAs<ViewController>("SettingsScreen");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->className(), "SettingsScreen");
+  EXPECT_EQ(registry.create("NoSuchScreen"), nullptr);
+  EXPECT_TRUE(registry.isKindOf("SpecialSettings", "ViewController"));
+  EXPECT_TRUE(registry.isKindOf("SpecialSettings", "SpecialSettings"));
+  EXPECT_FALSE(registry.isKindOf("SettingsScreen", "SpecialSettings"));
+  EXPECT_FALSE(registry.isKindOf("NoSuchScreen", "NoSuchScreen"));
+  registry.add("LoopA", "LoopB", nullptr);
+  registry.add("LoopB", "LoopA", nullptr);
+  EXPECT_FALSE(registry.isKindOf("LoopA", "ViewController"));
+  EXPECT_EQ(registry.create("LoopA"), nullptr);
+  for (auto n : {"SettingsScreen", "SpecialSettings", "LoopA", "LoopB"}) registry.remove(n);
+}
+
+TEST(LayoutRegistry, AScreenWithoutARegisteredLayoutGetsAPlainView) {
+  auto screen = std::make_shared<ViewController>("Missing");
+  auto view = screen->view();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->frame(), Rect(0, 20, 320, 460));
+  EXPECT_EQ(view->owningController(), screen);
+}
