@@ -54,9 +54,14 @@ std::string SignInDialogView::textOfPage(const std::string& html) {
   std::string text;
   bool inTag = false;
   for (char c : html) {
-    if (c == '<') inTag = true;
-    else if (c == '>') inTag = false;
-    else if (!inTag) text.push_back(c == '\n' || c == '\r' || c == '\t' ? ' ' : c);
+    if (c == '<') {
+      inTag = true;
+    } else if (c == '>') {
+      inTag = false;
+      text.push_back(' ');
+    } else if (!inTag) {
+      text.push_back(c == '\n' || c == '\r' || c == '\t' ? ' ' : c);
+    }
   }
   std::string squeezed;
   for (char c : text) {
