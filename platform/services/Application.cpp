@@ -8,6 +8,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/Device.h"
+#include "platform/ui/Screen.h"
 
 namespace platform {
 namespace {
@@ -80,7 +81,13 @@ Application& Application::shared() {
   return app;
 }
 
-void Application::reset() { *this = Application(); }
+void Application::reset() {
+  *this = Application();
+  Screen::main().statusBarHidden = false;
+}
+
+bool Application::isStatusBarHidden() const { return Screen::main().statusBarHidden; }
+void Application::setStatusBarHidden(bool hidden) { Screen::main().statusBarHidden = hidden; }
 
 UrlKind Application::classify(const std::string& url) const {
   auto p = split(url);

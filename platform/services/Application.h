@@ -71,8 +71,9 @@ class Application {
   void setApplicationIconBadgeNumber(int n) { badge_ = n < 0 ? 0 : n; }
   bool isNetworkActivityIndicatorVisible() const { return networkActivity_; }
   void setNetworkActivityIndicatorVisible(bool v) { networkActivity_ = v; }
-  bool isStatusBarHidden() const { return statusBarHidden_; }
-  void setStatusBarHidden(bool hidden) { statusBarHidden_ = hidden; }
+  // The interface's Screen keeps the flag (it shapes the application frame).
+  bool isStatusBarHidden() const;
+  void setStatusBarHidden(bool hidden);
 
   State state() const { return state_; }
   // Lifecycle events, as the runner sends them: the delegate first, then the
@@ -97,7 +98,6 @@ class Application {
   std::map<std::string, UrlKind> schemes_;
   int badge_ = 0;
   bool networkActivity_ = false;
-  bool statusBarHidden_ = false;
   State state_ = State::Active;
   bool receivingRemote_ = false;
   std::weak_ptr<RemoteControlReceiver> remoteReceiver_;

@@ -43,6 +43,10 @@ DeviceProfile Device::profile() {
 }
 
 void Device::setProfile(DeviceProfile profile) {
+  Screen& screen = Screen::main();
+  screen.setIdiom(profile.idiom);
+  screen.setBounds(profile.screenBounds);
+  screen.scale = profile.screenScale;
   std::lock_guard lock(profileMutex());
   current() = std::move(profile);
 }

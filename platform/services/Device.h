@@ -9,6 +9,8 @@
 #include "platform/foundation/Error.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/InterfaceIdiom.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ViewController.h"
 
 namespace platform {
 
@@ -18,7 +20,7 @@ struct DeviceProfile {
   std::string systemName = "Linux";
   std::string systemVersion = "6.1";
   Rect screenBounds{0, 0, 320, 480};  // points
-  double screenScale = 2.0;
+  double screenScale = 1.0;
   InterfaceOrientation orientation = InterfaceOrientation::Portrait;
   std::vector<std::string> preferredLanguages{"en"};
   bool canSendMail = true;
@@ -33,6 +35,7 @@ class Device {
  public:
   // A copy: the profile may be replaced from the runner's command thread.
   static DeviceProfile profile();
+  // Also sets the interface's Screen (idiom, bounds, scale).
   static void setProfile(DeviceProfile profile);
   // Back to the phone profile (tests start here).
   static void reset();

@@ -25,6 +25,8 @@ TEST(Device, RunnerSettingsChangeTheProfile) {
   EXPECT_FALSE(Device::applySetting("orientation=upside-down"));
   EXPECT_TRUE(Device::isPad());
   EXPECT_EQ(Device::screenBounds(), Rect(0, 0, 768, 1024));
+  EXPECT_TRUE(Screen::main().isPad());  // the interface follows the device
+  EXPECT_EQ(Screen::main().bounds(), Rect(0, 0, 768, 1024));
   EXPECT_EQ(Device::preferredLanguages(), (std::vector<std::string>{"fr", "en"}));
   EXPECT_FALSE(Device::canSendMail());
   EXPECT_LT(Device::systemVersionNumber(), 5.0);

@@ -24,16 +24,18 @@ std::optional<Error> FetchedResultsController::performFetch() {
   return std::nullopt;
 }
 
-std::shared_ptr<ManagedObject> FetchedResultsController::objectAtIndexPath(std::size_t section, std::size_t row) const {
+std::shared_ptr<ManagedObject> FetchedResultsController::objectAtIndexPath(const IndexPath& indexPath) const {
+  if (indexPath.section < 0 || indexPath.row < 0) return nullptr;
+  auto section = static_cast<std::size_t>(indexPath.section);
+  auto row = static_cast<std::size_t>(indexPath.row);
   if (section >= sections_.size() || row >= sections_[section].objects.size()) return nullptr;
   return sections_[section].objects[row];
 }
 
-std::optional<std::pair<std::size_t, std::size_t>> FetchedResultsController::indexPathForObject(
-    const std::shared_ptr<ManagedObject>& o) const {
+std::optional<IndexPath> FetchedResultsController::indexPathForObject(const std::shared_ptr<ManagedObject>& object) const {
   for (std::size_t s = 0; s < sections_.size(); ++s) {
     for (std::size_t r = 0; r < sections_[s].objects.size(); ++r) {
-      if (sections_[s].objects[r] == o) return std::make_pair(s, r);
+      if (sections_[s].objects[r] == object) return IndexPath{static_cast<int>(s), static_cast<int>(r)};
     }
   }
   return std::nullopt;

@@ -5,10 +5,10 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/services/RecordStore.h"
+#include "platform/ui/IndexPath.h"
 
 namespace platform {
 
@@ -32,8 +32,8 @@ class FetchedResultsController {
   const std::vector<std::shared_ptr<ManagedObject>>& fetchedObjects() const { return objects_; }
   const std::vector<Section>& sections() const { return sections_; }
   // Null when the section or row is out of range.
-  std::shared_ptr<ManagedObject> objectAtIndexPath(std::size_t section, std::size_t row) const;
-  std::optional<std::pair<std::size_t, std::size_t>> indexPathForObject(const std::shared_ptr<ManagedObject>& o) const;
+  std::shared_ptr<ManagedObject> objectAtIndexPath(const IndexPath& indexPath) const;
+  std::optional<IndexPath> indexPathForObject(const std::shared_ptr<ManagedObject>& object) const;
 
  private:
   std::shared_ptr<RecordStore> store_;

@@ -8,13 +8,12 @@
 #include <vector>
 
 #include "platform/foundation/Error.h"
+#include "platform/services/Authorization.h"
 #include "platform/services/Location.h"
 
 namespace platform {
 
 class LocationManager;
-
-enum class AuthorizationStatus { NotDetermined, Restricted, Denied, Authorized };
 
 class LocationSource {
  public:

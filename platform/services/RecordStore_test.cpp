@@ -269,11 +269,12 @@ TEST_F(RecordStoreTest, FetchedResultsGroupIntoSectionsByAnAttribute) {
   ASSERT_EQ(frc.sections().size(), 2u);
   EXPECT_EQ(frc.sections()[0].name, "a");
   EXPECT_EQ(frc.sections()[1].numberOfObjects(), 2u);
-  EXPECT_EQ(frc.objectAtIndexPath(1, 1)->integerValue("noteId"), 3);
-  EXPECT_EQ(frc.objectAtIndexPath(2, 0), nullptr);
-  EXPECT_EQ(frc.objectAtIndexPath(1, 2), nullptr);
-  auto where = frc.indexPathForObject(frc.objectAtIndexPath(0, 0));
-  EXPECT_EQ(where, std::make_pair(std::size_t{0}, std::size_t{0}));
+  EXPECT_EQ(frc.objectAtIndexPath(IndexPath::forRow(1, 1))->integerValue("noteId"), 3);
+  EXPECT_EQ(frc.objectAtIndexPath(IndexPath::forRow(0, 2)), nullptr);
+  EXPECT_EQ(frc.objectAtIndexPath(IndexPath::forRow(2, 1)), nullptr);
+  EXPECT_EQ(frc.objectAtIndexPath(IndexPath::forRow(-1, 0)), nullptr);
+  auto first = frc.objectAtIndexPath(IndexPath::forRow(0, 0));
+  EXPECT_EQ(frc.indexPathForObject(first), IndexPath::forRow(0, 0));
 
   FetchedResultsController plain(store, FetchRequest("QRCodeHistory"));
   ASSERT_FALSE(plain.performFetch());
