@@ -1,0 +1,67 @@
+// One image download on an operation queue: reads the URL on a worker
+// thread and hands the result to its target on the main thread. The queue
+// owns the operation; the target is held weakly and checked on the main
+// thread at delivery, so an owner that has gone or cancelled is never called.
+#pragma once
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/Value.h"
+#include "platform/ui/IndexPath.h"
+#include "platform/ui/TableViewCell.h"
+
+namespace zv {
+
+// What a download brought, filled in the order data, url, cell, indexPath
+// and stopping at the first missing one: no bytes gives an empty result, an
+// operation without a cell gives data and url only.
+struct AMRemoteImageResult {
+  std::optional<platform::Data> data;
+  std::optional<std::string> url;
+  std::shared_ptr<platform::TableViewCell> cell;
+  std::optional<platform::IndexPath> indexPath;
+
+  bool empty() const { return !data; }
+};
+
+class AMRemoteImageOperation : public platform::Operation {
+ public:
+  // Calls (target.*action)(result) on the main thread unless cancelled or
+  // the target has gone by then.
+  template <class T>
+  AMRemoteImageOperation(std::string imageURL, std::shared_ptr<platform::TableViewCell> cell,
+                         std::optional<platform::IndexPath> indexPath, const std::shared_ptr<T>& target,
+                         void (T::*action)(const AMRemoteImageResult&))
+      : imageURL(std::move(imageURL)), cell(std::move(cell)), indexPath(indexPath), target_(target) {
+    action_ = [action](void* t, const AMRemoteImageResult& r) { (static_cast<T*>(t)->*action)(r); };
+  }
+  ~AMRemoteImageOperation() override;
+
+  // Runs on a worker: one blocking read of the URL (http and https only).
+  void main() override;
+  // Clears the target, then cancels: nothing reaches the owner afterwards.
+  void cancelDownloading();
+
+  // Applies the fill order above.
+  static AMRemoteImageResult makeResult(std::optional<platform::Data> data, const std::string& url,
+                                        std::shared_ptr<platform::TableViewCell> cell,
+                                        std::optional<platform::IndexPath> indexPath);
+
+  const std::string imageURL;
+  // Views belong to the main thread, so the cell is handed back there.
+  std::shared_ptr<platform::TableViewCell> cell;
+  const std::optional<platform::IndexPath> indexPath;
+
+ private:
+  void deliver(const AMRemoteImageResult& result);
+
+  std::mutex mutex_;
+  std::weak_ptr<void> target_;
+  std::function<void(void*, const AMRemoteImageResult&)> action_;
+};
+
+}  // namespace zv

@@ -1,0 +1,53 @@
+// How every screen addresses the content server: the base address (one
+// process-wide value the start-up and tests set), the /iphone/<name>.php
+// feeds, the standard arguments, the stable query order and the User_Agent
+// header the detail base sends. Class operations only.
+#pragma once
+#include <map>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Error.h"
+#include "platform/foundation/Value.h"
+
+namespace zv {
+
+class ContentRequest {
+ public:
+  // Query arguments; a map, so they always go out sorted by name and a feed
+  // keeps one URL (and one cache file).
+  using Args = std::map<std::string, std::string>;
+
+  static constexpr unsigned kDefaultCacheExpiry = 2592000;  // 30 days
+  static constexpr const char* kUserAgentHeader = "User_Agent";
+  static constexpr const char* kVersion = "4";
+
+  // "http://host:port" without a trailing "/"; empty until set.
+  static std::string baseAddress();
+  static void setBaseAddress(std::string base);
+
+  // baseAddress() + "/iphone/" + name + ".php".
+  static std::string address(const std::string& name);
+  // app_code (user defaults "appCode"), tab_id, device and version.
+  static Args standardArgs(long long tabId);
+  // "?name=value&..." in name order, both percent-encoded; "" for none.
+  static std::string query(const Args& args);
+  // address(name) + query(args): the full feed address of a list screen.
+  static std::string feedURL(const std::string& name, const Args& args);
+
+  // "ipad" on the tablet idiom, else "iphone".
+  static std::string device();
+  // "<bundle name>/<bundle version> (<model>; <system name>/<system version>)".
+  static std::string userAgent();
+
+  // A feed's image field holds base64 image bytes when longer than 100
+  // characters, else a URL.
+  static bool holdsInlineImage(const std::string& field) { return field.size() > 100; }
+
+  // The reply body as JSON, or nullopt when it is not valid UTF-8 JSON.
+  static std::optional<platform::Value> parseReply(const platform::Data& body);
+  // The failure a non-2xx reply stands for.
+  static platform::Error statusError(int status);
+};
+
+}  // namespace zv

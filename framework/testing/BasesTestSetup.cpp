@@ -1,0 +1,10 @@
+// Every framework test starts with no content server address.
+#include "framework/ContentRequest.h"
+#include "testing/TestEnvironment.h"
+
+namespace {
+const bool registered = [] {
+  zvtest::addPerTestReset([] { zv::ContentRequest::setBaseAddress(""); });
+  return true;
+}();
+}  // namespace
