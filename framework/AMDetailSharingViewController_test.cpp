@@ -197,12 +197,9 @@ TEST_F(SharingScreenTest, ScreenWithoutTextsSendsTheBaseTexts) {
   EXPECT_EQ(sms->body(), "Twitter update format is not defined");
   sms->cancel();
 
-  AMSharing::storeTwitterAuthData("oauth_token=777-access-token-9&oauth_token_secret=unknown");
   bare->shareTwitter();
   ASSERT_TRUE(waitForAlert());
-  auto update = standIn.server().requestsTo("/twitter/1.1/statuses/update.json");
-  ASSERT_EQ(update.size(), 1u);
-  EXPECT_EQ(update[0].formValue("status"), "Twitter update format is not defined");
+  EXPECT_EQ(standIn.verifiedStatuses(), std::vector<std::string>{"Twitter update format is not defined"});
 }
 
 TEST_F(SharingScreenTest, FirstTwitterShareSignsInThenPostsWithoutAnotherTap) {

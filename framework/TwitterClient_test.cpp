@@ -154,6 +154,7 @@ TEST_F(TwitterClientTest, RefusedUpdatesAndForgedSignaturesFail) {
   presentSignIn(*client);
   ASSERT_TRUE(waitForEvents(2));
   client->sendUpdate("Same words");
+  ASSERT_TRUE(waitForEvents(3));
   client->sendUpdate("Same words");
   ASSERT_TRUE(waitForEvents(4));
   EXPECT_EQ(delegate->events[3], "failed update-2: 403 Status is a duplicate.");
