@@ -167,7 +167,10 @@ void FBFeedPost::requestDidLoad(FacebookRequest& request, const platform::Value&
 void FBFeedPost::requestDidFailWithError(FacebookRequest& request, const platform::Error& error) {
   auto keep = shared_from_this();
   platform::Application::shared().setNetworkActivityIndicatorVisible(false);
-  platform::logWarning("ResponseFailed: " + error.message);
+  // A transport error's text may quote the address, and with it the token.
+  platform::logWarning("ResponseFailed: " + (error.domain == kFacebookErrorDomain
+                                                 ? error.message
+                                                 : error.domain + " " + std::to_string(error.code)));
   if (isMeRead(request) && !postComment) {
     reportLoginFailure();
   } else if (auto d = delegate.lock()) {

@@ -25,10 +25,6 @@ class SocialSettings {
   std::string facebookAppID;
   std::string facebookGraphURL;
   std::string facebookDialogURL;
-
-  // The content server's base address: a promoted item's post shows the
-  // app's icon from there ("icon/<AppID>.png").
-  std::string contentServerURL;
 };
 
 }  // namespace zv

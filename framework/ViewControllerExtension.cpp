@@ -1,6 +1,6 @@
 #include "framework/ViewControllerExtension.h"
 
-#include "framework/SocialSettings.h"
+#include "framework/ContentRequest.h"
 #include "framework/StringsBundle.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -76,7 +76,7 @@ void ViewControllerExtension::postToFacebook(const platform::Value& item) {
     std::string storeURL = platform::stringValue(item, "app_store_url");
     post->facebookTitle = fill("Check out the %@ iPhone app %@", {platform::stringValue(item, "name"), storeURL});
     post->facebookTargetURL = storeURL;
-    std::string server = trimmedBase(SocialSettings::shared().contentServerURL);
+    std::string server = trimmedBase(ContentRequest::baseAddress());
     std::string appId = setting("AppID");
     if (!server.empty() && !appId.empty()) post->facebookImageURL = server + "/icon/" + appId + ".png";
   } else {

@@ -6,7 +6,7 @@
 
 #include "framework/FBRequestWrapper.h"
 #include "framework/FacebookLoginDialog.h"
-#include "framework/SocialSettings.h"
+#include "framework/ContentRequest.h"
 #include "framework/testing/SocialStandIn.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -45,7 +45,7 @@ class FacebookPostingTest : public ::testing::Test {
                                          {"AppStoreURL", "https://apps.example/harbour"},
                                          {"AppID", "101"}});
     defaults.setString("FacebookAPPID", SocialStandIn::kFacebookAppID);
-    SocialSettings::shared().contentServerURL = standIn.server().baseUrl();
+    ContentRequest::setBaseAddress(standIn.server().baseUrl());
     window->setRootViewController(screen);
     window->makeKeyAndVisible();
   }
@@ -216,6 +216,12 @@ TEST_F(FacebookPostingTest, LoginAnswersYesOnlyWithAKnownUserId) {
   EXPECT_EQ(platform::UserDefaults::standard().stringForKey("facebookUserID"), "100001234567890");
   EXPECT_TRUE(screen->loginUserToFacebook());
   EXPECT_EQ(screen->commentsSent, 1) << "a YES answer leaves the caller to go on";
+
+  FBRequestWrapper::defaultManager()->FBLogout();
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_FALSE(FBRequestWrapper::defaultManager()->isLoggedIn());
+  EXPECT_EQ(kept(kFacebookAccessTokenItem), "");
+  EXPECT_EQ(kept(kFacebookExpiryItem), "");
 }
 
 TEST_F(FacebookPostingTest, LoginThatDoesNotSucceedEndsThePostingQuietly) {
