@@ -1,5 +1,6 @@
 // The row-image half of AMMasterViewController: the screen's image memory,
 // its download queue and the redraw of rows whose image has arrived.
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 

@@ -82,10 +82,15 @@ TEST_F(AMMasterViewControllerRowImagesTest, OneURLInTwentyRowsDownloadsOnce) {
 
 TEST_F(AMMasterViewControllerRowImagesTest, ScreenClosedMidLoadIsNeverCalled) {
   platform::LogCapture log;
-  // Slow images keep the downloads under way while the screen goes.
+  auto trapped = [&] {
+    std::size_t n = 0;
+    for (const auto& line : log.lines()) n += line.find("Trapped ") != std::string::npos;
+    return n;
+  };
+  // Slow images keep a full queue of reads under way while the screen goes.
   server.setFault(kImagePath, zvserver::Fault::delayed(std::chrono::milliseconds(300)));
   auto screen = open("images", 50);
-  ASSERT_TRUE(runUntil([&] { return screen->loadEnded() && requestCount(kImagePath) > 0; }));
+  ASSERT_TRUE(runUntil([&] { return screen->loadEnded() && requestCount(kImagePath) == 4; }));
   auto calls = screen->calls;
   const int before = calls->imageResults;
   std::weak_ptr<platform::OperationQueue> queue = screen->operationQueue;
@@ -93,8 +98,9 @@ TEST_F(AMMasterViewControllerRowImagesTest, ScreenClosedMidLoadIsNeverCalled) {
   screen.reset();
   EXPECT_TRUE(gone.expired());
 
-  // The queue lets go of itself once its reads under way have ended.
-  ASSERT_TRUE(runUntil([&] { return queue.expired(); }));
+  // Closing does not wait for the network; each read under way ends in a
+  // dropped result, and the queue lets go of itself afterwards.
+  ASSERT_TRUE(runUntil([&] { return queue.expired() && trapped() >= requestCount(kImagePath); }));
   platform::RunLoop::main().runUntilIdle();
   EXPECT_EQ(calls->imageResults, before);
   EXPECT_LT(requestCount(kImagePath), 50u);

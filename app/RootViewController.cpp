@@ -1,0 +1,361 @@
+#include "app/RootViewController.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "app/StringsBundleDownload.h"
+#include "app/TabFreshness.h"
+#include "framework/BuildSettings.h"
+#include "framework/Commons.h"
+#include "framework/ObjectStore.h"
+#include "framework/StringsBundle.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Url.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/services/Bundle.h"
+#include "platform/services/Device.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/LayoutRegistry.h"
+#include "platform/ui/Screen.h"
+
+namespace zv {
+
+using platform::Rect;
+using platform::UserDefaults;
+using platform::Value;
+
+namespace {
+
+// The code as the request carries it; "(null)" stands in for none, as the
+// platform formats a missing object.
+std::string codeText(const std::string& code) {
+  return code.empty() ? "(null)" : platform::percentEncodeQueryComponent(code);
+}
+
+std::string lowercase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+bool isArrayOfDictionaries(const Value& v) {
+  return v.is_array() && std::all_of(v.begin(), v.end(), [](const Value& e) { return e.is_object(); });
+}
+
+// The splash art of the app's own resources, filling the screen.
+std::shared_ptr<platform::View> makeSplash(bool pad) {
+  Rect frame = platform::Screen::main().applicationFrame();
+  auto splash = std::make_shared<platform::View>(Rect(0, 0, frame.width(), frame.height()));
+  splash->backgroundColor = platform::Color::black();
+  splash->accessibilityLabel = "Splash";
+  auto bundle = platform::Bundle::mainBundle();
+  std::optional<std::filesystem::path> art;
+  if (bundle && pad) art = bundle->pathForResource("Default-Portrait", "png");
+  if (bundle && !art) art = bundle->pathForResource("Default", "png");
+  if (art) {
+    auto image = std::make_shared<platform::ImageView>(platform::Image::fromFile(*art));
+    image->setFrame(splash->bounds());
+    image->contentMode = platform::ContentMode::ScaleAspectFill;
+    image->clipsToBounds = true;
+    image->autoresizingMask = platform::ViewAutoresizingFlexibleWidth | platform::ViewAutoresizingFlexibleHeight;
+    splash->addSubview(image);
+  }
+  return splash;
+}
+
+std::shared_ptr<platform::View> buildRoot(platform::Responder& owner, bool pad) {
+  auto view = std::make_shared<platform::View>(platform::Screen::main().applicationFrame());
+  view->backgroundColor = platform::Color::whiteColor();
+  view->autoresizingMask = platform::ViewAutoresizingFlexibleWidth | platform::ViewAutoresizingFlexibleHeight;
+  if (auto* root = dynamic_cast<RootViewController*>(&owner)) root->modelView = makeSplash(pad);
+  return view;
+}
+
+}  // namespace
+
+RootViewController::RootViewController(std::string layoutName) : ViewController(std::move(layoutName)) {}
+
+RootViewController::~RootViewController() {
+  if (loadTask_) platform::RunLoop::main().cancel(loadTask_);
+  if (connection) connection->cancel();
+}
+
+void RootViewController::registerInterfaceFiles() {
+  auto& registry = platform::LayoutRegistry::shared();
+  registry.add("RootViewController", [](platform::Responder& owner) { return buildRoot(owner, false); });
+  registry.add("RootViewController-iPad", [](platform::Responder& owner) { return buildRoot(owner, true); });
+}
+
+std::shared_ptr<RootViewController> RootViewController::create() {
+  if (!platform::LayoutRegistry::shared().contains("RootViewController")) registerInterfaceFiles();
+  return std::make_shared<RootViewController>(platform::Device::isPad() ? "RootViewController-iPad"
+                                                                        : "RootViewController");
+}
+
+// --- splash
+
+void RootViewController::showSplashWithAutoClose(bool) {
+  if (!modelView) view();
+  if (modelView && !splashController_) {
+    splashController_ = std::make_shared<platform::ViewController>();
+    splashController_->setView(modelView);
+    modelView->alpha = 1;
+    modelView->transform = platform::Device::orientation() == platform::InterfaceOrientation::PortraitUpsideDown
+                               ? platform::AffineTransform::rotation(M_PI)
+                               : platform::AffineTransform::rotation(0);
+    presentModalViewController(splashController_, false);
+  }
+  if (loadTask_) platform::RunLoop::main().cancel(loadTask_);
+  std::weak_ptr<RootViewController> weak = sharedAs<RootViewController>();
+  loadTask_ = platform::RunLoop::main().postAfter(platform::Duration(1.0), [weak] {
+    if (auto self = weak.lock()) {
+      self->loadTask_ = 0;
+      self->loadUserTabs();
+    }
+  });
+}
+
+void RootViewController::hideSplash() {
+  if (!modelView || !splashController_) return;
+  auto splash = modelView;
+  std::weak_ptr<RootViewController> weak = sharedAs<RootViewController>();
+  platform::View::animate(
+      1.0,
+      [splash] {
+        Rect f = splash->frame();
+        splash->setFrame(Rect(f.x(), -f.height(), f.width(), f.height()));
+        splash->alpha = 0;
+      },
+      [weak](bool) {
+        if (auto self = weak.lock()) self->removeSplashScreen();
+      });
+}
+
+void RootViewController::removeSplashScreen() {
+  if (!splashController_) return;
+  auto splash = std::move(splashController_);
+  splash->dismissModalViewController(false);
+  if (modelView) modelView->removeFromSuperview();
+  modelView.reset();
+  if (isPremiumDeisgn) premiumDesignInit();
+}
+
+// --- configuration requests
+
+void RootViewController::loadSettings() {
+  m_loadingSettings = true;
+  auto& defaults = UserDefaults::standard();
+  std::string code = defaults.stringForKey(kBuildAppCode);
+  if (code.empty()) code = defaults.stringForKey(kAppCode);
+  if (isLoading()) return;
+  startRequest(BuildSettings::current().url("/iphone/settings.php?app_code=" + codeText(code) + "&version=4"));
+}
+
+void RootViewController::loadTabs() {
+  m_loadingSettings = false;
+  std::string code = UserDefaults::standard().stringForKey(kAppCode);
+  if (isLoading()) return;
+  startRequest(BuildSettings::current().url("/iphone/tabs.php?version=4&app_code=" + codeText(code)));
+}
+
+void RootViewController::startRequest(const std::string& url) {
+  activeDownload = platform::Data();
+  status_ = 0;
+  platform::UrlRequest request;
+  request.url = url;
+  connection = platform::UrlConnection::start(request, weakAs<platform::UrlConnectionDelegate>());
+}
+
+void RootViewController::endRequest() {
+  activeDownload.reset();
+  connection.reset();
+}
+
+void RootViewController::didReceiveResponse(platform::UrlConnection&, const platform::UrlResponse& response) {
+  status_ = response.statusCode;
+}
+
+void RootViewController::didReceiveData(platform::UrlConnection&, const platform::Data& data) {
+  if (activeDownload) activeDownload->append(data);
+}
+
+void RootViewController::didFinishLoading(platform::UrlConnection&) {
+  platform::Data body = activeDownload.value_or(platform::Data());
+  endRequest();
+  const char* name = m_loadingSettings ? "settings.php" : "tabs.php";
+  if (!platform::isSuccessStatus(status_)) {
+    // An error page is no configuration: keep the last good one, as on a failed request.
+    configurationProblem =
+        std::string(name) + " answered with status " + std::to_string(status_) + "; using the stored configuration";
+    platform::logWarning(configurationProblem);
+    displayTabBar();
+    return;
+  }
+  if (m_loadingSettings)
+    settingsArrived(body);
+  else
+    tabsArrived(body);
+}
+
+void RootViewController::didFailWithError(platform::UrlConnection&, const platform::Error& error) {
+  endRequest();
+  configurationProblem = std::string("cannot reach the content server (") +
+                         (m_loadingSettings ? "settings.php" : "tabs.php") + "): " + error.message +
+                         "; using the stored configuration";
+  platform::logWarning(configurationProblem);
+  displayTabBar();
+}
+
+void RootViewController::settingsArrived(const platform::Data& body) {
+  auto& defaults = UserDefaults::standard();
+  auto parsed = platform::parseJson(body);
+  if (parsed && parsed->is_array() && !parsed->empty() && parsed->front().is_object()) {
+    Value record = parsed->front();
+    if (const Value* url = platform::find(record, "AppStoreURL"); url && url->is_null()) record["AppStoreURL"] = "";
+    std::string position = platform::stringValue(record, "premium_navigation_position");
+    if (platform::has(record, "premium_navigation_position") &&
+        (position == "0" || position == "2" || position == "1"))
+      record["MusicOnFront"] = "0";
+    defaults.setObject(kSettings, record);
+    defaults.synchronize();
+    const Value* code = platform::find(record, "appCode");
+    if (code && !code->is_null()) {
+      defaults.setObject(kAppCode, *code);
+      if (didStoreAppCode) didStoreAppCode();
+    }
+  } else {
+    configurationProblem = "settings.php reply is not a settings record; keeping the stored settings";
+    platform::logWarning(configurationProblem);
+  }
+  storeColours(defaults.objectForKey(kSettings));
+  ObjectStore::objectStore().setObject(platform::Bundle::mainBundle()->bundlePath().string(), kMyBundlePath);
+  // Queued before the tab request starts, so it runs (and, being
+  // synchronous, ends) before the tab list reply is handled.
+  platform::RunLoop::main().post([] { StringsBundleDownload::run(); });
+  loadTabs();
+}
+
+void RootViewController::tabsArrived(const platform::Data& body) {
+  auto parsed = platform::parseJson(body);
+  if (parsed && isArrayOfDictionaries(*parsed)) {
+    UserDefaults::standard().setObject(kTabs, *parsed);
+    UserDefaults::standard().synchronize();
+  } else {
+    configurationProblem = "tabs.php reply is not a list of tabs; keeping the stored tab list";
+    platform::logWarning(configurationProblem);
+  }
+  displayTabBar();
+}
+
+void RootViewController::storeColours(const Value& settings) {
+  auto& store = ObjectStore::objectStore();
+  for (const char* key : {"ButtonTextColor", "FeatureTextColor", "ButtonBgColor"})
+    store.setObject(Commons::colorWithHexString(platform::stringValue(settings, key)), key);
+}
+
+Value RootViewController::defaultTabs() {
+  return Value::array({
+      {{"ViewController", "HomeViewController"}, {"TabImage", "icon_home.png"}, {"TabLabel", "Home"}},
+      {{"ViewController", "MenuViewController"},
+       {"NavigationController", "YES"},
+       {"TabImage", "icon_book.png"},
+       {"TabLabel", "Menu"}},
+      {{"ViewController", "CouponsViewController"},
+       {"NavigationController", "YES"},
+       {"TabImage", "icon_wallet.png"},
+       {"TabLabel", "Coupons"}},
+      {{"ViewController", "MessagesViewController"},
+       {"NavigationController", "YES"},
+       {"TabImage", "icon_mail.png"},
+       {"TabLabel", "Messages"}},
+      {{"ViewController", "LocationViewController"},
+       {"NavigationController", "YES"},
+       {"TabImage", "icon_blog.png"},
+       {"TabLabel", "Location"}},
+  });
+}
+
+void RootViewController::setDefaultTabs() { UserDefaults::standard().setObject(kTabs, defaultTabs()); }
+
+// --- the interface build
+
+void RootViewController::deriveColoursFromSettings(const Value& settings) {
+  using platform::stringValue;
+  std::string navigationBar = stringValue(settings, "NavigationBarColor");
+  if (!navigationBar.empty()) tintColor = Commons::colorWithHexString(navigationBar);
+  showAds = !stringValue(settings, "AdWhirlID").empty();
+  // Rows alternate unless both texts are there and equal.
+  const Value* odd = platform::find(settings, "OddRowColor");
+  const Value* even = platform::find(settings, "EvenRowColor");
+  useAlternatingRowColours = !(odd && even && odd->is_string() && even->is_string() && *odd == *even);
+  evenRowColour = Commons::colorWithHexString(stringValue(settings, "EvenRowColor"));
+  oddRowColour = Commons::colorWithHexString(stringValue(settings, "OddRowColor"));
+  evenRowTextColour = Commons::colorWithHexString(stringValue(settings, "EvenRowTextColor"));
+  oddRowTextColour = Commons::colorWithHexString(stringValue(settings, "OddRowTextColor"));
+  navigationTextColor = Commons::colorWithHexString(stringValue(settings, "NavigationTextColor"));
+  useTextColours = platform::boolValue(settings, "UseTextColors");
+  navigationTextShadowColor = Commons::colorWithHexString(stringValue(settings, "NavigationTextShadowColor"), 0.5)
+                                  .value_or(platform::Color::black().withAlpha(0.5));
+}
+
+void RootViewController::displayTabBar() {
+  auto& defaults = UserDefaults::standard();
+  Value settings = defaults.objectForKey(kSettings);
+  deriveColoursFromSettings(settings);
+  isPremiumDeisgn = lowercase(platform::stringValue(settings, "NewNav")) == "yes";
+  if (isPremiumDeisgn) {
+    hideSplash();
+    return;
+  }
+  if (!defaults.objectForKey(kTabs).is_array()) setDefaultTabs();
+
+  std::vector<std::shared_ptr<platform::ViewController>> screens;
+  TabFreshness freshness;
+  for (const Value& tab : defaults.objectForKey(kTabs)) {
+    if (auto screen = viewControllerFromJSON(tab, static_cast<int>(screens.size()))) screens.push_back(screen);
+    freshness.check(tab);
+  }
+  freshness.finish();
+
+  if (tabBarController && tabBarController->isViewLoaded()) tabBarController->view()->removeFromSuperview();
+  tabBarController = std::make_shared<platform::TabBarController>();
+  tabBarController->setViewControllers(screens);
+  hideSplash();
+  auto tabBarView = tabBarController->view();
+  tabBarView->setFrame(view()->bounds());
+  tabBarView->autoresizingMask = platform::ViewAutoresizingFlexibleWidth | platform::ViewAutoresizingFlexibleHeight;
+  view()->addSubview(tabBarView);
+}
+
+void RootViewController::premiumDesignInit() {
+  if (auto delegate = appDelegate()) delegate->premiumDesignEnabled = true;
+}
+
+// --- orientation and teardown
+
+bool RootViewController::shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) {
+  if (!platform::Device::isPad()) return false;
+  return orientation == platform::InterfaceOrientation::Portrait ||
+         orientation == platform::InterfaceOrientation::PortraitUpsideDown;
+}
+
+void RootViewController::viewDidUnload() {
+  modelView.reset();
+  customButtonImage.reset();
+}
+
+void RootViewController::tearDown() {
+  if (loadTask_) platform::RunLoop::main().cancel(loadTask_);
+  loadTask_ = 0;
+  if (connection) connection->cancel();
+  endRequest();
+  if (splashController_) {
+    auto splash = std::move(splashController_);
+    splash->dismissModalViewController(false);
+  }
+  if (modelView) modelView->removeFromSuperview();
+  modelView.reset();
+}
+
+}  // namespace zv

@@ -1,0 +1,113 @@
+// The window's root screen: shows the splash, downloads the business's
+// settings record and tab list, keeps them in user defaults, derives the
+// shared colours, queues the strings bundle download and then builds the
+// interface. Owned by the application delegate; a shake reload replaces it.
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "framework/AppShell.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UrlConnection.h"
+#include "platform/foundation/Value.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/ViewController.h"
+
+namespace platform {
+class RecordStore;
+}
+
+namespace zv {
+
+inline const char* const kSettings = "settings";
+inline const char* const kTabs = "tabs";
+inline const char* const kAppCode = "appCode";
+inline const char* const kBuildAppCode = "app_code";
+
+class RootViewController : public platform::ViewController,
+                           public RootControllerValues,
+                           public platform::UrlConnectionDelegate {
+ public:
+  ZV_CLASS_NAME(RootViewController, ViewController)
+  explicit RootViewController(std::string layoutName);
+  ~RootViewController() override;
+
+  // From the interface file "RootViewController-iPad" on the tablet idiom,
+  // else "RootViewController".
+  static std::shared_ptr<RootViewController> create();
+  // Registers both interface files; each gives the splash as modelView.
+  static void registerInterfaceFiles();
+
+  // --- fields
+  std::shared_ptr<platform::View> modelView;
+  std::shared_ptr<platform::UrlConnection> connection;
+  // The reply so far; nothing while no request runs.
+  std::optional<platform::Data> activeDownload;
+  bool m_loadingSettings = false;
+  std::shared_ptr<platform::TabBarController> tabBarController;
+  std::string moreBackgroundImage;
+  bool imageToLoad = false;
+  std::shared_ptr<platform::RecordStore> managedObjectContext;
+
+  // Called when a settings reply has stored an app code (the push token
+  // waits for it).
+  std::function<void()> didStoreAppCode;
+  // Why the last configuration load fell back to the stored configuration;
+  // empty when it did not. The runner prints it.
+  std::string configurationProblem;
+
+  // --- splash
+  void showSplash() { showSplashWithAutoClose(true); }
+  // Shows the splash and starts the configuration load after 1.0 s.
+  void showSplashWithAutoClose(bool autoClose);
+  // Fades the splash out, then removes it; does nothing once it is gone.
+  void hideSplash();
+  void removeSplashScreen();
+  bool isSplashShowing() const { return splashController_ != nullptr; }
+
+  // --- configuration
+  void loadUserTabs() { loadSettings(); }
+  void loadSettings();
+  void loadTabs();
+  static platform::Value defaultTabs();
+  static void setDefaultTabs();
+  // True while a configuration request runs.
+  bool isLoading() const { return activeDownload.has_value(); }
+
+  // --- the interface build; the tab bar and grid issues fill these in
+  virtual void displayTabBar();
+  virtual void premiumDesignInit();
+  // Step one of the build: the shared colours and flags from the settings record.
+  void deriveColoursFromSettings(const platform::Value& settings);
+
+  // --- orientation
+  bool shouldAutorotate() const { return true; }
+  bool shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) override;
+
+  void viewDidUnload() override;
+  // Cancels the request and the pending load and drops the splash: the end
+  // of this controller when a reload replaces it.
+  void tearDown();
+
+  // --- the configuration request's callbacks
+  void didReceiveResponse(platform::UrlConnection&, const platform::UrlResponse& response) override;
+  void didReceiveData(platform::UrlConnection&, const platform::Data& data) override;
+  void didFinishLoading(platform::UrlConnection&) override;
+  void didFailWithError(platform::UrlConnection&, const platform::Error& error) override;
+
+ private:
+  void startRequest(const std::string& url);
+  void settingsArrived(const platform::Data& body);
+  void tabsArrived(const platform::Data& body);
+  void storeColours(const platform::Value& settings);
+  // Drops the request's state after a reply or a failure.
+  void endRequest();
+
+  std::shared_ptr<platform::ViewController> splashController_;
+  platform::TaskId loadTask_ = 0;
+  int status_ = 0;
+};
+
+}  // namespace zv

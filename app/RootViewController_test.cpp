@@ -1,0 +1,325 @@
+#include "app/RootViewController.h"
+
+#include <gtest/gtest.h>
+
+#include "app/testing/AppTestServer.h"
+#include "app/testing/LaunchedApp.h"
+#include "framework/BuildSettings.h"
+#include "framework/Commons.h"
+#include "framework/ObjectStore.h"
+#include "framework/StringsBundle.h"
+#include "platform/foundation/AppFolders.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/services/Bundle.h"
+#include "platform/services/Device.h"
+#include "platform/ui/Window.h"
+#include "server/Fault.h"
+
+namespace zv {
+namespace {
+
+using platform::UserDefaults;
+using platform::Value;
+using zvserver::Fault;
+using zvtest::AppTestServer;
+using zvtest::LaunchedApp;
+
+Value storedTabs() {
+  return Value::array({{{"ViewController", "MessagesViewController"}, {"TabLabel", "Kept"}, {"tab_id", "7"}}});
+}
+Value storedSettings() {
+  return Value::array({{{"appCode", "demo"}, {"AppName", "Kept Café"}, {"ButtonBgColor", "102030"}}})[0];
+}
+std::string settingsWith(const std::string& extraKeys) {
+  return R"([{"appCode": "demo", "AppName": "Harbour Café")" + extraKeys + "}]";
+}
+
+TEST(RootViewController, LaunchLoadsSettingsTabsAndStringsBundle) {
+  AppTestServer fixture;
+  auto& server = fixture.server();
+  UserDefaults::standard().setObject("AppleLanguages", Value::array({"fr"}));
+  LaunchedApp shell;
+  shell.launch();
+  EXPECT_TRUE(shell.root()->isSplashShowing());
+  EXPECT_EQ(fixture.count("/iphone/settings.php"), 0u);  // the first request waits 1.0 s
+
+  ASSERT_TRUE(shell.loadConfiguration());
+
+  auto settings = server.requestsTo("/iphone/settings.php");
+  ASSERT_EQ(settings.size(), 1u);
+  EXPECT_EQ(settings[0].queryValue("app_code"), "demo");
+  EXPECT_EQ(settings[0].queryValue("version"), "4");
+  auto tabs = server.requestsTo("/iphone/tabs.php");
+  ASSERT_EQ(tabs.size(), 1u);
+  EXPECT_EQ(tabs[0].queryValue("app_code"), "demo");
+  EXPECT_EQ(tabs[0].queryValue("version"), "4");
+  auto strings = server.requestsTo("/iphone/strings/fr.bundle.zip");
+  ASSERT_EQ(strings.size(), 1u);
+  EXPECT_TRUE(strings[0].secure);
+
+  auto& defaults = UserDefaults::standard();
+  EXPECT_EQ(defaults.stringForKey("appCode"), "demo");
+  EXPECT_EQ(platform::stringValue(defaults.objectForKey("settings"), "AppName"), "Harbour Café");
+  EXPECT_EQ(platform::stringValue(defaults.objectForKey("settings"), "tab_icon"),
+            server.baseUrl() + "/uploads/tab_icons/");
+  ASSERT_TRUE(defaults.objectForKey("tabs").is_array());
+  EXPECT_EQ(defaults.objectForKey("tabs").size(), 3u);
+  // Stored at once, so a crash after the load keeps the configuration.
+  UserDefaults reread(defaults.file());
+  EXPECT_EQ(reread.objectForKey("settings"), defaults.objectForKey("settings"));
+
+  auto& store = ObjectStore::objectStore();
+  EXPECT_EQ(store.get<platform::Color>("ButtonBgColor"), Commons::colorWithHexString("2E75B6"));
+  EXPECT_EQ(store.get<platform::Color>("ButtonTextColor"), Commons::colorWithHexString("FFFFFF"));
+  EXPECT_EQ(store.get<platform::Color>("FeatureTextColor"), Commons::colorWithHexString("222222"));
+  auto bundlePath = std::filesystem::path(store.get<std::string>(kMyBundlePath));
+  EXPECT_EQ(bundlePath.parent_path(), platform::AppFolders::tmp());
+  EXPECT_TRUE(bundlePath.filename().string().ends_with("-fr.bundle"));
+  EXPECT_EQ(localizedString("Offers"), "Offres");
+  EXPECT_EQ(localizedString("Not translated"), "Not translated");
+
+  auto root = shell.root();
+  EXPECT_FALSE(root->isSplashShowing());
+  EXPECT_EQ(root->modelView, nullptr);
+  ASSERT_NE(root->tabBarController, nullptr);
+  EXPECT_EQ(root->tabBarController->view()->superview(), root->view());
+  EXPECT_EQ(root->tintColor, Commons::colorWithHexString("1F4E79"));
+  EXPECT_TRUE(root->configurationProblem.empty());
+}
+
+TEST(RootViewController, BadTabsReplyKeepsTheStoredTabList) {
+  struct Case {
+    const char* name;
+    std::optional<Fault> fault;
+    const char* tabsJson;
+  } cases[] = {
+      {"server error", Fault::httpStatus(500), nullptr},
+      {"not found", Fault::httpStatus(404), nullptr},
+      {"garbage", Fault::garbageBody(), nullptr},
+      {"dropped", Fault::droppedConnection(), nullptr},
+      {"truncated", Fault::truncatedBody(), nullptr},
+      {"object", std::nullopt, R"({"ViewController": "MessagesViewController"})"},
+      {"array of numbers", std::nullopt, "[1, 2]"},
+      {"text", std::nullopt, R"("tabs")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppTestServer fixture;
+    if (c.fault) fixture.server().setFault("/iphone/tabs.php", *c.fault);
+    if (c.tabsJson) fixture.writeFixture("demo/tabs.json", c.tabsJson);
+    auto& defaults = UserDefaults::standard();
+    defaults.setObject("tabs", storedTabs());
+    defaults.setObject("settings", storedSettings());
+    LaunchedApp shell;
+    shell.launch();
+    ASSERT_TRUE(shell.loadConfiguration());
+
+    EXPECT_EQ(defaults.objectForKey("tabs"), storedTabs());
+    // The settings reply was good and is kept.
+    EXPECT_EQ(platform::stringValue(defaults.objectForKey("settings"), "AppName"), "Harbour Café");
+    EXPECT_FALSE(shell.root()->configurationProblem.empty());
+    EXPECT_FALSE(shell.root()->isSplashShowing());
+    EXPECT_NE(shell.root()->tabBarController, nullptr);
+  }
+}
+
+TEST(RootViewController, FailedTabsRequestWithNothingStoredUsesTheDefaultTabs) {
+  AppTestServer fixture;
+  fixture.server().setFault("/iphone/tabs.php", Fault::httpStatus(503));
+  LaunchedApp shell;
+  shell.launch();
+  ASSERT_TRUE(shell.loadConfiguration());
+  EXPECT_EQ(UserDefaults::standard().objectForKey("tabs"), RootViewController::defaultTabs());
+}
+
+TEST(RootViewController, FailedSettingsRequestUsesTheStoredConfigurationAndStops) {
+  for (Fault fault : {Fault::httpStatus(500), Fault::droppedConnection()}) {
+    AppTestServer fixture;
+    fixture.server().setFault("/iphone/settings.php", fault);
+    auto& defaults = UserDefaults::standard();
+    defaults.setObject("settings", storedSettings());
+    defaults.setObject("tabs", storedTabs());
+    LaunchedApp shell;
+    shell.launch();
+    ASSERT_TRUE(shell.loadConfiguration());
+
+    EXPECT_EQ(defaults.objectForKey("settings"), storedSettings());
+    EXPECT_EQ(defaults.objectForKey("tabs"), storedTabs());
+    EXPECT_FALSE(defaults.hasKey("appCode"));
+    EXPECT_EQ(fixture.count("/iphone/tabs.php"), 0u);
+    EXPECT_EQ(fixture.count("/iphone/strings/en.bundle.zip"), 0u);
+    EXPECT_FALSE(ObjectStore::objectStore().objectForKey("ButtonBgColor").has_value());
+    EXPECT_EQ(ObjectStore::objectStore().get<std::string>(kMyBundlePath),
+              platform::Bundle::mainBundle()->bundlePath().string());
+    EXPECT_FALSE(shell.root()->configurationProblem.empty());
+    EXPECT_FALSE(shell.root()->isSplashShowing());
+  }
+}
+
+TEST(RootViewController, UnusableSettingsReplyKeepsTheStoredRecordAndGoesOn) {
+  for (const char* body : {"[]", "<html>oops</html>", "[5]", R"({"appCode": "demo"})"}) {
+    SCOPED_TRACE(body);
+    AppTestServer fixture;
+    fixture.writeFixture("demo/settings.json", body);
+    auto& defaults = UserDefaults::standard();
+    defaults.setObject("settings", storedSettings());
+    LaunchedApp shell;
+    shell.launch();
+    ASSERT_TRUE(shell.loadConfiguration());
+
+    EXPECT_EQ(defaults.objectForKey("settings"), storedSettings());
+    EXPECT_FALSE(defaults.hasKey("appCode"));
+    // Colours from the stored record; tabs and texts load as usual.
+    EXPECT_EQ(ObjectStore::objectStore().get<platform::Color>("ButtonBgColor"),
+              Commons::colorWithHexString("102030"));
+    auto tabs = fixture.server().requestsTo("/iphone/tabs.php");
+    ASSERT_EQ(tabs.size(), 1u);
+    EXPECT_EQ(tabs[0].queryValue("app_code"), "(null)");
+    EXPECT_EQ(fixture.count("/iphone/strings/en.bundle.zip"), 1u);
+  }
+}
+
+TEST(RootViewController, SettingsRecordIsAdjustedBeforeItIsStored) {
+  struct Case {
+    std::string keys;
+    const char* key;
+    Value expected;  // null: absent
+  } cases[] = {
+      {R"(, "premium_navigation_position": "0", "MusicOnFront": "1")", "MusicOnFront", "0"},
+      {R"(, "premium_navigation_position": "1", "MusicOnFront": "1")", "MusicOnFront", "0"},
+      {R"(, "premium_navigation_position": "2", "MusicOnFront": "1")", "MusicOnFront", "0"},
+      {R"(, "premium_navigation_position": "3", "MusicOnFront": "1")", "MusicOnFront", "1"},
+      {R"(, "MusicOnFront": "1")", "MusicOnFront", "1"},
+      {R"(, "AppStoreURL": null)", "AppStoreURL", ""},
+      {R"(, "AppStoreURL": "https://apps.example.com/x")", "AppStoreURL", "https://apps.example.com/x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    AppTestServer fixture;
+    fixture.writeFixture("demo/settings.json", settingsWith(c.keys));
+    LaunchedApp shell;
+    shell.launch();
+    ASSERT_TRUE(shell.loadConfiguration());
+    Value stored = UserDefaults::standard().objectForKey("settings");
+    const Value* v = platform::find(stored, c.key);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(*v, c.expected);
+  }
+}
+
+TEST(RootViewController, NullAppCodeIsNotStored) {
+  AppTestServer fixture;
+  fixture.writeFixture("demo/settings.json", R"([{"appCode": null, "AppName": "X"}])");
+  LaunchedApp shell;
+  shell.launch();
+  UserDefaults::standard().setString("appCode", "preview");  // as the preview loader leaves it
+  ASSERT_TRUE(shell.loadConfiguration());
+  EXPECT_EQ(UserDefaults::standard().stringForKey("appCode"), "preview");
+  EXPECT_EQ(fixture.server().requestsTo("/iphone/tabs.php").at(0).queryValue("app_code"), "preview");
+}
+
+TEST(RootViewController, BuildWithoutAppCodeAsksForTheNullCode) {
+  AppTestServer fixture("");
+  LaunchedApp shell;
+  shell.launch();
+  ASSERT_TRUE(shell.loadConfiguration());
+  EXPECT_EQ(fixture.server().requestsTo("/iphone/settings.php").at(0).queryValue("app_code"), "(null)");
+}
+
+TEST(RootViewController, NewNavChoosesTheGridLayoutInAnyLetterCase) {
+  struct Case {
+    const char* newNav;
+    bool grid;
+  } cases[] = {{"yes", true}, {"YES", true}, {"Yes", true}, {"1", false}, {"NO", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.newNav);
+    AppTestServer fixture;
+    fixture.writeFixture("demo/settings.json", settingsWith(std::string(R"(, "NewNav": ")") + c.newNav + "\""));
+    LaunchedApp shell;
+    shell.launch();
+    ASSERT_TRUE(shell.loadConfiguration());
+    auto root = shell.root();
+    EXPECT_EQ(root->isPremiumDeisgn, c.grid);
+    EXPECT_EQ(shell.app->premiumDesignEnabled, c.grid);  // set once the splash is gone
+    EXPECT_EQ(root->tabBarController == nullptr, c.grid);
+    EXPECT_FALSE(root->isSplashShowing());
+  }
+}
+
+TEST(RootViewController, HidingTheSplashTwiceBuildsTheGridOnce) {
+  struct CountingRoot : RootViewController {
+    using RootViewController::RootViewController;
+    void premiumDesignInit() override { ++grids; }
+    int grids = 0;
+  };
+  BuildSettings nowhere = BuildSettings::compiledDefaults();
+  nowhere.contentServerURL = "http://127.0.0.1:1";
+  BuildSettings::setCurrent(nowhere);
+  // The failed load that follows builds from the stored record: the grid again.
+  UserDefaults::standard().setObject("settings", Value{{"NewNav", "yes"}});
+  RootViewController::registerInterfaceFiles();
+  auto window = std::make_shared<platform::Window>();
+  auto root = std::make_shared<CountingRoot>("RootViewController");
+  window->setRootViewController(root);
+  window->makeKeyAndVisible();
+  root->showSplash();
+  root->isPremiumDeisgn = true;
+  root->hideSplash();
+  root->hideSplash();
+  platform::RunLoop::main().advance(platform::Duration(1.0));
+  root->hideSplash();
+  platform::RunLoop::main().advance(platform::Duration(1.0));
+  EXPECT_EQ(root->grids, 1);
+  EXPECT_FALSE(root->isSplashShowing());
+}
+
+TEST(RootViewController, ColoursComeFromTheSettingsRecord) {
+  auto rootPtr = std::make_shared<RootViewController>("RootViewController");
+  auto& root = *rootPtr;
+  Value demo = {{"NavigationBarColor", "1F4E79"},   {"AdWhirlID", "key"},
+                {"OddRowColor", "EEF3F8"},          {"EvenRowColor", "FFFFFF"},
+                {"UseTextColors", "YES"},           {"OddRowTextColor", "1A1A1A"},
+                {"EvenRowTextColor", "2B2B2B"},     {"NavigationTextColor", "FFFFFF"},
+                {"NavigationTextShadowColor", "0A1F33"}};
+  root.deriveColoursFromSettings(demo);
+  EXPECT_EQ(root.tintColor, Commons::colorWithHexString("1F4E79"));
+  EXPECT_TRUE(root.showAds);
+  EXPECT_TRUE(root.useAlternatingRowColours);
+  EXPECT_EQ(root.oddRowColour, Commons::colorWithHexString("EEF3F8"));
+  EXPECT_EQ(root.evenRowColour, Commons::colorWithHexString("FFFFFF"));
+  EXPECT_TRUE(root.useTextColours);
+  EXPECT_EQ(root.oddRowTextColour, Commons::colorWithHexString("1A1A1A"));
+  EXPECT_EQ(root.evenRowTextColour, Commons::colorWithHexString("2B2B2B"));
+  EXPECT_EQ(root.navigationTextShadowColor, Commons::colorWithHexString("0A1F33", 0.5));
+
+  struct RowCase {
+    Value settings;
+    bool alternating;
+  } rows[] = {
+      {Value::object(), true},
+      {{{"OddRowColor", "EEEEEE"}}, true},
+      {{{"OddRowColor", "EEEEEE"}, {"EvenRowColor", "EEEEEE"}}, false},
+      {{{"OddRowColor", "EEEEEE"}, {"EvenRowColor", "FFFFFF"}}, true},
+  };
+  for (const auto& r : rows) {
+    auto fresh = std::make_shared<RootViewController>("RootViewController");
+    fresh->deriveColoursFromSettings(r.settings);
+    EXPECT_EQ(fresh->useAlternatingRowColours, r.alternating) << r.settings.dump();
+    EXPECT_FALSE(fresh->tintColor.has_value());
+    EXPECT_FALSE(fresh->showAds);
+  }
+}
+
+TEST(RootViewController, TurnsOnlyUprightAndOnlyOnTablets) {
+  using O = platform::InterfaceOrientation;
+  auto root = std::make_shared<RootViewController>("RootViewController");
+  EXPECT_TRUE(root->shouldAutorotate());
+  EXPECT_FALSE(root->shouldAutorotateToInterfaceOrientation(O::Portrait));
+  platform::Device::setProfile(platform::DeviceProfile::tablet());
+  EXPECT_TRUE(root->shouldAutorotateToInterfaceOrientation(O::Portrait));
+  EXPECT_TRUE(root->shouldAutorotateToInterfaceOrientation(O::PortraitUpsideDown));
+  EXPECT_FALSE(root->shouldAutorotateToInterfaceOrientation(O::LandscapeLeft));
+}
+
+}  // namespace
+}  // namespace zv

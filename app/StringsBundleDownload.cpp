@@ -1,0 +1,69 @@
+#include "app/StringsBundleDownload.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "framework/BuildSettings.h"
+#include "framework/ObjectStore.h"
+#include "framework/StringsBundle.h"
+#include "platform/foundation/AppFolders.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/UrlConnection.h"
+#include "platform/foundation/Zip.h"
+#include "platform/services/Device.h"
+
+namespace zv {
+
+namespace fs = std::filesystem;
+
+bool StringsBundleDownload::isAcceptableLanguageCode(const std::string& code) {
+  return !code.empty() && code.size() <= 64 && std::all_of(code.begin(), code.end(), [](unsigned char c) {
+           return std::isalnum(c) || c == '-' || c == '_';
+         });
+}
+
+std::string StringsBundleDownload::bundleFolderName(const std::string& language) {
+  platform::DateFormatter formatter;
+  formatter.setTimeZone("UTC");
+  formatter.setDateFormat("yyyy-MM-ddHH:mm:ssZ");
+  return formatter.stringFromDate(platform::Date::now()) + "-" + language + ".bundle";
+}
+
+StringsBundleDownload::Outcome StringsBundleDownload::run(platform::Duration timeout) {
+  auto languages = platform::Device::preferredLanguages();
+  if (languages.empty() || languages.front().empty()) return Outcome::NoLanguage;
+  const std::string language = languages.front();
+  if (!isAcceptableLanguageCode(language)) {
+    platform::logWarning("strings bundle: the preferred language code is not usable; keeping the app's texts");
+    return Outcome::BadLanguage;
+  }
+
+  const fs::path tmp = platform::AppFolders::tmp();
+  platform::files::removeContents(tmp);
+
+  platform::UrlRequest request;
+  request.url = BuildSettings::current().secureURL("/iphone/strings/" + language + ".bundle.zip");
+  request.timeout = timeout;
+  auto reply = platform::UrlConnection::sendSynchronousRequest(request, timeout);
+  if (reply.error || !reply.response || !platform::isSuccessStatus(reply.response->statusCode) ||
+      reply.data.size() < 101) {
+    if (reply.error) platform::logInfo("strings bundle not downloaded (" + reply.error->message + "); keeping the app's texts");
+    return Outcome::NoBundle;
+  }
+
+  const fs::path archive = tmp / (language + ".bundle.zip");
+  if (!platform::files::writeAtomically(archive, reply.data)) return Outcome::Unusable;
+  auto unpacked = platform::unzipFile(archive, tmp, kMaxUnpackedBytes);
+  if (unpacked.error) {
+    platform::logWarning("strings bundle not unpacked (" + unpacked.error->message + "); keeping the app's texts");
+    return Outcome::Unusable;
+  }
+  const fs::path folder = tmp / (language + ".bundle");
+  const fs::path target = tmp / bundleFolderName(language);
+  if (!platform::files::isDirectory(folder) || !platform::files::move(folder, target)) return Outcome::Unusable;
+  ObjectStore::objectStore().setObject(target.string(), kMyBundlePath);
+  return Outcome::Installed;
+}
+
+}  // namespace zv

@@ -1,0 +1,34 @@
+// Fetches the strings bundle of the user's first preferred language from the
+// content server, unpacks it below the app's tmp/ folder and points the
+// object store's "myBundlePath" at it. Queued by the settings reply; runs
+// synchronously on the main thread so it ends before the tab list is built.
+#pragma once
+#include <string>
+
+#include "platform/foundation/Clock.h"
+
+namespace zv {
+
+class StringsBundleDownload {
+ public:
+  enum class Outcome {
+    Installed,       // myBundlePath names the new bundle
+    NoLanguage,      // no preferred language
+    BadLanguage,     // a code that is not letters, digits, "-" and "_"
+    NoBundle,        // failed request, error status or a reply under 101 bytes
+    Unusable,        // not written, not a safe zip, or without "<language>.bundle"
+  };
+
+  static constexpr platform::Duration kTimeout{30.0};
+  // Archives that unpack to more than this are refused.
+  static constexpr unsigned long long kMaxUnpackedBytes = 16ull * 1024 * 1024;
+
+  // On any outcome but Installed, myBundlePath stays as it was.
+  static Outcome run(platform::Duration timeout = kTimeout);
+
+  static bool isAcceptableLanguageCode(const std::string& code);
+  // "<date and time with the blanks removed>-<language>.bundle", unique per download.
+  static std::string bundleFolderName(const std::string& language);
+};
+
+}  // namespace zv

@@ -1,0 +1,272 @@
+#include "app/ZembraVaruAppDelegate.h"
+
+#include "app/MotionWindow.h"
+#include "app/RootViewController.h"
+#include "framework/AMCache.h"
+#include "framework/BuildSettings.h"
+#include "framework/ObjectStore.h"
+#include "framework/StringsBundle.h"
+#include "platform/foundation/AppFolders.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/Url.h"
+#include "platform/foundation/UrlConnection.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/services/Bundle.h"
+#include "platform/services/Device.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/Screen.h"
+
+namespace zv {
+
+using platform::UserDefaults;
+
+namespace {
+const char* const kLowPriorityQueue = "kLowPriorityQueue";
+const char* const kHighPriorityQueue = "kHighPriorityQueue";
+}  // namespace
+
+std::shared_ptr<ZembraVaruAppDelegate> ZembraVaruAppDelegate::create() {
+  auto delegate = std::make_shared<ZembraVaruAppDelegate>();
+  install(delegate);
+  return delegate;
+}
+
+void ZembraVaruAppDelegate::install(const std::shared_ptr<ZembraVaruAppDelegate>& delegate) {
+  delegate->window_ = std::make_shared<MotionWindow>();
+  setAppDelegate(delegate);
+  platform::Application::shared().setDelegate(delegate);
+}
+
+ZembraVaruAppDelegate::ZembraVaruAppDelegate() = default;
+
+ZembraVaruAppDelegate::~ZembraVaruAppDelegate() {
+  if (overlayTask_) platform::RunLoop::main().cancel(overlayTask_);
+}
+
+std::shared_ptr<platform::Window> ZembraVaruAppDelegate::window() { return window_; }
+
+std::shared_ptr<RootControllerValues> ZembraVaruAppDelegate::rootViewController() { return rootViewController_; }
+
+bool ZembraVaruAppDelegate::didFinishLaunchingWithOptions(const platform::Value&) {
+  auto& audio = platform::AudioSession::shared();
+  audio.setCategory(platform::kAudioSessionCategoryPlayback);
+  audio.setActive(true);
+
+  auto& store = ObjectStore::objectStore();
+  auto low = std::make_shared<platform::OperationQueue>();
+  low->setName("kLowPriorityQueue");
+  low->setMaxConcurrentOperationCount(2);
+  low->setSuspended(false);
+  store.setObject(low, kLowPriorityQueue);
+  auto high = std::make_shared<platform::OperationQueue>();
+  high->setName("kHighPriorityQueue");
+  high->setSuspended(false);
+  store.setObject(high, kHighPriorityQueue);
+  store.setObject(platform::Bundle::mainBundle()->bundlePath().string(), kMyBundlePath);
+
+  databaseName = "shopping.sqlite";
+  databasePath = (platform::AppFolders::documents() / databaseName).string();
+  checkAndCreateDatabase();
+  database_ = std::make_unique<ZembraaAppDatabase>();
+
+  UserDefaults::standard().removeObjectForKey(kAppCode);
+
+  installRootViewController();
+  window_->makeKeyAndVisible();
+
+  if (!playMovieAtURL()) rootViewController_->showSplash();
+
+  platform::PushRegistry::shared().registerForRemoteNotificationTypes(
+      platform::kRemoteNotificationBadge | platform::kRemoteNotificationSound | platform::kRemoteNotificationAlert,
+      weak_from_this());
+  platform::Application::shared().setApplicationIconBadgeNumber(0);
+
+  std::weak_ptr<ZembraVaruAppDelegate> weak = weak_from_this();
+  platform::NotificationCenter::defaultCenter().addObserver(shared_from_this(), kDeviceShaken,
+                                                            [weak](const platform::Notification&) {
+                                                              if (auto self = weak.lock()) self->deviceshaken();
+                                                            });
+
+  audio.setDelegate(weak_from_this());
+  audio.setCategory(platform::kAudioSessionCategoryPlayAndRecord);
+  audio.overrideOutputToSpeaker(true);
+  return true;
+}
+
+void ZembraVaruAppDelegate::installRootViewController() {
+  auto root = RootViewController::create();
+  root->managedObjectContext = database_ ? database_->managedObjectContext() : nullptr;
+  std::weak_ptr<ZembraVaruAppDelegate> weak = weak_from_this();
+  root->didStoreAppCode = [weak] {
+    if (auto self = weak.lock()) self->appCodeStored();
+  };
+  rootViewController_ = root;
+  window_->setRootViewController(root);
+}
+
+// --- lifecycle
+
+void ZembraVaruAppDelegate::applicationDidEnterBackground() { stopLocationFinding(); }
+
+void ZembraVaruAppDelegate::applicationWillEnterForeground() {
+  platform::Application::shared().setApplicationIconBadgeNumber(0);
+}
+
+void ZembraVaruAppDelegate::applicationWillTerminate() {
+  if (database_) database_->saveContext();
+}
+
+// --- push token
+
+void ZembraVaruAppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(const platform::Data& token) {
+  UserDefaults::standard().setString(kDevToken, platform::PushRegistry::tokenDescription(token));
+  postDevTokenToServer();
+}
+
+void ZembraVaruAppDelegate::appCodeStored() {
+  if (!tokenPostWaiting_) return;
+  // After the settings reply has been handled, not inside it.
+  std::weak_ptr<ZembraVaruAppDelegate> weak = weak_from_this();
+  platform::RunLoop::main().post([weak] {
+    if (auto self = weak.lock()) self->postDevTokenToServer();
+  });
+}
+
+void ZembraVaruAppDelegate::postDevTokenToServer() {
+  auto& defaults = UserDefaults::standard();
+  std::string token = defaults.stringForKey(kDevToken);
+  std::string code = defaults.stringForKey(kAppCode);
+  if (token.empty()) return;
+  if (code.empty()) {
+    tokenPostWaiting_ = true;
+    return;
+  }
+  tokenPostWaiting_ = false;
+  platform::UrlRequest request;
+  request.url = BuildSettings::current().url("/iphone/apns.php");
+  request.method = "POST";
+  request.setHeader("Content-Type", "application/x-www-form-urlencoded");
+  request.body = "devToken=" + platform::formEncode(token) + "&appCode=" + platform::formEncode(code);
+  request.timeout = kTokenPostTimeout;
+  platform::UrlConnection::sendSynchronousRequest(request, kTokenPostTimeout);
+}
+
+// --- shake and reload
+
+void ZembraVaruAppDelegate::deviceshaken() {
+  auto& defaults = UserDefaults::standard();
+  if (defaults.stringForKey(kAppCode).empty()) return;
+  AMCache::purgeExpiredItemsFromCache(0);
+  defaults.removeObjectForKey(kAppCode);
+  reloadEverything();
+}
+
+void ZembraVaruAppDelegate::reloadEverything() {
+  masterViewController.reset();
+  currentViewController.reset();
+  auto previous = rootViewController_;
+  if (previous) {
+    previous->tearDown();
+    if (previous->isViewLoaded()) previous->view()->removeFromSuperview();
+  }
+  tearDownMiniPlayer();
+  premiumDesignEnabled = false;
+  installRootViewController();
+  rootViewController_->showSplash();
+}
+
+// --- cart database
+
+void ZembraVaruAppDelegate::checkAndCreateDatabase() {
+  if (platform::files::exists(databasePath)) return;
+  auto resource = platform::Bundle::mainBundle()->pathForResource(databaseName, "");
+  if (!resource) return;
+  platform::files::copy(*resource, databasePath);
+}
+
+// --- splash video
+
+bool ZembraVaruAppDelegate::playMovieAtURL() {
+  auto bundle = platform::Bundle::mainBundle();
+  const bool pad = platform::Device::isPad();
+  std::optional<std::filesystem::path> file;
+  if (pad) file = bundle->pathForResource("DefaultVideo-iPad", "mp4");
+  if (!file) file = bundle->pathForResource("DefaultVideo", "mp4");
+  if (!file) return false;
+
+  auto player = platform::MoviePlayer::create(file->string());
+  player->scalingMode = platform::MovieScalingMode::AspectFill;
+  moviePlayer = player;
+  if (player->supportsFullscreen()) {
+    moviePlayerView = std::make_shared<platform::View>(pad ? platform::Rect(0, 0, 768, 1024)
+                                                           : platform::Rect(0, 0, 320, 480));
+    moviePlayerView->backgroundColor = platform::Color::black();
+    moviePlayerView->accessibilityLabel = "Splash video";
+    player->controlStyle = platform::MovieControlStyle::None;
+    player->setFullscreen(true, true);
+    player->shouldAutoplay = true;
+  }
+
+  std::weak_ptr<ZembraVaruAppDelegate> weak = weak_from_this();
+  auto& center = platform::NotificationCenter::defaultCenter();
+  for (const char* name : {platform::kMoviePlayerPlaybackDidFinishNotification,
+                           platform::kMoviePlayerDidExitFullscreenNotification}) {
+    center.addObserver(
+        shared_from_this(), name,
+        [weak](const platform::Notification&) {
+          if (auto self = weak.lock()) self->movieWindowTouched();
+        },
+        player.get());
+  }
+  overlayTask_ = platform::RunLoop::main().postAfter(platform::Duration(1.0), [weak] {
+    if (auto self = weak.lock()) {
+      self->overlayTask_ = 0;
+      self->visibleBackgroundView();
+    }
+  });
+  // The splash goes up first so that it lies behind the video.
+  rootViewController_->showSplashWithAutoClose(false);
+  if (moviePlayerView) {
+    window_->addSubview(moviePlayerView);
+    player->play();
+  }
+  return true;
+}
+
+void ZembraVaruAppDelegate::visibleBackgroundView() {
+  // A video that already ended must not be ended again by a tap.
+  if (!moviePlayer) return;
+  auto key = platform::Window::keyWindow();
+  if (!key) return;
+  auto control = std::make_shared<platform::Control>(key->bounds());
+  control->backgroundColor = platform::Color::clear();
+  control->accessibilityLabel = "Skip video";
+  std::weak_ptr<ZembraVaruAppDelegate> weak = weak_from_this();
+  control->addTarget(platform::ControlEvent::TouchDown, [weak] {
+    if (auto self = weak.lock()) self->movieWindowTouched();
+  });
+  key->addSubview(control);
+  overlay = control;
+}
+
+void ZembraVaruAppDelegate::movieWindowTouched() {
+  if (overlayTask_) platform::RunLoop::main().cancel(overlayTask_);
+  overlayTask_ = 0;
+  if (auto control = overlay.lock()) control->removeFromSuperview();
+  overlay.reset();
+  if (!moviePlayer) return;
+  auto player = std::move(moviePlayer);
+  auto& center = platform::NotificationCenter::defaultCenter();
+  center.removeObserver(this, platform::kMoviePlayerPlaybackDidFinishNotification);
+  center.removeObserver(this, platform::kMoviePlayerDidExitFullscreenNotification);
+  player->stop();
+  if (moviePlayerView) moviePlayerView->removeFromSuperview();
+  moviePlayerView.reset();
+  if (rootViewController_) {
+    rootViewController_->view()->alpha = 1;
+    rootViewController_->hideSplash();
+  }
+}
+
+}  // namespace zv

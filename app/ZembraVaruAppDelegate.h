@@ -1,0 +1,116 @@
+// The application delegate: prepares the process-wide services at launch
+// (image queues, cart file, records store), creates the root controller,
+// plays the splash video, sends the push token, reacts to the lifecycle and
+// rebuilds the whole interface on a shake while an app code is active. One
+// per process, installed as the running shell (zv::appDelegate()).
+#pragma once
+#include <memory>
+#include <string>
+
+#include "framework/AppShell.h"
+#include "framework/ZembraaAppDatabase.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Value.h"
+#include "platform/services/Application.h"
+#include "platform/services/AudioSession.h"
+#include "platform/services/MoviePlayer.h"
+#include "platform/services/PushRegistry.h"
+
+namespace platform {
+class Control;
+class View;
+class ViewController;
+}  // namespace platform
+
+namespace zv {
+
+class MotionWindow;
+class RootViewController;
+
+inline const char* const kDevToken = "devToken";
+
+class ZembraVaruAppDelegate : public AppDelegateOperations,
+                              public platform::ApplicationDelegate,
+                              public platform::PushRegistryDelegate,
+                              public platform::AudioSessionDelegate,
+                              public std::enable_shared_from_this<ZembraVaruAppDelegate> {
+ public:
+  // The delegate with its window (a MotionWindow filling the screen),
+  // installed as the running shell and the application's delegate.
+  static std::shared_ptr<ZembraVaruAppDelegate> create();
+  // The same for a delegate made elsewhere (a subclass).
+  static void install(const std::shared_ptr<ZembraVaruAppDelegate>& delegate);
+  ZembraVaruAppDelegate();
+  ~ZembraVaruAppDelegate() override;
+
+  // The launch sequence; returns true.
+  bool didFinishLaunchingWithOptions(const platform::Value& options = {});
+
+  // --- lifecycle
+  void applicationDidEnterBackground() override;
+  void applicationWillEnterForeground() override;
+  void applicationWillTerminate() override;
+
+  // --- push token
+  void didRegisterForRemoteNotificationsWithDeviceToken(const platform::Data& token) override;
+  void didFailToRegisterForRemoteNotificationsWithError(const platform::Error&) override {}
+  // Posts "devToken" and "appCode" to /iphone/apns.php, synchronously with a
+  // time-out. Held back until a settings reply has stored an app code.
+  void postDevTokenToServer();
+  bool isTokenPostWaiting() const { return tokenPostWaiting_; }
+  static constexpr platform::Duration kTokenPostTimeout{15.0};
+
+  // --- shake and reload
+  void deviceshaken();
+  void reloadEverything();
+
+  // --- launch helpers
+  // Copies resources' "shopping.sqlite" to databasePath when nothing is
+  // there; a missing resource or a failed copy is ignored.
+  void checkAndCreateDatabase();
+  // Starts the splash video; false when there is none.
+  bool playMovieAtURL();
+  void visibleBackgroundView();
+  void movieFinishedCallback() { movieWindowTouched(); }
+  void MPMoviePlayerDidExitFullscreen() { movieWindowTouched(); }
+  void movieWindowTouched();
+
+  // --- the shell's answers to screens
+  ZembraaAppDatabase* database() override { return database_.get(); }
+  std::shared_ptr<platform::Window> window() override;
+  std::shared_ptr<RootControllerValues> rootViewController() override;
+  std::shared_ptr<MotionWindow> motionWindow() const { return window_; }
+  std::shared_ptr<RootViewController> root() const { return rootViewController_; }
+
+  // --- shared properties
+  std::shared_ptr<platform::ViewController> masterViewController;
+  std::shared_ptr<platform::ViewController> currentViewController;
+  std::string databaseName;
+  std::string databasePath;
+  std::shared_ptr<platform::MoviePlayer> moviePlayer;
+  // What the splash video shows on the window while it plays.
+  std::shared_ptr<platform::View> moviePlayerView;
+  std::weak_ptr<platform::Control> overlay;  // kept by the window it lies on
+  platform::Value storeInfo = platform::Value::array();
+  platform::Value paymentGatewayInfo = platform::Value::object();
+  std::string volusion_Products;
+
+ protected:
+  // Operations of parts built later, called here; those parts fill them in.
+  // Stops the shared location service (background).
+  virtual void stopLocationFinding() {}
+  // Takes the mini player down (reload).
+  virtual void tearDownMiniPlayer() {}
+
+ private:
+  void installRootViewController();
+  void appCodeStored();
+
+  std::shared_ptr<MotionWindow> window_;
+  std::shared_ptr<RootViewController> rootViewController_;
+  std::unique_ptr<ZembraaAppDatabase> database_;
+  bool tokenPostWaiting_ = false;
+  platform::TaskId overlayTask_ = 0;
+};
+
+}  // namespace zv

@@ -1,0 +1,35 @@
+#include "app/testing/AppTestServer.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/BuildSettings.h"
+#include "platform/foundation/AppFolders.h"
+
+namespace zvtest {
+
+AppTestServer::AppTestServer(const std::string& appCode) : fixtures_(dir_.path() / "fixtures") {
+  namespace fs = std::filesystem;
+  fs::copy(zvserver::defaultFixturesDir(), fixtures_, fs::copy_options::recursive);
+  zvserver::ServerOptions options;
+  options.fixturesDir = fixtures_;
+  options.certDir = dir_.path() / "ca";
+  server_ = std::make_unique<zvserver::ContentServer>(options);
+  EXPECT_TRUE(server_->start()) << server_->startError();
+  zv::BuildSettings settings = zv::BuildSettings::compiledDefaults();
+  settings.contentServerURL = server_->baseUrl();
+  settings.contentServerSecureURL = server_->httpsBaseUrl();
+  settings.caFile = server_->caFile().string();
+  settings.appCode = appCode;
+  zv::BuildSettings::setCurrent(settings);
+  settings.apply();
+}
+
+AppTestServer::~AppTestServer() { server_->stop(); }
+
+void AppTestServer::writeFixture(const std::string& relativePath, const std::string& text) {
+  auto file = fixtures_ / relativePath;
+  std::filesystem::create_directories(file.parent_path());
+  ASSERT_TRUE(platform::files::writeAtomically(file, text));
+}
+
+}  // namespace zvtest

@@ -1,0 +1,33 @@
+// The stand-in content server for the shell's tests: started on loopback
+// with HTTP and HTTPS over a copy of the demo fixtures that a test may edit,
+// with the build settings pointed at it.
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "server/ContentServer.h"
+#include "testing/TempDir.h"
+
+namespace zvtest {
+
+class AppTestServer {
+ public:
+  // appCode: the build's code registered as "app_code"; empty for none.
+  explicit AppTestServer(const std::string& appCode = "demo");
+  ~AppTestServer();
+
+  zvserver::ContentServer& server() { return *server_; }
+  const std::filesystem::path& fixtures() const { return fixtures_; }
+  // Replaces one fixture file, such as "demo/tabs.json".
+  void writeFixture(const std::string& relativePath, const std::string& text);
+  // Requests to a path, such as "/iphone/settings.php".
+  std::size_t count(const std::string& path) const { return server_->requestsTo(path).size(); }
+
+ private:
+  TempDir dir_;
+  std::filesystem::path fixtures_;
+  std::unique_ptr<zvserver::ContentServer> server_;
+};
+
+}  // namespace zvtest

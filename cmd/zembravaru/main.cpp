@@ -1,0 +1,322 @@
+// zembravaru: runs the app headless on the main thread and drives it with
+// commands from a script or standard input, printing the visible screen as
+// an indented tree after each one. --demo starts the stand-in content server
+// in-process with the demo business and points the app at it.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/RootViewController.h"
+#include "app/ZembraVaruAppDelegate.h"
+#include "framework/BuildSettings.h"
+#include "platform/foundation/AppFolders.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Url.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/render/Renderer.h"
+#include "platform/services/Application.h"
+#include "platform/services/Device.h"
+#include "platform/services/Location.h"
+#include "platform/services/LocationSource.h"
+#include "platform/ui/Driver.h"
+#include "platform/ui/Window.h"
+#include "server/ContentServer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kUsage =
+    "usage: zembravaru [options]\n"
+    "  --demo              start the stand-in content server with the demo business and use it\n"
+    "  --fixtures DIR      the stand-in server's fixture folder (with --demo)\n"
+    "  --server URL        the content server's base address (http or https)\n"
+    "  --https-server URL  its https base address, for the strings bundle\n"
+    "  --ca-file FILE      an extra certificate authority to trust (PEM)\n"
+    "  --app-code CODE     the build's app code\n"
+    "  --device phone|tablet\n"
+    "  --data-dir DIR      the app's data folder (Documents, Library, tmp)\n"
+    "  --location LAT,LON  the device's position\n"
+    "  --script FILE       read commands from FILE instead of standard input\n"
+    "commands: tree | tap TEXT | tap #TAG | type TEXT | alert BUTTON | back | shake |\n"
+    "          wait SECONDS | shot FILE.png | quit\n";
+
+struct Options {
+  bool demo = false;
+  std::optional<fs::path> fixtures;
+  std::optional<std::string> server;
+  std::optional<std::string> httpsServer;
+  std::optional<std::string> caFile;
+  std::optional<std::string> appCode;
+  std::string device = "phone";
+  std::optional<fs::path> dataDir;
+  std::optional<platform::Coordinate> location;
+  std::optional<fs::path> script;
+};
+
+int fail(const std::string& message) {
+  std::cerr << "zembravaru: " << message << "\n";
+  return 2;
+}
+
+std::optional<std::string> parseOptions(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--demo") {
+      o.demo = true;
+      continue;
+    }
+    if (i + 1 >= argc) return "unknown option or missing value: " + arg;
+    std::string value = argv[++i];
+    if (arg == "--fixtures") {
+      o.fixtures = fs::path(value);
+    } else if (arg == "--server" || arg == "--https-server") {
+      auto url = platform::Url::parse(value);
+      if (!url || (url->scheme != "http" && url->scheme != "https")) return "not an http(s) address: " + value;
+      (arg == "--server" ? o.server : o.httpsServer) = value;
+    } else if (arg == "--ca-file") {
+      o.caFile = value;
+    } else if (arg == "--app-code") {
+      o.appCode = value;
+    } else if (arg == "--device") {
+      if (value != "phone" && value != "tablet") return "--device takes phone or tablet";
+      o.device = value;
+    } else if (arg == "--data-dir") {
+      o.dataDir = fs::path(value);
+    } else if (arg == "--location") {
+      o.location = platform::Coordinate::parse(value);
+      if (!o.location) return "--location takes LAT,LON in degrees, such as 48.8566,2.3522";
+    } else if (arg == "--script") {
+      o.script = fs::path(value);
+    } else {
+      return "unknown option: " + arg;
+    }
+  }
+  if (o.demo && o.server) return "--demo and --server exclude each other";
+  return std::nullopt;
+}
+
+fs::path executableFolder() {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::current_path() : self.parent_path();
+}
+
+// server/fixtures of the tree the runner sits in (build/cmd/ is two levels
+// below it), else the source tree the server was built from.
+fs::path findFixtures() {
+  fs::path folder = executableFolder();
+  for (int up = 0; up < 5 && !folder.empty(); ++up) {
+    fs::path candidate = folder / "server" / "fixtures";
+    if (fs::is_directory(candidate / "demo")) return candidate;
+    if (folder == folder.parent_path()) break;
+    folder = folder.parent_path();
+  }
+  return zvserver::defaultFixturesDir();
+}
+
+std::string trim(const std::string& text) {
+  auto begin = text.find_first_not_of(" \t\r\n");
+  if (begin == std::string::npos) return "";
+  auto end = text.find_last_not_of(" \t\r\n");
+  return text.substr(begin, end - begin + 1);
+}
+
+class Runner {
+ public:
+  explicit Runner(std::shared_ptr<zv::ZembraVaruAppDelegate> app) : app_(std::move(app)) {}
+
+  // False once the session should end.
+  bool execute(const std::string& line) {
+    std::string command = line;
+    std::string argument;
+    if (auto space = line.find(' '); space != std::string::npos) {
+      command = line.substr(0, space);
+      argument = trim(line.substr(space + 1));
+    }
+    platform::DriverResult result;
+    if (command == "quit" || command == "exit") {
+      return false;
+    } else if (command == "tree") {
+    } else if (command == "tap") {
+      if (argument.empty()) return report(platform::DriverResult::failure("tap what? (tap TEXT or tap #TAG)"));
+      if (argument.size() > 1 && argument[0] == '#') {
+        char* end = nullptr;
+        long tag = std::strtol(argument.c_str() + 1, &end, 10);
+        if (*end != '\0') return report(platform::DriverResult::failure("not a tag: " + argument));
+        result = driver_.tapTag(static_cast<int>(tag));
+      } else {
+        result = driver_.tap(argument);
+      }
+    } else if (command == "type") {
+      result = driver_.type(argument);
+    } else if (command == "alert") {
+      result = driver_.pressAlertButton(argument);
+    } else if (command == "back") {
+      result = driver_.goBack();
+    } else if (command == "shake") {
+      result = driver_.shake();
+    } else if (command == "wait") {
+      char* end = nullptr;
+      double seconds = std::strtod(argument.c_str(), &end);
+      if (argument.empty() || *end != '\0' || !(seconds >= 0) || seconds > 3600)
+        return report(platform::DriverResult::failure("wait takes a number of seconds (0 to 3600)"));
+      platform::RunLoop::main().runUntil([] { return false; }, platform::Duration(seconds));
+    } else if (command == "shot") {
+      if (argument.empty() || fs::path(argument).extension() != ".png")
+        return report(platform::DriverResult::failure("shot takes a file name ending in .png"));
+      auto window = driver_.window();
+      if (!window || !platform::Renderer().writePng(*window, argument))
+        return report(platform::DriverResult::failure("could not write " + argument));
+      std::cout << "wrote " << argument << "\n";
+    } else {
+      return report(platform::DriverResult::failure("unknown command: " + command + " (tree, tap, type, alert, "
+                                                    "back, shake, wait, shot, quit)"));
+    }
+    return report(result);
+  }
+
+  // Whatever happened worth saying, then the tree.
+  bool report(const platform::DriverResult& result) {
+    if (!result.ok) std::cout << "! " << result.message << "\n";
+    else if (!result.message.empty()) std::cout << result.message << "\n";
+    platform::RunLoop::main().runUntilIdle();
+    printProblems();
+    printTree();
+    return true;
+  }
+
+  void printTree() {
+    std::cout << driver_.tree();
+    std::cout.flush();
+  }
+
+  void printProblems() {
+    auto root = app_->root();
+    if (!root) return;
+    if (root.get() != lastRoot_) {
+      lastRoot_ = root.get();
+      lastProblem_.clear();
+    }
+    if (!root->configurationProblem.empty() && root->configurationProblem != lastProblem_) {
+      lastProblem_ = root->configurationProblem;
+      std::cout << "! " << lastProblem_ << "\n";
+    }
+  }
+
+ private:
+  std::shared_ptr<zv::ZembraVaruAppDelegate> app_;
+  platform::Driver driver_;
+  const void* lastRoot_ = nullptr;
+  std::string lastProblem_;
+};
+
+// A folder for the stand-in server's certificate authority, removed at exit.
+struct ScratchFolder {
+  fs::path path;
+  ScratchFolder() {
+    std::string pattern = (fs::temp_directory_path() / "zembravaru-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) path = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    if (!path.empty()) fs::remove_all(path, ec);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+  }
+  if (auto error = parseOptions(argc, argv, options)) {
+    std::cerr << kUsage;
+    return fail(*error);
+  }
+
+  std::ifstream scriptFile;
+  if (options.script) {
+    scriptFile.open(*options.script);
+    if (!scriptFile) return fail("cannot read the script " + options.script->string());
+  }
+
+  platform::RunLoop::main().adoptCurrentThread();
+  platform::AppFolders::setRoot(options.dataDir ? *options.dataDir : platform::AppFolders::defaultRoot());
+  platform::UserDefaults::resetStandard();
+
+  std::vector<std::string> warnings;
+  zv::BuildSettings settings = zv::BuildSettings::load([](const char* name) { return std::getenv(name); }, &warnings);
+  for (const auto& w : warnings) std::cerr << "zembravaru: " << w << "\n";
+
+  ScratchFolder scratch;
+  std::unique_ptr<zvserver::ContentServer> server;
+  if (options.demo) {
+    zvserver::ServerOptions serverOptions;
+    serverOptions.fixturesDir = options.fixtures ? *options.fixtures : findFixtures();
+    serverOptions.certDir = scratch.path / "ca";
+    server = std::make_unique<zvserver::ContentServer>(serverOptions);
+    if (!server->start()) {
+      std::cerr << "zembravaru: the stand-in content server did not start: " << server->startError() << "\n";
+      return 1;
+    }
+    settings.contentServerURL = server->baseUrl();
+    settings.contentServerSecureURL = server->httpsBaseUrl();
+    settings.caFile = server->caFile().string();
+    settings.appCode = "demo";
+    std::cout << "stand-in content server " << server->baseUrl() << " (fixtures "
+              << serverOptions.fixturesDir.string() << ")\n";
+  }
+  if (options.server) {
+    settings.contentServerURL = *options.server;
+    if (platform::Url::parse(*options.server)->scheme == "https") settings.contentServerSecureURL = *options.server;
+  }
+  if (options.httpsServer) settings.contentServerSecureURL = *options.httpsServer;
+  if (options.caFile) settings.caFile = *options.caFile;
+  if (options.appCode) settings.appCode = *options.appCode;
+  zv::BuildSettings::setCurrent(settings);
+  zv::BuildSettings::current().apply();
+
+  if (auto error = platform::Device::applySetting("device=" + options.device)) return fail(error->message);
+  if (options.location) platform::LocationSource::shared().setLocation(*options.location);
+  platform::Application::shared().setOpenUrlListener([](const platform::OpenedUrl& opened) {
+    std::cout << (opened.opened ? "opened " : "could not open ") << platform::urlKindName(opened.kind) << " link "
+              << opened.url << "\n";
+  });
+
+  std::cout << "content server " << zv::BuildSettings::current().contentServerURL << ", app code "
+            << (settings.appCode.empty() ? "(none)" : settings.appCode) << ", data "
+            << platform::AppFolders::root().string() << "\n";
+
+  auto app = zv::ZembraVaruAppDelegate::create();
+  app->didFinishLaunchingWithOptions();
+  Runner runner(app);
+  runner.report({});
+
+  std::istream& input = options.script ? static_cast<std::istream&>(scriptFile) : std::cin;
+  const bool echo = options.script || !::isatty(STDIN_FILENO);
+  std::string line;
+  while (std::getline(input, line)) {
+    line = trim(line);
+    if (line.empty() || line[0] == '#') continue;
+    if (echo) std::cout << "> " << line << "\n";
+    if (!runner.execute(line)) break;
+  }
+
+  platform::Application::shared().sendWillTerminate();
+  platform::UserDefaults::standard().synchronize();
+  if (server) server->stop();
+  return 0;
+}

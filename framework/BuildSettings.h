@@ -1,0 +1,42 @@
+// The build's settings: the content server's base addresses, the build's own
+// app code and the extra certificate authority to trust. Compiled-in
+// defaults, then a settings file, then the environment; the runner may
+// override them from its flags. One current set per process.
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zv {
+
+struct BuildSettings {
+  std::string contentServerURL;        // http base, no trailing "/"
+  std::string contentServerSecureURL;  // https base, for the strings bundle
+  std::string appCode;                 // empty: the preview build, which has none
+  std::string caFile;                  // PEM of an extra authority; empty: the system's
+
+  static BuildSettings compiledDefaults();
+  // Settings file: $ZV_SETTINGS_FILE, else $XDG_CONFIG_HOME (or ~/.config)/zembravaru/settings.json.
+  static std::filesystem::path defaultSettingsFile(const std::function<const char*(const char*)>& getenv);
+  // Defaults, then the file's keys ("content_server", "content_server_https",
+  // "app_code", "ca_file"), then ZV_CONTENT_SERVER, ZV_CONTENT_SERVER_HTTPS,
+  // ZV_APP_CODE, ZV_CA_FILE. A missing file is no error; problems with an
+  // unreadable one are added to warnings (values are never quoted).
+  static BuildSettings load(const std::function<const char*(const char*)>& getenv,
+                            std::vector<std::string>* warnings = nullptr);
+
+  static BuildSettings current();
+  static void setCurrent(BuildSettings settings);
+
+  // Registers the app code as user defaults "app_code" (when there is one)
+  // and trusts the CA file for HTTPS.
+  void apply() const;
+
+  // base + path, for both bases.
+  std::string url(const std::string& path) const { return contentServerURL + path; }
+  std::string secureURL(const std::string& path) const { return contentServerSecureURL + path; }
+};
+
+}  // namespace zv
