@@ -115,17 +115,14 @@ bool Application::canOpenURL(const std::string& url) const {
   if (schemes_.count(p->scheme)) return true;
   switch (classify(url)) {
     case UrlKind::Telephone:
-    case UrlKind::Sms:
-      return Device::canSendText();
+    case UrlKind::Sms: return Device::canSendText();
     case UrlKind::Web:
     case UrlKind::Maps:
     case UrlKind::Store:
       // A web link needs a host to go to.
       return p->scheme == "maps" || !p->host.empty();
-    case UrlKind::Mail:
-      return true;
-    case UrlKind::Other:
-      return false;
+    case UrlKind::Mail: return true;
+    case UrlKind::Other: return false;
   }
   return false;
 }

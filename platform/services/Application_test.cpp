@@ -22,7 +22,7 @@ TEST(Application, OpenUrlRecordsEachLinkWithItsKind) {
       {"mailto:info@example.com?subject=Hi", UrlKind::Mail, true},
       {"http://maps.example.org/maps?saddr=1.000000,2.000000&daddr=3,4", UrlKind::Maps, true},
       {"https://example.org/maps?q=1,2", UrlKind::Maps, true},
-      {"https://itunes.store.example.com/app/id123", UrlKind::Store, true},
+      {"https://apps.store.example.com/app/id123", UrlKind::Store, true},
       {"http://www.example.com/page", UrlKind::Web, true},
       {"unknownapp://x", UrlKind::Other, false},
       {"tel://555 123", UrlKind::Other, false},  // blanks make it no URL at all

@@ -3,11 +3,20 @@
 #include <algorithm>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/services/AudioSession.h"
 
 namespace platform {
 
 std::shared_ptr<AudioFilePlayer> AudioFilePlayer::create() {
-  return std::shared_ptr<AudioFilePlayer>(new AudioFilePlayer());
+  auto player = std::shared_ptr<AudioFilePlayer>(new AudioFilePlayer());
+  player->interruptionObserver_ = std::make_shared<int>(0);
+  std::weak_ptr<AudioFilePlayer> weak = player;
+  NotificationCenter::defaultCenter().addObserver(player->interruptionObserver_, kAudioSessionInterruptionNotification,
+                                                  [weak](const Notification& n) {
+                                                    auto p = weak.lock();
+                                                    if (p && boolValue(n.userInfo, "began")) p->pause();
+                                                  });
+  return player;
 }
 
 AudioFilePlayer::~AudioFilePlayer() {

@@ -1,7 +1,7 @@
 // Plays a recorded WAVE file on the run loop's clock for the voice tab:
 // prepare, start or resume, pause, stop, and levels for a meter. A paused
-// player still counts as running. At the end of the file it stops and posts
-// kPlaybackQueueStopped (sender: the player).
+// player still counts as running; an audio interruption pauses it. At the
+// end of the file it stops and posts kPlaybackQueueStopped (sender: the player).
 #pragma once
 #include <filesystem>
 #include <memory>
@@ -45,6 +45,7 @@ class AudioFilePlayer : public std::enable_shared_from_this<AudioFilePlayer> {
   double position_ = 0;
   TimePoint anchor_{};
   TaskId endTask_ = 0;
+  std::shared_ptr<int> interruptionObserver_;
 };
 
 }  // namespace platform

@@ -4,12 +4,20 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
+#include "platform/services/AudioSession.h"
 
 namespace platform {
 
 std::shared_ptr<AudioPlayer> AudioPlayer::create(std::shared_ptr<PlayerItem> item) {
   auto player = std::shared_ptr<AudioPlayer>(new AudioPlayer());
   player->replaceCurrentItemWithPlayerItem(std::move(item));
+  player->interruptionObserver_ = std::make_shared<int>(0);
+  std::weak_ptr<AudioPlayer> weak = player;
+  NotificationCenter::defaultCenter().addObserver(player->interruptionObserver_, kAudioSessionInterruptionNotification,
+                                                  [weak](const Notification& n) {
+                                                    auto p = weak.lock();
+                                                    if (p && boolValue(n.userInfo, "began")) p->pause();
+                                                  });
   return player;
 }
 

@@ -1,7 +1,8 @@
 // Plays one PlayerItem at a time on the run loop's clock: play, pause, rate,
 // seek, current time and periodic time observers. At the item's end it
-// pauses and posts kPlayerItemDidPlayToEndTime. Rate and item changes post
-// notifications (sender: the player) so holders can follow them.
+// pauses and posts kPlayerItemDidPlayToEndTime, and an audio interruption
+// (a call) pauses it. Rate and item changes post notifications (sender: the
+// player) so holders can follow them.
 #pragma once
 #include <functional>
 #include <map>
@@ -59,6 +60,7 @@ class AudioPlayer : public std::enable_shared_from_this<AudioPlayer> {
   TaskId endTask_ = 0;
   std::shared_ptr<int> itemObserver_;
   std::map<int, std::shared_ptr<Timer>> timeObservers_;
+  std::shared_ptr<int> interruptionObserver_;
   int nextToken_ = 1;
 };
 

@@ -4,6 +4,10 @@
 
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/services/AudioFilePlayer.h"
+#include "platform/services/AudioSession.h"
+#include "platform/services/MoviePlayer.h"
+#include "platform/services/StreamPlayer.h"
 #include "platform/services/WavFile.h"
 #include "platform/services/testing/LocalHttpServer.h"
 #include "testing/TestEnvironment.h"
@@ -31,9 +35,12 @@ TEST(AudioPlayer, PlaysAnItemToItsEndOnTheClock) {
   int statusPosts = 0, endPosts = 0, rateChanges = 0;
   auto token = std::make_shared<int>();
   auto& center = NotificationCenter::defaultCenter();
-  center.addObserver(token, kPlayerItemStatusDidChangeNotification, [&](const Notification&) { ++statusPosts; }, item.get());
-  center.addObserver(token, kPlayerItemDidPlayToEndTimeNotification, [&](const Notification&) { ++endPosts; }, item.get());
-  center.addObserver(token, kAudioPlayerRateDidChangeNotification, [&](const Notification&) { ++rateChanges; }, player.get());
+  center.addObserver(
+      token, kPlayerItemStatusDidChangeNotification, [&](const Notification&) { ++statusPosts; }, item.get());
+  center.addObserver(
+      token, kPlayerItemDidPlayToEndTimeNotification, [&](const Notification&) { ++endPosts; }, item.get());
+  center.addObserver(
+      token, kAudioPlayerRateDidChangeNotification, [&](const Notification&) { ++rateChanges; }, player.get());
   std::vector<double> ticks;
   int observer = player->addPeriodicTimeObserver(Duration(1.0), [&](double t) { ticks.push_back(t); });
 
@@ -54,7 +61,7 @@ TEST(AudioPlayer, PlaysAnItemToItsEndOnTheClock) {
   EXPECT_EQ(endPosts, 1);
   EXPECT_EQ(player->rate(), 0);
   EXPECT_DOUBLE_EQ(player->currentTime(), 4.0);
-  EXPECT_EQ(rateChanges, 4);  // play, pause, play, end
+  EXPECT_EQ(rateChanges, 4);    // play, pause, play, end
   EXPECT_EQ(ticks.size(), 2u);  // one tick before the pause, one after the seek
   player->removeTimeObserver(observer);
   player->seekToTime(0);
@@ -123,6 +130,35 @@ TEST(AudioPlayer, ReadsDurationsOfWavesServedOverHttp) {
     EXPECT_EQ(item->status(), c.status) << c.path;
     EXPECT_EQ(item->duration().value_or(0), c.duration) << c.path;
   }
+}
+
+TEST(AudioPlayer, ACallPausesEveryKindOfPlayer) {
+  MediaAsset::declare("http://music.test/a.mp3", MediaInfo::lasting(60));
+  fs::path file = AppFolders::tmp() / "rec.wav";
+  ASSERT_TRUE(files::writeAtomically(file, wavOfSeconds(60)));
+  auto audio = AudioPlayer::create(PlayerItem::create("http://music.test/a.mp3"));
+  auto queue = AudioFilePlayer::create();
+  ASSERT_FALSE(queue->prepare(file));
+  auto stream = StreamPlayer::create("http://music.test/a.mp3");
+  auto movie = MoviePlayer::create("http://music.test/a.mp3");
+  audio->play();
+  ASSERT_FALSE(queue->start());
+  stream->start();
+  movie->play();
+  RunLoop::main().advance(5s);
+  ASSERT_TRUE(stream->isPlaying());
+  ASSERT_EQ(movie->playbackState(), MoviePlaybackState::Playing);
+
+  AudioSession::shared().beginInterruption();
+  RunLoop::main().advance(5s);
+  EXPECT_EQ(audio->rate(), 0);
+  EXPECT_DOUBLE_EQ(audio->currentTime(), 5);
+  EXPECT_TRUE(queue->isPaused());
+  EXPECT_DOUBLE_EQ(queue->currentTime(), 5);
+  EXPECT_TRUE(stream->isPaused());
+  EXPECT_EQ(movie->playbackState(), MoviePlaybackState::Paused);
+  AudioSession::shared().endInterruption();  // resuming is the listeners' choice
+  EXPECT_EQ(audio->rate(), 0);
 }
 
 TEST(MediaAsset, ReadsTheDurationOfAnMp4File) {

@@ -14,9 +14,9 @@ AudioSession& AudioSession::shared() {
 void AudioSession::reset() { *this = AudioSession(); }
 
 std::optional<Error> AudioSession::setCategory(const std::string& category) {
-  for (const char* known : {kAudioSessionCategoryAmbient, kAudioSessionCategorySoloAmbient,
-                            kAudioSessionCategoryPlayback, kAudioSessionCategoryRecord,
-                            kAudioSessionCategoryPlayAndRecord}) {
+  for (const char* known :
+       {kAudioSessionCategoryAmbient, kAudioSessionCategorySoloAmbient, kAudioSessionCategoryPlayback,
+        kAudioSessionCategoryRecord, kAudioSessionCategoryPlayAndRecord}) {
     if (category == known) {
       if (category_ != category) {
         category_ = category;

@@ -24,7 +24,12 @@ inline const char* const kAudioSessionRouteChangeNotification = "AudioSessionRou
 // userInfo {"available": bool}
 inline const char* const kAudioSessionInputAvailabilityNotification = "AudioSessionInputAvailability";
 
-enum class AudioRouteChangeReason { NewDeviceAvailable = 1, OldDeviceUnavailable = 2, CategoryChange = 3, Override = 4 };
+enum class AudioRouteChangeReason {
+  NewDeviceAvailable = 1,
+  OldDeviceUnavailable = 2,
+  CategoryChange = 3,
+  Override = 4
+};
 
 class AudioSessionDelegate {
  public:

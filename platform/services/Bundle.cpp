@@ -162,8 +162,7 @@ const std::map<std::string, std::string>* Bundle::tableAt(const fs::path& file) 
   return it->second ? &*it->second : nullptr;
 }
 
-std::string Bundle::localizedString(const std::string& key, const std::string& value,
-                                    const std::string& table) const {
+std::string Bundle::localizedString(const std::string& key, const std::string& value, const std::string& table) const {
   if (key.empty()) return value;
   std::string file = (table.empty() ? std::string("Localizable") : table) + ".strings";
   if (!path_.empty()) {

@@ -89,9 +89,12 @@ std::optional<Error> Device::applySetting(const std::string& setting) {
 
   if (name == "device") {
     DeviceProfile base;
-    if (value == "phone") base = DeviceProfile::phone();
-    else if (value == "tablet") base = DeviceProfile::tablet();
-    else return bad();
+    if (value == "phone")
+      base = DeviceProfile::phone();
+    else if (value == "tablet")
+      base = DeviceProfile::tablet();
+    else
+      return bad();
     base.preferredLanguages = p.preferredLanguages;
     base.canSendMail = p.canSendMail;
     base.hasCamera = p.hasCamera;
@@ -107,11 +110,16 @@ std::optional<Error> Device::applySetting(const std::string& setting) {
     if (value != "1" && value != "2" && value != "3") return bad();
     p.screenScale = std::stod(value);
   } else if (name == "orientation") {
-    if (value == "portrait") p.orientation = InterfaceOrientation::Portrait;
-    else if (value == "upside-down") p.orientation = InterfaceOrientation::PortraitUpsideDown;
-    else if (value == "landscape-left") p.orientation = InterfaceOrientation::LandscapeLeft;
-    else if (value == "landscape-right") p.orientation = InterfaceOrientation::LandscapeRight;
-    else return bad();
+    if (value == "portrait")
+      p.orientation = InterfaceOrientation::Portrait;
+    else if (value == "upside-down")
+      p.orientation = InterfaceOrientation::PortraitUpsideDown;
+    else if (value == "landscape-left")
+      p.orientation = InterfaceOrientation::LandscapeLeft;
+    else if (value == "landscape-right")
+      p.orientation = InterfaceOrientation::LandscapeRight;
+    else
+      return bad();
   } else if (name == "languages") {
     std::vector<std::string> langs;
     std::size_t start = 0;

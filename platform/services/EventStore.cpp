@@ -139,9 +139,18 @@ std::optional<double> parseDuration(const std::string& v) {
     switch (v[i++]) {
       case 'W': total += n * 604800; break;
       case 'D': total += n * 86400; break;
-      case 'H': if (!inTime) return std::nullopt; total += n * 3600; break;
-      case 'M': if (!inTime) return std::nullopt; total += n * 60; break;
-      case 'S': if (!inTime) return std::nullopt; total += n; break;
+      case 'H':
+        if (!inTime) return std::nullopt;
+        total += n * 3600;
+        break;
+      case 'M':
+        if (!inTime) return std::nullopt;
+        total += n * 60;
+        break;
+      case 'S':
+        if (!inTime) return std::nullopt;
+        total += n;
+        break;
       default: return std::nullopt;
     }
   }
@@ -193,8 +202,10 @@ void EventStore::requestAccessToEntityType(EntityType,
   }
   RunLoop::main().post([completion = std::move(completion), granted] {
     if (!completion) return;
-    if (granted) completion(true, std::nullopt);
-    else completion(false, calendarError(kCalendarErrorAccessDenied, "access to the calendar was denied"));
+    if (granted)
+      completion(true, std::nullopt);
+    else
+      completion(false, calendarError(kCalendarErrorAccessDenied, "access to the calendar was denied"));
   });
 }
 
@@ -255,8 +266,10 @@ std::optional<Error> EventStore::saveEvent(CalendarEvent& event, EventSpan) {
   saved.calendarIdentifier = kDefaultCalendarId;
   auto same = std::find_if(events.begin(), events.end(),
                            [&](const CalendarEvent& e) { return e.eventIdentifier == saved.eventIdentifier; });
-  if (same != events.end()) *same = saved;
-  else events.push_back(saved);
+  if (same != events.end())
+    *same = saved;
+  else
+    events.push_back(saved);
   if (auto err = store(events)) return fail(*err);
   event.eventIdentifier = saved.eventIdentifier;
   event.calendarIdentifier = saved.calendarIdentifier;
@@ -267,7 +280,8 @@ std::optional<Error> EventStore::removeEvent(const CalendarEvent& event, EventSp
   if (auto err = checkAccess()) return err;
   std::vector<CalendarEvent> events;
   if (auto err = load(events)) return err;
-  auto removed = std::erase_if(events, [&](const CalendarEvent& e) { return e.eventIdentifier == event.eventIdentifier; });
+  auto removed =
+      std::erase_if(events, [&](const CalendarEvent& e) { return e.eventIdentifier == event.eventIdentifier; });
   if (removed == 0) return calendarError(kCalendarErrorEventNotFound, "no such event");
   return store(events);
 }

@@ -108,8 +108,9 @@ TEST(EventStore, DeniedStoreReportsAnErrorAndWritesNothing) {
   EventStore store;
   std::vector<std::pair<bool, bool>> answers;  // granted, has error
   for (int i = 0; i < 2; ++i) {
-    store.requestAccessToEntityType(EntityType::Event,
-                                    [&](bool granted, std::optional<Error> e) { answers.push_back({granted, !!e}); });
+    store.requestAccessToEntityType(EntityType::Event, [&](bool granted, std::optional<Error> e) {
+      answers.push_back({granted, !!e});
+    });
   }
   EXPECT_TRUE(answers.empty());  // answered on the main loop
   RunLoop::main().runUntilIdle();
@@ -165,7 +166,8 @@ TEST(EventStore, UnreadableCalendarIsSetAsideOnSave) {
   ASSERT_FALSE(store.saveEvent(e));
   EXPECT_EQ(store.events().size(), 1u);
   int asides = 0;
-  for (const auto& name : files::list(store.file().parent_path())) asides += name.find(".corrupt-") != std::string::npos;
+  for (const auto& name : files::list(store.file().parent_path()))
+    asides += name.find(".corrupt-") != std::string::npos;
   EXPECT_EQ(asides, 1);
 }
 

@@ -32,7 +32,8 @@ std::shared_ptr<ManagedObject> FetchedResultsController::objectAtIndexPath(const
   return sections_[section].objects[row];
 }
 
-std::optional<IndexPath> FetchedResultsController::indexPathForObject(const std::shared_ptr<ManagedObject>& object) const {
+std::optional<IndexPath> FetchedResultsController::indexPathForObject(
+    const std::shared_ptr<ManagedObject>& object) const {
   for (std::size_t s = 0; s < sections_.size(); ++s) {
     for (std::size_t r = 0; r < sections_[s].objects.size(); ++r) {
       if (sections_[s].objects[r] == object) return IndexPath{static_cast<int>(s), static_cast<int>(r)};

@@ -12,8 +12,9 @@ namespace {
 
 bool isBlock(const char* name) {
   static const std::set<std::string> blocks{
-      "p",  "div", "br", "h1", "h2", "h3", "h4", "h5", "h6", "li", "tr", "table", "ul", "ol", "dl", "dt", "dd",
-      "blockquote", "pre", "hr", "section", "article", "header", "footer", "nav", "form", "title", "body", "center"};
+      "p",       "div",     "br",     "h1",     "h2",  "h3",   "h4",    "h5",         "h6",    "li",
+      "tr",      "table",   "ul",     "ol",     "dl",  "dt",   "dd",    "blockquote", "pre",   "hr",
+      "section", "article", "header", "footer", "nav", "form", "title", "body",       "center"};
   return blocks.count(name) > 0;
 }
 
@@ -37,9 +38,21 @@ class Collector {
         if (isHidden(name)) continue;
         bool block = isBlock(name);
         if (block) newline();
+        if (std::strcmp(name, "a") == 0) {
+          xmlChar* href = xmlGetProp(n, reinterpret_cast<const xmlChar*>("href"));
+          xmlChar* content = xmlNodeGetContent(n);
+          if (href) {
+            links.push_back({collapse(reinterpret_cast<const char*>(href)),
+                             content ? collapse(reinterpret_cast<const char*>(content)) : ""});
+          }
+          xmlFree(href);
+          xmlFree(content);
+        }
         walk(n->children);
-        if (block) newline();
-        else if (std::strcmp(name, "td") == 0 || std::strcmp(name, "th") == 0) space();
+        if (block)
+          newline();
+        else if (std::strcmp(name, "td") == 0 || std::strcmp(name, "th") == 0)
+          space();
       }
     }
   }
@@ -50,6 +63,7 @@ class Collector {
   }
 
   std::string title;
+  std::vector<HtmlLink> links;
 
  private:
   void findTitle(xmlNode* n) {
@@ -107,16 +121,23 @@ class Collector {
 
 }  // namespace
 
-HtmlText HtmlText::extract(const std::string& html) {
+HtmlText HtmlText::extract(const std::string& html, const std::string& encoding) {
   HtmlText out;
   if (html.empty() || html.size() > 64u * 1024 * 1024) return out;
-  htmlDocPtr doc = htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
-                                  HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
+  htmlDocPtr doc =
+      htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, encoding.empty() ? "UTF-8" : encoding.c_str(),
+                     HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
+  if (!doc && encoding != "UTF-8") {
+    // A character set libxml2 does not know: read the bytes as UTF-8.
+    doc = htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
+                         HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
+  }
   if (!doc) return out;
   Collector c;
   c.walk(xmlDocGetRootElement(doc));
   out.title = c.title;
   out.text = c.finish();
+  out.links = std::move(c.links);
   xmlFreeDoc(doc);
   return out;
 }

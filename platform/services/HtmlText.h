@@ -4,16 +4,25 @@
 // HTML body with it.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace platform {
+
+struct HtmlLink {
+  std::string href;  // as written in the page
+  std::string text;  // what the link shows
+};
 
 struct HtmlText {
   std::string title;
   // Blocks (paragraphs, headings, rows, list items, line breaks) on lines of
   // their own; runs of blanks collapsed.
   std::string text;
+  // The page's <a href> links, in order.
+  std::vector<HtmlLink> links;
 
-  static HtmlText extract(const std::string& html);
+  // encoding: the page's character set when its server named one.
+  static HtmlText extract(const std::string& html, const std::string& encoding = "UTF-8");
 };
 
 }  // namespace platform

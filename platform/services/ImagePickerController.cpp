@@ -129,7 +129,8 @@ std::optional<Error> ImagePickerController::pickImageAtPath(const std::filesyste
 }
 
 std::optional<Error> ImagePickerController::takePicture() {
-  if (!isSourceTypeAvailable(ImagePickerSourceType::Camera)) return Error{"ImagePicker", 2, "this device has no camera"};
+  if (!isSourceTypeAvailable(ImagePickerSourceType::Camera))
+    return Error{"ImagePicker", 2, "this device has no camera"};
   std::filesystem::path file;
   {
     std::lock_guard lock(pictures().mutex);

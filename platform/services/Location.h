@@ -22,11 +22,11 @@ double distanceBetween(Coordinate a, Coordinate b);
 
 struct Location {
   Coordinate coordinate;
-  double altitude = 0;              // metres
-  double horizontalAccuracy = 10;   // metres; negative: the coordinate is invalid
-  double verticalAccuracy = -1;     // metres; negative: no altitude
-  double speed = -1;                // metres per second; negative: unknown
-  double course = -1;               // degrees from north; negative: unknown
+  double altitude = 0;             // metres
+  double horizontalAccuracy = 10;  // metres; negative: the coordinate is invalid
+  double verticalAccuracy = -1;    // metres; negative: no altitude
+  double speed = -1;               // metres per second; negative: unknown
+  double course = -1;              // degrees from north; negative: unknown
   TimePoint timestamp{};
 
   double distanceFromLocation(const Location& other) const { return distanceBetween(coordinate, other.coordinate); }

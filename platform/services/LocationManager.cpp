@@ -13,14 +13,14 @@ LocationManager::~LocationManager() { LocationSource::shared().detach(this); }
 bool LocationManager::begin() {
   auto& source = LocationSource::shared();
   AuthorizationStatus status = source.authorizationStatus();
-  if (!source.servicesEnabled() || status == AuthorizationStatus::Denied ||
-      status == AuthorizationStatus::Restricted) {
+  if (!source.servicesEnabled() || status == AuthorizationStatus::Denied || status == AuthorizationStatus::Restricted) {
     std::weak_ptr<LocationManager> weak = weak_from_this();
     RunLoop::main().post([weak] {
       auto m = weak.lock();
       if (!m) return;
       if (auto d = m->delegate_.lock()) {
-        d->didFailWithError(*m, Error{kLocationErrorDomain, kLocationErrorDenied, "location services are not available"});
+        d->didFailWithError(*m,
+                            Error{kLocationErrorDomain, kLocationErrorDenied, "location services are not available"});
       }
     });
     return false;
@@ -77,10 +77,10 @@ void LocationManager::stopMonitoringSignificantLocationChanges() {
 void LocationManager::deliver(const Location& fix, bool startingFix) {
   bool pass = false;
   if (updating_) {
-    pass = startingFix || !location_ || distanceFilter <= 0 ||
-           fix.distanceFromLocation(*location_) >= distanceFilter;
+    pass = startingFix || !location_ || distanceFilter <= 0 || fix.distanceFromLocation(*location_) >= distanceFilter;
   }
-  if (significant_ && (!lastSignificant_ || fix.distanceFromLocation(*lastSignificant_) >= kSignificantChangeDistance)) {
+  if (significant_ &&
+      (!lastSignificant_ || fix.distanceFromLocation(*lastSignificant_) >= kSignificantChangeDistance)) {
     pass = true;
     lastSignificant_ = fix;
   }

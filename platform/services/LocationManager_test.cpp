@@ -128,7 +128,8 @@ TEST(LocationManager, DisabledOrDeniedServicesReportDenied) {
   struct Case {
     bool enabled;
     AuthorizationStatus status;
-  } cases[] = {{false, AuthorizationStatus::Authorized}, {true, AuthorizationStatus::Denied},
+  } cases[] = {{false, AuthorizationStatus::Authorized},
+               {true, AuthorizationStatus::Denied},
                {true, AuthorizationStatus::Restricted}};
   for (const auto& c : cases) {
     LocationSource::shared().setServicesEnabled(c.enabled);
@@ -193,8 +194,8 @@ TEST(Location, GreatCircleDistances) {
       {kHome, kHome, 0, 1e-6},
       {{0, 0}, {1, 0}, 111195, 1},
       {{48.8566, 2.3522}, {51.5074, -0.1278}, 343900, 1500},  // two capitals
-      {{0, 0}, {0, 180}, 20015114, 10},  // half the circumference
-      {{89.9, 0}, {89.9, 180}, 22239, 5},  // across the pole
+      {{0, 0}, {0, 180}, 20015114, 10},                       // half the circumference
+      {{89.9, 0}, {89.9, 180}, 22239, 5},                     // across the pole
   };
   for (const auto& c : cases) {
     EXPECT_NEAR(distanceBetween(c.a, c.b), c.metres, c.tolerance);

@@ -40,8 +40,10 @@ std::vector<std::string> splitAddresses(const std::string& text) {
     current.clear();
   };
   for (char c : text) {
-    if (c == ',' || c == ';') flush();
-    else current += c;
+    if (c == ',' || c == ';')
+      flush();
+    else
+      current += c;
   }
   flush();
   return out;
@@ -63,9 +65,7 @@ class MailComposeViewController::Form : public ViewController {
   std::shared_ptr<TextView> body;
   std::shared_ptr<Label> attachments;
 
-  MailComposeViewController* composer() const {
-    return dynamic_cast<MailComposeViewController*>(parentPointer());
-  }
+  MailComposeViewController* composer() const { return dynamic_cast<MailComposeViewController*>(parentPointer()); }
 
   void loadView() override {
     Rect frame = Screen::main().applicationFrame();
@@ -150,14 +150,12 @@ void MailComposeViewController::viewDidLoad() {
   auto f = form();
   if (!f) return;
   std::weak_ptr<MailComposeViewController> weak = weakAs<MailComposeViewController>();
-  f->navigationItem()->leftBarButtonItem =
-      std::make_shared<BarButtonItem>(BarButtonSystemItem::Cancel, [weak] {
-        if (auto c = weak.lock()) c->cancel();
-      });
-  f->navigationItem()->rightBarButtonItem =
-      std::make_shared<BarButtonItem>("Send", BarButtonItemStyle::Done, [weak] {
-        if (auto c = weak.lock()) c->send();
-      });
+  f->navigationItem()->leftBarButtonItem = std::make_shared<BarButtonItem>(BarButtonSystemItem::Cancel, [weak] {
+    if (auto c = weak.lock()) c->cancel();
+  });
+  f->navigationItem()->rightBarButtonItem = std::make_shared<BarButtonItem>("Send", BarButtonItemStyle::Done, [weak] {
+    if (auto c = weak.lock()) c->send();
+  });
   f->view();
 }
 

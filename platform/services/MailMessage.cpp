@@ -101,7 +101,9 @@ std::string addressList(const std::vector<std::string>& addresses) {
 }
 
 std::string safeMimeType(const std::string& type) {
-  auto okChar = [](unsigned char c) { return std::isalnum(c) || std::string("!#$&^_.+-").find(c) != std::string::npos; };
+  auto okChar = [](unsigned char c) {
+    return std::isalnum(c) || std::string("!#$&^_.+-").find(c) != std::string::npos;
+  };
   auto slash = type.find('/');
   if (slash == std::string::npos || slash == 0 || slash + 1 >= type.size()) return "application/octet-stream";
   for (std::size_t i = 0; i < type.size(); ++i) {

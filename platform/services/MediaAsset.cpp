@@ -4,8 +4,8 @@
 
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/UrlConnection.h"
 #include "platform/foundation/Url.h"
+#include "platform/foundation/UrlConnection.h"
 #include "platform/services/WavFile.h"
 
 namespace platform {

@@ -20,7 +20,7 @@ namespace platform {
 class UrlConnection;
 
 struct MediaInfo {
-  double duration = 0;     // seconds
+  double duration = 0;  // seconds
   bool playable = true;
   std::optional<Error> error;  // set: loading fails with it
 

@@ -30,8 +30,10 @@ std::vector<std::string> split(const std::string& text) {
     current.clear();
   };
   for (char c : text) {
-    if (c == ',' || c == ';') flush();
-    else current += c;
+    if (c == ',' || c == ';')
+      flush();
+    else
+      current += c;
   }
   flush();
   return out;

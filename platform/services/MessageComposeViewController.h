@@ -19,8 +19,7 @@ class MessageComposeViewController;
 class MessageComposeViewControllerDelegate {
  public:
   virtual ~MessageComposeViewControllerDelegate() = default;
-  virtual void messageComposeViewController(MessageComposeViewController& controller,
-                                            MessageComposeResult result) = 0;
+  virtual void messageComposeViewController(MessageComposeViewController& controller, MessageComposeResult result) = 0;
 };
 
 class MessageComposeViewController : public NavigationController {

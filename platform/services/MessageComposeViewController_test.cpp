@@ -40,14 +40,14 @@ class MessageComposerTest : public ::testing::Test {
 
 TEST_F(MessageComposerTest, SendLeavesTheTextInTheOutbox) {
   composer_->setRecipients({"555 0100", "555\n0199"});
-  composer_->setBody("Check out the Demo iPhone app http://x");
+  composer_->setBody("Check out the Demo app http://x");
   ASSERT_TRUE(driver_.tap("Send"));
   EXPECT_EQ(screen_->results, std::vector<MessageComposeResult>{MessageComposeResult::Sent});
   auto names = Outbox::list();
   ASSERT_EQ(names.size(), 1u);
   EXPECT_EQ(names[0].substr(names[0].size() - 4), ".sms");
   EXPECT_EQ(files::read(Outbox::folder() / names[0]),
-            "To: 555 0100\nTo: 555 0199\nDate: 2026-01-01 12:00:00 +0000\n\nCheck out the Demo iPhone app http://x\n");
+            "To: 555 0100\nTo: 555 0199\nDate: 2026-01-01 12:00:00 +0000\n\nCheck out the Demo app http://x\n");
 }
 
 TEST_F(MessageComposerTest, CancelAndEmptyRecipientsSendNothing) {

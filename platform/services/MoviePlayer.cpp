@@ -4,6 +4,8 @@
 #include <mutex>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/services/AudioSession.h"
+#include "platform/ui/Label.h"
 
 namespace platform {
 namespace {
@@ -21,6 +23,13 @@ std::vector<std::weak_ptr<MoviePlayer>>& live() {
 
 std::shared_ptr<MoviePlayer> MoviePlayer::create(std::string contentURL) {
   auto player = std::shared_ptr<MoviePlayer>(new MoviePlayer(std::move(contentURL)));
+  player->interruptionObserver_ = std::make_shared<int>(0);
+  std::weak_ptr<MoviePlayer> weak = player;
+  NotificationCenter::defaultCenter().addObserver(player->interruptionObserver_, kAudioSessionInterruptionNotification,
+                                                  [weak](const Notification& n) {
+                                                    auto p = weak.lock();
+                                                    if (p && boolValue(n.userInfo, "began")) p->pause();
+                                                  });
   std::lock_guard lock(liveMutex());
   std::erase_if(live(), [](const auto& w) { return w.expired(); });
   live().push_back(player);
@@ -41,6 +50,21 @@ std::vector<std::shared_ptr<MoviePlayer>> MoviePlayer::livePlayers() {
   return out;
 }
 
+std::shared_ptr<View> MoviePlayer::view() {
+  if (!view_) {
+    view_ = std::make_shared<View>(Rect(0, 0, 320, 240));
+    view_->backgroundColor = Color::black();
+    auto name = std::make_shared<Label>(Rect(0, 0, 320, 240));
+    auto slash = url_.find_last_of('/');
+    name->text = slash == std::string::npos ? url_ : url_.substr(slash + 1);
+    name->textColor = Color::gray();
+    name->textAlignment = TextAlignment::Center;
+    name->autoresizingMask = ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight;
+    view_->addSubview(name);
+  }
+  return view_;
+}
+
 void MoviePlayer::setFullscreen(bool fullscreen, bool) {
   if (fullscreen == fullscreen_) return;
   fullscreen_ = fullscreen;
@@ -58,8 +82,9 @@ void MoviePlayer::prepareToPlay() {
 
 void MoviePlayer::loaded() {
   if (!asset_->isPlayable()) {
-    finish(MovieFinishReason::PlaybackError,
-           asset_->error() ? *asset_->error() : Error{kMediaErrorDomain, kMediaErrorNotPlayable, "cannot play " + url_});
+    finish(
+        MovieFinishReason::PlaybackError,
+        asset_->error() ? *asset_->error() : Error{kMediaErrorDomain, kMediaErrorNotPlayable, "cannot play " + url_});
     return;
   }
   loadState_ = kMovieLoadStatePlayable | kMovieLoadStatePlaythroughOK;

@@ -1,8 +1,9 @@
 // Plays a video (a resource file or a URL) on the run loop's clock, as the
 // splash, podcast and mini-player screens need: prepare, play, pause, stop,
 // full screen, load state and the platform's finish, load-state and
-// exit-full-screen notifications (sender: the player). The runner finds the
-// players alive to end one as a person would ("Done").
+// exit-full-screen notifications (sender: the player); an audio interruption
+// pauses it. The runner finds the players alive to end one as a person
+// would ("Done").
 #pragma once
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/MediaAsset.h"
+#include "platform/ui/View.h"
 
 namespace platform {
 
@@ -59,6 +61,9 @@ class MoviePlayer : public std::enable_shared_from_this<MoviePlayer> {
   double currentPlaybackTime() const;
   double duration() const { return loadState_ ? asset_->duration() : 0; }
 
+  // The view showing the video (black, with the film's name for the driver).
+  std::shared_ptr<View> view();
+
   // What a person does with "Done": playback stops, full screen ends (posting
   // that), then the finish notification follows with UserExited.
   void userTappedDone();
@@ -78,6 +83,8 @@ class MoviePlayer : public std::enable_shared_from_this<MoviePlayer> {
   double position_ = 0;
   TimePoint anchor_{};
   TaskId endTask_ = 0;
+  std::shared_ptr<int> interruptionObserver_;
+  std::shared_ptr<View> view_;
 };
 
 }  // namespace platform

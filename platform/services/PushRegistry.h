@@ -11,7 +11,11 @@
 
 namespace platform {
 
-enum RemoteNotificationType { kRemoteNotificationBadge = 1, kRemoteNotificationSound = 2, kRemoteNotificationAlert = 4 };
+enum RemoteNotificationType {
+  kRemoteNotificationBadge = 1,
+  kRemoteNotificationSound = 2,
+  kRemoteNotificationAlert = 4
+};
 
 inline const char* const kPushErrorDomain = "PushRegistry";
 

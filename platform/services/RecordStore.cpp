@@ -203,16 +203,13 @@ void RecordStore::deleteObject(const std::shared_ptr<ManagedObject>& object) {
       std::erase(inserted_, object);
       object->state_ = State::Detached;
       break;
-    case State::Updated:
-      std::erase(updated_, object);
-      [[fallthrough]];
+    case State::Updated: std::erase(updated_, object); [[fallthrough]];
     case State::Clean:
       object->state_ = State::Deleted;
       deleted_.push_back(object);
       break;
     case State::Deleted:
-    case State::Detached:
-      break;
+    case State::Detached: break;
   }
 }
 
@@ -251,7 +248,8 @@ FetchResult RecordStore::fetch(const FetchRequest& request) {
     conditions.emplace_back(attr, std::move(*coerced));
   }
   for (const auto& sort : request.sortDescriptors) {
-    if (!entity->attribute(sort.key)) return fail(storeError(12, entity->name + " has no attribute \"" + sort.key + "\""));
+    if (!entity->attribute(sort.key))
+      return fail(storeError(12, entity->name + " has no attribute \"" + sort.key + "\""));
   }
 
   if (registered_.size() > 1024) std::erase_if(registered_, [](const auto& kv) { return kv.second.expired(); });

@@ -15,8 +15,7 @@ using T = AttributeType;
 
 RecordModel appModel() {
   return RecordModel({
-      {"Note",
-       {{"createdAt", T::Date}, {"identity", T::Double}, {"noteId", T::Integer}, {"text", T::String}}},
+      {"Note", {{"createdAt", T::Date}, {"identity", T::Double}, {"noteId", T::Integer}, {"text", T::String}}},
       {"QRCodeHistory", {{"text", T::String}, {"scan_date", T::Date}}},
       {"Sample",
        {{"s", T::String}, {"i", T::Integer}, {"d", T::Double}, {"b", T::Bool}, {"t", T::Date}, {"bin", T::Binary}}},
@@ -172,7 +171,8 @@ TEST_F(RecordStoreTest, FailedSaveWritesNothingKeepsChangesAndReportsTheError) {
   auto store = openStore();
   note(*store, 1, "first");
   ASSERT_FALSE(store->save());
-  rawExec("CREATE TRIGGER refuse BEFORE INSERT ON Note WHEN NEW.text = 'bad' BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  rawExec(
+      "CREATE TRIGGER refuse BEFORE INSERT ON Note WHEN NEW.text = 'bad' BEGIN SELECT RAISE(ABORT, 'refused'); END;");
 
   note(*store, 2, "good");
   note(*store, 3, "bad");

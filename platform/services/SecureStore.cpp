@@ -114,8 +114,10 @@ std::optional<Error> SecureStore::save(const Items& items) {
   while (ok && written < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    else written += static_cast<std::size_t>(n);
+    if (n < 0)
+      ok = false;
+    else
+      written += static_cast<std::size_t>(n);
   }
   ok = ok && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/services/AudioSession.h"
 
 namespace platform {
 namespace {
@@ -20,7 +21,16 @@ std::shared_ptr<StreamPlayer>& sharedSlot() {
 }  // namespace
 
 std::shared_ptr<StreamPlayer> StreamPlayer::create(std::string url) {
-  return std::shared_ptr<StreamPlayer>(new StreamPlayer(std::move(url)));
+  auto player = std::shared_ptr<StreamPlayer>(new StreamPlayer(std::move(url)));
+  player->interruptionObserver_ = std::make_shared<int>(0);
+  std::weak_ptr<StreamPlayer> weak = player;
+  NotificationCenter::defaultCenter().addObserver(player->interruptionObserver_, kAudioSessionInterruptionNotification,
+                                                  [weak](const Notification& n) {
+                                                    auto p = weak.lock();
+                                                    if (p && p->isPlaying() && boolValue(n.userInfo, "began"))
+                                                      p->pause();
+                                                  });
+  return player;
 }
 
 StreamPlayer::~StreamPlayer() {
@@ -138,8 +148,7 @@ bool StreamPlayer::stop() {
       cancelEnd();
       setState(State::Stopped);
       return true;
-    default:
-      return true;
+    default: return true;
   }
 }
 

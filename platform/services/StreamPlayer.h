@@ -1,7 +1,7 @@
 // Plays an audio stream given by URL, as the podcast list and the grid
 // home's remote controls need: start, a pause/resume toggle, stop, progress,
-// and a state-change notification (sender: the player). One player can be
-// the process's shared one.
+// and a state-change notification (sender: the player). An audio
+// interruption pauses it. One player can be the process's shared one.
 #pragma once
 #include <memory>
 #include <optional>
@@ -63,6 +63,7 @@ class StreamPlayer : public std::enable_shared_from_this<StreamPlayer> {
   TimePoint anchor_{};
   TaskId endTask_ = 0;
   unsigned attempt_ = 0;
+  std::shared_ptr<int> interruptionObserver_;
 };
 
 }  // namespace platform

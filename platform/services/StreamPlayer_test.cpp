@@ -46,7 +46,8 @@ TEST(StreamPlayer, StopWhileStartingReportsNotYetThenStopped) {
 }
 
 TEST(StreamPlayer, UnreachableStreamFails) {
-  MediaAsset::declare("http://pod.test/bad.mp3", MediaInfo::failing(Error{kMediaErrorDomain, kMediaErrorNetwork, "down"}));
+  MediaAsset::declare("http://pod.test/bad.mp3",
+                      MediaInfo::failing(Error{kMediaErrorDomain, kMediaErrorNetwork, "down"}));
   auto player = StreamPlayer::create("http://pod.test/bad.mp3");
   player->start();
   RunLoop::main().runUntilIdle();

@@ -113,10 +113,12 @@ WavReadResult WavFile::decode(const Data& bytes) {
       v = static_cast<std::int16_t>(p[0] | p[1] << 8);
     } else if (width == 3) {
       v = static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) << 8 | static_cast<std::uint32_t>(p[1]) << 16 |
-                                    static_cast<std::uint32_t>(p[2]) << 24) >> 16;
+                                    static_cast<std::uint32_t>(p[2]) << 24) >>
+          16;
     } else {
       v = static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                                    static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24) >> 16;
+                                    static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24) >>
+          16;
     }
     pcm.samples[i] = static_cast<std::int16_t>(v);
   }
@@ -160,7 +162,8 @@ Data WavFile::encode(const PcmBuffer& pcm) {
 }
 
 std::optional<Error> WavFile::write(const std::filesystem::path& file, const PcmBuffer& pcm) {
-  if (!files::writeAtomically(file, encode(pcm))) return mediaError(kMediaErrorWriteFailed, "cannot write " + file.string());
+  if (!files::writeAtomically(file, encode(pcm)))
+    return mediaError(kMediaErrorWriteFailed, "cannot write " + file.string());
   return std::nullopt;
 }
 

@@ -27,7 +27,7 @@ struct AudioFormat {
 
 struct WavInfo {
   AudioFormat format;
-  std::uint64_t dataBytes = 0;     // as far as the bytes at hand reach
+  std::uint64_t dataBytes = 0;  // as far as the bytes at hand reach
   std::uint64_t dataOffset = 0;
   double duration() const;
 };

@@ -11,8 +11,13 @@ namespace {
 
 // A WAVE file with a raw fmt chunk and data bytes.
 Data rawWav(std::uint16_t tag, int channels, int rate, int bits, const Data& data, bool extensible = false) {
-  auto put32 = [](Data& o, std::uint32_t v) { for (int i = 0; i < 4; ++i) o += static_cast<char>(v >> (8 * i)); };
-  auto put16 = [](Data& o, std::uint16_t v) { o += static_cast<char>(v & 0xFF); o += static_cast<char>(v >> 8); };
+  auto put32 = [](Data& o, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) o += static_cast<char>(v >> (8 * i));
+  };
+  auto put16 = [](Data& o, std::uint16_t v) {
+    o += static_cast<char>(v & 0xFF);
+    o += static_cast<char>(v >> 8);
+  };
   Data fmt;
   put16(fmt, extensible ? 0xFFFE : tag);
   put16(fmt, static_cast<std::uint16_t>(channels));
@@ -66,8 +71,13 @@ TEST(WavFile, RefusesWhatIsNotPcmWave) {
   Data badAlign = good;
   badAlign[32] = 7;  // block align
   const Data cases[] = {
-      "", "RIFF", Data("RIFF\0\0\0\0WAVX", 12), rawWav(2, 1, 8000, 16, Data(4, '\0')),  // ADPCM
-      rawWav(1, 0, 8000, 16, ""), rawWav(1, 1, 8000, 12, Data(4, '\0')), badAlign,
+      "",
+      "RIFF",
+      Data("RIFF\0\0\0\0WAVX", 12),
+      rawWav(2, 1, 8000, 16, Data(4, '\0')),  // ADPCM
+      rawWav(1, 0, 8000, 16, ""),
+      rawWav(1, 1, 8000, 12, Data(4, '\0')),
+      badAlign,
       good.substr(0, 30),  // cut inside the fmt chunk
   };
   for (const auto& bytes : cases) {
@@ -103,7 +113,7 @@ TEST(WavFile, ConvertsRateAndChannels) {
   EXPECT_EQ(stereo.frames(), 44100u);
   EXPECT_NEAR(stereo.duration(), 1.0, 1e-9);
   EXPECT_EQ(stereo.samples[0], stereo.samples[1]);
-  EXPECT_EQ(stereo.samples[4], mono.samples[1]);      // frame 2 of the output is frame 1 of the input
+  EXPECT_EQ(stereo.samples[4], mono.samples[1]);  // frame 2 of the output is frame 1 of the input
   EXPECT_EQ(stereo.samples[2], (mono.samples[0] + mono.samples[1]) / 2);  // halfway between
 
   PcmBuffer two{8000, 2, {100, 300, -100, -300}};

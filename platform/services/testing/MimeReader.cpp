@@ -84,8 +84,10 @@ MimePart readMime(const std::string& text) {
     auto eol = head.find("\r\n", at);
     std::string line = head.substr(at, eol == std::string::npos ? std::string::npos : eol - at);
     EXPECT_LE(line.size(), 998u);
-    if (!line.empty() && (line[0] == ' ' || line[0] == '\t') && !lines.empty()) lines.back() += line;
-    else lines.push_back(line);
+    if (!line.empty() && (line[0] == ' ' || line[0] == '\t') && !lines.empty())
+      lines.back() += line;
+    else
+      lines.push_back(line);
     if (eol == std::string::npos) break;
     at = eol + 2;
   }
@@ -116,9 +118,12 @@ MimePart readMime(const std::string& text) {
     return part;
   }
   std::string encoding = lower(part.header("content-transfer-encoding"));
-  if (encoding == "base64") part.body = platform::base64DecodeLenient(body);
-  else if (encoding == "quoted-printable") part.body = decodeQuotedPrintable(body);
-  else part.body = body;
+  if (encoding == "base64")
+    part.body = platform::base64DecodeLenient(body);
+  else if (encoding == "quoted-printable")
+    part.body = decodeQuotedPrintable(body);
+  else
+    part.body = body;
   return part;
 }
 
