@@ -16,8 +16,8 @@ enum ShareButton { kEmail = 0, kFacebook = 1, kTwitter = 2, kSMS = 3 };
 void AMDetailSharingViewController::shareContent() {
   std::vector<std::string> titles = {"Share by Email", "Share on Facebook", "Share on Twitter"};
   if (platform::Device::canSendText()) titles.push_back("Share by SMS");
-  actionSheet = std::make_shared<platform::ActionSheet>("", sharedAs<platform::ActionSheetDelegate>(), "Cancel", "",
-                                                        titles);
+  actionSheet =
+      std::make_shared<platform::ActionSheet>("", sharedAs<platform::ActionSheetDelegate>(), "Cancel", "", titles);
   if (platform::Device::isPad()) {
     platform::Rect frame = view()->frame();
     actionSheet->showFromRect(platform::Rect(frame.maxX() - 50, frame.maxY() - 30, 50, 30), view(), true);

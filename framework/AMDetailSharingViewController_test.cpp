@@ -83,8 +83,7 @@ class SharingScreenTest : public ::testing::Test {
     return alerts.back()->title + " | " + alerts.back()->message + " | " + alerts.back()->buttonTitleAtIndex(0);
   }
   bool waitForAlert() {
-    return platform::RunLoop::main().runUntil([] { return !platform::AlertView::visibleAlerts().empty(); },
-                                              kPatience);
+    return platform::RunLoop::main().runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }, kPatience);
   }
 
   SocialStandIn standIn;
@@ -150,8 +149,7 @@ TEST_F(SharingScreenTest, SharesByMailWithTheScreensSubjectAndHtmlBody) {
   EXPECT_EQ(mail.header("To"), "friend@example.net");
   EXPECT_EQ(mail.header("Subject"), "Harbour Café iPhone app");
   EXPECT_EQ(mail.header("Content-Type"), "text/html; charset=UTF-8");
-  EXPECT_EQ(mail.body,
-            "Hi,<br />Take a look!<br /><a href=\"https://apps.example/harbour\">Harbour Café</a>\r\n");
+  EXPECT_EQ(mail.body, "Hi,<br />Take a look!<br /><a href=\"https://apps.example/harbour\">Harbour Café</a>\r\n");
 }
 
 TEST_F(SharingScreenTest, SharesBySmsWithTheTwitterText) {
@@ -167,8 +165,7 @@ TEST_F(SharingScreenTest, SharesBySmsWithTheTwitterText) {
   EXPECT_TRUE(rollerNotes.empty()) << "the SMS composer posts neither notification";
   std::string sms = onlyOutboxFile();
   EXPECT_NE(sms.find("To: +44 7700 900123\n"), std::string::npos) << sms;
-  EXPECT_NE(sms.find("\n\nI just checked into Harbour Café using their mobile app, check it out!\n"),
-            std::string::npos)
+  EXPECT_NE(sms.find("\n\nI just checked into Harbour Café using their mobile app, check it out!\n"), std::string::npos)
       << sms;
 }
 

@@ -111,9 +111,7 @@ void AMSharing::twitterLogout() {
   if (twitterEngine) twitterEngine->clearAccessToken();
 }
 
-void AMSharing::storeCachedTwitterOAuthData(const std::string& data, const std::string&) {
-  storeTwitterAuthData(data);
-}
+void AMSharing::storeCachedTwitterOAuthData(const std::string& data, const std::string&) { storeTwitterAuthData(data); }
 
 std::optional<std::string> AMSharing::cachedTwitterOAuthDataForUsername(const std::string&) {
   return twitterAuthData();
@@ -123,8 +121,6 @@ void AMSharing::authenticatedWithUsername(TwitterClient&, const std::string&) { 
 
 void AMSharing::requestSucceeded(TwitterClient&, const std::string&) { showTwitterPostedAlert(); }
 
-void AMSharing::requestFailed(TwitterClient&, const std::string&, const platform::Error&) {
-  showTwitterFailedAlert();
-}
+void AMSharing::requestFailed(TwitterClient&, const std::string&, const platform::Error&) { showTwitterFailedAlert(); }
 
 }  // namespace zv

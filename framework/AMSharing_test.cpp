@@ -62,8 +62,7 @@ class AMSharingTest : public ::testing::Test {
     return alerts.back()->title + " | " + alerts.back()->message + " | " + alerts.back()->buttonTitleAtIndex(0);
   }
   bool waitForAlert() {
-    return platform::RunLoop::main().runUntil([] { return !platform::AlertView::visibleAlerts().empty(); },
-                                              kPatience);
+    return platform::RunLoop::main().runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }, kPatience);
   }
 
   SocialStandIn standIn;

@@ -23,9 +23,7 @@ std::string keysOf(const platform::Value& value) {
   return "{" + out + "}";
 }
 
-bool isMeRead(const FacebookRequest& request) {
-  return request.graphPath() == "me" && request.httpMethod() == "GET";
-}
+bool isMeRead(const FacebookRequest& request) { return request.graphPath() == "me" && request.httpMethod() == "GET"; }
 
 }  // namespace
 

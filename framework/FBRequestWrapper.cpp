@@ -51,8 +51,10 @@ void FBRequestWrapper::storeToken(const std::string& token, const std::string& e
 
 void FBRequestWrapper::setIsLoggedIn(bool loggedIn) {
   isLoggedIn_ = loggedIn;
-  if (loggedIn && facebook) storeToken(facebook->accessToken, expiryText(facebook->expirationDate));
-  else storeToken("", "");
+  if (loggedIn && facebook)
+    storeToken(facebook->accessToken, expiryText(facebook->expirationDate));
+  else
+    storeToken("", "");
 }
 
 void FBRequestWrapper::FBSessionBegin(const std::shared_ptr<FacebookSessionDelegate>& delegate) {

@@ -111,8 +111,10 @@ void FacebookClient::endLogin(bool loggedIn, bool cancelled) {
   for (const auto& weak : waiting) {
     auto delegate = weak.lock();
     if (!delegate) continue;
-    if (loggedIn) delegate->fbDidLogin();
-    else delegate->fbDidNotLogin(cancelled);
+    if (loggedIn)
+      delegate->fbDidLogin();
+    else
+      delegate->fbDidNotLogin(cancelled);
   }
 }
 

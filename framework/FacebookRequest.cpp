@@ -8,7 +8,9 @@ namespace {
 
 constexpr const char* kBoundary = "zvGraphFormBoundary7MA4YWxkTrZu0gW";
 
-platform::Error facebookError(int code, std::string message) { return {kFacebookErrorDomain, code, std::move(message)}; }
+platform::Error facebookError(int code, std::string message) {
+  return {kFacebookErrorDomain, code, std::move(message)};
+}
 
 }  // namespace
 

@@ -129,7 +129,8 @@ OAuthParams OAuthSigner::parseAuthorizationHeader(const std::string& header) {
 }
 
 std::string OAuthSigner::currentTimestamp() {
-  return std::to_string(static_cast<long long>(std::floor(platform::secondsSince1970(platform::RunLoop::main().now()))));
+  return std::to_string(
+      static_cast<long long>(std::floor(platform::secondsSince1970(platform::RunLoop::main().now()))));
 }
 
 std::string OAuthSigner::makeNonce() {

@@ -25,8 +25,7 @@ class OAuthSigner {
   // METHOD&uri&params. params: decoded name/value pairs of the body's form
   // fields and the oauth_* protocol parameters (no realm, no signature); the
   // URL's own query is added here.
-  static std::string signatureBaseString(const std::string& method, const std::string& url,
-                                         const OAuthParams& params);
+  static std::string signatureBaseString(const std::string& method, const std::string& url, const OAuthParams& params);
   static std::string hmacSha1Base64(const std::string& key, const std::string& text);
   static std::string signature(const std::string& baseString, const std::string& consumerSecret,
                                const std::string& tokenSecret);

@@ -18,13 +18,16 @@ TEST(OAuthSigner, ReproducesTheRfcExamples) {
   };
   const Case cases[] = {
       // RFC 5849 section 1.2: the photo request, every secret given there.
-      {"section 1.2", "GET", "http://photos.example.net/photos?file=vacation.jpg&size=original",
+      {"section 1.2",
+       "GET",
+       "http://photos.example.net/photos?file=vacation.jpg&size=original",
        {{"oauth_consumer_key", "dpf43f3p2l4k3l03"},
         {"oauth_token", "nnch734d00sl2jdk"},
         {"oauth_signature_method", "HMAC-SHA1"},
         {"oauth_timestamp", "137131202"},
         {"oauth_nonce", "chapoH"}},
-       "kd94hf93k423kf44", "pfkkdhi9sl3r4s00",
+       "kd94hf93k423kf44",
+       "pfkkdhi9sl3r4s00",
        "GET&http%3A%2F%2Fphotos.example.net%2Fphotos&file%3Dvacation.jpg%26oauth_consumer_key%3Ddpf43f3p2l4k3l03%26"
        "oauth_nonce%3DchapoH%26oauth_signature_method%3DHMAC-SHA1%26oauth_timestamp%3D137131202%26oauth_token%3D"
        "nnch734d00sl2jdk%26size%3Doriginal",
@@ -32,7 +35,9 @@ TEST(OAuthSigner, ReproducesTheRfcExamples) {
       // RFC 5849 section 3.4.1: the example request with the body "c2&a3=2+q".
       // The RFC names no secrets for it; these are the ones interoperable
       // test suites sign it with.
-      {"section 3.4.1", "post", "http://EXAMPLE.COM:80/request?b5=%3D%253D&a3=a&c%40=&a2=r%20b",
+      {"section 3.4.1",
+       "post",
+       "http://EXAMPLE.COM:80/request?b5=%3D%253D&a3=a&c%40=&a2=r%20b",
        {{"c2", ""},
         {"a3", "2 q"},
         {"oauth_consumer_key", "9djdj82h48djs9d2"},
@@ -40,7 +45,8 @@ TEST(OAuthSigner, ReproducesTheRfcExamples) {
         {"oauth_signature_method", "HMAC-SHA1"},
         {"oauth_timestamp", "137131201"},
         {"oauth_nonce", "7d8f3e4a"}},
-       "j49sk3j29djd", "dh893hdasih9",
+       "j49sk3j29djd",
+       "dh893hdasih9",
        "POST&http%3A%2F%2Fexample.com%2Frequest&a2%3Dr%2520b%26a3%3D2%2520q%26a3%3Da%26b5%3D%253D%25253D%26c%2540%3D"
        "%26c2%3D%26oauth_consumer_key%3D9djdj82h48djs9d2%26oauth_nonce%3D7d8f3e4a%26oauth_signature_method%3DHMAC-"
        "SHA1%26oauth_timestamp%3D137131201%26oauth_token%3Dkkk9d7dh3k39sjv7",

@@ -5,8 +5,7 @@ namespace {
 constexpr double kBarHeight = 44;
 }
 
-SignInDialogView::SignInDialogView(platform::Rect frame, const std::string& serviceName,
-                                   std::function<void()> onCancel)
+SignInDialogView::SignInDialogView(platform::Rect frame, const std::string& serviceName, std::function<void()> onCancel)
     : View(frame) {
   backgroundColor = platform::Color::whiteColor();
   autoresizingMask = platform::ViewAutoresizingFlexibleWidth | platform::ViewAutoresizingFlexibleHeight;
@@ -46,7 +45,8 @@ void SignInDialogView::layoutSubviews() {
   double width = bounds().width();
   titleLabel->setFrame({80, 0, std::max(0.0, width - 160), kBarHeight});
   cancelButton->setFrame({6, 7, 68, 30});
-  pageLabel->setFrame({10, kBarHeight + 10, std::max(0.0, width - 20), std::max(0.0, bounds().height() - kBarHeight - 20)});
+  pageLabel->setFrame(
+      {10, kBarHeight + 10, std::max(0.0, width - 20), std::max(0.0, bounds().height() - kBarHeight - 20)});
   spinner->setFrame({width / 2 - 10, kBarHeight + 40, 20, 20});
 }
 

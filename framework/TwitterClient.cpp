@@ -66,7 +66,8 @@ void TwitterClient::requestRequestToken() {
   if (tokenState_ == TokenState::Requesting) return;
   if (!configured()) {
     tokenState_ = TokenState::None;
-    if (signIn_) platform::RunLoop::main().post([weak = weak_from_this()] {
+    if (signIn_)
+      platform::RunLoop::main().post([weak = weak_from_this()] {
         if (auto self = weak.lock(); self && self->signIn_) self->signInFailed();
       });
     return;
@@ -115,8 +116,10 @@ std::shared_ptr<platform::ViewController> TwitterClient::loginController() {
   if (isAuthorized()) return nullptr;
   if (!signIn_) signIn_ = std::make_shared<TwitterSignInController>(weak_from_this());
   signIn_->dialogView()->showLoading();
-  if (tokenState_ == TokenState::Ready) openAuthorizePage();
-  else requestRequestToken();
+  if (tokenState_ == TokenState::Ready)
+    openAuthorizePage();
+  else
+    requestRequestToken();
   return signIn_;
 }
 
@@ -162,10 +165,11 @@ void TwitterClient::authorizePageEnded(const WebAuthSession::Outcome& outcome) {
 void TwitterClient::accessTokenArrived(const HttpResult& result) {
   if (!signIn_) return;
   auto pairs = WebAuthSession::formPairs(result.succeeded() ? result.body : "");
-  std::string record = platform::buildQuery({{"oauth_token", WebAuthSession::valueOf(pairs, "oauth_token")},
-                                             {"oauth_token_secret", WebAuthSession::valueOf(pairs, "oauth_token_secret")},
-                                             {"user_id", WebAuthSession::valueOf(pairs, "user_id")},
-                                             {"screen_name", WebAuthSession::valueOf(pairs, "screen_name")}});
+  std::string record =
+      platform::buildQuery({{"oauth_token", WebAuthSession::valueOf(pairs, "oauth_token")},
+                            {"oauth_token_secret", WebAuthSession::valueOf(pairs, "oauth_token_secret")},
+                            {"user_id", WebAuthSession::valueOf(pairs, "user_id")},
+                            {"screen_name", WebAuthSession::valueOf(pairs, "screen_name")}});
   if (!adoptRecord(record)) {
     signInFailed();
     return;
@@ -214,8 +218,10 @@ std::string TwitterClient::sendUpdate(const std::string& status) {
              [identifier](TwitterClient& self, const HttpResult& result) {
                auto d = self.delegate();
                if (!d) return;
-               if (result.succeeded()) d->requestSucceeded(self, identifier);
-               else d->requestFailed(self, identifier, errorOf(result, "The status update was refused"));
+               if (result.succeeded())
+                 d->requestSucceeded(self, identifier);
+               else
+                 d->requestFailed(self, identifier, errorOf(result, "The status update was refused"));
              });
   return identifier;
 }

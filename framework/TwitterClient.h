@@ -42,9 +42,7 @@ class TwitterClientDelegate {
   virtual void authenticatedWithUsername(TwitterClient&, const std::string& username) { (void)username; }
   virtual void authenticationFailed(TwitterClient&) {}
   virtual void authenticationCanceled(TwitterClient&) {}
-  virtual void requestSucceeded(TwitterClient&, const std::string& connectionIdentifier) {
-    (void)connectionIdentifier;
-  }
+  virtual void requestSucceeded(TwitterClient&, const std::string& connectionIdentifier) { (void)connectionIdentifier; }
   virtual void requestFailed(TwitterClient&, const std::string& connectionIdentifier, const platform::Error& error) {
     (void)connectionIdentifier;
     (void)error;

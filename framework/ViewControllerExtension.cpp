@@ -1,6 +1,7 @@
 #include "framework/ViewControllerExtension.h"
 
 #include "framework/ContentRequest.h"
+#include "framework/PhotoPicker.h"
 #include "framework/StringsBundle.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -9,21 +10,6 @@
 
 namespace zv {
 namespace {
-
-// The format with each "%@" replaced by the next argument in turn.
-std::string fill(const std::string& format, std::initializer_list<std::string> args) {
-  std::string out;
-  auto next = args.begin();
-  for (std::size_t i = 0; i < format.size(); ++i) {
-    if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == '@') {
-      if (next != args.end()) out += *next++;
-      ++i;
-    } else {
-      out.push_back(format[i]);
-    }
-  }
-  return out;
-}
 
 std::string setting(const std::string& key) {
   return platform::stringValue(platform::UserDefaults::standard().objectForKey("settings"), key);
@@ -74,14 +60,16 @@ void ViewControllerExtension::postToFacebook(const platform::Value& item) {
   bool isItem = platform::isNonEmptyString(item, "name") && platform::isNonEmptyString(item, "app_store_url");
   if (isItem) {
     std::string storeURL = platform::stringValue(item, "app_store_url");
-    post->facebookTitle = fill("Check out the %@ iPhone app %@", {platform::stringValue(item, "name"), storeURL});
+    post->facebookTitle =
+        utf8DataWithFormat("Check out the %@ iPhone app %@", platform::stringValue(item, "name"), storeURL);
     post->facebookTargetURL = storeURL;
     std::string server = trimmedBase(ContentRequest::baseAddress());
     std::string appId = setting("AppID");
     if (!server.empty() && !appId.empty()) post->facebookImageURL = server + "/icon/" + appId + ".png";
   } else {
-    post->facebookTitle = fill(localizedString("I just checked into %@ using their mobile app, check it out! %@"),
-                               {setting("AppName"), setting("AppStoreURL")});
+    post->facebookTitle =
+        utf8DataWithFormat(localizedString("I just checked into %@ using their mobile app, check it out! %@"),
+                           setting("AppName"), setting("AppStoreURL"));
   }
   posts_.push_back({post, true});
   post->publishPostWithPostType(selfAsDelegate());
@@ -90,8 +78,9 @@ void ViewControllerExtension::postToFacebook(const platform::Value& item) {
 void ViewControllerExtension::postImageToFacebook(const std::shared_ptr<platform::Image>& image) {
   addPostingIndicator();
   auto post = FBFeedPost::initWithPhoto();
-  post->caption = fill(localizedString("I just looked at this photo at %@ using their mobile app, check it out! %@"),
-                       {setting("AppName"), setting("AppStoreURL")});
+  post->caption =
+      utf8DataWithFormat(localizedString("I just looked at this photo at %@ using their mobile app, check it out! %@"),
+                         setting("AppName"), setting("AppStoreURL"));
   post->image = image;
   posts_.push_back({post, true});
   post->publishPostWithPostType(selfAsDelegate());

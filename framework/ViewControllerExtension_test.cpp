@@ -4,9 +4,9 @@
 
 #include <fstream>
 
+#include "framework/ContentRequest.h"
 #include "framework/FBRequestWrapper.h"
 #include "framework/FacebookLoginDialog.h"
-#include "framework/ContentRequest.h"
 #include "framework/testing/SocialStandIn.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -41,9 +41,9 @@ class FacebookPostingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     auto& defaults = platform::UserDefaults::standard();
-    defaults.setObject("settings", Value{{"AppName", "Harbour Café"},
-                                         {"AppStoreURL", "https://apps.example/harbour"},
-                                         {"AppID", "101"}});
+    defaults.setObject(
+        "settings",
+        Value{{"AppName", "Harbour Café"}, {"AppStoreURL", "https://apps.example/harbour"}, {"AppID", "101"}});
     defaults.setString("FacebookAPPID", SocialStandIn::kFacebookAppID);
     ContentRequest::setBaseAddress(standIn.server().baseUrl());
     window->setRootViewController(screen);
@@ -69,7 +69,9 @@ class FacebookPostingTest : public ::testing::Test {
     auto alerts = platform::AlertView::visibleAlerts();
     return alerts.empty() ? "" : alerts.back()->message;
   }
-  std::vector<zvserver::RecordedRequest> dialogRequests() { return standIn.server().requestsTo("/facebook/dialog/oauth"); }
+  std::vector<zvserver::RecordedRequest> dialogRequests() {
+    return standIn.server().requestsTo("/facebook/dialog/oauth");
+  }
   std::vector<zvserver::RecordedRequest> feedPosts() { return standIn.server().requestsTo("/graph/me/feed"); }
 
   SocialStandIn standIn;
@@ -118,8 +120,8 @@ TEST_F(FacebookPostingTest, FirstShareLogsInLearnsTheUserAndPostsWithoutAnotherT
   std::string saved((std::istreambuf_iterator<char>(file)), {});
   EXPECT_EQ(saved.find(SocialStandIn::kFacebookToken), std::string::npos);
   for (const auto& line : log.lines()) {
-    for (const char* secret : {SocialStandIn::kFacebookToken, "Robin Standin", "100001234567890",
-                               SocialStandIn::kFacebookAppID}) {
+    for (const char* secret :
+         {SocialStandIn::kFacebookToken, "Robin Standin", "100001234567890", SocialStandIn::kFacebookAppID}) {
       EXPECT_EQ(line.find(secret), std::string::npos) << line;
     }
   }

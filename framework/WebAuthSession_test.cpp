@@ -50,11 +50,16 @@ TEST(WebAuthSession, FollowsRedirectsOneByOneAndEndsOnEveryPath) {
   ASSERT_TRUE(server.start()) << server.startError();
   server.setHandler("/auth", [](const zvserver::RecordedRequest& r) -> std::optional<zvserver::Reply> {
     zvserver::Reply reply{302, "text/html", ""};
-    if (r.path == "/auth/start") reply.headers.emplace_back("Location", "/auth/approve");
-    else if (r.path == "/auth/approve") reply.headers.emplace_back("Location", "app://done?code=7");
-    else if (r.path == "/auth/loop") reply.headers.emplace_back("Location", "/auth/loop");
-    else if (r.path == "/auth/page") return zvserver::Reply{200, "text/html", "<p>Sign in</p>"};
-    else return zvserver::Reply{500, "text/html", "broken"};
+    if (r.path == "/auth/start")
+      reply.headers.emplace_back("Location", "/auth/approve");
+    else if (r.path == "/auth/approve")
+      reply.headers.emplace_back("Location", "app://done?code=7");
+    else if (r.path == "/auth/loop")
+      reply.headers.emplace_back("Location", "/auth/loop");
+    else if (r.path == "/auth/page")
+      return zvserver::Reply{200, "text/html", "<p>Sign in</p>"};
+    else
+      return zvserver::Reply{500, "text/html", "broken"};
     return reply;
   });
   struct Case {
@@ -72,8 +77,8 @@ TEST(WebAuthSession, FollowsRedirectsOneByOneAndEndsOnEveryPath) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     std::vector<WebAuthSession::Outcome> outcomes;
-    auto session = std::make_shared<WebAuthSession>(
-        "app://done", [&](const WebAuthSession::Outcome& o) { outcomes.push_back(o); });
+    auto session = std::make_shared<WebAuthSession>("app://done",
+                                                    [&](const WebAuthSession::Outcome& o) { outcomes.push_back(o); });
     session->load(server.baseUrl() + c.path);
     ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !outcomes.empty(); }, platform::Duration(10)));
     platform::RunLoop::main().runUntilIdle();

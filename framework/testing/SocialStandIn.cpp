@@ -4,8 +4,8 @@
 
 #include "framework/OAuthSigner.h"
 #include "framework/SocialSettings.h"
-#include "platform/foundation/UrlConnection.h"
 #include "platform/foundation/Url.h"
+#include "platform/foundation/UrlConnection.h"
 
 namespace zvtest {
 namespace {
@@ -96,8 +96,8 @@ bool SocialStandIn::verify(const RecordedRequest& request, std::map<std::string,
     }
   }
   // The address the client signed, as this request reached us.
-  std::string url = std::string(request.secure ? "https" : "http") + "://" + request.header("Host").value_or("") +
-                    request.path;
+  std::string url =
+      std::string(request.secure ? "https" : "http") + "://" + request.header("Host").value_or("") + request.path;
   if (!request.query.empty()) url += "?" + platform::buildQuery(request.query);
   std::string base = zv::OAuthSigner::signatureBaseString(request.method, url, signedParams);
   return zv::OAuthSigner::signature(base, kConsumerSecret, tokenSecret) == signature;
@@ -139,8 +139,8 @@ std::optional<Reply> SocialStandIn::twitter(const RecordedRequest& request) {
     tokenSecrets_[token] = "request-secret-" + n;
     verifiers_[token] = "verifier-" + n;
     callbacks_[token] = protocol["oauth_callback"];
-    return formReply({{"oauth_token", token}, {"oauth_token_secret", tokenSecrets_[token]},
-                      {"oauth_callback_confirmed", "true"}});
+    return formReply(
+        {{"oauth_token", token}, {"oauth_token_secret", tokenSecrets_[token]}, {"oauth_callback_confirmed", "true"}});
   }
   if (path == "/twitter/oauth/access_token") {
     std::string requestToken = protocol["oauth_token"];
@@ -152,7 +152,9 @@ std::optional<Reply> SocialStandIn::twitter(const RecordedRequest& request) {
     std::string token = "777-access-token-" + n;
     tokenSecrets_[token] = "access-secret-" + n;
     accessTokens_.insert(token);
-    return formReply({{"oauth_token", token}, {"oauth_token_secret", tokenSecrets_[token]}, {"user_id", "777"},
+    return formReply({{"oauth_token", token},
+                      {"oauth_token_secret", tokenSecrets_[token]},
+                      {"user_id", "777"},
                       {"screen_name", kTwitterScreenName}});
   }
   if (path == "/twitter/1.1/statuses/update.json") {

@@ -6,9 +6,9 @@
 // settings pointed at them with made-up keys.
 #pragma once
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,7 +20,7 @@ namespace zvtest {
 
 class SocialStandIn {
  public:
-  static constexpr const char* kConsumerKey = "Zq4standinConsumerKey0";                      // 22
+  static constexpr const char* kConsumerKey = "Zq4standinConsumerKey0";                       // 22
   static constexpr const char* kConsumerSecret = "standinConsumerSecret0123456789abcdefABC";  // 40
   static constexpr const char* kFacebookAppID = "100000000000042";
   // The token the Graph fixtures accept, and the login dialog hands out.
@@ -59,9 +59,9 @@ class SocialStandIn {
   std::atomic<int> rejected_{0};
 
   mutable std::mutex mutex_;
-  std::map<std::string, std::string> tokenSecrets_;    // request and access tokens
-  std::map<std::string, std::string> verifiers_;       // request token -> verifier
-  std::map<std::string, std::string> callbacks_;       // request token -> callback
+  std::map<std::string, std::string> tokenSecrets_;  // request and access tokens
+  std::map<std::string, std::string> verifiers_;     // request token -> verifier
+  std::map<std::string, std::string> callbacks_;     // request token -> callback
   std::set<std::string> accessTokens_;
   std::set<std::string> nonces_;
   std::vector<std::string> statuses_;
