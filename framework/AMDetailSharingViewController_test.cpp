@@ -235,7 +235,7 @@ TEST_F(SharingScreenTest, CancelledSignInLeavesTheScreenAsItWas) {
   screen->shareTwitter();
   ASSERT_NE(presented(), nullptr);
   auto dialog = std::dynamic_pointer_cast<TwitterSignInController>(presented())->dialogView();
-  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !dialog->pageLabel->text.empty(); }, kPatience));
+  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !dialog->webView->pageText().empty(); }, kPatience));
   ASSERT_TRUE(driver.tap("Cancel"));
   EXPECT_EQ(presented(), nullptr);
   EXPECT_FALSE(screen->navigationItem()->hidesBackButton);

@@ -64,7 +64,7 @@ void FacebookClient::authorize(const std::string& appId, const std::vector<std::
     if (!self) return;
     switch (outcome.kind) {
       case WebAuthSession::Outcome::Kind::ShowsPage:
-        if (self->dialog_) self->dialog_->showPage(outcome.pageText);
+        if (self->dialog_) self->dialog_->showPage(outcome.pageText, outcome.url);
         break;
       case WebAuthSession::Outcome::Kind::ReachedCallback:
         self->dialogEnded(outcome.url);
@@ -74,6 +74,7 @@ void FacebookClient::authorize(const std::string& appId, const std::vector<std::
         break;
     }
   });
+  dialog_->webView->setDelegate(webAuth_);
   webAuth_->load(trimmedBase(dialogBaseURL) + "/dialog/oauth?" +
                  platform::buildQuery({{"client_id", appId},
                                        {"redirect_uri", kFacebookRedirectURI},

@@ -1,12 +1,13 @@
 // What the Twitter sign-in screen and the Facebook login dialog show while
 // the service's page works: a bar with the service's name and a Cancel
-// button, a spinner while pages load, and the page's text once one waits for
-// the person. Owned by the screen or dialog that shows it.
+// button, a spinner while pages load, and the page itself in a web view once
+// one waits for the person. Owned by the screen or dialog that shows it.
 #pragma once
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "platform/services/WebView.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -20,16 +21,14 @@ class SignInDialogView : public platform::View {
   SignInDialogView(platform::Rect frame, const std::string& serviceName, std::function<void()> onCancel);
 
   void showLoading();
-  // The page's text, tags left out.
-  void showPage(const std::string& html);
+  // The page as it came from url; its delegate decides where links lead.
+  void showPage(const std::string& html, const std::string& url);
   void layoutSubviews() override;
 
   std::shared_ptr<platform::Label> titleLabel;
   std::shared_ptr<platform::Button> cancelButton;
-  std::shared_ptr<platform::Label> pageLabel;
+  std::shared_ptr<platform::WebView> webView;
   std::shared_ptr<platform::ActivityIndicatorView> spinner;
-
-  static std::string textOfPage(const std::string& html);
 };
 
 }  // namespace zv

@@ -130,13 +130,14 @@ void TwitterClient::openAuthorizePage() {
       if (auto self = weak.lock()) self->authorizePageEnded(outcome);
     });
   }
+  if (signIn_) signIn_->dialogView()->webView->setDelegate(webAuth_);
   webAuth_->load(trimmedBase(baseURL) + "/oauth/authorize?" + platform::buildQuery({{"oauth_token", requestToken_}}));
 }
 
 void TwitterClient::authorizePageEnded(const WebAuthSession::Outcome& outcome) {
   using Kind = WebAuthSession::Outcome::Kind;
   if (outcome.kind == Kind::ShowsPage) {
-    if (signIn_) signIn_->dialogView()->showPage(outcome.pageText);
+    if (signIn_) signIn_->dialogView()->showPage(outcome.pageText, outcome.url);
     return;
   }
   if (outcome.kind == Kind::Failed) {

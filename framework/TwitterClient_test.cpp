@@ -136,8 +136,8 @@ TEST_F(TwitterClientTest, SignInThatDoesNotSucceedReportsHowItEnded) {
     ASSERT_NE(screen, nullptr);
     if (c.pressCancel) {
       auto dialog = std::dynamic_pointer_cast<TwitterSignInController>(screen)->dialogView();
-      ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !dialog->pageLabel->text.empty(); }, kPatience));
-      EXPECT_EQ(dialog->pageLabel->text, "Authorize the app to use your account? Password");
+      ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !dialog->webView->pageText().empty(); }, kPatience));
+      EXPECT_NE(dialog->webView->pageText().find("Authorize the app to use your account?"), std::string::npos);
       ASSERT_TRUE(platform::Driver().tap("Cancel"));
     }
     ASSERT_TRUE(waitForEvents(1));
@@ -147,6 +147,20 @@ TEST_F(TwitterClientTest, SignInThatDoesNotSucceedReportsHowItEnded) {
     EXPECT_FALSE(client->isAuthorized());
   }
   EXPECT_EQ(standIn.rejectedTwitterRequests(), 0);
+}
+
+TEST_F(TwitterClientTest, PersonApprovesOnTheAuthorisationPage) {
+  standIn.setTwitterAnswer(SocialStandIn::Answer::StayOnPage);
+  auto client = makeClient();
+  auto screen = std::dynamic_pointer_cast<TwitterSignInController>(presentSignIn(*client));
+  ASSERT_NE(screen, nullptr);
+  auto page = screen->dialogView()->webView;
+  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !page->links().empty(); }, kPatience));
+  EXPECT_TRUE(delegate->events.empty()) << "the page waits for the person";
+  ASSERT_TRUE(page->tapLink("Authorize app"));
+  ASSERT_TRUE(waitForEvents(2));
+  EXPECT_EQ(delegate->events, (std::vector<std::string>{"record stored", "signed in as harbour_fan"}));
+  EXPECT_EQ(root->modalViewController(), nullptr);
 }
 
 TEST_F(TwitterClientTest, RefusedUpdatesAndForgedSignaturesFail) {

@@ -226,6 +226,19 @@ TEST_F(FacebookPostingTest, LoginAnswersYesOnlyWithAKnownUserId) {
   EXPECT_EQ(kept(kFacebookExpiryItem), "");
 }
 
+TEST_F(FacebookPostingTest, PersonLogsInOnTheDialogPage) {
+  standIn.setFacebookAnswer(SocialStandIn::Answer::StayOnPage);
+  EXPECT_FALSE(screen->loginUserToFacebook());
+  auto dialog = FBRequestWrapper::defaultManager()->facebook->loginDialog();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !dialog->webView->links().empty(); }, kPatience));
+  ASSERT_TRUE(dialog->webView->tapLink("Log In"));
+  ASSERT_TRUE(waitUntilSettled());
+  EXPECT_EQ(screen->commentsSent, 1);
+  EXPECT_EQ(kept(kFacebookAccessTokenItem), SocialStandIn::kFacebookToken);
+  EXPECT_FALSE(dialog->isVisible());
+}
+
 TEST_F(FacebookPostingTest, LoginThatDoesNotSucceedEndsThePostingQuietly) {
   struct Case {
     const char* name;
@@ -246,8 +259,8 @@ TEST_F(FacebookPostingTest, LoginThatDoesNotSucceedEndsThePostingQuietly) {
     if (c.pressCancel) {
       auto dialog = FBRequestWrapper::defaultManager()->facebook->loginDialog();
       ASSERT_NE(dialog, nullptr);
-      ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !dialog->pageLabel->text.empty(); }, kPatience));
-      EXPECT_EQ(dialog->pageLabel->text, "Log in to use your account with the app Password");
+      ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !dialog->webView->pageText().empty(); }, kPatience));
+      EXPECT_NE(dialog->webView->pageText().find("Log in to use your account with the app"), std::string::npos);
       ASSERT_TRUE(platform::Driver().tap("Cancel"));
     }
     ASSERT_TRUE(waitUntilSettled());

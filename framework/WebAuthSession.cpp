@@ -18,7 +18,18 @@ WebAuthSession::~WebAuthSession() { cancel(); }
 
 void WebAuthSession::load(const std::string& url) {
   cancel();
-  step(url, kMaxHops);
+  platform::UrlRequest request;
+  request.url = url;
+  step(request, kMaxHops);
+}
+
+bool WebAuthSession::webView(platform::WebView&, const platform::UrlRequest& request,
+                             platform::WebViewNavigationType type) {
+  if (type == platform::WebViewNavigationType::Other && request.url == shownPage_) return true;
+  auto keep = shared_from_this();  // the outcome may end the sign-in that holds us
+  cancel();
+  step(request, kMaxHops);
+  return false;
 }
 
 void WebAuthSession::cancel() {
@@ -71,7 +82,8 @@ std::string WebAuthSession::valueOf(const Pairs& pairs, const std::string& name)
   return "";
 }
 
-void WebAuthSession::step(const std::string& url, int hopsLeft) {
+void WebAuthSession::step(platform::UrlRequest request, int hopsLeft) {
+  const std::string url = request.url;
   if (url.rfind(callbackPrefix_, 0) == 0) {
     finish({Outcome::Kind::ReachedCallback, url, "", {}});
     return;
@@ -80,8 +92,6 @@ void WebAuthSession::step(const std::string& url, int hopsLeft) {
     finish({Outcome::Kind::Failed, url, "", authError(platform::kUrlErrorHTTPTooManyRedirects, "Too many redirects")});
     return;
   }
-  platform::UrlRequest request;
-  request.url = url;
   request.followRedirects = false;
   std::weak_ptr<WebAuthSession> weak = weak_from_this();
   exchange_ = HttpExchange::start(request, [weak, url, hopsLeft](const HttpResult& result) {
@@ -95,8 +105,11 @@ void WebAuthSession::step(const std::string& url, int hopsLeft) {
     int status = result.status();
     std::string location = result.response->header("Location");
     if (status >= 300 && status < 400 && !location.empty()) {
-      self->step(resolve(url, location), hopsLeft - 1);
+      platform::UrlRequest next;
+      next.url = resolve(url, location);
+      self->step(next, hopsLeft - 1);
     } else if (platform::isSuccessStatus(status)) {
+      self->shownPage_ = url;
       self->finish({Outcome::Kind::ShowsPage, url, result.body, {}});
     } else {
       self->finish({Outcome::Kind::Failed, url, "",

@@ -28,8 +28,14 @@ Reply redirect(const std::string& location) {
   return reply;
 }
 
-Reply page(const std::string& title) {
-  return Reply{200, "text/html", "<html><body><h1>" + title + "</h1><form>Password</form></body></html>"};
+// A page that waits for the person, with the one link that approves.
+Reply page(const std::string& title, std::string approveHref, const std::string& linkText) {
+  for (std::size_t at = approveHref.find('&'); at != std::string::npos; at = approveHref.find('&', at + 5)) {
+    approveHref.replace(at, 1, "&amp;");
+  }
+  return Reply{200, "text/html",
+               "<html><head><title>" + title + "</title></head><body><h1>" + title + "</h1><a href=\"" + approveHref +
+                   "\">" + linkText + "</a></body></html>"};
 }
 
 }  // namespace
@@ -114,13 +120,16 @@ std::optional<Reply> SocialStandIn::twitter(const RecordedRequest& request) {
       verifier = verifiers_.count(token) ? verifiers_[token] : "";
     }
     if (callback.empty()) return Reply{400, "text/html", "<p>This request token is not known.</p>"};
-    switch (twitterAnswer_.load()) {
+    Answer answer =
+        request.queryValue("approve") == std::optional<std::string>("yes") ? Answer::Approve : twitterAnswer_.load();
+    switch (answer) {
       case Answer::Approve:
         return redirect(callback + "?oauth_token=" + token + "&oauth_verifier=" + verifier);
       case Answer::Deny:
         return redirect(callback + "?denied=" + token);
       case Answer::StayOnPage:
-        return page("Authorize the app to use your account?");
+        return page("Authorize the app to use your account?",
+                    "/twitter/oauth/authorize?oauth_token=" + token + "&approve=yes", "Authorize app");
       case Answer::ServerError:
         return Reply{500, "text/html", "<p>Something is technically wrong.</p>"};
     }
@@ -175,7 +184,9 @@ std::optional<Reply> SocialStandIn::facebookDialog(const RecordedRequest& reques
   if (request.queryValue("client_id") != std::optional<std::string>(kFacebookAppID) || redirectUri.empty()) {
     return Reply{400, "text/html", "<p>Invalid application id.</p>"};
   }
-  switch (facebookAnswer_.load()) {
+  Answer answer =
+      request.queryValue("approve") == std::optional<std::string>("yes") ? Answer::Approve : facebookAnswer_.load();
+  switch (answer) {
     case Answer::Approve: {
       std::string fragment = "access_token=" + std::string(kFacebookToken);
       if (long e = facebookExpiresIn_.load(); e > 0) fragment += "&expires_in=" + std::to_string(e);
@@ -184,7 +195,8 @@ std::optional<Reply> SocialStandIn::facebookDialog(const RecordedRequest& reques
     case Answer::Deny:
       return redirect(redirectUri + "?error_reason=user_denied&error=access_denied");
     case Answer::StayOnPage:
-      return page("Log in to use your account with the app");
+      return page("Log in to use your account with the app",
+                  "/facebook/dialog/oauth?" + platform::buildQuery(request.query) + "&approve=yes", "Log In");
     case Answer::ServerError:
       return Reply{500, "text/html", "<p>Sorry, something went wrong.</p>"};
   }
