@@ -75,7 +75,7 @@ std::shared_ptr<platform::View> buildLayout(platform::Responder& owner, bool pad
 
   const double width = pad ? 440 : 280;
   const double scale = pad ? 1.4 : 1.0;
-  auto panel = std::make_shared<platform::View>(Rect((bounds.width() - width) / 2, pad ? 160 : 24, width, 380 * scale));
+  auto panel = std::make_shared<platform::View>(Rect((bounds.width() - width) / 2, pad ? 160 : 24, width, 400 * scale));
   panel->autoresizingMask = platform::ViewAutoresizingFlexibleLeftMargin | platform::ViewAutoresizingFlexibleRightMargin;
   view->addSubview(panel);
 
@@ -91,16 +91,13 @@ std::shared_ptr<platform::View> buildLayout(platform::Responder& owner, bool pad
   auto button = std::make_shared<platform::Button>(platform::ButtonType::Custom, Rect(0, 216 * scale, width, 44 * scale));
   button->backgroundColor = Color::white(0.2);
   auto bottom = makeLabel(Rect(0, 276 * scale, width, 80 * scale), 14 * scale, 0);
-  for (auto& v : std::initializer_list<std::shared_ptr<platform::View>>{header, codeLabel, demo, passwordLabel, password,
-                                                                        button, bottom})
-    panel->addSubview(v);
-
   // A small corner control for support staff: back to the test app.
-  auto reset = std::make_shared<platform::Button>(platform::ButtonType::Custom, Rect(bounds.width() - 44, 0, 44, 44));
+  auto reset = std::make_shared<platform::Button>(platform::ButtonType::Custom, Rect(width - 44, 356 * scale, 44, 44));
   reset->tag = ContentChangerViewController::kResetTag;
   reset->accessibilityLabel = "Reset demo";
-  reset->autoresizingMask = platform::ViewAutoresizingFlexibleLeftMargin;
-  view->addSubview(reset);
+  for (auto& v : std::initializer_list<std::shared_ptr<platform::View>>{header, codeLabel, demo, passwordLabel, password,
+                                                                        button, bottom, reset})
+    panel->addSubview(v);
 
   auto preview = std::make_shared<platform::View>(frame);
   preview->backgroundColor = Color::rgba(0.13, 0.16, 0.21);
