@@ -406,7 +406,9 @@ std::optional<std::string> ContentChangerViewController::postLogin() {
 
 void ContentChangerViewController::doLoad(const std::string& code) {
   auto keepAlive = shared_from_this();
-  if (txtDemo) txtDemo->resignFirstResponder();
+  // Either field left editing in the torn-down interface would take the
+  // shake that leaves the preview.
+  endEditing();
   AMCache::purgeExpiredItemsFromCache(0);
   UserDefaults::standard().setString(kAppCode, code);
   if (auto shell = std::dynamic_pointer_cast<ZembraVaruAppDelegate>(appDelegate())) shell->reloadEverything();

@@ -225,7 +225,9 @@ TEST(ContentChangerViewController, WithoutAPasswordTheTypedTextIsTheCode) {
     AMCache::writeDataToCacheUsingString(kCachedURL, "[]");
     RunLoop::main().advance(platform::Duration(1.0));
     auto root = app.shell.root();
+    app.typeInto(ContentChangerViewController::kPasswordFieldTag, "");
     app.logIn(typed, "");
+    EXPECT_FALSE(platform::Responder::firstResponder());  // nothing off screen takes the shake
     EXPECT_EQ(UserDefaults::standard().objectForKey("appCode"), typed);
     EXPECT_TRUE(app.server().requestsTo(kCheckapp).empty());
     EXPECT_FALSE(AMCache::cachedDataExists(kCachedURL));

@@ -107,6 +107,8 @@ void SuperuserViewController::hideKeyboard() {
 
 void SuperuserViewController::launchApp() {
   auto keepAlive = shared_from_this();
+  // A field left editing off screen would take the shakes that leave the app.
+  hideKeyboard();
   auto& defaults = platform::UserDefaults::standard();
   if (flushCache && flushCache->isOn()) {
     AMCache::purgeExpiredItemsFromCache(0);

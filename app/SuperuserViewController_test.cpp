@@ -85,8 +85,9 @@ TEST(SuperuserViewController, LaunchStartsTheAppForTheTypedCode) {
 
 TEST(SuperuserViewController, ShakeAfterALaunchReturnsToTheBuildsOwnBusiness) {
   DeveloperApp app;
-  app.launcher->appCode->text = "second";
-  app.launcher->launchApp();
+  ASSERT_TRUE(app.driver.tapTag(SuperuserViewController::kAppCodeTag));
+  ASSERT_TRUE(app.driver.type("second"));
+  ASSERT_TRUE(app.driver.tap("Launch App"));
   ASSERT_TRUE(app.shell.loadConfiguration());
   EXPECT_EQ(platform::stringValue(UserDefaults::standard().objectForKey("settings"), "AppName"),
             "Second Street Books");
