@@ -181,9 +181,20 @@ void ContentChangerViewController::viewDidLoad() {
   if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true);
   hidesBottomBarWhenPushed = true;
   showNetworkActivity(true);
-  if (platform::stringValue(UserDefaults::standard().objectForKey(kSettings), "AppName") == kMakersAppName)
-    showPreviewPanel();
+  if (isMakersOwnApp()) popInPreviewPanel();
   AMDetailViewController::viewDidLoad();
+}
+
+bool ContentChangerViewController::isMakersOwnApp() {
+  return platform::stringValue(UserDefaults::standard().objectForKey(kSettings), "AppName") == kMakersAppName;
+}
+
+void ContentChangerViewController::loadView() {
+  AMDetailViewController::loadView();
+  if (!isMakersOwnApp() || !previewAppView || !animationView) return;
+  previewAppView->setFrame(view()->frame());
+  previewAppView->addSubview(animationView);
+  setView(previewAppView);
 }
 
 void ContentChangerViewController::applyTexts() {
@@ -211,11 +222,8 @@ void ContentChangerViewController::applyTexts() {
   }
 }
 
-void ContentChangerViewController::showPreviewPanel() {
-  if (!previewAppView || !animationView) return;
-  previewAppView->setFrame(view()->frame());
-  previewAppView->addSubview(animationView);
-  setView(previewAppView);
+void ContentChangerViewController::popInPreviewPanel() {
+  if (!animationView || animationView->superview() != previewAppView) return;
   // Grows from half size past its own and settles, fading in: 0.4 s in all.
   auto panel = animationView;
   panel->transform = platform::AffineTransform::scale(0.5, 0.5);

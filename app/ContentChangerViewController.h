@@ -72,6 +72,9 @@ class ContentChangerViewController : public AMDetailViewController,
   static bool isAppCode(std::string_view text);
 
   // --- screen
+  // The interface file's view, or in the maker's own app the preview panel
+  // holding the form, chosen before anything shows either.
+  void loadView() override;
   void viewDidLoad() override;
   void viewDidUnload() override;
   bool shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) override;
@@ -87,8 +90,9 @@ class ContentChangerViewController : public AMDetailViewController,
   void finishedLoadingAnImageWithImageSize(AsyncImageView&, platform::Size) override {}
 
  private:
+  static bool isMakersOwnApp();
   void applyTexts();
-  void showPreviewPanel();
+  void popInPreviewPanel();
   void applyBackground(const platform::Value& image);
   void applyButtonArt();
   // The login's reply when it is an app code.

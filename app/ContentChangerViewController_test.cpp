@@ -19,6 +19,8 @@
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
 
 namespace zv {
 namespace {
@@ -338,10 +340,19 @@ TEST(ContentChangerViewController, FailedFeedKeepsTheInterfaceFilesLook) {
 
 TEST(ContentChangerViewController, OnlyTheMakersOwnAppShowsThePreviewPanel) {
   PreviewApp app;
-  app.open();
-  EXPECT_EQ(app.screen->view(), app.screen->previewAppView);
-  EXPECT_EQ(app.screen->animationView->superview(), app.screen->previewAppView);
-  EXPECT_TRUE(app.driver.findText("Load Demo"));
+  // As the screen factory shows it: in a navigation controller.
+  auto screen = ContentChangerViewController::create();
+  auto navigation = std::make_shared<platform::NavigationController>(screen);
+  auto makers = std::make_shared<platform::Window>();
+  makers->setRootViewController(navigation);
+  makers->makeKeyAndVisible();
+  EXPECT_EQ(screen->view(), screen->previewAppView);
+  EXPECT_EQ(screen->animationView->superview(), screen->previewAppView);
+  EXPECT_TRUE(navigation->isNavigationBarHidden());
+  RunLoop::main().advance(platform::Duration(0.5));
+  platform::Driver driver(makers);
+  ASSERT_TRUE(driver.tapTag(ContentChangerViewController::kDemoFieldTag));  // nothing lies over the panel
+  EXPECT_TRUE(screen->txtDemo->isEditing());
 
   UserDefaults::standard().setObject("settings", {{"AppName", "Harbour Café"}});
   auto plain = ContentChangerViewController::create();
