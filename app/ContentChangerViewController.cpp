@@ -76,7 +76,8 @@ std::shared_ptr<platform::View> buildLayout(platform::Responder& owner, bool pad
   const double width = pad ? 440 : 280;
   const double scale = pad ? 1.4 : 1.0;
   auto panel = std::make_shared<platform::View>(Rect((bounds.width() - width) / 2, pad ? 160 : 24, width, 400 * scale));
-  panel->autoresizingMask = platform::ViewAutoresizingFlexibleLeftMargin | platform::ViewAutoresizingFlexibleRightMargin;
+  panel->autoresizingMask =
+      platform::ViewAutoresizingFlexibleLeftMargin | platform::ViewAutoresizingFlexibleRightMargin;
   view->addSubview(panel);
 
   auto header = makeLabel(Rect(0, 0, width, 64 * scale), 17 * scale, 0);
@@ -88,15 +89,16 @@ std::shared_ptr<platform::View> buildLayout(platform::Responder& owner, bool pad
   auto password = makeField(Rect(0, 166 * scale, width, 31 * scale), ContentChangerViewController::kPasswordFieldTag);
   password->secureTextEntry = true;
   password->returnKeyType = platform::ReturnKeyType::Go;
-  auto button = std::make_shared<platform::Button>(platform::ButtonType::Custom, Rect(0, 216 * scale, width, 44 * scale));
+  auto button =
+      std::make_shared<platform::Button>(platform::ButtonType::Custom, Rect(0, 216 * scale, width, 44 * scale));
   button->backgroundColor = Color::white(0.2);
   auto bottom = makeLabel(Rect(0, 276 * scale, width, 80 * scale), 14 * scale, 0);
   // A small corner control for support staff: back to the test app.
   auto reset = std::make_shared<platform::Button>(platform::ButtonType::Custom, Rect(width - 44, 356 * scale, 44, 44));
   reset->tag = ContentChangerViewController::kResetTag;
   reset->accessibilityLabel = "Reset demo";
-  for (auto& v : std::initializer_list<std::shared_ptr<platform::View>>{header, codeLabel, demo, passwordLabel, password,
-                                                                        button, bottom, reset})
+  for (auto& v : std::initializer_list<std::shared_ptr<platform::View>>{header, codeLabel, demo, passwordLabel,
+                                                                        password, button, bottom, reset})
     panel->addSubview(v);
 
   auto preview = std::make_shared<platform::View>(frame);
@@ -206,8 +208,7 @@ void ContentChangerViewController::applyTexts() {
       {lbl_ContentChanger_HeaderTitle, "Enter the code you have been given below to view a demo"},
       {lbl_ContentChanger_appcode, "App Code"},
       {lbl_ContentChanger_password, "Password"},
-      {lbl_ContentChanger_bottomText,
-       "Once viewing a demo you can return to this app by shaking your device."},
+      {lbl_ContentChanger_bottomText, "Once viewing a demo you can return to this app by shaking your device."},
   };
   for (auto& caption : captions) {
     if (!caption.label) continue;

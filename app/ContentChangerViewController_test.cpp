@@ -14,6 +14,7 @@
 #include "platform/foundation/UrlConnection.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/Application.h"
+#include "platform/services/Device.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BitmapContext.h"
 #include "platform/ui/ClassRegistry.h"
@@ -40,7 +41,9 @@ std::shared_ptr<platform::Image> solidImage(double width, double height) {
   return context.image();
 }
 
-std::string base64Png(double width, double height) { return platform::base64Encode(solidImage(width, height)->pngData()); }
+std::string base64Png(double width, double height) {
+  return platform::base64Encode(solidImage(width, height)->pngData());
+}
 
 std::string appCode() { return UserDefaults::standard().stringForKey("appCode"); }
 std::string appName() { return platform::stringValue(UserDefaults::standard().objectForKey("settings"), "AppName"); }
@@ -93,7 +96,7 @@ TEST(ContentChangerViewController, LoginLoadsThePreviewedBusinessAndAShakeLeaves
 
   app.typeInto(ContentChangerViewController::kDemoFieldTag, "guest@harbour.example\n");
   EXPECT_TRUE(app.screen->txtPassword->isFirstResponder());  // "Next" moves on
-  ASSERT_TRUE(app.driver.type("harbour\n"));                     // return on the password logs in
+  ASSERT_TRUE(app.driver.type("harbour\n"));                 // return on the password logs in
 
   auto logins = app.server().requestsTo(kCheckapp);
   ASSERT_EQ(logins.size(), 1u);
@@ -144,7 +147,9 @@ TEST(ContentChangerViewController, LoginWithoutAnAppCodeInReplyShowsTheAlertAndC
   PreviewApp app;
   app.open();
   const std::string defaultReply = platform::files::read(app.fixture.fixtures() / "zembravaru/checkapp.txt").value();
-  auto reply = [&](const std::string& body) { return [&, body] { app.fixture.writeFixture("zembravaru/checkapp.txt", body); }; };
+  auto reply = [&](const std::string& body) {
+    return [&, body] { app.fixture.writeFixture("zembravaru/checkapp.txt", body); };
+  };
   auto fault = [&](zvserver::Fault f) { return [&, f] { app.server().setFault(kCheckapp, f); }; };
   struct Case {
     const char* what;
@@ -153,7 +158,8 @@ TEST(ContentChangerViewController, LoginWithoutAnAppCodeInReplyShowsTheAlertAndC
   } cases[] = {
       {"a sentence", [] {}},
       {"an error page", fault(zvserver::Fault::httpStatus(500))},
-      {"a code on an error page", [&] {
+      {"a code on an error page",
+       [&] {
          app.fixture.writeFixture("zembravaru/checkapp.txt", "second");
          app.server().setFault(kCheckapp, zvserver::Fault::httpStatus(403));
        }},
@@ -165,16 +171,19 @@ TEST(ContentChangerViewController, LoginWithoutAnAppCodeInReplyShowsTheAlertAndC
       {"not ASCII", reply("café")},
       {"garbage", fault(zvserver::Fault::garbageBody())},
       {"a dropped connection", fault(zvserver::Fault::droppedConnection())},
-      {"no reply in time", [&] {
+      {"no reply in time",
+       [&] {
          app.screen->loginTimeout = platform::Duration(0.3);
          app.server().setFault(kCheckapp, zvserver::Fault::delayed(std::chrono::seconds(30)));
        }},
       {"an untrusted peer", [] { platform::UrlConnection::setCaFile(""); }, false},
-      {"a secure address that is not https", [&] {
+      {"a secure address that is not https",
+       [&] {
          BuildSettings settings = BuildSettings::current();
          settings.contentServerSecureURL = app.server().baseUrl();
          BuildSettings::setCurrent(settings);
-       }, false},
+       },
+       false},
   };
   const BuildSettings settings = BuildSettings::current();
   auto root = app.shell.root();
@@ -263,7 +272,11 @@ TEST(ContentChangerViewController, FeedGivesTheBackgroundAndTheButtonArt) {
     Art button;
   } cases[] = {
       {"inline background, no button art", {{"image", inlineBackground}}, false, {24, 36}, Art::Cleared},
-      {"background by address", {{"image", "{{base}}/uploads/images/100/preview_bg.png"}}, false, {32, 48}, Art::Cleared},
+      {"background by address",
+       {{"image", "{{base}}/uploads/images/100/preview_bg.png"}},
+       false,
+       {32, 48},
+       Art::Cleared},
       {"inline button art", {{"CustomButton", inlineButton}}, false, {}, Art::Feed},
       {"short button art", {{"CustomButton", "button.png"}}, false, {}, Art::Kept},
       {"button art that is no image", {{"CustomButton", std::string(120, 'A')}}, false, {}, Art::Kept},
@@ -379,7 +392,7 @@ TEST(ContentChangerViewController, OnlyTheMakersOwnAppShowsThePreviewPanel) {
             "      Button (236,356,44,44) #1283 \"Reset demo\"\n");
 }
 
-TEST(ContentChangerViewController, PanelPopsInFromHalfSize) {
+TEST(ContentChangerViewController, PreviewPanelSettlesAfterItsPopIn) {
   PreviewApp app;
   auto screen = ContentChangerViewController::create();
   screen->view();
@@ -389,6 +402,27 @@ TEST(ContentChangerViewController, PanelPopsInFromHalfSize) {
   RunLoop::main().advance(platform::Duration(0.2));
   EXPECT_TRUE(panel->transform.isIdentity());
   EXPECT_EQ(panel->alpha, 1);
+}
+
+TEST(ContentChangerViewController, TabletUsesItsOwnInterfaceFileAndTurnsOnlyUpright) {
+  using platform::InterfaceOrientation;
+  auto phone = ContentChangerViewController::create();
+  EXPECT_FALSE(phone->shouldAutorotateToInterfaceOrientation(InterfaceOrientation::Portrait));
+
+  platform::Device::setProfile(platform::DeviceProfile::tablet());
+  auto tablet = ContentChangerViewController::create();
+  EXPECT_EQ(tablet->layoutName, "ContentChangerViewController-iPad");
+  tablet->view();
+  ASSERT_TRUE(tablet->txtDemo);
+  EXPECT_EQ(tablet->txtDemo->returnKeyType, platform::ReturnKeyType::Next);
+  struct Case {
+    InterfaceOrientation orientation;
+    bool turns;
+  } cases[] = {{InterfaceOrientation::Portrait, true},
+               {InterfaceOrientation::PortraitUpsideDown, true},
+               {InterfaceOrientation::LandscapeLeft, false},
+               {InterfaceOrientation::LandscapeRight, false}};
+  for (const auto& c : cases) EXPECT_EQ(tablet->shouldAutorotateToInterfaceOrientation(c.orientation), c.turns);
 }
 
 TEST(ContentChangerViewController, IsRegisteredForTheScreenFactory) {

@@ -120,7 +120,8 @@ void SuperuserViewController::launchApp() {
   // No interface file: the launched app has no splash art of its own.
   auto root = std::make_shared<RootViewController>("");
   launchedRootViewController = root;
-  if (auto shell = std::dynamic_pointer_cast<ZembraVaruAppDelegate>(appDelegate())) shell->adoptRootViewController(root);
+  if (auto shell = std::dynamic_pointer_cast<ZembraVaruAppDelegate>(appDelegate()))
+    shell->adoptRootViewController(root);
   if (isViewLoaded()) {
     auto mine = view();
     auto parent = mine->superview();

@@ -89,8 +89,7 @@ TEST(SuperuserViewController, ShakeAfterALaunchReturnsToTheBuildsOwnBusiness) {
   ASSERT_TRUE(app.driver.type("second"));
   ASSERT_TRUE(app.driver.tap("Launch App"));
   ASSERT_TRUE(app.shell.loadConfiguration());
-  EXPECT_EQ(platform::stringValue(UserDefaults::standard().objectForKey("settings"), "AppName"),
-            "Second Street Books");
+  EXPECT_EQ(platform::stringValue(UserDefaults::standard().objectForKey("settings"), "AppName"), "Second Street Books");
 
   ASSERT_TRUE(app.driver.shake());
   ASSERT_TRUE(app.shell.loadConfiguration());
