@@ -1,7 +1,10 @@
 #include "app/ZembraVaruAppDelegate.h"
 
+#include "app/ContentChangerViewController.h"
 #include "app/MotionWindow.h"
 #include "app/RootViewController.h"
+#include "app/SecretViewController.h"
+#include "app/SuperuserViewController.h"
 #include "framework/AMCache.h"
 #include "framework/BuildSettings.h"
 #include "framework/ImageQueues.h"
@@ -68,6 +71,9 @@ bool ZembraVaruAppDelegate::didFinishLaunchingWithOptions(const platform::Value&
 
   UserDefaults::standard().removeObjectForKey(kAppCode);
 
+  ContentChangerViewController::registerClass();
+  SuperuserViewController::registerClass();
+  SecretViewController::registerClass();
   installRootViewController();
   window_->makeKeyAndVisible();
 
@@ -92,13 +98,17 @@ bool ZembraVaruAppDelegate::didFinishLaunchingWithOptions(const platform::Value&
 
 void ZembraVaruAppDelegate::installRootViewController() {
   auto root = RootViewController::create();
+  adoptRootViewController(root);
+  window_->setRootViewController(root);
+}
+
+void ZembraVaruAppDelegate::adoptRootViewController(const std::shared_ptr<RootViewController>& root) {
   root->managedObjectContext = database_ ? database_->managedObjectContext() : nullptr;
   std::weak_ptr<ZembraVaruAppDelegate> weak = weak_from_this();
   root->didStoreAppCode = [weak] {
     if (auto self = weak.lock()) self->appCodeStored();
   };
   rootViewController_ = root;
-  window_->setRootViewController(root);
 }
 
 // --- lifecycle
@@ -170,6 +180,15 @@ void ZembraVaruAppDelegate::reloadEverything() {
   premiumDesignEnabled = false;
   installRootViewController();
   rootViewController_->showSplash();
+}
+
+// --- developer build
+
+void ZembraVaruAppDelegate::showSuperuserViewController() {
+  if (rootViewController_) rootViewController_->tearDown();
+  rootViewController_.reset();
+  if (!superuserViewController) superuserViewController = SuperuserViewController::create();
+  window_->setRootViewController(superuserViewController);
 }
 
 // --- cart database

@@ -25,6 +25,7 @@ namespace zv {
 
 class MotionWindow;
 class RootViewController;
+class SuperuserViewController;
 
 inline const char* const kDevToken = "devToken";
 
@@ -62,6 +63,15 @@ class ZembraVaruAppDelegate : public AppDelegateOperations,
   // --- shake and reload
   void deviceshaken();
   void reloadEverything();
+
+  // --- developer build
+  // The launcher takes the window in place of the root controller, whose
+  // load stops; from there a developer launches the app for any code.
+  void showSuperuserViewController();
+  // Makes root the shell's root controller (records store, app-code
+  // callback); where its view goes is the caller's affair.
+  void adoptRootViewController(const std::shared_ptr<RootViewController>& root);
+  std::shared_ptr<SuperuserViewController> superuserViewController;
 
   // --- launch helpers
   // Copies resources' "shopping.sqlite" to databasePath when nothing is

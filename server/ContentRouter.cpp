@@ -17,6 +17,10 @@ constexpr const char* kStringsPrefix = "/iphone/strings/";
 constexpr const char* kBundleSuffix = ".bundle.zip";
 // Folders of the fixture root that are not businesses.
 constexpr const char* kReserved[] = {"strings", "static", "imitations"};
+// A build without an app code sends "(null)" and gets the content server's
+// default configuration: the maker's own app.
+constexpr const char* kNoAppCode = "(null)";
+constexpr const char* kDefaultBusiness = "zembravaru";
 
 bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
@@ -83,6 +87,7 @@ Reply ContentRouter::route(const RecordedRequest& request) const {
 Reply ContentRouter::appReply(const RecordedRequest& request, const std::string& resource) const {
   auto code = appCodeOf(request);
   if (!code) return Reply::notFound("The request names no app_code\n");
+  if (*code == kNoAppCode) code = kDefaultBusiness;
   bool reserved = std::any_of(std::begin(kReserved), std::end(kReserved), [&](const char* r) { return *code == r; });
   std::error_code ec;
   if (!isPlainName(*code) || reserved || !fs::is_directory(fixturesDir_ / *code, ec)) {

@@ -42,7 +42,8 @@ const char* const kUsage =
     "  --server URL        the content server's base address (http or https)\n"
     "  --https-server URL  its https base address, for the strings bundle\n"
     "  --ca-file FILE      an extra certificate authority to trust (PEM)\n"
-    "  --app-code CODE     the build's app code\n"
+    "  --app-code CODE     the build's app code (\"\" for none: the maker's preview build)\n"
+    "  --developer         start with the developer launcher instead of the app\n"
     "  --device phone|tablet\n"
     "  --data-dir DIR      the app's data folder (Documents, Library, tmp)\n"
     "  --location LAT,LON  the device's position\n"
@@ -52,6 +53,7 @@ const char* const kUsage =
 
 struct Options {
   bool demo = false;
+  bool developer = false;
   std::optional<fs::path> fixtures;
   std::optional<std::string> server;
   std::optional<std::string> httpsServer;
@@ -73,6 +75,10 @@ std::optional<std::string> parseOptions(int argc, char** argv, Options& o) {
     std::string arg = argv[i];
     if (arg == "--demo") {
       o.demo = true;
+      continue;
+    }
+    if (arg == "--developer") {
+      o.developer = true;
       continue;
     }
     if (i + 1 >= argc) return "unknown option or missing value: " + arg;
@@ -305,6 +311,7 @@ int main(int argc, char** argv) {
   {
     auto app = zv::ZembraVaruAppDelegate::create();
     app->didFinishLaunchingWithOptions();
+    if (options.developer) app->showSuperuserViewController();
     Runner runner(app);
     runner.report({});
 
