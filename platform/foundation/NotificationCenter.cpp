@@ -43,7 +43,7 @@ void NotificationCenter::post(const std::string& name, const void* sender, Value
     {
       std::lock_guard lock(mutex_);
       stillThere = std::any_of(entries_.begin(), entries_.end(),
-                               [&](const Entry& e) { return e.key == observer.get() && e.name == name; });
+                               [&, key = observer.get()](const Entry& e) { return e.key == key && e.name == name; });
     }
     if (stillThere) fn(n);
   }

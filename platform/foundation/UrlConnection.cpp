@@ -62,6 +62,15 @@ std::string& caPath() {
   return p;
 }
 
+std::atomic<double>& timeoutLimitSeconds() {
+  static std::atomic<double> limit{0};
+  return limit;
+}
+Duration limitedTimeout(Duration timeout) {
+  double limit = timeoutLimitSeconds().load();
+  return limit > 0 ? std::min(timeout, Duration(limit)) : timeout;
+}
+
 Error urlError(int code, std::string message) { return Error{kUrlErrorDomain, code, std::move(message)}; }
 
 int codeFor(CURLcode result) {
@@ -473,7 +482,7 @@ std::shared_ptr<UrlConnection> UrlConnection::start(UrlRequest request,
   Impl::assign(*conn, impl);
   auto sink = std::make_shared<ConnectionSink>(conn);
   Error err;
-  auto transfer = makeTransfer(conn->request_, conn->request_.timeout, sink, err);
+  auto transfer = makeTransfer(conn->request_, limitedTimeout(conn->request_.timeout), sink, err);
   if (!transfer) {
     sink->fail(err);
     return conn;
@@ -493,7 +502,8 @@ bool UrlConnection::isFinished() const { return impl_->finished; }
 UrlConnection::SyncResult UrlConnection::sendSynchronousRequest(const UrlRequest& request, Duration timeout) {
   auto state = std::make_shared<SyncState>();
   Error err;
-  auto transfer = makeTransfer(request, std::min(request.timeout, timeout), std::make_shared<SyncSink>(state), err);
+  auto transfer =
+      makeTransfer(request, limitedTimeout(std::min(request.timeout, timeout)), std::make_shared<SyncSink>(state), err);
   if (!transfer) {
     SyncResult failed;
     failed.error = err;
@@ -524,5 +534,7 @@ std::string UrlConnection::caFile() {
   std::lock_guard lock(caMutex());
   return caPath();
 }
+
+void UrlConnection::setTimeoutLimit(Duration limit) { timeoutLimitSeconds() = std::max(0.0, limit.count()); }
 
 }  // namespace platform

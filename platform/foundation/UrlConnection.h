@@ -73,6 +73,10 @@ class UrlConnection : public std::enable_shared_from_this<UrlConnection> {
   static void setCaFile(const std::string& path);
   static std::string caFile();
 
+  // Shortens every later request's idle time-out to at most limit, so tests
+  // can wait out a stalled server quickly; zero lifts the limit.
+  static void setTimeoutLimit(Duration limit);
+
   struct Impl;
 
  private:

@@ -114,7 +114,40 @@ ZV_KEYED(std::string, stringValue)
 ZV_KEYED(bool, isNonEmptyString)
 #undef ZV_KEYED
 
+namespace {
+
+// Copying, printing and comparing a value recurse once per level, so a reply
+// nested a few hundred thousand deep would overflow the stack, and printing
+// it indented (as user defaults are saved) grows with the square of the depth.
+constexpr int kMaxJsonDepth = 512;
+
+bool nestsTooDeep(std::string_view text) {
+  int depth = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (char c : text) {
+    if (inString) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 std::optional<Value> parseJson(std::string_view text) {
+  if (nestsTooDeep(text)) return std::nullopt;
   Value v = Value::parse(text.begin(), text.end(), nullptr, false);
   if (v.is_discarded()) return std::nullopt;
   return v;

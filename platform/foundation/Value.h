@@ -38,7 +38,8 @@ bool isNonEmptyString(const Value& obj, std::string_view key);
 long long intFromText(std::string_view text);
 double doubleFromText(std::string_view text);
 
-// Parses JSON; nullopt (never a throw) on bad input.
+// Parses JSON; nullopt (never a throw) on bad input, including arrays and
+// objects nested more than 512 deep.
 std::optional<Value> parseJson(std::string_view text);
 
 }  // namespace platform

@@ -81,5 +81,25 @@ TEST(Value, ParseJsonNeverThrows) {
   EXPECT_TRUE(has(*ok, "n"));
 }
 
+// A reply nested far deeper once overflowed the stack when a screen copied it.
+TEST(Value, ParseJsonRefusesNestingDeeperThan512) {
+  auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  struct Case {
+    std::string text;
+    bool parses;
+  } cases[] = {
+      {nested(512), true},
+      {nested(513), false},
+      {nested(200000), false},
+      // Siblings do not add up; brackets inside texts are not nesting.
+      {"[" + nested(400) + "," + nested(400) + "]", true},
+      {R"(["\")" + std::string(1000, '[') + std::string(1000, '{') + R"("])", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    EXPECT_EQ(parseJson(c.text).has_value(), c.parses);
+  }
+}
+
 }  // namespace
 }  // namespace platform

@@ -1,0 +1,49 @@
+#include "bench/ScenarioTimer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "bench/BenchEnvironment.h"
+
+namespace zvbench {
+namespace {
+
+double timedMs(const ScenarioTimer::Step& step) {
+  if (step.prepare) step.prepare();
+  auto start = std::chrono::steady_clock::now();
+  bool ok = step.run();
+  auto end = std::chrono::steady_clock::now();
+  if (!ok) BenchEnvironment::fail(step.label + " did not complete");
+  return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  std::size_t mid = values.size() / 2;
+  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+}  // namespace
+
+ScenarioTimer::Result ScenarioTimer::measure(const std::string& name, const Step& scenario, const Step& baseline) {
+  timedMs(scenario);
+  timedMs(baseline);
+  std::vector<double> scenarioTimes;
+  std::vector<double> baselineTimes;
+  for (int round = 0; round < rounds_; ++round) {
+    scenarioTimes.push_back(timedMs(scenario));
+    baselineTimes.push_back(timedMs(baseline));
+  }
+  Result result{name, scenario.label, baseline.label, median(scenarioTimes), median(baselineTimes), rounds_};
+  print(result);
+  return result;
+}
+
+void ScenarioTimer::print(const Result& r) {
+  std::printf("%-34s %9.2f ms  %-40s %9.2f ms  ratio %6.2f  (medians of %d)\n", (r.name + ":").c_str(), r.scenarioMs,
+              ("against " + r.baseline).c_str(), r.baselineMs, r.ratio(), r.rounds);
+  std::fflush(stdout);
+}
+
+}  // namespace zvbench
