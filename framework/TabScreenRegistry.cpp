@@ -37,7 +37,7 @@ std::vector<TabScreenRegistry::Entry>& TabScreenRegistry::entries() {
 }
 
 void TabScreenRegistry::addEntry(Entry entry) {
-  if (entry.screenClass) remove(entry.name);
+  std::erase_if(entries(), [&](const Entry& e) { return e.screenClass && e.name == entry.name; });
   entries().push_back(std::move(entry));
 }
 
