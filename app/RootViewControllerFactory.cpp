@@ -24,8 +24,8 @@
 namespace zv {
 
 using platform::Rect;
-using platform::Value;
 using platform::stringValue;
+using platform::Value;
 
 namespace {
 
@@ -35,9 +35,12 @@ namespace {
 std::string encodePathPart(const std::string& text) {
   std::string out;
   for (char c : platform::encodeIllegalCharacters(text)) {
-    if (c == '?') out += "%3F";
-    else if (c == '#') out += "%23";
-    else out += c;
+    if (c == '?')
+      out += "%3F";
+    else if (c == '#')
+      out += "%23";
+    else
+      out += c;
   }
   return out;
 }
@@ -91,8 +94,8 @@ std::shared_ptr<platform::ViewController> RootViewController::viewControllerFrom
   TabScreenRegistry::applyRows(*screen, {tab, count, *this});
   Commons::setTitleTextColor(*screen, navigationTextColor, navigationTextShadowColor);
 
-  bool wrap = !isPremiumDeisgn &&
-              (stringValue(tab, "NavigationController") == "YES" || screen->isKindOf("HomeViewController"));
+  bool wrap =
+      !isPremiumDeisgn && (stringValue(tab, "NavigationController") == "YES" || screen->isKindOf("HomeViewController"));
   if (!wrap) return screen;
   auto navigation = std::make_shared<platform::NavigationController>(screen);
   if (tintColor) navigation->setTintColor(*tintColor);
@@ -150,8 +153,9 @@ void RootViewController::assignTabIcon(const std::shared_ptr<platform::Image>& i
 
 void RootViewController::loadBackgroundImageInQueue() {
   Value settings = platform::UserDefaults::standard().objectForKey(kSettings);
-  std::string address = BuildSettings::current().url("/uploads/images/") + encodePathPart(stringValue(settings, "AppID")) +
-                        "/xtra_imgs/" + encodePathPart(moreBackgroundImage);
+  std::string address = BuildSettings::current().url("/uploads/images/") +
+                        encodePathPart(stringValue(settings, "AppID")) + "/xtra_imgs/" +
+                        encodePathPart(moreBackgroundImage);
   Commons::downloadImageWithLowPriorityURL(address, sharedAs<RootViewController>());
 }
 
@@ -160,8 +164,8 @@ void RootViewController::imageLoaded(const AMRemoteImageResult& result) {
   auto list = tabBarController->moreNavigationController()->topViewController();
   auto table = list ? std::dynamic_pointer_cast<platform::TableView>(list->view()) : nullptr;
   if (!table) return;
-  auto background = std::make_shared<platform::ImageView>(result.data ? platform::Image::fromData(*result.data)
-                                                                       : nullptr);
+  auto background =
+      std::make_shared<platform::ImageView>(result.data ? platform::Image::fromData(*result.data) : nullptr);
   background->setFrame(platform::Device::isPad() ? Rect(0, 0, 768, 931) : Rect(0, 0, 320, 367));
   background->alpha = 1;
   table->setBackgroundView(background);

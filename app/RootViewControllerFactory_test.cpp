@@ -96,10 +96,11 @@ std::shared_ptr<ViewController> screenOf(const std::shared_ptr<ViewController>& 
 class RootViewControllerFactoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TabScreenRegistry::add<TabListScreen>("TabListScreen", "AMMasterViewController", [](TabListScreen& s, const Tab& t) {
-      s.tab_id = t.tab_id();
-      s.item_id = t.item_id();
-    });
+    TabScreenRegistry::add<TabListScreen>("TabListScreen", "AMMasterViewController",
+                                          [](TabListScreen& s, const Tab& t) {
+                                            s.tab_id = t.tab_id();
+                                            s.item_id = t.item_id();
+                                          });
     TabScreenRegistry::add<TabShopScreen>("TabShopScreen", "TabListScreen", [](TabShopScreen& s, const Tab& t) {
       s.tab_id = t.tab_id();
       s.useAlternatingBackgroundColours = t.root.useAlternatingRowColours;
@@ -159,6 +160,7 @@ TEST_F(RootViewControllerFactoryTest, BuildsTheScreenADescriptorNames) {
     bool wrapped = false;
     const char* layout = "";
   } cases[] = {
+      // clang-format off
       {"navigation asked for", {{"ViewController", "TabListScreen"}, {"TabLabel", "Menu"}, {"NavigationController", "YES"}},
        false, false, "TabListScreen", "Menu", true, "TabListScreen"},
       {"no navigation asked for", {{"ViewController", "TabListScreen"}, {"TabLabel", "Menu"}, {"NavigationController", "NO"}},
@@ -186,12 +188,13 @@ TEST_F(RootViewControllerFactoryTest, BuildsTheScreenADescriptorNames) {
       {"unknown class", {{"ViewController", "NoSuchViewController"}, {"TabLabel", "Gone"}}},
       {"platform class that is no tab screen", {{"ViewController", "NavigationController"}}},
       {"no class", {{"TabLabel", "Nothing"}}},
+      // clang-format on
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     platform::Device::setProfile(c.tablet ? platform::DeviceProfile::tablet() : platform::DeviceProfile::phone());
-    useSettings({{"NavigationBarColor", "1F4E79"}, {"NavigationTextColor", "FFEE00"},
-                 {"NewNav", c.grid ? "yes" : "NO"}});
+    useSettings(
+        {{"NavigationBarColor", "1F4E79"}, {"NavigationTextColor", "FFEE00"}, {"NewNav", c.grid ? "yes" : "NO"}});
     root->isPremiumDeisgn = c.grid;
 
     auto built = root->viewControllerFromJSON(c.tab, 2);
@@ -230,19 +233,39 @@ TEST_F(RootViewControllerFactoryTest, ListScreensTakeTheRootsRowColoursAndTheirO
     bool alternating;
     Rect tableFrame;
   } cases[] = {
-      {"list", "TabListScreen", false,
-       {{"OddRowColor", "EEF3F8"}, {"EvenRowColor", "FFFFFF"}, {"OddRowTextColor", "1A1A1A"},
-        {"EvenRowTextColor", "2B2B2B"}, {"UseTextColors", "YES"}},
-       true, Rect()},
+      {"list",
+       "TabListScreen",
+       false,
+       {{"OddRowColor", "EEF3F8"},
+        {"EvenRowColor", "FFFFFF"},
+        {"OddRowTextColor", "1A1A1A"},
+        {"EvenRowTextColor", "2B2B2B"},
+        {"UseTextColors", "YES"}},
+       true,
+       Rect()},
       // The list base's row comes first, then its own sets the root's flag.
-      {"shop list with equal row colours", "TabShopScreen", false,
-       {{"OddRowColor", "EEF3F8"}, {"EvenRowColor", "EEF3F8"}, {"OddRowTextColor", "1A1A1A"},
-        {"EvenRowTextColor", "2B2B2B"}, {"UseTextColors", "YES"}},
-       false, Rect()},
-      {"list with ads on a phone", "TabListScreen", false,
-       {{"OddRowColor", "EEF3F8"}, {"EvenRowColor", "FFFFFF"}, {"AdWhirlID", "ad-1"}}, true, Rect(0, 0, 320, 317)},
-      {"list with ads on a tablet", "TabListScreen", true,
-       {{"OddRowColor", "EEF3F8"}, {"EvenRowColor", "FFFFFF"}, {"AdWhirlID", "ad-1"}}, true, Rect(0, 0, 768, 845)},
+      {"shop list with equal row colours",
+       "TabShopScreen",
+       false,
+       {{"OddRowColor", "EEF3F8"},
+        {"EvenRowColor", "EEF3F8"},
+        {"OddRowTextColor", "1A1A1A"},
+        {"EvenRowTextColor", "2B2B2B"},
+        {"UseTextColors", "YES"}},
+       false,
+       Rect()},
+      {"list with ads on a phone",
+       "TabListScreen",
+       false,
+       {{"OddRowColor", "EEF3F8"}, {"EvenRowColor", "FFFFFF"}, {"AdWhirlID", "ad-1"}},
+       true,
+       Rect(0, 0, 320, 317)},
+      {"list with ads on a tablet",
+       "TabListScreen",
+       true,
+       {{"OddRowColor", "EEF3F8"}, {"EvenRowColor", "FFFFFF"}, {"AdWhirlID", "ad-1"}},
+       true,
+       Rect(0, 0, 768, 845)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -132,8 +132,8 @@ TEST_F(PhotoSourceSheetTest, ThePickedPhotoReachesTheScreenOnAPhone) {
     EXPECT_EQ(screen->modalViewController(), nullptr);
     EXPECT_EQ(shell->contained, nullptr);
     EXPECT_EQ(PhotoSourceSheet::imagePicker(), nullptr);
-    EXPECT_EQ(shell->calls, (std::vector<std::string>{"hide player", "present ImagePickerController", "dismiss",
-                                                      "show player"}));
+    EXPECT_EQ(shell->calls,
+              (std::vector<std::string>{"hide player", "present ImagePickerController", "dismiss", "show player"}));
   }
 }
 

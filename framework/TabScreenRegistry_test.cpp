@@ -29,12 +29,14 @@ class ListScreen : public AMMasterViewController {
 
 struct Registered {
   Registered() {
-    TabScreenRegistry::add<BaseScreen>("BaseScreen", "ViewController", [](BaseScreen& s, const TabScreenRegistry::Tab& t) {
-      s.rowsRun.push_back("base");
-      s.tab_id = static_cast<int>(t.tab_id());
-    });
-    TabScreenRegistry::add<DerivedScreen>("DerivedScreen", "BaseScreen",
-                                          [](DerivedScreen& s, const TabScreenRegistry::Tab&) { s.rowsRun.push_back("derived"); });
+    TabScreenRegistry::add<BaseScreen>("BaseScreen", "ViewController",
+                                       [](BaseScreen& s, const TabScreenRegistry::Tab& t) {
+                                         s.rowsRun.push_back("base");
+                                         s.tab_id = static_cast<int>(t.tab_id());
+                                       });
+    TabScreenRegistry::add<DerivedScreen>(
+        "DerivedScreen", "BaseScreen",
+        [](DerivedScreen& s, const TabScreenRegistry::Tab&) { s.rowsRun.push_back("derived"); });
     // Its own row overrides the list base's alternating colours, as a shop list does.
     TabScreenRegistry::add<ListScreen>("ListScreen", "AMMasterViewController",
                                        [](ListScreen& s, const TabScreenRegistry::Tab& t) {
@@ -87,8 +89,9 @@ TEST(TabScreenRegistry, RowsOfEveryMatchingClassRunBaseFirst) {
 
 TEST(TabScreenRegistry, RegisteringANameAgainReplacesItsRow) {
   Registered registered;
-  TabScreenRegistry::add<BaseScreen>("BaseScreen", "ViewController",
-                                     [](BaseScreen& s, const TabScreenRegistry::Tab&) { s.rowsRun.push_back("again"); });
+  TabScreenRegistry::add<BaseScreen>("BaseScreen", "ViewController", [](BaseScreen& s, const TabScreenRegistry::Tab&) {
+    s.rowsRun.push_back("again");
+  });
   RootControllerValues root;
   auto screen = std::dynamic_pointer_cast<BaseScreen>(TabScreenRegistry::create("BaseScreen"));
   TabScreenRegistry::applyRows(*screen, {Value::object(), 0, root});
