@@ -70,7 +70,9 @@ std::shared_ptr<platform::ViewController> RootViewController::viewControllerFrom
   std::string className = stringValue(tab, "ViewController");
   auto screen = TabScreenRegistry::create(className);
   if (!screen) {
-    platform::logWarning("No screen class " + Value(className).dump() + "; its tab is skipped");
+    // Quoted and escaped: the name is the server's text.
+    std::string quoted = Value(className).dump(-1, ' ', false, Value::error_handler_t::replace);
+    platform::logWarning("No screen class " + quoted + "; its tab is skipped");
     return nullptr;
   }
   screen->layoutName = platform::Device::isPad() ? className + "-iPad" : className;

@@ -188,6 +188,7 @@ TEST_F(RootViewControllerFactoryTest, BuildsTheScreenADescriptorNames) {
       {"unknown class", {{"ViewController", "NoSuchViewController"}, {"TabLabel", "Gone"}}},
       {"platform class that is no tab screen", {{"ViewController", "NavigationController"}}},
       {"no class", {{"TabLabel", "Nothing"}}},
+      {"class name that is no UTF-8", {{"ViewController", "Tab\xffScreen"}}},
       // clang-format on
   };
   for (const auto& c : cases) {
