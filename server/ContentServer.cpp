@@ -136,6 +136,9 @@ struct ContentServer::Impl {
   std::mutex faultsMutex;
   std::map<std::string, Fault> faults;
 
+  std::mutex handlersMutex;
+  std::map<std::string, RequestHandler> handlers;
+
   std::mutex stopMutex;
   std::condition_variable stopSignal;
   bool stopping = false;
@@ -155,6 +158,22 @@ struct ContentServer::Impl {
     std::lock_guard lock(faultsMutex);
     auto it = faults.find(path);
     return it == faults.end() ? Fault{} : it->second;
+  }
+
+  std::optional<Reply> ownReply(const RecordedRequest& request) {
+    RequestHandler chosen;
+    {
+      std::lock_guard lock(handlersMutex);
+      std::size_t longest = 0;
+      for (const auto& [prefix, handler] : handlers) {
+        bool under = request.path == prefix || (request.path.rfind(prefix + "/", 0) == 0);
+        if (under && prefix.size() >= longest) {
+          longest = prefix.size();
+          chosen = handler;
+        }
+      }
+    }
+    return chosen ? chosen(request) : std::nullopt;
   }
 
   // Returns false when the server stopped during the wait.
@@ -201,7 +220,9 @@ struct ContentServer::Impl {
         break;
     }
 
-    Reply reply = router.route(request);
+    std::optional<Reply> own = ownReply(request);
+    Reply reply = own ? std::move(*own) : router.route(request);
+    for (const auto& [name, value] : reply.headers) res.set_header(name, value);
     if (reply.isText) {
       replaceAll(reply.body, "{{base}}", urlFor("http", port));
       replaceAll(reply.body, "{{https_base}}", https ? urlFor("https", httpsPort) : "");
@@ -325,5 +346,17 @@ void ContentServer::clearFaults() {
 }
 
 void ContentServer::mount(const std::string& prefix, const fs::path& dir) { impl_->router.mount(prefix, dir); }
+
+void ContentServer::setHandler(const std::string& prefix, RequestHandler handler) {
+  std::string p = prefix.size() > 1 && prefix.back() == '/' ? prefix.substr(0, prefix.size() - 1) : prefix;
+  std::lock_guard lock(impl_->handlersMutex);
+  if (handler) impl_->handlers[p] = std::move(handler);
+  else impl_->handlers.erase(p);
+}
+
+void ContentServer::clearHandlers() {
+  std::lock_guard lock(impl_->handlersMutex);
+  impl_->handlers.clear();
+}
 
 }  // namespace zvserver

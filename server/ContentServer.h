@@ -5,12 +5,15 @@
 // and start it in-process on 127.0.0.1; its listeners run on their own threads.
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "server/Fault.h"
 #include "server/RecordedRequest.h"
+#include "server/Reply.h"
 
 namespace zvserver {
 
@@ -61,6 +64,14 @@ class ContentServer {
   // Answers every request under prefix (such as "/graph") from the fixture
   // folder dir, the rest of the path naming the resource.
   void mount(const std::string& prefix, const std::filesystem::path& dir);
+
+  // A test's own answer for requests under prefix (the path itself or below
+  // it; the longest prefix wins), asked after faults and before fixtures and
+  // mounts. nullopt hands the request on to them. Runs on the server's
+  // threads, so it must guard what it shares with the test.
+  using RequestHandler = std::function<std::optional<Reply>(const RecordedRequest&)>;
+  void setHandler(const std::string& prefix, RequestHandler handler);
+  void clearHandlers();
 
   struct Impl;
 

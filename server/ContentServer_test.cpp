@@ -269,6 +269,33 @@ TEST_F(ContentServerTest, DelayedReplyStillArrives) {
   EXPECT_EQ(fetch(url("/iphone/tabs.php?version=4&app_code=demo"))->response->statusCode, 500);
 }
 
+TEST_F(ContentServerTest, InstalledHandlerAnswersItsPrefixOrHandsOn) {
+  server_->setHandler("/svc", [](const RecordedRequest& r) -> std::optional<Reply> {
+    if (r.path == "/svc/pass") return std::nullopt;
+    Reply reply{201, "text/plain", "outer {{base}} " + r.argument("who").value_or("?"), true};
+    reply.headers.emplace_back("X-Seen", r.path);
+    return reply;
+  });
+  server_->setHandler("/svc/inner", [](const RecordedRequest&) -> std::optional<Reply> {
+    return Reply{200, "text/plain", "inner"};
+  });
+  server_->setFault("/svc/broken", Fault::httpStatus(503));
+
+  auto outer = post(url("/svc/a?x=1"), "application/x-www-form-urlencoded", "who=me");
+  ASSERT_TRUE(outer->finished);
+  EXPECT_EQ(outer->response->statusCode, 201);
+  EXPECT_EQ(outer->body, "outer " + server_->baseUrl() + " me");
+  EXPECT_EQ(outer->response->header("x-seen"), "/svc/a");
+  EXPECT_EQ(fetch(url("/svc/inner/deep"))->body, "inner");
+  EXPECT_EQ(fetch(url("/svcx"))->response->statusCode, 404) << "a prefix is a whole path segment";
+  EXPECT_EQ(fetch(url("/svc/pass"))->response->statusCode, 404) << "handed on to the (absent) fixtures";
+  EXPECT_EQ(fetch(url("/svc/broken"))->response->statusCode, 503) << "faults come first";
+  EXPECT_EQ(server_->requests().size(), 5u) << "handled requests are logged too";
+
+  server_->clearHandlers();
+  EXPECT_EQ(fetch(url("/svc/a"))->response->statusCode, 404);
+}
+
 TEST_F(ContentServerTest, HttpsIsVerifiedAgainstTheServersAuthority) {
   ASSERT_NE(server_->httpsPort(), 0);
   ASSERT_NE(server_->httpsPort(), server_->port());

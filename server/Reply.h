@@ -1,6 +1,8 @@
 // What the stand-in server answers: a status, a content type and the bytes.
 #pragma once
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zvserver {
 
@@ -9,6 +11,7 @@ struct Reply {
   std::string contentType;
   std::string body;
   bool isText = false;  // fixture text, in which {{base}} placeholders are filled in
+  std::vector<std::pair<std::string, std::string>> headers{};  // extra ones, such as a redirect's Location
 
   static Reply notFound(std::string message) { return {404, "text/plain; charset=utf-8", std::move(message)}; }
 };

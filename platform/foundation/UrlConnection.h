@@ -21,6 +21,9 @@ struct UrlRequest {
   Data body;
   // Idle time-out: the request fails when no byte has moved for this long.
   Duration timeout{60.0};
+  // GET only (other methods never follow): false hands a redirect to the
+  // delegate as it came, for callers that decide each step themselves.
+  bool followRedirects = true;
 
   void setHeader(const std::string& name, const std::string& value);
 };

@@ -295,6 +295,13 @@ TEST_F(UrlConnectionTest, RedirectsAreFollowedForGetOnly) {
   auto kept = load(post);
   EXPECT_EQ(kept->response.statusCode, 302);
   EXPECT_EQ(kept->response.header("Location"), "/hello");
+
+  UrlRequest step;
+  step.url = url("/redirect");
+  step.followRedirects = false;
+  auto stepped = load(step);
+  EXPECT_EQ(stepped->response.statusCode, 302);
+  EXPECT_EQ(stepped->response.header("Location"), "/hello");
 }
 
 TEST_F(UrlConnectionTest, CancelStopsEveryFurtherCallback) {

@@ -8,6 +8,7 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/InterfaceIdiom.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
 

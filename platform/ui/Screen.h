@@ -3,10 +3,9 @@
 // and by tests; the services layer keeps the full device profile.
 #pragma once
 #include "platform/ui/Geometry.h"
+#include "platform/ui/InterfaceIdiom.h"
 
 namespace platform {
-
-enum class UserInterfaceIdiom { Phone, Pad };
 
 class Screen {
  public:

@@ -1,0 +1,30 @@
+// The social services' identifiers and base addresses. The build settings
+// fill them in at start-up; until then all are empty and the clients refuse
+// to start a request. Keys, secrets and ids are never logged or stored.
+#pragma once
+#include <string>
+
+namespace zv {
+
+class SocialSettings {
+ public:
+  static SocialSettings& shared();
+  // Everything back to empty (tests).
+  void reset() { *this = SocialSettings(); }
+
+  // Twitter: consumer key (22 letters and digits) and secret (40), and the
+  // API's base address ("https://api.twitter.com"), under which the OAuth
+  // endpoints and "1.1/statuses/update.json" lie.
+  std::string twitterConsumerKey;
+  std::string twitterConsumerSecret;
+  std::string twitterBaseURL;
+
+  // Facebook: the default application id (15 digits), the Graph API's base
+  // address ("https://graph.facebook.com") and the login dialog's
+  // ("https://m.facebook.com", which serves "dialog/oauth").
+  std::string facebookAppID;
+  std::string facebookGraphURL;
+  std::string facebookDialogURL;
+};
+
+}  // namespace zv

@@ -1,0 +1,14 @@
+// Every framework test starts with empty social settings and no Facebook session.
+#include "framework/FBRequestWrapper.h"
+#include "framework/SocialSettings.h"
+#include "testing/TestEnvironment.h"
+
+namespace {
+const bool registered = [] {
+  zvtest::addPerTestReset([] {
+    zv::SocialSettings::shared().reset();
+    zv::FBRequestWrapper::resetForTesting();
+  });
+  return true;
+}();
+}  // namespace
