@@ -112,7 +112,12 @@ void WebViewController::viewDidLoad() {
   if (openInSafari) return;
 
   bool pad = platform::Device::isPad();
-  if (adsAreOn() && webview) webview->setFrame(pad ? platform::Rect(0, 0, 768, 867) : platform::Rect(0, 0, 320, 317));
+  if (adsAreOn() && webview) {
+    // The banner's room is measured from the top of the screen, so the page
+    // keeps this size whatever the container makes of the screen.
+    webview->autoresizingMask = platform::ViewAutoresizingNone;
+    webview->setFrame(pad ? platform::Rect(0, 0, 768, 867) : platform::Rect(0, 0, 320, 317));
+  }
   if (showNavigationBar == 0) {
     if (toolBarView) toolBarView->hidden = true;
     if (webview) {
