@@ -1,12 +1,11 @@
 #include "framework/PullToRefreshWebViewController.h"
 
-#include "platform/ui/ClassRegistry.h"
+#include "framework/TabScreenRegistry.h"
 
 namespace zv {
 
 void PullToRefreshWebViewController::registerClass() {
-  platform::ClassRegistry::shared().add("PullToRefreshWebViewController", "AMDetailViewController",
-                                        [] { return std::make_shared<PullToRefreshWebViewController>(); });
+  TabScreenRegistry::add<PullToRefreshWebViewController>("PullToRefreshWebViewController", "AMDetailViewController");
 }
 
 void PullToRefreshWebViewController::loadView() {

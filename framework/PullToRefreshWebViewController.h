@@ -14,10 +14,11 @@ class PullToRefreshWebViewController : public AMDetailViewController {
   ZV_CLASS_NAME(PullToRefreshWebViewController, AMDetailViewController)
   using AMDetailViewController::AMDetailViewController;
 
-  // Makes the class known by name to the screen factory.
+  // Makes the class known by name to the screen factory (no row of its own).
   static void registerClass();
 
   std::shared_ptr<platform::WebView> webView;
+  int tab_id = 0;
 
   // A web view filling the screen, unless an interface file gave one.
   void loadView() override;

@@ -8,12 +8,12 @@
 #include "framework/ContainerModalRouting.h"
 #include "framework/SocialSettings.h"
 #include "framework/StringsBundle.h"
+#include "framework/TabScreenRegistry.h"
 #include "framework/TellAFriend.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/Application.h"
 #include "platform/services/Device.h"
-#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/ImageView.h"
 
 namespace zv {
@@ -57,8 +57,9 @@ bool isStoreLink(const std::string& url) {
 WebViewController::WebViewController() = default;
 
 void WebViewController::registerClass() {
-  platform::ClassRegistry::shared().add("WebViewController", "AMDetailSharingViewController",
-                                        [] { return std::make_shared<WebViewController>(); });
+  TabScreenRegistry::add<WebViewController>(
+      "WebViewController", "AMDetailSharingViewController",
+      [](WebViewController& screen, const TabScreenRegistry::Tab& tab) { screen.setPropertiesFromTab(tab.descriptor); });
 }
 
 void WebViewController::setPropertiesFromTab(const platform::Value& tab) {

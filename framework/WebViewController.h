@@ -22,7 +22,8 @@ class WebViewController : public AMDetailSharingViewController, public platform:
   ZV_CLASS_NAME(WebViewController, AMDetailSharingViewController)
   WebViewController();
 
-  // Makes the class known by name to the screen factory.
+  // Makes the class known by name to the screen factory, with its row:
+  // setPropertiesFromTab.
   static void registerClass();
   // The tab descriptor's values: URL, tab_id, showNavigationBar (as an
   // integer) and openInSafari ("YES").

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/Commons.h"
+#include "framework/TabScreenRegistry.h"
 #include "framework/testing/ShellStandIn.h"
 #include "framework/testing/SocialStandIn.h"
 #include "platform/foundation/RunLoop.h"
@@ -11,7 +12,6 @@
 #include "platform/services/Application.h"
 #include "platform/services/Device.h"
 #include "platform/ui/AlertView.h"
-#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
@@ -90,9 +90,12 @@ class WebViewScreenTest : public ::testing::Test {
 
 TEST_F(WebViewScreenTest, TheDemoWebTabShowsItsPageAndItsLinksLeaveForTheSystem) {
   WebViewController::registerClass();
-  auto screen = platform::ClassRegistry::shared().createAs<WebViewController>("WebViewController");
+  auto screen = std::dynamic_pointer_cast<WebViewController>(TabScreenRegistry::create("WebViewController"));
   ASSERT_NE(screen, nullptr) << "the screen factory finds the class by name";
-  screen->setPropertiesFromTab(demoWebTab());
+  Value tab = demoWebTab();
+  RootControllerValues root;
+  TabScreenRegistry::applyRows(*screen, {tab, 0, root});
+  EXPECT_EQ(screen->strURL, server().baseUrl() + "/pages/about.html");
   EXPECT_EQ(screen->tab_id, 13);
   EXPECT_EQ(screen->showNavigationBar, 1);
   EXPECT_FALSE(screen->openInSafari);
