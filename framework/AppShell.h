@@ -46,6 +46,9 @@ class RootControllerValues {
   std::string customButtonURL;
   // A background picture lies behind the More list.
   bool imageToLoad = false;
+  // The tab bar's ad banner (nullptr without ads); screens that need the
+  // room move it while they show.
+  std::shared_ptr<platform::View> adView;
 
   // Builds the screen a tab descriptor names, or the navigation controller
   // holding it; nullptr for a class no screen registered. count: the
@@ -114,6 +117,8 @@ class AppDelegateOperations {
   bool podcastMusicPlayerList = false;
   bool premiumDesignEnabled = false;
   std::shared_ptr<platform::Image> headerImage;
+  // The topmost open grid container (nullptr when none is open).
+  std::shared_ptr<platform::ViewController> currentViewController;
 };
 
 // The running shell, or nullptr (screens then act as in the tab-bar layout).
