@@ -83,7 +83,6 @@ class ZembraVaruAppDelegate : public AppDelegateOperations,
 
   // --- shared properties
   std::shared_ptr<platform::ViewController> masterViewController;
-  std::shared_ptr<platform::ViewController> currentViewController;
   std::string databaseName;
   std::string databasePath;
   std::shared_ptr<platform::MoviePlayer> moviePlayer;

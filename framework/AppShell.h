@@ -44,6 +44,9 @@ class RootControllerValues {
   long long musicControllerTabId = 0;
   std::shared_ptr<platform::Image> customButtonImage;
   std::string customButtonURL;
+  // The tab bar's ad banner (nullptr without ads); screens that need the
+  // room move it while they show.
+  std::shared_ptr<platform::View> adView;
 
   // Builds the screen a tab descriptor names (nullptr for an unknown class).
   virtual std::shared_ptr<platform::ViewController> viewControllerFromJSON(const platform::Value& tab, int count) {
@@ -104,6 +107,8 @@ class AppDelegateOperations {
   bool podcastMusicPlayerList = false;
   bool premiumDesignEnabled = false;
   std::shared_ptr<platform::Image> headerImage;
+  // The topmost open grid container (nullptr when none is open).
+  std::shared_ptr<platform::ViewController> currentViewController;
 };
 
 // The running shell, or nullptr (screens then act as in the tab-bar layout).

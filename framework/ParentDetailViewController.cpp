@@ -1,0 +1,67 @@
+#include "framework/ParentDetailViewController.h"
+
+#include "framework/ContainerModalRouting.h"
+#include "framework/SocialSettings.h"
+#include "framework/TellAFriend.h"
+#include "platform/foundation/UserDefaults.h"
+
+namespace zv {
+
+ParentDetailViewController::~ParentDetailViewController() {
+  if (sharing) sharing->delegate.reset();
+}
+
+void ParentDetailViewController::viewDidLoad() {
+  AMDetailViewController::viewDidLoad();
+  if (sharing) sharing->delegate.reset();
+  sharing = std::make_shared<AMSharing>();
+  sharing->delegate = sharedAs<AMSharingDelegate>();
+  const auto& social = SocialSettings::shared();
+  sharing->twitterOAuthConsumerKey = social.twitterConsumerKey;
+  sharing->twitterOAuthConsumerSecret = social.twitterConsumerSecret;
+  platform::UserDefaults::standard().setString("FacebookAPPID", social.facebookAppID);
+}
+
+bool ParentDetailViewController::shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) {
+  return orientation == platform::InterfaceOrientation::Portrait;
+}
+
+void ParentDetailViewController::btnTellFriend() {
+  TellAFriend::showSheet(*this, sharedAs<platform::ActionSheetDelegate>());
+}
+
+void ParentDetailViewController::didDismissWithButtonIndex(platform::ActionSheet&, int buttonIndex) {
+  switch (buttonIndex) {
+    case TellAFriend::kEmail:
+      if (sharing) sharing->shareEmail();
+      break;
+    case TellAFriend::kFacebook:
+      postToFacebook(nullptr);
+      break;
+    case TellAFriend::kTwitter:
+      if (sharing) sharing->shareTwitter();
+      break;
+    default:
+      break;
+  }
+}
+
+std::string ParentDetailViewController::formatTwitterUpdate() { return TellAFriend::twitterUpdate(); }
+std::string ParentDetailViewController::formatEmailSubject() { return TellAFriend::emailSubject(); }
+std::string ParentDetailViewController::formatEmailBody() { return TellAFriend::emailBody(); }
+
+void ParentDetailViewController::presentModalViewController(
+    const std::shared_ptr<platform::ViewController>& controller) {
+  ContainerModalRouting::present(*this, controller);
+}
+
+void ParentDetailViewController::presentModalViewController(
+    const std::shared_ptr<platform::ViewController>& controller, bool) {
+  ContainerModalRouting::present(*this, controller);
+}
+
+void ParentDetailViewController::dismissModalViewController(bool animated) {
+  ContainerModalRouting::dismiss(*this, animated);
+}
+
+}  // namespace zv
