@@ -7,8 +7,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "framework/AMRemoteImageOperation.h"
 #include "framework/AppShell.h"
+#include "framework/AsyncImageView.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UrlConnection.h"
 #include "platform/foundation/Value.h"
@@ -28,7 +31,8 @@ inline const char* const kBuildAppCode = "app_code";
 
 class RootViewController : public platform::ViewController,
                            public RootControllerValues,
-                           public platform::UrlConnectionDelegate {
+                           public platform::UrlConnectionDelegate,
+                           public AsyncImageViewDelegate {
  public:
   ZV_CLASS_NAME(RootViewController, ViewController)
   explicit RootViewController(std::string layoutName);
@@ -48,7 +52,6 @@ class RootViewController : public platform::ViewController,
   bool m_loadingSettings = false;
   std::shared_ptr<platform::TabBarController> tabBarController;
   std::string moreBackgroundImage;
-  bool imageToLoad = false;
   std::shared_ptr<platform::RecordStore> managedObjectContext;
 
   // Called when a settings reply has stored an app code (the push token
@@ -82,6 +85,24 @@ class RootViewController : public platform::ViewController,
   // Step one of the build: the shared colours and flags from the settings record.
   void deriveColoursFromSettings(const platform::Value& settings);
 
+  // --- the screen factory
+  // A screen of the class the descriptor's "ViewController" names, titled,
+  // iconed and given the descriptor values its class takes; in the tab-bar
+  // layout inside a navigation controller when the descriptor asks for one
+  // or the screen is a home screen. nullptr (logged) for a class no screen
+  // registered: the caller skips the tab.
+  std::shared_ptr<platform::ViewController> viewControllerFromJSON(const platform::Value& tab, int count) override;
+  using RootControllerValues::viewControllerFromJSON;
+  // A tab icon that arrived: its view's tag is the tab id; the tab bar's
+  // screen with that id gets the icon.
+  void finishedLoadingAnImageWithImageSize(AsyncImageView& view, platform::Size size) override;
+  void finishedLoadingAnImage(AsyncImageView&) override {}
+  // Starts loading the phone More list's background picture (the settings'
+  // AppID and moreBackgroundImage, on the content server).
+  void loadBackgroundImageInQueue();
+  // The background picture's download: shown behind the More list.
+  void imageLoaded(const AMRemoteImageResult& result);
+
   // --- orientation
   bool shouldAutorotate() const { return true; }
   bool shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) override;
@@ -105,7 +126,12 @@ class RootViewController : public platform::ViewController,
   // Drops the request's state after a reply or a failure.
   void endRequest();
 
+  void loadTabIcon(const std::string& address, long long tabId);
+  void assignTabIcon(const std::shared_ptr<platform::Image>& icon, int tag);
+
   std::shared_ptr<platform::ViewController> splashController_;
+  // Icon views whose picture has not arrived yet; each goes when it reports.
+  std::vector<std::shared_ptr<AsyncImageView>> tabIcons_;
   platform::TaskId loadTask_ = 0;
   int status_ = 0;
 };

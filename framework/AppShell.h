@@ -47,12 +47,19 @@ class RootControllerValues {
   // The tab bar's ad banner (nullptr without ads); screens that need the
   // room move it while they show.
   std::shared_ptr<platform::View> adView;
+  // A background picture lies behind the More list.
+  bool imageToLoad = false;
 
-  // Builds the screen a tab descriptor names (nullptr for an unknown class).
+  // Builds the screen a tab descriptor names, or the navigation controller
+  // holding it; nullptr for a class no screen registered. count: the
+  // screens already built for the same list (the new screen's position).
   virtual std::shared_ptr<platform::ViewController> viewControllerFromJSON(const platform::Value& tab, int count) {
     (void)tab;
     (void)count;
     return nullptr;
+  }
+  std::shared_ptr<platform::ViewController> viewControllerFromJSON(const platform::Value& tab) {
+    return viewControllerFromJSON(tab, 0);
   }
   virtual void hideAdView() {}
   virtual void showAdView() {}
@@ -95,6 +102,9 @@ class AppDelegateOperations {
   }
   virtual void addNavigationBarButtonWithItem(const std::shared_ptr<platform::BarButtonItem>& item) { (void)item; }
   virtual void addNavigationTitleView(const std::shared_ptr<platform::View>& view) { (void)view; }
+  // Hides or shows the mini player's bar, which lies above every screen:
+  // screens showing a full-window view of their own hide it meanwhile.
+  virtual void showMusicPlayer(bool visible) { (void)visible; }
 
   // The app's records store (Core Data operations).
   virtual ZembraaAppDatabase* database() { return nullptr; }

@@ -1,0 +1,171 @@
+// The root controller's screen factory: tab descriptors into screens, and
+// the pictures that arrive for them later (tab icons, the phone More list's
+// background).
+#include <optional>
+
+#include "app/RootViewController.h"
+#include "app/ScreenListing.h"
+#include "framework/AMCache.h"
+#include "framework/AMMasterViewController.h"
+#include "framework/BuildSettings.h"
+#include "framework/Commons.h"
+#include "framework/ConnectionURL.h"
+#include "framework/StringsBundle.h"
+#include "framework/TabScreenRegistry.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Url.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/services/Device.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TableView.h"
+
+namespace zv {
+
+using platform::Rect;
+using platform::Value;
+using platform::stringValue;
+
+namespace {
+
+// A file name (or folder) the server supplies, made safe to append to an
+// address: illegal bytes escaped, and "?" and "#" too, which would
+// otherwise end the path.
+std::string encodePathPart(const std::string& text) {
+  std::string out;
+  for (char c : platform::encodeIllegalCharacters(text)) {
+    if (c == '?') out += "%3F";
+    else if (c == '#') out += "%23";
+    else out += c;
+  }
+  return out;
+}
+
+bool isWebAddress(const std::string& address) {
+  auto url = platform::Url::parse(address);
+  return url && (url->scheme == "http" || url->scheme == "https");
+}
+
+// The settings' tab_icon directly followed by the tab's TabImage; nothing
+// unless that makes an http(s) address.
+std::optional<std::string> tabIconAddress(const Value& settings, const Value& tab) {
+  std::string address = platform::encodeIllegalCharacters(stringValue(settings, "tab_icon")) +
+                        encodePathPart(stringValue(tab, "TabImage"));
+  if (!isWebAddress(address)) return std::nullopt;
+  return address;
+}
+
+std::shared_ptr<platform::Image> cachedImage(const std::string& address) {
+  auto bytes = AMCache::loadDataFromCache(address);
+  return bytes ? platform::Image::fromData(*bytes) : nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<platform::ViewController> RootViewController::viewControllerFromJSON(const Value& tab, int count) {
+  std::string className = stringValue(tab, "ViewController");
+  auto screen = TabScreenRegistry::create(className);
+  if (!screen) {
+    platform::logWarning("No screen class " + Value(className).dump() + "; its tab is skipped");
+    return nullptr;
+  }
+  screen->layoutName = platform::Device::isPad() ? className + "-iPad" : className;
+
+  std::string title = localizedString(stringValue(tab, "TabLabel"));
+  if (title.empty()) title = localizedString(stringValue(tab, "TabLabelText"));
+  screen->setTitle(title);
+
+  Value settings = platform::UserDefaults::standard().objectForKey(kSettings);
+  if (auto address = tabIconAddress(settings, tab)) {
+    if (stringValue(settings, "moreButtonNavigation") == "YES") {
+      setConnectionURL(*screen, *address);
+    } else if (auto icon = cachedImage(*address)) {
+      screen->tabBarItem()->image = Commons::scaleImageForDevice(icon);
+    } else {
+      setConnectionURL(*screen, *address);
+      loadTabIcon(*address, platform::intValue(tab, "tab_id"));
+    }
+  }
+
+  TabScreenRegistry::applyRows(*screen, {tab, count, *this});
+  Commons::setTitleTextColor(*screen, navigationTextColor, navigationTextShadowColor);
+
+  bool wrap = !isPremiumDeisgn &&
+              (stringValue(tab, "NavigationController") == "YES" || screen->isKindOf("HomeViewController"));
+  if (!wrap) return screen;
+  auto navigation = std::make_shared<platform::NavigationController>(screen);
+  if (tintColor) navigation->setTintColor(*tintColor);
+  // The tab bar shows the navigation controller's item: let it be the screen's.
+  navigation->setTabBarItem(screen->tabBarItem());
+  return navigation;
+}
+
+void RootViewController::loadTabIcon(const std::string& address, long long tabId) {
+  auto icon = std::make_shared<AsyncImageView>(Rect(), false);
+  icon->tag = static_cast<int>(tabId);
+  icon->delegate = weakAs<AsyncImageViewDelegate>();
+  tabIcons_.push_back(icon);
+  icon->loadImageFromURL(address);
+}
+
+void RootViewController::finishedLoadingAnImageWithImageSize(AsyncImageView& view, platform::Size) {
+  auto icon = view.myImageView ? view.myImageView->image : nullptr;
+  int tag = view.tag;
+  // The download still holds the view while it reports.
+  std::erase_if(tabIcons_, [&](const auto& v) { return v.get() == &view; });
+  if (icon) assignTabIcon(icon, tag);
+}
+
+void RootViewController::assignTabIcon(const std::shared_ptr<platform::Image>& icon, int tag) {
+  if (!tabBarController) return;
+  for (const auto& controller : tabBarController->viewControllers()) {
+    if (dynamic_cast<AMMasterViewController*>(controller.get())) {
+      if (controller->view()->tag != tag) continue;
+      controller->tabBarItem()->image = icon;
+      return;
+    }
+    auto navigation = std::dynamic_pointer_cast<platform::NavigationController>(controller);
+    if (!navigation || navigation->viewControllers().empty()) continue;
+    auto first = navigation->viewControllers().front();
+    if (auto* listing = dynamic_cast<ScreenListing*>(first.get())) {
+      for (const auto& listed : listing->listedViewControllers()) {
+        if (TabScreenRegistry::tabIdOf(*listed) != tag) continue;
+        listed->setTabBarItem(
+            std::make_shared<platform::TabBarItem>("", Commons::scaleImage(icon, platform::Size{30, 30}), tag));
+        return;
+      }
+      continue;
+    }
+    if (TabScreenRegistry::tabIdOf(*first) != tag) continue;
+    // Changed in place: the tab bar keeps the item it was given.
+    auto item = first->tabBarItem();
+    item->title = first->title();
+    item->image = Commons::scaleImageForDevice(icon);
+    item->tag = tag;
+    navigation->setTabBarItem(item);
+    return;
+  }
+}
+
+void RootViewController::loadBackgroundImageInQueue() {
+  Value settings = platform::UserDefaults::standard().objectForKey(kSettings);
+  std::string address = BuildSettings::current().url("/uploads/images/") + encodePathPart(stringValue(settings, "AppID")) +
+                        "/xtra_imgs/" + encodePathPart(moreBackgroundImage);
+  Commons::downloadImageWithLowPriorityURL(address, sharedAs<RootViewController>());
+}
+
+void RootViewController::imageLoaded(const AMRemoteImageResult& result) {
+  if (!tabBarController) return;
+  auto list = tabBarController->moreNavigationController()->topViewController();
+  auto table = list ? std::dynamic_pointer_cast<platform::TableView>(list->view()) : nullptr;
+  if (!table) return;
+  auto background = std::make_shared<platform::ImageView>(result.data ? platform::Image::fromData(*result.data)
+                                                                       : nullptr);
+  background->setFrame(platform::Device::isPad() ? Rect(0, 0, 768, 931) : Rect(0, 0, 320, 367));
+  background->alpha = 1;
+  table->setBackgroundView(background);
+  list->view()->alpha = 0.7;
+}
+
+}  // namespace zv

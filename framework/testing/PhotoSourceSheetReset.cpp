@@ -1,0 +1,10 @@
+// Per-test reset of the photo-source sheet's process-wide slots.
+#include "framework/PhotoSourceSheet.h"
+#include "testing/TestEnvironment.h"
+
+namespace {
+const bool registered = [] {
+  zvtest::addPerTestReset([] { zv::PhotoSourceSheet::reset(); });
+  return true;
+}();
+}  // namespace
