@@ -8,6 +8,7 @@
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/PickerView.h"
+#include "platform/ui/ProgressView.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Slider.h"
@@ -81,10 +82,12 @@ void drawLabel(Label& label, Painter& p) {
   if (label.highlighted && !label.highlightedTextColor && ancestorOf<TableViewCell>(label, 3))
     color = Color::whiteColor();
   if (!label.enabled) color = color.withAlpha(color.a * 0.45);
+  // The label decides where its text goes; a shrunk font stays centred in that place.
+  Rect place = label.textRectForBounds(box, label.numberOfLines);
   if (label.shadowColor && label.shadowColor->a > 0)
-    p.text(label.text, box.offsetBy(label.shadowOffset.width, label.shadowOffset.height), font, *label.shadowColor,
+    p.text(label.text, place.offsetBy(label.shadowOffset.width, label.shadowOffset.height), font, *label.shadowColor,
            label.textAlignment, label.lineBreakMode, label.numberOfLines);
-  p.text(label.text, box, font, color, label.textAlignment, label.lineBreakMode, label.numberOfLines);
+  p.text(label.text, place, font, color, label.textAlignment, label.lineBreakMode, label.numberOfLines);
 }
 
 void drawImageView(ImageView& view, Painter& p) {
@@ -482,6 +485,19 @@ void drawDatePicker(DatePicker& picker, Painter& p) {
          Color::black(), TextAlignment::Center);
 }
 
+void drawProgress(ProgressView& bar, Painter& p) {
+  Rect r = localBounds(bar);
+  if (r.isEmpty()) return;
+  double radius = r.height() / 2;
+  bool onBar = bar.style == ProgressViewStyle::Bar;
+  p.fillRect(r, onBar ? Color::white(0.75) : Color::whiteColor(), radius);
+  if (!onBar) p.strokeRect(r.insetBy(0.5, 0.5), Color::white(0.45), 1, radius);
+  double filled = r.width() * bar.progress();
+  if (filled <= 0) return;
+  p.fillGradient(Rect(r.x(), r.y(), std::max(filled, r.height()), r.height()), Color::rgba(0.45, 0.7, 1.0),
+                 kSelectionBlue, radius);
+}
+
 }  // namespace
 
 void registerStandardDrawers() {
@@ -502,6 +518,7 @@ void registerStandardDrawers() {
   Renderer::registerDrawer<SegmentedControl>(drawSegments);
   Renderer::registerDrawer<ActivityIndicatorView>(drawActivityIndicator);
   Renderer::registerDrawer<PageControl>(drawPageDots);
+  Renderer::registerDrawer<ProgressView>(drawProgress);
   Renderer::registerDrawer<PickerView>(drawPicker);
   Renderer::registerDrawer<DatePicker>(drawDatePicker);
   Renderer::registerDrawer<SearchBar>([](SearchBar& bar, Painter& p) { drawBar(bar, nullptr, p); }, true);

@@ -17,6 +17,10 @@ class Label : public View {
 
   // Wrapped at the current width when numberOfLines is not 1.
   Size sizeThatFits(Size size) const override;
+  // Where the text is drawn within bounds, holding at most numberOfLines
+  // lines (0: as many as fit): the full width, the text's own height,
+  // centred vertically. A subclass moves it to place its text elsewhere.
+  virtual Rect textRectForBounds(Rect bounds, int numberOfLines) const;
   std::string visibleText() const override { return text; }
   // The colour drawn now: highlightedTextColor while highlighted, when set.
   Color currentTextColor() const;

@@ -1,0 +1,55 @@
+// The Messages tab: the business's messages from the content server, one
+// row a message with its text and its calendar date, in the reply's order,
+// pulled to refresh. A background picture named by the feed's first
+// message lies behind translucent rows in the alternating row colours.
+// Made by the screen factory with its tab_id; owns its background loader.
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "framework/AsyncImageView.h"
+#include "framework/PullToRefreshTableViewController.h"
+
+namespace zv {
+
+class MessagesViewController : public PullToRefreshTableViewController, public AsyncImageViewDelegate {
+ public:
+  ZV_CLASS_NAME(MessagesViewController, PullToRefreshTableViewController)
+  static constexpr int kBackgroundTag = 1999;
+  static constexpr double kMinRowHeight = 40;
+  static constexpr double kMaxRowHeight = 140;
+
+  MessagesViewController() = default;
+  ~MessagesViewController() override;
+
+  int tab_id = 0;
+  // Loads the feed background; made when a reply names one, kept until the view unloads.
+  std::shared_ptr<AsyncImageView> backgroundImageView;
+
+  // The feed address: messages.php with the app code, the device and tab_id.
+  std::string messagesFeedURL() const;
+  // What the date label shows for a message's "yyyy-MM-dd HH:mm:ss" date:
+  // its calendar date, or "" when the text is not such a date.
+  static std::string displayDate(const std::string& date);
+  // The row for a message title: its height wrapped at the message width
+  // plus 20, held between 40 and 140; 40 without a title.
+  static double rowHeightForTitle(const std::optional<std::string>& title);
+
+  void viewDidLoad() override;
+  void viewDidUnload() override;
+  void populateCell(const std::shared_ptr<platform::TableViewCell>& cell, const platform::Value& item,
+                    platform::IndexPath indexPath) override;
+  std::optional<double> heightForRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
+  // After every completed load: looks for the feed background.
+  void showRefreshButton() override;
+
+  void finishedLoadingAnImage(AsyncImageView& view) override;
+  void finishedLoadingAnImageWithImageSize(AsyncImageView& view, platform::Size size) override;
+
+ private:
+  void startFeedBackground();
+  void dropBackgroundLoader();
+};
+
+}  // namespace zv
