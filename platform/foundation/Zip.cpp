@@ -103,6 +103,52 @@ struct Staging {
   }
 };
 
+// What the move into the destination has done so far. Files it replaces
+// wait in the staging folder until the unpack has succeeded.
+struct Placed {
+  fs::path aside;
+  std::vector<std::pair<fs::path, fs::path>> files;  // target, its earlier file (or empty)
+  std::vector<fs::path> folders;
+
+  // Creates the folders from destination down to folder, remembering the new ones.
+  void createDirectories(const fs::path& destination, const fs::path& folder) {
+    std::error_code ec;
+    std::vector<fs::path> missing;
+    for (fs::path p = folder; p != destination && p.has_relative_path() && !fs::exists(p, ec); p = p.parent_path())
+      missing.push_back(p);
+    fs::create_directories(folder, ec);
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) folders.push_back(*it);
+  }
+
+  // Moves staged to target, keeping a file already there aside.
+  bool move(const fs::path& staged, const fs::path& target, std::error_code& ec) {
+    fs::path earlier;
+    if (fs::is_regular_file(fs::symlink_status(target, ec))) {
+      earlier = aside / std::to_string(files.size());
+      fs::rename(target, earlier, ec);
+      if (ec) return false;
+    }
+    fs::rename(staged, target, ec);
+    if (ec) {
+      std::error_code back;
+      if (!earlier.empty()) fs::rename(earlier, target, back);
+      return false;
+    }
+    files.emplace_back(target, earlier);
+    return true;
+  }
+
+  UnzipResult undo(UnzipResult failed) {
+    std::error_code ec;
+    for (auto it = files.rbegin(); it != files.rend(); ++it) {
+      fs::remove(it->first, ec);
+      if (!it->second.empty()) fs::rename(it->second, it->first, ec);
+    }
+    for (auto it = folders.rbegin(); it != folders.rend(); ++it) fs::remove(*it, ec);
+    return failed;
+  }
+};
+
 bool isInside(const fs::path& root, const fs::path& p) {
   std::error_code ec;
   fs::path r = fs::weakly_canonical(root, ec);
@@ -179,18 +225,25 @@ UnzipResult unpack(unzFile zip, fs::path destination, std::uint64_t maxTotalByte
     if (!out) return failure(kZipErrorWriteFailed, "Cannot write " + entry.path);
   }
 
+  // A failure while moving in takes back what was already moved, so a
+  // failed unpack leaves the destination as it found it.
+  Placed placed{staging.dir / ".replaced"};
+  fs::create_directories(placed.aside, ec);
+  if (ec) return failure(kZipErrorWriteFailed, "Cannot create " + placed.aside.string() + ": " + ec.message());
   UnzipResult result;
   for (const Entry& entry : entries) {
     fs::path target = destination / entry.path;
     if (!isInside(destination, target))
-      return failure(kZipErrorUnsafeEntry, "Refused an entry outside the destination: " + entry.path);
+      return placed.undo(failure(kZipErrorUnsafeEntry, "Refused an entry outside the destination: " + entry.path));
     if (entry.isDirectory) {
-      fs::create_directories(target, ec);
+      placed.createDirectories(destination, target);
       continue;
     }
-    fs::create_directories(target.parent_path(), ec);
-    fs::rename(staging.dir / entry.path, target, ec);
-    if (ec) return failure(kZipErrorWriteFailed, "Cannot write " + target.string() + ": " + ec.message());
+    placed.createDirectories(destination, target.parent_path());
+    // A name the archive holds twice: the later entry's bytes are staged, once.
+    if (std::find(result.files.begin(), result.files.end(), entry.path) != result.files.end()) continue;
+    if (!placed.move(staging.dir / entry.path, target, ec))
+      return placed.undo(failure(kZipErrorWriteFailed, "Cannot write " + target.string() + ": " + ec.message()));
     result.files.push_back(entry.path);
   }
   return result;

@@ -120,5 +120,29 @@ TEST(Zip, DamagedArchiveLeavesTheDestinationAsItWas) {
   EXPECT_EQ(slurp(destination / "keep.txt"), "kept");
 }
 
+TEST(Zip, FailedMoveIntoTheDestinationTakesBackWhatItMoved) {
+  zvtest::TempDir dir;
+  fs::path destination = dir.path() / "out";
+  ASSERT_TRUE(files::writeAtomically(destination / "first.txt", "old first"));
+  ASSERT_TRUE(files::writeAtomically(destination / "clash" / "inside.txt", "kept"));
+
+  // "clash" is a folder in the destination, so that entry can't move in
+  // after the two before it have.
+  Data zip = makeZip({{"first.txt", "new first"}, {"new.txt", "new"}, {"clash", "a file"}});
+  auto result = unzipData(zip, destination);
+  ASSERT_TRUE(result.error);
+  EXPECT_EQ(result.error->code, kZipErrorWriteFailed);
+  EXPECT_EQ(tree(dir.path()), (std::vector<std::string>{"out/clash/inside.txt", "out/first.txt"}));
+  EXPECT_EQ(slurp(destination / "first.txt"), "old first");
+}
+
+TEST(Zip, NameHeldTwiceUnpacksOnceWithTheLaterBytes) {
+  zvtest::TempDir dir;
+  auto result = unzipData(makeZip({{"same.txt", "earlier"}, {"same.txt", "later"}}), dir.path() / "out");
+  ASSERT_FALSE(result.error) << result.error->message;
+  EXPECT_EQ(result.files, (std::vector<std::string>{"same.txt"}));
+  EXPECT_EQ(slurp(dir.path() / "out" / "same.txt"), "later");
+}
+
 }  // namespace
 }  // namespace platform
