@@ -14,7 +14,9 @@
 #include "framework/AMCache.h"
 #include "framework/Commons.h"
 #include "framework/ConnectionURL.h"
+#include "framework/ObjectStore.h"
 #include "framework/TabScreenRegistry.h"
+#include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/AdBannerView.h"
 #include "platform/services/Device.h"
@@ -138,7 +140,7 @@ TEST_F(TabBarLayout, PhoneShowsFourTabsAndMoreListsTheRestInAlternatingColours) 
   app.useTabs(6);
   app.start();
 
-  EXPECT_EQ(tabBarTitles(), (std::vector<std::string>{"Tab 1", "Tab 2", "Tab 3", "Tab 4", "More"}));
+  EXPECT_EQ(app.tabBarTitles(), (std::vector<std::string>{"Tab 1", "Tab 2", "Tab 3", "Tab 4", "More"}));
   ASSERT_TRUE(app.driver.tap("More"));
   auto more = app.root->tabBarController->moreNavigationController();
   auto table = std::dynamic_pointer_cast<platform::TableView>(more->topViewController()->view());
@@ -341,12 +343,19 @@ TEST_F(TabBarLayout, TabletMoreListIconsComeFromTheScreenTheCacheOrADownload) {
   std::ifstream in(app.fixture.fixtures() / "static/uploads/tab_icons/icon_star.png", std::ios::binary);
   platform::Data star(std::istreambuf_iterator<char>(in), {});
   screens[0]->tabBarItem()->image = platform::Image::fromData(star);
+  setConnectionURL(*screens[0], "");
   setConnectionURL(*screens[1], iconBase + "cached.png");
   AMCache::writeDataToCache(iconBase + "cached.png", star);
   setConnectionURL(*screens[2], iconBase + "icon_star.png");
-  for (auto& screen : screens) AMCache::deleteFromCache(connectionURL(*screen));
-  AMCache::writeDataToCache(iconBase + "cached.png", star);
-  std::size_t before = app.fixture.count("/uploads/tab_icons/icon_star.png");
+  AMCache::deleteFromCache(iconBase + "icon_star.png");
+  setConnectionURL(*screens[3], "");
+  auto iconRequests = [&] {
+    std::size_t n = 0;
+    for (const auto& r : app.fixture.server().requests())
+      if (r.path.starts_with("/uploads/tab_icons/")) ++n;
+    return n;
+  };
+  std::size_t before = iconRequests();
 
   ASSERT_TRUE(app.driver.tap("More"));
   auto cellAt = [&](int row) {
@@ -360,9 +369,10 @@ TEST_F(TabBarLayout, TabletMoreListIconsComeFromTheScreenTheCacheOrADownload) {
   platform::RunLoop::main().runUntilIdle();
   EXPECT_NE(cellAt(2)->iconImage->image, nullptr);
   EXPECT_TRUE(AMCache::loadDataFromCache(iconBase + "icon_star.png").has_value());
-  EXPECT_EQ(app.fixture.count("/uploads/tab_icons/icon_star.png"), before + 1);
+  // One download, for row 2 only.
+  EXPECT_EQ(iconRequests(), before + 1);
+  EXPECT_EQ(app.fixture.count("/uploads/tab_icons/icon_star.png"), 1u);
   EXPECT_EQ(screens[3]->tabBarItem()->image, nullptr);
-  EXPECT_EQ(app.fixture.count("/uploads/tab_icons/"), 0u);
 }
 
 TEST_F(TabBarLayout, ClosingTheTabletMoreListCancelsItsIconDownloads) {
@@ -372,7 +382,7 @@ TEST_F(TabBarLayout, ClosingTheTabletMoreListCancelsItsIconDownloads) {
   auto list = app.root->moreTableViewController();
   ASSERT_NE(list, nullptr);
   std::string address = app.fixture.server().baseUrl() + "/uploads/tab_icons/slow.png";
-  app.fixture.server().setFault("/uploads/tab_icons/slow.png", zvserver::Fault::delay(platform::Duration(2.0)));
+  app.fixture.server().setFault("/uploads/tab_icons/slow.png", zvserver::Fault::delayed(std::chrono::milliseconds(2000)));
   for (auto& screen : list->viewControllers) setConnectionURL(*screen, address);
   list->view();
   list->tblView->layoutIfNeeded();
@@ -442,6 +452,7 @@ TEST_F(TabBarLayout, MailingListQuestionIsAskedOnlyWhenTheBusinessWantsItAndOnce
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    UserDefaults::standard().removeObjectForKey("promptedForMailingList");
     Business app;
     if (c.prompt)
       app.settings["MailingListPrompt"] = c.prompt;
@@ -512,8 +523,9 @@ TEST_F(TabBarLayout, YesOpensTheMailingListTab) {
       continue;
     }
     EXPECT_EQ(tabs->selectedIndex(), c.mailingAt);
-    auto shown = app.driver.window()->rootViewController()->frontmostController();
-    EXPECT_TRUE(std::dynamic_pointer_cast<MailingListStandIn>(shown)) << (shown ? shown->className() : "none");
+    auto selected = std::dynamic_pointer_cast<platform::NavigationController>(tabs->selectedViewController());
+    ASSERT_NE(selected, nullptr);
+    EXPECT_TRUE(std::dynamic_pointer_cast<MailingListStandIn>(selected->topViewController()));
   }
 }
 
