@@ -112,6 +112,9 @@ class RootViewController : public platform::ViewController,
   // Keeps the edit button off the phone's More list.
   void willShowViewController(platform::NavigationController& navigation, platform::ViewController& screen,
                               bool animated) override;
+  // The tab bar while its view lies on the root's, so it and the screen it
+  // shows hear the root's appearance.
+  std::vector<std::shared_ptr<platform::ViewController>> visibleChildren() const override;
   // The tablet More list in the tab bar, or nullptr.
   std::shared_ptr<MoreTableViewControlleriPad> moreTableViewController() const { return moreList_.lock(); }
   // The address of a More list background file on the content server.

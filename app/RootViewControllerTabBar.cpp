@@ -105,6 +105,10 @@ void RootViewController::displayTabBar() {
   tabBarView->setFrame(view()->bounds());
   tabBarView->autoresizingMask = platform::ViewAutoresizingFlexibleWidth | platform::ViewAutoresizingFlexibleHeight;
   view()->addSubview(tabBarView);
+  if (isAppeared()) {
+    tabBarController->beginAppearanceTransition(true, false);
+    tabBarController->endAppearanceTransition();
+  }
 
   auto moreNavigation = tabBarController->moreNavigationController();
   if (tintColor) moreNavigation->setTintColor(*tintColor);
@@ -142,6 +146,13 @@ void RootViewController::displayTabBar() {
 
   moreNavigation->setDelegate(sharedAs<platform::NavigationControllerDelegate>());
   checkMailingListEnabled(sharedAs<platform::AlertViewDelegate>());
+}
+
+std::vector<std::shared_ptr<platform::ViewController>> RootViewController::visibleChildren() const {
+  // Only the build puts the tab bar's view anywhere: on the root's.
+  if (tabBarController && tabBarController->isViewLoaded() && tabBarController->view()->superviewPointer())
+    return {tabBarController};
+  return {};
 }
 
 RootViewController::ScreenList RootViewController::loadMoreTabsForClassicViewWithController(
@@ -244,7 +255,7 @@ void RootViewController::didDismissWithButtonIndex(platform::AlertView& alert, i
   if (platform::Device::isPad() && list && index >= kTabletTabs) {
     int row = static_cast<int>(index - kTabletTabs);
     if (row >= static_cast<int>(list->viewControllers.size())) {
-      platform::logWarning("MailingListTabID " + std::to_string(index) + " is past the tab list; not opened");
+      platform::logWarning("MailingListTabID " + std::to_string(index) + " names no tab of this build; nothing opened");
       return;
     }
     tabBarController->setSelectedIndex(kTabletTabs);
@@ -260,7 +271,7 @@ void RootViewController::didDismissWithButtonIndex(platform::AlertView& alert, i
     return;
   }
   if (index < 0 || index >= static_cast<long long>(tabBarController->viewControllers().size())) {
-    platform::logWarning("MailingListTabID " + std::to_string(index) + " is past the tab list; not opened");
+    platform::logWarning("MailingListTabID " + std::to_string(index) + " names no tab of this build; nothing opened");
     return;
   }
   tabBarController->setSelectedIndex(static_cast<int>(index));
