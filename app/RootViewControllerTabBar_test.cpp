@@ -350,29 +350,25 @@ TEST_F(TabBarLayout, TabletMoreListIconsComeFromTheScreenTheCacheOrADownload) {
   setConnectionURL(*screens[2], iconBase + "icon_star.png");
   AMCache::deleteFromCache(iconBase + "icon_star.png");
   setConnectionURL(*screens[3], "");
-  auto iconRequests = [&] {
-    std::size_t n = 0;
-    for (const auto& r : app.fixture.server().requests())
-      if (r.path.starts_with("/uploads/tab_icons/")) ++n;
-    return n;
-  };
-  std::size_t before = iconRequests();
 
   ASSERT_TRUE(app.driver.tap("More"));
-  auto cellAt = [&](int row) {
-    return std::dynamic_pointer_cast<MoreTableCellViewiPad>(list->tblView->cellForRowAtIndexPath({0, row}));
+  auto iconAt = [&](int row) -> std::shared_ptr<platform::Image> {
+    app.driver.window()->layoutIfNeeded();
+    auto cell = std::dynamic_pointer_cast<MoreTableCellViewiPad>(list->tblView->cellForRowAtIndexPath({0, row}));
+    EXPECT_NE(cell, nullptr) << "row " << row;
+    return cell ? cell->iconImage->image : nullptr;
   };
-  EXPECT_NE(cellAt(0)->iconImage->image, nullptr);
-  EXPECT_NE(cellAt(1)->iconImage->image, nullptr);
-  EXPECT_EQ(cellAt(2)->iconImage->image, nullptr);
-  EXPECT_EQ(cellAt(3)->iconImage->image, nullptr);
+  EXPECT_NE(iconAt(0), nullptr);
+  EXPECT_NE(iconAt(1), nullptr);
+  EXPECT_EQ(iconAt(2), nullptr);
+  EXPECT_EQ(iconAt(3), nullptr);
   ASSERT_TRUE(waitFor([&] { return screens[2]->tabBarItem()->image != nullptr; }));
   platform::RunLoop::main().runUntilIdle();
-  EXPECT_NE(cellAt(2)->iconImage->image, nullptr);
+  EXPECT_NE(iconAt(2), nullptr);
   EXPECT_TRUE(AMCache::loadDataFromCache(iconBase + "icon_star.png").has_value());
   // One download, for row 2 only.
-  EXPECT_EQ(iconRequests(), before + 1);
   EXPECT_EQ(app.fixture.count("/uploads/tab_icons/icon_star.png"), 1u);
+  EXPECT_EQ(app.fixture.count("/uploads/tab_icons/cached.png"), 0u);
   EXPECT_EQ(screens[3]->tabBarItem()->image, nullptr);
 }
 

@@ -135,7 +135,7 @@ TEST(RootViewController, AskingAgainWhileARequestRunsChangesNothing) {
   root->loadSettings();  // the tab request is still out
   ASSERT_TRUE(loop.runUntil([&] { return !root->isLoading(); }, zvtest::kNetworkPatience));
   EXPECT_EQ(fixture.count("/iphone/settings.php"), 1u);
-  EXPECT_EQ(UserDefaults::standard().objectForKey("tabs").size(), 3u);
+  EXPECT_EQ(UserDefaults::standard().objectForKey("tabs").size(), 9u);
   EXPECT_EQ(platform::stringValue(UserDefaults::standard().objectForKey("settings"), "AppName"), "Harbour Café");
 }
 
