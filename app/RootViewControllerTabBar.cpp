@@ -180,8 +180,8 @@ std::shared_ptr<MoreTableViewControlleriPad> RootViewController::getMoreTableVie
       first = kTabletTabs;
     }
   } else if (isPremiumDeisgn) {
-    // Without a column count (the overlay menu stores it) the list starts
-    // after the first tab rather than at a position that does not exist.
+    // Without a column count (the overlay menu stores it) no tab is known
+    // to have a place of its own, so the list holds them all.
     long long columns = numberOfVisibleColumns();
     first = columns >= 1 ? static_cast<std::size_t>(columns - 1) : 0;
   } else {
@@ -288,9 +288,12 @@ void RootViewController::reloadMoreTableViewController(int row,
   list->didSelectRowAtIndexPath(*table, path);
 }
 
+// Only the list's own item loses its right-hand button: screens opened from
+// the list keep theirs when they come back into view.
 void RootViewController::willShowViewController(platform::NavigationController& navigation, platform::ViewController&,
                                                 bool) {
-  if (auto item = navigation.navigationBar()->topItem()) item->rightBarButtonItem = nullptr;
+  if (navigation.viewControllers().empty()) return;
+  navigation.viewControllers().front()->navigationItem()->rightBarButtonItem = nullptr;
 }
 
 // --- the ad banner

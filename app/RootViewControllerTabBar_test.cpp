@@ -169,13 +169,18 @@ TEST_F(TabBarLayout, PhoneShowsFourTabsAndMoreListsTheRestInAlternatingColours) 
     EXPECT_EQ(cell->textLabel()->textColor, Commons::colorWithHexString(rows[i].text));
   }
 
-  // A row opens its screen; back at the list the edit button is still gone.
+  // A row opens its screen, which keeps its own buttons; back at the list
+  // the edit button is still gone.
   ASSERT_TRUE(app.driver.tap("Tab 6"));
   auto shown = std::dynamic_pointer_cast<TabPage>(more->topViewController());
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->tab_id, 106);
+  shown->navigationItem()->rightBarButtonItem =
+      std::make_shared<platform::BarButtonItem>("Share", platform::BarButtonItemStyle::Bordered, nullptr);
   ASSERT_TRUE(app.driver.goBack());
   EXPECT_EQ(app.driver.findText("Edit"), nullptr);
+  ASSERT_TRUE(app.driver.tap("Tab 6"));
+  EXPECT_NE(app.driver.findText("Share"), nullptr);
 }
 
 TEST_F(TabBarLayout, RowsAlternateUnlessBothRowColoursAreTheSameText) {
@@ -406,7 +411,7 @@ TEST_F(TabBarLayout, MoreListStartsWhereTheTabsWithAPlaceOfTheirOwnEnd) {
   } cases[] = {
       {"tablet tab bar", true, false, std::nullopt, 6},  {"phone tab bar", false, false, std::nullopt, 4},
       {"tablet grid", true, true, 4, 3},                 {"tablet grid without columns", true, true, std::nullopt, 5},
-      {"phone grid", false, true, 3, 2},
+      {"phone grid", false, true, 3, 2},                 {"phone grid without columns", false, true, std::nullopt, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
