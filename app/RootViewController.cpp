@@ -1,11 +1,9 @@
 #include "app/RootViewController.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "app/StringsBundleDownload.h"
-#include "app/TabFreshness.h"
 #include "framework/BuildSettings.h"
 #include "framework/Commons.h"
 #include "framework/ObjectStore.h"
@@ -32,11 +30,6 @@ namespace {
 // platform formats a missing object.
 std::string codeText(const std::string& code) {
   return code.empty() ? "(null)" : platform::percentEncodeQueryComponent(code);
-}
-
-std::string lowercase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
 }
 
 bool isArrayOfDictionaries(const Value& v) {
@@ -78,6 +71,7 @@ RootViewController::RootViewController(std::string layoutName) : ViewController(
 
 RootViewController::~RootViewController() {
   if (loadTask_) platform::RunLoop::main().cancel(loadTask_);
+  if (mailingListTask_) platform::RunLoop::main().cancel(mailingListTask_);
   if (connection) connection->cancel();
 }
 
@@ -301,35 +295,6 @@ void RootViewController::deriveColoursFromSettings(const Value& settings) {
                                   .value_or(platform::Color::black().withAlpha(0.5));
 }
 
-void RootViewController::displayTabBar() {
-  auto& defaults = UserDefaults::standard();
-  Value settings = defaults.objectForKey(kSettings);
-  deriveColoursFromSettings(settings);
-  isPremiumDeisgn = lowercase(platform::stringValue(settings, "NewNav")) == "yes";
-  if (isPremiumDeisgn) {
-    hideSplash();
-    return;
-  }
-  if (!defaults.objectForKey(kTabs).is_array()) setDefaultTabs();
-
-  std::vector<std::shared_ptr<platform::ViewController>> screens;
-  TabFreshness freshness;
-  for (const Value& tab : defaults.objectForKey(kTabs)) {
-    if (auto screen = viewControllerFromJSON(tab, static_cast<int>(screens.size()))) screens.push_back(screen);
-    freshness.check(tab);
-  }
-  freshness.finish();
-
-  if (tabBarController && tabBarController->isViewLoaded()) tabBarController->view()->removeFromSuperview();
-  tabBarController = std::make_shared<platform::TabBarController>();
-  tabBarController->setViewControllers(screens);
-  hideSplash();
-  auto tabBarView = tabBarController->view();
-  tabBarView->setFrame(view()->bounds());
-  tabBarView->autoresizingMask = platform::ViewAutoresizingFlexibleWidth | platform::ViewAutoresizingFlexibleHeight;
-  view()->addSubview(tabBarView);
-}
-
 void RootViewController::premiumDesignInit() {
   if (auto delegate = appDelegate()) delegate->premiumDesignEnabled = true;
 }
@@ -350,6 +315,8 @@ void RootViewController::viewDidUnload() {
 void RootViewController::tearDown() {
   if (loadTask_) platform::RunLoop::main().cancel(loadTask_);
   loadTask_ = 0;
+  if (mailingListTask_) platform::RunLoop::main().cancel(mailingListTask_);
+  mailingListTask_ = 0;
   if (connection) connection->cancel();
   endRequest();
   if (splashController_) {

@@ -15,6 +15,9 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UrlConnection.h"
 #include "platform/foundation/Value.h"
+#include "platform/services/AdBannerView.h"
+#include "platform/ui/AlertViewDelegate.h"
+#include "platform/ui/NavigationControllerDelegate.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/ViewController.h"
 
@@ -24,6 +27,9 @@ class RecordStore;
 
 namespace zv {
 
+class MoreTableViewControlleriPad;
+class MoreTableViewDataSource;
+
 inline const char* const kSettings = "settings";
 inline const char* const kTabs = "tabs";
 inline const char* const kAppCode = "appCode";
@@ -32,7 +38,10 @@ inline const char* const kBuildAppCode = "app_code";
 class RootViewController : public platform::ViewController,
                            public RootControllerValues,
                            public platform::UrlConnectionDelegate,
-                           public AsyncImageViewDelegate {
+                           public AsyncImageViewDelegate,
+                           public platform::AlertViewDelegate,
+                           public platform::NavigationControllerDelegate,
+                           public platform::AdBannerViewDelegate {
  public:
   ZV_CLASS_NAME(RootViewController, ViewController)
   explicit RootViewController(std::string layoutName);
@@ -85,6 +94,40 @@ class RootViewController : public platform::ViewController,
   // Step one of the build: the shared colours and flags from the settings record.
   void deriveColoursFromSettings(const platform::Value& settings);
 
+  // --- the tab bar, its More lists and the mailing-list question
+  using ScreenList = std::vector<std::shared_ptr<platform::ViewController>>;
+  // The tablet tab bar's screens: a list of up to 7 as it is, a longer one
+  // as its first 6 and a More list of them all.
+  ScreenList loadMoreTabsForClassicViewWithController(const ScreenList& screens);
+  // The More list for a list of all tab screens: those from the first
+  // index that has no place of its own (by idiom and layout) on.
+  std::shared_ptr<MoreTableViewControlleriPad> getMoreTableViewControllerTab(const ScreenList& screens);
+  // Asks once per installation whether the user wants to join the mailing
+  // list, when the business has a mailing-list tab and asks for it.
+  void checkMailingListEnabled(const std::shared_ptr<platform::AlertViewDelegate>& delegate);
+  // The tab-bar layout's answer: "Yes" opens the mailing-list tab.
+  void didDismissWithButtonIndex(platform::AlertView& alert, int buttonIndex) override;
+  // Selects row of the tablet More list and opens it as a tap would.
+  void reloadMoreTableViewController(int row, const std::shared_ptr<MoreTableViewControlleriPad>& list);
+  // Keeps the edit button off the phone's More list.
+  void willShowViewController(platform::NavigationController& navigation, platform::ViewController& screen,
+                              bool animated) override;
+  // The tab bar while its view lies on the root's, so it and the screen it
+  // shows hear the root's appearance.
+  std::vector<std::shared_ptr<platform::ViewController>> visibleChildren() const override;
+  // The tablet More list in the tab bar, or nullptr.
+  std::shared_ptr<MoreTableViewControlleriPad> moreTableViewController() const { return moreList_.lock(); }
+  // The address of a More list background file on the content server.
+  static std::string moreBackgroundAddress(const std::string& fileName);
+
+  // --- the tab bar's ad banner
+  std::string applicationKey(platform::AdBannerView& banner) override;
+  std::shared_ptr<platform::ViewController> viewControllerForPresentingModalView(platform::AdBannerView&) override;
+  // Takes the ad's size and centres it over the root's view.
+  void bannerViewDidLoadAd(platform::AdBannerView& banner) override;
+  void hideAdView() override;
+  void showAdView() override;
+
   // --- the screen factory
   // A screen of the class the descriptor's "ViewController" names, titled,
   // iconed and given the descriptor values its class takes; in the tab-bar
@@ -130,6 +173,10 @@ class RootViewController : public platform::ViewController,
   void assignTabIcon(const std::shared_ptr<platform::Image>& icon, int tag);
 
   std::shared_ptr<platform::ViewController> splashController_;
+  // The phone More list's recolouring data source; the table holds it weakly.
+  std::shared_ptr<MoreTableViewDataSource> moreDataSource_;
+  std::weak_ptr<MoreTableViewControlleriPad> moreList_;
+  platform::TaskId mailingListTask_ = 0;
   // Icon views whose picture has not arrived yet; each goes when it reports.
   std::vector<std::shared_ptr<AsyncImageView>> tabIcons_;
   platform::TaskId loadTask_ = 0;

@@ -153,12 +153,14 @@ void RootViewController::assignTabIcon(const std::shared_ptr<platform::Image>& i
   }
 }
 
-void RootViewController::loadBackgroundImageInQueue() {
+std::string RootViewController::moreBackgroundAddress(const std::string& fileName) {
   Value settings = platform::UserDefaults::standard().objectForKey(kSettings);
-  std::string address = BuildSettings::current().url("/uploads/images/") +
-                        encodePathPart(stringValue(settings, "AppID")) + "/xtra_imgs/" +
-                        encodePathPart(moreBackgroundImage);
-  Commons::downloadImageWithLowPriorityURL(address, sharedAs<RootViewController>());
+  return BuildSettings::current().url("/uploads/images/") + encodePathPart(stringValue(settings, "AppID")) +
+         "/xtra_imgs/" + encodePathPart(fileName);
+}
+
+void RootViewController::loadBackgroundImageInQueue() {
+  Commons::downloadImageWithLowPriorityURL(moreBackgroundAddress(moreBackgroundImage), sharedAs<RootViewController>());
 }
 
 void RootViewController::imageLoaded(const AMRemoteImageResult& result) {

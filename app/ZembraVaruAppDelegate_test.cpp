@@ -21,6 +21,7 @@
 #include "platform/services/Device.h"
 #include "platform/services/PushRegistry.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/Driver.h"
 #include "platform/ui/Screen.h"
 
 namespace zv {
@@ -143,6 +144,8 @@ TEST(ZembraVaruAppDelegate, ShakeWithAnAppCodeReloadsEverything) {
   shell.launch();
   ASSERT_TRUE(shell.loadConfiguration());
   ASSERT_EQ(UserDefaults::standard().stringForKey("appCode"), "demo");
+  // The demo business asks its mailing-list question on the first start.
+  ASSERT_TRUE(platform::Driver().pressAlertButton("No"));
   AMCache::writeDataToCache("http://example.com/feed?tab_id=1", "cached");
   RunLoop::main().advance(platform::Duration(1.0));  // a purge keeps what is younger than a second
   auto first = shell.root();

@@ -8,6 +8,9 @@ namespace platform {
 MoreListController::MoreListController(TabBarController& owner)
     : owner_(std::static_pointer_cast<TabBarController>(owner.weak_from_this().lock())) {
   setTitle("More");
+  // The platform offers to rearrange the tabs from here; our layer only
+  // switches the list into editing (the action is set once the list exists).
+  navigationItem()->rightBarButtonItem = std::make_shared<BarButtonItem>(BarButtonSystemItem::Edit, nullptr);
 }
 
 void MoreListController::loadView() {
@@ -16,6 +19,12 @@ void MoreListController::loadView() {
   table_->setDataSource(std::static_pointer_cast<MoreListController>(shared_from_this()));
   table_->setDelegate(std::static_pointer_cast<MoreListController>(shared_from_this()));
   setView(table_);
+  if (auto edit = navigationItem()->rightBarButtonItem) {
+    std::weak_ptr<TableView> weak = table_;
+    edit->action = [weak] {
+      if (auto table = weak.lock()) table->setEditing(!table->isEditing(), true);
+    };
+  }
 }
 
 void MoreListController::viewWillAppear(bool) {

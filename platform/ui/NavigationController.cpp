@@ -51,6 +51,19 @@ void NavigationController::loadView() {
   layoutContent();
 }
 
+void NavigationController::viewWillAppear(bool animated) {
+  if (shown_) return;
+  auto d = delegate();
+  if (auto top = topViewController(); d && top) d->willShowViewController(*this, *top, animated);
+}
+
+void NavigationController::viewDidAppear(bool animated) {
+  if (shown_) return;
+  shown_ = true;
+  auto d = delegate();
+  if (auto top = topViewController(); d && top) d->didShowViewController(*this, *top, animated);
+}
+
 void NavigationController::syncBar() {
   std::vector<std::shared_ptr<NavigationItem>> items;
   for (auto& c : stack_) items.push_back(c->navigationItem());

@@ -43,6 +43,10 @@ class NavigationController : public ViewController {
   std::shared_ptr<NavigationControllerDelegate> delegate() const { return delegate_.lock(); }
 
   void loadView() override;
+  // The first time it shows, the delegate hears of the top screen as of any
+  // later one.
+  void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
   void didReceiveMemoryWarning() override;
   std::vector<std::shared_ptr<ViewController>> visibleChildren() const override;
 
@@ -65,6 +69,7 @@ class NavigationController : public ViewController {
   std::shared_ptr<Toolbar> toolbar_;
   bool barHidden_ = false;
   bool toolbarHidden_ = true;
+  bool shown_ = false;
   std::weak_ptr<NavigationControllerDelegate> delegate_;
 };
 

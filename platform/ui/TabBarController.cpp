@@ -10,6 +10,8 @@
 namespace platform {
 
 TabBarController::TabBarController() : tabBar_(std::make_shared<TabBar>()) {
+  // A tablet's bar has room for eight items, a phone's for five.
+  maxVisibleTabs = Screen::main().isPad() ? 8 : 5;
   moreItem_ = std::make_shared<TabBarItem>(TabBarSystemItem::More, 0);
 }
 

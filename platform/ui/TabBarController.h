@@ -35,6 +35,7 @@ class TabBarController : public ViewController {
   void setSelectedIndex(int index);
 
   // Visible slots; the last becomes More when there are more screens.
+  // Eight on a tablet, five on a phone.
   int maxVisibleTabs = 5;
   bool hasMoreTab() const { return static_cast<int>(controllers_.size()) > maxVisibleTabs; }
   // Screens listed under More (empty without a More tab).
