@@ -6,6 +6,7 @@
 
 #include "app/StringsBundleDownload.h"
 #include "app/TabFreshness.h"
+#include "app/ZAHomeViewController.h"
 #include "framework/BuildSettings.h"
 #include "framework/Commons.h"
 #include "framework/ObjectStore.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/LayoutRegistry.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 
 namespace zv {
@@ -331,7 +333,31 @@ void RootViewController::displayTabBar() {
 }
 
 void RootViewController::premiumDesignInit() {
-  if (auto delegate = appDelegate()) delegate->premiumDesignEnabled = true;
+  auto shell = appDelegate();
+  if (shell) shell->premiumDesignEnabled = true;
+  const bool pad = platform::Device::isPad();
+  auto home = ZAHomeViewController::create();
+  Rect frame = pad ? Rect(0, 0, view()->bounds().width(), view()->bounds().height()) : Rect(0, 0, 320, 460);
+  for (const Value& tab : UserDefaults::standard().objectForKey(kTabs)) {
+    if (platform::stringValue(tab, "ViewController") != "HomeViewController") continue;
+    home->tab_id = static_cast<int>(platform::intValue(tab, "tab_id"));
+    break;
+  }
+  auto homeView = home->view();
+  homeView->setFrame(frame);
+  homeView->autoresizingMask = platform::ViewAutoresizingFlexibleWidth | platform::ViewAutoresizingFlexibleHeight;
+  homeViewController = home;
+  homeNavigationController = std::make_shared<platform::NavigationController>(home);
+  homeNavigationController->setNavigationBarHidden(true);
+  homeNavigationController->view()->setFrame(frame);
+  auto window = shell ? shell->window() : nullptr;
+  if (window && platform::Device::systemVersionNumber() >= 6.0) {
+    if (isViewLoaded()) view()->removeFromSuperview();
+    window->setRootViewController(homeNavigationController);
+  } else {
+    view()->addSubview(homeNavigationController->view());
+  }
+  checkMailingListEnabled(home);
 }
 
 // --- orientation and teardown
