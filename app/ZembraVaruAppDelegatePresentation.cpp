@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/ContainerMasterViewController.h"
+#include "app/MotionWindow.h"
 #include "app/RootViewController.h"
 #include "app/ZAHomeViewController.h"
 #include "app/ZembraVaruAppDelegate.h"
