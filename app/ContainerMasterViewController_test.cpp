@@ -6,6 +6,7 @@
 
 #include "app/testing/AppTestServer.h"
 #include "framework/AppShell.h"
+#include "framework/Commons.h"
 #include "framework/ImageQueues.h"
 #include "framework/ObjectStore.h"
 #include "platform/foundation/OperationQueue.h"
@@ -203,7 +204,7 @@ TEST_F(GridContainerHeaderPicture, ThePictureGoesBehindTheBarUnderItsColourLayer
     EXPECT_EQ(picture->frame(), Rect(0, 0, 320, 44));
     EXPECT_EQ(shell->headerImage, picture->image);
     EXPECT_DOUBLE_EQ(bar.subviews().at(1)->alpha, c.alpha) << c.opacity;
-    EXPECT_EQ(bar.subviews().at(1)->backgroundColor, platform::Color::rgba(0x5A / 255.0, 0x34 / 255.0, 0x18 / 255.0));
+    EXPECT_EQ(bar.subviews().at(1)->backgroundColor, Commons::colorWithHexString("5A3418"));
     container->view()->removeFromSuperview();
     shell->headerImage.reset();
   }

@@ -105,7 +105,8 @@ TEST_F(GridLayout, TileOpensItsTabInAContainerThatTheBackButtonCloses) {
   EXPECT_EQ(container->view()->layer.shadowOpacity, 0.75);
   EXPECT_TRUE(driver.isVisible(*container->view()));
 
-  ASSERT_TRUE(driver.tap("Back"));
+  auto back = driver.tap("Back");
+  ASSERT_TRUE(back) << back.message << "\n" << driver.tree();
   EXPECT_FALSE(shell.app->currentViewController);
   EXPECT_TRUE(home->subControllers.empty());
   EXPECT_EQ(container->view()->frame().x(), 320);  // sliding out
@@ -116,6 +117,7 @@ TEST_F(GridLayout, TileOpensItsTabInAContainerThatTheBackButtonCloses) {
   EXPECT_EQ(container->subControllers.size(), 1u);
   std::weak_ptr<platform::ViewController> held = screen;
   screen.reset();
+  container.reset();
 
   ASSERT_TRUE(driver.tap("About"));
   EXPECT_TRUE(held.expired());
@@ -178,6 +180,8 @@ TEST(GridHomeMenu, StartsFoldedWhenAskedAndFoldsAndUnfoldsOnItsHandle) {
   ASSERT_TRUE(shell.loadConfiguration());
   auto home = shell.root()->homeViewController;
   ASSERT_TRUE(home);
+  platform::RunLoop::main().runUntilIdle();
+  platform::RunLoop::main().advance(platform::Duration(4.5));
   auto menu = home->overlayMenu;
   EXPECT_TRUE(menu->isFolded());
   EXPECT_EQ(menu->frame(), Rect(0, 460 - 65, 28, 65));
@@ -185,7 +189,8 @@ TEST(GridHomeMenu, StartsFoldedWhenAskedAndFoldsAndUnfoldsOnItsHandle) {
   EXPECT_EQ(menu->mainButton()->frame(), Rect(0, 0, 28, 65));
 
   platform::Driver driver;
-  ASSERT_TRUE(driver.tap("Menu"));
+  auto unfold = driver.tap("Menu");
+  ASSERT_TRUE(unfold) << unfold.message << "\n" << driver.tree();
   EXPECT_FALSE(menu->isFolded());
   EXPECT_EQ(menu->frame(), Rect(0, 460 - 65, 320, 65));
   EXPECT_EQ(menu->mainButton()->frame(), Rect(320 - 28, 0, 28, 65));

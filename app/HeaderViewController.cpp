@@ -47,6 +47,8 @@ void HeaderViewController::viewDidLoad() {
     globalHeaderImageView->tag = kHeaderImageTag;
     globalHeaderImageView->highPirorityQueue = true;
     globalHeaderImageView->delegate = weakAs<AsyncImageViewDelegate>();
+    // The bar is dressed at once; its buttons must get the touches.
+    globalHeaderImageView->userInteractionEnabled = false;
     view()->addSubview(globalHeaderImageView);
     // The bar is usable before the picture comes, and stays so if it never
     // does: the picture only goes behind what the bar already shows.

@@ -92,9 +92,12 @@ TEST_F(GridHomeFeed, AnImageAddressBecomesTheBackground) {
   EXPECT_EQ(home->imgBackground->image->size(), (platform::Size{320, 460}));
 }
 
-TEST_F(GridHomeFeed, NoImageHidesTheBackgroundAndABrokenOneKeepsIt) {
+TEST_F(GridHomeFeed, NoImageHidesTheBackground) {
   auto home = loadHome(R"([{"image": ""}])");
   EXPECT_TRUE(home->imgBackground->hidden);
+}
+
+TEST_F(GridHomeFeed, APictureThatDoesNotComeLeavesTheBackgroundAsItWas) {
   auto broken = loadHome(R"([{"image": ")" + picture("missing.png") + R"("}])");
   EXPECT_FALSE(broken->imgBackground->hidden);
   EXPECT_FALSE(broken->imgBackground->image);

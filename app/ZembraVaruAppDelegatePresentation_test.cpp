@@ -60,8 +60,8 @@ TEST_F(ShellContainers, TheTabBarLayoutLeavesEverythingToTheCaller) {
 
 TEST_F(ShellContainers, PhoneScreensFillTheWindowBelowTheHeader) {
   for (bool music : {false, true}) {
+    makeGrid();  // the home sets it off as it loads
     platform::UserDefaults::standard().setBool("MusicOnFront", music);
-    makeGrid();
     auto screen = std::make_shared<platform::ViewController>();
     EXPECT_FALSE(app->addViewToContainer(screen, true, Rect(0, 0, 320, 300)));
     EXPECT_EQ(front()->view()->frame(), Rect(0, 0, 320, 460));
@@ -75,8 +75,8 @@ TEST_F(ShellContainers, TabletScreensKeepTheFrameTheyAreGiven) {
   auto profile = platform::DeviceProfile::tablet();
   platform::Device::setProfile(profile);
   for (bool music : {false, true}) {
+    makeGrid();  // the home sets it off as it loads
     platform::UserDefaults::standard().setBool("MusicOnFront", music);
-    makeGrid();
     auto screen = std::make_shared<platform::ViewController>();
     EXPECT_FALSE(app->addViewToContainer(screen, false, Rect(10, 20, 500, 600)));
     EXPECT_EQ(front()->view()->frame(), Rect(0, 0, 500, music ? 624 : 644));
