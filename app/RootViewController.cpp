@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/StringsBundleDownload.h"
+#include "app/ZAHomeViewController.h"
 #include "framework/BuildSettings.h"
 #include "framework/Commons.h"
 #include "framework/ObjectStore.h"
@@ -16,7 +17,9 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/LayoutRegistry.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
 
 namespace zv {
 
@@ -296,7 +299,31 @@ void RootViewController::deriveColoursFromSettings(const Value& settings) {
 }
 
 void RootViewController::premiumDesignInit() {
-  if (auto delegate = appDelegate()) delegate->premiumDesignEnabled = true;
+  auto shell = appDelegate();
+  if (shell) shell->premiumDesignEnabled = true;
+  const bool pad = platform::Device::isPad();
+  auto home = ZAHomeViewController::create();
+  Rect frame = pad ? Rect(0, 0, view()->bounds().width(), view()->bounds().height()) : Rect(0, 0, 320, 460);
+  for (const Value& tab : UserDefaults::standard().objectForKey(kTabs)) {
+    if (platform::stringValue(tab, "ViewController") != "HomeViewController") continue;
+    home->tab_id = static_cast<int>(platform::intValue(tab, "tab_id"));
+    break;
+  }
+  auto homeView = home->view();
+  homeView->setFrame(frame);
+  homeView->autoresizingMask = platform::ViewAutoresizingFlexibleWidth | platform::ViewAutoresizingFlexibleHeight;
+  homeViewController = home;
+  homeNavigationController = std::make_shared<platform::NavigationController>(home);
+  homeNavigationController->setNavigationBarHidden(true);
+  homeNavigationController->view()->setFrame(frame);
+  auto window = shell ? shell->window() : nullptr;
+  if (window && platform::Device::systemVersionNumber() >= 6.0) {
+    if (isViewLoaded()) view()->removeFromSuperview();
+    window->setRootViewController(homeNavigationController);
+  } else {
+    view()->addSubview(homeNavigationController->view());
+  }
+  checkMailingListEnabled(home);
 }
 
 // --- orientation and teardown

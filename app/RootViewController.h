@@ -22,6 +22,7 @@
 #include "platform/ui/ViewController.h"
 
 namespace platform {
+class NavigationController;
 class RecordStore;
 }
 
@@ -29,6 +30,7 @@ namespace zv {
 
 class MoreTableViewControlleriPad;
 class MoreTableViewDataSource;
+class ZAHomeViewController;
 
 inline const char* const kSettings = "settings";
 inline const char* const kTabs = "tabs";
@@ -62,6 +64,10 @@ class RootViewController : public platform::ViewController,
   std::shared_ptr<platform::TabBarController> tabBarController;
   std::string moreBackgroundImage;
   std::shared_ptr<platform::RecordStore> managedObjectContext;
+  // The grid layout (premiumDesignInit): the grid home in its navigation
+  // controller, which becomes the window's root.
+  std::shared_ptr<ZAHomeViewController> homeViewController;
+  std::shared_ptr<platform::NavigationController> homeNavigationController;
 
   // Called when a settings reply has stored an app code (the push token
   // waits for it).

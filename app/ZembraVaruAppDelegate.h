@@ -11,6 +11,7 @@
 #include "framework/ZembraaAppDatabase.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"
+#include "platform/services/AdBannerView.h"
 #include "platform/services/Application.h"
 #include "platform/services/AudioSession.h"
 #include "platform/services/MoviePlayer.h"
@@ -33,6 +34,7 @@ class ZembraVaruAppDelegate : public AppDelegateOperations,
                               public platform::ApplicationDelegate,
                               public platform::PushRegistryDelegate,
                               public platform::AudioSessionDelegate,
+                              public platform::AdBannerViewDelegate,
                               public std::enable_shared_from_this<ZembraVaruAppDelegate> {
  public:
   // The delegate with its window (a MotionWindow filling the screen),
@@ -91,8 +93,26 @@ class ZembraVaruAppDelegate : public AppDelegateOperations,
   std::shared_ptr<MotionWindow> motionWindow() const { return window_; }
   std::shared_ptr<RootViewController> root() const { return rootViewController_; }
 
+  // --- the grid layout's containers (ZembraVaruAppDelegatePresentation.cpp)
+  bool olderVersionOfApp() override;
+  bool addViewToContainer(const std::shared_ptr<platform::ViewController>& screen, bool animated = true,
+                          platform::Rect frame = {}) override;
+  void activateCurrentViewController() override;
+  bool popViewContorllerInMasterContainer(bool animated) override;
+  bool presentModelViewInMasterContainer(const std::shared_ptr<platform::ViewController>& screen) override;
+  bool dismissModelViewInMasterContainer(bool animated) override;
+  void addNavigationBarButtonLeftWithType(int type, const std::string& text, std::function<void()> action) override;
+  void addNavigationBarButtonWithItem(const std::shared_ptr<platform::BarButtonItem>& item) override;
+  void addNavigationTitleView(const std::shared_ptr<platform::View>& view) override;
+  // The banner of the container opened last.
+  std::string applicationKey(platform::AdBannerView&) override;
+  std::shared_ptr<platform::ViewController> viewControllerForPresentingModalView(platform::AdBannerView&) override;
+  void bannerViewDidLoadAd(platform::AdBannerView& banner) override;
+
   // --- shared properties
+  // The grid home while the grid layout is active.
   std::shared_ptr<platform::ViewController> masterViewController;
+  std::shared_ptr<platform::AdBannerView> adView;
   std::string databaseName;
   std::string databasePath;
   std::shared_ptr<platform::MoviePlayer> moviePlayer;

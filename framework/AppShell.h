@@ -8,11 +8,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Value.h"
 #include "platform/ui/Geometry.h"
 
 namespace platform {
+class AlertViewDelegate;
 class BarButtonItem;
 class Image;
 class View;
@@ -63,6 +65,18 @@ class RootControllerValues {
   }
   virtual void hideAdView() {}
   virtual void showAdView() {}
+  // The More list of the grid layout for all the tab screens (the grid
+  // home's More tile opens it in a container); nullptr while the root
+  // builds none.
+  virtual std::shared_ptr<platform::ViewController> moreListViewController(
+      const std::vector<std::shared_ptr<platform::ViewController>>& screens) {
+    (void)screens;
+    return nullptr;
+  }
+  // Asks the one-time mailing-list question, answered to delegate.
+  virtual void checkMailingListEnabled(const std::shared_ptr<platform::AlertViewDelegate>& delegate) {
+    (void)delegate;
+  }
 };
 
 // The application delegate's operations: the grid layout's containers and

@@ -50,7 +50,7 @@ const char* const kUsage =
     "  --location LAT,LON  the device's position\n"
     "  --script FILE       read commands from FILE instead of standard input\n"
     "commands: tree | tap TEXT | tap #TAG | type TEXT | alert BUTTON | back | shake |\n"
-    "          wait SECONDS | shot FILE.png | quit\n";
+    "          drag X,Y DX,DY | default KEY TEXT | wait SECONDS | shot FILE.png | quit\n";
 
 struct Options {
   bool demo = false;
@@ -131,6 +131,17 @@ fs::path findFixtures() {
   return zvserver::defaultFixturesDir();
 }
 
+// "X,Y" as two numbers.
+std::optional<platform::Point> parsePair(const std::string& text) {
+  char* end = nullptr;
+  double x = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || *end != ',') return std::nullopt;
+  const char* rest = end + 1;
+  double y = std::strtod(rest, &end);
+  if (end == rest || *end != '\0') return std::nullopt;
+  return platform::Point{x, y};
+}
+
 std::string trim(const std::string& text) {
   auto begin = text.find_first_not_of(" \t\r\n");
   if (begin == std::string::npos) return "";
@@ -172,6 +183,19 @@ class Runner {
       result = driver_.goBack();
     } else if (command == "shake") {
       result = driver_.shake();
+    } else if (command == "drag") {
+      // A finger down at X,Y (window points), moved by DX,DY and lifted.
+      auto space = argument.find(' ');
+      auto from = parsePair(argument.substr(0, space));
+      auto by = space == std::string::npos ? std::nullopt : parsePair(trim(argument.substr(space + 1)));
+      if (!from || !by) return report(platform::DriverResult::failure("drag takes X,Y DX,DY (window points)"));
+      result = driver_.drag(*from, by->x, by->y);
+    } else if (command == "default") {
+      // A text in the app's user defaults, as a setting made on the device.
+      auto space = argument.find(' ');
+      if (argument.empty() || space == std::string::npos)
+        return report(platform::DriverResult::failure("default takes KEY TEXT"));
+      platform::UserDefaults::standard().setString(argument.substr(0, space), trim(argument.substr(space + 1)));
     } else if (command == "wait") {
       char* end = nullptr;
       double seconds = std::strtod(argument.c_str(), &end);
@@ -187,7 +211,7 @@ class Runner {
       std::cout << "wrote " << argument << "\n";
     } else {
       return report(platform::DriverResult::failure("unknown command: " + command + " (tree, tap, type, alert, "
-                                                    "back, shake, wait, shot, quit)"));
+                                                    "back, shake, drag, default, wait, shot, quit)"));
     }
     return report(result);
   }

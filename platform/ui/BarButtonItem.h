@@ -40,6 +40,8 @@ class BarButtonItem {
   double width = 0;  // fixed spaces and fixed-width items
   bool enabled = true;
   int tag = 0;
+  // Names an image-only button for the driver and the dump.
+  std::string accessibilityLabel;
   std::function<void()> action;
 };
 

@@ -18,6 +18,7 @@ void BarButtonView::refresh() {
   setImage(it->image);
   enabled = it->enabled;
   tag = it->tag;
+  accessibilityLabel = it->accessibilityLabel;
   bool bordered = back_ || it->style != BarButtonItemStyle::Plain;
   layer.borderWidth = bordered ? 1 : 0;
   layer.borderColor = Color::white(0, 0.4);

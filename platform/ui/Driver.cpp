@@ -6,6 +6,7 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
@@ -160,8 +161,34 @@ DriverResult Driver::tapAt(Point p) {
       table->userSelectRow(*path);
       return {};
     }
+    auto recognizers = v->gestureRecognizers();
+    for (auto& g : recognizers) {
+      auto tap = std::dynamic_pointer_cast<TapGestureRecognizer>(g);
+      if (!tap || !tap->shouldReceiveTouch(*hit)) continue;
+      tap->userTap(p);
+      return {};
+    }
   }
   return DriverResult::failure("nothing responds to a tap at " + number(p.x) + "," + number(p.y) + " (hit " +
+                               describe(*hit) + ")");
+}
+
+DriverResult Driver::drag(Point from, double dx, double dy) {
+  auto w = window();
+  if (!w || w->hidden) return DriverResult::failure("no key window");
+  w->layoutIfNeeded();
+  auto hit = w->hitTest(from);
+  if (!hit) return DriverResult::failure("the drag at " + number(from.x) + "," + number(from.y) + " hit nothing");
+  for (auto v = hit; v; v = v->superview()) {
+    auto recognizers = v->gestureRecognizers();
+    for (auto& g : recognizers) {
+      auto pan = std::dynamic_pointer_cast<PanGestureRecognizer>(g);
+      if (!pan || !pan->shouldReceiveTouch(*hit)) continue;
+      pan->userPan(from, {from.x + dx, from.y + dy});
+      return {};
+    }
+  }
+  return DriverResult::failure("nothing drags at " + number(from.x) + "," + number(from.y) + " (hit " +
                                describe(*hit) + ")");
 }
 

@@ -1,8 +1,9 @@
 // Drives the visible interface as a person would: finds views by the text
 // they show, their tag or their class among what is visible in the key
 // window (frontmost first, so alerts and modal screens come before what
-// they cover), taps, types, answers alerts, goes back, shakes, scrolls, and
-// prints the visible tree as indented text. Used by tests and the runner.
+// they cover), taps, drags, types, answers alerts, goes back, shakes,
+// scrolls, and prints the visible tree as indented text. Used by tests and
+// the runner.
 #pragma once
 #include <memory>
 #include <string>
@@ -46,6 +47,10 @@ class Driver {
   DriverResult tapTag(int tag);
   DriverResult tapView(const std::shared_ptr<View>& view);
   DriverResult tapAt(Point windowPoint);
+  // A finger down at from (window coordinates), moved by dx, dy and lifted:
+  // the first pan recognizer above the touched view that takes the touch
+  // follows it. Scroll views have scroll() instead.
+  DriverResult drag(Point from, double dx, double dy);
   // Into the first responder, character by character through the delegate's
   // veto; "\n" is the return key in a text field.
   DriverResult type(const std::string& text);

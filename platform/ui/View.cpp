@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Window.h"
 
 namespace platform {
@@ -11,6 +12,22 @@ View::View() = default;
 View::View(Rect frame) : frame_(frame) {}
 View::~View() {
   for (auto& s : subviews_) s->superview_ = nullptr;
+  for (auto& g : gestures_) g->view_ = nullptr;
+}
+
+void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
+  if (!recognizer || recognizer->view_ == this) return;
+  if (recognizer->view_) recognizer->view_->removeGestureRecognizer(recognizer.get());
+  recognizer->view_ = this;
+  gestures_.push_back(recognizer);
+}
+
+void View::removeGestureRecognizer(const GestureRecognizer* recognizer) {
+  std::erase_if(gestures_, [&](const std::shared_ptr<GestureRecognizer>& g) {
+    if (g.get() != recognizer) return false;
+    g->view_ = nullptr;
+    return true;
+  });
 }
 
 std::shared_ptr<View> View::superview() const {

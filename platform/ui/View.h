@@ -14,6 +14,7 @@
 
 namespace platform {
 
+class GestureRecognizer;
 class Window;
 
 enum ViewAutoresizing : unsigned {
@@ -105,6 +106,11 @@ class View : public Responder {
   // levels in front of lower (popovers, then sheets, then alerts).
   virtual int overlayLevel() const { return 0; }
 
+  // --- gestures: the view owns them; removing one detaches it.
+  void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+  void removeGestureRecognizer(const GestureRecognizer* recognizer);
+  const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return gestures_; }
+
   // --- animation: the end state applies at once; completion (finished = true)
   // fires on the main run loop after delay + duration.
   static void animate(double duration, const std::function<void()>& changes,
@@ -152,6 +158,7 @@ class View : public Responder {
   // Cleared by the superview's destructor; never dangles.
   View* superview_ = nullptr;
   std::vector<std::shared_ptr<View>> subviews_;
+  std::vector<std::shared_ptr<GestureRecognizer>> gestures_;
   std::weak_ptr<Responder> controller_;
 };
 
