@@ -15,15 +15,10 @@
 
 #include "app/RootViewController.h"
 #include "app/ZembraVaruAppDelegate.h"
-<<<<<<< HEAD
 #include "cmd/zembravaru/FeatureScreens.h"
-=======
-#include "features/info/InfoScreens.h"
->>>>>>> tabbar
 #include "framework/AppShell.h"
 #include "framework/BuildSettings.h"
 #include "framework/ObjectStore.h"
-#include "framework/WebViewController.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
@@ -313,10 +308,6 @@ int main(int argc, char** argv) {
   std::cout << "content server " << zv::BuildSettings::current().contentServerURL << ", app code "
             << (settings.appCode.empty() ? "(none)" : settings.appCode) << ", data "
             << platform::AppFolders::root().string() << "\n";
-
-  // Every tab screen class the runner has, before the first tab list is built.
-  zv::InfoScreens::registerScreens();
-  zv::WebViewController::registerClass();
 
   {
     registerFeatureScreens();
