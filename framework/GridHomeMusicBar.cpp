@@ -1,7 +1,6 @@
 #include "framework/GridHomeMusicBar.h"
 
 #include "framework/AppShell.h"
-#include "framework/ContentRequest.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
@@ -45,10 +44,7 @@ void GridHomeMusicBar::startMiniPlayer(const platform::Value& settings) {
   if (musicControllerTabId < 1 || platform::stringValue(settings, "MusicOnFront") != "1") return;
   auto home = homeView.lock();
   if (!home) return;
-  std::string appCode = platform::UserDefaults::standard().stringForKey("appCode");
-  std::string address = ContentRequest::address("music_list") + "?app_code=" +
-                        platform::percentEncodeQueryComponent(appCode) +
-                        "&tab_id=" + std::to_string(musicControllerTabId);
+  std::string address = LittleMediaPlayer::musicListAddress(musicControllerTabId);
   platform::Rect h = home->frame();
   auto player = LittleMediaPlayer::sharedInstanceWithURL(
       address, platform::Rect(h.x(), h.height() - yPositionOfMusicBar, h.width(), LittleMediaPlayer::kBarHeight),

@@ -6,6 +6,7 @@
 
 #include "framework/AppShell.h"
 #include "framework/Commons.h"
+#include "framework/ContentRequest.h"
 #include "framework/ObjectStore.h"
 #include "framework/StringsBundle.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -148,6 +149,12 @@ void LittleMediaPlayer::registerInterfaceFiles() {
   auto& layouts = platform::LayoutRegistry::shared();
   layouts.add(kInterfaceFile, [](platform::Responder& owner) { return buildBar(owner, 320); });
   layouts.add(kTabletInterfaceFile, [](platform::Responder& owner) { return buildBar(owner, 768); });
+}
+
+std::string LittleMediaPlayer::musicListAddress(long long tabId) {
+  std::string appCode = platform::UserDefaults::standard().stringForKey("appCode");
+  return ContentRequest::address("music_list") + "?app_code=" + platform::percentEncodeQueryComponent(appCode) +
+         "&tab_id=" + std::to_string(tabId);
 }
 
 std::shared_ptr<LittleMediaPlayer> LittleMediaPlayer::sharedInstanceWithURL(const std::optional<std::string>& url,

@@ -51,6 +51,9 @@ class LittleMediaPlayer : public AMMasterViewController, public PlayerItemStatus
   // The shell's teardown (reload): release, take the bar off, forget.
   static void tearDownSharedInstance();
   static void registerInterfaceFiles();
+  // The music tab's play list on the content server, for the app code in
+  // user defaults (percent-encoded).
+  static std::string musicListAddress(long long tabId);
 
   explicit LittleMediaPlayer(std::string layoutName);
   ~LittleMediaPlayer() override;

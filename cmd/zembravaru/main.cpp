@@ -17,6 +17,7 @@
 #include "app/ZembraVaruAppDelegate.h"
 #include "framework/AppShell.h"
 #include "framework/BuildSettings.h"
+#include "framework/LittleMediaPlayer.h"
 #include "framework/ObjectStore.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/RunLoop.h"
@@ -49,6 +50,7 @@ const char* const kUsage =
     "  --location LAT,LON  the device's position\n"
     "  --script FILE       read commands from FILE instead of standard input\n"
     "commands: tree | tap TEXT | tap #TAG | type TEXT | alert BUTTON | back | shake |\n"
+    "          music TAB_ID | remote play|pause|stop|toggle|next|previous |\n"
     "          wait SECONDS | shot FILE.png | quit\n";
 
 struct Options {
@@ -171,6 +173,10 @@ class Runner {
       result = driver_.goBack();
     } else if (command == "shake") {
       result = driver_.shake();
+    } else if (command == "music") {
+      if (auto failure = startMusic(argument)) return report(*failure);
+    } else if (command == "remote") {
+      result = sendRemote(argument);
     } else if (command == "wait") {
       char* end = nullptr;
       double seconds = std::strtod(argument.c_str(), &end);
@@ -186,7 +192,7 @@ class Runner {
       std::cout << "wrote " << argument << "\n";
     } else {
       return report(platform::DriverResult::failure("unknown command: " + command + " (tree, tap, type, alert, "
-                                                    "back, shake, wait, shot, quit)"));
+                                                    "back, shake, music, remote, wait, shot, quit)"));
     }
     return report(result);
   }
@@ -199,6 +205,40 @@ class Runner {
     printProblems();
     printTree();
     return true;
+  }
+
+  // What a home screen does when the business lets it: the mini player with
+  // the music tab's list, its bar above the tab bar. Waits for the list.
+  std::optional<platform::DriverResult> startMusic(const std::string& argument) {
+    char* end = nullptr;
+    long long tab = std::strtoll(argument.c_str(), &end, 10);
+    if (argument.empty() || *end != '\0' || tab < 1)
+      return platform::DriverResult::failure("music takes the music tab's id");
+    auto window = driver_.window();
+    if (!window) return platform::DriverResult::failure("no window");
+    platform::Rect w = window->frame();
+    auto player = zv::LittleMediaPlayer::sharedInstanceWithURL(zv::LittleMediaPlayer::musicListAddress(tab),
+                                                               platform::Rect(0, w.height() - 49 - 20, w.width(), 20),
+                                                               false);
+    bool shown = platform::RunLoop::main().runUntil(
+        [&] { return !player->activeDownload && player->isViewLoaded() && player->view()->superview(); },
+        platform::Duration(10));
+    if (!shown) return platform::DriverResult::failure("no music list for tab " + argument);
+    return std::nullopt;
+  }
+
+  // A headset or lock-screen button.
+  static platform::DriverResult sendRemote(const std::string& name) {
+    using E = platform::RemoteControlEvent;
+    static const std::vector<std::pair<std::string, E>> events = {
+        {"play", E::Play},           {"pause", E::Pause},         {"stop", E::Stop},
+        {"toggle", E::TogglePlayPause}, {"next", E::NextTrack}, {"previous", E::PreviousTrack}};
+    for (const auto& [n, e] : events)
+      if (n == name)
+        return platform::Application::shared().sendRemoteControlEvent(e)
+                   ? platform::DriverResult{}
+                   : platform::DriverResult::failure("nothing receives remote-control events");
+    return platform::DriverResult::failure("remote takes play, pause, stop, toggle, next or previous");
   }
 
   void printTree() {
