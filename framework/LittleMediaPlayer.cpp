@@ -298,6 +298,22 @@ void LittleMediaPlayer::playListArrived(const AMMasterViewController::Section& r
   playMusicQueue();
 }
 
+void LittleMediaPlayer::placeForRotation(platform::InterfaceOrientation orientation, bool containerOpen,
+                                         double rootHeight) {
+  if (!isViewLoaded()) return;
+  auto bar = view();
+  platform::Rect f = bar->frame();
+  if (orientation == platform::InterfaceOrientation::PortraitUpsideDown) {
+    bar->transform = platform::AffineTransform::rotation(M_PI);
+    bar->setFrame(platform::Rect(f.x(), containerOpen ? 0 : yPositionOfMusicBar, f.width(), f.height()));
+  } else if (orientation == platform::InterfaceOrientation::Portrait) {
+    bar->transform = platform::AffineTransform::identity();
+    double windowHeight = bar->window() ? bar->window()->frame().height() : platform::Screen::main().bounds().height();
+    bar->setFrame(platform::Rect(f.x(), containerOpen ? windowHeight - kBarHeight : rootHeight - yPositionOfMusicBar,
+                                 f.width(), f.height()));
+  }
+}
+
 void LittleMediaPlayer::setPlayList(const platform::Value& tracks) {
   playList = tracks.is_array() ? tracks : platform::Value::array();
   currentMusicIndex_ = 0;

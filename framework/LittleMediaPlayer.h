@@ -73,6 +73,10 @@ class LittleMediaPlayer : public AMMasterViewController, public PlayerItemStatus
   const std::shared_ptr<platform::MoviePlayer>& moviePlayer() const { return moviePlayer_; }
 
   // --- what other screens use
+  // The tablet turned to portrait or upside down: the bar turns with it, at
+  // the top (upside down) or the bottom, against an open grid container's
+  // edge or yPositionOfMusicBar from the root view's edge.
+  void placeForRotation(platform::InterfaceOrientation orientation, bool containerOpen, double rootHeight);
   // Only while user defaults MusicOnFront is YES.
   void showMusicPlayer(bool visible);
   void setPlayList(const platform::Value& tracks);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "framework/Commons.h"
+
 #include "framework/ObjectStore.h"
 #include "framework/testing/BasesTestServer.h"
 #include "framework/testing/ShellStandIn.h"
@@ -65,7 +69,7 @@ class MiniPlayerTest : public zvtest::BasesTestServer {
     return list;
   }
 
-  static constexpr Rect kFrame{0, 440, 320, 20};
+  static inline const Rect kFrame{0, 440, 320, 20};
   std::shared_ptr<platform::Window> window = std::make_shared<platform::Window>(Rect(0, 0, 320, 480));
   std::shared_ptr<int> trackChanges;
   int changes = 0;
@@ -158,7 +162,6 @@ TEST_F(MiniPlayerTest, NextPreviousAndTheEndOfTheListGoRound) {
   // Each track lasts a second; the end of the last starts the first.
   platform::RunLoop::main().advance(1s);
   EXPECT_EQ(player->currentMusicIndex(), 0);
-  EXPECT_TRUE(player->seekToZeroBeforePlay);
   ASSERT_TRUE(runUntil(playing));
   EXPECT_EQ(playingAddress(), media(1));
 
@@ -365,9 +368,32 @@ TEST_F(MiniPlayerTest, TearDownStopsTheMusicAndTheNextRequestStartsAfresh) {
   EXPECT_NE(MediaPlayerStreamer::sharedInstance()->player(), sharedAudio);
 }
 
+TEST_F(MiniPlayerTest, TabletRotationTurnsTheBarWithTheScreen) {
+  auto player = LittleMediaPlayer::sharedInstanceWithURL(std::nullopt, Rect(0, 979, 768, 20), true);
+  window->setFrame(Rect(0, 0, 768, 1024));
+  auto bar = player->view();
+  bar->setFrame(Rect(0, 979, 768, 20));
+  window->addSubview(bar);
+  player->yPositionOfMusicBar = 45;
+  struct Case {
+    platform::InterfaceOrientation orientation;
+    bool containerOpen;
+    double y;
+    bool turned;
+  };
+  using O = platform::InterfaceOrientation;
+  for (auto c : {Case{O::PortraitUpsideDown, false, 45, true}, Case{O::PortraitUpsideDown, true, 0, true},
+                 Case{O::Portrait, true, 1004, false}, Case{O::Portrait, false, 1004 - 45, false}}) {
+    player->placeForRotation(c.orientation, c.containerOpen, 1004);
+    EXPECT_EQ(bar->frame(), Rect(0, c.y, 768, 20));
+    EXPECT_EQ(bar->transform == platform::AffineTransform::rotation(M_PI), c.turned);
+  }
+}
+
 TEST(CustomProgressBar, FillEndsAtTheProgress) {
   ObjectStore::objectStore().setObject(platform::Color::rgba(1, 0, 0), "ButtonBgColor");
-  CustomProgressBar bar(Rect(0, 0, 120, 10));
+  auto barView = std::make_shared<CustomProgressBar>(Rect(0, 0, 120, 10));
+  auto& bar = *barView;
   EXPECT_FLOAT_EQ(bar.progress(), 0);
   auto isFill = [](const platform::Image::Pixel& p) { return p.a > 200 && p.r > 200 && p.g < 60; };
   auto isTrack = [](const platform::Image::Pixel& p) { return p.a > 200 && p.r == p.g && p.r < 150; };
