@@ -42,6 +42,8 @@ ZembraVaruAppDelegate::ZembraVaruAppDelegate() = default;
 
 ZembraVaruAppDelegate::~ZembraVaruAppDelegate() {
   if (overlayTask_) platform::RunLoop::main().cancel(overlayTask_);
+  // The player's bar and music go with the shell, before the statics they use.
+  LittleMediaPlayer::tearDownSharedInstance();
 }
 
 std::shared_ptr<platform::Window> ZembraVaruAppDelegate::window() { return window_; }
