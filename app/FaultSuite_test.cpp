@@ -107,12 +107,14 @@ TEST_F(StartupFaults, SettingsRequestFailureKeepsTheStoredConfiguration) {
     EXPECT_FALSE(shell.root()->configurationProblem.empty());
     EXPECT_EQ(UserDefaults::standard().objectForKey("settings"), goodSettings());
     EXPECT_EQ(savedValue("settings"), goodSettings());
-    EXPECT_EQ(savedValue("tabs"), goodTabs());
     EXPECT_FALSE(UserDefaults::standard().hasKey("appCode"));
     if (c.fault.kind == Fault::Kind::kGarbageBody) {
-      // A reply came, only not a record: the load went on to the texts.
+      // A reply came, only not a record: the load went on to the tab list
+      // (which the server answered well) and the texts.
+      EXPECT_EQ(fixture.count("/iphone/tabs.php"), 1u);
       EXPECT_EQ(localizedString("Offers"), "Offres");
     } else {
+      EXPECT_EQ(savedValue("tabs"), goodTabs());
       EXPECT_EQ(fixture.count("/iphone/tabs.php"), 0u);
       EXPECT_TRUE(showsTheAppsOwnTexts());
     }

@@ -10,7 +10,9 @@
 #include "framework/ImageQueues.h"
 #include "framework/LittleMediaPlayer.h"
 #include "framework/ObjectStore.h"
+#include "framework/PullToRefreshWebViewController.h"
 #include "framework/StringsBundle.h"
+#include "framework/WebViewController.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OperationQueue.h"
@@ -81,6 +83,8 @@ bool ZembraVaruAppDelegate::didFinishLaunchingWithOptions(const platform::Value&
   UserDefaults::standard().removeObjectForKey(kAppCode);
 
   ContentChangerViewController::registerClass();
+  WebViewController::registerClass();
+  PullToRefreshWebViewController::registerClass();
   SuperuserViewController::registerClass();
   SecretViewController::registerClass();
   installRootViewController();

@@ -1,6 +1,7 @@
 #include "framework/AMDetailViewController.h"
 
 #include "framework/AMCache.h"
+#include "framework/RefreshButton.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Url.h"
 #include "platform/ui/Screen.h"
@@ -129,20 +130,15 @@ std::shared_ptr<platform::TableViewCell> AMDetailViewController::makeDataCell(pl
 
 void AMDetailViewController::showRefreshButton() {
   if (cacheExpiry == 0 || !showReloadButton) return;
-  auto item = navigationItem();
-  if (item->rightBarButtonItem) {
-    item->rightBarButtonItem->enabled = true;
-    return;
-  }
   std::weak_ptr<AMDetailViewController> weak = sharedAs<AMDetailViewController>();
-  item->rightBarButtonItem = std::make_shared<platform::BarButtonItem>(platform::BarButtonSystemItem::Refresh, [weak] {
+  enableRefreshButton(*navigationItem(), [weak] {
     if (auto self = weak.lock()) self->refreshData();
   });
 }
 
 void AMDetailViewController::hideRefreshButton() {
   if (cacheExpiry == 0 || !showReloadButton) return;
-  if (auto& right = navigationItem()->rightBarButtonItem) right->enabled = false;
+  disableRefreshButton(*navigationItem());
 }
 
 void AMDetailViewController::didReceiveResponse(platform::UrlConnection& c, const platform::UrlResponse& response) {

@@ -8,6 +8,7 @@
 
 #include "framework/AMCache.h"
 #include "framework/ContentRequest.h"
+#include "framework/RefreshButton.h"
 #include "platform/foundation/Log.h"
 
 namespace zv {
@@ -177,20 +178,15 @@ void AMMasterViewController::showEmptyTable(const std::string& message) {
 
 void AMMasterViewController::showRefreshButton() {
   if (cacheExpiry == 0 || !showReloadButton) return;
-  auto item = navigationItem();
-  if (item->rightBarButtonItem) {
-    item->rightBarButtonItem->enabled = true;
-    return;
-  }
   std::weak_ptr<AMMasterViewController> weak = sharedAs<AMMasterViewController>();
-  item->rightBarButtonItem = std::make_shared<platform::BarButtonItem>(platform::BarButtonSystemItem::Refresh, [weak] {
+  enableRefreshButton(*navigationItem(), [weak] {
     if (auto self = weak.lock()) self->refreshData();
   });
 }
 
 void AMMasterViewController::hideRefreshButton() {
   if (cacheExpiry == 0 || !showReloadButton) return;
-  if (auto& right = navigationItem()->rightBarButtonItem) right->enabled = false;
+  disableRefreshButton(*navigationItem());
 }
 
 // --- connection

@@ -31,19 +31,7 @@ void ParentDetailViewController::btnTellFriend() {
 }
 
 void ParentDetailViewController::didDismissWithButtonIndex(platform::ActionSheet&, int buttonIndex) {
-  switch (buttonIndex) {
-    case TellAFriend::kEmail:
-      if (sharing) sharing->shareEmail();
-      break;
-    case TellAFriend::kFacebook:
-      postToFacebook(nullptr);
-      break;
-    case TellAFriend::kTwitter:
-      if (sharing) sharing->shareTwitter();
-      break;
-    default:
-      break;
-  }
+  TellAFriend::act(buttonIndex, sharing.get(), [this] { postToFacebook(nullptr); });
 }
 
 std::string ParentDetailViewController::formatTwitterUpdate() { return TellAFriend::twitterUpdate(); }

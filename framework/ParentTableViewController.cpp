@@ -79,19 +79,7 @@ void ParentTableViewController::btnTellFriend() {
 }
 
 void ParentTableViewController::didDismissWithButtonIndex(platform::ActionSheet&, int buttonIndex) {
-  switch (buttonIndex) {
-    case TellAFriend::kEmail:
-      if (sharing) sharing->shareEmail();
-      break;
-    case TellAFriend::kFacebook:
-      postToFacebook(nullptr);
-      break;
-    case TellAFriend::kTwitter:
-      if (sharing) sharing->shareTwitter();
-      break;
-    default:
-      break;
-  }
+  TellAFriend::act(buttonIndex, sharing.get(), [this] { postToFacebook(nullptr); });
 }
 
 std::string ParentTableViewController::formatTwitterUpdate() { return TellAFriend::twitterUpdate(); }

@@ -1,5 +1,6 @@
 #include "framework/TellAFriend.h"
 
+#include "framework/AMSharing.h"
 #include "framework/AppShell.h"
 #include "framework/PhotoPicker.h"
 #include "framework/StringsBundle.h"
@@ -62,6 +63,22 @@ std::shared_ptr<platform::ActionSheet> TellAFriend::showSheet(
   }
   sheet->showInView(host);
   return sheet;
+}
+
+void TellAFriend::act(int buttonIndex, AMSharing* sharing, const std::function<void()>& postToFacebook) {
+  switch (buttonIndex) {
+    case kEmail:
+      if (sharing) sharing->shareEmail();
+      break;
+    case kFacebook:
+      postToFacebook();
+      break;
+    case kTwitter:
+      if (sharing) sharing->shareTwitter();
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace zv

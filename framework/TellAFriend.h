@@ -3,6 +3,7 @@
 // AppStoreURL, through the strings bundle) and the e-mail, Facebook, Twitter
 // sheet. Stateless; the sheet keeps itself alive while shown.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,8 @@ class ViewController;
 }  // namespace platform
 
 namespace zv {
+
+class AMSharing;
 
 class TellAFriend {
  public:
@@ -32,6 +35,9 @@ class TellAFriend {
   // tablets and over the screen on phones.
   static std::shared_ptr<platform::ActionSheet> showSheet(platform::ViewController& screen,
                                                           const std::shared_ptr<platform::ActionSheetDelegate>& delegate);
+  // Carries out the entry chosen on the sheet: e-mail and Twitter through
+  // sharing (nothing without one), Facebook through postToFacebook.
+  static void act(int buttonIndex, AMSharing* sharing, const std::function<void()>& postToFacebook);
 };
 
 }  // namespace zv

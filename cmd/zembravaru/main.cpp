@@ -15,6 +15,7 @@
 
 #include "app/RootViewController.h"
 #include "app/ZembraVaruAppDelegate.h"
+#include "cmd/zembravaru/FeatureScreens.h"
 #include "framework/AppShell.h"
 #include "framework/BuildSettings.h"
 #include "framework/LittleMediaPlayer.h"
@@ -349,6 +350,7 @@ int main(int argc, char** argv) {
             << platform::AppFolders::root().string() << "\n";
 
   {
+    registerFeatureScreens();
     auto app = zv::ZembraVaruAppDelegate::create();
     app->didFinishLaunchingWithOptions();
     if (options.developer) app->showSuperuserViewController();

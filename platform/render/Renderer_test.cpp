@@ -21,6 +21,7 @@
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TextField.h"
+#include "testing/TempDir.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
@@ -115,8 +116,8 @@ TEST(Renderer, SmallScreenRendersAtOneAndTwoTimes) {
     EXPECT_EQ(inkedPixels(*image, below), 0) << "the empty part of the screen is even";
 
     if (scale == 2) {
-      auto path = std::filesystem::current_path() / "renderer-sample@2x.png";
-      EXPECT_TRUE(image->writePng(path));
+      zvtest::TempDir out;
+      EXPECT_TRUE(image->writePng(out.path() / "renderer-sample@2x.png"));
     }
   }
 }
@@ -385,7 +386,8 @@ TEST(Renderer, ControlsToolbarTabBarAndActionSheetDraw) {
 
   auto image = Renderer(2).render(*window);
   ASSERT_TRUE(image);
-  if (auto path = std::filesystem::current_path() / "renderer-controls@2x.png"; !image->writePng(path))
+  zvtest::TempDir out;
+  if (auto path = out.path() / "renderer-controls@2x.png"; !image->writePng(path))
     ADD_FAILURE() << "could not write " << path;
   auto windowRect = [](const std::shared_ptr<View>& v) { return v->convertRect(v->bounds(), nullptr); };
   for (std::shared_ptr<View> v : std::vector<std::shared_ptr<View>>{on, slider, segments, spinner, dots, toolbar})

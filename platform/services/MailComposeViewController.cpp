@@ -7,6 +7,7 @@
 #include "platform/services/Device.h"
 #include "platform/services/HtmlText.h"
 #include "platform/services/Outbox.h"
+#include "platform/services/RecipientText.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextField.h"
@@ -22,31 +23,6 @@ std::mutex& senderMutex() {
 std::string& senderAddress() {
   static std::string s = "me@localhost";
   return s;
-}
-
-std::string join(const std::vector<std::string>& items) {
-  std::string out;
-  for (const auto& i : items) out += (out.empty() ? "" : ", ") + i;
-  return out;
-}
-
-std::vector<std::string> splitAddresses(const std::string& text) {
-  std::vector<std::string> out;
-  std::string current;
-  auto flush = [&] {
-    auto b = current.find_first_not_of(" \t");
-    auto e = current.find_last_not_of(" \t");
-    if (b != std::string::npos) out.push_back(current.substr(b, e - b + 1));
-    current.clear();
-  };
-  for (char c : text) {
-    if (c == ',' || c == ';')
-      flush();
-    else
-      current += c;
-  }
-  flush();
-  return out;
 }
 
 std::string sizeText(std::size_t bytes) {
@@ -98,8 +74,8 @@ class MailComposeViewController::Form : public ViewController {
     auto* c = composer();
     if (!c || !isViewLoaded()) return;
     const MailMessage& m = c->message_;
-    to->text = join(m.to);
-    cc->text = join(m.cc);
+    to->text = recipients::join(m.to);
+    cc->text = recipients::join(m.cc);
     subject->text = m.subject;
     setTitle(m.subject.empty() ? "New Message" : m.subject);
     if (m.isHTML) {
@@ -123,8 +99,8 @@ class MailComposeViewController::Form : public ViewController {
   // The message with what the person typed.
   void collect(MailMessage& m) const {
     if (!to) return;
-    m.to = splitAddresses(to->text);
-    m.cc = splitAddresses(cc->text);
+    m.to = recipients::split(to->text);
+    m.cc = recipients::split(cc->text);
     m.subject = subject->text;
     if (!m.isHTML) m.body = body->text;
   }
@@ -214,7 +190,7 @@ bool MailComposeViewController::send() {
     return true;
   }
   sentFile_ = written.file;
-  logInfo("Mail sent to " + join(m.to) + " as " + written.file.filename().string());
+  logInfo("Mail sent to " + recipients::join(m.to) + " as " + written.file.filename().string());
   finish(MailComposeResult::Sent, std::nullopt);
   return true;
 }

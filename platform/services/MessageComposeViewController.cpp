@@ -6,6 +6,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/Device.h"
 #include "platform/services/Outbox.h"
+#include "platform/services/RecipientText.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextField.h"
@@ -13,31 +14,6 @@
 
 namespace platform {
 namespace {
-
-std::string join(const std::vector<std::string>& items) {
-  std::string out;
-  for (const auto& i : items) out += (out.empty() ? "" : ", ") + i;
-  return out;
-}
-
-std::vector<std::string> split(const std::string& text) {
-  std::vector<std::string> out;
-  std::string current;
-  auto flush = [&] {
-    auto b = current.find_first_not_of(" \t");
-    auto e = current.find_last_not_of(" \t");
-    if (b != std::string::npos) out.push_back(current.substr(b, e - b + 1));
-    current.clear();
-  };
-  for (char c : text) {
-    if (c == ',' || c == ';')
-      flush();
-    else
-      current += c;
-  }
-  flush();
-  return out;
-}
 
 // Recipients are one line each; nothing in them may start another line.
 std::string oneLine(const std::string& s) {
@@ -78,7 +54,7 @@ class MessageComposeViewController::Form : public ViewController {
   void refresh() {
     auto* c = composer();
     if (!c || !isViewLoaded()) return;
-    to->text = join(c->recipients_);
+    to->text = recipients::join(c->recipients_);
     body->text = c->body_;
   }
 };
@@ -116,7 +92,7 @@ void MessageComposeViewController::setBody(const std::string& body) {
 
 std::vector<std::string> MessageComposeViewController::recipients() const {
   auto f = form();
-  return f && f->to ? split(f->to->text) : recipients_;
+  return f && f->to ? recipients::split(f->to->text) : recipients_;
 }
 
 std::string MessageComposeViewController::body() const {
@@ -142,7 +118,7 @@ bool MessageComposeViewController::send() {
     return true;
   }
   sentFile_ = written.file;
-  logInfo("Text message sent to " + join(to) + " as " + written.file.filename().string());
+  logInfo("Text message sent to " + recipients::join(to) + " as " + written.file.filename().string());
   finish(MessageComposeResult::Sent);
   return true;
 }

@@ -7,17 +7,11 @@
 
 namespace platform {
 
-namespace {
-std::vector<std::shared_ptr<ActionSheet>>& shownSheets() {
-  static std::vector<std::shared_ptr<ActionSheet>> sheets;
-  return sheets;
-}
-}  // namespace
-
 ActionSheet::ActionSheet(std::string t, const std::shared_ptr<ActionSheetDelegate>& delegate,
                          const std::string& cancelButtonTitle, const std::string& destructiveButtonTitle,
                          const std::vector<std::string>& otherButtonTitles)
-    : title(std::move(t)), delegate_(delegate) {
+    : title(std::move(t)) {
+  delegate_ = delegate;
   if (!destructiveButtonTitle.empty()) {
     destructiveButtonIndex = 0;
     titles_.push_back(destructiveButtonTitle);
@@ -48,49 +42,19 @@ int ActionSheet::addButtonWithTitle(const std::string& t) {
   return numberOfButtons() - 1;
 }
 
-std::string ActionSheet::buttonTitleAtIndex(int index) const {
-  if (index < 0 || index >= numberOfButtons()) return "";
-  return titles_[static_cast<std::size_t>(index)];
-}
-
-int ActionSheet::buttonIndexForTitle(const std::string& t) const {
-  for (int i = 0; i < numberOfButtons(); ++i)
-    if (titles_[static_cast<std::size_t>(i)] == t) return i;
-  return -1;
-}
-
 int ActionSheet::firstOtherButtonIndex() const {
   for (int i = 0; i < numberOfButtons(); ++i)
     if (i != cancelButtonIndex && i != destructiveButtonIndex) return i;
   return -1;
 }
 
-std::vector<std::shared_ptr<ActionSheet>> ActionSheet::visibleSheets() { return shownSheets(); }
-
-void ActionSheet::discardAll() {
-  auto all = std::move(shownSheets());
-  shownSheets().clear();
-  for (auto& a : all) {
-    a->visible_ = false;
-    a->removeFromSuperview();
-  }
-}
+std::vector<std::shared_ptr<ActionSheet>> ActionSheet::visibleSheets() { return shown(); }
 
 void ActionSheet::showInView(const std::shared_ptr<View>& view) {
   if (visible_) return;
-  auto self = std::static_pointer_cast<ActionSheet>(shared_from_this());
   if (auto d = delegate()) d->willPresentActionSheet(*this);
-  visible_ = true;
-  shownSheets().push_back(self);
   auto window = view ? view->window() : nullptr;
-  if (!window) window = Window::keyWindow();
-  if (window) {
-    setFrame(window->bounds());
-    window->addSubview(self);
-    window->layoutIfNeeded();
-  } else {
-    setFrame(Screen::main().bounds());
-  }
+  present(window ? window : Window::keyWindow());
   if (auto d = delegate()) d->didPresentActionSheet(*this);
 }
 
@@ -98,42 +62,13 @@ void ActionSheet::showFromBarButtonItem(const std::shared_ptr<BarButtonItem>&, b
 
 void ActionSheet::showFromRect(Rect, const std::shared_ptr<View>& view, bool) { showInView(view); }
 
-void ActionSheet::dismissWithClickedButtonIndex(int index, bool) {
-  if (!visible_) return;
-  auto self = std::static_pointer_cast<ActionSheet>(shared_from_this());
-  if (auto d = delegate()) d->willDismissWithButtonIndex(*this, index);
-  visible_ = false;
-  removeFromSuperview();
-  std::erase(shownSheets(), self);
-  if (auto d = delegate()) d->didDismissWithButtonIndex(*this, index);
-}
-
-void ActionSheet::userPressButton(int index) {
-  if (!visible_ || index < 0 || index >= numberOfButtons()) return;
-  auto self = shared_from_this();
-  if (auto d = delegate()) d->clickedButtonAtIndex(*this, index);
-  dismissWithClickedButtonIndex(index, true);
-}
-
 void ActionSheet::layoutSubviews() {
   if (auto s = superview()) setFrame(s->bounds());
-  while (buttons_.size() > titles_.size()) {
-    buttons_.back()->removeFromSuperview();
-    buttons_.pop_back();
-  }
-  while (buttons_.size() < titles_.size()) {
-    auto b = Button::withType(ButtonType::Custom);
-    int index = static_cast<int>(buttons_.size());
-    std::weak_ptr<ActionSheet> weak = weakAs<ActionSheet>();
-    b->addTarget(ControlEvent::TouchUpInside, [weak, index] {
-      if (auto self = weak.lock()) self->userPressButton(index);
-    });
-    b->layer.cornerRadius = 8;
-    b->layer.borderWidth = 1;
-    b->layer.borderColor = Color::white(0, 0.5);
-    buttons_.push_back(b);
-    panel_->addSubview(b);
-  }
+  syncButtons(*panel_, [](Button& b) {
+    b.layer.cornerRadius = 8;
+    b.layer.borderWidth = 1;
+    b.layer.borderColor = Color::white(0, 0.5);
+  });
   Rect bounds = this->bounds();
   double width = std::min(bounds.width(), 320.0), inner = width - 40;
   double y = 12;

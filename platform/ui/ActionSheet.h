@@ -10,7 +10,7 @@
 #include "platform/ui/ActionSheetDelegate.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/View.h"
+#include "platform/ui/ModalButtonView.h"
 
 namespace platform {
 
@@ -18,21 +18,16 @@ class BarButtonItem;
 
 enum class ActionSheetStyle { Automatic, Default, BlackTranslucent, BlackOpaque };
 
-class ActionSheet : public View {
+class ActionSheet : public ModalButtonView<ActionSheet, ActionSheetDelegate> {
  public:
   ZV_CLASS_NAME(ActionSheet, View)
   ActionSheet(std::string title, const std::shared_ptr<ActionSheetDelegate>& delegate,
               const std::string& cancelButtonTitle, const std::string& destructiveButtonTitle,
               const std::vector<std::string>& otherButtonTitles = {});
 
-  void setDelegate(const std::shared_ptr<ActionSheetDelegate>& d) { delegate_ = d; }
-  std::shared_ptr<ActionSheetDelegate> delegate() const { return delegate_.lock(); }
 
   // Added buttons go after the others; a cancel button stays last.
   int addButtonWithTitle(const std::string& title);
-  int numberOfButtons() const { return static_cast<int>(titles_.size()); }
-  std::string buttonTitleAtIndex(int index) const;
-  int buttonIndexForTitle(const std::string& title) const;
   int cancelButtonIndex = -1;
   int destructiveButtonIndex = -1;
   int firstOtherButtonIndex() const;
@@ -43,12 +38,7 @@ class ActionSheet : public View {
   void showFromTabBar(const std::shared_ptr<View>& tabBar) { showInView(tabBar); }
   void showFromBarButtonItem(const std::shared_ptr<BarButtonItem>& item, bool animated);
   void showFromRect(Rect rect, const std::shared_ptr<View>& view, bool animated);
-  bool isVisible() const { return visible_; }
-  void dismissWithClickedButtonIndex(int index, bool animated);
-  void userPressButton(int index);
   static std::vector<std::shared_ptr<ActionSheet>> visibleSheets();
-  // Drops every shown sheet without telling delegates.
-  static void discardAll();
 
   void layoutSubviews() override;
   int overlayLevel() const override { return 2; }
@@ -57,12 +47,8 @@ class ActionSheet : public View {
   ActionSheetStyle actionSheetStyle = ActionSheetStyle::Automatic;
 
  private:
-  std::weak_ptr<ActionSheetDelegate> delegate_;
-  std::vector<std::string> titles_;
-  bool visible_ = false;
   std::shared_ptr<View> panel_;
   std::shared_ptr<Label> titleLabel_;
-  std::vector<std::shared_ptr<Button>> buttons_;
 };
 
 }  // namespace platform

@@ -7,16 +7,10 @@
 
 namespace platform {
 
-namespace {
-std::vector<std::shared_ptr<AlertView>>& shownAlerts() {
-  static std::vector<std::shared_ptr<AlertView>> alerts;
-  return alerts;
-}
-}  // namespace
-
 AlertView::AlertView(std::string t, std::string m, const std::shared_ptr<AlertViewDelegate>& delegate,
                      const std::string& cancelButtonTitle, const std::vector<std::string>& otherButtonTitles)
-    : title(std::move(t)), message(std::move(m)), delegate_(delegate) {
+    : title(std::move(t)), message(std::move(m)) {
+  delegate_ = delegate;
   if (!cancelButtonTitle.empty()) {
     cancelButtonIndex = 0;
     titles_.push_back(cancelButtonTitle);
@@ -49,81 +43,23 @@ int AlertView::addButtonWithTitle(const std::string& t) {
   return numberOfButtons() - 1;
 }
 
-std::string AlertView::buttonTitleAtIndex(int index) const {
-  if (index < 0 || index >= numberOfButtons()) return "";
-  return titles_[static_cast<std::size_t>(index)];
-}
-
-int AlertView::buttonIndexForTitle(const std::string& t) const {
-  for (int i = 0; i < numberOfButtons(); ++i)
-    if (titles_[static_cast<std::size_t>(i)] == t) return i;
-  return -1;
-}
-
-std::vector<std::shared_ptr<AlertView>> AlertView::visibleAlerts() { return shownAlerts(); }
-
-void AlertView::discardAll() {
-  auto all = std::move(shownAlerts());
-  shownAlerts().clear();
-  for (auto& a : all) {
-    a->visible_ = false;
-    a->removeFromSuperview();
-  }
-}
+std::vector<std::shared_ptr<AlertView>> AlertView::visibleAlerts() { return shown(); }
 
 void AlertView::show() {
   if (visible_) return;
-  auto self = std::static_pointer_cast<AlertView>(shared_from_this());
   if (auto d = delegate()) d->willPresentAlertView(*this);
-  visible_ = true;
-  shownAlerts().push_back(self);
-  if (auto window = Window::keyWindow()) {
-    setFrame(window->bounds());
-    window->addSubview(self);
-    window->layoutIfNeeded();
-  } else {
-    setFrame(Screen::main().bounds());
-  }
+  present(Window::keyWindow());
   if (auto d = delegate()) d->didPresentAlertView(*this);
-}
-
-void AlertView::dismissWithClickedButtonIndex(int index, bool) {
-  if (!visible_) return;
-  auto self = std::static_pointer_cast<AlertView>(shared_from_this());
-  if (auto d = delegate()) d->willDismissWithButtonIndex(*this, index);
-  visible_ = false;
-  removeFromSuperview();
-  std::erase(shownAlerts(), self);
-  if (auto d = delegate()) d->didDismissWithButtonIndex(*this, index);
-}
-
-void AlertView::userPressButton(int index) {
-  if (!visible_ || index < 0 || index >= numberOfButtons()) return;
-  auto self = shared_from_this();
-  if (auto d = delegate()) d->clickedButtonAtIndex(*this, index);
-  dismissWithClickedButtonIndex(index, true);
 }
 
 void AlertView::layoutSubviews() {
   if (auto s = superview()) setFrame(s->bounds());
-  while (buttons_.size() > titles_.size()) {
-    buttons_.back()->removeFromSuperview();
-    buttons_.pop_back();
-  }
-  while (buttons_.size() < titles_.size()) {
-    auto b = Button::withType(ButtonType::Custom);
-    int index = static_cast<int>(buttons_.size());
-    std::weak_ptr<AlertView> weak = weakAs<AlertView>();
-    b->addTarget(ControlEvent::TouchUpInside, [weak, index] {
-      if (auto self = weak.lock()) self->userPressButton(index);
-    });
-    b->backgroundColor = Color::white(1, 0.25);
-    b->layer.cornerRadius = 5;
-    b->layer.borderWidth = 1;
-    b->layer.borderColor = Color::white(0, 0.5);
-    buttons_.push_back(b);
-    box_->addSubview(b);
-  }
+  syncButtons(*box_, [](Button& b) {
+    b.backgroundColor = Color::white(1, 0.25);
+    b.layer.cornerRadius = 5;
+    b.layer.borderWidth = 1;
+    b.layer.borderColor = Color::white(0, 0.5);
+  });
   double width = 284, inner = width - 24;
   titleLabel_->text = title;
   messageLabel_->text = message;

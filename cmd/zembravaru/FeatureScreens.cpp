@@ -1,0 +1,5 @@
+#include "cmd/zembravaru/FeatureScreens.h"
+
+#include "features/info/InfoScreens.h"
+
+void registerFeatureScreens() { zv::InfoScreens::registerScreens(); }
