@@ -34,10 +34,6 @@ const platform::Value* podcastTracks(const platform::Value& list) {
 
 }  // namespace
 
-GridHomeMusicBar::~GridHomeMusicBar() {
-  if (itemStatusToken_) MediaPlayerStreamer::sharedInstance()->removeObserver();
-}
-
 // --- the mini player's bar
 
 void GridHomeMusicBar::startMiniPlayer(const platform::Value& settings) {
@@ -55,7 +51,7 @@ void GridHomeMusicBar::startMiniPlayer(const platform::Value& settings) {
 void GridHomeMusicBar::placeMiniPlayerBar() {
   auto player = LittleMediaPlayer::sharedInstance();
   auto home = homeView.lock();
-  if (!player || !home || !platform::UserDefaults::standard().boolForKey(kMusicOnFront)) return;
+  if (!player || !home || !platform::UserDefaults::standard().boolForKey(kMusicOnFrontKey)) return;
   auto bar = player->view();
   platform::Rect f = bar->frame();
   double y = tabletInPortrait() && statusBarUpsideDown() ? yPositionOfMusicBar

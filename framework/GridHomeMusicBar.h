@@ -27,7 +27,6 @@ class GridHomeMusicBar : public platform::RemoteControlReceiver,
   static constexpr double kAnimationDuration = 0.7;
 
   static std::shared_ptr<GridHomeMusicBar> create() { return std::make_shared<GridHomeMusicBar>(); }
-  ~GridHomeMusicBar() override;
 
   // The home's view, whose frame places the bar.
   std::weak_ptr<platform::View> homeView;

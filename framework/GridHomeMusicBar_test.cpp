@@ -107,7 +107,7 @@ TEST_F(GridHomeMusicBarTest, BarSitsAgainstTheHomeAndMakesWayForOpenedScreens) {
   musicBar->placeMiniPlayerBar();  // not on front yet: stays
   EXPECT_EQ(bar->frame().y(), 0);
 
-  platform::UserDefaults::standard().setBool(kMusicOnFront, true);
+  platform::UserDefaults::standard().setBool(kMusicOnFrontKey, true);
   musicBar->placeMiniPlayerBar();
   EXPECT_EQ(bar->frame(), Rect(0, 435, 320, 20));
   EXPECT_EQ(player->viewFrame, bar->frame());

@@ -256,7 +256,7 @@ void LittleMediaPlayer::playListArrived(const AMMasterViewController::Section& r
   if (rows.empty()) return;
   const platform::Value* tint = platform::find(rows[0], "tint");
   if (!tint) return;
-  platform::UserDefaults::standard().setBool(kMusicOnFront, true);
+  platform::UserDefaults::standard().setBool(kMusicOnFrontKey, true);
 
   auto bar = view();
   bar->setFrame(viewFrame);
@@ -320,7 +320,7 @@ void LittleMediaPlayer::setPlayList(const platform::Value& tracks) {
 }
 
 void LittleMediaPlayer::showMusicPlayer(bool visible) {
-  if (!platform::UserDefaults::standard().boolForKey(kMusicOnFront)) return;
+  if (!platform::UserDefaults::standard().boolForKey(kMusicOnFrontKey)) return;
   view()->hidden = !visible;
 }
 

@@ -20,7 +20,7 @@ namespace zv {
 // Posted each time a streamed track starts (sender: the player).
 inline const char* const kMusicTrackChangeNotification = "musicTrackChange";
 // User defaults: YES while the bar is showing.
-inline const char* const kMusicOnFront = "MusicOnFront";
+inline const char* const kMusicOnFrontKey = "MusicOnFront";
 inline const char* const kMiniPlayerErrorDomain = "MiniPlayer";
 
 // What a playback failure shows: the alert's title and message.

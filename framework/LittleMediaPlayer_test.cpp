@@ -84,7 +84,7 @@ TEST_F(MiniPlayerTest, DownloadedListShowsTheBarOnTheWindowAndPlaysItsFirstTrack
   EXPECT_EQ(bar->superview(), window);
   EXPECT_EQ(bar->tag, 11111);
   EXPECT_EQ(bar->frame(), kFrame);
-  EXPECT_TRUE(platform::UserDefaults::standard().boolForKey(kMusicOnFront));
+  EXPECT_TRUE(platform::UserDefaults::standard().boolForKey(kMusicOnFrontKey));
   EXPECT_EQ(shell->masterDataOfMusic.size(), 3u);
   EXPECT_FALSE(shell->podcastMusicPlayerList);
   EXPECT_EQ(shell->selectedIndexOfMusic, 0);
@@ -110,7 +110,7 @@ TEST_F(MiniPlayerTest, ListsThatDoNotQualifyShowAndPlayNothing) {
     SCOPED_TRACE(tab);
     auto player = start(tab);
     EXPECT_FALSE(player->view()->superview());
-    EXPECT_FALSE(platform::UserDefaults::standard().boolForKey(kMusicOnFront));
+    EXPECT_FALSE(platform::UserDefaults::standard().boolForKey(kMusicOnFrontKey));
     EXPECT_EQ(player->playList.size(), 0u);
     EXPECT_FALSE(audio());
     LittleMediaPlayer::tearDownSharedInstance();
@@ -345,7 +345,7 @@ TEST_F(MiniPlayerTest, ShowAndHideOnlyWhileTheBarIsOnFront) {
   window->addSubview(player->view());  // a screen embedded it itself
   player->showMusicPlayer(false);
   EXPECT_FALSE(player->view()->hidden);
-  platform::UserDefaults::standard().setBool(kMusicOnFront, true);
+  platform::UserDefaults::standard().setBool(kMusicOnFrontKey, true);
   player->showMusicPlayer(false);
   EXPECT_TRUE(player->view()->hidden);
   player->showMusicPlayer(true);
