@@ -135,7 +135,7 @@ std::shared_ptr<platform::View> buildBar(platform::Responder& owner, double widt
 
 PlaybackFailure PlaybackFailure::unplayable() {
   return {localizedString("Item cannot be played"),
-          localizedString("The assets tracks were loaded, but could not be made playable.")};
+          localizedString("The assets tracks were loaded, but could not be made playable."), kMiniPlayerErrorDomain, 0};
 }
 
 // --- the shared instance

@@ -27,7 +27,9 @@ inline const char* const kMiniPlayerErrorDomain = "MiniPlayer";
 struct PlaybackFailure {
   std::string description;
   std::string failureReason;
-  static PlaybackFailure from(const platform::Error& error) { return {error.message, ""}; }
+  std::string domain;
+  int code = 0;
+  static PlaybackFailure from(const platform::Error& error) { return {error.message, "", error.domain, error.code}; }
   // The error built when an asset loads but cannot be played.
   static PlaybackFailure unplayable();
 };
