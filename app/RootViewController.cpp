@@ -7,6 +7,7 @@
 #include "app/ZAHomeViewController.h"
 #include "framework/BuildSettings.h"
 #include "framework/Commons.h"
+#include "framework/LittleMediaPlayer.h"
 #include "framework/ObjectStore.h"
 #include "framework/StringsBundle.h"
 #include "platform/foundation/Log.h"
@@ -330,8 +331,14 @@ void RootViewController::premiumDesignInit() {
 
 bool RootViewController::shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) {
   if (!platform::Device::isPad()) return false;
-  return orientation == platform::InterfaceOrientation::Portrait ||
-         orientation == platform::InterfaceOrientation::PortraitUpsideDown;
+  bool portrait = orientation == platform::InterfaceOrientation::Portrait ||
+                  orientation == platform::InterfaceOrientation::PortraitUpsideDown;
+  if (auto player = LittleMediaPlayer::sharedInstance(); portrait && player) {
+    auto shell = appDelegate();
+    player->placeForRotation(orientation, shell && shell->currentViewController,
+                             isViewLoaded() ? view()->frame().height() : 0);
+  }
+  return portrait;
 }
 
 void RootViewController::viewDidUnload() {

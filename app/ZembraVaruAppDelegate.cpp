@@ -8,6 +8,7 @@
 #include "framework/AMCache.h"
 #include "framework/BuildSettings.h"
 #include "framework/ImageQueues.h"
+#include "framework/LittleMediaPlayer.h"
 #include "framework/ObjectStore.h"
 #include "framework/PullToRefreshWebViewController.h"
 #include "framework/StringsBundle.h"
@@ -43,11 +44,19 @@ ZembraVaruAppDelegate::ZembraVaruAppDelegate() = default;
 
 ZembraVaruAppDelegate::~ZembraVaruAppDelegate() {
   if (overlayTask_) platform::RunLoop::main().cancel(overlayTask_);
+  // The player's bar and music go with the shell, before the statics they use.
+  LittleMediaPlayer::tearDownSharedInstance();
 }
 
 std::shared_ptr<platform::Window> ZembraVaruAppDelegate::window() { return window_; }
 
 std::shared_ptr<RootControllerValues> ZembraVaruAppDelegate::rootViewController() { return rootViewController_; }
+
+void ZembraVaruAppDelegate::showMusicPlayer(bool visible) {
+  if (auto player = LittleMediaPlayer::sharedInstance()) player->showMusicPlayer(visible);
+}
+
+void ZembraVaruAppDelegate::tearDownMiniPlayer() { LittleMediaPlayer::tearDownSharedInstance(); }
 
 bool ZembraVaruAppDelegate::didFinishLaunchingWithOptions(const platform::Value&) {
   auto& audio = platform::AudioSession::shared();

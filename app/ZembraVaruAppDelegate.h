@@ -90,6 +90,9 @@ class ZembraVaruAppDelegate : public AppDelegateOperations,
   ZembraaAppDatabase* database() override { return database_.get(); }
   std::shared_ptr<platform::Window> window() override;
   std::shared_ptr<RootControllerValues> rootViewController() override;
+  // The mini player's bar, when it shows.
+  void showMusicPlayer(bool visible) override;
+  std::shared_ptr<platform::ViewController> gridMasterViewController() override { return masterViewController; }
   std::shared_ptr<MotionWindow> motionWindow() const { return window_; }
   std::shared_ptr<RootViewController> root() const { return rootViewController_; }
 
@@ -126,7 +129,7 @@ class ZembraVaruAppDelegate : public AppDelegateOperations,
   // Stops the shared location service (background).
   virtual void stopLocationFinding() {}
   // Takes the mini player down (reload).
-  virtual void tearDownMiniPlayer() {}
+  virtual void tearDownMiniPlayer();
 
  private:
   void installRootViewController();

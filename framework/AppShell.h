@@ -119,6 +119,9 @@ class AppDelegateOperations {
   // Hides or shows the mini player's bar, which lies above every screen:
   // screens showing a full-window view of their own hide it meanwhile.
   virtual void showMusicPlayer(bool visible) { (void)visible; }
+  // The grid home while the grid layout shows it (nullptr in the tab-bar
+  // layout): full-screen views that belong over every screen go on it.
+  virtual std::shared_ptr<platform::ViewController> gridMasterViewController() { return nullptr; }
 
   // The app's records store (Core Data operations).
   virtual ZembraaAppDatabase* database() { return nullptr; }

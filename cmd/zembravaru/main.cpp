@@ -18,6 +18,7 @@
 #include "cmd/zembravaru/FeatureScreens.h"
 #include "framework/AppShell.h"
 #include "framework/BuildSettings.h"
+#include "framework/LittleMediaPlayer.h"
 #include "framework/ObjectStore.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/RunLoop.h"
@@ -50,7 +51,8 @@ const char* const kUsage =
     "  --location LAT,LON  the device's position\n"
     "  --script FILE       read commands from FILE instead of standard input\n"
     "commands: tree | tap TEXT | tap #TAG | type TEXT | alert BUTTON | back | shake |\n"
-    "          drag X,Y DX,DY | default KEY TEXT | wait SECONDS | shot FILE.png | quit\n";
+    "          drag X,Y DX,DY | default KEY TEXT | music TAB_ID |\n"
+    "          remote play|pause|stop|toggle|next|previous | wait SECONDS | shot FILE.png | quit\n";
 
 struct Options {
   bool demo = false;
@@ -196,6 +198,10 @@ class Runner {
       if (argument.empty() || space == std::string::npos)
         return report(platform::DriverResult::failure("default takes KEY TEXT"));
       platform::UserDefaults::standard().setString(argument.substr(0, space), trim(argument.substr(space + 1)));
+    } else if (command == "music") {
+      if (auto failure = startMusic(argument)) return report(*failure);
+    } else if (command == "remote") {
+      result = sendRemote(argument);
     } else if (command == "wait") {
       char* end = nullptr;
       double seconds = std::strtod(argument.c_str(), &end);
@@ -211,7 +217,7 @@ class Runner {
       std::cout << "wrote " << argument << "\n";
     } else {
       return report(platform::DriverResult::failure("unknown command: " + command + " (tree, tap, type, alert, "
-                                                    "back, shake, drag, default, wait, shot, quit)"));
+                                                    "back, shake, drag, default, music, remote, wait, shot, quit)"));
     }
     return report(result);
   }
@@ -224,6 +230,40 @@ class Runner {
     printProblems();
     printTree();
     return true;
+  }
+
+  // What a home screen does when the business lets it: the mini player with
+  // the music tab's list, its bar above the tab bar. Waits for the list.
+  std::optional<platform::DriverResult> startMusic(const std::string& argument) {
+    char* end = nullptr;
+    long long tab = std::strtoll(argument.c_str(), &end, 10);
+    if (argument.empty() || *end != '\0' || tab < 1)
+      return platform::DriverResult::failure("music takes the music tab's id");
+    auto window = driver_.window();
+    if (!window) return platform::DriverResult::failure("no window");
+    platform::Rect w = window->frame();
+    auto player = zv::LittleMediaPlayer::sharedInstanceWithURL(zv::LittleMediaPlayer::musicListAddress(tab),
+                                                               platform::Rect(0, w.height() - 49 - 20, w.width(), 20),
+                                                               false);
+    bool shown = platform::RunLoop::main().runUntil(
+        [&] { return !player->activeDownload && player->isViewLoaded() && player->view()->superview(); },
+        platform::Duration(10));
+    if (!shown) return platform::DriverResult::failure("no music list for tab " + argument);
+    return std::nullopt;
+  }
+
+  // A headset or lock-screen button.
+  static platform::DriverResult sendRemote(const std::string& name) {
+    using E = platform::RemoteControlEvent;
+    static const std::vector<std::pair<std::string, E>> events = {
+        {"play", E::Play},           {"pause", E::Pause},         {"stop", E::Stop},
+        {"toggle", E::TogglePlayPause}, {"next", E::NextTrack}, {"previous", E::PreviousTrack}};
+    for (const auto& [n, e] : events)
+      if (n == name)
+        return platform::Application::shared().sendRemoteControlEvent(e)
+                   ? platform::DriverResult{}
+                   : platform::DriverResult::failure("nothing receives remote-control events");
+    return platform::DriverResult::failure("remote takes play, pause, stop, toggle, next or previous");
   }
 
   void printTree() {

@@ -1,0 +1,14 @@
+// Every test starts with no mini player and no shared music player.
+#include "framework/LittleMediaPlayer.h"
+#include "framework/MediaPlayerStreamer.h"
+#include "testing/TestEnvironment.h"
+
+namespace {
+const bool registered = [] {
+  zvtest::addPerTestReset([] {
+    zv::LittleMediaPlayer::destroySharedInstance();
+    zv::MediaPlayerStreamer::destroyStreamer();
+  });
+  return true;
+}();
+}  // namespace

@@ -1,0 +1,36 @@
+// The mini player's progress bar: a rounded track of "progress_back.png"
+// tiles and a fill of "progress_empty.png" tiles in the button colour, drawn
+// into an image the bar shows, redrawn when the progress or the size changes.
+#pragma once
+#include <memory>
+
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/View.h"
+
+namespace zv {
+
+class CustomProgressBar : public platform::View {
+ public:
+  ZV_CLASS_NAME(CustomProgressBar, View)
+  CustomProgressBar();
+  explicit CustomProgressBar(platform::Rect frame);
+
+  float progress() const { return progress_; }
+  void setProgress(float progress);
+
+  // The bar as drawn at its current size, in points at scale.
+  std::shared_ptr<platform::Image> drawnImage(double scale) const;
+
+  void layoutSubviews() override;
+  std::string dumpDetails() const override;
+
+ private:
+  void redraw();
+
+  float progress_ = 0;
+  std::shared_ptr<platform::ImageView> canvas_;
+  platform::Size drawnSize_;
+};
+
+}  // namespace zv
