@@ -25,6 +25,8 @@
 
 namespace zv {
 
+class GridHomeMusicBar;
+
 // User defaults: "YES" starts the overlay menu folded.
 inline const char* const kFolded = "folded";
 // User defaults: the mini player's bar is showing (opened screens are shorter).
@@ -108,8 +110,7 @@ class ZAHomeViewController : public AMDetailSharingViewController,
   std::shared_ptr<platform::ViewController> viewControllerForPresentingModalView(platform::AdBannerView&) override;
   void bannerViewDidLoadAd(platform::AdBannerView& banner) override;
 
-  // --- the music bar (ZAHomeViewControllerMusic.cpp; empty until the mini
-  // player is built)
+  // --- the music bar (ZAHomeViewControllerMusic.cpp)
   // Last step of the feed reply: starts the mini player with the music
   // tab's play list when the business asks for it.
   void startMusicBar();
@@ -120,6 +121,7 @@ class ZAHomeViewController : public AMDetailSharingViewController,
   void adjustLittleMediaPlayerFrame();
 
  private:
+  std::shared_ptr<GridHomeMusicBar> musicBar_;
   void buildHeaderAndOverlayMenu();
   void openFullTabList();
   void setBackgroundImage(const std::shared_ptr<platform::Image>& image);
