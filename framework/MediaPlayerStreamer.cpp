@@ -7,9 +7,11 @@ std::mutex& classMutex() {
   static std::mutex m;
   return m;
 }
+// Never destroyed: the mini player, itself held by a static, may still
+// let its stream go while the program exits.
 std::shared_ptr<MediaPlayerStreamer>& slot() {
-  static std::shared_ptr<MediaPlayerStreamer> s;
-  return s;
+  static auto* s = new std::shared_ptr<MediaPlayerStreamer>();
+  return *s;
 }
 
 }  // namespace
