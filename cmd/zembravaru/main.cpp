@@ -400,3 +400,7 @@ int main(int argc, char** argv) {
   if (server) server->stop();
   return 0;
 }
+
+// Fontconfig keeps its caches until the process ends; under the leak checker
+// that is not ours to report.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
