@@ -1,6 +1,6 @@
 #include "app/BundleImage.h"
 
-#include "platform/services/Bundle.h"
+#include "platform/services/store/Bundle.h"
 
 namespace zv {
 

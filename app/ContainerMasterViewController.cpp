@@ -1,8 +1,8 @@
 #include "app/ContainerMasterViewController.h"
 
-#include "framework/AppShell.h"
-#include "framework/ChildViewHooks.h"
-#include "platform/services/Device.h"
+#include "framework/screens/AppShell.h"
+#include "framework/screens/ChildViewHooks.h"
+#include "platform/services/system/Device.h"
 #include "platform/ui/LayoutRegistry.h"
 #include "platform/ui/Screen.h"
 

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "app/testing/AppTestServer.h"
-#include "framework/AppShell.h"
-#include "framework/Commons.h"
-#include "framework/ImageQueues.h"
-#include "framework/ObjectStore.h"
+#include "framework/screens/AppShell.h"
+#include "framework/helpers/Commons.h"
+#include "framework/images/ImageQueues.h"
+#include "framework/store/ObjectStore.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"

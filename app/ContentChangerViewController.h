@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "framework/AMDetailViewController.h"
-#include "framework/AsyncImageView.h"
+#include "framework/screens/AMDetailViewController.h"
+#include "framework/images/AsyncImageView.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"

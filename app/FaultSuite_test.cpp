@@ -13,12 +13,12 @@
 #include "app/RootViewController.h"
 #include "app/testing/AppTestServer.h"
 #include "app/testing/LaunchedApp.h"
-#include "framework/ObjectStore.h"
-#include "framework/StringsBundle.h"
+#include "framework/store/ObjectStore.h"
+#include "framework/content/StringsBundle.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/UrlConnection.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/services/Bundle.h"
+#include "platform/services/store/Bundle.h"
 #include "server/Fault.h"
 
 namespace zv {

@@ -4,10 +4,10 @@
 
 #include "app/BundleImage.h"
 #include "app/RootViewController.h"
-#include "framework/AppShell.h"
-#include "framework/Commons.h"
+#include "framework/screens/AppShell.h"
+#include "framework/helpers/Commons.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/services/Device.h"
+#include "platform/services/system/Device.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 

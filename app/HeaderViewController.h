@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/AsyncImageView.h"
+#include "framework/images/AsyncImageView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Toolbar.h"

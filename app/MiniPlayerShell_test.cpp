@@ -5,8 +5,8 @@
 #include "app/MotionWindow.h"
 #include "app/testing/AppTestServer.h"
 #include "app/testing/LaunchedApp.h"
-#include "framework/LittleMediaPlayer.h"
-#include "framework/MediaPlayerStreamer.h"
+#include "framework/media/LittleMediaPlayer.h"
+#include "framework/media/MediaPlayerStreamer.h"
 #include "platform/foundation/UserDefaults.h"
 
 namespace zv {

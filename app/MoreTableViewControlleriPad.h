@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/ScreenListing.h"
-#include "framework/AMRemoteImageOperation.h"
+#include "framework/images/AMRemoteImageOperation.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "framework/AMRemoteImageOperation.h"
-#include "framework/AppShell.h"
-#include "framework/AsyncImageView.h"
+#include "framework/images/AMRemoteImageOperation.h"
+#include "framework/screens/AppShell.h"
+#include "framework/images/AsyncImageView.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UrlConnection.h"
 #include "platform/foundation/Value.h"
-#include "platform/services/AdBannerView.h"
+#include "platform/services/system/AdBannerView.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/NavigationControllerDelegate.h"
 #include "platform/ui/TabBarController.h"

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cctype>
 
-#include "framework/BuildSettings.h"
-#include "framework/ObjectStore.h"
-#include "framework/StringsBundle.h"
+#include "framework/content/BuildSettings.h"
+#include "framework/store/ObjectStore.h"
+#include "framework/content/StringsBundle.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UrlConnection.h"
 #include "platform/foundation/Zip.h"
-#include "platform/services/Device.h"
+#include "platform/services/system/Device.h"
 
 namespace zv {
 

@@ -7,13 +7,13 @@
 #include <mutex>
 #include <thread>
 
-#include "framework/BuildSettings.h"
-#include "framework/ObjectStore.h"
-#include "framework/StringsBundle.h"
+#include "framework/content/BuildSettings.h"
+#include "framework/store/ObjectStore.h"
+#include "framework/content/StringsBundle.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Zip.h"
-#include "platform/services/Device.h"
+#include "platform/services/system/Device.h"
 
 namespace zv {
 namespace {

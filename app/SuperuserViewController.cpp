@@ -2,9 +2,9 @@
 
 #include "app/RootViewController.h"
 #include "app/ZembraVaruAppDelegate.h"
-#include "framework/AMCache.h"
-#include "framework/AppShell.h"
-#include "framework/StringsBundle.h"
+#include "framework/content/AMCache.h"
+#include "framework/screens/AppShell.h"
+#include "framework/content/StringsBundle.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Control.h"

@@ -7,7 +7,7 @@
 #include "app/SecretViewController.h"
 #include "app/testing/AppTestServer.h"
 #include "app/testing/LaunchedApp.h"
-#include "framework/AMCache.h"
+#include "framework/content/AMCache.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Driver.h"

@@ -1,6 +1,6 @@
 #include "app/TabFreshness.h"
 
-#include "framework/AMCache.h"
+#include "framework/content/AMCache.h"
 #include "platform/foundation/UserDefaults.h"
 
 namespace zv {

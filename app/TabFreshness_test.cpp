@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/AMCache.h"
+#include "framework/content/AMCache.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 

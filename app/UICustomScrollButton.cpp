@@ -1,10 +1,10 @@
 #include "app/UICustomScrollButton.h"
 
 #include "app/RootViewController.h"
-#include "framework/Commons.h"
+#include "framework/helpers/Commons.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/services/Device.h"
+#include "platform/services/system/Device.h"
 
 namespace zv {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/AsyncImageView.h"
+#include "framework/images/AsyncImageView.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"

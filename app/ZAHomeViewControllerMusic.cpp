@@ -5,7 +5,7 @@
 #include "app/ZAHomeViewController.h"
 
 #include "app/RootViewController.h"
-#include "framework/GridHomeMusicBar.h"
+#include "framework/media/GridHomeMusicBar.h"
 #include "platform/foundation/UserDefaults.h"
 
 namespace zv {

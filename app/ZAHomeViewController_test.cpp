@@ -7,13 +7,13 @@
 
 #include "app/testing/AppTestServer.h"
 #include "app/testing/LaunchedApp.h"
-#include "framework/ContentRequest.h"
-#include "framework/ImageQueues.h"
-#include "framework/ObjectStore.h"
-#include "framework/WebViewController.h"
+#include "framework/content/ContentRequest.h"
+#include "framework/images/ImageQueues.h"
+#include "framework/store/ObjectStore.h"
+#include "framework/screens/WebViewController.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/services/Application.h"
+#include "platform/services/system/Application.h"
 #include "platform/ui/AlertView.h"
 
 namespace zv {

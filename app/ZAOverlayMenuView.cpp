@@ -5,12 +5,12 @@
 
 #include "app/BundleImage.h"
 #include "app/RootViewController.h"
-#include "framework/ObjectStore.h"
-#include "framework/StringsBundle.h"
+#include "framework/store/ObjectStore.h"
+#include "framework/content/StringsBundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/services/Device.h"
+#include "platform/services/system/Device.h"
 
 namespace zv {
 

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/ObjectStore.h"
+#include "framework/store/ObjectStore.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/services/Device.h"
+#include "platform/services/system/Device.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Window.h"
 

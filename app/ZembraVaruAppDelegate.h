@@ -7,15 +7,15 @@
 #include <memory>
 #include <string>
 
-#include "framework/AppShell.h"
-#include "framework/ZembraaAppDatabase.h"
+#include "framework/screens/AppShell.h"
+#include "framework/store/ZembraaAppDatabase.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"
-#include "platform/services/AdBannerView.h"
-#include "platform/services/Application.h"
-#include "platform/services/AudioSession.h"
-#include "platform/services/MoviePlayer.h"
-#include "platform/services/PushRegistry.h"
+#include "platform/services/system/AdBannerView.h"
+#include "platform/services/system/Application.h"
+#include "platform/services/media/AudioSession.h"
+#include "platform/services/media/MoviePlayer.h"
+#include "platform/services/system/PushRegistry.h"
 
 namespace platform {
 class Control;

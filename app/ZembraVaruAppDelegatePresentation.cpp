@@ -9,9 +9,9 @@
 #include "app/RootViewController.h"
 #include "app/ZAHomeViewController.h"
 #include "app/ZembraVaruAppDelegate.h"
-#include "framework/Commons.h"
+#include "framework/helpers/Commons.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/services/Device.h"
+#include "platform/services/system/Device.h"
 #include "platform/ui/Window.h"
 
 namespace zv {

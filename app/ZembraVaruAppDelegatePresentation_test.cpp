@@ -6,10 +6,10 @@
 #include "app/ContainerMasterViewController.h"
 #include "app/ZAHomeViewController.h"
 #include "app/ZembraVaruAppDelegate.h"
-#include "framework/ContentRequest.h"
-#include "framework/ParentViewController.h"
+#include "framework/content/ContentRequest.h"
+#include "framework/screens/ParentViewController.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/services/Device.h"
+#include "platform/services/system/Device.h"
 
 namespace zv {
 namespace {

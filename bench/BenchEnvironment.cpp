@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <memory>
 
-#include "framework/AppShell.h"
-#include "framework/ObjectStore.h"
+#include "framework/screens/AppShell.h"
+#include "framework/store/ObjectStore.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/services/ServicesReset.h"
+#include "platform/services/system/ServicesReset.h"
 #include "platform/ui/Screen.h"
 
 namespace zvbench {

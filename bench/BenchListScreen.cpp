@@ -1,6 +1,6 @@
 #include "bench/BenchListScreen.h"
 
-#include "framework/ContentRequest.h"
+#include "framework/content/ContentRequest.h"
 
 namespace zvbench {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/AMMasterViewController.h"
+#include "framework/screens/AMMasterViewController.h"
 
 namespace zvbench {
 

@@ -13,8 +13,8 @@
 #include "bench/BenchEnvironment.h"
 #include "bench/BenchListScreen.h"
 #include "bench/RatioReporter.h"
-#include "framework/AMCache.h"
-#include "framework/ContentRequest.h"
+#include "framework/content/AMCache.h"
+#include "framework/content/ContentRequest.h"
 #include "platform/foundation/AppFolders.h"
 
 namespace {

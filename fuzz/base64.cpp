@@ -3,7 +3,7 @@
 // whatever base64Encode makes decodes back to the bytes it was made from.
 #include <cstdint>
 
-#include "framework/MyBase64Decoder.h"
+#include "framework/helpers/MyBase64Decoder.h"
 #include "fuzz/FuzzEnvironment.h"
 #include "platform/foundation/Digest.h"
 

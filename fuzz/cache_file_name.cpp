@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "framework/AMCache.h"
+#include "framework/content/AMCache.h"
 #include "fuzz/FuzzEnvironment.h"
 #include "platform/foundation/AppFolders.h"
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "framework/AMDetailViewController.h"
-#include "framework/ContentRequest.h"
-#include "framework/MyBase64Decoder.h"
+#include "framework/screens/AMDetailViewController.h"
+#include "framework/content/ContentRequest.h"
+#include "framework/helpers/MyBase64Decoder.h"
 #include "fuzz/FuzzEnvironment.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Image.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "framework/Commons.h"
+#include "framework/helpers/Commons.h"
 #include "fuzz/FuzzEnvironment.h"
 
 using zv::Commons;

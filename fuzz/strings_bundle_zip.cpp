@@ -7,12 +7,12 @@
 #include <string>
 
 #include "app/StringsBundleDownload.h"
-#include "framework/ObjectStore.h"
-#include "framework/StringsBundle.h"
+#include "framework/store/ObjectStore.h"
+#include "framework/content/StringsBundle.h"
 #include "fuzz/FuzzEnvironment.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Zip.h"
-#include "platform/services/Bundle.h"
+#include "platform/services/store/Bundle.h"
 
 namespace fs = std::filesystem;
 

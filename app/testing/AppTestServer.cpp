@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/BuildSettings.h"
+#include "framework/content/BuildSettings.h"
 #include "platform/foundation/AppFolders.h"
 
 namespace zvtest {

@@ -5,13 +5,13 @@
 // still be using is already gone.
 #include <gtest/gtest.h>
 
-#include "framework/AppShell.h"
-#include "framework/BuildSettings.h"
-#include "framework/ObjectStore.h"
+#include "framework/screens/AppShell.h"
+#include "framework/content/BuildSettings.h"
+#include "framework/store/ObjectStore.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/UrlConnection.h"
-#include "platform/services/Bundle.h"
-#include "platform/services/ServicesReset.h"
+#include "platform/services/store/Bundle.h"
+#include "platform/services/system/ServicesReset.h"
 #include "platform/ui/Screen.h"
 #include "testing/TestEnvironment.h"
 

@@ -2,7 +2,7 @@
 
 #include "features/info/MessageTableCell.h"
 #include "features/info/MessagesViewController.h"
-#include "framework/TabScreenRegistry.h"
+#include "framework/screens/TabScreenRegistry.h"
 #include "platform/ui/LayoutRegistry.h"
 
 namespace zv {

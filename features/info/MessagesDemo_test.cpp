@@ -7,10 +7,10 @@
 #include <fstream>
 
 #include "features/info/testing/MessagesScreen.h"
-#include "framework/Commons.h"
-#include "framework/ContentRequest.h"
-#include "framework/ImageQueues.h"
-#include "framework/ObjectStore.h"
+#include "framework/helpers/Commons.h"
+#include "framework/content/ContentRequest.h"
+#include "framework/images/ImageQueues.h"
+#include "framework/store/ObjectStore.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"

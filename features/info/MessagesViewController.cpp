@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "features/info/MessageTableCell.h"
-#include "framework/ContentRequest.h"
-#include "framework/ZembraKitText.h"
+#include "framework/content/ContentRequest.h"
+#include "framework/helpers/ZembraKitText.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/UserDefaults.h"
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "framework/AsyncImageView.h"
-#include "framework/PullToRefreshTableViewController.h"
+#include "framework/images/AsyncImageView.h"
+#include "framework/screens/PullToRefreshTableViewController.h"
 
 namespace zv {
 

@@ -6,11 +6,11 @@
 #include <fstream>
 
 #include "features/info/testing/MessagesScreen.h"
-#include "framework/ContentRequest.h"
+#include "framework/content/ContentRequest.h"
 #include "framework/testing/PaintedImage.h"
 #include "framework/testing/PictureServer.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/services/Device.h"
+#include "platform/services/system/Device.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Driver.h"
 

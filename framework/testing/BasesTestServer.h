@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "framework/ContentRequest.h"
+#include "framework/content/ContentRequest.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "server/ContentServer.h"

@@ -1,5 +1,5 @@
 // Every framework test starts with no content server address.
-#include "framework/ContentRequest.h"
+#include "framework/content/ContentRequest.h"
 #include "testing/TestEnvironment.h"
 
 namespace {

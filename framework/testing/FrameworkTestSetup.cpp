@@ -1,6 +1,6 @@
 // Per-test resets for process-wide state of the framework layer.
-#include "framework/AppShell.h"
-#include "framework/ObjectStore.h"
+#include "framework/screens/AppShell.h"
+#include "framework/store/ObjectStore.h"
 #include "testing/TestEnvironment.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Per-test resets for the process-wide location finders.
-#include "framework/LocationManagerController.h"
-#include "framework/MyCLController.h"
+#include "framework/location/LocationManagerController.h"
+#include "framework/location/MyCLController.h"
 #include "testing/TestEnvironment.h"
 
 namespace {

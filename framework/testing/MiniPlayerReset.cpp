@@ -1,6 +1,6 @@
 // Every test starts with no mini player and no shared music player.
-#include "framework/LittleMediaPlayer.h"
-#include "framework/MediaPlayerStreamer.h"
+#include "framework/media/LittleMediaPlayer.h"
+#include "framework/media/MediaPlayerStreamer.h"
 #include "testing/TestEnvironment.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Per-test reset of the photo-source sheet's process-wide slots.
-#include "framework/PhotoSourceSheet.h"
+#include "framework/images/PhotoSourceSheet.h"
 #include "testing/TestEnvironment.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "framework/ImageQueues.h"
-#include "framework/ObjectStore.h"
+#include "framework/images/ImageQueues.h"
+#include "framework/store/ObjectStore.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "server/ContentServer.h"

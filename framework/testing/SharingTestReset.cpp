@@ -1,6 +1,6 @@
 // Every framework test starts with empty social settings and no Facebook session.
-#include "framework/FBRequestWrapper.h"
-#include "framework/SocialSettings.h"
+#include "framework/social/FBRequestWrapper.h"
+#include "framework/social/SocialSettings.h"
 #include "testing/TestEnvironment.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/OAuthSigner.h"
-#include "framework/SocialSettings.h"
+#include "framework/social/OAuthSigner.h"
+#include "framework/social/SocialSettings.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UrlConnection.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/AMMasterViewController.h"
-#include "framework/ContentRequest.h"
+#include "framework/screens/AMMasterViewController.h"
+#include "framework/content/ContentRequest.h"
 
 namespace zvtest {
 

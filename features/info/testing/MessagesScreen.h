@@ -8,8 +8,8 @@
 #include "features/info/InfoScreens.h"
 #include "features/info/MessageTableCell.h"
 #include "features/info/MessagesViewController.h"
-#include "framework/AppShell.h"
-#include "framework/TabScreenRegistry.h"
+#include "framework/screens/AppShell.h"
+#include "framework/screens/TabScreenRegistry.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 

@@ -1,5 +1,5 @@
 // Registers the services' reset with the per-test environment.
-#include "platform/services/ServicesReset.h"
+#include "platform/services/system/ServicesReset.h"
 #include "testing/TestEnvironment.h"
 
 namespace {

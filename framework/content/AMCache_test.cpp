@@ -1,0 +1,118 @@
+#include "framework/content/AMCache.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/AppFolders.h"
+#include "platform/foundation/RunLoop.h"
+
+using platform::AppFolders;
+using platform::Duration;
+using platform::RunLoop;
+using zv::AMCache;
+
+namespace {
+
+const std::string kFeed = "http://content.example/iphone/events.php?app_code=X&tab_id=5";
+
+}  // namespace
+
+TEST(AMCache, NamesFilesByHostPathAndQuery) {
+  struct Case {
+    const char* url;
+    const char* name;
+  } cases[] = {
+      {"http://content.example/iphone/events.php?app_code=X&tab_id=5",
+       "content.example_iphone_events.php_app_code=X&tab_id=5"},
+      {"http://content.example/iphone/settings.php", "content.example_iphone_settings.php_"},
+      // Scheme, port, user and fragment play no part.
+      {"https://u@content.example:8443/iphone/settings.php#top", "content.example_iphone_settings.php_"},
+      // A query cannot climb out of the folder.
+      {"http://h/a.php?x=../../etc/passwd", "h_a.php_x=..%2F..%2Fetc%2Fpasswd"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AMCache::cacheFileName(c.url), c.name) << c.url;
+}
+
+TEST(AMCache, HttpAndHttpsShareOneEntry) {
+  AMCache::writeDataToCacheUsingString("http://h/iphone/a.php?x=1", "body");
+  EXPECT_EQ(AMCache::loadDataFromCache("https://h/iphone/a.php?x=1").value_or(""), "body");
+}
+
+TEST(AMCache, TraversalInQueryStaysInsideTheFolder) {
+  const std::string url = "http://h/a.php?x=/../../../escaped";
+  AMCache::writeDataToCacheUsingString(url, "data");
+  auto path = AMCache::getCacheFilePath(url);
+  EXPECT_EQ(path.parent_path(), AppFolders::caches());
+  EXPECT_EQ(AMCache::loadDataFromCache(url).value_or(""), "data");
+  EXPECT_FALSE(platform::files::exists(AppFolders::root().parent_path() / "escaped_"));
+}
+
+TEST(AMCache, LongUrlIsStoredUnderAShortenedName) {
+  const std::string url = "http://h/a.php?q=" + std::string(600, 'x');
+  AMCache::writeDataToCacheUsingString(url, "long");
+  EXPECT_LE(AMCache::cacheFileName(url).size(), 255u);
+  EXPECT_EQ(AMCache::loadDataFromCache(url).value_or(""), "long");
+  // A different long URL with the same prefix gets its own entry.
+  const std::string other = "http://h/a.php?q=" + std::string(600, 'x') + "y";
+  EXPECT_NE(AMCache::cacheFileName(url), AMCache::cacheFileName(other));
+  EXPECT_FALSE(AMCache::cachedDataExists(other));
+}
+
+TEST(AMCache, FreshEntryServedAndExpiredRefused) {
+  AMCache::writeDataToCacheUsingString(kFeed, "[1]");
+  EXPECT_TRUE(AMCache::cachedDataExists(kFeed, 2592000));
+  EXPECT_TRUE(AMCache::cachedDataExists(kFeed, 1));
+  RunLoop::main().advance(Duration(0.9));
+  EXPECT_TRUE(AMCache::cachedDataExists(kFeed, 1));  // age 0
+  RunLoop::main().advance(Duration(0.2));
+  EXPECT_FALSE(AMCache::cachedDataExists(kFeed, 1));  // age 1
+  RunLoop::main().advance(Duration(2592000));
+  EXPECT_FALSE(AMCache::cachedDataExists(kFeed, 2592000));
+  EXPECT_TRUE(AMCache::cachedDataExists(kFeed));  // no age test
+  // Rewriting makes it fresh again.
+  AMCache::writeDataToCacheUsingString(kFeed, "[2]");
+  EXPECT_TRUE(AMCache::cachedDataExists(kFeed, 2));
+}
+
+TEST(AMCache, MissingEntryReadsAsNothing) {
+  EXPECT_FALSE(AMCache::cachedDataExists(kFeed));
+  EXPECT_FALSE(AMCache::loadDataFromCache(kFeed).has_value());
+  AMCache::deleteFromCache(kFeed);  // no effect, no failure
+}
+
+TEST(AMCache, ArrayAndDictionaryFormsReadBackAsJson) {
+  AMCache::writeDataToCacheUsingDictionary(kFeed, platform::Value{{"id", 3}});
+  EXPECT_EQ(*AMCache::loadDataFromCache(kFeed), R"([{"id":3}])");
+  AMCache::writeDataToCacheUsingArray(kFeed, platform::Value::array({1, 2}));
+  EXPECT_EQ(*AMCache::loadDataFromCache(kFeed), "[1,2]");
+  AMCache::deleteFromCache(kFeed);
+  EXPECT_FALSE(AMCache::cachedDataExists(kFeed));
+}
+
+TEST(AMCache, PurgeWithZeroKeepsOnlyEntriesUnderOneSecondOld) {
+  AMCache::writeDataToCacheUsingString("http://h/old.php", "old");
+  // Not a cache entry, but in the folder: the purge does not look at names.
+  auto folder = AppFolders::caches() / "stray-folder";
+  platform::files::createDirectories(folder);
+  platform::files::writeAtomically(folder / "inside", "x");
+  RunLoop::main().advance(Duration(5));
+  AMCache::writeDataToCacheUsingString("http://h/new.php", "new");
+
+  AMCache::purgeExpiredItemsFromCache(0);
+
+  EXPECT_FALSE(AMCache::cachedDataExists("http://h/old.php"));
+  EXPECT_TRUE(AMCache::cachedDataExists("http://h/new.php"));
+  EXPECT_FALSE(platform::files::exists(folder));
+  // Nothing outside Library/Caches/ is touched.
+  EXPECT_TRUE(platform::files::exists(AppFolders::documents()));
+  EXPECT_TRUE(platform::files::exists(AppFolders::preferences()));
+}
+
+TEST(AMCache, PurgeWithAnAgeKeepsYoungerEntries) {
+  AMCache::writeDataToCacheUsingString("http://h/a.php", "a");
+  RunLoop::main().advance(Duration(100));
+  AMCache::writeDataToCacheUsingString("http://h/b.php", "b");
+  RunLoop::main().advance(Duration(50));
+  AMCache::purgeExpiredItemsFromCache(60);
+  EXPECT_FALSE(AMCache::cachedDataExists("http://h/a.php"));
+  EXPECT_TRUE(AMCache::cachedDataExists("http://h/b.php"));
+}

@@ -1,0 +1,105 @@
+#include "framework/content/BuildSettings.h"
+
+#include <mutex>
+
+#include "framework/content/ContentRequest.h"
+#include "platform/foundation/AppFolders.h"
+#include "platform/foundation/UrlConnection.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/Value.h"
+
+namespace zv {
+namespace {
+
+std::mutex& currentMutex() {
+  static std::mutex m;
+  return m;
+}
+BuildSettings& currentSlot() {
+  static BuildSettings settings = BuildSettings::compiledDefaults();
+  return settings;
+}
+
+std::string withoutTrailingSlash(std::string url) {
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  return url;
+}
+
+void take(std::string& field, const char* value) {
+  if (value && *value) field = value;
+}
+
+}  // namespace
+
+BuildSettings BuildSettings::compiledDefaults() {
+  BuildSettings s;
+  s.contentServerURL = "http://127.0.0.1:8080";
+  s.contentServerSecureURL = "https://127.0.0.1:8443";
+  return s;
+}
+
+std::filesystem::path BuildSettings::defaultSettingsFile(const std::function<const char*(const char*)>& getenv) {
+  if (const char* file = getenv("ZV_SETTINGS_FILE"); file && *file) return file;
+  if (const char* config = getenv("XDG_CONFIG_HOME"); config && *config)
+    return std::filesystem::path(config) / "zembravaru" / "settings.json";
+  if (const char* home = getenv("HOME"); home && *home)
+    return std::filesystem::path(home) / ".config" / "zembravaru" / "settings.json";
+  return {};
+}
+
+BuildSettings BuildSettings::load(const std::function<const char*(const char*)>& getenv,
+                                  std::vector<std::string>* warnings) {
+  BuildSettings s = compiledDefaults();
+  auto file = defaultSettingsFile(getenv);
+  std::error_code ec;
+  if (!file.empty() && std::filesystem::exists(file, ec)) {
+    auto bytes = platform::files::read(file);
+    auto parsed = bytes ? platform::parseJson(*bytes) : std::nullopt;
+    if (!parsed || !parsed->is_object()) {
+      if (warnings) warnings->push_back("settings file " + file.string() + " is not a JSON object; ignored");
+    } else {
+      struct Key {
+        const char* name;
+        std::string BuildSettings::*field;
+      } keys[] = {{"content_server", &BuildSettings::contentServerURL},
+                  {"content_server_https", &BuildSettings::contentServerSecureURL},
+                  {"app_code", &BuildSettings::appCode},
+                  {"ca_file", &BuildSettings::caFile}};
+      for (const auto& key : keys) {
+        const platform::Value* v = platform::find(*parsed, key.name);
+        if (!v) continue;
+        if (v->is_string())
+          s.*key.field = v->get<std::string>();
+        else if (warnings)
+          warnings->push_back(std::string("settings file key \"") + key.name + "\" is not a text; ignored");
+      }
+    }
+  }
+  take(s.contentServerURL, getenv("ZV_CONTENT_SERVER"));
+  take(s.contentServerSecureURL, getenv("ZV_CONTENT_SERVER_HTTPS"));
+  take(s.appCode, getenv("ZV_APP_CODE"));
+  take(s.caFile, getenv("ZV_CA_FILE"));
+  s.contentServerURL = withoutTrailingSlash(s.contentServerURL);
+  s.contentServerSecureURL = withoutTrailingSlash(s.contentServerSecureURL);
+  return s;
+}
+
+BuildSettings BuildSettings::current() {
+  std::lock_guard lock(currentMutex());
+  return currentSlot();
+}
+
+void BuildSettings::setCurrent(BuildSettings settings) {
+  settings.contentServerURL = withoutTrailingSlash(settings.contentServerURL);
+  settings.contentServerSecureURL = withoutTrailingSlash(settings.contentServerSecureURL);
+  std::lock_guard lock(currentMutex());
+  currentSlot() = std::move(settings);
+}
+
+void BuildSettings::apply() const {
+  ContentRequest::setBaseAddress(contentServerURL);
+  if (!appCode.empty()) platform::UserDefaults::standard().registerDefaults({{"app_code", appCode}});
+  platform::UrlConnection::setCaFile(caFile);
+}
+
+}  // namespace zv

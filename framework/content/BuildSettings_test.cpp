@@ -1,0 +1,72 @@
+#include "framework/content/BuildSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "framework/content/ContentRequest.h"
+#include "platform/foundation/AppFolders.h"
+#include "platform/foundation/UserDefaults.h"
+#include "testing/TempDir.h"
+
+using zv::BuildSettings;
+
+namespace {
+struct FakeEnvironment {
+  std::map<std::string, std::string> values;
+  std::function<const char*(const char*)> getter() const {
+    return [this](const char* name) -> const char* {
+      auto it = values.find(name);
+      return it == values.end() ? nullptr : it->second.c_str();
+    };
+  }
+};
+}  // namespace
+
+TEST(BuildSettings, FileOverridesDefaultsAndEnvironmentOverridesFile) {
+  zvtest::TempDir dir;
+  auto file = dir.path() / "settings.json";
+  platform::files::writeAtomically(
+      file, R"({"content_server": "http://files.example/", "app_code": "fromfile", "ca_file": "/etc/ca.pem"})");
+  FakeEnvironment env{{{"ZV_SETTINGS_FILE", file.string()}, {"ZV_APP_CODE", "fromenv"}}};
+
+  std::vector<std::string> warnings;
+  BuildSettings s = BuildSettings::load(env.getter(), &warnings);
+  EXPECT_TRUE(warnings.empty());
+  EXPECT_EQ(s.contentServerURL, "http://files.example");
+  EXPECT_EQ(s.contentServerSecureURL, BuildSettings::compiledDefaults().contentServerSecureURL);
+  EXPECT_EQ(s.appCode, "fromenv");
+  EXPECT_EQ(s.caFile, "/etc/ca.pem");
+}
+
+TEST(BuildSettings, UnreadableFileKeepsDefaultsWithAWarningThatQuotesNoValue) {
+  zvtest::TempDir dir;
+  auto file = dir.path() / "settings.json";
+  platform::files::writeAtomically(file, R"({"app_code": 12345, "content_server": "secret-host)");
+  FakeEnvironment env{{{"ZV_SETTINGS_FILE", file.string()}}};
+  std::vector<std::string> warnings;
+  BuildSettings s = BuildSettings::load(env.getter(), &warnings);
+  EXPECT_EQ(s.contentServerURL, BuildSettings::compiledDefaults().contentServerURL);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].find("secret-host"), std::string::npos);
+}
+
+TEST(BuildSettings, FallsBackToTheUsersConfigFolder) {
+  FakeEnvironment env{{{"HOME", "/home/u"}}};
+  EXPECT_EQ(BuildSettings::defaultSettingsFile(env.getter()), "/home/u/.config/zembravaru/settings.json");
+  env.values["XDG_CONFIG_HOME"] = "/cfg";
+  EXPECT_EQ(BuildSettings::defaultSettingsFile(env.getter()), "/cfg/zembravaru/settings.json");
+}
+
+TEST(BuildSettings, ApplyRegistersTheBuildsAppCodeAndTheScreensAddress) {
+  BuildSettings s = BuildSettings::compiledDefaults();
+  s.appCode = "demo";
+  s.contentServerURL = "http://127.0.0.1:9";
+  s.apply();
+  auto& defaults = platform::UserDefaults::standard();
+  EXPECT_EQ(defaults.stringForKey("app_code"), "demo");
+  EXPECT_EQ(zv::ContentRequest::address("tabs"), "http://127.0.0.1:9/iphone/tabs.php");
+  platform::UserDefaults::resetStandard();
+  BuildSettings::compiledDefaults().apply();
+  EXPECT_FALSE(platform::UserDefaults::standard().hasKey("app_code"));
+}

@@ -1,0 +1,80 @@
+#include "framework/content/ContentRequest.h"
+
+#include <mutex>
+
+#include "platform/foundation/Url.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/services/store/Bundle.h"
+#include "platform/services/system/Device.h"
+
+namespace zv {
+namespace {
+
+struct Base {
+  std::mutex mutex;
+  std::string address;
+};
+Base& base() {
+  static Base b;
+  return b;
+}
+
+std::string infoText(const char* key) {
+  return platform::stringValue(platform::Bundle::mainBundle()->objectForInfoDictionaryKey(key));
+}
+
+}  // namespace
+
+std::string ContentRequest::baseAddress() {
+  std::lock_guard lock(base().mutex);
+  return base().address;
+}
+
+void ContentRequest::setBaseAddress(std::string address) {
+  while (!address.empty() && address.back() == '/') address.pop_back();
+  std::lock_guard lock(base().mutex);
+  base().address = std::move(address);
+}
+
+std::string ContentRequest::address(const std::string& name) { return baseAddress() + "/iphone/" + name + ".php"; }
+
+ContentRequest::Args ContentRequest::standardArgs(long long tabId) {
+  return {
+      {"app_code", platform::UserDefaults::standard().stringForKey("appCode")},
+      {"tab_id", std::to_string(tabId)},
+      {"device", device()},
+      {"version", kVersion},
+  };
+}
+
+std::string ContentRequest::query(const Args& args) {
+  std::string q;
+  for (const auto& [name, value] : args) {
+    q += q.empty() ? "?" : "&";
+    q += platform::percentEncodeQueryComponent(name);
+    q += '=';
+    q += platform::percentEncodeQueryComponent(value);
+  }
+  return q;
+}
+
+std::string ContentRequest::feedURL(const std::string& name, const Args& args) { return address(name) + query(args); }
+
+std::string ContentRequest::device() { return platform::Device::isPad() ? "ipad" : "iphone"; }
+
+std::string ContentRequest::userAgent() {
+  auto profile = platform::Device::profile();
+  return infoText("CFBundleName") + "/" + infoText("CFBundleVersion") + " (" + profile.model + "; " +
+         profile.systemName + "/" + profile.systemVersion + ")";
+}
+
+std::optional<platform::Value> ContentRequest::parseReply(const platform::Data& body) {
+  return platform::parseJson(body);
+}
+
+platform::Error ContentRequest::statusError(int status) {
+  return {platform::kUrlErrorDomain, platform::kUrlErrorBadServerResponse,
+          "The server answered with status " + std::to_string(status) + "."};
+}
+
+}  // namespace zv

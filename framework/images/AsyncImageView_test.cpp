@@ -1,0 +1,214 @@
+#include "framework/images/AsyncImageView.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "framework/content/AMCache.h"
+#include "framework/testing/PaintedImage.h"
+#include "framework/testing/PictureServer.h"
+
+using platform::Image;
+using platform::Rect;
+using platform::Size;
+using zv::AMCache;
+using zv::AsyncImageView;
+
+namespace {
+
+using Pixel = Image::Pixel;
+const Pixel kRed{255, 0, 0, 255};
+const Pixel kBlue{0, 0, 255, 255};
+
+struct Watcher : zv::AsyncImageViewDelegate {
+  std::vector<std::string> calls;
+  void finishedLoadingAnImage(AsyncImageView&) override { calls.push_back("loaded"); }
+  void finishedLoadingAnImageWithImageSize(AsyncImageView&, Size size) override {
+    calls.push_back("loaded " + std::to_string(int(size.width)) + "x" + std::to_string(int(size.height)));
+  }
+};
+
+class AsyncImageViewTest : public zvtest::PictureServer {
+ protected:
+  void SetUp() override {
+    PictureServer::SetUp();
+    addPicture("red.png", zvtest::solidPng(4, 2, kRed));
+    addPicture("blue.png", zvtest::solidPng(6, 3, kBlue));
+    addPicture("junk.png", "these bytes are no picture at all");
+  }
+
+  std::shared_ptr<AsyncImageView> makeView(Rect frame = Rect(0, 0, 50, 50)) {
+    auto view = std::make_shared<AsyncImageView>(frame);
+    view->delegate = watcher;
+    return view;
+  }
+
+  static Pixel shownAt(const AsyncImageView& view, int x, int y) {
+    return view.myImageView->image ? view.myImageView->image->pixelAt(x, y) : Pixel{};
+  }
+
+  std::shared_ptr<Watcher> watcher = std::make_shared<Watcher>();
+};
+
+TEST_F(AsyncImageViewTest, IsBuiltWithItsInnerViewsAndStoppedSpinner) {
+  auto dark = std::make_shared<AsyncImageView>(Rect(0, 0, 80, 40));
+  auto plain = std::make_shared<AsyncImageView>(Rect(0, 0, 80, 40), false);
+  EXPECT_EQ(dark->viewWithTag(AsyncImageView::kImageViewTag), dark->myImageView);
+  EXPECT_EQ(dark->viewWithTag(AsyncImageView::kSpinnerTag), dark->mySpinny);
+  EXPECT_EQ(dark->myImageView->frame(), Rect(0, 0, 80, 40));
+  EXPECT_EQ(dark->myImageView->contentMode, platform::ContentMode::ScaleAspectFit);
+  EXPECT_EQ(dark->myImageView->backgroundColor, platform::Color::darkGray());
+  EXPECT_EQ(plain->myImageView->contentMode, platform::ContentMode::ScaleToFill);
+  EXPECT_EQ(plain->myImageView->backgroundColor, platform::Color::clear());
+  EXPECT_EQ(dark->mySpinny->center(), (platform::Point{40, 20}));
+  EXPECT_EQ(dark->mySpinny->style, platform::ActivityIndicatorViewStyle::Gray);
+  EXPECT_FALSE(dark->mySpinny->isAnimating());
+  dark->setFrame(Rect(0, 0, 160, 90));
+  EXPECT_EQ(dark->myImageView->frame(), Rect(0, 0, 160, 90));
+}
+
+TEST_F(AsyncImageViewTest, CachedPictureIsShownAndAnnouncedBeforeLoadReturnsWithoutARequest) {
+  AMCache::writeDataToCache(urlOf("red.png"), zvtest::solidPng(4, 2, kRed));
+  auto view = makeView();
+  view->url = "earlier";
+  view->loadImageFromURL(urlOf("red.png"));
+  EXPECT_EQ(watcher->calls, std::vector<std::string>{"loaded"});
+  EXPECT_EQ(shownAt(*view, 3, 1), kRed);
+  EXPECT_FALSE(view->mySpinny->isAnimating());
+  EXPECT_EQ(view->url, "earlier");
+  settle();
+  EXPECT_TRUE(server->requests().empty());
+  EXPECT_EQ(watcher->calls.size(), 1u);
+}
+
+TEST_F(AsyncImageViewTest, DownloadedPictureIsCachedAndAnnouncedBySizeWhenTheViewHasNoHeight) {
+  auto flat = makeView(Rect(0, 0, 50, 0));
+  flat->loadImageFromURL(urlOf("red.png"));
+  EXPECT_TRUE(flat->mySpinny->isAnimating());
+  EXPECT_EQ(flat->url, urlOf("red.png"));
+  EXPECT_FALSE(flat->myImageView->image);
+  ASSERT_TRUE(runUntil([&] { return !watcher->calls.empty(); }));
+  EXPECT_EQ(watcher->calls, std::vector<std::string>{"loaded 4x2"});
+  EXPECT_EQ(shownAt(*flat, 0, 0), kRed);
+  EXPECT_FALSE(flat->mySpinny->isAnimating());
+  EXPECT_EQ(AMCache::loadDataFromCache(urlOf("red.png")), zvtest::solidPng(4, 2, kRed));
+
+  // The next view finds it in the cache and gets the plain message.
+  auto tall = makeView();
+  tall->loadImageFromURL(urlOf("red.png"));
+  EXPECT_EQ(watcher->calls.back(), "loaded");
+  EXPECT_EQ(requestsFor("red.png"), 1u);
+}
+
+TEST_F(AsyncImageViewTest, FailedOrUndecodableDownloadShowsNothingCachesNothingAndStillTells) {
+  const char* names[] = {"junk.png", "missing.png"};
+  for (const char* name : names) {
+    watcher->calls.clear();
+    auto flat = makeView(Rect(0, 0, 50, 0));
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+      flat->loadImageFromURL(urlOf(name));
+      ASSERT_TRUE(runUntil([&] { return watcher->calls.size() == std::size_t(attempt); })) << name;
+      EXPECT_EQ(watcher->calls.back(), "loaded 0x0") << name;
+      EXPECT_FALSE(flat->myImageView->image) << name;
+      EXPECT_FALSE(flat->mySpinny->isAnimating()) << name;
+      EXPECT_FALSE(AMCache::cachedDataExists(urlOf(name))) << name;
+      EXPECT_EQ(requestsFor(name), std::size_t(attempt)) << name;  // asked again each time
+    }
+  }
+}
+
+TEST_F(AsyncImageViewTest, StoredBytesThatAreNoPictureAreFetchedAgain) {
+  AMCache::writeDataToCache(urlOf("blue.png"), "corrupt");
+  auto view = makeView();
+  view->loadImageFromURL(urlOf("blue.png"));
+  EXPECT_TRUE(watcher->calls.empty());
+  ASSERT_TRUE(runUntil([&] { return !watcher->calls.empty(); }));
+  EXPECT_EQ(shownAt(*view, 5, 2), kBlue);
+  EXPECT_EQ(requestsFor("blue.png"), 1u);
+  EXPECT_EQ(AMCache::loadDataFromCache(urlOf("blue.png")), zvtest::solidPng(6, 3, kBlue));
+}
+
+TEST_F(AsyncImageViewTest, ASecondLoadReplacesTheFirst) {
+  auto view = makeView();
+  view->loadImageFromURL(urlOf("blue.png"));
+  view->loadImageFromURL(urlOf("red.png"));
+  ASSERT_TRUE(runUntil([&] { return !watcher->calls.empty(); }));
+  settle();
+  EXPECT_EQ(watcher->calls.size(), 1u);
+  EXPECT_EQ(shownAt(*view, 0, 0), kRed);
+  EXPECT_EQ(view->myImageView->image->pixelWidth(), 4);
+}
+
+TEST_F(AsyncImageViewTest, NoAddressShowsAnEmptyWhiteViewWithoutSpinner) {
+  AMCache::writeDataToCache(urlOf("red.png"), zvtest::solidPng(4, 2, kRed));
+  auto view = makeView();
+  view->loadImageFromURL(urlOf("red.png"));
+  view->loadImageFromURL("");
+  EXPECT_FALSE(view->myImageView->image);
+  EXPECT_EQ(view->myImageView->backgroundColor, platform::Color::whiteColor());
+  EXPECT_FALSE(view->mySpinny->isAnimating());
+  EXPECT_EQ(watcher->calls.size(), 1u);
+}
+
+TEST_F(AsyncImageViewTest, ReflectionAddsAHundredPointFadingMirrorBelow) {
+  // Top half red, bottom half blue: the strip starts with blue.
+  auto picture = zvtest::paintedImage(300, 200, [](int, int y) { return y < 100 ? kRed : kBlue; });
+  AMCache::writeDataToCache(urlOf("banner.png"), picture->pngData());
+  auto view = makeView(Rect(0, 0, 300, 300));
+  view->addReflectionImage = true;
+  view->loadImageFromURL(urlOf("banner.png"));
+  auto shown = view->myImageView->image;
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->size(), (Size{300, 300}));
+  EXPECT_EQ(shown->pixelAt(150, 10), kRed);
+  EXPECT_EQ(shown->pixelAt(150, 190), kBlue);
+  Pixel justBelow = shown->pixelAt(150, 201), halfway = shown->pixelAt(150, 240), bottom = shown->pixelAt(150, 299);
+  EXPECT_EQ(justBelow.b, 255);
+  EXPECT_NEAR(justBelow.a, 127, 3);
+  EXPECT_EQ(shown->pixelAt(150, 280).r, 255);  // the picture's top, at the strip's foot
+  EXPECT_LT(halfway.a, justBelow.a);
+  EXPECT_LT(bottom.a, 4);
+}
+
+TEST_F(AsyncImageViewTest, HighPriorityLoadHoldsBackOrdinaryLoadsUntilItsPictureArrives) {
+  auto urgent = makeView();
+  urgent->highPirorityQueue = true;
+  auto ordinary = makeView();
+  urgent->loadImageFromURL(urlOf("red.png"));
+  EXPECT_TRUE(low->isSuspended());
+  ordinary->loadImageFromURL(urlOf("blue.png"));
+  ASSERT_TRUE(runUntil([&] { return watcher->calls.size() == 2; }));
+  EXPECT_FALSE(low->isSuspended());
+  auto requests = server->requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].path, "/pics/red.png");
+  EXPECT_EQ(requests[1].path, "/pics/blue.png");
+  EXPECT_EQ(shownAt(*ordinary, 0, 0), kBlue);
+}
+
+TEST_F(AsyncImageViewTest, HighPriorityViewThatGoesOrReloadsLetsOrdinaryLoadsRun) {
+  auto ordinary = makeView();
+  struct Step {
+    const char* label;
+    void (*leave)(std::shared_ptr<AsyncImageView>&, const std::string& cached);
+  } steps[] = {
+      {"released while loading", [](std::shared_ptr<AsyncImageView>& v, const std::string&) { v.reset(); }},
+      {"reloaded from the cache", [](std::shared_ptr<AsyncImageView>& v, const std::string& cached) {
+         v->loadImageFromURL(cached);
+       }},
+  };
+  AMCache::writeDataToCache(urlOf("cached.png"), zvtest::solidPng(2, 2, kRed));
+  for (const auto& step : steps) {
+    auto urgent = makeView();
+    urgent->highPirorityQueue = true;
+    urgent->loadImageFromURL(urlOf("missing.png"));
+    ASSERT_TRUE(low->isSuspended()) << step.label;
+    step.leave(urgent, urlOf("cached.png"));
+    EXPECT_FALSE(low->isSuspended()) << step.label;
+    settle();
+  }
+  ordinary->loadImageFromURL(urlOf("blue.png"));
+  EXPECT_TRUE(runUntil([&] { return ordinary->myImageView->image != nullptr; }));
+}
+
+}  // namespace

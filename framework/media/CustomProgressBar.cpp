@@ -1,0 +1,98 @@
+#include "framework/media/CustomProgressBar.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "framework/store/ObjectStore.h"
+#include "framework/helpers/Commons.h"
+#include "platform/services/store/Bundle.h"
+#include "platform/ui/BitmapContext.h"
+#include "platform/ui/Screen.h"
+
+namespace zv {
+namespace {
+
+std::shared_ptr<platform::Image> resourceImage(const std::string& name) {
+  auto path = platform::Bundle::mainBundle()->pathForResource(name, "png");
+  return path ? platform::Image::fromFile(*path) : nullptr;
+}
+
+// A repeating pattern of one tile (tileWidth x h) with image stretched over it.
+cairo_pattern_t* tilePattern(const std::shared_ptr<platform::Image>& image, double tileWidth, double h, double scale,
+                             const platform::Color& fallback) {
+  platform::BitmapContext tile(platform::Size{tileWidth, h}, scale);
+  if (!tile.isValid()) return nullptr;
+  if (image) tile.drawImage(*image, platform::Rect(0, 0, tileWidth, h));
+  else tile.fillRect(platform::Rect(0, 0, tileWidth, h), fallback);
+  auto drawn = tile.image();
+  if (!drawn) return nullptr;
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(drawn->surface());
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+  cairo_matrix_t m;
+  cairo_matrix_init_scale(&m, scale, scale);
+  cairo_pattern_set_matrix(pattern, &m);
+  return pattern;
+}
+
+void strokeLine(cairo_t* cr, cairo_pattern_t* pattern, double h, double fromX, double toX) {
+  if (!pattern) return;
+  cairo_save(cr);
+  cairo_set_source(cr, pattern);
+  cairo_set_line_width(cr, h);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_move_to(cr, fromX, h / 2);
+  cairo_line_to(cr, toX, h / 2);
+  cairo_stroke(cr);
+  cairo_restore(cr);
+}
+
+}  // namespace
+
+CustomProgressBar::CustomProgressBar() : CustomProgressBar(platform::Rect()) {}
+
+CustomProgressBar::CustomProgressBar(platform::Rect frame) : View(frame) {
+  canvas_ = std::make_shared<platform::ImageView>(platform::Rect(0, 0, frame.width(), frame.height()));
+  canvas_->userInteractionEnabled = false;
+  addSubview(canvas_);
+}
+
+void CustomProgressBar::setProgress(float progress) {
+  progress_ = progress;
+  redraw();
+}
+
+void CustomProgressBar::layoutSubviews() {
+  platform::Size size{frame().width(), frame().height()};
+  canvas_->setFrame(platform::Rect(0, 0, size.width, size.height));
+  if (size.width != drawnSize_.width || size.height != drawnSize_.height) redraw();
+}
+
+void CustomProgressBar::redraw() {
+  drawnSize_ = platform::Size{frame().width(), frame().height()};
+  canvas_->image = drawnImage(platform::Screen::main().scale);
+}
+
+std::shared_ptr<platform::Image> CustomProgressBar::drawnImage(double scale) const {
+  double w = frame().width(), h = frame().height();
+  if (w <= 0 || h <= 0) return nullptr;
+  platform::BitmapContext context(platform::Size{w, h}, scale);
+  if (!context.isValid()) return nullptr;
+  platform::Color fillColour = ObjectStore::objectStore().get<platform::Color>("ButtonBgColor");
+  double tileWidth = h * 20 / 13;
+  cairo_pattern_t* track = tilePattern(resourceImage("progress_back"), tileWidth, h, scale, platform::Color::gray());
+  cairo_pattern_t* fill = tilePattern(Commons::imageWithOverlayColor(fillColour, resourceImage("progress_empty")),
+                                      tileWidth, h, scale, fillColour);
+  strokeLine(context.cairo(), track, h, h / 2, w - h / 2);
+  strokeLine(context.cairo(), fill, h, h / 2, h / 2 + (w - h) * static_cast<double>(progress_));
+  if (track) cairo_pattern_destroy(track);
+  if (fill) cairo_pattern_destroy(fill);
+  return context.image();
+}
+
+std::string CustomProgressBar::dumpDetails() const {
+  char text[32];
+  std::snprintf(text, sizeof text, "progress=%.2f", static_cast<double>(progress_));
+  return text;
+}
+
+}  // namespace zv

@@ -1,0 +1,343 @@
+#include "framework/screens/AMMasterViewController.h"
+
+#include <algorithm>
+
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include "framework/content/AMCache.h"
+#include "framework/content/ContentRequest.h"
+#include "framework/screens/RefreshButton.h"
+#include "platform/foundation/Log.h"
+
+namespace zv {
+namespace {
+
+constexpr double kSearchBarHeight = 44;
+
+// Case- and diacritic-blind form of a text: decomposed, marks dropped, case folded.
+icu::UnicodeString searchForm(const std::string& text) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+  icu::UnicodeString decomposed = icu::UnicodeString::fromUTF8(text);
+  if (U_SUCCESS(status)) decomposed = nfd->normalize(decomposed, status);
+  icu::UnicodeString out;
+  for (int32_t i = 0; i < decomposed.length();) {
+    UChar32 c = decomposed.char32At(i);
+    if (u_charType(c) != U_NON_SPACING_MARK) out.append(c);
+    i += U16_LENGTH(c);
+  }
+  out.foldCase();
+  return out;
+}
+
+}  // namespace
+
+AMMasterViewController::AMMasterViewController() = default;
+AMMasterViewController::AMMasterViewController(std::string layoutName) : ViewController(std::move(layoutName)) {}
+
+AMMasterViewController::~AMMasterViewController() {
+  if (connection) connection->cancel();
+  if (operationQueue) {
+    operationQueue->cancelAllOperations();
+    // Reads under way end on their own time-out at worst; the queue lets
+    // go of itself on a worker afterwards instead of holding up the main thread.
+    if (operationQueue->operationCount() > 0) {
+      auto queue = operationQueue;
+      queue->addOperationWithBlock([queue] {});
+    }
+  }
+}
+
+void AMMasterViewController::note(const std::string& message) const {
+  if (logMessages) platform::logInfo(message);
+}
+
+// --- screen
+
+void AMMasterViewController::loadView() {
+  ViewController::loadView();
+  auto root = view();
+  if (!masterTableView || !masterTableView->isDescendantOfView(root.get())) {
+    masterTableView = std::make_shared<platform::TableView>(root->bounds(), platform::TableViewStyle::Plain);
+    masterTableView->autoresizingMask = platform::ViewAutoresizingFlexibleWidth | platform::ViewAutoresizingFlexibleHeight;
+    root->addSubview(masterTableView);
+  }
+}
+
+void AMMasterViewController::viewDidLoad() {
+  tableIsEmpty = true;
+  auto defaultKey = [](std::string& key, const char* value) {
+    if (key.empty()) key = value;
+  };
+  defaultKey(titleKey, "title");
+  defaultKey(subtitleKey, "subtitle");
+  defaultKey(idKey, "id");
+  defaultKey(sectionKey, "section");
+  defaultKey(rowHeightKey, "rowHeight");
+  defaultKey(localImageKey, "localImage");
+  defaultKey(remoteImageKey, "remoteImage");
+  defaultKey(masterTableCellClass, "UITableViewCell");
+  if (defaultRowHeight == 0) defaultRowHeight = 44;
+  ensureImageQueue();
+  if (masterTableView && !masterTableView->dataSource()) {
+    masterTableView->setDataSource(weakAs<platform::TableViewDataSource>().lock());
+    masterTableView->setDelegate(weakAs<platform::TableViewDelegate>().lock());
+  }
+  loadData();
+  if (useAlternatingBackgroundColours && masterTableView) masterTableView->backgroundColor = evenRowColour;
+  ViewController::viewDidLoad();
+  if (masterTableFrame.width() > 0 && masterTableView) masterTableView->setFrame(masterTableFrame);
+}
+
+bool AMMasterViewController::shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) {
+  return orientation == platform::InterfaceOrientation::Portrait;
+}
+
+void AMMasterViewController::viewWillAppear(bool animated) {
+  ViewController::viewWillAppear(animated);
+  if (masterTableView) masterTableView->reloadData();
+}
+
+// --- loading
+
+void AMMasterViewController::loadData(bool useCache) {
+  if (!activityIndicator) {
+    activityIndicator = std::make_shared<platform::ActivityIndicatorView>(platform::ActivityIndicatorViewStyle::WhiteLarge);
+    activityIndicator->setFrame(platform::Rect(0, 0, 40, 40));
+    activityIndicator->hidesWhenStopped = true;
+  }
+  if (isViewLoaded()) {
+    auto root = view();
+    if (activityIndicator->superviewPointer() != root.get()) root->addSubview(activityIndicator);
+    activityIndicator->setCenter(platform::Point{root->bounds().midX(), root->bounds().midY()});
+  }
+  activityIndicator->startAnimating();
+  hideRefreshButton();
+  tableIsEmpty = true;
+  if (masterTableView) masterTableView->reloadData();
+
+  if (feedURL.empty()) {
+    note("No feed URL specified");
+    showEmptyTable("No feed URL specified");
+    activityIndicator->stopAnimating();
+    return;
+  }
+  note("Feed URL: " + feedURL);
+  if (activeDownload) {
+    // The cache is not consulted either: a second reply must not end the load under way.
+    note("Already an active download");
+    return;
+  }
+  if (useCache && cacheExpiry != 0 && loadDataFromCache(feedURL)) return;
+  loadDataFromWeb(feedURL);
+}
+
+void AMMasterViewController::refreshData() {
+  if (operationQueue) operationQueue->cancelAllOperations();
+  for (const auto& [url, image] : cachedImages) AMCache::deleteFromCache(url);
+  cachedImages.clear();
+  loadData(false);
+}
+
+bool AMMasterViewController::loadDataFromCache(const std::string& url) {
+  note("Loading data from cache");
+  if (cacheExpiry == 0) {
+    platform::logInfo("cacheExpiry is zero");
+    return false;
+  }
+  if (!AMCache::cachedDataExists(url, cacheExpiry)) return false;
+  auto stored = AMCache::loadDataFromCache(url);
+  if (!stored) return false;
+  activeDownload = std::move(*stored);
+  connectionDidFinishLoading(nullptr);
+  return true;
+}
+
+void AMMasterViewController::loadDataFromWeb(const std::string& url) {
+  note("Loading data from web");
+  if (activeDownload) {
+    note("Already an active download");
+    return;
+  }
+  activeDownload = platform::Data();
+  responseStatus_ = 0;
+  if (connection) connection->cancel();
+  platform::UrlRequest request;
+  request.url = url;
+  connectionURL = url;
+  connection = platform::UrlConnection::start(std::move(request), weakAs<platform::UrlConnectionDelegate>());
+}
+
+void AMMasterViewController::showEmptyTable(const std::string& message) {
+  tableIsEmpty = true;
+  emptyTableMessage = message + "\nTap here to retry";
+  if (masterTableView) masterTableView->reloadData();
+}
+
+void AMMasterViewController::showRefreshButton() {
+  if (cacheExpiry == 0 || !showReloadButton) return;
+  std::weak_ptr<AMMasterViewController> weak = sharedAs<AMMasterViewController>();
+  enableRefreshButton(*navigationItem(), [weak] {
+    if (auto self = weak.lock()) self->refreshData();
+  });
+}
+
+void AMMasterViewController::hideRefreshButton() {
+  if (cacheExpiry == 0 || !showReloadButton) return;
+  disableRefreshButton(*navigationItem());
+}
+
+// --- connection
+
+void AMMasterViewController::didReceiveResponse(platform::UrlConnection& c, const platform::UrlResponse& response) {
+  if (isCurrent(c)) responseStatus_ = response.statusCode;
+}
+
+void AMMasterViewController::didReceiveData(platform::UrlConnection& c, const platform::Data& data) {
+  if (!isCurrent(c) || !activeDownload) return;
+  note("Connection received data");
+  *activeDownload += data;
+}
+
+void AMMasterViewController::didFailWithError(platform::UrlConnection& c, const platform::Error& error) {
+  if (!isCurrent(c)) return;
+  failLoad("Connection failed: " + error.message);
+}
+
+void AMMasterViewController::failLoad(const std::string& message) {
+  note(message);
+  showEmptyTable(message);
+  if (activityIndicator) activityIndicator->stopAnimating();
+  showRefreshButton();
+  activeDownload.reset();
+  connection.reset();
+  connectionURL.clear();
+}
+
+void AMMasterViewController::connectionDidFinishLoading(platform::UrlConnection* finished) {
+  if (finished && !isCurrent(*finished)) return;
+  platform::Data text = activeDownload ? *activeDownload : platform::Data();
+  note("jsonString: " + text);
+  auto reply = ContentRequest::parseReply(text);
+  if (finished) {
+    // An error page or a broken reply is a failed load, never stored.
+    if (!platform::isSuccessStatus(responseStatus_)) {
+      failLoad("Connection failed: " + ContentRequest::statusError(responseStatus_).message);
+      return;
+    }
+    if (!reply) {
+      failLoad("Error: No data in feed");
+      return;
+    }
+    if (cacheExpiry != 0) AMCache::writeDataToCacheUsingString(connectionURL, text);
+  }
+  connection.reset();
+  connectionURL.clear();
+  tableIsEmpty = false;
+
+  std::vector<const platform::Value*> rows;
+  if (reply && reply->is_array())
+    for (const auto& element : *reply)
+      if (element.is_object()) rows.push_back(&element);
+  if (rows.empty()) {
+    note("No data in feed");
+    showEmptyTable("Error: No data in feed");
+  }
+  fillSections(rows);
+  note("Sections: " + std::to_string(masterData.size()) + ", Rows: " + std::to_string(rows.size()));
+  if (masterTableView) masterTableView->reloadData();
+  if (activityIndicator) activityIndicator->stopAnimating();
+  showRefreshButton();
+  activeDownload.reset();
+  connection.reset();
+  platform::logInfo("Finished loading, master data " + std::to_string(masterData.size()));
+  if (enableSearch) buildSearchBarIfNeeded(rows.size());
+}
+
+void AMMasterViewController::fillSections(const std::vector<const platform::Value*>& rows) {
+  masterData.clear();
+  masterSections.clear();
+  if (!useSections) {
+    masterSections.push_back(kDefaultSectionTitle);
+    masterData.emplace_back();
+    for (const auto* row : rows) masterData[0].push_back(*row);
+    return;
+  }
+  for (const auto* row : rows) {
+    const platform::Value* value = platform::find(*row, sectionKey);
+    std::string title = value ? platform::stringValue(*value) : "";
+    auto at = std::find(masterSections.begin(), masterSections.end(), title);
+    std::size_t index = static_cast<std::size_t>(at - masterSections.begin());
+    if (at == masterSections.end()) masterSections.push_back(title);
+    if (index >= masterData.size()) masterData.emplace_back();
+    masterData[index].push_back(*row);
+  }
+}
+
+// --- search
+
+void AMMasterViewController::buildSearchBarIfNeeded(std::size_t rowCount) {
+  if (searchBar || !masterTableView) return;
+  double dataHeight = static_cast<double>(rowCount) * defaultRowHeight;
+  if (useSections) dataHeight += static_cast<double>(masterData.size()) * masterTableView->sectionHeaderHeight;
+  double tableHeight = masterTableView->frame().height();
+  note("Table height: " + std::to_string(static_cast<int>(tableHeight)) +
+       ", dataHeight: " + std::to_string(static_cast<int>(dataHeight)));
+  if (dataHeight < tableHeight) return;
+
+  searchBar = std::make_shared<platform::SearchBar>(platform::Rect(0, 0, 320, kSearchBarHeight));
+  searchBar->textField()->autocorrection = false;
+  searchBar->textField()->autocapitalizationType = platform::TextAutocapitalizationType::None;
+  searchBar->textField()->keyboardType = platform::KeyboardType::ASCIICapable;
+  searchBar->setDelegate(weakAs<platform::SearchBarDelegate>().lock());
+  masterTableView->setTableHeaderView(searchBar);
+  masterTableView->reloadData();
+
+  platform::Rect f = masterTableView->frame();
+  searchResultsTableView = std::make_shared<platform::TableView>(
+      platform::Rect(f.x(), f.y() + kSearchBarHeight, f.width(), f.height() - kSearchBarHeight),
+      platform::TableViewStyle::Plain);
+  searchResultsTableView->hidden = true;
+  searchResultsTableView->setDataSource(weakAs<platform::TableViewDataSource>().lock());
+  searchResultsTableView->setDelegate(weakAs<platform::TableViewDelegate>().lock());
+  if (auto parent = masterTableView->superview()) parent->addSubview(searchResultsTableView);
+  masterTableView->setContentOffset(platform::Point{0, kSearchBarHeight});
+}
+
+void AMMasterViewController::textDidChange(platform::SearchBar&, const std::string& searchText) {
+  filteredData.clear();
+  filteredSections.clear();
+  if (searchText.empty()) {
+    filteredData = masterData;
+    filteredSections = masterSections;
+  } else {
+    icu::UnicodeString wanted = searchForm(searchText);
+    for (std::size_t s = 0; s < masterData.size(); ++s) {
+      Section matches;
+      for (const auto& row : masterData[s])
+        if (searchForm(platform::stringValue(row, titleKey)).indexOf(wanted) >= 0) matches.push_back(row);
+      if (matches.empty()) continue;
+      filteredData.push_back(std::move(matches));
+      filteredSections.push_back(s < masterSections.size() ? masterSections[s] : "");
+    }
+  }
+  note("Filtered to " + std::to_string(filteredData.size()) + " items");
+  if (!searchResultsTableView) return;
+  searchResultsTableView->hidden = searchText.empty();
+  if (masterTableView) {
+    platform::Rect f = masterTableView->frame();
+    searchResultsTableView->setFrame(
+        platform::Rect(f.x(), f.y() + kSearchBarHeight, f.width(), f.height() - kSearchBarHeight));
+  }
+  searchResultsTableView->reloadData();
+}
+
+void AMMasterViewController::searchBarCancelButtonClicked(platform::SearchBar& bar) {
+  bar.setText("");
+  textDidChange(bar, "");
+  bar.resignFirstResponder();
+}
+
+}  // namespace zv

@@ -1,0 +1,191 @@
+// Base of every screen that lists a JSON array from the content server: the
+// rows in sections, a one-row message while loading and after a failure (a
+// tap retries), alternating row colours, an optional title search, and row
+// images loaded on the screen's own queue. A subclass sets feedURL (query
+// included), cacheExpiry and its cell class in its viewDidLoad before
+// calling this one, and fills cells in populateCell. The screen owns its
+// connection, table and image queue; both hold the screen weakly.
+#pragma once
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/images/AMRemoteImageOperation.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/UrlConnection.h"
+#include "platform/foundation/Value.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/SearchBar.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/ViewController.h"
+
+namespace zv {
+
+class AMMasterViewController : public platform::ViewController,
+                               public platform::TableViewDataSource,
+                               public platform::TableViewDelegate,
+                               public platform::SearchBarDelegate,
+                               public platform::UrlConnectionDelegate {
+ public:
+  ZV_CLASS_NAME(AMMasterViewController, ViewController)
+  using Section = std::vector<platform::Value>;
+
+  AMMasterViewController();
+  explicit AMMasterViewController(std::string layoutName);
+  ~AMMasterViewController() override;
+
+  bool logMessages = false;
+  // Sections of row dictionaries, parallel to masterSections (their titles).
+  std::vector<Section> masterData;
+  std::vector<std::string> masterSections;
+  std::vector<Section> filteredData;
+  std::vector<std::string> filteredSections;
+  // The whole feed address, query included; empty: no request.
+  std::string feedURL;
+  std::shared_ptr<platform::ActivityIndicatorView> activityIndicator;
+  std::shared_ptr<platform::SearchBar> searchBar;
+  // Shows filteredData over the list while the search text is not empty.
+  std::shared_ptr<platform::TableView> searchResultsTableView;
+  std::string emptyTableMessage;
+  std::shared_ptr<platform::Label> emptyTableLabel;
+  std::shared_ptr<platform::TableViewCell> emptyTableCell;
+  std::shared_ptr<platform::UrlConnection> connection;
+  std::string connectionURL;
+  // Set while a load is under way; a screen loading by itself sets it first
+  // so the base starts no request.
+  std::optional<platform::Data> activeDownload;
+  // Row images: the screen's download queue (4 at a time) and, per image
+  // URL, the loaded image or nullptr while its download is queued or running.
+  std::shared_ptr<platform::OperationQueue> operationQueue;
+  std::map<std::string, std::shared_ptr<platform::Image>> cachedImages;
+  bool tableIsEmpty = true;
+  bool enableSearch = false;
+  bool useSections = false;
+  bool showIndex = false;
+  bool reloadWhenDecelerating = false;
+  // Seconds a stored feed or row image stays good; 0: no cache, no refresh button.
+  unsigned cacheExpiry = 0;
+  bool showReloadButton = true;
+  std::shared_ptr<platform::TableView> masterTableView;
+  // Applied to the list table after the view loads, when wider than 0.
+  platform::Rect masterTableFrame;
+  // A class name in the class registry (or an interface file with
+  // masterTableCellUsesNib); "UITableViewCell" is the subtitle-style cell.
+  std::string masterTableCellClass = "UITableViewCell";
+  bool masterTableCellUsesNib = false;
+  unsigned defaultRowHeight = 44;
+  std::string titleKey = "title";
+  std::string subtitleKey = "subtitle";
+  std::string idKey = "id";
+  std::string sectionKey = "section";
+  std::string rowHeightKey = "rowHeight";
+  std::string localImageKey = "localImage";
+  std::string remoteImageKey = "remoteImage";
+  bool useAlternatingBackgroundColours = false;
+  platform::Color oddRowColour = platform::Color::whiteColor();
+  platform::Color evenRowColour = platform::Color::whiteColor();
+  bool useTextColours = false;
+  platform::Color oddRowTextColour = platform::Color::black();
+  platform::Color evenRowTextColour = platform::Color::black();
+
+  static constexpr int kImageQueueWidth = 4;
+  static constexpr const char* kDefaultSectionTitle = "Default section";
+
+  // --- loading
+  void loadData() { loadData(true); }
+  // Drops the row images, then loads from the network; the refresh
+  // button's and the message row's action.
+  virtual void refreshData();
+  virtual void loadData(bool useCache);
+  virtual void loadDataFromWeb(const std::string& url);
+  // True when a fresh stored reply was served (synchronously).
+  virtual bool loadDataFromCache(const std::string& url);
+  // The table shows only the message row: message, a new line, "Tap here to retry".
+  void showEmptyTable(const std::string& message);
+  virtual void showRefreshButton();
+  virtual void hideRefreshButton();
+
+  // --- row images
+  // The image to show now: loaded, from the URL-keyed cache, or the
+  // placeholder while a download is queued; the row reloads on arrival.
+  std::shared_ptr<platform::Image> cachedImageForURL(const std::string& url,
+                                                     const std::shared_ptr<platform::TableViewCell>& cell,
+                                                     std::optional<platform::IndexPath> indexPath);
+  // Without a cell the whole table reloads on arrival.
+  std::shared_ptr<platform::Image> cachedImageForURL(const std::string& url) {
+    return cachedImageForURL(url, nullptr, std::nullopt);
+  }
+  // The row downloads' action; an override calls this one for results with data.
+  virtual void didFinishLoadingImageWithResult(const AMRemoteImageResult& result);
+  void reloadVisibleCells();
+  // The application's "placeholder.png".
+  static std::shared_ptr<platform::Image> placeholderImage();
+
+  // --- screen
+  void loadView() override;
+  void viewDidLoad() override;
+  bool shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) override;
+  void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+  void didReceiveMemoryWarning() override;
+
+  // --- table (the list table and the search results table)
+  int numberOfSectionsInTableView(platform::TableView& tableView) override;
+  int numberOfRowsInSection(platform::TableView& tableView, int section) override;
+  std::shared_ptr<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& tableView,
+                                                                 platform::IndexPath indexPath) override;
+  std::string titleForHeaderInSection(platform::TableView& tableView, int section) override;
+  std::vector<std::string> sectionIndexTitlesForTableView(platform::TableView& tableView) override;
+  // Fills a cell from its row: title, subtitle, "localImage", line counts.
+  virtual void populateCell(const std::shared_ptr<platform::TableViewCell>& cell, const platform::Value& item,
+                            platform::IndexPath indexPath);
+  std::optional<double> heightForRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
+  void willDisplayCell(platform::TableView& tableView, platform::TableViewCell& cell,
+                       platform::IndexPath indexPath) override;
+  std::optional<platform::IndexPath> willSelectRowAtIndexPath(platform::TableView& tableView,
+                                                              platform::IndexPath indexPath) override;
+  // Deselects; a tap on the message row reloads when no load is open.
+  void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
+  void scrollViewDidEndDecelerating(platform::ScrollView& scrollView) override;
+
+  // --- search
+  void textDidChange(platform::SearchBar& searchBar, const std::string& searchText) override;
+  void searchBarCancelButtonClicked(platform::SearchBar& searchBar) override;
+
+  // --- connection; connectionDidFinishLoading also ends a load served
+  // from the cache, with no connection.
+  void didReceiveResponse(platform::UrlConnection& connection, const platform::UrlResponse& response) override;
+  void didReceiveData(platform::UrlConnection& connection, const platform::Data& data) override;
+  void didFailWithError(platform::UrlConnection& connection, const platform::Error& error) override;
+  void didFinishLoading(platform::UrlConnection& connection) override { connectionDidFinishLoading(&connection); }
+  virtual void connectionDidFinishLoading(platform::UrlConnection* finished);
+
+  // The row a table shows at indexPath (nullptr for none).
+  const platform::Value* itemAt(const platform::TableView& tableView, platform::IndexPath indexPath) const;
+
+ protected:
+  // Logged only with logMessages.
+  void note(const std::string& message) const;
+  bool isSearchTable(const platform::TableView& tableView) const {
+    return searchResultsTableView && &tableView == searchResultsTableView.get();
+  }
+
+ private:
+  bool isCurrent(const platform::UrlConnection& c) const { return connection.get() == &c; }
+  void failLoad(const std::string& message);
+  void fillSections(const std::vector<const platform::Value*>& rows);
+  void buildSearchBarIfNeeded(std::size_t rowCount);
+  std::shared_ptr<platform::TableViewCell> makeCell();
+  std::shared_ptr<platform::TableViewCell> messageCell();
+  double messageRowHeight() const;
+  void cancelImageDownloads();
+  void ensureImageQueue();
+
+  int responseStatus_ = 0;
+};
+
+}  // namespace zv

@@ -1,0 +1,97 @@
+// The screen classes a tab descriptor may name, each with its row: what the
+// screen factory sets on a new screen of that class (or of a subclass) from
+// the descriptor and the root controller. A feature registers each of its
+// tab screen classes once at start-up; a name nobody registered is never
+// instantiated. Process-wide, main thread only.
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "framework/screens/AppShell.h"
+#include "platform/foundation/Value.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/ViewController.h"
+
+namespace zv {
+
+// User defaults: the position of the mailing-list screen in the tab list
+// being built, written by that screen's row.
+inline const char* const kMailingListTabID = "MailingListTabID";
+
+class TabScreenRegistry {
+ public:
+  TabScreenRegistry() = delete;
+
+  // What a row reads.
+  struct Tab {
+    const platform::Value& descriptor;
+    // The number of screens already built for the same list: this screen's position.
+    int count;
+    RootControllerValues& root;
+
+    // Descriptor values read as integers.
+    long long tab_id() const { return platform::intValue(descriptor, "tab_id"); }
+    long long item_id() const { return platform::intValue(descriptor, "item_id"); }
+    long long cat_id() const { return platform::intValue(descriptor, "cat_id"); }
+    long long section_id() const { return platform::intValue(descriptor, "section_id"); }
+  };
+
+  template <class T>
+  using Row = std::function<void(T& screen, const Tab& tab)>;
+
+  // Registers class T, made with its default constructor, under name (and in
+  // the platform's class registry with parent, for is-kind-of by name). T
+  // has an integer member tab_id, as every tab screen does. A class without
+  // a row gets only what every tab screen gets. Registering a name again
+  // replaces it.
+  template <class T>
+  static void add(const std::string& name, const std::string& parent, Row<T> row = {}) {
+    static_assert(std::is_base_of_v<platform::ViewController, T>, "a tab screen is a view controller");
+    platform::ClassRegistry::shared().add(name, parent, [] { return std::make_shared<T>(); });
+    Entry entry;
+    entry.name = name;
+    entry.screenClass = true;
+    entry.apply = typedRow(std::move(row));
+    entry.tabId = [](const platform::ViewController& screen) -> std::optional<long long> {
+      if (auto* typed = dynamic_cast<const T*>(&screen)) return static_cast<long long>(typed->tab_id);
+      return std::nullopt;
+    };
+    addEntry(std::move(entry));
+  }
+
+  static bool contains(const std::string& name);
+  // A new screen of a registered tab screen class; nullptr for any other name.
+  static std::shared_ptr<platform::ViewController> create(const std::string& name);
+  // Applies, in the order they were added, every row whose class the screen
+  // is an instance of. The list base's row is built in and runs first; a
+  // base class registered before its subclasses has its row run first too.
+  static void applyRows(platform::ViewController& screen, const Tab& tab);
+  // The tab_id of a screen of a registered class.
+  static std::optional<long long> tabIdOf(const platform::ViewController& screen);
+  // Removes a registered class and its row (not the built-in rows).
+  static void remove(const std::string& name);
+
+ private:
+  struct Entry {
+    std::string name;
+    bool screenClass = false;
+    std::function<void(platform::ViewController&, const Tab&)> apply;
+    std::function<std::optional<long long>(const platform::ViewController&)> tabId;
+  };
+
+  template <class T>
+  static std::function<void(platform::ViewController&, const Tab&)> typedRow(Row<T> row) {
+    if (!row) return nullptr;
+    return [row = std::move(row)](platform::ViewController& screen, const Tab& tab) {
+      if (auto* typed = dynamic_cast<T*>(&screen)) row(*typed, tab);
+    };
+  }
+  static void addEntry(Entry entry);
+  static std::vector<Entry>& entries();
+};
+
+}  // namespace zv

@@ -1,0 +1,102 @@
+#include "framework/screens/TabScreenRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/screens/AMMasterViewController.h"
+
+namespace zv {
+namespace {
+
+using platform::Value;
+
+class BaseScreen : public platform::ViewController {
+ public:
+  ZV_CLASS_NAME(BaseScreen, ViewController)
+  int tab_id = 0;
+  std::vector<std::string> rowsRun;
+};
+
+class DerivedScreen : public BaseScreen {
+ public:
+  ZV_CLASS_NAME(DerivedScreen, BaseScreen)
+};
+
+class ListScreen : public AMMasterViewController {
+ public:
+  ZV_CLASS_NAME(ListScreen, AMMasterViewController)
+  long long tab_id = 0;
+};
+
+struct Registered {
+  Registered() {
+    TabScreenRegistry::add<BaseScreen>("BaseScreen", "ViewController",
+                                       [](BaseScreen& s, const TabScreenRegistry::Tab& t) {
+                                         s.rowsRun.push_back("base");
+                                         s.tab_id = static_cast<int>(t.tab_id());
+                                       });
+    TabScreenRegistry::add<DerivedScreen>(
+        "DerivedScreen", "BaseScreen",
+        [](DerivedScreen& s, const TabScreenRegistry::Tab&) { s.rowsRun.push_back("derived"); });
+    // Its own row overrides the list base's alternating colours, as a shop list does.
+    TabScreenRegistry::add<ListScreen>("ListScreen", "AMMasterViewController",
+                                       [](ListScreen& s, const TabScreenRegistry::Tab& t) {
+                                         s.useAlternatingBackgroundColours = t.root.useAlternatingRowColours;
+                                       });
+  }
+  ~Registered() {
+    for (const char* name : {"BaseScreen", "DerivedScreen", "ListScreen"}) TabScreenRegistry::remove(name);
+  }
+};
+
+TEST(TabScreenRegistry, MakesOnlyRegisteredTabScreenClasses) {
+  Registered registered;
+  // A class the platform registry knows that is no tab screen.
+  platform::ClassRegistry::shared().add("SomeCell", "TableViewCell", [] { return std::make_shared<BaseScreen>(); });
+
+  EXPECT_NE(std::dynamic_pointer_cast<DerivedScreen>(TabScreenRegistry::create("DerivedScreen")), nullptr);
+  EXPECT_EQ(TabScreenRegistry::create("SomeCell"), nullptr);
+  EXPECT_EQ(TabScreenRegistry::create("NoSuchViewController"), nullptr);
+  EXPECT_EQ(TabScreenRegistry::create(""), nullptr);
+  EXPECT_TRUE(platform::ClassRegistry::shared().isKindOf("DerivedScreen", "BaseScreen"));
+
+  TabScreenRegistry::remove("DerivedScreen");
+  EXPECT_EQ(TabScreenRegistry::create("DerivedScreen"), nullptr);
+  EXPECT_FALSE(platform::ClassRegistry::shared().contains("DerivedScreen"));
+  platform::ClassRegistry::shared().remove("SomeCell");
+}
+
+TEST(TabScreenRegistry, RowsOfEveryMatchingClassRunBaseFirst) {
+  Registered registered;
+  RootControllerValues root;
+  Value descriptor = {{"tab_id", "31"}};
+
+  auto derived = std::dynamic_pointer_cast<DerivedScreen>(TabScreenRegistry::create("DerivedScreen"));
+  TabScreenRegistry::applyRows(*derived, {descriptor, 0, root});
+  EXPECT_EQ(derived->rowsRun, (std::vector<std::string>{"base", "derived"}));
+  EXPECT_EQ(TabScreenRegistry::tabIdOf(*derived), 31);
+
+  auto base = std::dynamic_pointer_cast<BaseScreen>(TabScreenRegistry::create("BaseScreen"));
+  TabScreenRegistry::applyRows(*base, {descriptor, 0, root});
+  EXPECT_EQ(base->rowsRun, (std::vector<std::string>{"base"}));
+
+  root.useAlternatingRowColours = false;
+  auto list = std::dynamic_pointer_cast<ListScreen>(TabScreenRegistry::create("ListScreen"));
+  TabScreenRegistry::applyRows(*list, {descriptor, 0, root});
+  EXPECT_FALSE(list->useAlternatingBackgroundColours);
+
+  EXPECT_EQ(TabScreenRegistry::tabIdOf(platform::ViewController()), std::nullopt);
+}
+
+TEST(TabScreenRegistry, RegisteringANameAgainReplacesItsRow) {
+  Registered registered;
+  TabScreenRegistry::add<BaseScreen>("BaseScreen", "ViewController", [](BaseScreen& s, const TabScreenRegistry::Tab&) {
+    s.rowsRun.push_back("again");
+  });
+  RootControllerValues root;
+  auto screen = std::dynamic_pointer_cast<BaseScreen>(TabScreenRegistry::create("BaseScreen"));
+  TabScreenRegistry::applyRows(*screen, {Value::object(), 0, root});
+  EXPECT_EQ(screen->rowsRun, (std::vector<std::string>{"again"}));
+}
+
+}  // namespace
+}  // namespace zv

@@ -1,0 +1,296 @@
+#include "framework/screens/WebViewController.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/helpers/Commons.h"
+#include "framework/screens/TabScreenRegistry.h"
+#include "framework/testing/ShellStandIn.h"
+#include "framework/testing/SocialStandIn.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Url.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/services/system/Application.h"
+#include "platform/services/system/Device.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Driver.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+
+namespace zv {
+namespace {
+
+using platform::Value;
+using zvtest::ShellStandIn;
+using zvtest::SocialStandIn;
+constexpr platform::Duration kPatience{30.0};
+
+class WebViewScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setSettings(Value::object());
+    nav = std::make_shared<platform::NavigationController>(std::make_shared<platform::ViewController>());
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+  }
+  static void setSettings(const Value& extra) {
+    Value settings{{"AppName", "Harbour Café"},
+                   {"AppStoreURL", "https://apps.example/harbour"},
+                   {"AdWhirlID", ""},
+                   {"NavigationBarColor", "1F4E79"}};
+    settings.update(extra);
+    platform::UserDefaults::standard().setObject("settings", settings);
+  }
+  // The demo business's web tab, as the stand-in serves it.
+  Value demoWebTab() {
+    platform::UrlRequest request;
+    request.url = server().baseUrl() + "/iphone/tabs.php?app_code=demo";
+    auto reply = platform::UrlConnection::sendSynchronousRequest(request, kPatience);
+    Value tabs = Value::parse(reply.data, nullptr, false);
+    for (const auto& tab : tabs)
+      if (platform::stringValue(tab, "ViewController") == "WebViewController") return tab;
+    ADD_FAILURE() << "the demo has no web tab";
+    return Value::object();
+  }
+  std::shared_ptr<WebViewController> showTab(const Value& tab) {
+    auto screen = std::make_shared<WebViewController>();
+    screen->setPropertiesFromTab(tab);
+    show(screen);
+    return screen;
+  }
+  void show(const std::shared_ptr<WebViewController>& screen) {
+    nav->pushViewController(screen, false);
+    waitForPage(*screen);
+  }
+  static void waitForPage(WebViewController& screen) {
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return !screen.webview->isLoading(); }, kPatience));
+    platform::RunLoop::main().runUntilIdle();
+  }
+  static std::vector<std::string> openedUrls() {
+    std::vector<std::string> urls;
+    for (const auto& opened : platform::Application::shared().openedUrls()) urls.push_back(opened.url);
+    return urls;
+  }
+  std::vector<std::string> sheetTitles() const {
+    auto sheets = platform::ActionSheet::visibleSheets();
+    std::vector<std::string> titles;
+    if (!sheets.empty())
+      for (int i = 0; i < sheets.back()->numberOfButtons(); ++i) titles.push_back(sheets.back()->buttonTitleAtIndex(i));
+    return titles;
+  }
+  zvserver::ContentServer& server() { return standIn.server(); }
+
+  SocialStandIn standIn;
+  std::shared_ptr<platform::Window> window = std::make_shared<platform::Window>();
+  std::shared_ptr<platform::NavigationController> nav;
+  platform::Driver driver;
+};
+
+}  // namespace
+
+TEST_F(WebViewScreenTest, TheDemoWebTabShowsItsPageAndItsLinksLeaveForTheSystem) {
+  WebViewController::registerClass();
+  auto screen = std::dynamic_pointer_cast<WebViewController>(TabScreenRegistry::create("WebViewController"));
+  ASSERT_NE(screen, nullptr) << "the screen factory finds the class by name";
+  Value tab = demoWebTab();
+  RootControllerValues root;
+  TabScreenRegistry::applyRows(*screen, {tab, 0, root});
+  EXPECT_EQ(screen->strURL, server().baseUrl() + "/pages/about.html");
+  EXPECT_EQ(screen->tab_id, 13);
+  EXPECT_EQ(screen->showNavigationBar, 1);
+  EXPECT_FALSE(screen->openInSafari);
+  show(screen);
+
+  auto& web = *screen->webview;
+  EXPECT_EQ(web.pageTitle(), "About Harbour Café");
+  EXPECT_EQ(server().requestsTo("/pages/about.html").size(), 1u);
+  EXPECT_FALSE(screen->toolBarView->hidden);
+  EXPECT_EQ(screen->toolBarView->tintColor, Commons::colorWithHexString("1F4E79"));
+  EXPECT_FALSE(screen->activityIndicator->isAnimating());
+  EXPECT_FALSE(platform::Application::shared().isNetworkActivityIndicatorVisible());
+  EXPECT_EQ(web.backgroundColor, platform::Color::clear());
+
+  // A page of the same site opens inside; going back returns.
+  ASSERT_TRUE(web.tapLink("Opening times"));
+  waitForPage(*screen);
+  EXPECT_EQ(web.pageTitle(), "Opening times");
+  screen->goBack();
+  waitForPage(*screen);
+  EXPECT_EQ(web.pageTitle(), "About Harbour Café");
+
+  struct Case {
+    const char* link;
+    const char* opened;
+    const char* pageText;  // what the page shows after the tap
+  };
+  const Case cases[] = {
+      {"Get our app", "https://itunes.apple.com/app/harbour-cafe/id000000101", "Taking you to the App Store..."},
+      {"Write to us", "mailto:hello@harbour-cafe.example?subject=Hello", "Opening mail..."},
+      {"Call us", "tel:+441632960123", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    platform::Application::shared().clearOpenedUrls();
+    std::size_t requests = server().requests().size();
+    ASSERT_TRUE(web.tapLink(c.link));
+    waitForPage(*screen);
+    EXPECT_EQ(openedUrls(), std::vector<std::string>{c.opened});
+    EXPECT_EQ(server().requests().size(), requests) << "the link itself is never fetched";
+    if (c.pageText) {
+      EXPECT_NE(web.pageText().find(c.pageText), std::string::npos) << web.pageText();
+      screen->goBack();
+      waitForPage(*screen);
+    }
+    EXPECT_EQ(web.pageTitle(), "About Harbour Café");
+  }
+
+  // Leaving stops being the web view's delegate; coming back starts from the tab's page.
+  ASSERT_TRUE(web.tapLink("Opening times"));
+  waitForPage(*screen);
+  nav->popViewController(false);
+  EXPECT_EQ(web.delegate(), nullptr);
+  show(screen);
+  EXPECT_EQ(web.pageTitle(), "About Harbour Café");
+  EXPECT_EQ(server().requestsTo("/pages/about.html").size(), 5u);
+}
+
+TEST_F(WebViewScreenTest, AddressesAreMadeLegalTheSameWayForEveryScheme) {
+  struct Case {
+    std::string base;
+    const char* written;
+    const char* loaded;
+  };
+  const Case cases[] = {
+      {server().baseUrl(), "/pages/about us.html", "/pages/about%20us.html"},
+      {server().httpsBaseUrl(), "/pages/about us.html", "/pages/about%20us.html"},
+      {server().baseUrl(), "/pages/about%20us.html?q=caf\xC3\xA9", "/pages/about%20us.html?q=caf%C3%A9"},
+      {server().httpsBaseUrl(), "/pages/about.html", "/pages/about.html"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    server().clearLog();
+    auto screen = showTab(Value{{"URL", c.base + c.written}, {"showNavigationBar", "1"}});
+    EXPECT_EQ(screen->webview->currentURL(), c.base + c.loaded);
+    auto requests = server().requests();
+    ASSERT_EQ(requests.size(), 1u) << "one request: no pre-request, no second connection";
+    EXPECT_EQ(requests[0].path, platform::percentDecode(std::string(c.loaded).substr(0, std::string(c.loaded).find('?'))));
+    EXPECT_TRUE(screen->detailData.is_null()) << "nothing is parsed from the page";
+    nav->popViewController(false);
+  }
+}
+
+TEST_F(WebViewScreenTest, OnlyWebPagesLoadInside) {
+  struct Case {
+    const char* url;
+    std::vector<std::string> opened;
+  };
+  const Case cases[] = {
+      {"file:///etc/passwd", {}},
+      {"javascript:alert(1)", {}},
+      {"ftp://files.example/menu.pdf", {}},
+      {"tel:+441632960123", {"tel:+441632960123"}},
+      {"sms:+441632960123", {"sms:+441632960123"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    platform::Application::shared().clearOpenedUrls();
+    auto screen = showTab(Value{{"URL", c.url}, {"showNavigationBar", "1"}});
+    EXPECT_EQ(screen->webview->currentURL(), "");
+    EXPECT_EQ(openedUrls(), c.opened);
+    nav->popViewController(false);
+  }
+}
+
+TEST_F(WebViewScreenTest, OpenInSafariHandsTheAddressOverEachTimeTheTabShows) {
+  Value tab = demoWebTab();
+  tab["openInSafari"] = "YES";
+  auto screen = showTab(tab);
+  nav->popViewController(false);
+  show(screen);
+  std::string url = server().baseUrl() + "/pages/about.html";
+  EXPECT_EQ(openedUrls(), (std::vector<std::string>{url, url}));
+  EXPECT_EQ(screen->webview->currentURL(), "");
+  EXPECT_TRUE(server().requestsTo("/pages/about.html").empty());
+}
+
+TEST_F(WebViewScreenTest, TheBannerMakesRoomWhileTheBrowserShows) {
+  struct Case {
+    platform::DeviceProfile device;
+    const char* showNavigationBar;
+    bool ads;
+    platform::Rect webFrame;
+    double bannerWhileShown, bannerAfter;
+  };
+  const Case cases[] = {
+      {platform::DeviceProfile::phone(), "1", true, {0, 0, 320, 317}, 320, 361},
+      {platform::DeviceProfile::phone(), "0", true, {0, 0, 320, 361}, 500, 361},
+      {platform::DeviceProfile::tablet(), "1", true, {0, 0, 768, 867}, 862, 905},
+      {platform::DeviceProfile::phone(), "0", false, {0, 0, 320, 416}, 500, 500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.showNavigationBar) + (c.ads ? " ads" : " no ads"));
+    platform::Device::setProfile(c.device);
+    setSettings(Value{{"AdWhirlID", c.ads ? "ads-key" : ""}});
+    auto shell = std::make_shared<ShellStandIn>(false);
+    shell->root->adView = std::make_shared<platform::View>(platform::Rect(10, 500, 300, 50));
+    setAppDelegate(shell);
+    auto screen = showTab(Value{{"URL", server().baseUrl() + "/pages/about.html"},
+                                {"showNavigationBar", c.showNavigationBar}});
+    EXPECT_EQ(screen->webview->frame(), c.webFrame);
+    EXPECT_EQ(screen->toolBarView->hidden, std::string(c.showNavigationBar) == "0");
+    EXPECT_EQ(shell->root->adView->frame(), platform::Rect(10, c.bannerWhileShown, 300, 50));
+    EXPECT_EQ(shell->root->hides, 1);
+    nav->popViewController(false);
+    EXPECT_EQ(shell->root->adView->frame(), platform::Rect(10, c.bannerAfter, 300, 50));
+    EXPECT_EQ(shell->root->shows, 1);
+    setAppDelegate(nullptr);
+  }
+}
+
+TEST_F(WebViewScreenTest, TheShareSheetPromotesTheAppNotThePage) {
+  auto profile = platform::DeviceProfile::phone();
+  profile.canSendText = false;
+  platform::Device::setProfile(profile);
+  auto screen = showTab(demoWebTab());
+  screen->openLinkInSafari(screen->btnShare);
+  EXPECT_EQ(sheetTitles(), (std::vector<std::string>{"Share by Email", "Share on Facebook", "Share on Twitter",
+                                                     "Share by SMS", "Cancel"}))
+      << "SMS is offered even where the device cannot send it";
+  ASSERT_TRUE(driver.pressAlertButton("Share by SMS"));
+  EXPECT_EQ(nav->modalViewController(), nullptr) << "and then does nothing";
+
+  screen->openLinkInSafari(screen->btnShare);
+  ASSERT_TRUE(driver.pressAlertButton("Share on Facebook"));
+  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return screen->facebookPostsInFlight() == 0; }, kPatience));
+  auto feed = server().requestsTo("/graph/me/feed");
+  ASSERT_EQ(feed.size(), 1u);
+  EXPECT_EQ(feed[0].formValue("message"),
+            "I just checked into Harbour Café using their mobile app, check it out! https://apps.example/harbour");
+  platform::AlertView::discardAll();
+
+  screen->openLinkInSafari(screen->btnShare);
+  ASSERT_TRUE(driver.pressAlertButton("Share by Email"));
+  auto mail = std::dynamic_pointer_cast<platform::MailComposeViewController>(nav->modalViewController());
+  ASSERT_NE(mail, nullptr);
+  EXPECT_EQ(mail->message().subject, "Harbour Café iPhone app");
+  mail->cancel();
+
+  // Another sheet of the screen's (tagged 1 or more) triggers nothing.
+  platform::ActionSheet other("", nullptr, "Cancel", "", {"Share by Email"});
+  other.tag = 1;
+  screen->didDismissWithButtonIndex(other, 0);
+  EXPECT_EQ(nav->modalViewController(), nullptr);
+}
+
+TEST_F(WebViewScreenTest, OnATabletTheShareSheetHasNoCancel) {
+  platform::Device::setProfile(platform::DeviceProfile::tablet());
+  auto screen = showTab(demoWebTab());
+  screen->openLinkInSafari(screen->btnShare);
+  EXPECT_EQ(sheetTitles(), (std::vector<std::string>{"Share by Email", "Share on Facebook", "Share on Twitter"}));
+  auto sheet = platform::ActionSheet::visibleSheets().back();
+  sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex, true);
+  EXPECT_EQ(nav->modalViewController(), nullptr);
+  EXPECT_EQ(screen->facebookPostsInFlight(), 0u);
+}
+
+}  // namespace zv

@@ -1,0 +1,283 @@
+#include "platform/services/location/MapView.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace platform {
+namespace {
+
+constexpr double kSinglePinSpan = 0.01;
+
+std::string fixed(double v, int digits) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.*f", digits, v);
+  return buf;
+}
+
+}  // namespace
+
+MapView::MapView() : MapView(Rect()) {}
+
+MapView::MapView(Rect frame) : View(frame) {
+  backgroundColor = Color::rgba(0.93, 0.92, 0.88);
+  clipsToBounds = true;
+}
+
+MapView::~MapView() {
+  if (locationManager_) locationManager_->stopUpdatingLocation();
+}
+
+CoordinateRegion MapView::regionThatFits(const CoordinateRegion& region) const {
+  CoordinateRegion r = region;
+  double w = frame().width(), h = frame().height();
+  if (w <= 0 || h <= 0 || r.span.latitudeDelta <= 0 || r.span.longitudeDelta <= 0) return r;
+  double aspect = w / h;
+  if (r.span.longitudeDelta / r.span.latitudeDelta < aspect) {
+    r.span.longitudeDelta = r.span.latitudeDelta * aspect;
+  } else {
+    r.span.latitudeDelta = r.span.longitudeDelta / aspect;
+  }
+  r.span.latitudeDelta = std::min(r.span.latitudeDelta, 180.0);
+  r.span.longitudeDelta = std::min(r.span.longitudeDelta, 360.0);
+  return r;
+}
+
+void MapView::setRegion(const CoordinateRegion& region, bool animated) {
+  region_ = regionThatFits(region);
+  layoutSubviews();
+  if (auto d = delegate_.lock()) d->regionDidChange(*this, animated);
+}
+
+void MapView::setCenterCoordinate(Coordinate center, bool animated) {
+  CoordinateRegion r = region_;
+  r.center = center;
+  setRegion(r, animated);
+}
+
+Point MapView::convertCoordinate(Coordinate c) const {
+  double left = region_.center.longitude - region_.span.longitudeDelta / 2;
+  double top = region_.center.latitude + region_.span.latitudeDelta / 2;
+  return Point{(c.longitude - left) / region_.span.longitudeDelta * frame().width(),
+               (top - c.latitude) / region_.span.latitudeDelta * frame().height()};
+}
+
+Coordinate MapView::convertPoint(Point p) const {
+  double left = region_.center.longitude - region_.span.longitudeDelta / 2;
+  double top = region_.center.latitude + region_.span.latitudeDelta / 2;
+  return Coordinate{top - p.y / frame().height() * region_.span.latitudeDelta,
+                    left + p.x / frame().width() * region_.span.longitudeDelta};
+}
+
+std::shared_ptr<AnnotationView> MapView::makeView(const std::shared_ptr<MapAnnotation>& a) {
+  std::shared_ptr<AnnotationView> view;
+  if (a != user_) {
+    if (auto d = delegate_.lock()) view = d->viewForAnnotation(*this, a);
+  }
+  if (!view) {
+    view = std::make_shared<AnnotationView>(a, a == user_ ? "UserLocation" : "Pin");
+    view->canShowCallout = true;
+  }
+  view->annotation = a;
+  return view;
+}
+
+void MapView::addAnnotation(const std::shared_ptr<MapAnnotation>& a) {
+  if (!a) return;
+  for (const auto& p : pins_) {
+    if (p.annotation == a) return;
+  }
+  auto view = makeView(a);
+  pins_.push_back({a, view});
+  addSubview(view);
+  layoutSubviews();
+}
+
+void MapView::addAnnotations(const std::vector<std::shared_ptr<MapAnnotation>>& list) {
+  for (const auto& a : list) addAnnotation(a);
+}
+
+void MapView::removeAnnotation(const std::shared_ptr<MapAnnotation>& a) {
+  if (a == selected_) deselectAnnotation(a);
+  auto it = std::find_if(pins_.begin(), pins_.end(), [&](const Pin& p) { return p.annotation == a; });
+  if (it == pins_.end()) return;
+  it->view->removeFromSuperview();
+  reusable_.push_back(it->view);
+  pins_.erase(it);
+}
+
+void MapView::removeAnnotations(const std::vector<std::shared_ptr<MapAnnotation>>& list) {
+  for (const auto& a : list) removeAnnotation(a);
+}
+
+std::vector<std::shared_ptr<MapAnnotation>> MapView::annotations() const {
+  std::vector<std::shared_ptr<MapAnnotation>> out;
+  for (const auto& p : pins_) out.push_back(p.annotation);
+  return out;
+}
+
+std::shared_ptr<AnnotationView> MapView::viewForAnnotation(const std::shared_ptr<MapAnnotation>& a) const {
+  for (const auto& p : pins_) {
+    if (p.annotation == a) return p.view;
+  }
+  return nullptr;
+}
+
+std::shared_ptr<AnnotationView> MapView::dequeueReusableAnnotationView(const std::string& identifier) {
+  auto it = std::find_if(reusable_.begin(), reusable_.end(),
+                         [&](const auto& v) { return v->reuseIdentifier() == identifier; });
+  if (it == reusable_.end()) return nullptr;
+  auto view = *it;
+  reusable_.erase(it);
+  return view;
+}
+
+void MapView::selectAnnotation(const std::shared_ptr<MapAnnotation>& a, bool animated) {
+  if (a == selected_) return;
+  if (selected_) deselectAnnotation(selected_, animated);
+  auto view = viewForAnnotation(a);
+  if (!view) return;
+  selected_ = a;
+  view->selected = true;
+  if (view->canShowCallout) showCallout(view);
+  if (auto d = delegate_.lock()) d->didSelectAnnotationView(*this, *view);
+}
+
+void MapView::deselectAnnotation(const std::shared_ptr<MapAnnotation>& annotation, bool) {
+  auto a = annotation;  // the argument may be selected_ itself
+  if (!a || a != selected_) return;
+  selected_.reset();
+  if (callout_) callout_->removeFromSuperview();
+  callout_.reset();
+  auto view = viewForAnnotation(a);
+  if (!view) return;
+  view->selected = false;
+  for (const auto& accessory : {view->leftCalloutAccessoryView, view->rightCalloutAccessoryView}) {
+    if (auto control = std::dynamic_pointer_cast<Control>(accessory)) control->removeAllTargets();
+  }
+  if (auto d = delegate_.lock()) d->didDeselectAnnotationView(*this, *view);
+}
+
+std::vector<std::shared_ptr<MapAnnotation>> MapView::selectedAnnotations() const {
+  if (!selected_) return {};
+  return {selected_};
+}
+
+void MapView::showCallout(const std::shared_ptr<AnnotationView>& view) {
+  callout_ = std::make_shared<View>(Rect(0, 0, 220, 48));
+  callout_->backgroundColor = Color::white(0.1, 0.85);
+  double x = 6;
+  if (view->leftCalloutAccessoryView) {
+    view->leftCalloutAccessoryView->setFrame(Rect(6, 8, 32, 32));
+    callout_->addSubview(view->leftCalloutAccessoryView);
+    x = 44;
+  }
+  auto title = std::make_shared<Label>(Rect(x, 4, 170 - x, 22));
+  title->text = view->annotation->title();
+  title->textColor = Color::whiteColor();
+  title->font = Font::boldSystemFont(15);
+  callout_->addSubview(title);
+  auto subtitle = std::make_shared<Label>(Rect(x, 26, 170 - x, 18));
+  subtitle->text = view->annotation->subtitle();
+  subtitle->textColor = Color::whiteColor();
+  subtitle->font = Font::systemFont(12);
+  callout_->addSubview(subtitle);
+  std::weak_ptr<MapView> weakMap = weakAs<MapView>();
+  std::weak_ptr<AnnotationView> weakView = view;
+  for (const auto& accessory : {view->leftCalloutAccessoryView, view->rightCalloutAccessoryView}) {
+    auto control = std::dynamic_pointer_cast<Control>(accessory);
+    if (!control) continue;
+    std::weak_ptr<Control> weakControl = control;
+    control->addTarget(ControlEvent::TouchUpInside, [weakMap, weakView, weakControl] {
+      auto map = weakMap.lock();
+      auto v = weakView.lock();
+      auto c = weakControl.lock();
+      if (!map || !v || !c) return;
+      if (auto d = map->delegate_.lock()) d->calloutAccessoryControlTapped(*map, *v, *c);
+    });
+  }
+  if (view->rightCalloutAccessoryView) {
+    view->rightCalloutAccessoryView->setFrame(Rect(180, 8, 32, 32));
+    callout_->addSubview(view->rightCalloutAccessoryView);
+  }
+  addSubview(callout_);
+  layoutSubviews();
+}
+
+void MapView::tapped(AnnotationView& view) {
+  if (view.annotation) selectAnnotation(view.annotation, true);
+}
+
+void MapView::zoomToFitAnnotations(bool animated) {
+  if (pins_.empty()) return;
+  double minLat = 90, maxLat = -90, minLon = 180, maxLon = -180;
+  for (const auto& p : pins_) {
+    Coordinate c = p.annotation->coordinate();
+    minLat = std::min(minLat, c.latitude);
+    maxLat = std::max(maxLat, c.latitude);
+    minLon = std::min(minLon, c.longitude);
+    maxLon = std::max(maxLon, c.longitude);
+  }
+  CoordinateRegion r;
+  r.center = {(minLat + maxLat) / 2, (minLon + maxLon) / 2};
+  // A tenth of the box on each side, so no pin sits on the edge.
+  r.span = {std::max(kSinglePinSpan, (maxLat - minLat) * 1.2), std::max(kSinglePinSpan, (maxLon - minLon) * 1.2)};
+  setRegion(r, animated);
+}
+
+void MapView::setShowsUserLocation(bool shows) {
+  if (shows == showsUser_) return;
+  showsUser_ = shows;
+  if (shows) {
+    locationManager_ = LocationManager::create();
+    locationManager_->setDelegate(std::dynamic_pointer_cast<LocationManagerDelegate>(shared_from_this()));
+    locationManager_->startUpdatingLocation();
+  } else {
+    if (locationManager_) locationManager_->stopUpdatingLocation();
+    locationManager_.reset();
+    removeAnnotation(user_);
+    user_->location.reset();
+  }
+}
+
+bool MapView::isUserLocationVisible() const {
+  if (!showsUser_ || !user_->location) return false;
+  Point p = convertCoordinate(user_->coordinate());
+  return Rect(0, 0, frame().width(), frame().height()).contains(p);
+}
+
+void MapView::didUpdateToLocation(LocationManager&, const Location& fix, const std::optional<Location>&) {
+  if (!showsUser_) return;
+  user_->location = fix;
+  if (!viewForAnnotation(user_)) addAnnotation(user_);
+  layoutSubviews();
+  if (auto d = delegate_.lock()) d->didUpdateUserLocation(*this, fix);
+}
+
+void MapView::layoutSubviews() {
+  Rect bounds(0, 0, frame().width(), frame().height());
+  for (const auto& p : pins_) {
+    Point at = convertCoordinate(p.annotation->coordinate());
+    Rect f = p.view->frame();
+    // The pin's foot stands on the point.
+    p.view->setFrame(Rect(at.x - f.width() / 2, at.y - f.height(), f.width(), f.height()));
+    p.view->hidden = !bounds.contains(at);
+  }
+  if (callout_ && selected_) {
+    auto view = viewForAnnotation(selected_);
+    if (view) {
+      Rect f = view->frame();
+      double x = std::clamp(f.midX() - callout_->frame().width() / 2, 0.0,
+                            std::max(0.0, bounds.width() - callout_->frame().width()));
+      callout_->setFrame(Rect(x, std::max(0.0, f.minY() - 50), callout_->frame().width(), 48));
+      callout_->hidden = view->hidden;
+    }
+  }
+}
+
+std::string MapView::dumpDetails() const {
+  std::string type = mapType == MapType::Standard ? "standard" : mapType == MapType::Satellite ? "satellite" : "hybrid";
+  return type + " " + fixed(region_.center.latitude, 6) + "," + fixed(region_.center.longitude, 6) + " span " +
+         fixed(region_.span.latitudeDelta, 4) + "x" + fixed(region_.span.longitudeDelta, 4);
+}
+
+}  // namespace platform

@@ -1,0 +1,222 @@
+#include "platform/services/media/MediaAsset.h"
+
+#include <mutex>
+
+#include "platform/foundation/AppFolders.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Url.h"
+#include "platform/foundation/UrlConnection.h"
+#include "platform/services/media/WavFile.h"
+
+namespace platform {
+namespace {
+
+constexpr std::size_t kProbeBytes = 256 * 1024;
+
+struct Declarations {
+  std::mutex mutex;
+  std::map<std::string, MediaInfo> byUrl;
+  double defaultDuration = 30;
+};
+Declarations& declarations() {
+  static Declarations d;
+  return d;
+}
+
+std::uint64_t be(const Data& b, std::size_t at, int n) {
+  std::uint64_t v = 0;
+  for (int i = 0; i < n; ++i) v = v << 8 | static_cast<unsigned char>(b[at + static_cast<std::size_t>(i)]);
+  return v;
+}
+
+// Walks ISO base media boxes in [from, to) for one of the given type.
+std::optional<std::pair<std::size_t, std::size_t>> findBox(const Data& b, std::size_t from, std::size_t to,
+                                                           const char* type) {
+  std::size_t at = from;
+  while (at + 8 <= to) {
+    std::uint64_t size = be(b, at, 4);
+    std::size_t header = 8;
+    if (size == 1) {
+      if (at + 16 > to) return std::nullopt;
+      size = be(b, at + 8, 8);
+      header = 16;
+    } else if (size == 0) {
+      size = to - at;
+    }
+    if (size < header) return std::nullopt;
+    if (b.compare(at + 4, 4, type) == 0) {
+      std::size_t end = size > to - at ? to : at + static_cast<std::size_t>(size);
+      return std::make_pair(at + header, end);
+    }
+    if (size > to - at) return std::nullopt;
+    at += static_cast<std::size_t>(size);
+  }
+  return std::nullopt;
+}
+
+std::optional<double> mp4Duration(const Data& b) {
+  auto moov = findBox(b, 0, b.size(), "moov");
+  if (!moov) return std::nullopt;
+  auto mvhd = findBox(b, moov->first, moov->second, "mvhd");
+  if (!mvhd) return std::nullopt;
+  std::size_t p = mvhd->first;
+  if (p + 4 > mvhd->second) return std::nullopt;
+  int version = static_cast<unsigned char>(b[p]);
+  std::uint64_t timescale, duration;
+  if (version == 1) {
+    if (p + 4 + 16 + 4 + 8 > mvhd->second) return std::nullopt;
+    timescale = be(b, p + 20, 4);
+    duration = be(b, p + 24, 8);
+  } else {
+    if (p + 4 + 8 + 4 + 4 > mvhd->second) return std::nullopt;
+    timescale = be(b, p + 12, 4);
+    duration = be(b, p + 16, 4);
+  }
+  if (timescale == 0) return std::nullopt;
+  return static_cast<double>(duration) / static_cast<double>(timescale);
+}
+
+std::optional<std::string> localPath(const std::string& url) {
+  if (!url.empty() && url[0] == '/') return url;
+  if (url.rfind("file://", 0) == 0) return percentDecode(url.substr(7));
+  return std::nullopt;
+}
+
+}  // namespace
+
+struct MediaAsset::Probe : UrlConnectionDelegate {
+  std::weak_ptr<MediaAsset> asset;
+  Data bytes;
+  long long total = -1;
+  int status = 0;
+
+  void didReceiveResponse(UrlConnection&, const UrlResponse& r) override {
+    status = r.statusCode;
+    total = r.expectedContentLength;
+  }
+  void didReceiveData(UrlConnection& c, const Data& d) override {
+    bytes += d;
+    if (bytes.size() >= kProbeBytes) {
+      c.cancel();
+      done(std::nullopt);
+    }
+  }
+  void didFinishLoading(UrlConnection&) override { done(std::nullopt); }
+  void didFailWithError(UrlConnection&, const Error& e) override { done(e); }
+
+  void done(std::optional<Error> failure) {
+    auto a = asset.lock();
+    if (!a) return;
+    if (failure) return a->finish(std::nullopt, failure);
+    if (!isSuccessStatus(status)) {
+      return a->finish(std::nullopt, Error{kMediaErrorDomain, kMediaErrorNetwork,
+                                           "the server answered " + std::to_string(status) + " for " + a->url()});
+    }
+    a->finish(MediaAsset::durationOfBytes(bytes, total), std::nullopt);
+  }
+};
+
+std::shared_ptr<MediaAsset> MediaAsset::create(std::string url) {
+  return std::shared_ptr<MediaAsset>(new MediaAsset(std::move(url)));
+}
+
+MediaAsset::~MediaAsset() {
+  if (connection_) connection_->cancel();
+}
+
+void MediaAsset::declare(const std::string& url, MediaInfo info) {
+  std::lock_guard lock(declarations().mutex);
+  declarations().byUrl[url] = std::move(info);
+}
+
+void MediaAsset::setDefaultDuration(double seconds) {
+  std::lock_guard lock(declarations().mutex);
+  declarations().defaultDuration = seconds;
+}
+
+void MediaAsset::resetDeclarations() {
+  std::lock_guard lock(declarations().mutex);
+  declarations().byUrl.clear();
+  declarations().defaultDuration = 30;
+}
+
+std::optional<double> MediaAsset::durationOfBytes(const Data& bytes, long long totalLength) {
+  if (auto wav = WavFile::inspect(bytes, false)) {
+    std::uint64_t data = wav->dataBytes;
+    // A stream of unknown length, or a header claiming more than the whole file holds.
+    if (totalLength >= 0 && (data == 0xFFFFFFFFu || wav->dataOffset + data > static_cast<std::uint64_t>(totalLength))) {
+      data = static_cast<std::uint64_t>(totalLength) - std::min<std::uint64_t>(wav->dataOffset, totalLength);
+    } else if (totalLength < 0 && data == 0xFFFFFFFFu) {
+      data = bytes.size() - wav->dataOffset;
+    }
+    wav->dataBytes = data;
+    return wav->duration();
+  }
+  return mp4Duration(bytes);
+}
+
+void MediaAsset::loadValuesAsynchronously(std::function<void()> completion) {
+  if (completion) completions_.push_back(std::move(completion));
+  if (status_ == Status::Loading) return;
+  if (status_ == Status::Loaded || status_ == Status::Failed) {
+    finish(duration_, error_, playable_);
+    return;
+  }
+  status_ = Status::Loading;
+
+  std::optional<MediaInfo> declared;
+  {
+    std::lock_guard lock(declarations().mutex);
+    auto it = declarations().byUrl.find(url_);
+    if (it != declarations().byUrl.end()) declared = it->second;
+  }
+  if (declared) return finish(declared->duration, declared->error, declared->playable);
+
+  if (auto path = localPath(url_)) {
+    auto bytes = files::read(*path);
+    if (!bytes) return finish(std::nullopt, Error{kMediaErrorDomain, kMediaErrorFileNotFound, "no file at " + *path});
+    return finish(durationOfBytes(*bytes, static_cast<long long>(bytes->size())), std::nullopt);
+  }
+  auto parsed = Url::parse(url_);
+  if (!parsed || (parsed->scheme != "http" && parsed->scheme != "https")) {
+    return finish(std::nullopt, Error{kMediaErrorDomain, kMediaErrorUnsupportedFormat, "cannot play \"" + url_ + "\""});
+  }
+  probe_ = std::make_shared<Probe>();
+  probe_->asset = weak_from_this();
+  UrlRequest request;
+  request.url = url_;
+  request.timeout = Duration(30);
+  connection_ = UrlConnection::start(request, probe_);
+}
+
+void MediaAsset::cancelLoading() {
+  if (connection_) connection_->cancel();
+  connection_.reset();
+  probe_.reset();
+  if (status_ == Status::Loading) status_ = Status::Unknown;
+  completions_.clear();
+}
+
+void MediaAsset::finish(std::optional<double> duration, std::optional<Error> error, bool playable) {
+  // Released later: this may run inside the connection's own callback.
+  if (connection_) RunLoop::main().post([c = std::move(connection_)] {});
+  if (error) {
+    status_ = Status::Failed;
+    error_ = std::move(error);
+    playable_ = false;
+  } else {
+    status_ = Status::Loaded;
+    playable_ = playable;
+    if (duration) {
+      duration_ = *duration;
+    } else {
+      std::lock_guard lock(declarations().mutex);
+      duration_ = declarations().defaultDuration;
+    }
+  }
+  auto pending = std::move(completions_);
+  completions_.clear();
+  for (auto& fn : pending) RunLoop::main().post(std::move(fn));
+}
+
+}  // namespace platform

@@ -1,0 +1,83 @@
+#include "platform/services/system/PushRegistry.h"
+
+#include <openssl/rand.h>
+
+#include "platform/foundation/AppFolders.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+
+namespace platform {
+namespace {
+
+constexpr std::size_t kTokenSize = 32;
+
+fs::path tokenFile() { return AppFolders::root() / "Library" / "push-device-token"; }
+
+}  // namespace
+
+PushRegistry& PushRegistry::shared() {
+  static PushRegistry registry;
+  return registry;
+}
+
+void PushRegistry::reset() {
+  enabledTypes_ = 0;
+  failure_.reset();
+}
+
+void PushRegistry::setEnabled(bool enabled) {
+  if (enabled) {
+    failure_.reset();
+  } else {
+    failure_ = Error{kPushErrorDomain, 3010, "remote notifications are not available"};
+  }
+}
+
+bool PushRegistry::deviceToken(Data& token) {
+  fs::path file = tokenFile();
+  token = files::read(file).value_or(Data());
+  if (token.size() == kTokenSize) return true;
+  token.assign(kTokenSize, '\0');
+  if (RAND_bytes(reinterpret_cast<unsigned char*>(token.data()), static_cast<int>(token.size())) != 1) {
+    return false;
+  }
+  if (!files::writeAtomically(file, token)) {
+    logWarning("PushRegistry: could not keep the device token in " + file.string());
+  }
+  return true;
+}
+
+void PushRegistry::registerForRemoteNotificationTypes(int typeMask, std::weak_ptr<PushRegistryDelegate> delegate) {
+  std::optional<Error> error = failure_;
+  Data token;
+  int types = typeMask & (kRemoteNotificationBadge | kRemoteNotificationSound | kRemoteNotificationAlert);
+  if (!error && types == 0) error = Error{kPushErrorDomain, 1, "no notification types requested"};
+  if (!error) {
+    if (!deviceToken(token)) error = Error{kPushErrorDomain, 2, "no random source for the device token"};
+  }
+  if (!error) enabledTypes_ = types;
+  RunLoop::main().post([delegate, error, token] {
+    auto d = delegate.lock();
+    if (!d) return;
+    if (error) {
+      d->didFailToRegisterForRemoteNotificationsWithError(*error);
+    } else {
+      d->didRegisterForRemoteNotificationsWithDeviceToken(token);
+    }
+  });
+}
+
+std::string PushRegistry::tokenDescription(const Data& token) {
+  static const char* hex = "0123456789abcdef";
+  std::string out = "<";
+  for (std::size_t i = 0; i < token.size(); ++i) {
+    if (i > 0 && i % 4 == 0) out += ' ';
+    auto b = static_cast<unsigned char>(token[i]);
+    out += hex[b >> 4];
+    out += hex[b & 0xF];
+  }
+  out += '>';
+  return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+#include "platform/services/system/ServicesReset.h"
+
+#include "platform/services/system/Application.h"
+#include "platform/services/media/AudioRecorder.h"
+#include "platform/services/media/AudioSession.h"
+#include "platform/services/store/Bundle.h"
+#include "platform/services/media/CameraFrameSource.h"
+#include "platform/services/system/Device.h"
+#include "platform/services/system/EventStore.h"
+#include "platform/services/media/ImagePickerController.h"
+#include "platform/services/location/LocationSource.h"
+#include "platform/services/compose/MailComposeViewController.h"
+#include "platform/services/media/MediaAsset.h"
+#include "platform/services/system/PushRegistry.h"
+#include "platform/services/media/StreamPlayer.h"
+
+namespace platform {
+
+void resetServicesForTesting() {
+  Device::reset();
+  Bundle::reset();
+  Application::shared().reset();
+  PushRegistry::shared().reset();
+  LocationSource::shared().reset();
+  EventStore::resetAccess();
+  AudioSession::shared().reset();
+  AudioRecorder::setInputSource(std::nullopt);
+  MediaAsset::resetDeclarations();
+  StreamPlayer::destroyShared();
+  MailComposeViewController::setSenderAddress("me@localhost");
+  ImagePickerController::setPhotoLibrary({});
+  ImagePickerController::setCameraImages({});
+  CameraFrameSource::setFrames({});
+}
+
+}  // namespace platform

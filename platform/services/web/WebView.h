@@ -1,0 +1,121 @@
+// A web page inside a screen. Loads a request (http(s) through UrlConnection,
+// file: from disk) or an HTML string, asks its delegate before every
+// navigation, reports start, finish and failure on the main loop, and keeps
+// a back/forward history. It runs no scripts: what it keeps of a page is
+// its title, visible text and links, for the renderer and the driver.
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Error.h"
+#include "platform/foundation/UrlConnection.h"
+#include "platform/services/web/HtmlText.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/View.h"
+
+namespace platform {
+
+enum class WebViewNavigationType {
+  LinkClicked = 0,
+  FormSubmitted = 1,
+  BackForward = 2,
+  Reload = 3,
+  FormResubmitted = 4,
+  Other = 5
+};
+
+class WebView;
+
+// The platform's delegate calls; the two that share a first keyword are overloads.
+class WebViewDelegate {
+ public:
+  virtual ~WebViewDelegate() = default;
+  // shouldStartLoadWithRequest: false keeps the load from starting.
+  virtual bool webView(WebView&, const UrlRequest&, WebViewNavigationType) { return true; }
+  virtual void webViewDidStartLoad(WebView&) {}
+  virtual void webViewDidFinishLoad(WebView&) {}
+  // didFailLoadWithError
+  virtual void webView(WebView&, const Error&) {}
+};
+
+class WebView : public View {
+ public:
+  ZV_CLASS_NAME(WebView, View)
+  WebView();
+  explicit WebView(Rect frame);
+  ~WebView() override;
+
+  void setDelegate(std::weak_ptr<WebViewDelegate> d) { delegate_ = std::move(d); }
+  std::shared_ptr<WebViewDelegate> delegate() const { return delegate_.lock(); }
+
+  void loadRequest(const UrlRequest& request);
+  void loadRequest(const std::string& url);
+  // baseURL empty: "about:blank".
+  void loadHTMLString(const std::string& html, const std::string& baseURL = "");
+  void goBack();
+  void goForward();
+  void reload();
+  // A load under way ends with a cancellation failure.
+  void stopLoading();
+  bool canGoBack() const { return index_ > 0; }
+  bool canGoForward() const { return index_ + 1 < static_cast<int>(history_.size()); }
+  bool isLoading() const { return loading_; }
+
+  // The page's address (after redirects), or empty before the first load.
+  std::string currentURL() const;
+  std::optional<UrlRequest> request() const;
+  const std::string& html() const { return html_; }
+  const std::string& pageTitle() const { return page_.title; }
+  const std::string& pageText() const { return page_.text; }
+  const std::vector<HtmlLink>& links() const { return page_.links; }
+
+  // Scripts do not run here; the answer is always empty.
+  std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
+
+  // What a person does: follow a link of the page, found by its text or its
+  // address, as a link click. False when the page has no such link.
+  bool tapLink(const std::string& textOrHref);
+
+  // The page scrolls inside it.
+  const std::shared_ptr<ScrollView>& scrollView() const { return scrollView_; }
+  bool scalesPageToFit = false;
+
+  std::string visibleText() const override { return page_.text; }
+  std::string dumpDetails() const override;
+  void layoutSubviews() override;
+
+  // An address resolved against a base (RFC 3986), for links.
+  static std::string resolveUrl(const std::string& base, const std::string& href);
+
+  struct Loader;
+
+ private:
+  struct Entry {
+    UrlRequest request;
+    std::optional<std::string> html;  // set for loaded strings
+  };
+  // targetIndex: the history entry a back, forward or reload goes to; -1 adds a new one.
+  void navigate(Entry entry, WebViewNavigationType type, int targetIndex);
+  void begin(const Entry& entry);
+  void show(const std::string& html, const std::string& encoding);
+  void finished(unsigned generation, const std::string& url, const std::string& body, const std::string& encoding);
+  void failed(unsigned generation, const Error& error);
+  void cancelLoad(bool report);
+  template <class F>
+  void postIfCurrent(unsigned generation, F fn);
+
+  std::weak_ptr<WebViewDelegate> delegate_;
+  std::shared_ptr<ScrollView> scrollView_;
+  std::vector<Entry> history_;
+  int index_ = -1;
+  bool loading_ = false;
+  unsigned generation_ = 0;
+  std::shared_ptr<Loader> loader_;
+  std::shared_ptr<UrlConnection> connection_;
+  std::string html_;
+  HtmlText page_;
+};
+
+}  // namespace platform
