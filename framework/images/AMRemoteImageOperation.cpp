@@ -17,6 +17,7 @@ std::optional<platform::Data> read(const std::string& url) {
   if (!isWebUrl(url)) return std::nullopt;
   platform::UrlRequest request;
   request.url = url;
+  request.maxBodyBytes = AMRemoteImageOperation::kMaxImageBytes;
   auto reply = platform::UrlConnection::sendSynchronousRequest(request, request.timeout);
   if (reply.error || !reply.response || !platform::isSuccessStatus(reply.response->statusCode)) return std::nullopt;
   if (reply.data.empty()) return std::nullopt;
