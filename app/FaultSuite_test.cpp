@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -188,6 +189,38 @@ TEST_F(StartupFaults, TricklingServerShowsTheStoredTabsAtTheDeadline) {
     EXPECT_EQ(tabs[0]->tabBarItem()->title, "Kept");
     EXPECT_EQ(savedValue("tabs"), goodTabs());
   }
+}
+
+// What a start-up writes (preferences, record store, strings bundle, cached
+// icons, the push token) is the user's alone, however open the umask the
+// process was started with.
+TEST(AppDataRoot, EverythingAStartUpWritesBelongsToTheUserAlone) {
+  ::umask(022);
+  platform::AppFolders::setRoot(platform::AppFolders::root());
+  AppTestServer fixture;
+  LaunchedApp shell;
+  UserDefaults::standard().setObject("AppleLanguages", Value::array({"fr"}));
+  shell.launch();
+  ASSERT_TRUE(shell.loadConfiguration());
+  shell.app->didRegisterForRemoteNotificationsWithDeviceToken("token-bytes");
+  platform::RunLoop::main().runUntilIdle();
+  ASSERT_TRUE(UserDefaults::standard().synchronize());
+
+  std::vector<std::string> open;
+  const auto root = platform::AppFolders::root();
+  auto check = [&](const std::filesystem::path& p) {
+    auto perms = std::filesystem::symlink_status(p).permissions();
+    using std::filesystem::perms;
+    if ((perms & (perms::group_all | perms::others_all)) != perms::none) open.push_back(p.string());
+  };
+  check(root);
+  std::size_t seen = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    check(entry.path());
+    ++seen;
+  }
+  EXPECT_GT(seen, 10u);
+  EXPECT_EQ(open, std::vector<std::string>{});
 }
 
 // --- killed while saving

@@ -30,9 +30,6 @@ struct AMRemoteImageResult {
 
 class AMRemoteImageOperation : public platform::Operation {
  public:
-  // A picture larger than this (decoded from the transfer) loads as none.
-  static constexpr std::uint64_t kMaxImageBytes = 10ull * 1024 * 1024;
-
   // Calls (target.*action)(result) on the main thread unless cancelled or
   // the target has gone by then.
   template <class T>

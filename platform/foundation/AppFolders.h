@@ -18,8 +18,7 @@ class AppFolders {
  public:
   // $XDG_DATA_HOME/zembravaru, else ~/.local/share/zembravaru.
   static fs::path defaultRoot();
-  // Sets the root and creates the four folders, all 0700; from then on the
-  // process creates files 0600 and folders 0700 (umask 077).
+  // Sets the root and creates the four folders.
   static void setRoot(const fs::path& root);
   static fs::path root();
   static fs::path documents();

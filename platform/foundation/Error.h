@@ -25,7 +25,6 @@ enum UrlErrorCode {
   kUrlErrorNotConnectedToInternet = -1009,
   kUrlErrorBadServerResponse = -1011,
   kUrlErrorCannotDecodeContentData = -1016,
-  kUrlErrorDataLengthExceedsMaximum = -1103,
   kUrlErrorSecureConnectionFailed = -1200,
   kUrlErrorServerCertificateUntrusted = -1202,
 };

@@ -15,6 +15,10 @@
 
 namespace platform {
 
+// A reply longer than its request's maxBodyBytes (a code of kUrlErrorDomain,
+// as the platform numbers it).
+inline constexpr int kUrlErrorDataLengthExceedsMaximum = -1103;
+
 struct UrlRequest {
   std::string url;
   std::string method = "GET";

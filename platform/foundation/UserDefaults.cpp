@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/JsonLimits.h"
 #include "platform/foundation/Log.h"
 
 namespace platform {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/JsonLimits.h"
 #include "platform/foundation/Log.h"
 #include "testing/TempDir.h"
 

@@ -1,5 +1,7 @@
 #include "platform/foundation/Value.h"
 
+#include "platform/foundation/JsonLimits.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>

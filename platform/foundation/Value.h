@@ -39,13 +39,7 @@ long long intFromText(std::string_view text);
 double doubleFromText(std::string_view text);
 
 // Parses JSON; nullopt (never a throw) on bad input, including arrays and
-// objects nested more than kMaxJsonDepth deep and a NUL byte anywhere.
+// objects nested more than 512 deep.
 std::optional<Value> parseJson(std::string_view text);
-
-// The deepest nesting of arrays and objects parseJson accepts.
-inline constexpr int kMaxJsonDepth = 512;
-// How deep v nests arrays and objects (a scalar is 0, [] is 1); counted
-// without recursion, so any value can be measured.
-int nestingDepth(const Value& v);
 
 }  // namespace platform

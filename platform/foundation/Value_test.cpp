@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/JsonLimits.h"
+
 #include <climits>
 
 namespace platform {
