@@ -121,7 +121,7 @@ TEST(UserDefaults, OneUnreadableValueCostsOnlyItsKey) {
   } cases[] = {
       {"too deep", R"({"settings":{"AppName":"Kept"},"tabs":)" + nestedText(kMaxJsonDepth + 1) + R"(,"deviceToken":"abc"})",
        Value{{"settings", {{"AppName", "Kept"}}}, {"deviceToken", "abc"}}, {"tabs"}},
-      {"bad value", R"({"a":1,"b":[1,,2],"c":"} " ]","d":nope,"e":true})", Value{{"a", 1}, {"c", "} \" ]"}, {"e", true}},
+      {"bad value", R"({"a":1,"b":[1,,2],"c":"} \" ]","d":nope,"e":true})", Value{{"a", 1}, {"c", "} \" ]"}, {"e", true}},
        {"b", "d"}},
       {"cut short", R"({"a":[1,{"x":"]"}],"b":{"c":[1,2)", Value{{"a", Value::array({1, {{"x", "]"}}})}}, {}},
       {"trailing bytes", R"({"a":1} junk)", Value{{"a", 1}}, {}},

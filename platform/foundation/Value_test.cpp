@@ -86,7 +86,7 @@ TEST(Value, ParseJsonNeverThrows) {
 // The parser once stopped at a NUL and answered with what came before it.
 TEST(Value, ParseJsonSeesEveryByteAndANulIsAnError) {
   using namespace std::string_literals;
-  for (const std::string& text : {"{}\0{\"ignored\":1}"s, "[1]\0"s, "\0[1]"s, "[\"a\0b\"]"s, "{\"a\":\01}"s}) {
+  for (const std::string& text : {"{}\0{\"ignored\":1}"s, "[1]\0"s, "\0[1]"s, "[\"a\0b\"]"s, "{\"a\":1\0}"s}) {
     SCOPED_TRACE(::testing::PrintToString(text));
     EXPECT_FALSE(parseJson(text));
   }
@@ -100,7 +100,7 @@ TEST(Value, NestingDepthCountsLevelsOfTheDeepestBranch) {
   auto nested = [](int depth) { return *parseJson(std::string(depth, '[') + std::string(depth, ']')); };
   EXPECT_EQ(nestingDepth(Value(3)), 0);
   EXPECT_EQ(nestingDepth(Value::object()), 1);
-  EXPECT_EQ(nestingDepth(Value{{"a", Value::array({1, Value{{"b", nested(3)}}})}}), 5);
+  EXPECT_EQ(nestingDepth(Value{{"a", Value::array({1, Value{{"b", nested(3)}}})}}), 6);
   EXPECT_EQ(nestingDepth(nested(kMaxJsonDepth)), kMaxJsonDepth);
 }
 
