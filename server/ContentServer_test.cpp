@@ -281,7 +281,9 @@ TEST_F(ContentServerTest, HostileRepliesAreShapedAsAsked) {
     ASSERT_TRUE(big->finished);
     EXPECT_EQ(big->body.size(), normal->body.size() + (3u << 20));
     EXPECT_EQ(json(*big), json(*normal)) << "blanks keep the reply valid JSON";
-    if (gzip) EXPECT_EQ(big->response->header("Content-Encoding"), "gzip");
+    if (gzip) {
+      EXPECT_EQ(big->response->header("Content-Encoding"), "gzip");
+    }
   }
 
   // One byte at a time, each in its own piece.

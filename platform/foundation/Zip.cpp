@@ -356,7 +356,7 @@ UnzipResult unpack(unzFile zip, const Bytes& bytes, fs::path destination, std::u
 
   // A failure while moving in takes back what was already moved, so a
   // failed unpack leaves the destination as it found it.
-  Placed placed{staging.dir / "replaced"};
+  Placed placed{staging.dir / "replaced", {}, {}};
   fs::create_directories(placed.aside, ec);
   if (ec) return failure(kZipErrorWriteFailed, "Cannot create " + placed.aside.string() + ": " + ec.message());
   UnzipResult result;
