@@ -209,9 +209,9 @@ TEST(AppDataRoot, EverythingAStartUpWritesBelongsToTheUserAlone) {
   std::vector<std::string> open;
   const auto root = platform::AppFolders::root();
   auto check = [&](const std::filesystem::path& p) {
-    auto perms = std::filesystem::symlink_status(p).permissions();
     using std::filesystem::perms;
-    if ((perms & (perms::group_all | perms::others_all)) != perms::none) open.push_back(p.string());
+    const perms mode = std::filesystem::symlink_status(p).permissions();
+    if ((mode & (perms::group_all | perms::others_all)) != perms::none) open.push_back(p.string());
   };
   check(root);
   std::size_t seen = 0;
