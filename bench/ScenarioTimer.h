@@ -19,7 +19,7 @@ class ScenarioTimer {
   // The ratio (scenario / baseline) the pair should stay at or below.
   struct Aim {
     std::string what;
-    double maxRatio = 0;
+    double maxRatio;
   };
   struct Result {
     std::string name;
