@@ -297,7 +297,18 @@ void TableView::tile() {
   tiling_ = false;
 }
 
-std::shared_ptr<View> TableView::makeSectionLabelView(const std::string& title, bool header) const {
+std::shared_ptr<View> TableView::makeSectionLabelView(const std::string& title, bool header) {
+  // Scrolling through many short sections would otherwise build a view and
+  // a label for every header that comes on screen.
+  auto& pool = labelViewPool_[header ? 0 : 1];
+  while (!pool.empty()) {
+    auto v = std::move(pool.back());
+    pool.pop_back();
+    auto label = v->subviews().empty() ? nullptr : std::dynamic_pointer_cast<Label>(v->subviews().front());
+    if (!label) continue;
+    label->text = title;
+    return v;
+  }
   auto v = std::make_shared<View>();
   auto label = std::make_shared<Label>();
   label->text = title;
@@ -317,6 +328,20 @@ std::shared_ptr<View> TableView::makeSectionLabelView(const std::string& title, 
   return v;
 }
 
+std::map<int, std::shared_ptr<View>>::iterator TableView::retireSectionView(
+    std::map<int, std::shared_ptr<View>>& views, std::map<int, std::shared_ptr<View>>::iterator it, bool header) {
+  it->second->removeFromSuperview();
+  // Only the table's own label views go back to the pool, never a delegate's view.
+  bool own = it->first < numberOfSections();
+  if (own) {
+    auto& g = sections_[static_cast<std::size_t>(it->first)];
+    own = it->second != (header ? g.customHeader : g.customFooter);
+  }
+  auto& pool = labelViewPool_[header ? 0 : 1];
+  if (own && pool.size() < 16) pool.push_back(it->second);
+  return views.erase(it);
+}
+
 void TableView::placeHeaderFooters(Rect visible) {
   double width = bounds().width();
   double top = contentTop();
@@ -329,12 +354,10 @@ void TableView::placeHeaderFooters(Rect visible) {
   }
   for (auto* views : {&headerViews_, &footerViews_}) {
     for (auto it = views->begin(); it != views->end();) {
-      if (it->first >= first && it->first <= last) {
+      if (it->first >= first && it->first <= last)
         ++it;
-      } else {
-        it->second->removeFromSuperview();
-        it = views->erase(it);
-      }
+      else
+        it = retireSectionView(*views, it, views == &headerViews_);
     }
   }
   for (int s = first; s <= last; ++s) {
@@ -348,10 +371,7 @@ void TableView::placeHeaderFooters(Rect visible) {
                      const std::string& title, double y, bool header) {
       auto it = views.find(s);
       if (!sectionVisible || height <= 0 || (!custom && title.empty())) {
-        if (it != views.end()) {
-          it->second->removeFromSuperview();
-          views.erase(it);
-        }
+        if (it != views.end()) retireSectionView(views, it, header);
         return;
       }
       if (it == views.end()) {

@@ -136,7 +136,10 @@ class TableView : public ScrollView {
   void tile();
   void enqueue(const std::shared_ptr<TableViewCell>& cell);
   double sideInset() const { return style_ == TableViewStyle::Grouped ? 10 : 0; }
-  std::shared_ptr<View> makeSectionLabelView(const std::string& title, bool header) const;
+  std::shared_ptr<View> makeSectionLabelView(const std::string& title, bool header);
+  std::map<int, std::shared_ptr<View>>::iterator retireSectionView(std::map<int, std::shared_ptr<View>>& views,
+                                                                    std::map<int, std::shared_ptr<View>>::iterator it,
+                                                                    bool header);
   void placeHeaderFooters(Rect visible);
 
   TableViewStyle style_;
@@ -150,6 +153,7 @@ class TableView : public ScrollView {
   std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
   std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> pool_;
   std::map<int, std::shared_ptr<View>> headerViews_, footerViews_;
+  std::vector<std::shared_ptr<View>> labelViewPool_[2];  // headers, footers
   std::optional<IndexPath> selected_;
   std::shared_ptr<View> tableHeaderView_, tableFooterView_, backgroundView_;
   bool editing_ = false;
