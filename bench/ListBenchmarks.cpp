@@ -66,9 +66,9 @@ std::string storeMessages(int rows) {
   BenchEnvironment::freshRound();
   zv::ContentRequest::setBaseAddress("http://127.0.0.1:1");
   platform::UserDefaults::standard().setString("appCode", "bench");
-  zv::MessagesViewController probe;
-  probe.tab_id = 12;
-  const std::string url = probe.messagesFeedURL();
+  auto probe = std::make_shared<zv::MessagesViewController>();
+  probe->tab_id = 12;
+  const std::string url = probe->messagesFeedURL();
   zv::AMCache::writeDataToCacheUsingString(url, messagesOf(rows));
   return url;
 }
