@@ -113,7 +113,7 @@ class RootViewController : public platform::ViewController,
   std::shared_ptr<MoreTableViewControlleriPad> getMoreTableViewControllerTab(const ScreenList& screens);
   // Asks once per installation whether the user wants to join the mailing
   // list, when the business has a mailing-list tab and asks for it.
-  void checkMailingListEnabled(const std::shared_ptr<platform::AlertViewDelegate>& delegate);
+  void checkMailingListEnabled(const std::shared_ptr<platform::AlertViewDelegate>& delegate) override;
   // The tab-bar layout's answer: "Yes" opens the mailing-list tab.
   void didDismissWithButtonIndex(platform::AlertView& alert, int buttonIndex) override;
   // Selects row of the tablet More list and opens it as a tap would.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/foundation/Clock.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/ValueFwd.h"
 
 namespace platform {
 
