@@ -219,7 +219,7 @@ void RootViewController::settingsArrived(const platform::Data& body) {
         (position == "0" || position == "2" || position == "1"))
       record["MusicOnFront"] = "0";
     defaults.setObject(kSettings, record);
-    defaults.synchronize();
+    defaults.setNeedsSave();
     const Value* code = platform::find(record, "appCode");
     if (code && !code->is_null()) {
       defaults.setObject(kAppCode, *code);
@@ -241,7 +241,7 @@ void RootViewController::tabsArrived(const platform::Data& body) {
   auto parsed = platform::parseJson(body);
   if (parsed && isArrayOfDictionaries(*parsed)) {
     UserDefaults::standard().setObject(kTabs, *parsed);
-    UserDefaults::standard().synchronize();
+    UserDefaults::standard().setNeedsSave();
   } else {
     configurationProblem = "tabs.php reply is not a list of tabs; keeping the stored tab list";
     platform::logWarning(configurationProblem);

@@ -1,6 +1,7 @@
 #include "framework/screens/AMMasterViewController.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -237,9 +238,9 @@ void AMMasterViewController::connectionDidFinishLoading(platform::UrlConnection*
   connectionURL.clear();
   tableIsEmpty = false;
 
-  std::vector<const platform::Value*> rows;
+  std::vector<platform::Value*> rows;
   if (reply && reply->is_array())
-    for (const auto& element : *reply)
+    for (auto& element : *reply)
       if (element.is_object()) rows.push_back(&element);
   if (rows.empty()) {
     note("No data in feed");
@@ -256,23 +257,27 @@ void AMMasterViewController::connectionDidFinishLoading(platform::UrlConnection*
   if (enableSearch) buildSearchBarIfNeeded(rows.size());
 }
 
-void AMMasterViewController::fillSections(const std::vector<const platform::Value*>& rows) {
+void AMMasterViewController::fillSections(const std::vector<platform::Value*>& rows) {
+  // The rows are the parsed reply's own, which is dropped after: moved, not copied.
   masterData.clear();
   masterSections.clear();
   if (!useSections) {
     masterSections.push_back(kDefaultSectionTitle);
     masterData.emplace_back();
-    for (const auto* row : rows) masterData[0].push_back(*row);
+    masterData[0].reserve(rows.size());
+    for (auto* row : rows) masterData[0].push_back(std::move(*row));
     return;
   }
-  for (const auto* row : rows) {
+  std::unordered_map<std::string, std::size_t> indexOfTitle;
+  for (auto* row : rows) {
     const platform::Value* value = platform::find(*row, sectionKey);
     std::string title = value ? platform::stringValue(*value) : "";
-    auto at = std::find(masterSections.begin(), masterSections.end(), title);
-    std::size_t index = static_cast<std::size_t>(at - masterSections.begin());
-    if (at == masterSections.end()) masterSections.push_back(title);
-    if (index >= masterData.size()) masterData.emplace_back();
-    masterData[index].push_back(*row);
+    auto [at, added] = indexOfTitle.try_emplace(title, masterSections.size());
+    if (added) {
+      masterSections.push_back(title);
+      masterData.emplace_back();
+    }
+    masterData[at->second].push_back(std::move(*row));
   }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/JsonLimits.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 
 namespace platform {
 namespace {
@@ -242,6 +243,23 @@ bool UserDefaults::synchronize() {
     return false;
   }
   return true;
+}
+
+void UserDefaults::setNeedsSave() {
+  std::shared_ptr<void> pending;
+  {
+    std::lock_guard lock(mutex_);
+    if (!pendingSave_.expired()) return;  // this turn's save is already queued
+    pending = std::make_shared<int>(0);
+    pendingSave_ = pending;
+  }
+  // A loop reset may drop the task unrun; the token goes with it, so the
+  // next request queues a new save.
+  std::weak_ptr<int> alive = alive_;
+  RunLoop::main().post([this, alive, pending] {
+    if (alive.expired()) return;  // gone, and saved on its way out
+    synchronize();
+  });
 }
 
 std::optional<Error> UserDefaults::loadError() const {
