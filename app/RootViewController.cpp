@@ -159,6 +159,13 @@ void RootViewController::loadTabs() {
   startRequest(BuildSettings::current().url("/iphone/tabs.php?version=4&app_code=" + codeText(code)));
 }
 
+void RootViewController::keepStoredAppCode() {
+  auto& defaults = UserDefaults::standard();
+  if (!defaults.stringForKey(kAppCode).empty()) return;
+  std::string code = storedAppCode.empty() ? defaults.stringForKey(kBuildAppCode) : storedAppCode;
+  if (!code.empty()) defaults.setString(kAppCode, code);
+}
+
 void RootViewController::startRequest(const std::string& url) {
   activeDownload = platform::Data();
   status_ = 0;
@@ -189,6 +196,7 @@ void RootViewController::didFinishLoading(platform::UrlConnection&) {
     configurationProblem =
         std::string(name) + " answered with status " + std::to_string(status_) + "; using the stored configuration";
     platform::logWarning(configurationProblem);
+    if (m_loadingSettings) keepStoredAppCode();
     displayTabBar();
     return;
   }
@@ -204,6 +212,7 @@ void RootViewController::didFailWithError(platform::UrlConnection&, const platfo
                          (m_loadingSettings ? "settings.php" : "tabs.php") + "): " + error.message +
                          "; using the stored configuration";
   platform::logWarning(configurationProblem);
+  if (m_loadingSettings) keepStoredAppCode();
   displayTabBar();
 }
 
@@ -227,6 +236,7 @@ void RootViewController::settingsArrived(const platform::Data& body) {
   } else {
     configurationProblem = "settings.php reply is not a settings record; keeping the stored settings";
     platform::logWarning(configurationProblem);
+    keepStoredAppCode();
   }
   storeColours(defaults.objectForKey(kSettings));
   ObjectStore::objectStore().setObject(platform::Bundle::mainBundle()->bundlePath().string(), kMyBundlePath);

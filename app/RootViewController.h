@@ -72,6 +72,10 @@ class RootViewController : public platform::ViewController,
   // Called when a settings reply has stored an app code (the push token
   // waits for it).
   std::function<void()> didStoreAppCode;
+  // The app code the stored configuration was loaded for (launch forgets
+  // user defaults "appCode" before the root starts): until a good settings
+  // reply names a code, requests carry this one, else the build's own.
+  std::string storedAppCode;
   // Why the last configuration load fell back to the stored configuration;
   // empty when it did not. The runner prints it.
   std::string configurationProblem;
@@ -91,6 +95,11 @@ class RootViewController : public platform::ViewController,
   void loadTabs();
   static platform::Value defaultTabs();
   static void setDefaultTabs();
+  // When no settings reply has named an app code, stores the one the
+  // stored configuration belongs to (see storedAppCode) as "appCode", so
+  // the tab request and every feed ask for the business whose tabs and
+  // cached feeds are on disk, never for none.
+  void keepStoredAppCode();
   // True while a configuration request runs.
   bool isLoading() const { return activeDownload.has_value(); }
 

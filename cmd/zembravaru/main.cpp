@@ -224,7 +224,7 @@ class Runner {
 
   // Whatever happened worth saying, then the tree.
   bool report(const platform::DriverResult& result) {
-    if (!result.ok) std::cout << "! " << result.message << "\n";
+    if (!result.ok) failure("! " + result.message);
     else if (!result.message.empty()) std::cout << result.message << "\n";
     platform::RunLoop::main().runUntilIdle();
     printProblems();
@@ -266,6 +266,13 @@ class Runner {
     return platform::DriverResult::failure("remote takes play, pause, stop, toggle, next or previous");
   }
 
+  // Any "! " line fails the whole run, which still goes on to the end.
+  void failure(const std::string& line) {
+    failed_ = true;
+    std::cout << line << "\n";
+  }
+  bool failed() const { return failed_; }
+
   void printTree() {
     std::cout << driver_.tree();
     std::cout.flush();
@@ -280,7 +287,7 @@ class Runner {
     }
     if (!root->configurationProblem.empty() && root->configurationProblem != lastProblem_) {
       lastProblem_ = root->configurationProblem;
-      std::cout << "! " << lastProblem_ << "\n";
+      failure("! " + lastProblem_);
     }
   }
 
@@ -289,6 +296,7 @@ class Runner {
   platform::Driver driver_;
   const void* lastRoot_ = nullptr;
   std::string lastProblem_;
+  bool failed_ = false;
 };
 
 // A folder for the stand-in server's certificate authority, removed at exit.
@@ -373,6 +381,7 @@ int main(int argc, char** argv) {
             << (settings.appCode.empty() ? "(none)" : settings.appCode) << ", data "
             << platform::AppFolders::root().string() << "\n";
 
+  bool failed = false;
   {
     registerFeatureScreens();
     auto app = zv::ZembraVaruAppDelegate::create();
@@ -390,6 +399,7 @@ int main(int argc, char** argv) {
       if (echo) std::cout << "> " << line << "\n";
       if (!runner.execute(line)) break;
     }
+    failed = runner.failed();
 
     platform::Application::shared().sendWillTerminate();
     platform::UserDefaults::standard().synchronize();
@@ -398,7 +408,7 @@ int main(int argc, char** argv) {
   }
   zv::ObjectStore::objectStore().reset();
   if (server) server->stop();
-  return 0;
+  return failed ? 1 : 0;
 }
 
 // Fontconfig keeps its caches until the process ends; under the leak checker
