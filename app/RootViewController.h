@@ -117,6 +117,8 @@ class RootViewController : public platform::ViewController,
   // The More list for a list of all tab screens: those from the first
   // index that has no place of its own (by idiom and layout) on.
   std::shared_ptr<MoreTableViewControlleriPad> getMoreTableViewControllerTab(const ScreenList& screens);
+  // The grid home's More tile: the same list, of every tab screen.
+  std::shared_ptr<platform::ViewController> moreListViewController(const ScreenList& screens) override;
   // Asks once per installation whether the user wants to join the mailing
   // list, when the business has a mailing-list tab and asks for it.
   void checkMailingListEnabled(const std::shared_ptr<platform::AlertViewDelegate>& delegate);
