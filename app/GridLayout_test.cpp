@@ -193,7 +193,7 @@ TEST_F(GridLayout, AWebTabInAPanelLoadsItsPage) {
   ASSERT_TRUE(loop().runUntil([&] { return fixture.count("/pages/lighthouse.html") == 2; }, zvtest::kNetworkPatience));
 }
 
-// Nine tabs and a More button: the menu's last tile lists every tab.
+// Nine tabs and a More button: the menu's last tile lists the tabs it has no room for.
 class GridMoreTile : public GridLayout {
  protected:
   void SetUp() override {
@@ -215,7 +215,7 @@ class GridMoreTile : public GridLayout {
   }
 };
 
-TEST_F(GridMoreTile, OpensTheListOfEveryTabWhoseRowsOpenTheirTabs) {
+TEST_F(GridMoreTile, OpensTheListOfTheRemainingTabsWhoseRowsOpenThem) {
   launch();
   auto opened = driver.tap("More");
   ASSERT_TRUE(opened) << opened.message << "\n" << driver.tree();
@@ -223,7 +223,9 @@ TEST_F(GridMoreTile, OpensTheListOfEveryTabWhoseRowsOpenTheirTabs) {
   ASSERT_TRUE(container);
   auto list = std::dynamic_pointer_cast<MoreTableViewControlleriPad>(container->subControllers.at(0));
   ASSERT_TRUE(list);
-  EXPECT_EQ(list->viewControllers.size(), 9u);
+  // The tabs from the More tile's own slot on (five slots, the fifth the tile's).
+  ASSERT_EQ(list->viewControllers.size(), 5u);
+  EXPECT_EQ(list->viewControllers.front()->title(), "Extra 2");
   EXPECT_GOLDEN(driver.tree(), "grid-more-list");
 
   ASSERT_TRUE(driver.tap("Extra 6"));
