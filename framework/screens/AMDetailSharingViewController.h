@@ -61,7 +61,7 @@ class AMDetailSharingViewController : public AMDetailViewController,
 
   bool shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation) override { return true; }
   // Closes an open share sheet without acting on it.
-  virtual void willRotateToInterfaceOrientation(platform::InterfaceOrientation orientation, double duration);
+  void willRotateToInterfaceOrientation(platform::InterfaceOrientation orientation, double duration) override;
 
   void storeCachedTwitterOAuthData(const std::string& data, const std::string& username) override;
   std::optional<std::string> cachedTwitterOAuthDataForUsername(const std::string& username) override;

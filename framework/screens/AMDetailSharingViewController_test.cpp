@@ -126,9 +126,11 @@ TEST_F(SharingScreenTest, SheetOffersSmsOnlyWhereTheDeviceSendsTexts) {
   EXPECT_EQ(screen->facebookShares, 1) << "the Facebook button reaches the screen's hook";
 }
 
-TEST_F(SharingScreenTest, RotationClosesTheSheetWithoutAction) {
+TEST_F(SharingScreenTest, TurningTheTabletClosesTheSheetWithoutAction) {
+  platform::Device::setProfile(platform::DeviceProfile::tablet());
   screen->shareContent();
-  screen->willRotateToInterfaceOrientation(platform::InterfaceOrientation::LandscapeLeft, 0.3);
+  ASSERT_FALSE(platform::ActionSheet::visibleSheets().empty());
+  EXPECT_GE(platform::Device::rotate(platform::InterfaceOrientation::PortraitUpsideDown), 1);
   EXPECT_TRUE(platform::ActionSheet::visibleSheets().empty());
   EXPECT_EQ(presented(), nullptr);
   EXPECT_TRUE(platform::Outbox::list().empty());
