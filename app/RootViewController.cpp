@@ -149,6 +149,7 @@ void RootViewController::loadSettings() {
   auto& defaults = UserDefaults::standard();
   std::string code = defaults.stringForKey(kBuildAppCode);
   if (code.empty()) code = defaults.stringForKey(kAppCode);
+  askedAppCode_ = code;
   startRequest(BuildSettings::current().url("/iphone/settings.php?app_code=" + codeText(code) + "&version=4"));
 }
 
@@ -195,6 +196,10 @@ void RootViewController::didFinishLoading(platform::UrlConnection&) {
     // An error page is no configuration: keep the last good one, as on a failed request.
     configurationProblem =
         std::string(name) + " answered with status " + std::to_string(status_) + "; using the stored configuration";
+    if (m_loadingSettings && status_ == 404)
+      configurationProblem = "the content server knows no app code \"" +
+                             (askedAppCode_.empty() ? std::string("(null)") : askedAppCode_) +
+                             "\" (settings.php answered with status 404); using the stored configuration";
     platform::logWarning(configurationProblem);
     if (m_loadingSettings) keepStoredAppCode();
     displayTabBar();

@@ -198,6 +198,8 @@ class RootViewController : public platform::ViewController,
   std::vector<std::shared_ptr<AsyncImageView>> tabIcons_;
   platform::TaskId loadTask_ = 0;
   int status_ = 0;
+  // The app code the settings request asked for, to name it when unknown.
+  std::string askedAppCode_;
 };
 
 }  // namespace zv

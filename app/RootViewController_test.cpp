@@ -270,6 +270,15 @@ TEST(RootViewController, SecondStartWithTheServerDownShowsTheStoredTabsAndCached
   EXPECT_GOLDEN(driver.tree(), "offline-second-start");
 }
 
+TEST(RootViewController, AnUnknownAppCodeIsNamedAsSuch) {
+  AppTestServer fixture("nosuchshop");
+  LaunchedApp shell;
+  shell.launch();
+  ASSERT_TRUE(shell.loadConfiguration());
+  EXPECT_NE(shell.root()->configurationProblem.find("knows no app code \"nosuchshop\""), std::string::npos)
+      << shell.root()->configurationProblem;
+}
+
 TEST(RootViewController, BuildWithoutAppCodeAsksForTheNullCode) {
   AppTestServer fixture("");
   LaunchedApp shell;
