@@ -64,11 +64,14 @@ struct PreviewApp {
 
   zvserver::ContentServer& server() { return fixture.server(); }
 
-  // The preview tab on screen with its feed loaded and its panel settled.
+  // The maker's one tab, made by the screen factory from its descriptor,
+  // with its feed loaded and its panel settled.
   void open() {
-    screen = ContentChangerViewController::create();
-    screen->tab_id = 31;
-    shell.root()->view()->addSubview(screen->view());
+    auto shown = driver.findClass("ContentChangerViewController");
+    ASSERT_TRUE(shown) << driver.tree();
+    screen = std::dynamic_pointer_cast<ContentChangerViewController>(shown->owningController());
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->tab_id, 31);
     EXPECT_TRUE(runUntil([&] { return !screen->activeDownload; }));
     RunLoop::main().advance(platform::Duration(0.5));
   }
@@ -425,11 +428,17 @@ TEST(ContentChangerViewController, TabletUsesItsOwnInterfaceFileAndTurnsOnlyUpri
   for (const auto& c : cases) EXPECT_EQ(tablet->shouldAutorotateToInterfaceOrientation(c.orientation), c.turns);
 }
 
-TEST(ContentChangerViewController, IsRegisteredForTheScreenFactory) {
-  ContentChangerViewController::registerClass();
-  auto& registry = platform::ClassRegistry::shared();
-  EXPECT_TRUE(std::dynamic_pointer_cast<ContentChangerViewController>(registry.create("ContentChangerViewController")));
-  EXPECT_EQ(registry.parentOf("ContentChangerViewController"), "AMDetailViewController");
+TEST(ContentChangerViewController, TheFactoryMakesItFromTheMakersTab) {
+  PreviewApp app;
+  auto screen = app.shell.root()->viewControllerFromJSON(
+      platform::Value{{"ViewController", "ContentChangerViewController"}, {"tab_id", "31"}, {"TabLabel", "Preview"}});
+  ASSERT_TRUE(screen);
+  auto navigation = std::dynamic_pointer_cast<platform::NavigationController>(screen);
+  auto changer = std::dynamic_pointer_cast<ContentChangerViewController>(navigation ? navigation->topViewController()
+                                                                                   : screen);
+  ASSERT_TRUE(changer);
+  EXPECT_EQ(changer->tab_id, 31);
+  EXPECT_EQ(platform::ClassRegistry::shared().parentOf("ContentChangerViewController"), "AMDetailViewController");
 }
 
 }  // namespace
