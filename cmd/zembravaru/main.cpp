@@ -28,6 +28,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/services/system/Application.h"
 #include "platform/services/system/Device.h"
+#include "platform/services/system/DeviceRotation.h"
 #include "platform/services/location/Location.h"
 #include "platform/services/location/LocationSource.h"
 #include "platform/ui/Driver.h"
@@ -288,11 +289,11 @@ class Runner {
 
   // The device turned by the person holding it.
   static platform::DriverResult rotate(const std::string& name) {
-    auto orientation = platform::Device::parseOrientation(name);
+    auto orientation = platform::parseOrientation(name);
     if (!orientation)
       return platform::DriverResult::failure("rotate takes portrait, upside-down, landscape-left or landscape-right");
     platform::DriverResult result;
-    if (platform::Device::rotate(*orientation) == 0) result.message = "no screen turns to " + name;
+    if (platform::rotateDevice(*orientation) == 0) result.message = "no screen turns to " + name;
     return result;
   }
 

@@ -8,6 +8,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/system/Device.h"
+#include "platform/services/system/DeviceRotation.h"
 #include "platform/services/compose/Outbox.h"
 #include "platform/services/store/SecureStore.h"
 #include "platform/services/testing/MimeReader.h"
@@ -130,7 +131,7 @@ TEST_F(SharingScreenTest, TurningTheTabletClosesTheSheetWithoutAction) {
   platform::Device::setProfile(platform::DeviceProfile::tablet());
   screen->shareContent();
   ASSERT_FALSE(platform::ActionSheet::visibleSheets().empty());
-  EXPECT_GE(platform::Device::rotate(platform::InterfaceOrientation::PortraitUpsideDown), 1);
+  EXPECT_GE(platform::rotateDevice(platform::InterfaceOrientation::PortraitUpsideDown), 1);
   EXPECT_TRUE(platform::ActionSheet::visibleSheets().empty());
   EXPECT_EQ(presented(), nullptr);
   EXPECT_TRUE(platform::Outbox::list().empty());

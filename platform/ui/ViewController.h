@@ -52,10 +52,6 @@ class ViewController : public Responder {
   virtual bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) {
     return orientation == InterfaceOrientation::Portrait;
   }
-  // The device turns and this screen, on screen, takes the new orientation
-  // (Device::rotate tells every such screen, will before did).
-  virtual void willRotateToInterfaceOrientation(InterfaceOrientation /*orientation*/, double /*duration*/) {}
-  virtual void didRotateFromInterfaceOrientation(InterfaceOrientation /*from*/) {}
   bool isAppeared() const { return appearance_ == Appearance::Appeared; }
 
   // --- what bars show

@@ -17,8 +17,7 @@ class Bundle {
  public:
   // The app's resources: the folder given to setMainBundlePath, else
   // $ZV_RESOURCES, else the first "resources" folder beside the executable
-  // or up to three folders above it, else an installed runner's
-  // <prefix>/share/zembravaru/resources, else the source tree's resources.
+  // or up to three folders above it.
   static std::shared_ptr<Bundle> mainBundle();
   static void setMainBundlePath(const std::filesystem::path& folder);
   // The bundle for a folder, shared per path; nullptr when it is no folder.

@@ -3,8 +3,6 @@
 #include <mutex>
 
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
 
 namespace platform {
 namespace {
@@ -69,45 +67,6 @@ void Device::setOrientation(InterfaceOrientation o) {
   current().orientation = o;
 }
 
-std::optional<InterfaceOrientation> Device::parseOrientation(const std::string& name) {
-  if (name == "portrait") return InterfaceOrientation::Portrait;
-  if (name == "upside-down") return InterfaceOrientation::PortraitUpsideDown;
-  if (name == "landscape-left") return InterfaceOrientation::LandscapeLeft;
-  if (name == "landscape-right") return InterfaceOrientation::LandscapeRight;
-  return std::nullopt;
-}
-
-namespace {
-
-// The controllers on screen, outermost first: each one's modal screen,
-// else the children its container shows.
-void onScreen(const std::shared_ptr<ViewController>& c, std::vector<std::shared_ptr<ViewController>>& out) {
-  if (!c) return;
-  out.push_back(c);
-  if (auto modal = c->modalViewController()) {
-    onScreen(modal, out);
-    return;
-  }
-  for (auto& child : c->visibleChildren()) onScreen(child, out);
-}
-
-}  // namespace
-
-int Device::rotate(InterfaceOrientation o, double duration) {
-  InterfaceOrientation from = orientation();
-  setOrientation(o);
-  auto window = Window::keyWindow();
-  if (!window) return 0;
-  std::vector<std::shared_ptr<ViewController>> shown;
-  onScreen(window->rootViewController(), shown);
-  std::vector<std::shared_ptr<ViewController>> turning;
-  for (auto& c : shown)
-    if (c->shouldAutorotateToInterfaceOrientation(o)) turning.push_back(c);
-  for (auto& c : turning) c->willRotateToInterfaceOrientation(o, duration);
-  for (auto& c : turning) c->didRotateFromInterfaceOrientation(from);
-  return static_cast<int>(turning.size());
-}
-
 std::vector<std::string> Device::preferredLanguages() {
   Value stored = UserDefaults::standard().objectForKey("AppleLanguages");
   if (stored.is_array() && !stored.empty()) {
@@ -151,9 +110,16 @@ std::optional<Error> Device::applySetting(const std::string& setting) {
     if (value != "1" && value != "2" && value != "3") return bad();
     p.screenScale = std::stod(value);
   } else if (name == "orientation") {
-    auto o = parseOrientation(value);
-    if (!o) return bad();
-    p.orientation = *o;
+    if (value == "portrait")
+      p.orientation = InterfaceOrientation::Portrait;
+    else if (value == "upside-down")
+      p.orientation = InterfaceOrientation::PortraitUpsideDown;
+    else if (value == "landscape-left")
+      p.orientation = InterfaceOrientation::LandscapeLeft;
+    else if (value == "landscape-right")
+      p.orientation = InterfaceOrientation::LandscapeRight;
+    else
+      return bad();
   } else if (name == "languages") {
     std::vector<std::string> langs;
     std::size_t start = 0;

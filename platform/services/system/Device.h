@@ -51,12 +51,6 @@ class Device {
   static double screenScale() { return profile().screenScale; }
   static InterfaceOrientation orientation() { return profile().orientation; }
   static void setOrientation(InterfaceOrientation o);
-  // The person turns the device: the orientation changes, and every
-  // controller on the key window's screen (the root, the screens its
-  // containers show, modal screens) that takes the new orientation hears
-  // willRotateToInterfaceOrientation, then didRotateFromInterfaceOrientation.
-  // Returns how many screens took it.
-  static int rotate(InterfaceOrientation o, double duration = 0.3);
   static bool isPortrait(InterfaceOrientation o) {
     return o == InterfaceOrientation::Portrait || o == InterfaceOrientation::PortraitUpsideDown;
   }
@@ -66,9 +60,6 @@ class Device {
   static bool canSendMail() { return profile().canSendMail; }
   static bool canSendText() { return profile().canSendText; }
   static bool hasCamera() { return profile().hasCamera; }
-
-  // "portrait", "upside-down", "landscape-left" or "landscape-right".
-  static std::optional<InterfaceOrientation> parseOrientation(const std::string& name);
 
   // One runner setting, "name=value": device=phone|tablet, model, system-name,
   // system-version, scale, orientation=portrait|upside-down|landscape-left|
