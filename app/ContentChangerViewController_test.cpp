@@ -60,6 +60,9 @@ struct PreviewApp {
     platform::AlertView::discardAll();
     shell.launch();
     EXPECT_TRUE(shell.loadConfiguration());
+    // The maker's Preview tab loads its own feed and pictures first.
+    EXPECT_TRUE(runUntil([] { return !platform::Application::shared().isNetworkActivityIndicatorVisible(); }));
+    RunLoop::main().runUntilIdle();
   }
 
   zvserver::ContentServer& server() { return fixture.server(); }

@@ -449,9 +449,6 @@ TEST(Renderer, ViewWithoutAreaGivesNoImage) {
   EXPECT_TRUE(Renderer(1).pngData(*empty).empty());
 }
 
-}  // namespace
-}  // namespace platform
-
 TEST(Renderer, PhoneMoreListDrawsTabIconsDarkOnItsWhiteRows) {
   BitmapContext white(Size{30, 30});
   white.fillRect(Rect(0, 0, 30, 30), Color::whiteColor());
@@ -484,3 +481,6 @@ TEST(Renderer, PhoneMoreListDrawsTabIconsDarkOnItsWhiteRows) {
   EXPECT_LT(p.g, 128);
   EXPECT_LT(p.b, 128);
 }
+
+}  // namespace
+}  // namespace platform
