@@ -385,17 +385,17 @@ TEST(ContentChangerViewController, OnlyTheMakersOwnAppShowsThePreviewPanel) {
   EXPECT_EQ(platform::Driver(window).tree(),
             "Window (0,0,320,480)\n"
             "  View <ContentChangerViewController> (0,20,320,460)\n"
-            "    ImageView (0,0,320,480) [image]\n"
-            "    View (20,24,280,400)\n"
-            "      Label (0,0,280,64) \"Enter the code you have been given below to view a demo\"\n"
-            "      Label (0,76,280,21) \"App Code\"\n"
-            "      TextField (0,100,280,31) #1281 \"Email Address\" [placeholder]\n"
-            "      Label (0,142,280,21) \"Password\"\n"
-            "      TextField (0,166,280,31) #1282 \"Password\" [placeholder]\n"
-            "      Button (0,216,280,44)\n"
-            "        Label (0,0,280,44) \"Load Demo\"\n"
-            "      Label (0,276,280,80) \"Once viewing a demo you can return to this app by shaking your device.\"\n"
-            "      Button (236,356,44,44) #1283 \"Reset demo\"\n");
+            "    ImageView (0,20,320,480) [image]\n"
+            "    View (20,44,280,400)\n"
+            "      Label (20,44,280,64) \"Enter the code you have been given below to view a demo\"\n"
+            "      Label (20,120,280,21) \"App Code\"\n"
+            "      TextField (20,144,280,31) #1281 \"Email Address\" [placeholder]\n"
+            "      Label (20,186,280,21) \"Password\"\n"
+            "      TextField (20,210,280,31) #1282 \"Password\" [placeholder]\n"
+            "      Button (20,260,280,44)\n"
+            "        Label (20,260,280,44) \"Load Demo\"\n"
+            "      Label (20,320,280,80) \"Once viewing a demo you can return to this app by shaking your device.\"\n"
+            "      Button (256,400,44,44) #1283 \"Reset demo\"\n");
 }
 
 TEST(ContentChangerViewController, PreviewPanelSettlesAfterItsPopIn) {
