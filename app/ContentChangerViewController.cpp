@@ -17,6 +17,7 @@
 #include "platform/services/system/Application.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/AlertView.h"
+#include "framework/screens/TabScreenRegistry.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/LayoutRegistry.h"
@@ -156,9 +157,16 @@ void ContentChangerViewController::registerClass() {
   auto& layouts = platform::LayoutRegistry::shared();
   layouts.add(kPhoneLayout, [](platform::Responder& owner) { return buildLayout(owner, false); });
   layouts.add(kTabletLayout, [](platform::Responder& owner) { return buildLayout(owner, true); });
-  platform::ClassRegistry::shared().add("ContentChangerViewController", "AMDetailViewController",
-                                        [] { return create(); });
+  // The screen factory makes tab screens only from its own registry.
+  TabScreenRegistry::add<ContentChangerViewController>(
+      "ContentChangerViewController", "AMDetailViewController",
+      [](ContentChangerViewController& screen, const TabScreenRegistry::Tab& tab) {
+        screen.tab_id = static_cast<int>(tab.tab_id());
+      });
 }
+
+ContentChangerViewController::ContentChangerViewController()
+    : ContentChangerViewController(platform::Screen::main().isPad() ? kTabletLayout : kPhoneLayout) {}
 
 std::shared_ptr<ContentChangerViewController> ContentChangerViewController::create() {
   if (!platform::LayoutRegistry::shared().contains(kPhoneLayout)) registerClass();

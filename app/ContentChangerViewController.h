@@ -40,6 +40,8 @@ class ContentChangerViewController : public AMDetailViewController,
   static std::shared_ptr<ContentChangerViewController> create();
   // Registers the class (for the screen factory) and both interface files.
   static void registerClass();
+  // The interface file for the device's idiom (registerClass first).
+  ContentChangerViewController();
   explicit ContentChangerViewController(std::string layoutName);
   ~ContentChangerViewController() override;
 

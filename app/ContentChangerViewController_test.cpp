@@ -60,15 +60,21 @@ struct PreviewApp {
     platform::AlertView::discardAll();
     shell.launch();
     EXPECT_TRUE(shell.loadConfiguration());
+    // The maker's Preview tab loads its own feed and pictures first.
+    EXPECT_TRUE(runUntil([] { return !platform::Application::shared().isNetworkActivityIndicatorVisible(); }));
+    RunLoop::main().runUntilIdle();
   }
 
   zvserver::ContentServer& server() { return fixture.server(); }
 
-  // The preview tab on screen with its feed loaded and its panel settled.
+  // The maker's one tab, made by the screen factory from its descriptor,
+  // with its feed loaded and its panel settled.
   void open() {
-    screen = ContentChangerViewController::create();
-    screen->tab_id = 31;
-    shell.root()->view()->addSubview(screen->view());
+    auto shown = driver.findClass("ContentChangerViewController");
+    ASSERT_TRUE(shown) << driver.tree();
+    screen = std::dynamic_pointer_cast<ContentChangerViewController>(shown->owningController());
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->tab_id, 31);
     EXPECT_TRUE(runUntil([&] { return !screen->activeDownload; }));
     RunLoop::main().advance(platform::Duration(0.5));
   }
@@ -379,17 +385,17 @@ TEST(ContentChangerViewController, OnlyTheMakersOwnAppShowsThePreviewPanel) {
   EXPECT_EQ(platform::Driver(window).tree(),
             "Window (0,0,320,480)\n"
             "  View <ContentChangerViewController> (0,20,320,460)\n"
-            "    ImageView (0,0,320,480) [image]\n"
-            "    View (20,24,280,400)\n"
-            "      Label (0,0,280,64) \"Enter the code you have been given below to view a demo\"\n"
-            "      Label (0,76,280,21) \"App Code\"\n"
-            "      TextField (0,100,280,31) #1281 \"Email Address\" [placeholder]\n"
-            "      Label (0,142,280,21) \"Password\"\n"
-            "      TextField (0,166,280,31) #1282 \"Password\" [placeholder]\n"
-            "      Button (0,216,280,44)\n"
-            "        Label (0,0,280,44) \"Load Demo\"\n"
-            "      Label (0,276,280,80) \"Once viewing a demo you can return to this app by shaking your device.\"\n"
-            "      Button (236,356,44,44) #1283 \"Reset demo\"\n");
+            "    ImageView (0,20,320,480) [image]\n"
+            "    View (20,44,280,400)\n"
+            "      Label (20,44,280,64) \"Enter the code you have been given below to view a demo\"\n"
+            "      Label (20,120,280,21) \"App Code\"\n"
+            "      TextField (20,144,280,31) #1281 \"Email Address\" [placeholder]\n"
+            "      Label (20,186,280,21) \"Password\"\n"
+            "      TextField (20,210,280,31) #1282 \"Password\" [placeholder]\n"
+            "      Button (20,260,280,44)\n"
+            "        Label (20,260,280,44) \"Load Demo\"\n"
+            "      Label (20,320,280,80) \"Once viewing a demo you can return to this app by shaking your device.\"\n"
+            "      Button (256,400,44,44) #1283 \"Reset demo\"\n");
 }
 
 TEST(ContentChangerViewController, PreviewPanelSettlesAfterItsPopIn) {
@@ -425,11 +431,17 @@ TEST(ContentChangerViewController, TabletUsesItsOwnInterfaceFileAndTurnsOnlyUpri
   for (const auto& c : cases) EXPECT_EQ(tablet->shouldAutorotateToInterfaceOrientation(c.orientation), c.turns);
 }
 
-TEST(ContentChangerViewController, IsRegisteredForTheScreenFactory) {
-  ContentChangerViewController::registerClass();
-  auto& registry = platform::ClassRegistry::shared();
-  EXPECT_TRUE(std::dynamic_pointer_cast<ContentChangerViewController>(registry.create("ContentChangerViewController")));
-  EXPECT_EQ(registry.parentOf("ContentChangerViewController"), "AMDetailViewController");
+TEST(ContentChangerViewController, TheFactoryMakesItFromTheMakersTab) {
+  PreviewApp app;
+  auto screen = app.shell.root()->viewControllerFromJSON(
+      platform::Value{{"ViewController", "ContentChangerViewController"}, {"tab_id", "31"}, {"TabLabel", "Preview"}});
+  ASSERT_TRUE(screen);
+  auto navigation = std::dynamic_pointer_cast<platform::NavigationController>(screen);
+  auto changer = std::dynamic_pointer_cast<ContentChangerViewController>(navigation ? navigation->topViewController()
+                                                                                   : screen);
+  ASSERT_TRUE(changer);
+  EXPECT_EQ(changer->tab_id, 31);
+  EXPECT_EQ(platform::ClassRegistry::shared().parentOf("ContentChangerViewController"), "AMDetailViewController");
 }
 
 }  // namespace

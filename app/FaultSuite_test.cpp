@@ -112,7 +112,8 @@ TEST_F(StartupFaults, SettingsRequestFailureKeepsTheStoredConfiguration) {
     EXPECT_FALSE(shell.root()->configurationProblem.empty());
     EXPECT_EQ(UserDefaults::standard().objectForKey("settings"), goodSettings());
     EXPECT_EQ(savedValue("settings"), goodSettings());
-    EXPECT_FALSE(UserDefaults::standard().hasKey("appCode"));
+    // The build's code stands in until a settings reply names one.
+    EXPECT_EQ(UserDefaults::standard().stringForKey("appCode"), "demo");
     if (c.fault.kind == Fault::Kind::kGarbageBody) {
       // A reply came, only not a record: the load went on to the tab list
       // (which the server answered well) and the texts.

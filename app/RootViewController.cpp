@@ -150,6 +150,7 @@ void RootViewController::loadSettings() {
   auto& defaults = UserDefaults::standard();
   std::string code = defaults.stringForKey(kBuildAppCode);
   if (code.empty()) code = defaults.stringForKey(kAppCode);
+  askedAppCode_ = code;
   startRequest(BuildSettings::current().url("/iphone/settings.php?app_code=" + codeText(code) + "&version=4"));
 }
 
@@ -158,6 +159,13 @@ void RootViewController::loadTabs() {
   m_loadingSettings = false;
   std::string code = UserDefaults::standard().stringForKey(kAppCode);
   startRequest(BuildSettings::current().url("/iphone/tabs.php?version=4&app_code=" + codeText(code)));
+}
+
+void RootViewController::keepStoredAppCode() {
+  auto& defaults = UserDefaults::standard();
+  if (!defaults.stringForKey(kAppCode).empty()) return;
+  std::string code = storedAppCode.empty() ? defaults.stringForKey(kBuildAppCode) : storedAppCode;
+  if (!code.empty()) defaults.setString(kAppCode, code);
 }
 
 void RootViewController::startRequest(const std::string& url) {
@@ -189,7 +197,12 @@ void RootViewController::didFinishLoading(platform::UrlConnection&) {
     // An error page is no configuration: keep the last good one, as on a failed request.
     configurationProblem =
         std::string(name) + " answered with status " + std::to_string(status_) + "; using the stored configuration";
+    if (m_loadingSettings && status_ == 404)
+      configurationProblem = "the content server knows no app code \"" +
+                             (askedAppCode_.empty() ? std::string("(null)") : askedAppCode_) +
+                             "\" (settings.php answered with status 404); using the stored configuration";
     platform::logWarning(configurationProblem);
+    if (m_loadingSettings) keepStoredAppCode();
     displayTabBar();
     return;
   }
@@ -205,6 +218,7 @@ void RootViewController::didFailWithError(platform::UrlConnection&, const platfo
                          (m_loadingSettings ? "settings.php" : "tabs.php") + "): " + error.message +
                          "; using the stored configuration";
   platform::logWarning(configurationProblem);
+  if (m_loadingSettings) keepStoredAppCode();
   displayTabBar();
 }
 
@@ -228,6 +242,7 @@ void RootViewController::settingsArrived(const platform::Data& body) {
   } else {
     configurationProblem = "settings.php reply is not a settings record; keeping the stored settings";
     platform::logWarning(configurationProblem);
+    keepStoredAppCode();
   }
   storeColours(defaults.objectForKey(kSettings));
   ObjectStore::objectStore().setObject(platform::Bundle::mainBundle()->bundlePath().string(), kMyBundlePath);

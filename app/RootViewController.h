@@ -72,6 +72,10 @@ class RootViewController : public platform::ViewController,
   // Called when a settings reply has stored an app code (the push token
   // waits for it).
   std::function<void()> didStoreAppCode;
+  // The app code the stored configuration was loaded for (launch forgets
+  // user defaults "appCode" before the root starts): until a good settings
+  // reply names a code, requests carry this one, else the build's own.
+  std::string storedAppCode;
   // Why the last configuration load fell back to the stored configuration;
   // empty when it did not. The runner prints it.
   std::string configurationProblem;
@@ -94,6 +98,11 @@ class RootViewController : public platform::ViewController,
   void loadTabs();
   static platform::Value defaultTabs();
   static void setDefaultTabs();
+  // When no settings reply has named an app code, stores the one the
+  // stored configuration belongs to (see storedAppCode) as "appCode", so
+  // the tab request and every feed ask for the business whose tabs and
+  // cached feeds are on disk, never for none.
+  void keepStoredAppCode();
   // True while a configuration request runs.
   bool isLoading() const { return activeDownload.has_value(); }
 
@@ -111,6 +120,8 @@ class RootViewController : public platform::ViewController,
   // The More list for a list of all tab screens: those from the first
   // index that has no place of its own (by idiom and layout) on.
   std::shared_ptr<MoreTableViewControlleriPad> getMoreTableViewControllerTab(const ScreenList& screens);
+  // The grid home's More tile: the same list, of every tab screen.
+  std::shared_ptr<platform::ViewController> moreListViewController(const ScreenList& screens) override;
   // Asks once per installation whether the user wants to join the mailing
   // list, when the business has a mailing-list tab and asks for it.
   void checkMailingListEnabled(const std::shared_ptr<platform::AlertViewDelegate>& delegate) override;
@@ -190,6 +201,8 @@ class RootViewController : public platform::ViewController,
   std::vector<std::shared_ptr<AsyncImageView>> tabIcons_;
   platform::TaskId loadTask_ = 0;
   int status_ = 0;
+  // The app code the settings request asked for, to name it when unknown.
+  std::string askedAppCode_;
 };
 
 }  // namespace zv

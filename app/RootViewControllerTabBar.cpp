@@ -220,6 +220,10 @@ std::shared_ptr<MoreTableViewControlleriPad> RootViewController::getMoreTableVie
   return list;
 }
 
+std::shared_ptr<platform::ViewController> RootViewController::moreListViewController(const ScreenList& screens) {
+  return getMoreTableViewControllerTab(screens);
+}
+
 // --- the mailing-list question
 
 void RootViewController::checkMailingListEnabled(const std::shared_ptr<platform::AlertViewDelegate>& delegate) {

@@ -414,6 +414,9 @@ void ZAHomeViewController::addControllerToContainer(const std::shared_ptr<platfo
   }
 
   home->addSubview(panel);
+  // The panel and the screen it holds come into view.
+  container->viewWillAppear(true);
+  container->viewDidAppear(true);
 }
 
 void ZAHomeViewController::didDismissWithButtonIndex(platform::AlertView& alert, int buttonIndex) {

@@ -9,6 +9,7 @@
 #include "framework/content/AMCache.h"
 #include "framework/content/BuildSettings.h"
 #include "framework/images/ImageQueues.h"
+#include "framework/location/LocationManagerController.h"
 #include "framework/media/LittleMediaPlayer.h"
 #include "framework/store/ObjectStore.h"
 #include "framework/screens/PullToRefreshWebViewController.h"
@@ -82,6 +83,7 @@ bool ZembraVaruAppDelegate::didFinishLaunchingWithOptions(const platform::Value&
   checkAndCreateDatabase();
   database_ = std::make_unique<ZembraaAppDatabase>();
 
+  std::string storedCode = UserDefaults::standard().stringForKey(kAppCode);
   UserDefaults::standard().removeObjectForKey(kAppCode);
 
   ContentChangerViewController::registerClass();
@@ -90,6 +92,7 @@ bool ZembraVaruAppDelegate::didFinishLaunchingWithOptions(const platform::Value&
   SuperuserViewController::registerClass();
   SecretViewController::registerClass();
   installRootViewController();
+  rootViewController_->storedAppCode = storedCode;
   window_->makeKeyAndVisible();
 
   if (!playMovieAtURL()) rootViewController_->showSplash();
@@ -129,6 +132,8 @@ void ZembraVaruAppDelegate::adoptRootViewController(const std::shared_ptr<RootVi
 // --- lifecycle
 
 void ZembraVaruAppDelegate::applicationDidEnterBackground() { stopLocationFinding(); }
+
+void ZembraVaruAppDelegate::stopLocationFinding() { LocationManagerController::sharedInstance()->stopLocationFinding(); }
 
 void ZembraVaruAppDelegate::applicationWillEnterForeground() {
   platform::Application::shared().setApplicationIconBadgeNumber(0);

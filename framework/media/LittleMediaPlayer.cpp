@@ -1,5 +1,7 @@
 #include "framework/media/LittleMediaPlayer.h"
 
+#include "platform/ui/GestureRecognizer.h"
+
 #include <cmath>
 #include <cstdio>
 #include <mutex>
@@ -128,6 +130,15 @@ std::shared_ptr<platform::View> buildBar(platform::Responder& owner, double widt
   wire(view->forwardButton, &LittleMediaPlayer::next);
   wire(close, &LittleMediaPlayer::close);
   wire(view->volumeIconButton, &LittleMediaPlayer::clickVolumeButton);
+  // A finger moving over the open volume pop-up (on the knob or the track)
+  // sets the volume where it is.
+  std::weak_ptr<platform::View> volumeBar = view->volumeBarView;
+  view->volumeBarView->addGestureRecognizer(
+      std::make_shared<platform::PanGestureRecognizer>([weak, volumeBar](platform::GestureRecognizer& pan) {
+        auto self = weak.lock();
+        auto bar = volumeBar.lock();
+        if (self && bar) self->touchesMovedInVolumeBar(pan.locationInView(bar.get()));
+      }));
   return view;
 }
 

@@ -11,6 +11,7 @@
 #include "framework/testing/ShellStandIn.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Driver.h"
 #include "platform/services/media/AudioSession.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Window.h"
@@ -293,9 +294,15 @@ TEST_F(MiniPlayerTest, VolumeDragSetsTheSystemVolumeAndMovesTheKnob) {
   struct Case {
     double y, volume, knobY;
   };
+  platform::Driver driver;
   for (auto c : {Case{3, 1.0, 6}, Case{31, 0.5, 31}, Case{60, 0.0, 56}, Case{6.9, 1.0, 6}}) {
     SCOPED_TRACE(c.y);
-    player->touchesMovedInVolumeBar({20, c.y});
+    // A finger on the knob, dragged to y in the pop-up.
+    auto knob = view->adjustButton;
+    Rect onKnob = knob->convertRect(knob->bounds(), nullptr);
+    platform::Point to = view->volumeBarView->convertPoint({14, c.y}, nullptr);
+    auto dragged = driver.drag({onKnob.midX(), onKnob.midY()}, to.x - onKnob.midX(), to.y - onKnob.midY());
+    ASSERT_TRUE(dragged) << dragged.message;
     EXPECT_DOUBLE_EQ(platform::AudioSession::shared().musicVolume(), c.volume);
     EXPECT_DOUBLE_EQ(view->adjustButton->frame().y(), c.knobY);
     EXPECT_DOUBLE_EQ(view->volumeBlue->frame().y(), c.knobY + 4);

@@ -189,6 +189,49 @@ TEST(Driver, ScrollingMovesTheContentAndRevealsRows) {
   EXPECT_EQ(f.screen->table->contentOffset().y, 40 * 44 - 286);
 }
 
+TEST(Driver, AFingerDraggedOverAListScrollsItAndNothingElseScrolls) {
+  Fixture f;
+  f.screen->rows.clear();
+  for (int i = 0; i < 40; ++i) f.screen->rows.push_back("Row " + std::to_string(i));
+  f.screen->table->reloadData();
+  Driver driver;
+  // The finger moves up over the list (window points): the rows follow it.
+  ASSERT_TRUE(driver.scrollAt({160, 400}, 0, -200));
+  EXPECT_EQ(f.screen->table->contentOffset().y, 200);
+  auto overTheButton = driver.scrollAt({160, 160}, 0, -200);
+  EXPECT_FALSE(overTheButton);
+  EXPECT_NE(overTheButton.message.find("nothing scrolls"), std::string::npos);
+}
+
+TEST(Driver, TapFindsALabelWrappedOverSeveralLines) {
+  Fixture f;
+  f.screen->status->text = "Tap here\nto  retry";
+  f.screen->status->numberOfLines = 0;
+  Driver driver;
+  EXPECT_EQ(driver.findText("Tap here to retry"), f.screen->status);
+  EXPECT_EQ(driver.findText("Tap here to"), nullptr);
+}
+
+TEST(Driver, TreeLeavesOutWhatAnOpaqueScreenCoversUnlessAskedForAll) {
+  Fixture f;
+  auto cover = std::make_shared<ViewController>();
+  cover->setView(std::make_shared<View>(Rect(0, 0, 320, 460)));
+  cover->view()->backgroundColor = Color::whiteColor();
+  auto note = std::make_shared<Label>(Rect(20, 30, 200, 21));
+  note->text = "In front";
+  cover->view()->addSubview(note);
+  f.nav->presentModalViewController(cover, false);
+  Driver driver;
+  std::string shown = driver.tree();
+  EXPECT_EQ(shown.find("Settings"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("Alpha"), std::string::npos) << shown;
+  // The label in front, in window points (the modal view starts below the status bar).
+  EXPECT_NE(shown.find("Label (20,50,200,21) \"In front\""), std::string::npos) << shown;
+  std::string all = driver.tree(true);
+  EXPECT_NE(all.find("\"Alpha\""), std::string::npos) << all;
+  EXPECT_NE(all.find("\"In front\""), std::string::npos) << all;
+}
+
 TEST(ClassRegistry, CreatesOnlyRegisteredNamesAndAnswersKindOf) {
   auto& registry = ClassRegistry::shared();
   registry.add("SettingsScreen", "ViewController", [] { return std::make_shared<SettingsScreen>(); });
