@@ -51,7 +51,7 @@ const char* const kUsage =
     "  --location LAT,LON  the device's position\n"
     "  --script FILE       read commands from FILE instead of standard input\n"
     "commands: tree | tap TEXT | tap #TAG | type TEXT | alert BUTTON | back | shake |\n"
-    "          drag X,Y DX,DY | default KEY TEXT | music TAB_ID |\n"
+    "          drag X,Y DX,DY | scroll DX,DY | default KEY TEXT | music TAB_ID |\n"
     "          remote play|pause|stop|toggle|next|previous | wait SECONDS | shot FILE.png | quit\n";
 
 struct Options {
@@ -192,6 +192,11 @@ class Runner {
       auto by = space == std::string::npos ? std::nullopt : parsePair(trim(argument.substr(space + 1)));
       if (!from || !by) return report(platform::DriverResult::failure("drag takes X,Y DX,DY (window points)"));
       result = driver_.drag(*from, by->x, by->y);
+    } else if (command == "scroll") {
+      // The frontmost scroll view's content moved by DX,DY points (positive DY shows what lies below).
+      auto by = parsePair(argument);
+      if (!by) return report(platform::DriverResult::failure("scroll takes DX,DY (points)"));
+      result = driver_.scroll(by->x, by->y);
     } else if (command == "default") {
       // A text in the app's user defaults, as a setting made on the device.
       auto space = argument.find(' ');
@@ -217,7 +222,7 @@ class Runner {
       std::cout << "wrote " << argument << "\n";
     } else {
       return report(platform::DriverResult::failure("unknown command: " + command + " (tree, tap, type, alert, "
-                                                    "back, shake, drag, default, music, remote, wait, shot, quit)"));
+                                                    "back, shake, drag, scroll, default, music, remote, wait, shot, quit)"));
     }
     return report(result);
   }
