@@ -110,8 +110,11 @@ TEST_F(WebViewScreenTest, TheDemoWebTabShowsItsPageAndItsLinksLeaveForTheSystem)
   EXPECT_FALSE(platform::Application::shared().isNetworkActivityIndicatorVisible());
   EXPECT_EQ(web.backgroundColor, platform::Color::clear());
 
-  // A page of the same site opens inside; going back returns.
-  ASSERT_TRUE(web.tapLink("Opening times"));
+  // A page of the same site opens inside, by a tap on the link where it
+  // shows on the laid-out page; going back returns.
+  ASSERT_TRUE(driver.scroll(0, 1000).ok);
+  auto tapped = driver.tap("Opening times");
+  ASSERT_TRUE(tapped.ok) << tapped.message;
   waitForPage(*screen);
   EXPECT_EQ(web.pageTitle(), "Opening times");
   screen->goBack();

@@ -69,6 +69,15 @@ bool encloses(const Rect& outer, const Rect& inner) {
 
 }  // namespace
 
+namespace {
+std::vector<Driver::TextLocator>& textLocators() {
+  static std::vector<Driver::TextLocator> locators;
+  return locators;
+}
+}  // namespace
+
+void Driver::addTextLocator(TextLocator locator) { textLocators().push_back(std::move(locator)); }
+
 std::shared_ptr<Window> Driver::window() const { return window_ ? window_ : Window::keyWindow(); }
 
 std::vector<Driver::Visible> Driver::collect() const {
@@ -143,9 +152,26 @@ std::shared_ptr<View> Driver::findClass(const std::string& className) const {
 // --- acting
 
 DriverResult Driver::tap(const std::string& text) {
-  auto v = findText(text);
-  if (!v) return DriverResult::failure("no visible view shows \"" + text + "\"");
-  return tapView(v);
+  if (auto v = findText(text)) return tapView(v);
+  // Text inside a view's own drawing, such as a link on a page: tapped
+  // where it shows, so the tap goes through hit testing like a finger's.
+  auto w = window();
+  auto all = collect();
+  bool outOfView = false;
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    std::optional<Rect> rect;
+    for (const auto& locate : textLocators())
+      if ((rect = locate(*it->view, text))) break;
+    if (!rect) continue;
+    Rect inWindow = it->view->convertRect(*rect, w.get()).intersection(it->windowRect);
+    if (inWindow.isEmpty()) {
+      outOfView = true;
+      continue;
+    }
+    return tapAt({inWindow.midX(), inWindow.midY()});
+  }
+  if (outOfView) return DriverResult::failure("\"" + text + "\" is not in view; scroll to it first");
+  return DriverResult::failure("no visible view shows \"" + text + "\"");
 }
 
 DriverResult Driver::tapTag(int tag) {

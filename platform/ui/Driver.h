@@ -5,7 +5,9 @@
 // scrolls, and prints the visible tree as indented text. Used by tests and
 // the runner.
 #pragma once
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,12 @@ class Driver {
   Driver() = default;
   explicit Driver(std::shared_ptr<Window> window) : window_(std::move(window)) {}
   std::shared_ptr<Window> window() const;
+
+  // Finds text inside a view's own drawing that acts on a tap (a link on a
+  // page), in the view's coordinates. tap(TEXT) asks the locators when no
+  // view shows the text whole, and taps where it shows.
+  using TextLocator = std::function<std::optional<Rect>(const View&, const std::string&)>;
+  static void addTextLocator(TextLocator locator);
 
   // --- finding (each lays the window out first)
   // Views whose own text (or accessibility label) is text, frontmost first.
