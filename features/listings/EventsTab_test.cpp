@@ -4,7 +4,6 @@
 #include "features/listings/EventDetailViewController.h"
 #include "features/listings/EventsViewController.h"
 #include "features/listings/testing/ListingsTab.h"
-#include "framework/content/AMCache.h"
 #include "framework/testing/PaintedImage.h"
 #include "platform/services/system/EventStore.h"
 #include "platform/services/system/EventViewController.h"
@@ -56,7 +55,9 @@ class EventsTab : public zvtest::ListingsServer {
     platform::Driver driver(tab.window);
     EXPECT_TRUE(driver.tap(title));
     auto detail = tab.topAs<EventDetailViewController>();
-    if (detail) EXPECT_TRUE(runUntil([&] { return detail->hasFinishedLoading && !detail->webview->isLoading(); }));
+    if (detail) {
+      EXPECT_TRUE(runUntil([&] { return detail->hasFinishedLoading && !detail->webview->isLoading(); }));
+    }
     return detail;
   }
   static bool alertShowing(const std::string& title) {
@@ -140,7 +141,8 @@ TEST_F(EventsTab, ACalendarThatRefusesTheEventTellsTheUser) {
     platform::EventStore::resetAccess();
     platform::EventStore::setAccessAnswer(c.access);
     writeFeed("events@tab_id=8", Value::array({c.row}));
-    AMCache::purgeExpiredItemsFromCache(0);
+    // Past the lists' thirty days, so this case's reply is asked for.
+    platform::RunLoop::main().advance(platform::Duration(31 * 86400.0));
     auto tab = open<EventsViewController>(descriptor());
     ASSERT_TRUE(openEvent(*tab, "Carol singing"));
     platform::Driver driver(tab->window);

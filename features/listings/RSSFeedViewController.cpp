@@ -50,6 +50,9 @@ void RSSFeedViewController::populateCell(const std::shared_ptr<platform::TableVi
   }
   if (backgroundImageView) listings::tintRow(*row, listings::rowColour(*this, indexPath, false), 0.5, true);
   row->accessoryType = platform::TableViewCellAccessoryType::None;
+  // Articles carry no id, which the list base takes for a row that opens nothing.
+  row->userInteractionEnabled = true;
+  row->selectionStyle = platform::TableViewCellSelectionStyle::Blue;
 }
 
 void RSSFeedViewController::didFinishLoadingImageWithResult(const AMRemoteImageResult& result) {

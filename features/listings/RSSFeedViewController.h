@@ -39,6 +39,11 @@ class RSSFeedViewController : public PullToRefreshTableViewController, public As
     return kRowHeight;
   }
   void showRefreshButton() override;
+  // Every article opens: its row has no id, which the list base asks for.
+  std::optional<platform::IndexPath> willSelectRowAtIndexPath(platform::TableView&,
+                                                              platform::IndexPath indexPath) override {
+    return indexPath;
+  }
   void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
 
   void finishedLoadingAnImage(AsyncImageView& view) override;

@@ -45,17 +45,22 @@ class WebLinksTab : public zvtest::ListingsServer {
 
 TEST_F(WebLinksTab, ThumbnailsLoadOncePerAddressOnTheListsQueueAndGrowTheirRows) {
   writeFeed("web_tiers@tab_id=10", links());
+  server->setFault("/pics/boat.png", zvserver::Fault::delayed(std::chrono::milliseconds(300)));
   auto tab = open<WebTierViewController>(descriptor());
   auto& screen = *tab->screen;
-  ASSERT_TRUE(screen.operationQueue);
-  EXPECT_EQ(screen.operationQueue->maxConcurrentOperationCount(), AMMasterViewController::kImageQueueWidth);
-  EXPECT_EQ(screen.operationQueue->maxConcurrentOperationCount(), 4);
   // Still loading: rows measured by their titles.
   EXPECT_EQ(height(screen, 0, 0), 44);
   EXPECT_EQ(height(screen, 0, 1), 65);
+  ASSERT_TRUE(screen.operationQueue);
+  EXPECT_EQ(screen.operationQueue->maxConcurrentOperationCount(), 4);
 
   settleList(tab->screen);
   EXPECT_EQ(requestsFor("boat.png"), 1u) << "two rows, one address, one download";
+  for (int row : {0, 2}) {
+    auto cell = std::dynamic_pointer_cast<StandardTableCell>(screen.masterTableView->cellForRowAtIndexPath({0, row}));
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(cell->thumbnail_image->image) << "row " << row << " shows the one download";
+  }
   EXPECT_EQ(requestsFor("fish.png"), 1u);
   EXPECT_EQ(height(screen, 0, 0), 75);
   EXPECT_EQ(height(screen, 0, 1), 65);

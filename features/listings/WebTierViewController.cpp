@@ -98,6 +98,20 @@ std::optional<double> WebTierViewController::heightForRowAtIndexPath(platform::T
   return measureTitle(platform::stringValue(*item, "title"), 210).height > 25 ? kTwoLineRowHeight : kOneLineRowHeight;
 }
 
+void WebTierViewController::didFinishLoadingImageWithResult(const AMRemoteImageResult& result) {
+  PullToRefreshTableViewController::didFinishLoadingImageWithResult(result);
+  if (!result.url || !hasThumbnail(*result.url) || !masterTableView) return;
+  if (masterTableView->isDecelerating() || masterTableView->isDragging()) return;
+  // One download served every row with this address; the base redrew only the one that asked.
+  std::vector<platform::IndexPath> waiting;
+  for (const auto& path : masterTableView->indexPathsForVisibleRows()) {
+    if (result.indexPath && path == *result.indexPath) continue;
+    const platform::Value* item = itemAt(*masterTableView, path);
+    if (item && platform::stringValue(*item, "thumbnail") == *result.url) waiting.push_back(path);
+  }
+  if (!waiting.empty()) masterTableView->reloadRowsAtIndexPaths(waiting, platform::TableViewRowAnimation::None);
+}
+
 void WebTierViewController::showRefreshButton() {
   // Replaces the base's step: this list never shows a reload button.
   auto loader = listings::startFeedBackground(*this, weakAs<AsyncImageViewDelegate>());

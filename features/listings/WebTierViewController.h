@@ -37,6 +37,9 @@ class WebTierViewController : public PullToRefreshTableViewController, public As
   void populateCell(const std::shared_ptr<platform::TableViewCell>& cell, const platform::Value& item,
                     platform::IndexPath indexPath) override;
   std::optional<double> heightForRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
+  // Stores the thumbnail (the list base), then shows it in every visible
+  // row that asked for the same address while it loaded.
+  void didFinishLoadingImageWithResult(const AMRemoteImageResult& result) override;
   void showRefreshButton() override;
   void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
   // Opens the link of the row at (section, row).

@@ -90,7 +90,9 @@ class ListingsServer : public PictureServer {
   // Lets a list on top finish its load and its row pictures.
   void settleList(const std::shared_ptr<platform::ViewController>& shown) {
     auto list = std::dynamic_pointer_cast<zv::AMMasterViewController>(shown);
-    if (list) EXPECT_TRUE(runUntil([&] { return !list->activeDownload; }));
+    if (list) {
+      EXPECT_TRUE(runUntil([&] { return !list->activeDownload; }));
+    }
     settle();
     if (list && list->operationQueue) list->operationQueue->waitUntilAllOperationsAreFinished();
     platform::RunLoop::main().runUntilIdle();
