@@ -327,7 +327,7 @@ TEST(ContentChangerViewController, FeedGivesTheBackgroundAndTheButtonArt) {
       case Art::Feed:
       case Art::Root:
         ASSERT_TRUE(art);
-        EXPECT_EQ(art->size(), c.button == Art::Feed ? platform::Size(30, 20) : platform::Size(40, 10));
+        EXPECT_EQ(art->size(), (c.button == Art::Feed ? platform::Size{30, 20} : platform::Size{40, 10}));
         EXPECT_TRUE(art->isStretchable());
         EXPECT_EQ(art->leftCapWidth(), 12);
         EXPECT_EQ(art->topCapHeight(), 0);

@@ -86,6 +86,9 @@ class RootViewController : public platform::ViewController,
   bool isSplashShowing() const { return splashController_ != nullptr; }
 
   // --- configuration
+  // Each configuration request gives up after this long, however slowly its
+  // reply trickles in, and the stored configuration shows as after any failure.
+  static constexpr platform::Duration kConfigurationDeadline{20.0};
   void loadUserTabs() { loadSettings(); }
   void loadSettings();
   void loadTabs();
@@ -110,7 +113,7 @@ class RootViewController : public platform::ViewController,
   std::shared_ptr<MoreTableViewControlleriPad> getMoreTableViewControllerTab(const ScreenList& screens);
   // Asks once per installation whether the user wants to join the mailing
   // list, when the business has a mailing-list tab and asks for it.
-  void checkMailingListEnabled(const std::shared_ptr<platform::AlertViewDelegate>& delegate);
+  void checkMailingListEnabled(const std::shared_ptr<platform::AlertViewDelegate>& delegate) override;
   // The tab-bar layout's answer: "Yes" opens the mailing-list tab.
   void didDismissWithButtonIndex(platform::AlertView& alert, int buttonIndex) override;
   // Selects row of the tablet More list and opens it as a tap would.

@@ -237,7 +237,7 @@ void RootViewController::checkMailingListEnabled(const std::shared_ptr<platform:
 
   // Asked at most once per installation, whatever the answer.
   defaults.setBool(kPromptedForMailingList, true);
-  defaults.synchronize();
+  defaults.setNeedsSave();
   auto alert = std::make_shared<platform::AlertView>(
       localizedString("Mailing List"), localizedString("Would you like to join our mailing list?"), delegate,
       localizedString("Yes"), std::vector<std::string>{localizedString("No")});

@@ -27,7 +27,7 @@ std::shared_ptr<platform::Label> makeCaption(Rect frame) {
   return label;
 }
 
-std::shared_ptr<platform::View> buildLayout(platform::Responder& owner) {
+std::shared_ptr<platform::View> buildSuperuserLayout(platform::Responder& owner) {
   auto* screen = dynamic_cast<SuperuserViewController*>(&owner);
   Rect frame = platform::Screen::main().applicationFrame();
   auto view = std::make_shared<platform::View>(frame);
@@ -81,7 +81,7 @@ std::shared_ptr<platform::View> buildLayout(platform::Responder& owner) {
 }  // namespace
 
 void SuperuserViewController::registerClass() {
-  platform::LayoutRegistry::shared().add(kLayout, buildLayout);
+  platform::LayoutRegistry::shared().add(kLayout, buildSuperuserLayout);
   platform::ClassRegistry::shared().add("SuperuserViewController", "ViewController", [] { return create(); });
 }
 

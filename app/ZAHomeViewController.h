@@ -104,6 +104,8 @@ class ZAHomeViewController : public AMDetailSharingViewController,
 
   // --- the mailing-list question (its tag is the mailing-list tab's id)
   void didDismissWithButtonIndex(platform::AlertView& alert, int buttonIndex) override;
+  // The sharing sheet's answer stays the base's.
+  using AMDetailSharingViewController::didDismissWithButtonIndex;
 
   // --- the ad banner of the home's own container
   std::string applicationKey(platform::AdBannerView&) override;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <httplib.h>
+#include <zlib.h>
+
 #include <fstream>
 
 #include "platform/foundation/RunLoop.h"
@@ -112,6 +115,48 @@ TEST_F(ContentServerTest, ServesTheDemoConfigurationAndLogsItsRequests) {
 
   server_->clearLog();
   EXPECT_TRUE(server_->requests().empty());
+}
+
+std::string gunzip(const std::string& packed) {
+  z_stream z{};
+  if (inflateInit2(&z, 15 + 16) != Z_OK) return "";
+  std::string out(packed.size() * 20 + 1024, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+  z.avail_in = static_cast<uInt>(packed.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  int rc = inflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  inflateEnd(&z);
+  return rc == Z_STREAM_END ? out : "";
+}
+
+TEST_F(ContentServerTest, RepliesAreCompressedOnlyWhenTheClientAsks) {
+  httplib::Client client("127.0.0.1", server_->port());
+  client.set_decompress(false);
+  const char* tabs = "/iphone/tabs.php?version=4&app_code=demo";
+  auto plain = client.Get(tabs);
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->status, 200);
+  EXPECT_FALSE(plain->has_header("Content-Encoding"));
+  ASSERT_TRUE(platform::parseJson(platform::Data(plain->body)).has_value());
+
+  struct Case {
+    const char* accepts;
+    const char* encoding;  // "" for none
+  };
+  for (auto c : {Case{"gzip, deflate, br", "gzip"}, Case{"GZIP", "gzip"}, Case{"br", ""}, Case{"identity", ""}}) {
+    auto reply = client.Get(tabs, {{"Accept-Encoding", c.accepts}});
+    ASSERT_TRUE(reply) << c.accepts;
+    EXPECT_EQ(reply->get_header_value("Content-Encoding"), c.encoding) << c.accepts;
+    std::string body = std::string(c.encoding).empty() ? reply->body : gunzip(reply->body);
+    EXPECT_EQ(body, plain->body) << c.accepts;
+  }
+  // A body too small to gain from it goes as it is.
+  auto small = client.Get("/iphone/messages.php?app_code=demo&device=iphone&tab_id=19", {{"Accept-Encoding", "gzip"}});
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->status, 200);
+  EXPECT_FALSE(small->has_header("Content-Encoding"));
 }
 
 TEST_F(ContentServerTest, AppCodeSelectsTheBusiness) {
@@ -267,6 +312,44 @@ TEST_F(ContentServerTest, DelayedReplyStillArrives) {
 
   server_->setFault("/iphone/tabs.php", Fault::httpStatus(500).after(50ms));
   EXPECT_EQ(fetch(url("/iphone/tabs.php?version=4&app_code=demo"))->response->statusCode, 500);
+}
+
+TEST_F(ContentServerTest, HostileRepliesAreShapedAsAsked) {
+  const std::string path = "/iphone/tabs.php";
+  const std::string target = url(path + "?version=4&app_code=demo");
+  auto normal = fetch(target);
+  ASSERT_TRUE(normal->finished);
+  for (bool gzip : {false, true}) {
+    SCOPED_TRACE(gzip);
+    server_->setFault(path, Fault::oversized(3u << 20, gzip));
+    auto big = fetch(target);
+    ASSERT_TRUE(big->finished);
+    EXPECT_EQ(big->body.size(), normal->body.size() + (3u << 20));
+    EXPECT_EQ(json(*big), json(*normal)) << "blanks keep the reply valid JSON";
+    if (gzip) {
+      EXPECT_EQ(big->response->header("Content-Encoding"), "gzip");
+    }
+  }
+
+  // One byte at a time, each in its own piece.
+  server_->setHandler("/tiny", [](const RecordedRequest&) -> std::optional<Reply> {
+    return Reply{200, "application/json", "[1]"};
+  });
+  server_->setFault("/tiny", Fault::trickle(30ms));
+  struct Pieces : Collector {
+    void didReceiveData(UrlConnection& c, const Data& d) override {
+      Collector::didReceiveData(c, d);
+      ++count;
+    }
+    int count = 0;
+  };
+  auto pieces = std::make_shared<Pieces>();
+  UrlRequest tiny;
+  tiny.url = url("/tiny");
+  UrlConnection::start(tiny, pieces);
+  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return pieces->ended(); }, kPatience));
+  EXPECT_EQ(pieces->body, "[1]");
+  EXPECT_EQ(pieces->count, 3);
 }
 
 TEST_F(ContentServerTest, InstalledHandlerAnswersItsPrefixOrHandsOn) {

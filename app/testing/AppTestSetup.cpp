@@ -24,7 +24,7 @@ class ShellTeardown : public ::testing::EmptyTestEventListener {
   }
 };
 
-const bool registered = [] {
+const bool appTestSetupRegistered = [] {
   ::testing::UnitTest::GetInstance()->listeners().Append(new ShellTeardown);
   zvtest::addPerTestReset([] {
     platform::resetServicesForTesting();

@@ -4,7 +4,7 @@
 #include "testing/TestEnvironment.h"
 
 namespace {
-const bool registered = [] {
+const bool appMiniPlayerResetRegistered = [] {
   zvtest::addPerTestReset([] {
     zv::LittleMediaPlayer::destroySharedInstance();
     zv::MediaPlayerStreamer::destroyStreamer();

@@ -207,7 +207,7 @@ class Runner {
       double seconds = std::strtod(argument.c_str(), &end);
       if (argument.empty() || *end != '\0' || !(seconds >= 0) || seconds > 3600)
         return report(platform::DriverResult::failure("wait takes a number of seconds (0 to 3600)"));
-      platform::RunLoop::main().runUntil([] { return false; }, platform::Duration(seconds));
+      platform::RunLoop::main().runFor(platform::Duration(seconds));
     } else if (command == "shot") {
       if (argument.empty() || fs::path(argument).extension() != ".png")
         return report(platform::DriverResult::failure("shot takes a file name ending in .png"));

@@ -35,6 +35,12 @@ std::string MessagesViewController::displayDate(const std::string& date) {
   return writer.stringFromDate(*parsed);
 }
 
+const std::string& MessagesViewController::shownDate(const std::string& date) {
+  auto it = shownDates_.find(date);
+  if (it == shownDates_.end()) it = shownDates_.emplace(date, displayDate(date)).first;
+  return it->second;
+}
+
 double MessagesViewController::rowHeightForTitle(const std::optional<std::string>& title) {
   if (!title) return kMinRowHeight;
   double text =
@@ -69,7 +75,7 @@ void MessagesViewController::populateCell(const std::shared_ptr<platform::TableV
   auto row = std::dynamic_pointer_cast<MessageTableCell>(cell);
   if (!row) return;
   row->lblMessage->text = platform::stringValue(item, "title");
-  row->lblDate->text = displayDate(platform::stringValue(item, "date"));
+  row->lblDate->text = shownDate(platform::stringValue(item, "date"));
 
   if (!backgroundImageView) return;
   auto tint = std::make_shared<platform::View>(row->frame());

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "framework/images/AsyncImageView.h"
 #include "framework/screens/PullToRefreshTableViewController.h"
@@ -50,6 +51,11 @@ class MessagesViewController : public PullToRefreshTableViewController, public A
  private:
   void startFeedBackground();
   void dropBackgroundLoader();
+  const std::string& shownDate(const std::string& date);
+
+  // Each message date's shown text, worked out once: cells are filled again
+  // on every scroll and reload.
+  std::unordered_map<std::string, std::string> shownDates_;
 };
 
 }  // namespace zv

@@ -1,6 +1,7 @@
 #include "framework/screens/AMMasterViewController.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -164,8 +165,7 @@ void AMMasterViewController::loadDataFromWeb(const std::string& url) {
   activeDownload = platform::Data();
   responseStatus_ = 0;
   if (connection) connection->cancel();
-  platform::UrlRequest request;
-  request.url = url;
+  platform::UrlRequest request = ContentRequest::feedRequest(url);
   connectionURL = url;
   connection = platform::UrlConnection::start(std::move(request), weakAs<platform::UrlConnectionDelegate>());
 }
@@ -218,8 +218,9 @@ void AMMasterViewController::failLoad(const std::string& message) {
 
 void AMMasterViewController::connectionDidFinishLoading(platform::UrlConnection* finished) {
   if (finished && !isCurrent(*finished)) return;
-  platform::Data text = activeDownload ? *activeDownload : platform::Data();
-  note("jsonString: " + text);
+  // The body is read where it lies: a feed can be megabytes.
+  platform::Data text = activeDownload ? std::move(*activeDownload) : platform::Data();
+  if (logMessages) note("jsonString: " + text);
   auto reply = ContentRequest::parseReply(text);
   if (finished) {
     // An error page or a broken reply is a failed load, never stored.
@@ -237,9 +238,9 @@ void AMMasterViewController::connectionDidFinishLoading(platform::UrlConnection*
   connectionURL.clear();
   tableIsEmpty = false;
 
-  std::vector<const platform::Value*> rows;
+  std::vector<platform::Value*> rows;
   if (reply && reply->is_array())
-    for (const auto& element : *reply)
+    for (auto& element : *reply)
       if (element.is_object()) rows.push_back(&element);
   if (rows.empty()) {
     note("No data in feed");
@@ -256,23 +257,27 @@ void AMMasterViewController::connectionDidFinishLoading(platform::UrlConnection*
   if (enableSearch) buildSearchBarIfNeeded(rows.size());
 }
 
-void AMMasterViewController::fillSections(const std::vector<const platform::Value*>& rows) {
+void AMMasterViewController::fillSections(const std::vector<platform::Value*>& rows) {
+  // The rows are the parsed reply's own, which is dropped after: moved, not copied.
   masterData.clear();
   masterSections.clear();
   if (!useSections) {
     masterSections.push_back(kDefaultSectionTitle);
     masterData.emplace_back();
-    for (const auto* row : rows) masterData[0].push_back(*row);
+    masterData[0].reserve(rows.size());
+    for (auto* row : rows) masterData[0].push_back(std::move(*row));
     return;
   }
-  for (const auto* row : rows) {
+  std::unordered_map<std::string, std::size_t> indexOfTitle;
+  for (auto* row : rows) {
     const platform::Value* value = platform::find(*row, sectionKey);
     std::string title = value ? platform::stringValue(*value) : "";
-    auto at = std::find(masterSections.begin(), masterSections.end(), title);
-    std::size_t index = static_cast<std::size_t>(at - masterSections.begin());
-    if (at == masterSections.end()) masterSections.push_back(title);
-    if (index >= masterData.size()) masterData.emplace_back();
-    masterData[index].push_back(*row);
+    auto [at, added] = indexOfTitle.try_emplace(title, masterSections.size());
+    if (added) {
+      masterSections.push_back(title);
+      masterData.emplace_back();
+    }
+    masterData[at->second].push_back(std::move(*row));
   }
 }
 

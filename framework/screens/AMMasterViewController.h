@@ -177,7 +177,7 @@ class AMMasterViewController : public platform::ViewController,
  private:
   bool isCurrent(const platform::UrlConnection& c) const { return connection.get() == &c; }
   void failLoad(const std::string& message);
-  void fillSections(const std::vector<const platform::Value*>& rows);
+  void fillSections(const std::vector<platform::Value*>& rows);
   void buildSearchBarIfNeeded(std::size_t rowCount);
   std::shared_ptr<platform::TableViewCell> makeCell();
   std::shared_ptr<platform::TableViewCell> messageCell();

@@ -14,7 +14,7 @@ namespace {
 
 constexpr double kMessageWidth = 280;
 
-std::shared_ptr<platform::Image> resourceImage(const std::string& name) {
+std::shared_ptr<platform::Image> tableResourceImage(const std::string& name) {
   auto path = platform::Bundle::mainBundle()->pathForResource(name, "");
   return path ? platform::Image::fromFile(*path) : nullptr;
 }
@@ -133,7 +133,7 @@ void AMMasterViewController::populateCell(const std::shared_ptr<platform::TableV
   cell->textLabel()->text = platform::stringValue(item, titleKey);
   if (auto& detail = cell->detailTextLabel()) detail->text = platform::stringValue(item, subtitleKey);
   cell->imageView()->image =
-      platform::isNonEmptyString(item, localImageKey) ? resourceImage(platform::stringValue(item, localImageKey)) : nullptr;
+      platform::isNonEmptyString(item, localImageKey) ? tableResourceImage(platform::stringValue(item, localImageKey)) : nullptr;
   if (platform::has(item, "titleLines"))
     cell->textLabel()->numberOfLines = static_cast<int>(platform::intValue(item, "titleLines"));
   if (cell->detailTextLabel() && platform::has(item, "subtitleLines"))

@@ -3,6 +3,7 @@
 // nothing is stored. Reads are safe from any thread.
 #pragma once
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -40,6 +41,9 @@ class UserDefaults {
 
   // Writes the file when something changed; false (and logged) on failure.
   bool synchronize();
+  // Saves at the end of the main run loop's current turn: however many ask
+  // during one turn, the file is written (atomically and durably) once.
+  void setNeedsSave();
   // Set when the file was unreadable at load: it was moved aside to
   // "<file>.corrupt-<time>" and the defaults started empty.
   std::optional<Error> loadError() const;
@@ -52,6 +56,9 @@ class UserDefaults {
   Value stored_ = Value::object();
   Value registered_ = Value::object();
   bool dirty_ = false;
+  // Held by the pending save task; its going (run or dropped) clears it.
+  std::weak_ptr<void> pendingSave_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   std::optional<Error> loadError_;
 };
 
