@@ -11,7 +11,6 @@ namespace zv {
 namespace {
 
 using platform::Value;
-using Tab = zvtest::ListingsScreen<MenuViewController>;
 
 const Value kCategories = Value::parse(R"([
   {"id": "3", "title": "Eggs and toast", "section": "Breakfast"},
