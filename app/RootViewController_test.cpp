@@ -66,7 +66,7 @@ TEST(RootViewController, LaunchLoadsSettingsTabsAndStringsBundle) {
   EXPECT_EQ(platform::stringValue(defaults.objectForKey("settings"), "tab_icon"),
             server.baseUrl() + "/uploads/tab_icons/");
   ASSERT_TRUE(defaults.objectForKey("tabs").is_array());
-  EXPECT_EQ(defaults.objectForKey("tabs").size(), 9u);
+  EXPECT_EQ(defaults.objectForKey("tabs").size(), 13u);
   // Stored at once, so a crash after the load keeps the configuration.
   UserDefaults reread(defaults.file());
   EXPECT_EQ(reread.objectForKey("settings"), defaults.objectForKey("settings"));
@@ -138,7 +138,7 @@ TEST(RootViewController, AskingAgainWhileARequestRunsChangesNothing) {
   root->loadSettings();  // the tab request is still out
   ASSERT_TRUE(loop.runUntil([&] { return !root->isLoading(); }, zvtest::kNetworkPatience));
   EXPECT_EQ(fixture.count("/iphone/settings.php"), 1u);
-  EXPECT_EQ(UserDefaults::standard().objectForKey("tabs").size(), 9u);
+  EXPECT_EQ(UserDefaults::standard().objectForKey("tabs").size(), 13u);
   EXPECT_EQ(platform::stringValue(UserDefaults::standard().objectForKey("settings"), "AppName"), "Harbour Café");
 }
 
