@@ -1,5 +1,11 @@
 #include "cmd/zembravaru/FeatureScreens.h"
 
+#include "features/contact/ContactScreens.h"
+#include "features/home/HomeScreens.h"
 #include "features/info/InfoScreens.h"
 
-void registerFeatureScreens() { zv::InfoScreens::registerScreens(); }
+void registerFeatureScreens() {
+  zv::InfoScreens::registerScreens();
+  zv::HomeScreens::registerScreens();
+  zv::ContactScreens::registerScreens();
+}
