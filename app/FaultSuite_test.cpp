@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "app/RootViewController.h"
 #include "app/testing/AppTestServer.h"
 #include "app/testing/LaunchedApp.h"
+#include "features/info/InfoScreens.h"
 #include "framework/store/ObjectStore.h"
 #include "framework/content/StringsBundle.h"
 #include "platform/foundation/AppFolders.h"
@@ -45,6 +47,9 @@ const FaultCase kFaults[] = {
     {"cut-short body", Fault::truncatedBody()},
     {"delay past the time-out", Fault::delayed(30s)},
     {"dropped connection", Fault::droppedConnection()},
+    // Past every reply cap (configuration and strings bundle), as sent and as inflated.
+    {"oversized", Fault::oversized(9u << 20)},
+    {"oversized gzip", Fault::oversized(9u << 20, true)},
 };
 
 Value goodSettings() { return {{"appCode", "demo"}, {"AppName", "Kept Café"}, {"ButtonBgColor", "102030"}}; }
@@ -152,6 +157,70 @@ TEST_F(StartupFaults, StringsBundleFailureKeepsTheAppsOwnTexts) {
     EXPECT_EQ(savedValue("tabs").size(), 9u);
     EXPECT_EQ(platform::stringValue(savedValue("settings"), "AppName"), "Harbour Café");
   }
+}
+
+// A byte every half second never trips the idle time-out: only the
+// configuration deadline, on the run loop's clock, takes the app off its
+// splash, to the stored configuration.
+TEST_F(StartupFaults, TricklingServerShowsTheStoredTabsAtTheDeadline) {
+  InfoScreens::registerScreens();  // the stored tab's screen
+  for (const char* path : {"/iphone/settings.php", "/iphone/tabs.php"}) {
+    SCOPED_TRACE(path);
+    AppTestServer fixture;
+    LaunchedApp shell;
+    storeGoodConfiguration();
+    fixture.server().setFault(path, Fault::trickle(500ms));
+    shell.launch();
+    auto& loop = platform::RunLoop::main();
+    loop.advance(platform::Duration(1.0));  // the splash's wait before the load
+    ASSERT_TRUE(loop.runUntil([&] { return fixture.count(path) == 1; }, zvtest::kNetworkPatience));
+    loop.advance(RootViewController::kConfigurationDeadline - platform::Duration(0.5));
+    EXPECT_TRUE(shell.root()->isSplashShowing());
+    EXPECT_TRUE(shell.root()->isLoading());
+
+    loop.advance(platform::Duration(0.5));
+    EXPECT_FALSE(shell.root()->isLoading());
+    loop.advance(platform::Duration(1.0));  // the splash's fade
+    expectInterfaceShown(shell);
+    EXPECT_NE(shell.root()->configurationProblem.find("deadline"), std::string::npos)
+        << shell.root()->configurationProblem;
+    auto tabs = shell.root()->tabBarController->viewControllers();
+    ASSERT_EQ(tabs.size(), 1u);
+    EXPECT_EQ(tabs[0]->tabBarItem()->title, "Kept");
+    EXPECT_EQ(savedValue("tabs"), goodTabs());
+  }
+}
+
+// What a start-up writes (preferences, record store, strings bundle, cached
+// icons, the push token) is the user's alone, however open the umask the
+// process was started with.
+TEST(AppDataRoot, EverythingAStartUpWritesBelongsToTheUserAlone) {
+  ::umask(022);
+  platform::AppFolders::setRoot(platform::AppFolders::root());
+  AppTestServer fixture;
+  LaunchedApp shell;
+  UserDefaults::standard().setObject("AppleLanguages", Value::array({"fr"}));
+  shell.launch();
+  ASSERT_TRUE(shell.loadConfiguration());
+  shell.app->didRegisterForRemoteNotificationsWithDeviceToken("token-bytes");
+  platform::RunLoop::main().runUntilIdle();
+  ASSERT_TRUE(UserDefaults::standard().synchronize());
+
+  std::vector<std::string> open;
+  const auto root = platform::AppFolders::root();
+  auto check = [&](const std::filesystem::path& p) {
+    using std::filesystem::perms;
+    const perms mode = std::filesystem::symlink_status(p).permissions();
+    if ((mode & (perms::group_all | perms::others_all)) != perms::none) open.push_back(p.string());
+  };
+  check(root);
+  std::size_t seen = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    check(entry.path());
+    ++seen;
+  }
+  EXPECT_GT(seen, 10u);
+  EXPECT_EQ(open, std::vector<std::string>{});
 }
 
 // --- killed while saving

@@ -6,6 +6,7 @@
 #include "app/StringsBundleDownload.h"
 #include "app/ZAHomeViewController.h"
 #include "framework/content/BuildSettings.h"
+#include "framework/content/ContentRequest.h"
 #include "framework/helpers/Commons.h"
 #include "framework/media/LittleMediaPlayer.h"
 #include "framework/store/ObjectStore.h"
@@ -162,8 +163,8 @@ void RootViewController::loadTabs() {
 void RootViewController::startRequest(const std::string& url) {
   activeDownload = platform::Data();
   status_ = 0;
-  platform::UrlRequest request;
-  request.url = url;
+  platform::UrlRequest request = ContentRequest::feedRequest(url);
+  request.deadline = kConfigurationDeadline;
   connection = platform::UrlConnection::start(request, weakAs<platform::UrlConnectionDelegate>());
 }
 
@@ -181,7 +182,7 @@ void RootViewController::didReceiveData(platform::UrlConnection&, const platform
 }
 
 void RootViewController::didFinishLoading(platform::UrlConnection&) {
-  platform::Data body = activeDownload.value_or(platform::Data());
+  platform::Data body = std::move(activeDownload).value_or(platform::Data());
   endRequest();
   const char* name = m_loadingSettings ? "settings.php" : "tabs.php";
   if (!platform::isSuccessStatus(status_)) {

@@ -86,6 +86,9 @@ class RootViewController : public platform::ViewController,
   bool isSplashShowing() const { return splashController_ != nullptr; }
 
   // --- configuration
+  // Each configuration request gives up after this long, however slowly its
+  // reply trickles in, and the stored configuration shows as after any failure.
+  static constexpr platform::Duration kConfigurationDeadline{20.0};
   void loadUserTabs() { loadSettings(); }
   void loadSettings();
   void loadTabs();

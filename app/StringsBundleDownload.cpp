@@ -30,6 +30,8 @@ std::string StringsBundleDownload::bundleFolderName(const std::string& language)
   return formatter.stringFromDate(platform::Date::now()) + "-" + language + ".bundle";
 }
 
+void StringsBundleDownload::removeAbandonedUnpacks() { platform::removeUnzipLeftovers(platform::AppFolders::tmp()); }
+
 StringsBundleDownload::Outcome StringsBundleDownload::run(platform::Duration timeout) {
   auto languages = platform::Device::preferredLanguages();
   if (languages.empty() || languages.front().empty()) return Outcome::NoLanguage;
@@ -45,6 +47,7 @@ StringsBundleDownload::Outcome StringsBundleDownload::run(platform::Duration tim
   platform::UrlRequest request;
   request.url = BuildSettings::current().secureURL("/iphone/strings/" + language + ".bundle.zip");
   request.timeout = timeout;
+  request.maxBodyBytes = kMaxDownloadBytes;
   auto reply = platform::UrlConnection::sendSynchronousRequest(request, timeout);
   if (reply.error || !reply.response || !platform::isSuccessStatus(reply.response->statusCode) ||
       reply.data.size() < 101) {
@@ -54,7 +57,7 @@ StringsBundleDownload::Outcome StringsBundleDownload::run(platform::Duration tim
 
   const fs::path archive = tmp / (language + ".bundle.zip");
   if (!platform::files::writeAtomically(archive, reply.data)) return Outcome::Unusable;
-  auto unpacked = platform::unzipFile(archive, tmp, kMaxUnpackedBytes);
+  auto unpacked = platform::unzipFile(archive, tmp, kMaxUnpackedBytes, kMaxEntries);
   if (unpacked.error) {
     platform::logWarning("strings bundle not unpacked (" + unpacked.error->message + "); keeping the app's texts");
     return Outcome::Unusable;

@@ -3,6 +3,7 @@
 // object store's "myBundlePath" at it. Queued by the settings reply; runs
 // synchronously on the main thread so it ends before the tab list is built.
 #pragma once
+#include <cstddef>
 #include <string>
 
 #include "platform/foundation/Clock.h"
@@ -20,11 +21,17 @@ class StringsBundleDownload {
   };
 
   static constexpr platform::Duration kTimeout{30.0};
-  // Archives that unpack to more than this are refused.
+  // A reply larger than this is no bundle.
+  static constexpr unsigned long long kMaxDownloadBytes = 8ull * 1024 * 1024;
+  // Archives that unpack to more than this, or hold more entries, are refused.
   static constexpr unsigned long long kMaxUnpackedBytes = 16ull * 1024 * 1024;
+  static constexpr std::size_t kMaxEntries = 2000;
 
   // On any outcome but Installed, myBundlePath stays as it was.
   static Outcome run(platform::Duration timeout = kTimeout);
+  // Clears what an unpack cut short by the end of the process left beside
+  // tmp/; called at launch, before any download.
+  static void removeAbandonedUnpacks();
 
   static bool isAcceptableLanguageCode(const std::string& code);
   // "<date and time with the blanks removed>-<language>.bundle", unique per download.

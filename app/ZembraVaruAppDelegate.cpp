@@ -4,6 +4,7 @@
 #include "app/MotionWindow.h"
 #include "app/RootViewController.h"
 #include "app/SecretViewController.h"
+#include "app/StringsBundleDownload.h"
 #include "app/SuperuserViewController.h"
 #include "framework/content/AMCache.h"
 #include "framework/content/BuildSettings.h"
@@ -74,6 +75,7 @@ bool ZembraVaruAppDelegate::didFinishLaunchingWithOptions(const platform::Value&
   high->setSuspended(false);
   store.setObject(high, ImageQueues::kHighPriorityQueue);
   store.setObject(platform::Bundle::mainBundle()->bundlePath().string(), kMyBundlePath);
+  StringsBundleDownload::removeAbandonedUnpacks();
 
   databaseName = "shopping.sqlite";
   databasePath = (platform::AppFolders::documents() / databaseName).string();

@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto before = outsideTmp();
 
   const auto result =
-      platform::unzipData(platform::Data(zvfuzz::text(data, size)), tmp, zv::StringsBundleDownload::kMaxUnpackedBytes);
+      platform::unzipData(platform::Data(zvfuzz::text(data, size)), tmp, zv::StringsBundleDownload::kMaxUnpackedBytes,
+                          zv::StringsBundleDownload::kMaxEntries);
   ZV_FUZZ_CHECK(outsideTmp() == before, "the archive wrote outside tmp/");
   if (result.error) {
     ZV_FUZZ_CHECK(isEmptyFolder(tmp), "a failed unpack left files: " + result.error->message);

@@ -1,6 +1,7 @@
-// A preferences file holding any bytes: loading never fails the app. An
-// unreadable file is moved aside whole and the preferences start empty; a
-// readable one saves back to a file that loads to the same values.
+// A preferences file holding any bytes: loading never fails the app. A file
+// that is one JSON object loads whole; any other is moved aside as it was,
+// keeping the values that could be read. Whatever loaded saves back to a
+// file that loads to the same values.
 #include <cstdint>
 #include <string>
 
@@ -45,21 +46,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   {
     UserDefaults loaded(file);
+    const auto parsed = platform::parseJson(bytes);
+    const bool whole = parsed && parsed->is_object();
     if (loaded.loadError()) {
+      ZV_FUZZ_CHECK(!whole, "a JSON object was refused: " + loaded.loadError()->message);
       ZV_FUZZ_CHECK(!platform::files::exists(file), "an unreadable file was left in place");
       ZV_FUZZ_CHECK(setAside(folder) == bytes, "the file set aside is not the one that was there");
-      ZV_FUZZ_CHECK(!loaded.hasKey("settings") && loaded.objectForKey("tabs").is_null(), "values from an unreadable file");
-    } else {
-      const auto parsed = platform::parseJson(bytes);
-      ZV_FUZZ_CHECK(parsed && parsed->is_object(), "a file that is not a JSON object loaded");
-      loaded.setInteger("fuzzGeneration", 1);
-      ZV_FUZZ_CHECK(loaded.synchronize(), "save failed");
-      UserDefaults again(file);
-      ZV_FUZZ_CHECK(!again.loadError(), again.loadError()->message);
-      for (const auto& [key, value] : parsed->items())
-        ZV_FUZZ_CHECK(textOf(again.objectForKey(key)) == textOf(loaded.objectForKey(key)), key);
-      ZV_FUZZ_CHECK(again.integerForKey("fuzzGeneration") == 1, "the new value was not saved");
     }
+    loaded.setInteger("fuzzGeneration", 1);
+    ZV_FUZZ_CHECK(loaded.synchronize(), "save failed");
+    UserDefaults again(file);
+    ZV_FUZZ_CHECK(!again.loadError(), again.loadError()->message);
+    if (whole)
+      for (const auto& [key, value] : parsed->items())
+        ZV_FUZZ_CHECK(textOf(again.objectForKey(key)) == textOf(value), key);
+    for (const char* key : {"settings", "tabs", "appCode"})
+      ZV_FUZZ_CHECK(textOf(again.objectForKey(key)) == textOf(loaded.objectForKey(key)), key);
+    ZV_FUZZ_CHECK(again.integerForKey("fuzzGeneration") == 1, "the new value was not saved");
   }
   zvfuzz::forgetLog();
   return 0;

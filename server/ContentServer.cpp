@@ -11,6 +11,8 @@
 #include <mutex>
 #include <thread>
 
+#include <zlib.h>
+
 #include "server/CertificateAuthority.h"
 #include "server/ContentRouter.h"
 #include "server/RequestLog.h"
@@ -109,6 +111,35 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
     text.replace(at, from.size(), to);
   }
+}
+
+// body followed by extra blanks, gzip'd a block at a time: a few hundred
+// kilobytes that inflate to hundreds of megabytes.
+std::string gzipWithBlanks(const std::string& body, std::size_t extra) {
+  z_stream z{};
+  deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+  std::string out;
+  std::string buffer(64 * 1024, '\0');
+  const std::string blanks(64 * 1024, ' ');
+  auto feed = [&](const char* data, std::size_t size, int flush) {
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    z.avail_in = static_cast<uInt>(size);
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(buffer.data());
+      z.avail_out = static_cast<uInt>(buffer.size());
+      deflate(&z, flush);
+      out.append(buffer.data(), buffer.size() - z.avail_out);
+    } while (z.avail_out == 0);
+  };
+  feed(body.data(), body.size(), Z_NO_FLUSH);
+  for (std::size_t left = extra; left > 0;) {
+    std::size_t n = std::min(left, blanks.size());
+    left -= n;
+    feed(blanks.data(), n, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+  }
+  if (extra == 0) feed(nullptr, 0, Z_FINISH);
+  deflateEnd(&z);
+  return out;
 }
 
 void waitUntilRunning(const httplib::Server& server) {
@@ -233,6 +264,33 @@ struct ContentServer::Impl {
       return;
     }
     res.status = reply.status;
+    // Both go out as bytes httplib will not compress on its own, so what the
+    // fault shapes reaches the client as shaped.
+    if (fault.kind == Fault::Kind::kTrickle) {
+      auto body = std::make_shared<std::string>(std::move(reply.body));
+      res.set_content_provider(body->size(), "application/octet-stream",
+                               [this, body, every = fault.every](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                 if (offset > 0 && !wait(every)) return false;
+                                 return sink.write(body->data() + offset, 1);
+                               });
+      return;
+    }
+    if (fault.kind == Fault::Kind::kOversized) {
+      if (fault.gzip) {
+        res.set_header("Content-Encoding", "gzip");
+        res.set_content(gzipWithBlanks(reply.body, fault.extraBytes), "application/octet-stream");
+        return;
+      }
+      auto body = std::make_shared<std::string>(std::move(reply.body));
+      const std::string blanks(64 * 1024, ' ');
+      res.set_content_provider(body->size() + fault.extraBytes, "application/octet-stream",
+                               [body, blanks](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                 if (offset < body->size())
+                                   return sink.write(body->data() + offset, std::min(length, body->size() - offset));
+                                 return sink.write(blanks.data(), std::min(length, blanks.size()));
+                               });
+      return;
+    }
     if (fault.kind == Fault::Kind::kTruncatedBody) {
       auto body = std::make_shared<std::string>(std::move(reply.body));
       std::size_t declared = std::max<std::size_t>(body->size(), 1);

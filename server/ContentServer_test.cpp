@@ -269,6 +269,44 @@ TEST_F(ContentServerTest, DelayedReplyStillArrives) {
   EXPECT_EQ(fetch(url("/iphone/tabs.php?version=4&app_code=demo"))->response->statusCode, 500);
 }
 
+TEST_F(ContentServerTest, HostileRepliesAreShapedAsAsked) {
+  const std::string path = "/iphone/tabs.php";
+  const std::string target = url(path + "?version=4&app_code=demo");
+  auto normal = fetch(target);
+  ASSERT_TRUE(normal->finished);
+  for (bool gzip : {false, true}) {
+    SCOPED_TRACE(gzip);
+    server_->setFault(path, Fault::oversized(3u << 20, gzip));
+    auto big = fetch(target);
+    ASSERT_TRUE(big->finished);
+    EXPECT_EQ(big->body.size(), normal->body.size() + (3u << 20));
+    EXPECT_EQ(json(*big), json(*normal)) << "blanks keep the reply valid JSON";
+    if (gzip) {
+      EXPECT_EQ(big->response->header("Content-Encoding"), "gzip");
+    }
+  }
+
+  // One byte at a time, each in its own piece.
+  server_->setHandler("/tiny", [](const RecordedRequest&) -> std::optional<Reply> {
+    return Reply{200, "application/json", "[1]"};
+  });
+  server_->setFault("/tiny", Fault::trickle(30ms));
+  struct Pieces : Collector {
+    void didReceiveData(UrlConnection& c, const Data& d) override {
+      Collector::didReceiveData(c, d);
+      ++count;
+    }
+    int count = 0;
+  };
+  auto pieces = std::make_shared<Pieces>();
+  UrlRequest tiny;
+  tiny.url = url("/tiny");
+  UrlConnection::start(tiny, pieces);
+  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return pieces->ended(); }, kPatience));
+  EXPECT_EQ(pieces->body, "[1]");
+  EXPECT_EQ(pieces->count, 3);
+}
+
 TEST_F(ContentServerTest, InstalledHandlerAnswersItsPrefixOrHandsOn) {
   server_->setHandler("/svc", [](const RecordedRequest& r) -> std::optional<Reply> {
     if (r.path == "/svc/pass") return std::nullopt;

@@ -2,6 +2,7 @@
 // app takes a bad reply. It lasts until the server's faults are cleared.
 #pragma once
 #include <chrono>
+#include <cstddef>
 
 namespace zvserver {
 
@@ -12,16 +13,25 @@ struct Fault {
     kTruncatedBody,      // the normal reply's headers, Content-Length of the whole body, half the body, then close
     kGarbageBody,        // status 200 with bytes that are neither JSON nor text
     kDroppedConnection,  // the connection is closed before any reply
+    kTrickle,            // the normal reply, one byte every `every` of real time
+    kOversized,          // the normal reply followed by `extraBytes` blanks (so JSON stays valid), gzip'd when asked
   };
   Kind kind = Kind::kNone;
   int status = 0;
   std::chrono::milliseconds delay{0};  // real time waited before the reply or the failure
+  std::chrono::milliseconds every{0};
+  std::size_t extraBytes = 0;
+  bool gzip = false;
 
   static Fault httpStatus(int status) { return {Kind::kStatus, status, {}}; }
   static Fault delayed(std::chrono::milliseconds delay) { return {Kind::kNone, 0, delay}; }
   static Fault truncatedBody() { return {Kind::kTruncatedBody, 0, {}}; }
   static Fault garbageBody() { return {Kind::kGarbageBody, 0, {}}; }
   static Fault droppedConnection() { return {Kind::kDroppedConnection, 0, {}}; }
+  static Fault trickle(std::chrono::milliseconds every) { return {Kind::kTrickle, 0, {}, every}; }
+  static Fault oversized(std::size_t extraBytes, bool gzip = false) {
+    return {Kind::kOversized, 0, {}, {}, extraBytes, gzip};
+  }
   Fault after(std::chrono::milliseconds wait) const {
     Fault f = *this;
     f.delay = wait;

@@ -60,6 +60,14 @@ std::string ContentRequest::query(const Args& args) {
 
 std::string ContentRequest::feedURL(const std::string& name, const Args& args) { return address(name) + query(args); }
 
+platform::UrlRequest ContentRequest::feedRequest(const std::string& url) {
+  platform::UrlRequest request;
+  request.url = url;
+  request.maxBodyBytes = kMaxFeedBytes;
+  request.deadline = kFeedDeadline;
+  return request;
+}
+
 std::string ContentRequest::device() { return platform::Device::isPad() ? "ipad" : "iphone"; }
 
 std::string ContentRequest::userAgent() {

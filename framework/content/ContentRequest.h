@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/foundation/Error.h"
+#include "platform/foundation/UrlConnection.h"
 #include "platform/foundation/Value.h"
 
 namespace zv {
@@ -21,6 +22,10 @@ class ContentRequest {
   static constexpr unsigned kDefaultCacheExpiry = 2592000;  // 30 days
   static constexpr const char* kUserAgentHeader = "User_Agent";
   static constexpr const char* kVersion = "4";
+  // A feed or configuration reply larger than this (decoded) is a failed load.
+  static constexpr std::uint64_t kMaxFeedBytes = 8ull * 1024 * 1024;
+  // How long a screen waits on its feed, however slowly bytes trickle in.
+  static constexpr platform::Duration kFeedDeadline{60.0};
 
   // "http://host:port" without a trailing "/"; empty until set.
   static std::string baseAddress();
@@ -34,6 +39,8 @@ class ContentRequest {
   static std::string query(const Args& args);
   // address(name) + query(args): the full feed address of a list screen.
   static std::string feedURL(const std::string& name, const Args& args);
+  // A GET of url with the feed's size cap and deadline.
+  static platform::UrlRequest feedRequest(const std::string& url);
 
   // "ipad" on the tablet idiom, else "iphone".
   static std::string device();

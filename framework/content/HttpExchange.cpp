@@ -3,6 +3,8 @@
 namespace zv {
 
 std::shared_ptr<HttpExchange> HttpExchange::start(platform::UrlRequest request, Completion completion) {
+  // Someone waits on every exchange (a sign-in page, a post being sent).
+  if (request.deadline <= platform::Duration(0)) request.deadline = kDefaultDeadline;
   auto exchange = std::make_shared<HttpExchange>();
   exchange->completion_ = std::move(completion);
   exchange->self_ = exchange;

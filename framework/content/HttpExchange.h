@@ -23,6 +23,8 @@ struct HttpResult {
 class HttpExchange : public platform::UrlConnectionDelegate, public std::enable_shared_from_this<HttpExchange> {
  public:
   using Completion = std::function<void(const HttpResult&)>;
+  // The deadline of a request that sets none.
+  static constexpr platform::Duration kDefaultDeadline{60.0};
   static std::shared_ptr<HttpExchange> start(platform::UrlRequest request, Completion completion);
   // No callback follows.
   void cancel();

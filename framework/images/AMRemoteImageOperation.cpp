@@ -8,6 +8,9 @@
 namespace zv {
 namespace {
 
+// A picture larger than this (decoded from the transfer) loads as none.
+constexpr std::uint64_t kMaxImageBytes = 10ull * 1024 * 1024;
+
 bool isWebUrl(const std::string& url) {
   auto parsed = platform::Url::parse(url);
   return parsed && (parsed->scheme == "http" || parsed->scheme == "https");
@@ -17,6 +20,7 @@ std::optional<platform::Data> read(const std::string& url) {
   if (!isWebUrl(url)) return std::nullopt;
   platform::UrlRequest request;
   request.url = url;
+  request.maxBodyBytes = kMaxImageBytes;
   auto reply = platform::UrlConnection::sendSynchronousRequest(request, request.timeout);
   if (reply.error || !reply.response || !platform::isSuccessStatus(reply.response->statusCode)) return std::nullopt;
   if (reply.data.empty()) return std::nullopt;

@@ -85,8 +85,7 @@ void AMDetailViewController::loadDataFromWeb(const std::string& url) {
   }
   activeDownload = platform::Data();
   responseStatus_ = 0;
-  platform::UrlRequest request;
-  request.url = url;
+  platform::UrlRequest request = ContentRequest::feedRequest(url);
   std::string agent = ContentRequest::userAgent();
   request.setHeader(ContentRequest::kUserAgentHeader, agent);
   platform::logInfo("Setting agent to " + agent);
@@ -172,7 +171,7 @@ void AMDetailViewController::endLoad() {
 
 void AMDetailViewController::connectionDidFinishLoading(platform::UrlConnection* finished) {
   if (finished && !isCurrent(*finished)) return;
-  platform::Data text = activeDownload ? *activeDownload : platform::Data();
+  platform::Data text = activeDownload ? std::move(*activeDownload) : platform::Data();
   auto reply = ContentRequest::parseReply(text);
   if (finished) {
     // An error page or a broken reply is a failed load, never stored.

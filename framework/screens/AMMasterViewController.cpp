@@ -164,8 +164,7 @@ void AMMasterViewController::loadDataFromWeb(const std::string& url) {
   activeDownload = platform::Data();
   responseStatus_ = 0;
   if (connection) connection->cancel();
-  platform::UrlRequest request;
-  request.url = url;
+  platform::UrlRequest request = ContentRequest::feedRequest(url);
   connectionURL = url;
   connection = platform::UrlConnection::start(std::move(request), weakAs<platform::UrlConnectionDelegate>());
 }
@@ -218,8 +217,9 @@ void AMMasterViewController::failLoad(const std::string& message) {
 
 void AMMasterViewController::connectionDidFinishLoading(platform::UrlConnection* finished) {
   if (finished && !isCurrent(*finished)) return;
-  platform::Data text = activeDownload ? *activeDownload : platform::Data();
-  note("jsonString: " + text);
+  // The body is read where it lies: a feed can be megabytes.
+  platform::Data text = activeDownload ? std::move(*activeDownload) : platform::Data();
+  if (logMessages) note("jsonString: " + text);
   auto reply = ContentRequest::parseReply(text);
   if (finished) {
     // An error page or a broken reply is a failed load, never stored.

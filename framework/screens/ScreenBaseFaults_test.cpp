@@ -35,6 +35,9 @@ const FaultCase kFaults[] = {
     {"cut-short body", Fault::truncatedBody(), "Connection failed: "},
     {"delay past the time-out", Fault::delayed(30s), "Connection failed: "},
     {"dropped connection", Fault::droppedConnection(), "Connection failed: "},
+    // Past every reply cap (feeds and pictures), as sent and as inflated.
+    {"oversized", Fault::oversized(11u << 20), "Connection failed: "},
+    {"oversized gzip", Fault::oversized(11u << 20, true), "Connection failed: "},
 };
 
 const char* const kGoodList = R"([{"id":"1","title":"Kept row"}])";
@@ -115,6 +118,22 @@ TEST_F(ScreenBaseFaults, ListShowsTheMessageRowAndKeepsTheStoredCopy) {
     EXPECT_FALSE(screen->activityIndicator->isAnimating());
     EXPECT_EQ(storedCopy(listURL()), kGoodList);
   }
+}
+
+// A byte now and then never trips the idle time-out; the feed's deadline,
+// on the run loop's clock, ends the wait.
+TEST_F(ScreenBaseFaults, ListGivesUpOnATricklingFeedAtItsDeadline) {
+  server.setFault("/iphone/list.php", Fault::trickle(200ms));
+  storeExpiredCopy(listURL(), kGoodList);
+  auto screen = std::make_shared<TestListScreen>("list");
+  screen->view();
+  ASSERT_TRUE(runUntil([&] { return !server.requestsTo("/iphone/list.php").empty(); }));
+  platform::RunLoop::main().advance(ContentRequest::kFeedDeadline - platform::Duration(1.0));
+  EXPECT_FALSE(screen->loadEnded());
+  platform::RunLoop::main().advance(platform::Duration(1.0));
+  ASSERT_TRUE(screen->loadEnded());
+  EXPECT_EQ(screen->messageText().rfind("Connection failed: ", 0), 0u) << screen->messageText();
+  EXPECT_EQ(storedCopy(listURL()), kGoodList);
 }
 
 TEST_F(ScreenBaseFaults, RowImageKeepsThePlaceholderAndTheStoredPicture) {

@@ -9,6 +9,11 @@ constexpr int kMaxHops = 10;
 
 platform::Error authError(int code, std::string message) { return {kWebAuthErrorDomain, code, std::move(message)}; }
 
+std::string schemeOf(const std::string& url) {
+  auto parsed = platform::Url::parse(url);
+  return parsed ? parsed->scheme : "";
+}
+
 }  // namespace
 
 WebAuthSession::WebAuthSession(std::string callbackPrefix, Handler handler)
@@ -107,6 +112,14 @@ void WebAuthSession::step(platform::UrlRequest request, int hopsLeft) {
     if (status >= 300 && status < 400 && !location.empty()) {
       platform::UrlRequest next;
       next.url = resolve(url, location);
+      // Reaching the callback fetches nothing; any other step down from https would.
+      if (schemeOf(url) == "https" && schemeOf(next.url) != "https" &&
+          next.url.rfind(self->callbackPrefix_, 0) != 0) {
+        self->finish({Outcome::Kind::Failed, next.url, "",
+                      authError(platform::kUrlErrorUnsupportedURL,
+                                "A secure sign-in page redirected to an insecure address")});
+        return;
+      }
       self->step(next, hopsLeft - 1);
     } else if (platform::isSuccessStatus(status)) {
       self->shownPage_ = url;

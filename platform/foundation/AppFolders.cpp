@@ -1,6 +1,7 @@
 #include "platform/foundation/AppFolders.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -40,6 +41,11 @@ fs::path AppFolders::defaultRoot() {
 }
 
 void AppFolders::setRoot(const fs::path& root) {
+  // The app's data belongs to the user alone, as in a sandbox: whatever the
+  // process creates from now on (files, record stores, caches, unpacked
+  // archives) is 0600, its folders 0700, and the root shuts out other users
+  // from what an earlier version left more open.
+  ::umask(077);
   fs::path r = normalised(root);
   {
     std::lock_guard lock(rootMutex());
@@ -49,6 +55,11 @@ void AppFolders::setRoot(const fs::path& root) {
     std::error_code ec;
     fs::create_directories(r / sub, ec);
     if (ec) logError("Cannot create " + (r / sub).string() + ": " + ec.message());
+  }
+  for (const fs::path& folder : {r, r / "Documents", r / "Library", r / "Library/Caches", r / "Library/Preferences",
+                                 r / "tmp"}) {
+    std::error_code ec;
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
   }
 }
 
@@ -102,7 +113,7 @@ bool writeAtomically(const fs::path& p, const Data& bytes) {
   static thread_local std::mt19937_64 rng{std::random_device{}()};
   // A short temporary name, so a target near the file-name limit still works.
   fs::path temp = p.parent_path() / (".tmp-" + std::to_string(rng()));
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   std::size_t written = 0;
   while (written < bytes.size()) {

@@ -1,6 +1,9 @@
 #include "platform/foundation/AppFolders.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
 
 #include "platform/foundation/Log.h"
 #include "testing/TempDir.h"
@@ -16,6 +19,41 @@ TEST(AppFolders, RootHoldsTheFourFolders) {
     EXPECT_TRUE(AppFolders::contains(folder));
   }
   EXPECT_EQ(AppFolders::caches(), AppFolders::root() / "Library" / "Caches");
+}
+
+// Anything of the data root that another user of the machine could read or enter.
+std::vector<std::string> openToOthers(const fs::path& root) {
+  std::vector<std::string> open;
+  auto check = [&](const fs::path& p) {
+    std::error_code ec;
+    auto perms = fs::symlink_status(p, ec).permissions();
+    if ((perms & (fs::perms::group_all | fs::perms::others_all)) != fs::perms::none) open.push_back(p.string());
+  };
+  check(root);
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); ++it)
+    check(it->path());
+  return open;
+}
+
+TEST(AppFolders, DataRootAndEverythingInItBelongToTheUserAlone) {
+  zvtest::TempDir dir;
+  const fs::path root = dir.path() / "data";
+  // A root an earlier version left open to everyone.
+  ASSERT_TRUE(files::createDirectories(root / "Documents"));
+  fs::permissions(root, fs::perms::all);
+  struct RestoreRoot {
+    fs::path earlier = AppFolders::root();
+    ~RestoreRoot() { AppFolders::setRoot(earlier); }
+  } restore;
+  ::umask(022);  // the usual one, under which files come out 0644
+  AppFolders::setRoot(root);
+
+  ASSERT_TRUE(files::writeAtomically(AppFolders::preferences() / "defaults.json", "{}"));
+  ASSERT_TRUE(files::createDirectories(AppFolders::caches() / "a" / "b"));
+  std::ofstream(AppFolders::caches() / "a" / "b" / "entry") << "cached";
+  ASSERT_TRUE(files::copy(AppFolders::preferences() / "defaults.json", AppFolders::documents() / "copy.json"));
+  EXPECT_EQ(openToOthers(root), std::vector<std::string>{});
 }
 
 TEST(AppFolders, ContainsResolvesDotsAndLinks) {

@@ -21,6 +21,7 @@ struct UrlConnection::Impl {
   std::atomic<bool> cancelled{false};
   std::atomic<bool> finished{false};
   std::uint64_t transferId = 0;
+  TaskId deadlineTask = 0;  // main thread only
 
   // The delegate to call now, or null when the connection was cancelled or
   // its delegate is gone (which also stops the transfer: nobody listens).
@@ -32,6 +33,29 @@ struct UrlConnection::Impl {
   }
   static void assign(UrlConnection& c, std::shared_ptr<Impl> impl) { c.impl_ = std::move(impl); }
   static Impl& of(UrlConnection& c) { return *c.impl_; }
+
+  // Marks the connection ended on the main thread; false when it already was.
+  static bool end(UrlConnection& c) {
+    Impl& impl = *c.impl_;
+    if (impl.cancelled) return false;
+    impl.finished = true;
+    if (impl.deadlineTask) RunLoop::main().cancel(impl.deadlineTask);
+    impl.deadlineTask = 0;
+    return true;
+  }
+
+  // The deadline passed: the transfer stops and the delegate hears a
+  // time-out; whatever the network thread had already queued is dropped.
+  static void expire(UrlConnection& c) {
+    Impl& impl = *c.impl_;
+    impl.deadlineTask = 0;
+    if (impl.cancelled || impl.finished) return;
+    auto d = c.delegate_.lock();
+    c.cancel();
+    if (d)
+      d->didFailWithError(c, Error{kUrlErrorDomain, kUrlErrorTimedOut,
+                                   "The request did not finish within its deadline."});
+  }
 };
 
 namespace {
@@ -123,6 +147,10 @@ struct Transfer {
   curl_off_t lastUp = 0;
   std::vector<std::pair<std::string, std::string>> headers;
   bool responseSent = false;
+  std::uint64_t maxBodyBytes = 0;  // zero: no cap
+  std::uint64_t bodyBytes = 0;     // decoded bytes taken so far
+  bool tooLarge = false;
+  bool secure = false;  // started on https
   char errorBuffer[CURL_ERROR_SIZE] = {};
 
   ~Transfer() {
@@ -166,6 +194,11 @@ struct Transfer {
   static size_t onWrite(char* bytes, size_t size, size_t count, void* self) {
     auto* t = static_cast<Transfer*>(self);
     t->touch();
+    t->bodyBytes += size * count;
+    if (t->maxBodyBytes && t->bodyBytes > t->maxBodyBytes) {
+      t->tooLarge = true;
+      return 0;  // libcurl stops the transfer
+    }
     t->sendResponseOnce();
     t->sink->data(Data(bytes, size * count));
     return size * count;
@@ -203,6 +236,8 @@ std::unique_ptr<Transfer> makeTransfer(const UrlRequest& request, Duration idleT
   }
   t->sink = std::move(sink);
   t->idleTimeout = idleTimeout;
+  t->maxBodyBytes = request.maxBodyBytes;
+  t->secure = url->scheme == "https";
   t->body = request.body;
   CURL* e = t->easy;
   curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
@@ -210,10 +245,15 @@ std::unique_ptr<Transfer> makeTransfer(const UrlRequest& request, Duration idleT
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // A secure request stays secure: no redirect takes it down to plain http.
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, url->scheme == "https" ? "https" : "http,https");
   curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  // A declared length over the cap fails before any byte of the body is read.
+  if (request.maxBodyBytes)
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(std::min<std::uint64_t>(request.maxBodyBytes, INT64_MAX)));
   if (std::string ca = UrlConnection::caFile(); !ca.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, ca.c_str());
   auto timeoutMs = static_cast<long>(std::max(1.0, idleTimeout.count() * 1000.0));
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
@@ -356,8 +396,16 @@ class Network {
       t->sink->finish();
       return;
     }
+    if (t->tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+      t->sink->fail(urlError(kUrlErrorDataLengthExceedsMaximum,
+                             "The reply is larger than the " + std::to_string(t->maxBodyBytes) +
+                                 " bytes this request takes."));
+      return;
+    }
     std::string message = curl_easy_strerror(result);
     if (t->errorBuffer[0]) message += std::string(": ") + t->errorBuffer;
+    if (result == CURLE_UNSUPPORTED_PROTOCOL && t->secure)
+      message += " (a secure request is never redirected to plain http)";
     t->sink->fail(urlError(codeFor(result), message));
   }
 
@@ -401,16 +449,14 @@ class ConnectionSink : public Sink {
   void finish() override {
     RunLoop::main().post([c = conn_] {
       auto d = UrlConnection::Impl::target(*c);
-      if (UrlConnection::Impl::of(*c).cancelled) return;
-      UrlConnection::Impl::of(*c).finished = true;
+      if (!UrlConnection::Impl::end(*c)) return;
       if (d) d->didFinishLoading(*c);
     });
   }
   void fail(const Error& e) override {
     RunLoop::main().post([c = conn_, e] {
       auto d = UrlConnection::Impl::target(*c);
-      if (UrlConnection::Impl::of(*c).cancelled) return;
-      UrlConnection::Impl::of(*c).finished = true;
+      if (!UrlConnection::Impl::end(*c)) return;
       if (d) d->didFailWithError(*c, e);
     });
   }
@@ -435,7 +481,10 @@ class SyncSink : public Sink {
   }
   void data(Data bytes) override {
     std::lock_guard lock(state_->mutex);
-    state_->result.data += bytes;
+    if (state_->result.data.empty())
+      state_->result.data = std::move(bytes);
+    else
+      state_->result.data += bytes;
   }
   void finish() override { end(std::nullopt); }
   void fail(const Error& e) override { end(e); }
@@ -487,6 +536,12 @@ std::shared_ptr<UrlConnection> UrlConnection::start(UrlRequest request,
     sink->fail(err);
     return conn;
   }
+  if (conn->request_.deadline > Duration(0)) {
+    std::weak_ptr<UrlConnection> weak = conn;
+    impl->deadlineTask = RunLoop::main().postAfter(conn->request_.deadline, [weak] {
+      if (auto c = weak.lock()) Impl::expire(*c);
+    });
+  }
   impl->transferId = Network::shared().add(std::move(transfer));
   return conn;
 }
@@ -494,6 +549,8 @@ std::shared_ptr<UrlConnection> UrlConnection::start(UrlRequest request,
 void UrlConnection::cancel() {
   if (impl_->cancelled.exchange(true)) return;
   impl_->finished = true;
+  if (impl_->deadlineTask) RunLoop::main().cancel(impl_->deadlineTask);
+  impl_->deadlineTask = 0;
   if (impl_->transferId && !networkShutDown) Network::shared().remove(impl_->transferId);
 }
 
@@ -517,12 +574,12 @@ UrlConnection::SyncResult UrlConnection::sendSynchronousRequest(const UrlRequest
     Network::shared().remove(id);
     lock.lock();
     if (!state->finished) {
-      SyncResult timedOut = state->result;
+      SyncResult timedOut = std::move(state->result);
       timedOut.error = urlError(kUrlErrorTimedOut, "The request timed out.");
       return timedOut;
     }
   }
-  return state->result;
+  return std::move(state->result);
 }
 
 void UrlConnection::setCaFile(const std::string& path) {

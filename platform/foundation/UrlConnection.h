@@ -2,6 +2,7 @@
 // the delegate's callbacks arrive on the main run loop. TLS peers are always
 // verified (against the system store, or the CA file set with setCaFile).
 #pragma once
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,6 +15,10 @@
 
 namespace platform {
 
+// A reply longer than its request's maxBodyBytes (a code of kUrlErrorDomain,
+// as the platform numbers it).
+inline constexpr int kUrlErrorDataLengthExceedsMaximum = -1103;
+
 struct UrlRequest {
   std::string url;
   std::string method = "GET";
@@ -21,8 +26,20 @@ struct UrlRequest {
   Data body;
   // Idle time-out: the request fails when no byte has moved for this long.
   Duration timeout{60.0};
+  // Overall limit for a request someone waits on: it fails as timed out
+  // once this long has passed on the main run loop's clock since it
+  // started, however steadily bytes arrive. Zero: none. Asynchronous
+  // requests only; sendSynchronousRequest bounds its whole wait itself.
+  Duration deadline{0};
+  // The most body bytes taken, counted after decoding (a small compressed
+  // reply can inflate to gigabytes); a longer reply fails with
+  // kUrlErrorDataLengthExceedsMaximum. Callers set the cap of their kind
+  // of reply.
+  std::uint64_t maxBodyBytes = kDefaultMaxBodyBytes;
+  static constexpr std::uint64_t kDefaultMaxBodyBytes = 64ull * 1024 * 1024;
   // GET only (other methods never follow): false hands a redirect to the
-  // delegate as it came, for callers that decide each step themselves.
+  // delegate as it came, for callers that decide each step themselves. A
+  // request that starts on https is never redirected to http.
   bool followRedirects = true;
 
   void setHeader(const std::string& name, const std::string& value);

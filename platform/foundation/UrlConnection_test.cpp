@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -28,6 +29,11 @@ class Gate {
   void wait() {
     std::unique_lock lock(mutex_);
     cv_.wait_for(lock, std::chrono::seconds(10), [&] { return open_; });
+  }
+  // True once open; waits at most d.
+  bool waitFor(std::chrono::milliseconds d) {
+    std::unique_lock lock(mutex_);
+    return cv_.wait_for(lock, d, [&] { return open_; });
   }
   void open() {
     {
@@ -98,6 +104,20 @@ class UrlConnectionTest : public ::testing::Test {
         }
         std::string chunk(1024, 'x');
         return sink.write(chunk.data(), chunk.size());
+      });
+    });
+    server_.Get("/big", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(std::string(4000, 'x'), "application/octet-stream");
+    });
+    server_.Get("/bomb", [](const httplib::Request&, httplib::Response& res) {
+      // A few kilobytes on the wire, four megabytes once inflated.
+      res.set_header("Content-Encoding", "gzip");
+      res.set_content(gzip(std::string(4 << 20, ' ')), "application/octet-stream");
+    });
+    server_.Get("/trickle", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("application/octet-stream", [this](size_t, httplib::DataSink& sink) {
+        if (gate_.waitFor(std::chrono::milliseconds(50))) return false;
+        return sink.write("x", 1);
       });
     });
     server_.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
@@ -370,6 +390,69 @@ TEST_F(UrlConnectionTest, SynchronousRequestReturnsReplyOrTimesOut) {
   EXPECT_FALSE(late.response);
 }
 
+TEST_F(UrlConnectionTest, ReplyPastTheCapIsAFailedLoad) {
+  struct Case {
+    const char* path;
+    std::uint64_t cap;
+    bool fits;
+  } cases[] = {
+      {"/big", 4000, true},      {"/big", 3999, false},       // declared length
+      {"/stream", 300 * 1024, true}, {"/stream", 100 * 1024, false},  // chunked, no length
+      {"/bomb", 8 << 20, true},  {"/bomb", 1 << 20, false},   // counted after inflating
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " cap " + std::to_string(c.cap));
+    UrlRequest req;
+    req.url = url(c.path);
+    req.maxBodyBytes = c.cap;
+    auto r = load(req);
+    if (c.fits) {
+      EXPECT_EQ(r->events.back(), "finish");
+      continue;
+    }
+    ASSERT_EQ(r->events.back(), "fail");
+    EXPECT_EQ(r->error->code, kUrlErrorDataLengthExceedsMaximum) << r->error->message;
+    EXPECT_LE(r->body.size(), c.cap);
+
+    auto sync = UrlConnection::sendSynchronousRequest(req, kPatience);
+    ASSERT_TRUE(sync.error);
+    EXPECT_EQ(sync.error->code, kUrlErrorDataLengthExceedsMaximum);
+  }
+}
+
+// A byte every 50 ms never trips the idle time-out; the deadline, on the
+// run loop's clock, ends the wait all the same.
+TEST_F(UrlConnectionTest, DeadlineEndsAReplyThatTricklesForEver) {
+  auto r = std::make_shared<Recorder>();
+  UrlRequest req;
+  req.url = url("/trickle");
+  req.timeout = Duration(2.0);
+  req.deadline = Duration(20.0);
+  auto conn = UrlConnection::start(req, r);
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return r->body.size() >= 5; }, kPatience));
+  RunLoop::main().advance(Duration(19.0));
+  EXPECT_FALSE(r->ended());
+  RunLoop::main().advance(Duration(1.0));
+  ASSERT_EQ(r->events.back(), "fail");
+  EXPECT_EQ(r->error->code, kUrlErrorTimedOut);
+  EXPECT_TRUE(conn->isFinished());
+
+  // Nothing follows the failure, though bytes were still on their way.
+  auto seen = r->events;
+  auto later = get(url("/hello"));
+  ASSERT_EQ(later->events.back(), "finish");
+  RunLoop::main().runUntilIdle();
+  EXPECT_EQ(r->events, seen);
+
+  // A request that ends in time leaves no timer behind.
+  std::size_t timers = RunLoop::main().pendingTimerCount();
+  UrlRequest quick;
+  quick.url = url("/hello");
+  quick.deadline = Duration(20.0);
+  EXPECT_EQ(load(quick)->events.back(), "finish");
+  EXPECT_EQ(RunLoop::main().pendingTimerCount(), timers);
+}
+
 // A self-signed certificate for 127.0.0.1, written as PEM files.
 struct SelfSignedCertificate {
   explicit SelfSignedCertificate(const std::filesystem::path& dir)
@@ -441,6 +524,54 @@ TEST(UrlConnectionTls, PeerIsVerifiedAgainstTheSystemStoreOrTheGivenAuthority) {
 
   server.stop();
   thread.join();
+}
+
+// The strings bundle was once fetched over plain http after a 302 from https.
+TEST(UrlConnectionTls, SecureRequestIsNeverRedirectedToPlainHttp) {
+  zvtest::TempDir dir;
+  SelfSignedCertificate cert(dir.path());
+  std::atomic<int> plainHits{0};
+  httplib::Server plain;
+  plain.Get("/bundle", [&](const httplib::Request&, httplib::Response& res) {
+    ++plainHits;
+    res.set_content("plain", "application/octet-stream");
+  });
+  plain.set_keep_alive_max_count(1);
+  int plainPort = plain.bind_to_any_port("127.0.0.1");
+  std::thread plainThread([&] { plain.listen_after_bind(); });
+
+  httplib::SSLServer secure(cert.certFile.c_str(), cert.keyFile.c_str());
+  secure.Get("/down", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect("http://127.0.0.1:" + std::to_string(plainPort) + "/bundle");
+  });
+  secure.Get("/across", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/bundle"); });
+  secure.Get("/bundle", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("secure", "application/octet-stream");
+  });
+  secure.set_keep_alive_max_count(1);
+  int securePort = secure.bind_to_any_port("127.0.0.1");
+  std::thread secureThread([&] { secure.listen_after_bind(); });
+  struct Restore {
+    ~Restore() { UrlConnection::setCaFile(""); }
+  } restore;
+  UrlConnection::setCaFile(cert.certFile);
+  const std::string base = "https://127.0.0.1:" + std::to_string(securePort);
+
+  auto down = get(base + "/down");
+  ASSERT_EQ(down->events.back(), "fail");
+  EXPECT_EQ(down->error->code, kUrlErrorUnsupportedURL) << down->error->message;
+  UrlRequest downSync;
+  downSync.url = base + "/down";
+  EXPECT_TRUE(UrlConnection::sendSynchronousRequest(downSync, kPatience).error);
+  EXPECT_EQ(plainHits, 0);
+
+  auto across = get(base + "/across");
+  EXPECT_EQ(across->body, "secure");
+
+  secure.stop();
+  plain.stop();
+  secureThread.join();
+  plainThread.join();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/JsonLimits.h"
 #include "platform/foundation/Log.h"
 
 namespace platform {
@@ -16,6 +17,106 @@ std::unique_ptr<UserDefaults>& standardSlot() {
   static std::unique_ptr<UserDefaults> slot;
   return slot;
 }
+
+// The file's top-level object read one member at a time: each value is
+// parsed on its own, so a value that cannot be read (nested too deep, say)
+// costs only its key, and a file cut short keeps the members before the cut.
+struct Members {
+  Value readable = Value::object();
+  std::vector<std::string> lost;  // keys whose value could not be read
+  bool complete = false;          // the object was well formed to its end
+};
+
+class MemberReader {
+ public:
+  explicit MemberReader(std::string_view text) : text_(text) {}
+
+  Members read() {
+    Members out;
+    if (text_.starts_with("\xEF\xBB\xBF")) pos_ = 3;  // a byte-order mark, as the parser allows
+    skipSpace();
+    if (!take('{')) return out;
+    skipSpace();
+    if (take('}')) return finish(out);
+    while (true) {
+      skipSpace();
+      std::size_t keyStart = pos_;
+      if (!skipString()) return out;
+      auto key = parseJson(text_.substr(keyStart, pos_ - keyStart));
+      if (!key || !key->is_string()) return out;
+      skipSpace();
+      if (!take(':')) return out;
+      skipSpace();
+      std::size_t valueStart = pos_;
+      if (!skipValue()) return out;
+      auto value = parseJson(text_.substr(valueStart, pos_ - valueStart));
+      if (value)
+        out.readable[key->get<std::string>()] = std::move(*value);
+      else
+        out.lost.push_back(key->get<std::string>());
+      skipSpace();
+      if (take(',')) continue;
+      if (take('}')) return finish(out);
+      return out;
+    }
+  }
+
+ private:
+  Members& finish(Members& out) {
+    skipSpace();
+    out.complete = pos_ == text_.size();
+    return out;
+  }
+  void skipSpace() {
+    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' || text_[pos_] == '\r'))
+      ++pos_;
+  }
+  bool take(char c) {
+    if (pos_ >= text_.size() || text_[pos_] != c) return false;
+    ++pos_;
+    return true;
+  }
+  // Past a text starting at pos_, quotes included.
+  bool skipString() {
+    if (!take('"')) return false;
+    while (pos_ < text_.size()) {
+      char c = text_[pos_++];
+      if (c == '\\')
+        ++pos_;
+      else if (c == '"')
+        return true;
+    }
+    return false;
+  }
+  // Past one value starting at pos_; only its extent is found here.
+  bool skipValue() {
+    if (pos_ >= text_.size()) return false;
+    char c = text_[pos_];
+    if (c == '"') return skipString();
+    if (c == '[' || c == '{') {
+      std::size_t depth = 0;
+      while (pos_ < text_.size()) {
+        char d = text_[pos_];
+        if (d == '"') {
+          if (!skipString()) return false;
+          continue;
+        }
+        ++pos_;
+        if (d == '[' || d == '{') ++depth;
+        else if ((d == ']' || d == '}') && --depth == 0) return true;
+      }
+      return false;
+    }
+    std::size_t start = pos_;
+    while (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != '}' && text_[pos_] != ' ' &&
+           text_[pos_] != '\t' && text_[pos_] != '\n' && text_[pos_] != '\r')
+      ++pos_;
+    return pos_ > start;
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
 
 }  // namespace
 
@@ -38,15 +139,14 @@ UserDefaults::~UserDefaults() { synchronize(); }
 void UserDefaults::load() {
   auto bytes = files::read(file_);
   if (!bytes && !files::exists(file_)) return;  // no file yet
+  Members members;
   if (bytes) {
-    auto parsed = parseJson(*bytes);
-    if (parsed && parsed->is_object()) {
-      stored_ = std::move(*parsed);
-      return;
-    }
+    members = MemberReader(*bytes).read();
+    stored_ = std::move(members.readable);
+    if (members.complete && members.lost.empty()) return;
   }
-  // Keep the unreadable file for the user or a developer to look at; the
-  // next synchronize() would otherwise replace it.
+  // Keep the file for the user or a developer to look at; the next
+  // synchronize() would otherwise replace it.
   auto stamp = std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
                                   std::chrono::system_clock::now().time_since_epoch())
                                   .count());
@@ -58,15 +158,23 @@ void UserDefaults::load() {
   }
   std::error_code ec;
   std::filesystem::rename(file_, aside, ec);
+  std::string problem = "The preferences file " + file_.string() + " could not be read";
+  if (!members.lost.empty()) {
+    problem = "Values in the preferences file " + file_.string() + " could not be read (";
+    for (std::size_t i = 0; i < members.lost.size(); ++i) problem += (i ? ", " : "") + members.lost[i];
+    problem += "); the other " + std::to_string(stored_.size()) + " were kept";
+  } else if (!stored_.empty()) {
+    problem += " past its first " + std::to_string(stored_.size()) + " values, which were kept";
+  }
   if (ec) {
     loadError_ = Error{"UserDefaults", 1,
-                       "The preferences file " + file_.string() + " could not be read, nor moved aside (" +
-                           ec.message() + "); it will be replaced when preferences are saved"};
+                       problem + "; it could not be moved aside (" + ec.message() +
+                           ") and will be replaced when preferences are saved"};
   } else {
-    loadError_ = Error{"UserDefaults", 1,
-                       "The preferences file " + file_.string() + " could not be read; it was moved to " +
-                           aside.string()};
+    loadError_ = Error{"UserDefaults", 1, problem + "; the file was moved to " + aside.string()};
   }
+  // What was kept goes back into a readable file at the next save.
+  if (!stored_.empty()) dirty_ = true;
   logError(loadError_->message);
 }
 
@@ -94,6 +202,12 @@ bool UserDefaults::boolForKey(const std::string& key) const { return boolValue(o
 void UserDefaults::setObject(const std::string& key, Value value) {
   if (value.is_null()) {
     removeObjectForKey(key);
+    return;
+  }
+  // A value the file could not give back would be lost at the next launch.
+  if (nestingDepth(value) > kMaxJsonDepth) {
+    logError("Not storing \"" + key + "\" in the preferences: it nests deeper than " +
+             std::to_string(kMaxJsonDepth) + " levels");
     return;
   }
   std::lock_guard lock(mutex_);

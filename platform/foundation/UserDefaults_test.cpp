@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/JsonLimits.h"
 #include "platform/foundation/Log.h"
 #include "testing/TempDir.h"
 
@@ -82,6 +83,83 @@ TEST(UserDefaults, UnreadableFileIsMovedAsideAndReported) {
     EXPECT_TRUE(d.synchronize());
     EXPECT_EQ(files::list(dir.path()).size(), 2u);  // the set-aside copy stays
   }
+}
+
+std::string nestedText(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+// A tab list as deep as a reply may be once sat one level deeper inside the
+// file, which was then refused whole at the next launch.
+TEST(UserDefaults, ReplyNestedToTheLimitSurvivesTheNextLaunch) {
+  zvtest::TempDir dir;
+  const auto file = dir.path() / "prefs.json";
+  // One list of one descriptor whose "sub" goes down to the deepest level a reply may have.
+  auto tabs = parseJson(R"([{"ViewController":"Deep","sub":)" + nestedText(kMaxJsonDepth - 2) + "}]");
+  ASSERT_TRUE(tabs);
+  ASSERT_EQ(nestingDepth(*tabs), kMaxJsonDepth);
+  {
+    UserDefaults d(file);
+    d.setObject("settings", Value{{"AppName", "Kept"}});
+    d.setObject("tabs", *tabs);
+    d.setString("deviceToken", "abc123");
+    d.setBool("promptedForMailingList", true);
+    ASSERT_TRUE(d.synchronize());
+  }
+  UserDefaults again(file);
+  EXPECT_FALSE(again.loadError()) << again.loadError()->message;
+  EXPECT_EQ(again.objectForKey("tabs"), *tabs);
+  EXPECT_EQ(again.stringForKey("deviceToken"), "abc123");
+  EXPECT_TRUE(again.boolForKey("promptedForMailingList"));
+  EXPECT_EQ(again.objectForKey("settings"), (Value{{"AppName", "Kept"}}));
+}
+
+TEST(UserDefaults, OneUnreadableValueCostsOnlyItsKey) {
+  struct Case {
+    const char* what;
+    Data bytes;
+    Value kept;
+    std::vector<std::string> lost;
+  } cases[] = {
+      {"too deep", R"({"settings":{"AppName":"Kept"},"tabs":)" + nestedText(kMaxJsonDepth + 1) + R"(,"deviceToken":"abc"})",
+       Value{{"settings", {{"AppName", "Kept"}}}, {"deviceToken", "abc"}}, {"tabs"}},
+      {"bad value", R"({"a":1,"b":[1,,2],"c":"} \" ]","d":nope,"e":true})", Value{{"a", 1}, {"c", "} \" ]"}, {"e", true}},
+       {"b", "d"}},
+      {"cut short", R"({"a":[1,{"x":"]"}],"b":{"c":[1,2)", Value{{"a", Value::array({1, {{"x", "]"}}})}}, {}},
+      {"trailing bytes", R"({"a":1} junk)", Value{{"a", 1}}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    zvtest::TempDir dir;
+    const auto file = dir.path() / "prefs.json";
+    ASSERT_TRUE(files::writeAtomically(file, c.bytes));
+    LogCapture log;
+    {
+      UserDefaults d(file);
+      ASSERT_TRUE(d.loadError());
+      for (const auto& key : c.lost) EXPECT_NE(d.loadError()->message.find(key), std::string::npos) << key;
+      for (const auto& [key, value] : c.kept.items()) EXPECT_EQ(d.objectForKey(key), value) << key;
+      for (const auto& key : c.lost) EXPECT_FALSE(d.hasKey(key)) << key;
+      // The file as it was stays for a developer; the kept values are saved anew.
+      auto names = files::list(dir.path());
+      ASSERT_EQ(names.size(), 1u);
+      EXPECT_EQ(files::read(dir.path() / names[0]), c.bytes);
+    }
+    UserDefaults again(file);
+    EXPECT_FALSE(again.loadError());
+    for (const auto& [key, value] : c.kept.items()) EXPECT_EQ(again.objectForKey(key), value) << key;
+  }
+}
+
+TEST(UserDefaults, ValueTooDeepForTheFileIsNotStored) {
+  zvtest::TempDir dir;
+  UserDefaults d(dir.path() / "prefs.json");
+  d.setString("tabs", "earlier");
+  Value deep = Value::array();
+  for (int i = 1; i < kMaxJsonDepth + 1; ++i) deep = Value::array({std::move(deep)});
+  ASSERT_EQ(nestingDepth(deep), kMaxJsonDepth + 1);
+  LogCapture log;
+  d.setObject("tabs", deep);
+  EXPECT_EQ(d.stringForKey("tabs"), "earlier");
+  EXPECT_TRUE(log.contains("nests deeper"));
 }
 
 TEST(UserDefaults, TwoCorruptLoadsKeepBothCopies) {

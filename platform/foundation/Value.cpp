@@ -1,5 +1,7 @@
 #include "platform/foundation/Value.h"
 
+#include "platform/foundation/JsonLimits.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -8,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
+#include <vector>
 
 namespace platform {
 
@@ -118,8 +121,8 @@ namespace {
 
 // Copying, printing and comparing a value recurse once per level, so a reply
 // nested a few hundred thousand deep would overflow the stack, and printing
-// it indented (as user defaults are saved) grows with the square of the depth.
-constexpr int kMaxJsonDepth = 512;
+// it indented (as user defaults are saved) grows with the square of the depth;
+// hence kMaxJsonDepth.
 
 bool nestsTooDeep(std::string_view text) {
   int depth = 0;
@@ -146,7 +149,24 @@ bool nestsTooDeep(std::string_view text) {
 
 }  // namespace
 
+int nestingDepth(const Value& v) {
+  int deepest = 0;
+  std::vector<std::pair<const Value*, int>> pending{{&v, 1}};
+  while (!pending.empty()) {
+    auto [value, depth] = pending.back();
+    pending.pop_back();
+    if (!value->is_structured()) continue;
+    deepest = std::max(deepest, depth);
+    for (const Value& child : *value) pending.emplace_back(&child, depth + 1);
+  }
+  return deepest;
+}
+
 std::optional<Value> parseJson(std::string_view text) {
+  // The parser takes a NUL for the end of its input and would answer with
+  // whatever came before it; a NUL is never valid JSON outside a text, and
+  // inside one it must be escaped.
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
   if (nestsTooDeep(text)) return std::nullopt;
   Value v = Value::parse(text.begin(), text.end(), nullptr, false);
   if (v.is_discarded()) return std::nullopt;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/JsonLimits.h"
+
 #include <climits>
 
 namespace platform {
@@ -79,6 +81,27 @@ TEST(Value, ParseJsonNeverThrows) {
   ASSERT_TRUE(ok);
   EXPECT_EQ(intValue((*ok)["tabs"][0], "tab_id"), 7);
   EXPECT_TRUE(has(*ok, "n"));
+}
+
+// The parser once stopped at a NUL and answered with what came before it.
+TEST(Value, ParseJsonSeesEveryByteAndANulIsAnError) {
+  using namespace std::string_literals;
+  for (const std::string& text : {"{}\0{\"ignored\":1}"s, "[1]\0"s, "\0[1]"s, "[\"a\0b\"]"s, "{\"a\":1\0}"s}) {
+    SCOPED_TRACE(::testing::PrintToString(text));
+    EXPECT_FALSE(parseJson(text));
+  }
+  // An escaped NUL inside a text is fine.
+  auto escaped = parseJson(R"(["a\u0000b"])");
+  ASSERT_TRUE(escaped);
+  EXPECT_EQ((*escaped)[0].get<std::string>(), "a\0b"s);
+}
+
+TEST(Value, NestingDepthCountsLevelsOfTheDeepestBranch) {
+  auto nested = [](int depth) { return *parseJson(std::string(depth, '[') + std::string(depth, ']')); };
+  EXPECT_EQ(nestingDepth(Value(3)), 0);
+  EXPECT_EQ(nestingDepth(Value::object()), 1);
+  EXPECT_EQ(nestingDepth(Value{{"a", Value::array({1, Value{{"b", nested(3)}}})}}), 6);
+  EXPECT_EQ(nestingDepth(nested(kMaxJsonDepth)), kMaxJsonDepth);
 }
 
 // A reply nested far deeper once overflowed the stack when a screen copied it.

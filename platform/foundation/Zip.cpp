@@ -1,13 +1,17 @@
 #include "platform/foundation/Zip.h"
 
+#include "platform/foundation/AppFolders.h"
+
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <unordered_set>
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -90,10 +94,133 @@ std::optional<std::string> safeRelativePath(std::string name) {
   return out;
 }
 
+// What the central directory says of one entry, its zip64 fields applied.
+// minizip's own reading of them is unreliable where long is 64 bits (it
+// compares the 32-bit marks with a 64-bit all-ones), so entries are located
+// and read here, from the archive's bytes.
+struct Record {
+  std::string name;
+  std::uint16_t flags = 0;
+  std::uint16_t method = 0;
+  std::uint32_t crc = 0;
+  std::uint64_t compressedSize = 0;
+  std::uint64_t size = 0;
+  std::uint64_t localHeader = 0;
+};
+
+struct Bytes {
+  const char* data;
+  std::size_t size;
+
+  bool has(std::uint64_t at, std::uint64_t count) const { return at <= size && count <= size - at; }
+  std::uint64_t le(std::uint64_t at, int width) const {
+    std::uint64_t v = 0;
+    for (int i = width - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(data[at + i]);
+    return v;
+  }
+};
+
+constexpr std::uint32_t kMark32 = 0xFFFFFFFFu;
+
+std::optional<Record> centralRecord(const Bytes& zip, std::uint64_t at) {
+  if (!zip.has(at, 46) || zip.le(at, 4) != 0x02014b50) return std::nullopt;
+  Record r;
+  r.flags = static_cast<std::uint16_t>(zip.le(at + 8, 2));
+  r.method = static_cast<std::uint16_t>(zip.le(at + 10, 2));
+  r.crc = static_cast<std::uint32_t>(zip.le(at + 16, 4));
+  r.compressedSize = zip.le(at + 20, 4);
+  r.size = zip.le(at + 24, 4);
+  const std::uint64_t nameLength = zip.le(at + 28, 2), extraLength = zip.le(at + 30, 2);
+  r.localHeader = zip.le(at + 42, 4);
+  if (!zip.has(at + 46, nameLength + extraLength)) return std::nullopt;
+  r.name.assign(zip.data + at + 46, nameLength);
+  // The zip64 field holds, in this order, each value whose 32-bit field is the mark.
+  for (std::uint64_t x = at + 46 + nameLength, end = x + extraLength; x + 4 <= end;) {
+    const std::uint64_t id = zip.le(x, 2), length = zip.le(x + 2, 2);
+    x += 4;
+    if (length > end - x) break;
+    if (id == 0x0001) {
+      std::uint64_t field = x;
+      for (std::uint64_t* value : {&r.size, &r.compressedSize, &r.localHeader}) {
+        if (*value != kMark32) continue;
+        if (field + 8 > x + length) return std::nullopt;
+        *value = zip.le(field, 8);
+        field += 8;
+      }
+    }
+    x += length;
+  }
+  return r;
+}
+
 struct Entry {
   std::string path;  // relative, "/"-separated; empty for the top folder itself
   bool isDirectory = false;
+  Record record;
 };
+
+// Writes the entry's bytes to out, counting them against the cap; an error
+// when they are damaged, too many, or not what the directory says.
+std::optional<UnzipResult> extract(const Bytes& zip, const Entry& entry, std::ofstream& out, std::uint64_t& written,
+                                   std::uint64_t maxTotalBytes) {
+  const Record& r = entry.record;
+  const auto damaged = [&] { return failure(kZipErrorUnreadable, "The archive is damaged at " + entry.path); };
+  if (!zip.has(r.localHeader, 30) || zip.le(r.localHeader, 4) != 0x04034b50) return damaged();
+  const std::uint64_t start = r.localHeader + 30 + zip.le(r.localHeader + 26, 2) + zip.le(r.localHeader + 28, 2);
+  if (!zip.has(start, r.compressedSize)) return damaged();
+  const char* in = zip.data + start;
+
+  std::uint32_t crc = crc32(0, nullptr, 0);
+  std::uint64_t produced = 0;
+  auto emit = [&](const char* bytes, std::size_t n) -> bool {
+    produced += n;
+    // Declared sizes can lie; count what really comes out.
+    written += n;
+    if (written > maxTotalBytes) return false;
+    crc = static_cast<std::uint32_t>(crc32_z(crc, reinterpret_cast<const Bytef*>(bytes), n));
+    out.write(bytes, static_cast<std::streamsize>(n));
+    return true;
+  };
+  const auto tooLarge = [] { return failure(kZipErrorTooLarge, "The archive unpacks to more than the limit"); };
+
+  if (r.method == 0) {
+    for (std::uint64_t at = 0; at < r.compressedSize; at += 64 * 1024)
+      if (!emit(in + at, static_cast<std::size_t>(std::min<std::uint64_t>(64 * 1024, r.compressedSize - at))))
+        return tooLarge();
+  } else if (r.method == Z_DEFLATED) {
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return damaged();
+    std::vector<char> buffer(64 * 1024);
+    std::uint64_t fed = 0;
+    int status = Z_OK;
+    while (status != Z_STREAM_END) {
+      if (z.avail_in == 0 && fed < r.compressedSize) {
+        auto chunk = static_cast<uInt>(std::min<std::uint64_t>(1u << 30, r.compressedSize - fed));
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in + fed));
+        z.avail_in = chunk;
+        fed += chunk;
+      }
+      z.next_out = reinterpret_cast<Bytef*>(buffer.data());
+      z.avail_out = static_cast<uInt>(buffer.size());
+      status = inflate(&z, Z_NO_FLUSH);
+      const std::size_t n = buffer.size() - z.avail_out;
+      if ((status != Z_OK && status != Z_STREAM_END) || (n == 0 && z.avail_in == 0 && fed == r.compressedSize &&
+                                                        status != Z_STREAM_END)) {
+        inflateEnd(&z);
+        return damaged();
+      }
+      if (!emit(buffer.data(), n)) {
+        inflateEnd(&z);
+        return tooLarge();
+      }
+    }
+    inflateEnd(&z);
+  } else {
+    return failure(kZipErrorUnreadable, "Unsupported compression in " + entry.path);
+  }
+  if (produced != r.size || crc != r.crc) return damaged();
+  return std::nullopt;
+}
 
 struct Staging {
   fs::path dir;
@@ -149,91 +276,94 @@ struct Placed {
   }
 };
 
-bool isInside(const fs::path& root, const fs::path& p) {
+// canonicalRoot: the destination as fs::weakly_canonical gives it.
+bool isInside(const fs::path& canonicalRoot, const fs::path& p) {
   std::error_code ec;
-  fs::path r = fs::weakly_canonical(root, ec);
   fs::path c = fs::weakly_canonical(p, ec);
   if (ec) return false;
-  auto rel = c.lexically_relative(r);
+  auto rel = c.lexically_relative(canonicalRoot);
   return !rel.empty() && *rel.begin() != ".." && !rel.is_absolute();
 }
 
-UnzipResult unpack(unzFile zip, fs::path destination, std::uint64_t maxTotalBytes) {
-  // Pass one reads only the directory: names and declared sizes decide
-  // before a byte is written.
+const char* const kStagingMark = ".unzipping-";
+
+fs::path normalisedDestination(fs::path destination) {
+  destination = destination.lexically_normal();
+  if (destination.filename().empty()) destination = destination.parent_path();
+  return destination;
+}
+
+UnzipResult unpack(unzFile zip, const Bytes& bytes, fs::path destination, std::uint64_t maxTotalBytes,
+                   std::size_t maxEntries) {
+  // Pass one reads only the directory: names, count and declared sizes
+  // decide before a byte is written.
   unz_global_info64 global{};
   if (unzGetGlobalInfo64(zip, &global) != UNZ_OK) return failure(kZipErrorUnreadable, "Not a readable zip archive");
+  const auto tooMany = [&] {
+    return failure(kZipErrorTooManyEntries,
+                   "The archive holds more than " + std::to_string(maxEntries) + " entries");
+  };
+  if (global.number_entry > maxEntries) return tooMany();
   std::vector<Entry> entries;
   std::uint64_t declared = 0;
   for (ZPOS64_T i = 0; i < global.number_entry; ++i) {
     if ((i == 0 ? unzGoToFirstFile(zip) : unzGoToNextFile(zip)) != UNZ_OK)
       return failure(kZipErrorUnreadable, "The archive's directory is damaged");
-    unz_file_info64 info{};
-    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-      return failure(kZipErrorUnreadable, "The archive's directory is damaged");
-    std::string name(info.size_filename, '\0');
-    unzGetCurrentFileInfo64(zip, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr, 0);
+    auto record = centralRecord(bytes, unzGetOffset64(zip));
+    if (!record) return failure(kZipErrorUnreadable, "The archive's directory is damaged");
+    const std::string& name = record->name;
     auto path = safeRelativePath(name);
     if (!path) return failure(kZipErrorUnsafeEntry, "Refused an entry outside the destination: " + name);
-    if (info.flag & 1) return failure(kZipErrorUnsafeEntry, "Encrypted entries are not supported: " + name);
-    declared += info.uncompressed_size;
-    if (declared > maxTotalBytes) return failure(kZipErrorTooLarge, "The archive unpacks to more than the limit");
+    if (record->flags & 1) return failure(kZipErrorUnsafeEntry, "Encrypted entries are not supported: " + name);
+    // Compared without adding first: zip64 sizes can be large enough to wrap a sum.
+    if (record->size > maxTotalBytes - declared)
+      return failure(kZipErrorTooLarge, "The archive unpacks to more than the limit");
+    declared += record->size;
     bool isDirectory = name.ends_with('/') || name.ends_with('\\');
     if (path->empty() && !isDirectory) return failure(kZipErrorUnsafeEntry, "An entry has no name");
-    entries.push_back(Entry{*path, isDirectory});
+    entries.push_back(Entry{*path, isDirectory, std::move(*record)});
   }
 
   std::error_code ec;
-  destination = destination.lexically_normal();
-  if (destination.filename().empty()) destination = destination.parent_path();
+  destination = normalisedDestination(destination);
   fs::create_directories(destination, ec);
   if (ec) return failure(kZipErrorWriteFailed, "Cannot create " + destination.string() + ": " + ec.message());
+  const fs::path canonicalDestination = fs::weakly_canonical(destination, ec);
+  if (ec) return failure(kZipErrorWriteFailed, "Cannot resolve " + destination.string() + ": " + ec.message());
 
+  // The staging folder holds the entries and, apart from them, the files the
+  // move replaces: no entry name can reach the unpacker's own files.
   static thread_local std::mt19937_64 rng{std::random_device{}()};
-  Staging staging{destination.parent_path() / (destination.filename().string() + ".unzipping-" + std::to_string(rng()))};
-  fs::create_directories(staging.dir, ec);
+  Staging staging{destination.parent_path() / (destination.filename().string() + kStagingMark + std::to_string(rng()))};
+  const fs::path staged = staging.dir / "entries";
+  fs::create_directories(staged, ec);
   if (ec) return failure(kZipErrorWriteFailed, "Cannot create " + staging.dir.string() + ": " + ec.message());
 
   std::uint64_t written = 0;
-  std::vector<char> buffer(64 * 1024);
-  for (std::size_t index = 0; index < entries.size(); ++index) {
-    if ((index == 0 ? unzGoToFirstFile(zip) : unzGoToNextFile(zip)) != UNZ_OK)
-      return failure(kZipErrorUnreadable, "The archive's directory is damaged");
-    const Entry& entry = entries[index];
-    fs::path target = staging.dir / entry.path;
+  for (const Entry& entry : entries) {
+    fs::path target = staged / entry.path;
     if (entry.isDirectory) {
       fs::create_directories(target, ec);
       if (ec) return failure(kZipErrorWriteFailed, "Cannot create " + entry.path + ": " + ec.message());
       continue;
     }
     fs::create_directories(target.parent_path(), ec);
-    if (unzOpenCurrentFile(zip) != UNZ_OK) return failure(kZipErrorUnreadable, "Cannot read " + entry.path);
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    int n = 0;
-    while ((n = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) {
-      // Declared sizes can lie; count what really comes out.
-      written += static_cast<std::uint64_t>(n);
-      if (written > maxTotalBytes) {
-        unzCloseCurrentFile(zip);
-        return failure(kZipErrorTooLarge, "The archive unpacks to more than the limit");
-      }
-      out.write(buffer.data(), n);
-    }
-    int closed = unzCloseCurrentFile(zip);
+    if (auto failed = extract(bytes, entry, out, written, maxTotalBytes)) return std::move(*failed);
     out.close();
-    if (n < 0 || closed != UNZ_OK) return failure(kZipErrorUnreadable, "The archive is damaged at " + entry.path);
     if (!out) return failure(kZipErrorWriteFailed, "Cannot write " + entry.path);
   }
 
   // A failure while moving in takes back what was already moved, so a
   // failed unpack leaves the destination as it found it.
-  Placed placed{staging.dir / ".replaced"};
+  Placed placed{staging.dir / "replaced", {}, {}};
   fs::create_directories(placed.aside, ec);
   if (ec) return failure(kZipErrorWriteFailed, "Cannot create " + placed.aside.string() + ": " + ec.message());
   UnzipResult result;
+  std::unordered_set<std::string> moved;
   for (const Entry& entry : entries) {
     fs::path target = destination / entry.path;
-    if (!isInside(destination, target))
+    if (!isInside(canonicalDestination, target))
       return placed.undo(failure(kZipErrorUnsafeEntry, "Refused an entry outside the destination: " + entry.path));
     if (entry.isDirectory) {
       placed.createDirectories(destination, target);
@@ -241,8 +371,8 @@ UnzipResult unpack(unzFile zip, fs::path destination, std::uint64_t maxTotalByte
     }
     placed.createDirectories(destination, target.parent_path());
     // A name the archive holds twice: the later entry's bytes are staged, once.
-    if (std::find(result.files.begin(), result.files.end(), entry.path) != result.files.end()) continue;
-    if (!placed.move(staging.dir / entry.path, target, ec))
+    if (!moved.insert(entry.path).second) continue;
+    if (!placed.move(staged / entry.path, target, ec))
       return placed.undo(failure(kZipErrorWriteFailed, "Cannot write " + target.string() + ": " + ec.message()));
     result.files.push_back(entry.path);
   }
@@ -251,25 +381,36 @@ UnzipResult unpack(unzFile zip, fs::path destination, std::uint64_t maxTotalByte
 
 }  // namespace
 
-UnzipResult unzipFile(const fs::path& zip, const fs::path& destination, std::uint64_t maxTotalBytes) {
-  unzFile file = unzOpen64(zip.c_str());
-  if (!file) return failure(kZipErrorUnreadable, "Not a readable zip archive: " + zip.string());
-  UnzipResult result = unpack(file, destination, maxTotalBytes);
-  unzClose(file);
-  return result;
+UnzipResult unzipFile(const fs::path& zip, const fs::path& destination, std::uint64_t maxTotalBytes,
+                      std::size_t maxEntries) {
+  auto bytes = files::read(zip);
+  if (!bytes) return failure(kZipErrorUnreadable, "Not a readable zip archive: " + zip.string());
+  return unzipData(*bytes, destination, maxTotalBytes, maxEntries);
 }
 
-UnzipResult unzipData(const Data& zipBytes, const fs::path& destination, std::uint64_t maxTotalBytes) {
+UnzipResult unzipData(const Data& zipBytes, const fs::path& destination, std::uint64_t maxTotalBytes,
+                      std::size_t maxEntries) {
   MemoryFile memory{zipBytes.data(), nullptr, zipBytes.size(), 0};
   zlib_filefunc64_def functions = memoryFunctions(memory);
   unzFile file = unzOpen2_64("memory", &functions);
   if (!file) return failure(kZipErrorUnreadable, "Not a readable zip archive");
-  UnzipResult result = unpack(file, destination, maxTotalBytes);
+  UnzipResult result = unpack(file, Bytes{zipBytes.data(), zipBytes.size()}, destination, maxTotalBytes, maxEntries);
   unzClose(file);
   return result;
 }
 
-Data makeZip(const std::vector<std::pair<std::string, Data>>& entries, bool compress) {
+void removeUnzipLeftovers(const fs::path& destination) {
+  const fs::path dest = normalisedDestination(destination);
+  const std::string prefix = dest.filename().string() + kStagingMark;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dest.parent_path(), ec)) {
+    if (!entry.path().filename().string().starts_with(prefix)) continue;
+    std::error_code removeError;
+    fs::remove_all(entry.path(), removeError);
+  }
+}
+
+Data makeZip(const std::vector<std::pair<std::string, Data>>& entries, bool compress, bool zip64) {
   Data bytes;
   MemoryFile memory{nullptr, &bytes, 0, 0};
   zlib_filefunc64_def functions = memoryFunctions(memory);
@@ -278,7 +419,7 @@ Data makeZip(const std::vector<std::pair<std::string, Data>>& entries, bool comp
   zip_fileinfo info{};
   info.tmz_date = tm_zip{0, 0, 12, 1, 0, 2026};  // a fixed date keeps fixtures byte-for-byte stable
   for (const auto& [name, content] : entries) {
-    bool large = content.size() >= 0xFFFFFFFFu;
+    bool large = zip64 || content.size() >= 0xFFFFFFFFu;
     bool ok = zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
                                     compress ? Z_DEFLATED : 0, Z_DEFAULT_COMPRESSION, large ? 1 : 0) == ZIP_OK;
     for (std::size_t at = 0; ok && at < content.size(); at += 1u << 30) {

@@ -186,6 +186,9 @@ void MediaAsset::loadValuesAsynchronously(std::function<void()> completion) {
   UrlRequest request;
   request.url = url_;
   request.timeout = Duration(30);
+  // The probe stops itself after its first bytes, so a long recording's
+  // declared length is no reason to refuse it.
+  request.maxBodyBytes = 0;
   connection_ = UrlConnection::start(request, probe_);
 }
 

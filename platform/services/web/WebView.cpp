@@ -266,8 +266,10 @@ void WebView::begin(const Entry& entry) {
   loader_->url = url;
   std::shared_ptr<Loader> loader = loader_;
   // Started after didStartLoad has gone out, so the delegate hears of the start first.
-  postIfCurrent(generation, [loader, request = entry.request](WebView& v) {
-    v.connection_ = UrlConnection::start(request, loader);
+  postIfCurrent(generation, [loader, request = entry.request](WebView& v) mutable {
+    request.maxBodyBytes = kMaxPageBytes;
+    request.deadline = kPageDeadline;
+    v.connection_ = UrlConnection::start(std::move(request), loader);
   });
 }
 

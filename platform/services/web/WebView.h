@@ -43,6 +43,10 @@ class WebViewDelegate {
 class WebView : public View {
  public:
   ZV_CLASS_NAME(WebView, View)
+  // A page larger than this fails to load; a page still loading after
+  // kPageDeadline fails as timed out.
+  static constexpr std::uint64_t kMaxPageBytes = 8ull * 1024 * 1024;
+  static constexpr Duration kPageDeadline{60.0};
   WebView();
   explicit WebView(Rect frame);
   ~WebView() override;
