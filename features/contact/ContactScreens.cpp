@@ -1,0 +1,30 @@
+#include "features/contact/ContactScreens.h"
+
+#include "features/contact/EmailPhotoViewController.h"
+#include "features/contact/MailingListViewController.h"
+#include "features/contact/StatRecorderViewController.h"
+#include "framework/screens/TabScreenRegistry.h"
+#include "platform/foundation/UserDefaults.h"
+
+namespace zv {
+
+void ContactScreens::registerScreens() {
+  using Tab = TabScreenRegistry::Tab;
+  TabScreenRegistry::add<MailingListViewController>(
+      "MailingListViewController", "AMDetailViewController", [](MailingListViewController& screen, const Tab& tab) {
+        screen.tab_id = static_cast<int>(tab.tab_id());
+        // Where the mailing-list question finds this tab.
+        platform::UserDefaults::standard().setInteger(kMailingListTabID, tab.count);
+      });
+  TabScreenRegistry::add<EmailPhotoViewController>(
+      "EmailPhotoViewController", "AMDetailViewController",
+      [](EmailPhotoViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
+  TabScreenRegistry::add<StatRecorderViewController>(
+      "StatRecorderViewController", "AMDetailViewController",
+      [](StatRecorderViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
+  MailingListViewController::registerInterfaceFiles();
+  EmailPhotoViewController::registerInterfaceFiles();
+  StatRecorderViewController::registerInterfaceFiles();
+}
+
+}  // namespace zv
