@@ -9,6 +9,7 @@
 #include "app/testing/LaunchedApp.h"
 #include "framework/content/AMCache.h"
 #include "framework/content/BuildSettings.h"
+#include "framework/screens/TabScreenRegistry.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/UrlConnection.h"
@@ -17,7 +18,6 @@
 #include "platform/services/system/Device.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BitmapContext.h"
-#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
@@ -425,11 +425,15 @@ TEST(ContentChangerViewController, TabletUsesItsOwnInterfaceFileAndTurnsOnlyUpri
   for (const auto& c : cases) EXPECT_EQ(tablet->shouldAutorotateToInterfaceOrientation(c.orientation), c.turns);
 }
 
-TEST(ContentChangerViewController, IsRegisteredForTheScreenFactory) {
+TEST(ContentChangerViewController, TheScreenFactoryMakesItFromItsTab) {
   ContentChangerViewController::registerClass();
-  auto& registry = platform::ClassRegistry::shared();
-  EXPECT_TRUE(std::dynamic_pointer_cast<ContentChangerViewController>(registry.create("ContentChangerViewController")));
-  EXPECT_EQ(registry.parentOf("ContentChangerViewController"), "AMDetailViewController");
+  auto root = RootViewController::create();
+  platform::Value tab{{"ViewController", "ContentChangerViewController"}, {"tab_id", "23"}};
+  auto screen = std::dynamic_pointer_cast<ContentChangerViewController>(root->viewControllerFromJSON(tab, 0));
+  ASSERT_TRUE(screen);
+  EXPECT_EQ(screen->tab_id, 23);
+  EXPECT_TRUE(screen->hidesBottomBarWhenPushed);
+  EXPECT_TRUE(TabScreenRegistry::isKindOf("ContentChangerViewController", "AMDetailViewController"));
 }
 
 }  // namespace

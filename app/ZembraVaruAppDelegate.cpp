@@ -3,7 +3,6 @@
 #include "app/ContentChangerViewController.h"
 #include "app/MotionWindow.h"
 #include "app/RootViewController.h"
-#include "app/SecretViewController.h"
 #include "app/SuperuserViewController.h"
 #include "framework/content/AMCache.h"
 #include "framework/content/BuildSettings.h"
@@ -86,7 +85,6 @@ bool ZembraVaruAppDelegate::didFinishLaunchingWithOptions(const platform::Value&
   WebViewController::registerClass();
   PullToRefreshWebViewController::registerClass();
   SuperuserViewController::registerClass();
-  SecretViewController::registerClass();
   installRootViewController();
   window_->makeKeyAndVisible();
 

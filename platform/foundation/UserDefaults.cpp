@@ -4,6 +4,7 @@
 
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MainThread.h"
 
 namespace platform {
 namespace {
@@ -91,9 +92,10 @@ long long UserDefaults::integerForKey(const std::string& key) const { return int
 double UserDefaults::doubleForKey(const std::string& key) const { return doubleValue(objectForKey(key)); }
 bool UserDefaults::boolForKey(const std::string& key) const { return boolValue(objectForKey(key)); }
 
-void UserDefaults::setObject(const std::string& key, Value value) {
+void UserDefaults::setObject(const std::string& key, Value value, std::source_location where) {
+  requireMainThread("User defaults", where);
   if (value.is_null()) {
-    removeObjectForKey(key);
+    removeObjectForKey(key, where);
     return;
   }
   std::lock_guard lock(mutex_);
@@ -101,12 +103,14 @@ void UserDefaults::setObject(const std::string& key, Value value) {
   dirty_ = true;
 }
 
-void UserDefaults::removeObjectForKey(const std::string& key) {
+void UserDefaults::removeObjectForKey(const std::string& key, std::source_location where) {
+  requireMainThread("User defaults", where);
   std::lock_guard lock(mutex_);
   if (stored_.erase(key) > 0) dirty_ = true;
 }
 
-void UserDefaults::registerDefaults(const Value& defaults) {
+void UserDefaults::registerDefaults(const Value& defaults, std::source_location where) {
+  requireMainThread("User defaults", where);
   if (!defaults.is_object()) return;
   std::lock_guard lock(mutex_);
   for (auto it = defaults.begin(); it != defaults.end(); ++it) registered_[it.key()] = it.value();

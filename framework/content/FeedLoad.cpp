@@ -1,0 +1,74 @@
+#include "framework/content/FeedLoad.h"
+
+#include "framework/content/AMCache.h"
+#include "framework/content/ContentRequest.h"
+#include "framework/content/HttpExchange.h"
+
+namespace zv {
+namespace {
+
+platform::Error noData() { return {platform::kUrlErrorDomain, platform::kUrlErrorBadServerResponse, "No data in feed"}; }
+
+}  // namespace
+
+FeedLoad::~FeedLoad() { cancel(); }
+
+void FeedLoad::cancel() {
+  if (exchange_) exchange_->cancel();
+  exchange_.reset();
+}
+
+void FeedLoad::load(FeedRequest request, bool useCache, Completion completion) {
+  if (useCache && fromCache(request, completion)) return;
+  fromNetwork(std::move(request), std::move(completion));
+}
+
+bool FeedLoad::fromCache(const FeedRequest& request, const Completion& completion) {
+  if (request.cacheExpiry == 0 || !AMCache::cachedDataExists(request.url, request.cacheExpiry)) return false;
+  auto stored = AMCache::loadDataFromCache(request.url);
+  if (!stored) return false;
+  auto reply = ContentRequest::parseReply(*stored);
+  if (!reply) {
+    AMCache::deleteFromCache(request.url);
+    return false;
+  }
+  FeedResult result;
+  result.reply = std::move(reply);
+  result.body = std::move(*stored);
+  result.status = 200;
+  result.fromCache = true;
+  if (completion) completion(result);
+  return true;
+}
+
+void FeedLoad::fromNetwork(FeedRequest request, Completion completion) {
+  cancel();
+  platform::UrlRequest http;
+  http.url = request.url;
+  for (const auto& [name, value] : request.headers) http.setHeader(name, value);
+  // The exchange is cancelled by this load's end, so `this` outlives every call.
+  exchange_ = HttpExchange::start(std::move(http), [this, url = request.url, expiry = request.cacheExpiry,
+                                                    completion = std::move(completion)](const HttpResult& http) {
+    auto keep = std::move(exchange_);
+    FeedResult result;
+    result.status = http.status();
+    result.body = http.body;
+    if (http.error) {
+      result.failure = FeedResult::Failure::Transport;
+      result.error = http.error;
+    } else if (!platform::isSuccessStatus(http.status())) {
+      // An error page is no content, and storing it would serve it for the whole lifetime.
+      result.failure = FeedResult::Failure::Status;
+      result.error = ContentRequest::statusError(http.status());
+    } else if (auto reply = ContentRequest::parseReply(http.body)) {
+      result.reply = std::move(reply);
+      if (expiry != 0) AMCache::writeDataToCacheUsingString(url, http.body);
+    } else {
+      result.failure = FeedResult::Failure::Unparsable;
+      result.error = noData();
+    }
+    if (completion) completion(result);
+  });
+}
+
+}  // namespace zv
