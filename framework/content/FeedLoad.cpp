@@ -13,6 +13,22 @@ platform::Error noData() { return {platform::kUrlErrorDomain, platform::kUrlErro
 
 FeedLoad::~FeedLoad() { cancel(); }
 
+FeedResult FeedLoad::resultOfReply(int status, platform::Data body) {
+  FeedResult result;
+  result.status = status;
+  if (!platform::isSuccessStatus(status)) {
+    result.failure = FeedResult::Failure::Status;
+    result.error = ContentRequest::statusError(status);
+  } else if (auto reply = ContentRequest::parseReply(body)) {
+    result.reply = std::move(reply);
+  } else {
+    result.failure = FeedResult::Failure::Unparsable;
+    result.error = noData();
+  }
+  result.body = std::move(body);
+  return result;
+}
+
 void FeedLoad::cancel() {
   if (exchange_) exchange_->cancel();
   exchange_.reset();
@@ -51,21 +67,15 @@ void FeedLoad::fromNetwork(FeedRequest request, Completion completion) {
                                                     completion = std::move(completion)](const HttpResult& http) {
     auto keep = std::move(exchange_);
     FeedResult result;
-    result.status = http.status();
-    result.body = http.body;
     if (http.error) {
       result.failure = FeedResult::Failure::Transport;
       result.error = http.error;
-    } else if (!platform::isSuccessStatus(http.status())) {
-      // An error page is no content, and storing it would serve it for the whole lifetime.
-      result.failure = FeedResult::Failure::Status;
-      result.error = ContentRequest::statusError(http.status());
-    } else if (auto reply = ContentRequest::parseReply(http.body)) {
-      result.reply = std::move(reply);
-      if (expiry != 0) AMCache::writeDataToCacheUsingString(url, http.body);
+      result.status = http.status();
+      result.body = http.body;
     } else {
-      result.failure = FeedResult::Failure::Unparsable;
-      result.error = noData();
+      result = resultOfReply(http.status(), http.body);
+      // An error page is no content, and storing it would serve it for the whole lifetime.
+      if (result.ok() && expiry != 0) AMCache::writeDataToCacheUsingString(url, http.body);
     }
     if (completion) completion(result);
   });

@@ -65,6 +65,10 @@ class FeedLoad {
   void cancel();
   bool isLoading() const { return exchange_ != nullptr; }
 
+  // What a reply the server gave amounts to: a status failure, an
+  // unparsable one, or the parsed reply.
+  static FeedResult resultOfReply(int status, platform::Data body);
+
  private:
   std::shared_ptr<HttpExchange> exchange_;
 };

@@ -79,6 +79,9 @@ class AMDetailViewController : public platform::ViewController {
   // populateFromDetail, or a failed load when the reply was an error page
   // or not JSON (then populateFromDetail is not called).
   virtual void connectionDidFinishLoading();
+  // Where the screen's FeedLoad hands its result: on to the two operations
+  // below. A caller with a reply of its own (a fuzz target) may hand one in.
+  void feedArrived(const FeedResult& result);
   // The transport failed: detailData holds the message; nothing else changes.
   virtual void didFailWithError(const platform::Error& error);
 
@@ -87,7 +90,6 @@ class AMDetailViewController : public platform::ViewController {
   void note(const std::string& message) const;
 
  private:
-  void feedArrived(const FeedResult& result);
   // A failed load: detailData holds the message, the screen keeps what it shows.
   void failLoad(const std::string& message);
   void endLoad();

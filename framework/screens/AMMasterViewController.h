@@ -159,6 +159,9 @@ class AMMasterViewController : public platform::ViewController,
   // A reply arrived (from the network or the cache): shows its rows, or the
   // message row when the reply was an error page or not JSON.
   virtual void connectionDidFinishLoading();
+  // Where the screen's FeedLoad hands its result: on to the two operations
+  // above. A caller with a reply of its own (a fuzz target) may hand one in.
+  void feedArrived(const FeedResult& result);
   // The transport failed: the message row with the error.
   virtual void didFailWithError(const platform::Error& error);
   // After connectionDidFinishLoading showed a good reply (rows or none): the
@@ -185,7 +188,6 @@ class AMMasterViewController : public platform::ViewController,
   void dropFeedBackground();
 
  private:
-  void feedArrived(const FeedResult& result);
   void failLoad(const std::string& message);
   void fillSections(const std::vector<const platform::Value*>& rows);
   void buildSearchBarIfNeeded(std::size_t rowCount);
