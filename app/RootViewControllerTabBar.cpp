@@ -13,6 +13,7 @@
 #include "framework/content/StringsBundle.h"
 #include "framework/screens/TabScreenRegistry.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Strings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/store/Bundle.h"
 #include "platform/services/system/Device.h"
@@ -21,7 +22,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
-#include "platform/foundation/Strings.h"
 
 namespace zv {
 

@@ -172,7 +172,7 @@ class ListScreen : public platform::ViewController {
 }  // namespace
 
 TEST(Commons, AdsStayOffScreensRegisteredAdFreeAndTheirSubclasses) {
-  WebViewController::registerClass();
+  zv::WebViewController::registerClass();
   EXPECT_FALSE(Commons::adsVisibleOnClass(WebScreen()));
   EXPECT_FALSE(Commons::adsVisibleOnClass(HelpScreen()));
   EXPECT_TRUE(Commons::adsVisibleOnClass(ListScreen()));

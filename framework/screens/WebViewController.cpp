@@ -10,12 +10,12 @@
 #include "framework/content/StringsBundle.h"
 #include "framework/screens/TabScreenRegistry.h"
 #include "framework/social/TellAFriend.h"
+#include "platform/foundation/Strings.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/system/Application.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/ImageView.h"
-#include "platform/foundation/Strings.h"
 
 namespace zv {
 namespace {

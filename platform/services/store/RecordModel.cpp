@@ -1,9 +1,10 @@
 #include "platform/services/store/RecordModel.h"
-#include "platform/foundation/Strings.h"
 
 #include <algorithm>
 #include <cctype>
 #include <set>
+
+#include "platform/foundation/Strings.h"
 
 namespace platform {
 namespace {

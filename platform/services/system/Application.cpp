@@ -7,9 +7,9 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Strings.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/Screen.h"
-#include "platform/foundation/Strings.h"
 
 namespace platform {
 namespace {

@@ -6,8 +6,8 @@
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Url.h"
 #include "platform/foundation/Strings.h"
+#include "platform/foundation/Url.h"
 
 namespace platform {
 namespace {
