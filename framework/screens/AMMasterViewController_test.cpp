@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "framework/content/AMCache.h"
+#include "framework/images/ImageQueues.h"
+#include "framework/store/ObjectStore.h"
 #include "framework/testing/BasesTestServer.h"
 #include "framework/testing/TestListScreen.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -283,6 +286,11 @@ TEST_F(AMMasterViewControllerTest, PersonSeesTheMessageRowTapsItAndSeesTheRows) 
 }
 
 TEST_F(AMMasterViewControllerTest, AListAsksOnlyForTheFeedBackgroundToShowIt) {
+  // The shell's picture queues, which the background loads on.
+  auto low = std::make_shared<platform::OperationQueue>();
+  auto high = std::make_shared<platform::OperationQueue>();
+  zv::ObjectStore::objectStore().setObject(low, zv::ImageQueues::kLowPriorityQueue);
+  zv::ObjectStore::objectStore().setObject(high, zv::ImageQueues::kHighPriorityQueue);
   auto window = std::make_shared<platform::Window>();
   auto screen = std::make_shared<TestListScreen>("list_background", [](TestListScreen& s) {
     s.useFeedBackground = true;
