@@ -14,6 +14,7 @@
 #include "framework/screens/TabScreenRegistry.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Url.h"
+#include "platform/foundation/UrlConnection.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/system/Application.h"
 #include "platform/services/system/Device.h"

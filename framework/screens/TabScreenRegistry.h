@@ -60,7 +60,7 @@ class TabScreenRegistry {
     entry.screenClass = true;
     if (make)
       entry.create = [make = std::move(make)]() -> std::shared_ptr<platform::ViewController> { return make(); };
-    else
+    else if constexpr (std::is_default_constructible_v<T>)
       entry.create = []() -> std::shared_ptr<platform::ViewController> { return std::make_shared<T>(); };
     entry.apply = typedRow(std::move(row));
     if constexpr (requires(const T& t) { t.tab_id; }) {
