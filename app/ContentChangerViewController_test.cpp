@@ -9,6 +9,7 @@
 #include "app/testing/LaunchedApp.h"
 #include "framework/content/AMCache.h"
 #include "framework/content/BuildSettings.h"
+#include "framework/screens/TabScreenRegistry.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/UrlConnection.h"
@@ -17,7 +18,6 @@
 #include "platform/services/system/Device.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BitmapContext.h"
-#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
@@ -431,17 +431,15 @@ TEST(ContentChangerViewController, TabletUsesItsOwnInterfaceFileAndTurnsOnlyUpri
   for (const auto& c : cases) EXPECT_EQ(tablet->shouldAutorotateToInterfaceOrientation(c.orientation), c.turns);
 }
 
-TEST(ContentChangerViewController, TheFactoryMakesItFromTheMakersTab) {
-  PreviewApp app;
-  auto screen = app.shell.root()->viewControllerFromJSON(
-      platform::Value{{"ViewController", "ContentChangerViewController"}, {"tab_id", "31"}, {"TabLabel", "Preview"}});
+TEST(ContentChangerViewController, TheScreenFactoryMakesItFromItsTab) {
+  ContentChangerViewController::registerClass();
+  auto root = RootViewController::create();
+  platform::Value tab{{"ViewController", "ContentChangerViewController"}, {"tab_id", "23"}};
+  auto screen = std::dynamic_pointer_cast<ContentChangerViewController>(root->viewControllerFromJSON(tab, 0));
   ASSERT_TRUE(screen);
-  auto navigation = std::dynamic_pointer_cast<platform::NavigationController>(screen);
-  auto changer = std::dynamic_pointer_cast<ContentChangerViewController>(navigation ? navigation->topViewController()
-                                                                                   : screen);
-  ASSERT_TRUE(changer);
-  EXPECT_EQ(changer->tab_id, 31);
-  EXPECT_EQ(platform::ClassRegistry::shared().parentOf("ContentChangerViewController"), "AMDetailViewController");
+  EXPECT_EQ(screen->tab_id, 23);
+  EXPECT_TRUE(screen->hidesBottomBarWhenPushed);
+  EXPECT_TRUE(TabScreenRegistry::isKindOf("ContentChangerViewController", "AMDetailViewController"));
 }
 
 }  // namespace

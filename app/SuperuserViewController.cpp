@@ -6,7 +6,6 @@
 #include "framework/screens/AppShell.h"
 #include "framework/content/StringsBundle.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/LayoutRegistry.h"
 #include "platform/ui/Screen.h"
@@ -82,7 +81,6 @@ std::shared_ptr<platform::View> buildSuperuserLayout(platform::Responder& owner)
 
 void SuperuserViewController::registerClass() {
   platform::LayoutRegistry::shared().add(kLayout, buildSuperuserLayout);
-  platform::ClassRegistry::shared().add("SuperuserViewController", "ViewController", [] { return create(); });
 }
 
 std::shared_ptr<SuperuserViewController> SuperuserViewController::create() {

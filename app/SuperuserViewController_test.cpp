@@ -4,12 +4,11 @@
 
 #include "app/MotionWindow.h"
 #include "app/RootViewController.h"
-#include "app/SecretViewController.h"
 #include "app/testing/AppTestServer.h"
 #include "app/testing/LaunchedApp.h"
 #include "framework/content/AMCache.h"
+#include "framework/screens/TabScreenRegistry.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Window.h"
 
@@ -139,12 +138,10 @@ TEST(SuperuserViewController, LaunchedRootTakesTheLaunchersPlaceInAnyParent) {
   EXPECT_EQ(UserDefaults::standard().stringForKey("appCode"), "0");
 }
 
-TEST(SuperuserViewController, LauncherAndSecretScreenAreRegistered) {
+TEST(SuperuserViewController, NoTabDescriptorMakesTheLauncher) {
   SuperuserViewController::registerClass();
-  SecretViewController::registerClass();
-  auto& registry = platform::ClassRegistry::shared();
-  EXPECT_TRUE(registry.createAs<SuperuserViewController>("SuperuserViewController"));
-  EXPECT_TRUE(registry.createAs<SecretViewController>("SecretViewController"));
+  EXPECT_FALSE(TabScreenRegistry::create("SuperuserViewController"));
+  EXPECT_FALSE(TabScreenRegistry::create("SecretViewController"));
 }
 
 }  // namespace

@@ -83,8 +83,8 @@ class ZAHomeViewController : public AMDetailSharingViewController,
   bool shouldAutorotate() const { return true; }
 
   // A failed home feed ends the wait: spinner and network indicator stop.
-  void didFailWithError(platform::UrlConnection& connection, const platform::Error& error) override;
-  void connectionDidFinishLoading(platform::UrlConnection* finished) override;
+  void didFailWithError(const platform::Error& error) override;
+  void connectionDidFinishLoading() override;
 
   // --- opening tabs
   // The tab with this tab_id; "1" opens the full tab list.

@@ -3,7 +3,6 @@
 #include "app/ContentChangerViewController.h"
 #include "app/MotionWindow.h"
 #include "app/RootViewController.h"
-#include "app/SecretViewController.h"
 #include "app/StringsBundleDownload.h"
 #include "app/SuperuserViewController.h"
 #include "framework/content/AMCache.h"
@@ -90,7 +89,6 @@ bool ZembraVaruAppDelegate::didFinishLaunchingWithOptions(const platform::Value&
   WebViewController::registerClass();
   PullToRefreshWebViewController::registerClass();
   SuperuserViewController::registerClass();
-  SecretViewController::registerClass();
   installRootViewController();
   rootViewController_->storedAppCode = storedCode;
   window_->makeKeyAndVisible();

@@ -281,7 +281,7 @@ class Runner {
                                                                platform::Rect(0, w.height() - 49 - 20, w.width(), 20),
                                                                false);
     bool shown = platform::RunLoop::main().runUntil(
-        [&] { return !player->activeDownload && player->isViewLoaded() && player->view()->superview(); },
+        [&] { return !player->feedLoad.isLoading() && player->isViewLoaded() && player->view()->superview(); },
         platform::Duration(10));
     if (!shown) return platform::DriverResult::failure("no music list for tab " + argument);
     return std::nullopt;

@@ -163,9 +163,8 @@ void LittleMediaPlayer::registerInterfaceFiles() {
 }
 
 std::string LittleMediaPlayer::musicListAddress(long long tabId) {
-  std::string appCode = platform::UserDefaults::standard().stringForKey("appCode");
-  return ContentRequest::address("music_list") + "?app_code=" + platform::percentEncodeQueryComponent(appCode) +
-         "&tab_id=" + std::to_string(tabId);
+  return ContentRequest::feedURL("music_list", {{"app_code", platform::UserDefaults::standard().stringForKey("appCode")},
+                                                {"tab_id", std::to_string(tabId)}});
 }
 
 std::shared_ptr<LittleMediaPlayer> LittleMediaPlayer::sharedInstanceWithURL(const std::optional<std::string>& url,
@@ -209,7 +208,7 @@ void LittleMediaPlayer::tearDownSharedInstance() {
   destroySharedInstance();
 }
 
-LittleMediaPlayer::LittleMediaPlayer(std::string layoutName) : AMMasterViewController(std::move(layoutName)) {}
+LittleMediaPlayer::LittleMediaPlayer(std::string layoutName) : ViewController(std::move(layoutName)) {}
 
 LittleMediaPlayer::~LittleMediaPlayer() {
   if (moviePlayer_) moviePlayer_->stop();
@@ -221,7 +220,17 @@ LittleMediaPlayer::~LittleMediaPlayer() {
 
 void LittleMediaPlayer::startLoading(const std::string& url) {
   feedURL = url;
-  loadDataFromWeb(url);
+  // A list on its way is not cut short by a second request.
+  if (feedLoad.isLoading()) return;
+  // The load is this player's member and ends with it: no call reaches a gone player.
+  feedLoad.fromNetwork({url, 0, {}}, [this](const FeedResult& result) {
+    // A failed or empty reply leaves no list.
+    if (!result.ok() || !result.reply->is_array()) return;
+    std::vector<platform::Value> rows;
+    for (const auto& element : *result.reply)
+      if (element.is_object()) rows.push_back(element);
+    playListArrived(rows);
+  });
 }
 
 // --- screen
@@ -247,7 +256,7 @@ void LittleMediaPlayer::viewDidLoad() {
 
 void LittleMediaPlayer::viewDidUnload() {
   removeTimeObserver();
-  AMMasterViewController::viewDidUnload();
+  ViewController::viewDidUnload();
 }
 
 bool LittleMediaPlayer::shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) {
@@ -256,14 +265,7 @@ bool LittleMediaPlayer::shouldAutorotateToInterfaceOrientation(platform::Interfa
 
 // --- the play list
 
-void LittleMediaPlayer::connectionDidFinishLoading(platform::UrlConnection* finished) {
-  AMMasterViewController::connectionDidFinishLoading(finished);
-  // A failed or empty reply leaves the message state behind: no list.
-  if (tableIsEmpty || masterData.empty()) return;
-  playListArrived(masterData[0]);
-}
-
-void LittleMediaPlayer::playListArrived(const AMMasterViewController::Section& rows) {
+void LittleMediaPlayer::playListArrived(const std::vector<platform::Value>& rows) {
   if (rows.empty()) return;
   const platform::Value* tint = platform::find(rows[0], "tint");
   if (!tint) return;

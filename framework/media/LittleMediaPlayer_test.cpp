@@ -51,7 +51,7 @@ class MiniPlayerTest : public zvtest::BasesTestServer {
 
   std::shared_ptr<LittleMediaPlayer> start(int tab = 40) {
     auto player = LittleMediaPlayer::sharedInstanceWithURL(listAddress(tab), kFrame, false);
-    EXPECT_TRUE(runUntil([&] { return requestCount("/iphone/music_list.php") > 0 && !player->activeDownload; }));
+    EXPECT_TRUE(runUntil([&] { return requestCount("/iphone/music_list.php") > 0 && !player->feedLoad.isLoading(); }));
     platform::RunLoop::main().runUntilIdle();
     return player;
   }

@@ -120,6 +120,17 @@ std::shared_ptr<platform::TableViewCell> AMMasterViewController::cellForRowAtInd
     cell->contentView()->backgroundColor = odd ? oddRowColour : evenRowColour;
   }
   populateCell(cell, *item, indexPath);
+  if (backgroundImageView) {
+    // Half-transparent rows over the feed background. Cells once took their
+    // table's colour, which is clear behind a picture; ours are white of
+    // their own, so the row says it itself.
+    auto tint = std::make_shared<platform::View>(cell->frame());
+    tint->backgroundColor = odd ? oddRowColour : evenRowColour;
+    tint->alpha = 0.5;
+    cell->setBackgroundView(tint);
+    cell->backgroundColor = platform::Color::clear();
+    cell->contentView()->backgroundColor = platform::Color::clear();
+  }
   if (useTextColours) {
     for (const auto& sub : cell->contentView()->subviews())
       if (auto label = std::dynamic_pointer_cast<platform::Label>(sub))
@@ -171,7 +182,7 @@ std::optional<platform::IndexPath> AMMasterViewController::willSelectRowAtIndexP
 void AMMasterViewController::didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) {
   note("Touched row: " + std::to_string(indexPath.row));
   tableView.deselectRowAtIndexPath(indexPath, true);
-  if (tableIsEmpty && indexPath.row == 0 && !connection) refreshData();
+  if (tableIsEmpty && indexPath.row == 0 && !feedLoad.isLoading()) refreshData();
 }
 
 }  // namespace zv

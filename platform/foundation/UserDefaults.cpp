@@ -6,6 +6,7 @@
 #include "platform/foundation/JsonLimits.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/MainThread.h"
 
 namespace platform {
 namespace {
@@ -200,9 +201,10 @@ long long UserDefaults::integerForKey(const std::string& key) const { return int
 double UserDefaults::doubleForKey(const std::string& key) const { return doubleValue(objectForKey(key)); }
 bool UserDefaults::boolForKey(const std::string& key) const { return boolValue(objectForKey(key)); }
 
-void UserDefaults::setObject(const std::string& key, Value value) {
+void UserDefaults::setObject(const std::string& key, Value value, std::source_location where) {
+  requireMainThread("User defaults", where);
   if (value.is_null()) {
-    removeObjectForKey(key);
+    removeObjectForKey(key, where);
     return;
   }
   // A value the file could not give back would be lost at the next launch.
@@ -216,12 +218,14 @@ void UserDefaults::setObject(const std::string& key, Value value) {
   dirty_ = true;
 }
 
-void UserDefaults::removeObjectForKey(const std::string& key) {
+void UserDefaults::removeObjectForKey(const std::string& key, std::source_location where) {
+  requireMainThread("User defaults", where);
   std::lock_guard lock(mutex_);
   if (stored_.erase(key) > 0) dirty_ = true;
 }
 
-void UserDefaults::registerDefaults(const Value& defaults) {
+void UserDefaults::registerDefaults(const Value& defaults, std::source_location where) {
+  requireMainThread("User defaults", where);
   if (!defaults.is_object()) return;
   std::lock_guard lock(mutex_);
   for (auto it = defaults.begin(); it != defaults.end(); ++it) registered_[it.key()] = it.value();

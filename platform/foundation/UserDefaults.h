@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <source_location>
 #include <string>
 
 #include "platform/foundation/Error.h"
@@ -31,13 +32,14 @@ class UserDefaults {
   double doubleForKey(const std::string& key) const;
   bool boolForKey(const std::string& key) const;
 
-  void setObject(const std::string& key, Value value);  // null removes
-  void setString(const std::string& key, const std::string& v) { setObject(key, v); }
-  void setInteger(const std::string& key, long long v) { setObject(key, v); }
-  void setBool(const std::string& key, bool v) { setObject(key, v); }
-  void removeObjectForKey(const std::string& key);
+  // Writes are main-thread only; debug builds check it and name the caller.
+  void setObject(const std::string& key, Value value, std::source_location where = std::source_location::current());  // null removes
+  void setString(const std::string& key, const std::string& v, std::source_location where = std::source_location::current()) { setObject(key, v, where); }
+  void setInteger(const std::string& key, long long v, std::source_location where = std::source_location::current()) { setObject(key, v, where); }
+  void setBool(const std::string& key, bool v, std::source_location where = std::source_location::current()) { setObject(key, v, where); }
+  void removeObjectForKey(const std::string& key, std::source_location where = std::source_location::current());
   // Merges into the registered defaults (never written to the file).
-  void registerDefaults(const Value& defaults);
+  void registerDefaults(const Value& defaults, std::source_location where = std::source_location::current());
 
   // Writes the file when something changed; false (and logged) on failure.
   bool synchronize();

@@ -231,24 +231,28 @@ TEST(Driver, TreeLeavesOutWhatAnOpaqueScreenCoversUnlessAskedForAll) {
   EXPECT_NE(all.find("\"Alpha\""), std::string::npos) << all;
   EXPECT_NE(all.find("\"In front\""), std::string::npos) << all;
 }
+class BadgeCell : public TableViewCell {
+ public:
+  ZV_CLASS_NAME(BadgeCell, TableViewCell)
+};
 
 TEST(ClassRegistry, CreatesOnlyRegisteredNamesAndAnswersKindOf) {
   auto& registry = ClassRegistry::shared();
-  registry.add("SettingsScreen", "ViewController", [] { return std::make_shared<SettingsScreen>(); });
-  registry.add("SpecialSettings", "SettingsScreen", [] { return std::make_shared<SettingsScreen>(); });
-  auto made = registry.createAs<ViewController>("SettingsScreen");
+  registry.add<BadgeCell>("BadgeCell", "TableViewCell");
+  registry.add<BadgeCell>("WideBadgeCell", "BadgeCell");
+  auto made = registry.createAs<TableViewCell>("BadgeCell");
   ASSERT_NE(made, nullptr);
-  EXPECT_EQ(made->className(), "SettingsScreen");
-  EXPECT_EQ(registry.create("NoSuchScreen"), nullptr);
-  EXPECT_TRUE(registry.isKindOf("SpecialSettings", "ViewController"));
-  EXPECT_TRUE(registry.isKindOf("SpecialSettings", "SpecialSettings"));
-  EXPECT_FALSE(registry.isKindOf("SettingsScreen", "SpecialSettings"));
-  EXPECT_FALSE(registry.isKindOf("NoSuchScreen", "NoSuchScreen"));
-  registry.add("LoopA", "LoopB", nullptr);
-  registry.add("LoopB", "LoopA", nullptr);
-  EXPECT_FALSE(registry.isKindOf("LoopA", "ViewController"));
+  EXPECT_EQ(made->className(), "BadgeCell");
+  EXPECT_EQ(registry.create("NoSuchCell"), nullptr);
+  EXPECT_TRUE(registry.isKindOf("WideBadgeCell", "TableViewCell"));
+  EXPECT_TRUE(registry.isKindOf("WideBadgeCell", "WideBadgeCell"));
+  EXPECT_FALSE(registry.isKindOf("BadgeCell", "WideBadgeCell"));
+  EXPECT_FALSE(registry.isKindOf("NoSuchCell", "NoSuchCell"));
+  registry.addName("LoopA", "LoopB");
+  registry.addName("LoopB", "LoopA");
+  EXPECT_FALSE(registry.isKindOf("LoopA", "TableViewCell"));
   EXPECT_EQ(registry.create("LoopA"), nullptr);
-  for (auto n : {"SettingsScreen", "SpecialSettings", "LoopA", "LoopB"}) registry.remove(n);
+  for (auto n : {"BadgeCell", "WideBadgeCell", "LoopA", "LoopB"}) registry.remove(n);
 }
 
 TEST(LayoutRegistry, AScreenWithoutARegisteredLayoutGetsAPlainView) {

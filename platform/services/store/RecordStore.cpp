@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MainThread.h"
 
 namespace platform {
 namespace {
@@ -183,7 +184,8 @@ RecordStore::OpenResult RecordStore::open(const std::filesystem::path& file, Rec
   return OpenResult{std::shared_ptr<RecordStore>(new RecordStore(file, std::move(model), db)), std::nullopt};
 }
 
-std::shared_ptr<ManagedObject> RecordStore::insertNewObject(const std::string& entityName) {
+std::shared_ptr<ManagedObject> RecordStore::insertNewObject(const std::string& entityName, std::source_location where) {
+  requireMainThread("The record store", where);
   const EntityDescription* entity = model_.entity(entityName);
   if (!entity) {
     logError("RecordStore: no entity named \"" + entityName + "\"");
@@ -195,7 +197,8 @@ std::shared_ptr<ManagedObject> RecordStore::insertNewObject(const std::string& e
   return object;
 }
 
-void RecordStore::deleteObject(const std::shared_ptr<ManagedObject>& object) {
+void RecordStore::deleteObject(const std::shared_ptr<ManagedObject>& object, std::source_location where) {
+  requireMainThread("The record store", where);
   if (!object || object->store_.lock().get() != this) return;
   using State = ManagedObject::State;
   switch (object->state_) {
@@ -229,7 +232,8 @@ std::shared_ptr<ManagedObject> RecordStore::objectForRow(const EntityDescription
   return object;
 }
 
-FetchResult RecordStore::fetch(const FetchRequest& request) {
+FetchResult RecordStore::fetch(const FetchRequest& request, std::source_location where) {
+  requireMainThread("The record store", where);
   FetchResult result;
   auto fail = [&](Error e) {
     logError("RecordStore: fetch of " + request.entityName + " failed: " + e.message);
@@ -382,7 +386,8 @@ std::optional<Error> RecordStore::writeChanges() {
   return std::nullopt;
 }
 
-std::optional<Error> RecordStore::save() {
+std::optional<Error> RecordStore::save(std::source_location where) {
+  requireMainThread("The record store", where);
   if (!hasChanges()) return std::nullopt;
   std::optional<Error> err = exec(db_, "BEGIN IMMEDIATE");
   if (!err) {
@@ -396,7 +401,8 @@ std::optional<Error> RecordStore::save() {
   return err;
 }
 
-void RecordStore::rollback() {
+void RecordStore::rollback(std::source_location where) {
+  requireMainThread("The record store", where);
   using State = ManagedObject::State;
   for (auto& object : inserted_) object->state_ = State::Detached;
   for (auto* list : {&updated_, &deleted_}) {

@@ -10,6 +10,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Strings.h"
 #include "platform/foundation/Url.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -91,11 +92,6 @@ std::string asUtf8(const std::string& body, const std::string& encoding) {
   return out;
 }
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
-
 std::string schemeOf(const std::string& url) {
   auto colon = url.find(':');
   if (colon == std::string::npos || colon == 0) return "";
@@ -103,7 +99,7 @@ std::string schemeOf(const std::string& url) {
     unsigned char c = url[i];
     if (!(std::isalnum(c) || c == '+' || c == '-' || c == '.')) return "";
   }
-  return lower(url.substr(0, colon));
+  return asciiLowercase(url.substr(0, colon));
 }
 
 // RFC 3986 5.2.4.
@@ -135,7 +131,7 @@ std::string removeDotSegments(const std::string& path) {
 }
 
 std::string charsetOf(const std::string& contentType) {
-  auto at = lower(contentType).find("charset=");
+  auto at = asciiLowercase(contentType).find("charset=");
   if (at == std::string::npos) return "UTF-8";
   std::string v = contentType.substr(at + 8);
   v = v.substr(0, v.find(';'));
@@ -175,7 +171,7 @@ struct WebView::Loader : UrlConnectionDelegate {
   void done() {
     auto v = view.lock();
     if (!v) return;
-    std::string type = lower(contentType);
+    std::string type = asciiLowercase(contentType);
     bool text = type.empty() || type.find("html") != std::string::npos || type.rfind("text/", 0) == 0 ||
                 type.find("xml") != std::string::npos;
     if (type.rfind("text/plain", 0) == 0) {
