@@ -8,7 +8,7 @@ set(ZV_PCH_HEADERS <nlohmann/json.hpp> <chrono> <string> <string_view> <vector> 
 # A module is a folder whose .cpp files (minus tests and test support) make one
 # static library; files are globbed so adding a class never touches CMake.
 function(zv_library name dir)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "NO_UNITY" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "_test\\.cpp$")
   list(FILTER srcs EXCLUDE REGEX "/testing/")
@@ -24,7 +24,13 @@ function(zv_library name dir)
   endif()
   # Sources share a batch, so names private to a file (anonymous namespace,
   # static, macros) must not repeat within a library.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ${ZV_UNITY} UNITY_BUILD_BATCH_SIZE ${ZV_UNITY_BATCH})
+  # NO_UNITY: folders where new screens land every week compile file by
+  # file, so a helper name repeated in two screens never breaks the build.
+  if(A_NO_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  else()
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ${ZV_UNITY} UNITY_BUILD_BATCH_SIZE ${ZV_UNITY_BATCH})
+  endif()
 endfunction()
 
 # One test binary per top-level folder: every *_test.cpp under it, plus the
