@@ -15,7 +15,7 @@ const bool kMainThreadChecks = false;
 
 bool isMainThread() { return RunLoop::main().isCurrentThread(); }
 
-void failOffMainThread(const char* what, const std::source_location& where) {
+void failOffMainThread(const char* what, const platform::SourceLocation& where) {
   std::fprintf(stderr, "%s used off the main thread, called from %s:%u (%s)\n", what, where.file_name(),
                static_cast<unsigned>(where.line()), where.function_name());
   std::fflush(stderr);

@@ -201,7 +201,7 @@ long long UserDefaults::integerForKey(const std::string& key) const { return int
 double UserDefaults::doubleForKey(const std::string& key) const { return doubleValue(objectForKey(key)); }
 bool UserDefaults::boolForKey(const std::string& key) const { return boolValue(objectForKey(key)); }
 
-void UserDefaults::setObject(const std::string& key, Value value, std::source_location where) {
+void UserDefaults::setObject(const std::string& key, Value value, platform::SourceLocation where) {
   requireMainThread("User defaults", where);
   if (value.is_null()) {
     removeObjectForKey(key, where);
@@ -218,13 +218,13 @@ void UserDefaults::setObject(const std::string& key, Value value, std::source_lo
   dirty_ = true;
 }
 
-void UserDefaults::removeObjectForKey(const std::string& key, std::source_location where) {
+void UserDefaults::removeObjectForKey(const std::string& key, platform::SourceLocation where) {
   requireMainThread("User defaults", where);
   std::lock_guard lock(mutex_);
   if (stored_.erase(key) > 0) dirty_ = true;
 }
 
-void UserDefaults::registerDefaults(const Value& defaults, std::source_location where) {
+void UserDefaults::registerDefaults(const Value& defaults, platform::SourceLocation where) {
   requireMainThread("User defaults", where);
   if (!defaults.is_object()) return;
   std::lock_guard lock(mutex_);

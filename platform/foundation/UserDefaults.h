@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <source_location>
+#include "platform/foundation/MainThread.h"
 #include <string>
 
 #include "platform/foundation/Error.h"
@@ -33,13 +33,13 @@ class UserDefaults {
   bool boolForKey(const std::string& key) const;
 
   // Writes are main-thread only; debug builds check it and name the caller.
-  void setObject(const std::string& key, Value value, std::source_location where = std::source_location::current());  // null removes
-  void setString(const std::string& key, const std::string& v, std::source_location where = std::source_location::current()) { setObject(key, v, where); }
-  void setInteger(const std::string& key, long long v, std::source_location where = std::source_location::current()) { setObject(key, v, where); }
-  void setBool(const std::string& key, bool v, std::source_location where = std::source_location::current()) { setObject(key, v, where); }
-  void removeObjectForKey(const std::string& key, std::source_location where = std::source_location::current());
+  void setObject(const std::string& key, Value value, platform::SourceLocation where = platform::SourceLocation::current());  // null removes
+  void setString(const std::string& key, const std::string& v, platform::SourceLocation where = platform::SourceLocation::current()) { setObject(key, v, where); }
+  void setInteger(const std::string& key, long long v, platform::SourceLocation where = platform::SourceLocation::current()) { setObject(key, v, where); }
+  void setBool(const std::string& key, bool v, platform::SourceLocation where = platform::SourceLocation::current()) { setObject(key, v, where); }
+  void removeObjectForKey(const std::string& key, platform::SourceLocation where = platform::SourceLocation::current());
   // Merges into the registered defaults (never written to the file).
-  void registerDefaults(const Value& defaults, std::source_location where = std::source_location::current());
+  void registerDefaults(const Value& defaults, platform::SourceLocation where = platform::SourceLocation::current());
 
   // Writes the file when something changed; false (and logged) on failure.
   bool synchronize();

@@ -36,7 +36,7 @@ std::shared_ptr<View> View::superview() const {
   return std::static_pointer_cast<View>(superview_->weak_from_this().lock());
 }
 
-void View::setFrame(Rect frame, std::source_location where) {
+void View::setFrame(Rect frame, platform::SourceLocation where) {
   requireMainThread("A view", where);
   Size old = frame_.size;
   frame_ = frame;
@@ -127,7 +127,7 @@ void View::detachFromSuperview() {
   superview_ = nullptr;
 }
 
-void View::insertSubview(const std::shared_ptr<View>& view, std::size_t index, std::source_location where) {
+void View::insertSubview(const std::shared_ptr<View>& view, std::size_t index, platform::SourceLocation where) {
   requireMainThread("A view", where);
   if (!view || isDescendantOfView(view.get())) return;
   auto keep = view;
@@ -144,7 +144,7 @@ void View::insertSubview(const std::shared_ptr<View>& view, std::size_t index, s
   if (!sameParent) view->didMoveToSuperview();
 }
 
-void View::addSubview(const std::shared_ptr<View>& view, std::source_location where) {
+void View::addSubview(const std::shared_ptr<View>& view, platform::SourceLocation where) {
   insertSubview(view, subviews_.size(), where);
 }
 
@@ -176,7 +176,7 @@ void View::sendSubviewToBack(const View* view) {
   subviews_.insert(subviews_.begin(), v);
 }
 
-void View::removeFromSuperview(std::source_location where) {
+void View::removeFromSuperview(platform::SourceLocation where) {
   requireMainThread("A view", where);
   auto keep = weak_from_this().lock();
   if (superview_) {

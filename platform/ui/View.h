@@ -3,7 +3,7 @@
 // alpha, layer, transform). Views live on the main run loop only.
 #pragma once
 #include <functional>
-#include <source_location>
+#include "platform/foundation/MainThread.h"
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,7 +46,7 @@ class View : public Responder {
   // the transform applies about its centre)
   Rect frame() const { return frame_; }
   // Views are main-thread only; debug builds check it here and in the tree calls.
-  void setFrame(Rect frame, std::source_location where = std::source_location::current());
+  void setFrame(Rect frame, platform::SourceLocation where = platform::SourceLocation::current());
   // Origin is the scroll position of the content; size is the frame's.
   Rect bounds() const { return Rect(boundsOrigin_.x, boundsOrigin_.y, frame_.width(), frame_.height()); }
   void setBounds(Rect bounds);
@@ -62,13 +62,13 @@ class View : public Responder {
   const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
   // Adding a view that already has a superview moves it; adding this view or
   // one of its ancestors is ignored.
-  void addSubview(const std::shared_ptr<View>& view, std::source_location where = std::source_location::current());
-  void insertSubview(const std::shared_ptr<View>& view, std::size_t index, std::source_location where = std::source_location::current());
+  void addSubview(const std::shared_ptr<View>& view, platform::SourceLocation where = platform::SourceLocation::current());
+  void insertSubview(const std::shared_ptr<View>& view, std::size_t index, platform::SourceLocation where = platform::SourceLocation::current());
   void insertSubviewAbove(const std::shared_ptr<View>& view, const View* sibling);
   void insertSubviewBelow(const std::shared_ptr<View>& view, const View* sibling);
   void bringSubviewToFront(const View* view);
   void sendSubviewToBack(const View* view);
-  void removeFromSuperview(std::source_location where = std::source_location::current());
+  void removeFromSuperview(platform::SourceLocation where = platform::SourceLocation::current());
   bool isDescendantOfView(const View* view) const;
   // This view or the first descendant (depth first) with the tag.
   std::shared_ptr<View> viewWithTag(int tag);

@@ -184,7 +184,7 @@ RecordStore::OpenResult RecordStore::open(const std::filesystem::path& file, Rec
   return OpenResult{std::shared_ptr<RecordStore>(new RecordStore(file, std::move(model), db)), std::nullopt};
 }
 
-std::shared_ptr<ManagedObject> RecordStore::insertNewObject(const std::string& entityName, std::source_location where) {
+std::shared_ptr<ManagedObject> RecordStore::insertNewObject(const std::string& entityName, platform::SourceLocation where) {
   requireMainThread("The record store", where);
   const EntityDescription* entity = model_.entity(entityName);
   if (!entity) {
@@ -197,7 +197,7 @@ std::shared_ptr<ManagedObject> RecordStore::insertNewObject(const std::string& e
   return object;
 }
 
-void RecordStore::deleteObject(const std::shared_ptr<ManagedObject>& object, std::source_location where) {
+void RecordStore::deleteObject(const std::shared_ptr<ManagedObject>& object, platform::SourceLocation where) {
   requireMainThread("The record store", where);
   if (!object || object->store_.lock().get() != this) return;
   using State = ManagedObject::State;
@@ -232,7 +232,7 @@ std::shared_ptr<ManagedObject> RecordStore::objectForRow(const EntityDescription
   return object;
 }
 
-FetchResult RecordStore::fetch(const FetchRequest& request, std::source_location where) {
+FetchResult RecordStore::fetch(const FetchRequest& request, platform::SourceLocation where) {
   requireMainThread("The record store", where);
   FetchResult result;
   auto fail = [&](Error e) {
@@ -386,7 +386,7 @@ std::optional<Error> RecordStore::writeChanges() {
   return std::nullopt;
 }
 
-std::optional<Error> RecordStore::save(std::source_location where) {
+std::optional<Error> RecordStore::save(platform::SourceLocation where) {
   requireMainThread("The record store", where);
   if (!hasChanges()) return std::nullopt;
   std::optional<Error> err = exec(db_, "BEGIN IMMEDIATE");
@@ -401,7 +401,7 @@ std::optional<Error> RecordStore::save(std::source_location where) {
   return err;
 }
 
-void RecordStore::rollback(std::source_location where) {
+void RecordStore::rollback(platform::SourceLocation where) {
   requireMainThread("The record store", where);
   using State = ManagedObject::State;
   for (auto& object : inserted_) object->state_ = State::Detached;
