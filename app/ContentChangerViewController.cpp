@@ -169,9 +169,6 @@ void ContentChangerViewController::registerClass() {
       [] { return create(); });
 }
 
-ContentChangerViewController::ContentChangerViewController()
-    : ContentChangerViewController(platform::Screen::main().isPad() ? kTabletLayout : kPhoneLayout) {}
-
 std::shared_ptr<ContentChangerViewController> ContentChangerViewController::create() {
   if (!platform::LayoutRegistry::shared().contains(kPhoneLayout)) registerInterfaceFiles();
   return std::make_shared<ContentChangerViewController>(platform::Screen::main().isPad() ? kTabletLayout

@@ -97,7 +97,7 @@ TEST_F(ContentServerTest, ServesTheDemoConfigurationAndLogsItsRequests) {
   ASSERT_TRUE(tabs->finished);
   platform::Value list = json(*tabs);
   ASSERT_TRUE(list.is_array());
-  ASSERT_EQ(list.size(), 9u);
+  ASSERT_EQ(list.size(), 18u);
   EXPECT_EQ(platform::stringValue(list[0], "ViewController"), "MessagesViewController");
   EXPECT_EQ(platform::stringValue(list[1], "URL"), server_->baseUrl() + "/pages/about.html");
 
@@ -164,7 +164,7 @@ TEST_F(ContentServerTest, AppCodeSelectsTheBusiness) {
     std::string code, name, firstTabLabel;
     std::size_t tabCount;
   } cases[] = {
-      {"demo", "Harbour Café", "News", 9},
+      {"demo", "Harbour Café", "Home", 18},
       {"second", "Second Street Books", "Messages", 1},
   };
   for (const auto& c : cases) {
@@ -308,7 +308,7 @@ TEST_F(ContentServerTest, DelayedReplyStillArrives) {
   server_->setFault("/iphone/tabs.php", Fault::delayed(50ms));
   auto tabs = fetch(url("/iphone/tabs.php?version=4&app_code=demo"));
   ASSERT_TRUE(tabs->finished);
-  EXPECT_EQ(json(*tabs).size(), 9u);
+  EXPECT_EQ(json(*tabs).size(), 18u);
 
   server_->setFault("/iphone/tabs.php", Fault::httpStatus(500).after(50ms));
   EXPECT_EQ(fetch(url("/iphone/tabs.php?version=4&app_code=demo"))->response->statusCode, 500);
