@@ -172,7 +172,7 @@ void RootViewController::keepStoredAppCode() {
 void RootViewController::startRequest(const std::string& url) {
   // The load is this controller's member and ends with it; the configuration
   // has its own overall deadline, after which the stored one shows.
-  FeedRequest request{url, 0, {}};
+  FeedRequest request{url, 0, {}, std::nullopt};
   request.deadline = kConfigurationDeadline;
   configurationLoad.fromNetwork(std::move(request), [this](const FeedResult& result) { configurationArrived(result); });
 }

@@ -223,7 +223,7 @@ void LittleMediaPlayer::startLoading(const std::string& url) {
   // A list on its way is not cut short by a second request.
   if (feedLoad.isLoading()) return;
   // The load is this player's member and ends with it: no call reaches a gone player.
-  feedLoad.fromNetwork({url, 0, {}}, [this](const FeedResult& result) {
+  feedLoad.fromNetwork({url, 0, {}, std::nullopt}, [this](const FeedResult& result) {
     // A failed or empty reply leaves no list.
     if (!result.ok() || !result.reply->is_array()) return;
     std::vector<platform::Value> rows;

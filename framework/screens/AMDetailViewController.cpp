@@ -83,7 +83,7 @@ void AMDetailViewController::loadDataFromWeb(const std::string& url) {
   platform::logInfo("Setting agent to " + agent);
   connectionURL = url;
   // The load is this screen's member and ends with it: no call reaches a closed screen.
-  feedLoad.fromNetwork({url, cacheExpiry, {{ContentRequest::kUserAgentHeader, agent}}},
+  feedLoad.fromNetwork({url, cacheExpiry, {{ContentRequest::kUserAgentHeader, agent}}, std::nullopt},
                        [this](const FeedResult& result) { feedArrived(result); });
 }
 

@@ -160,7 +160,7 @@ void AMMasterViewController::loadDataFromWeb(const std::string& url) {
   activeDownload = platform::Data();
   connectionURL = url;
   // The load is this screen's member and ends with it: no call reaches a closed screen.
-  feedLoad.fromNetwork({url, cacheExpiry, {}}, [this](const FeedResult& result) { feedArrived(result); });
+  feedLoad.fromNetwork({url, cacheExpiry, {}, std::nullopt}, [this](const FeedResult& result) { feedArrived(result); });
 }
 
 void AMMasterViewController::feedArrived(const FeedResult& result) { deliverFeedResult(*this, finished_, result); }
