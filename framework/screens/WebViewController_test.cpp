@@ -138,7 +138,11 @@ TEST_F(WebViewScreenTest, TheDemoWebTabShowsItsPageAndItsLinksLeaveForTheSystem)
     ASSERT_TRUE(web.tapLink(c.link));
     waitForPage(*screen);
     EXPECT_EQ(openedUrls(), std::vector<std::string>{c.opened});
-    EXPECT_EQ(server().requests().size(), requests) << "the link itself is never fetched";
+    // The page's own pictures may still arrive; the link itself is never fetched.
+    auto made = server().requests();
+    for (std::size_t i = requests; i < made.size(); ++i) {
+      EXPECT_FALSE(made[i].path.ends_with(".html")) << made[i].path;
+    }
     if (c.pageText) {
       EXPECT_NE(web.pageText().find(c.pageText), std::string::npos) << web.pageText();
       screen->goBack();

@@ -92,26 +92,26 @@ TEST(Driver, DumpsTheVisibleTreeOneLinePerView) {
   EXPECT_EQ(driver.tree(),
             "Window (0,0,320,480)\n"
             "  ContainerView <NavigationController> (0,20,320,460)\n"
-            "    View <SettingsScreen> (0,44,320,416)\n"
-            "      Label (10,10,300,21) \"Saved\"\n"
-            "      Switch (10,40,94,27) \"OFF\"\n"
-            "      SegmentedControl (110,40,200,30) #5 [none selected]\n"
-            "        Label (0,0,100,30) \"Day\"\n"
-            "        Label (100,0,100,30) \"Week\"\n"
-            "      Button (10,80,300,37)\n"
-            "        Label (0,0,300,37) \"Save\"\n"
-            "      TableView (0,130,320,286)\n"
-            "        TableViewCell (0,0,320,44) [>]\n"
-            "          View (0,0,300,44)\n"
-            "            Label (10,0,280,44) \"Alpha\"\n"
-            "        TableViewCell (0,44,320,44) [>]\n"
-            "          View (0,0,300,44)\n"
-            "            Label (10,0,280,44) \"Beta\"\n"
-            "        TableViewCell (0,88,320,44) [>]\n"
-            "          View (0,0,300,44)\n"
-            "            Label (10,0,280,44) \"Gamma\"\n"
-            "    NavigationBar (0,0,320,44)\n"
-            "      Label (5,0,310,44) \"Settings\"\n");
+            "    View <SettingsScreen> (0,64,320,416)\n"
+            "      Label (10,74,300,21) \"Saved\"\n"
+            "      Switch (10,104,94,27) \"OFF\"\n"
+            "      SegmentedControl (110,104,200,30) #5 [none selected]\n"
+            "        Label (110,104,100,30) \"Day\"\n"
+            "        Label (210,104,100,30) \"Week\"\n"
+            "      Button (10,144,300,37)\n"
+            "        Label (10,144,300,37) \"Save\"\n"
+            "      TableView (0,194,320,286)\n"
+            "        TableViewCell (0,194,320,44) [>]\n"
+            "          View (0,194,300,44)\n"
+            "            Label (10,194,280,44) \"Alpha\"\n"
+            "        TableViewCell (0,238,320,44) [>]\n"
+            "          View (0,238,300,44)\n"
+            "            Label (10,238,280,44) \"Beta\"\n"
+            "        TableViewCell (0,282,320,44) [>]\n"
+            "          View (0,282,300,44)\n"
+            "            Label (10,282,280,44) \"Gamma\"\n"
+            "    NavigationBar (0,20,320,44)\n"
+            "      Label (5,20,310,44) \"Settings\"\n");
 }
 
 TEST(Driver, TapsReachControlsRowsAndSegmentsThroughHitTesting) {
@@ -214,18 +214,18 @@ TEST(Driver, TapFindsALabelWrappedOverSeveralLines) {
 
 TEST(Driver, TreeLeavesOutWhatAnOpaqueScreenCoversUnlessAskedForAll) {
   Fixture f;
-  auto cover = std::make_shared<ViewController>();
-  cover->setView(std::make_shared<View>(Rect(0, 0, 320, 460)));
-  cover->view()->backgroundColor = Color::whiteColor();
+  // An opaque panel over the whole screen, below the status bar.
+  auto cover = std::make_shared<View>(Rect(0, 20, 320, 460));
+  cover->backgroundColor = Color::whiteColor();
   auto note = std::make_shared<Label>(Rect(20, 30, 200, 21));
   note->text = "In front";
-  cover->view()->addSubview(note);
-  f.nav->presentModalViewController(cover, false);
+  cover->addSubview(note);
+  f.window->addSubview(cover);
   Driver driver;
   std::string shown = driver.tree();
   EXPECT_EQ(shown.find("Settings"), std::string::npos) << shown;
   EXPECT_EQ(shown.find("Alpha"), std::string::npos) << shown;
-  // The label in front, in window points (the modal view starts below the status bar).
+  // The label in front, in window points.
   EXPECT_NE(shown.find("Label (20,50,200,21) \"In front\""), std::string::npos) << shown;
   std::string all = driver.tree(true);
   EXPECT_NE(all.find("\"Alpha\""), std::string::npos) << all;
