@@ -72,6 +72,7 @@ TEST_F(MenuTab, ListsCategoriesInSectionsAndACategorysItemsWithTheirPrices) {
 }
 
 TEST_F(MenuTab, TheItemScreenShowsAPriceUnderOneAndHidesAZeroOne) {
+  ListingsScreens::registerScreens();  // the item screen's interface file
   struct Case {
     Value row;
     const char* shown;
