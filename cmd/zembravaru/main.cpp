@@ -448,6 +448,8 @@ int main(int argc, char** argv) {
 
     platform::Application::shared().sendWillTerminate();
     platform::UserDefaults::standard().synchronize();
+    // The music stops with the run: a track still loading lets go of the player.
+    zv::LittleMediaPlayer::tearDownSharedInstance();
     // The shell goes before the statics it uses (the network, the run loop).
     zv::setAppDelegate(nullptr);
   }

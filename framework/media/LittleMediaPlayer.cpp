@@ -211,6 +211,7 @@ void LittleMediaPlayer::tearDownSharedInstance() {
 LittleMediaPlayer::LittleMediaPlayer(std::string layoutName) : ViewController(std::move(layoutName)) {}
 
 LittleMediaPlayer::~LittleMediaPlayer() {
+  if (pendingAsset_) pendingAsset_->cancelLoading();
   if (moviePlayer_) moviePlayer_->stop();
   if (timeObserver_)
     if (auto p = timeObserverPlayer_.lock()) p->removeTimeObserver(*timeObserver_);
@@ -704,6 +705,8 @@ void LittleMediaPlayer::releaseSharedInstance() {
   removeTimeObserver();
   itemEndToken_.reset();
   playerTokens_.reset();
+  // A track still loading holds itself until it reports: stop it here.
+  if (pendingAsset_) pendingAsset_->cancelLoading();
   pendingAsset_.reset();
   MediaPlayerStreamer::sharedInstance()->removeObserver();
   MediaPlayerStreamer::destroyStreamer();
