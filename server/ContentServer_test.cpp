@@ -98,8 +98,8 @@ TEST_F(ContentServerTest, ServesTheDemoConfigurationAndLogsItsRequests) {
   platform::Value list = json(*tabs);
   ASSERT_TRUE(list.is_array());
   ASSERT_EQ(list.size(), 18u);
-  EXPECT_EQ(platform::stringValue(list[0], "ViewController"), "MessagesViewController");
-  EXPECT_EQ(platform::stringValue(list[1], "URL"), server_->baseUrl() + "/pages/about.html");
+  EXPECT_EQ(platform::stringValue(list[1], "ViewController"), "MessagesViewController");
+  EXPECT_EQ(platform::stringValue(list[2], "URL"), server_->baseUrl() + "/pages/about.html");
 
   auto log = server_->requests();
   ASSERT_EQ(log.size(), 2u);

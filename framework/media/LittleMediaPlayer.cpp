@@ -430,8 +430,13 @@ void LittleMediaPlayer::loadMusicWithURL(const std::string& address) {
   auto asset = platform::MediaAsset::create(escaped);
   pendingAsset_ = asset;
   std::weak_ptr<LittleMediaPlayer> weak = sharedAs<LittleMediaPlayer>();
-  asset->loadValuesAsynchronously([weak, asset] {
-    if (auto self = weak.lock()) self->assetLoaded(asset);
+  // The player holds the loading track; the completion only looks it up, so
+  // a player that goes (or a newer track) lets the load end with it.
+  std::weak_ptr<platform::MediaAsset> loading = asset;
+  asset->loadValuesAsynchronously([weak, loading] {
+    auto self = weak.lock();
+    auto asset = loading.lock();
+    if (self && asset) self->assetLoaded(asset);
   });
 }
 
