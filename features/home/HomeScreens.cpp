@@ -9,6 +9,8 @@ namespace zv {
 
 void HomeScreens::registerScreens() {
   using Tab = TabScreenRegistry::Tab;
+  // Shown without an advertisement banner.
+  TabScreenRegistry::markAdFree("TipCalculatorViewController");
   TabScreenRegistry::add<HomeViewController>(
       "HomeViewController", "ParentDetailSharingViewController", [](HomeViewController& screen, const Tab& tab) {
         screen.tab_id = static_cast<int>(tab.tab_id());

@@ -19,6 +19,8 @@ namespace zv {
 
 void ListingsScreens::registerScreens() {
   using Tab = TabScreenRegistry::Tab;
+  // Shown without an advertisement banner.
+  TabScreenRegistry::markAdFree("RSSDetailViewController");
   TabScreenRegistry::add<MenuViewController>("MenuViewController", "PullToRefreshTableViewController",
                                              [](MenuViewController& screen, const Tab& tab) {
                                                screen.tab_id = static_cast<int>(tab.tab_id());
