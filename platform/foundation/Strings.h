@@ -22,4 +22,18 @@ inline bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The scheme of an address, lower-cased ("" when it has none or a character
+// no scheme may hold).
+inline std::string urlScheme(std::string_view url) {
+  auto colon = url.find(':');
+  if (colon == std::string_view::npos || colon == 0) return "";
+  for (std::size_t i = 0; i < colon; ++i) {
+    char c = url[i];
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
+              c == '.';
+    if (!ok) return "";
+  }
+  return asciiLowercase(url.substr(0, colon));
+}
+
 }  // namespace platform

@@ -4,13 +4,13 @@
 #include <cctype>
 #include <unordered_map>
 
+#include "platform/foundation/Strings.h"
 #include "platform/ui/TextLayout.h"
 
 namespace platform {
 
 Font Font::named(const std::string& name, double size) {
-  std::string lower = name;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  std::string lower = asciiLowercase(name);
   // Style words follow the family ("Arial-BoldItalicMT", "Helvetica-Oblique").
   auto dash = lower.find('-');
   std::string style = dash == std::string::npos ? "" : lower.substr(dash + 1);

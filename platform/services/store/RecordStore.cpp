@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/foundation/Strings.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainThread.h"
 
@@ -127,15 +128,11 @@ std::optional<Error> prepareSchema(sqlite3* db, const RecordModel& model) {
     int rc;
     while ((rc = sqlite3_step(info.get())) == SQLITE_ROW) {
       auto* name = reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 1));
-      std::string n = name ? name : "";
-      std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return std::tolower(c); });
-      existing.insert(n);
+      existing.insert(asciiLowercase(name ? name : ""));
     }
     if (rc != SQLITE_DONE) return storeError(sqlite3_extended_errcode(db), info.errorMessage());
     for (const auto& attr : entity.attributes) {
-      std::string n = attr.name;
-      std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return std::tolower(c); });
-      if (existing.count(n)) continue;
+      if (existing.count(asciiLowercase(attr.name))) continue;
       if (auto err = exec(db, "ALTER TABLE " + quoted(entity.name) + " ADD COLUMN " + quoted(attr.name) + " " +
                                   columnType(attr.type))) {
         return err;

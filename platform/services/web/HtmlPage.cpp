@@ -10,6 +10,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/foundation/Strings.h"
 #include "platform/services/web/HtmlLimits.h"
 #include "platform/services/web/UserAgentStyle.h"
 #include "platform/services/web/WebView.h"
@@ -20,17 +21,6 @@ namespace {
 
 constexpr int kMaxStyleSheets = 16;
 constexpr double kMaxPageHeight = 4.0e6;
-
-std::string pageLower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
-
-std::string pageSchemeOf(const std::string& url) {
-  auto colon = url.find(':');
-  if (colon == std::string::npos) return "";
-  return pageLower(url.substr(0, colon));
-}
 
 std::string collapse(const std::string& s) {
   std::string out;
@@ -83,7 +73,7 @@ PangoContext* pageContext() {
 
 // A CSS font-family list onto the DejaVu faces.
 const char* familyFor(const std::string& faceList) {
-  std::string list = pageLower(faceList);
+  std::string list = asciiLowercase(faceList);
   std::size_t start = 0;
   while (start <= list.size()) {
     std::size_t comma = list.find(',', start);
@@ -157,7 +147,7 @@ class BoundedCell : public litehtml::el_td {
   using litehtml::el_td::el_td;
   void set_attr(const litehtml::tchar_t* name, const litehtml::tchar_t* value) override {
     if (!name || !value) return;
-    std::string n = pageLower(name);
+    std::string n = asciiLowercase(name);
     if (n == "colspan" || n == "rowspan") {
       HtmlLimits limits;
       long v = std::strtol(value, nullptr, 10);
@@ -537,14 +527,14 @@ struct HtmlPage::Impl final : litehtml::document_container {
     std::size_t lead = 0;
     while (lead < trimmed.size() && std::isspace(static_cast<unsigned char>(trimmed[lead]))) ++lead;
     trimmed = trimmed.substr(lead);
-    if (pageSchemeOf(trimmed) == "data") return trimmed;
+    if (urlScheme(trimmed) == "data") return trimmed;
     std::string b = baseurl && *baseurl ? std::string(baseurl) : base;
-    if (pageSchemeOf(b) != "http" && pageSchemeOf(b) != "https" && pageSchemeOf(b) != "file") b = base;
+    if (urlScheme(b) != "http" && urlScheme(b) != "https" && urlScheme(b) != "file") b = base;
     return WebView::resolveUrl(b, trimmed);
   }
 
   static bool fetchable(const std::string& url) {
-    std::string s = pageSchemeOf(url);
+    std::string s = urlScheme(url);
     return s == "http" || s == "https" || s == "file" || s == "data";
   }
 
@@ -574,7 +564,7 @@ struct HtmlPage::Impl final : litehtml::document_container {
     if (!doc || !el) return;
     const char* rel = el->get_attr("rel");
     const char* href = el->get_attr("href");
-    if (!rel || !href || pageLower(rel).find("stylesheet") == std::string::npos) return;
+    if (!rel || !href || asciiLowercase(rel).find("stylesheet") == std::string::npos) return;
     std::string text;
     std::string url = resolve(href, nullptr);
     if (!sheetText(url, text)) return;
@@ -595,7 +585,7 @@ struct HtmlPage::Impl final : litehtml::document_container {
     if (importedCount >= kMaxStyleSheets || !imported.insert(url).second) return false;
     auto found = sheets.find(url);
     if (found == sheets.end()) {
-      if (pageSchemeOf(url) == "http" || pageSchemeOf(url) == "https") sheetRequests.insert(url);
+      if (urlScheme(url) == "http" || urlScheme(url) == "https") sheetRequests.insert(url);
       return false;
     }
     ++importedCount;

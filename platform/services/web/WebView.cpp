@@ -45,8 +45,7 @@ std::optional<Data> dataUrlBytes(const std::string& url) {
   if (comma == std::string::npos) return std::nullopt;
   std::string header = url.substr(5, comma - 5);
   std::string payload = url.substr(comma + 1);
-  std::string lowered = header;
-  std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::string lowered = asciiLowercase(header);
   if (lowered.size() >= 7 && lowered.compare(lowered.size() - 7, 7, ";base64") == 0)
     return base64DecodeLenient(percentDecode(payload));
   return percentDecode(payload);
@@ -80,8 +79,7 @@ std::optional<std::string> localPathWithin(const std::string& url, const std::st
 // The page's bytes as UTF-8 for the layout engine, from the character set
 // its server named.
 std::string asUtf8(const std::string& body, const std::string& encoding) {
-  std::string e = encoding;
-  std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::string e = asciiLowercase(encoding);
   if (e.empty() || e == "utf-8" || e == "utf8") return body;
   gsize written = 0;
   gchar* converted = g_convert(body.data(), static_cast<gssize>(body.size()), "UTF-8", encoding.c_str(), nullptr,
@@ -90,16 +88,6 @@ std::string asUtf8(const std::string& body, const std::string& encoding) {
   std::string out(converted, written);
   g_free(converted);
   return out;
-}
-
-std::string schemeOf(const std::string& url) {
-  auto colon = url.find(':');
-  if (colon == std::string::npos || colon == 0) return "";
-  for (std::size_t i = 0; i < colon; ++i) {
-    unsigned char c = url[i];
-    if (!(std::isalnum(c) || c == '+' || c == '-' || c == '.')) return "";
-  }
-  return asciiLowercase(url.substr(0, colon));
 }
 
 // RFC 3986 5.2.4.
@@ -303,8 +291,7 @@ void WebView::requestResources() {
   for (const auto& url : laidOut_->takeImageRequests()) {
     if (imagesAsked_ >= kMaxImagesPerPage) break;
     ++imagesAsked_;
-    std::string scheme = url.substr(0, url.find(':'));
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::string scheme = asciiLowercase(url.substr(0, url.find(':')));
     if (scheme == "http" || scheme == "https") {
       fetch(url, false);
     } else if (scheme == "data" || scheme == "file") {
@@ -500,7 +487,7 @@ void WebView::begin(const Entry& entry) {
     postIfCurrent(generation, [generation, url, html](WebView& v) { v.finished(generation, url, html, "UTF-8"); });
     return;
   }
-  std::string scheme = schemeOf(url);
+  std::string scheme = urlScheme(url);
   if (scheme == "about") {
     postIfCurrent(generation, [generation, url](WebView& v) { v.finished(generation, url, "", "UTF-8"); });
     return;
@@ -589,8 +576,8 @@ void WebView::cancelLoad(bool report) {
 }
 
 std::string WebView::resolveUrl(const std::string& base, const std::string& href) {
-  if (!schemeOf(href).empty()) return href;
-  std::string scheme = schemeOf(base);
+  if (!urlScheme(href).empty()) return href;
+  std::string scheme = urlScheme(base);
   std::string rest = scheme.empty() ? base : base.substr(scheme.size() + 1);
   std::string authority;
   if (rest.rfind("//", 0) == 0) {
