@@ -155,7 +155,7 @@ TEST_F(StartupFaults, StringsBundleFailureKeepsTheAppsOwnTexts) {
     EXPECT_EQ(fixture.count("/iphone/strings/fr.bundle.zip"), 1u);
     EXPECT_TRUE(shell.root()->configurationProblem.empty()) << shell.root()->configurationProblem;
     EXPECT_TRUE(showsTheAppsOwnTexts());
-    EXPECT_EQ(savedValue("tabs").size(), 18u);
+    EXPECT_EQ(savedValue("tabs").size(), zvtest::demoTabCount());
     EXPECT_EQ(platform::stringValue(savedValue("settings"), "AppName"), "Harbour Café");
   }
 }

@@ -66,7 +66,7 @@ TEST(RootViewController, LaunchLoadsSettingsTabsAndStringsBundle) {
   EXPECT_EQ(platform::stringValue(defaults.objectForKey("settings"), "tab_icon"),
             server.baseUrl() + "/uploads/tab_icons/");
   ASSERT_TRUE(defaults.objectForKey("tabs").is_array());
-  EXPECT_EQ(defaults.objectForKey("tabs").size(), 18u);
+  EXPECT_EQ(defaults.objectForKey("tabs").size(), zvtest::demoTabCount());
   // Stored at once, so a crash after the load keeps the configuration.
   UserDefaults reread(defaults.file());
   EXPECT_EQ(reread.objectForKey("settings"), defaults.objectForKey("settings"));
@@ -138,7 +138,7 @@ TEST(RootViewController, AskingAgainWhileARequestRunsChangesNothing) {
   root->loadSettings();  // the tab request is still out
   ASSERT_TRUE(loop.runUntil([&] { return !root->isLoading(); }, zvtest::kNetworkPatience));
   EXPECT_EQ(fixture.count("/iphone/settings.php"), 1u);
-  EXPECT_EQ(UserDefaults::standard().objectForKey("tabs").size(), 18u);
+  EXPECT_EQ(UserDefaults::standard().objectForKey("tabs").size(), zvtest::demoTabCount());
   EXPECT_EQ(platform::stringValue(UserDefaults::standard().objectForKey("settings"), "AppName"), "Harbour Café");
 }
 
@@ -197,7 +197,7 @@ TEST(RootViewController, UnusableSettingsReplyKeepsTheStoredRecordAndGoesOn) {
     auto tabs = fixture.server().requestsTo("/iphone/tabs.php");
     ASSERT_EQ(tabs.size(), 1u);
     EXPECT_EQ(tabs[0].queryValue("app_code"), "demo");
-    EXPECT_EQ(defaults.objectForKey("tabs").size(), 18u);
+    EXPECT_EQ(defaults.objectForKey("tabs").size(), zvtest::demoTabCount());
     EXPECT_EQ(fixture.count("/iphone/strings/en.bundle.zip"), 1u);
   }
 }
@@ -265,7 +265,7 @@ TEST(RootViewController, DISABLED_SecondStartWithTheServerDownShowsTheStoredTabs
   second.launch();
   ASSERT_TRUE(second.loadConfiguration());
   EXPECT_FALSE(second.root()->configurationProblem.empty());
-  EXPECT_EQ(UserDefaults::standard().objectForKey("tabs").size(), 18u);
+  EXPECT_EQ(UserDefaults::standard().objectForKey("tabs").size(), zvtest::demoTabCount());
   loop.runUntilIdle();
   EXPECT_NE(driver.findText(firstRow), nullptr);
   EXPECT_EQ(driver.findText("Connection failed"), nullptr);

@@ -61,6 +61,13 @@ std::shared_ptr<Collector> post(const std::string& url, const std::string& conte
 
 platform::Value json(const Collector& c) { return platform::parseJson(c.body).value_or(platform::Value()); }
 
+// The demo's tab list as its fixture file holds it (the demo grows tab by tab).
+std::size_t demoFixtureTabs() {
+  std::ifstream in(defaultFixturesDir() / "demo" / "tabs.json", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return platform::parseJson(text).value_or(platform::Value()).size();
+}
+
 class ContentServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -97,7 +104,8 @@ TEST_F(ContentServerTest, ServesTheDemoConfigurationAndLogsItsRequests) {
   ASSERT_TRUE(tabs->finished);
   platform::Value list = json(*tabs);
   ASSERT_TRUE(list.is_array());
-  ASSERT_EQ(list.size(), 18u);
+  ASSERT_EQ(list.size(), demoFixtureTabs());
+  ASSERT_GE(list.size(), 3u);
   EXPECT_EQ(platform::stringValue(list[1], "ViewController"), "MessagesViewController");
   EXPECT_EQ(platform::stringValue(list[2], "URL"), server_->baseUrl() + "/pages/about.html");
 
@@ -308,7 +316,7 @@ TEST_F(ContentServerTest, DelayedReplyStillArrives) {
   server_->setFault("/iphone/tabs.php", Fault::delayed(50ms));
   auto tabs = fetch(url("/iphone/tabs.php?version=4&app_code=demo"));
   ASSERT_TRUE(tabs->finished);
-  EXPECT_EQ(json(*tabs).size(), 18u);
+  EXPECT_EQ(json(*tabs).size(), demoFixtureTabs());
 
   server_->setFault("/iphone/tabs.php", Fault::httpStatus(500).after(50ms));
   EXPECT_EQ(fetch(url("/iphone/tabs.php?version=4&app_code=demo"))->response->statusCode, 500);
