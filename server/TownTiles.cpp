@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -65,22 +66,37 @@ class TilePainter {
   TilePainter(cairo_t* cr, const TownTiles::Tile& tile) : cr_(cr), tile_(tile), n_(double(1 << tile.z)) {}
 
   // Pixel position in the tile of a coordinate, by Web Mercator.
-  void moveOrLine(const LatLon& c, bool first) const {
+  std::pair<double, double> pixelOf(const LatLon& c) const {
     double lat = std::clamp(c.lat, -85.0511287798, 85.0511287798) * M_PI / 180.0;
-    double x = ((c.lon + 180.0) / 360.0 * n_ - tile_.x) * kTilePixels;
-    double y = ((1.0 - std::asinh(std::tan(lat)) / M_PI) / 2.0 * n_ - tile_.y) * kTilePixels;
-    if (first)
-      cairo_move_to(cr_, x, y);
-    else
-      cairo_line_to(cr_, x, y);
+    return {((c.lon + 180.0) / 360.0 * n_ - tile_.x) * kTilePixels,
+            ((1.0 - std::asinh(std::tan(lat)) / M_PI) / 2.0 * n_ - tile_.y) * kTilePixels};
   }
 
   void path(const std::vector<LatLon>& points) const {
-    for (std::size_t i = 0; i < points.size(); ++i) moveOrLine(points[i], i == 0);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      auto [x, y] = pixelOf(points[i]);
+      if (i == 0)
+        cairo_move_to(cr_, x, y);
+      else
+        cairo_line_to(cr_, x, y);
+    }
+  }
+
+  // Whether anything of the shape (widened by margin pixels) falls on the
+  // tile. Shapes far off are left out: Cairo's fixed-point coordinates do
+  // not reach them at deep zooms.
+  bool touches(const std::vector<LatLon>& points, double margin) const {
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    for (const auto& p : points) {
+      auto [x, y] = pixelOf(p);
+      minX = std::min(minX, x), maxX = std::max(maxX, x);
+      minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+    return maxX >= -margin && minX <= kTilePixels + margin && maxY >= -margin && minY <= kTilePixels + margin;
   }
 
   void fillArea(const std::vector<LatLon>& points, Rgb colour) const {
-    if (points.size() < 3) return;
+    if (points.size() < 3 || !touches(points, 1)) return;
     cairo_new_path(cr_);
     path(points);
     cairo_close_path(cr_);
@@ -89,7 +105,7 @@ class TilePainter {
   }
 
   void strokeLine(const std::vector<LatLon>& points, Rgb colour, double widthPixels) const {
-    if (points.size() < 2) return;
+    if (points.size() < 2 || !touches(points, widthPixels)) return;
     cairo_new_path(cr_);
     path(points);
     cairo_set_source_rgb(cr_, colour.r, colour.g, colour.b);

@@ -120,8 +120,14 @@ TEST_F(TownTileServerTest, DrawsTheSoundBlueAndTheStreetsOnLand) {
   EXPECT_GT(mainStreet, 200);
   EXPECT_NE(town.data, sea.data);
 
+  // At the deepest zoom the sound is still water, however far its edges lie.
+  Decoded deepSea(get("/tiles/18/128057/88529.png").data);
+  ASSERT_TRUE(deepSea.valid());
+  EXPECT_GT(deepSea.at(0, 0).b, deepSea.at(0, 0).r + 30);
+  EXPECT_GT(deepSea.at(255, 255).b, deepSea.at(255, 255).r + 30);
+
   // Far from the town there is only land.
-  auto elsewhere = get("/tiles/16/0/0.png");
+  auto elsewhere = get("/tiles/18/0/0.png");
   ASSERT_TRUE(elsewhere.response);
   EXPECT_EQ(elsewhere.response->statusCode, 200);
   Decoded plain(elsewhere.data);

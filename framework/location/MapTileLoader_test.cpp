@@ -42,6 +42,17 @@ std::string describe(Pixel p) {
   return std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b);
 }
 
+class Shop : public platform::MapAnnotation {
+ public:
+  explicit Shop(Coordinate c) : c_(c) {}
+  Coordinate coordinate() const override { return c_; }
+  std::string title() const override { return "Harbour Lights"; }
+  std::string subtitle() const override { return "12 High Street"; }
+
+ private:
+  Coordinate c_;
+};
+
 class MapTilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -101,10 +112,23 @@ TEST_F(MapTilesTest, TheMapDrawsTheServersTilesUnderItsPins) {
   EXPECT_EQ(map->tileZoom(), 15);
   auto image = platform::Renderer(1).render(*map);
   ASSERT_TRUE(image);
-  if (const char* out = std::getenv("ZV_MAP_PNG")) platform::Renderer(2).writePng(*window, out);
   EXPECT_TRUE(near(at(*image, *map, kInTheSound), kWater)) << describe(at(*image, *map, kInTheSound));
   EXPECT_TRUE(near(at(*image, *map, kOnHighStreet), kMainStreet)) << describe(at(*image, *map, kOnHighStreet));
   EXPECT_TRUE(near(at(*image, *map, kBetweenStreets), kLand)) << describe(at(*image, *map, kBetweenStreets));
+
+  // A pin and its callout stand over the tiles.
+  auto shop = std::make_shared<Shop>(kOnHighStreet);
+  map->addAnnotation(shop);
+  map->selectAnnotation(shop);
+  auto pinned = platform::Renderer(1).render(*map);
+  ASSERT_TRUE(pinned);
+  // For a look at it: ZV_MAP_PNG=/tmp/map.png writes the window there.
+  if (const char* out = std::getenv("ZV_MAP_PNG")) platform::Renderer(2).writePng(*window, out);
+  platform::Point foot = map->convertCoordinate(kOnHighStreet);
+  Pixel head = pinned->pixelAt(int(foot.x), int(foot.y) - 30);
+  EXPECT_TRUE(head.r > 180 && head.g < 80) << describe(head);
+  EXPECT_LT(pinned->pixelAt(int(foot.x), int(foot.y) - 87).r, 80) << "the callout";
+  EXPECT_TRUE(near(at(*pinned, *map, kInTheSound), kWater));
 }
 
 TEST_F(MapTilesTest, TilesAreCachedLikePicturesAndComeBackWithoutTheServer) {

@@ -47,6 +47,8 @@ TEST_F(MapDrawingTest, WithoutTilesTheMapIsANeutralGridWithAScale) {
   map_->setRegion({{50.3655, -4.1425}, {0.01, 0.01}});
   auto image = render();
   ASSERT_TRUE(image);
+  // For a look at it: ZV_MAP_PNG=/tmp/map.png writes /tmp/map.png-grid.png.
+  if (const char* out = std::getenv("ZV_MAP_PNG")) Renderer(2).writePng(*window_, std::string(out) + "-grid.png");
   Pixel ground = image->pixelAt(image->pixelWidth() / 2 + 3, 3);
   // Lines cross the map both ways, fixed a round distance apart.
   std::vector<int> columns, rows;
