@@ -144,13 +144,14 @@ std::optional<std::string> drawTile(const nlohmann::json& town, const TownTiles:
     for (const auto& s : *list)
       if (s.is_object())
         streets.push_back({pointsOf(s.value("line", nlohmann::json())), s.value("kind", "") == "main"});
-  // Edges first, so crossings join without a seam.
-  for (int pass = 0; pass < 2; ++pass) {
+  // Edges first, so crossings join without a seam; main streets run on over side streets.
+  for (int pass = 0; pass < 3; ++pass) {
     for (const auto& s : streets) {
       if (s.line.empty()) continue;
       double width = painter.pixels(s.main ? 14 : 9, s.line.front().lat);
       if (pass == 0 && width >= 3) painter.strokeLine(s.line, kStreetEdge, width + 2);
-      if (pass == 1) painter.strokeLine(s.line, s.main ? kMainStreet : kStreet, std::max(width, 1.0));
+      if ((pass == 1 && !s.main) || (pass == 2 && s.main))
+        painter.strokeLine(s.line, s.main ? kMainStreet : kStreet, std::max(width, 1.0));
     }
   }
   cairo_destroy(cr);
