@@ -71,29 +71,46 @@ void ContainerMasterViewController::addSubControllers(const std::shared_ptr<plat
 }
 
 // --- appearance, passed on to the screens held
+//
+// Besides the child-view hooks, each held screen hears its own appearance
+// (a web tab loads its page as it appears); the platform's transition
+// steps are idempotent, so a screen still shown when the container above
+// it closes does not load again.
 
 void ContainerMasterViewController::viewWillAppear(bool animated) {
   ViewController::viewWillAppear(animated);
   auto held = subControllers;
-  for (auto& screen : held) ChildViewHooks::forward(*screen, ChildViewHooks::Event::WillAppear, animated);
+  for (auto& screen : held) {
+    ChildViewHooks::forward(*screen, ChildViewHooks::Event::WillAppear, animated);
+    screen->beginAppearanceTransition(true, animated);
+  }
 }
 
 void ContainerMasterViewController::viewDidAppear(bool animated) {
   ViewController::viewDidAppear(animated);
   auto held = subControllers;
-  for (auto& screen : held) ChildViewHooks::forward(*screen, ChildViewHooks::Event::DidAppear, animated);
+  for (auto& screen : held) {
+    ChildViewHooks::forward(*screen, ChildViewHooks::Event::DidAppear, animated);
+    screen->endAppearanceTransition();
+  }
 }
 
 void ContainerMasterViewController::viewWillDisappear(bool animated) {
   ViewController::viewWillDisappear(animated);
   auto held = subControllers;
-  for (auto& screen : held) ChildViewHooks::forward(*screen, ChildViewHooks::Event::WillDisappear, animated);
+  for (auto& screen : held) {
+    ChildViewHooks::forward(*screen, ChildViewHooks::Event::WillDisappear, animated);
+    screen->beginAppearanceTransition(false, animated);
+  }
 }
 
 void ContainerMasterViewController::viewDidDisappear(bool animated) {
   ViewController::viewDidDisappear(animated);
   auto held = subControllers;
-  for (auto& screen : held) ChildViewHooks::forward(*screen, ChildViewHooks::Event::DidDisappear, animated);
+  for (auto& screen : held) {
+    ChildViewHooks::forward(*screen, ChildViewHooks::Event::DidDisappear, animated);
+    screen->endAppearanceTransition();
+  }
 }
 
 bool ContainerMasterViewController::shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation o) {

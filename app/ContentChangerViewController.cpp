@@ -11,13 +11,14 @@
 #include "framework/helpers/MyBase64Decoder.h"
 #include "framework/store/ObjectStore.h"
 #include "framework/content/StringsBundle.h"
+#include "framework/screens/TabScreenRegistry.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Url.h"
+#include "platform/foundation/UrlConnection.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/system/Application.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/AlertView.h"
-#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/LayoutRegistry.h"
 #include "platform/ui/NavigationController.h"
@@ -152,16 +153,24 @@ void showNetworkActivity(bool on) { platform::Application::shared().setNetworkAc
 
 // --- creation
 
-void ContentChangerViewController::registerClass() {
+void ContentChangerViewController::registerInterfaceFiles() {
   auto& layouts = platform::LayoutRegistry::shared();
   layouts.add(kPhoneLayout, [](platform::Responder& owner) { return buildLayout(owner, false); });
   layouts.add(kTabletLayout, [](platform::Responder& owner) { return buildLayout(owner, true); });
-  platform::ClassRegistry::shared().add("ContentChangerViewController", "AMDetailViewController",
-                                        [] { return create(); });
+}
+
+void ContentChangerViewController::registerClass() {
+  registerInterfaceFiles();
+  TabScreenRegistry::add<ContentChangerViewController>(
+      "ContentChangerViewController", "AMDetailViewController",
+      [](ContentChangerViewController& screen, const TabScreenRegistry::Tab& tab) {
+        screen.tab_id = static_cast<int>(tab.tab_id());
+      },
+      [] { return create(); });
 }
 
 std::shared_ptr<ContentChangerViewController> ContentChangerViewController::create() {
-  if (!platform::LayoutRegistry::shared().contains(kPhoneLayout)) registerClass();
+  if (!platform::LayoutRegistry::shared().contains(kPhoneLayout)) registerInterfaceFiles();
   return std::make_shared<ContentChangerViewController>(platform::Screen::main().isPad() ? kTabletLayout
                                                                                          : kPhoneLayout);
 }
@@ -273,13 +282,13 @@ void ContentChangerViewController::populateFromDetail() {
 
 // A failed feed load keeps the interface file's look, but the activity
 // indicator must not claim a load that has ended.
-void ContentChangerViewController::didFailWithError(platform::UrlConnection& c, const platform::Error& error) {
-  AMDetailViewController::didFailWithError(c, error);
+void ContentChangerViewController::didFailWithError(const platform::Error& error) {
+  AMDetailViewController::didFailWithError(error);
   if (!activeDownload) showNetworkActivity(false);
 }
 
-void ContentChangerViewController::connectionDidFinishLoading(platform::UrlConnection* finished) {
-  AMDetailViewController::connectionDidFinishLoading(finished);
+void ContentChangerViewController::connectionDidFinishLoading() {
+  AMDetailViewController::connectionDidFinishLoading();
   if (!activeDownload) showNetworkActivity(false);
 }
 

@@ -38,8 +38,10 @@ class ContentChangerViewController : public AMDetailViewController,
   // From "ContentChangerViewController-iPad" on the tablet idiom, else
   // "ContentChangerViewController".
   static std::shared_ptr<ContentChangerViewController> create();
-  // Registers the class (for the screen factory) and both interface files.
+  // Registers the class with the screen factory, with its row (tab_id),
+  // and both interface files.
   static void registerClass();
+  static void registerInterfaceFiles();
   explicit ContentChangerViewController(std::string layoutName);
   ~ContentChangerViewController() override;
 
@@ -79,8 +81,8 @@ class ContentChangerViewController : public AMDetailViewController,
   void viewDidUnload() override;
   bool shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) override;
   void populateFromDetail() override;
-  void didFailWithError(platform::UrlConnection& connection, const platform::Error& error) override;
-  void connectionDidFinishLoading(platform::UrlConnection* finished) override;
+  void didFailWithError(const platform::Error& error) override;
+  void connectionDidFinishLoading() override;
 
   // --- text fields: "Next" moves on to the password, any other return loads.
   bool textFieldShouldReturn(platform::TextField& field) override;

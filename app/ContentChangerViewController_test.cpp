@@ -9,6 +9,7 @@
 #include "app/testing/LaunchedApp.h"
 #include "framework/content/AMCache.h"
 #include "framework/content/BuildSettings.h"
+#include "framework/screens/TabScreenRegistry.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/UrlConnection.h"
@@ -17,7 +18,6 @@
 #include "platform/services/system/Device.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BitmapContext.h"
-#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
@@ -60,15 +60,21 @@ struct PreviewApp {
     platform::AlertView::discardAll();
     shell.launch();
     EXPECT_TRUE(shell.loadConfiguration());
+    // The maker's Preview tab loads its own feed and pictures first.
+    EXPECT_TRUE(runUntil([] { return !platform::Application::shared().isNetworkActivityIndicatorVisible(); }));
+    RunLoop::main().runUntilIdle();
   }
 
   zvserver::ContentServer& server() { return fixture.server(); }
 
-  // The preview tab on screen with its feed loaded and its panel settled.
+  // The maker's one tab, made by the screen factory from its descriptor,
+  // with its feed loaded and its panel settled.
   void open() {
-    screen = ContentChangerViewController::create();
-    screen->tab_id = 31;
-    shell.root()->view()->addSubview(screen->view());
+    auto shown = driver.findClass("ContentChangerViewController");
+    ASSERT_TRUE(shown) << driver.tree();
+    screen = std::dynamic_pointer_cast<ContentChangerViewController>(shown->owningController());
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->tab_id, 31);
     EXPECT_TRUE(runUntil([&] { return !screen->activeDownload; }));
     RunLoop::main().advance(platform::Duration(0.5));
   }
@@ -327,7 +333,7 @@ TEST(ContentChangerViewController, FeedGivesTheBackgroundAndTheButtonArt) {
       case Art::Feed:
       case Art::Root:
         ASSERT_TRUE(art);
-        EXPECT_EQ(art->size(), c.button == Art::Feed ? platform::Size(30, 20) : platform::Size(40, 10));
+        EXPECT_EQ(art->size(), (c.button == Art::Feed ? platform::Size{30, 20} : platform::Size{40, 10}));
         EXPECT_TRUE(art->isStretchable());
         EXPECT_EQ(art->leftCapWidth(), 12);
         EXPECT_EQ(art->topCapHeight(), 0);
@@ -379,17 +385,17 @@ TEST(ContentChangerViewController, OnlyTheMakersOwnAppShowsThePreviewPanel) {
   EXPECT_EQ(platform::Driver(window).tree(),
             "Window (0,0,320,480)\n"
             "  View <ContentChangerViewController> (0,20,320,460)\n"
-            "    ImageView (0,0,320,480) [image]\n"
-            "    View (20,24,280,400)\n"
-            "      Label (0,0,280,64) \"Enter the code you have been given below to view a demo\"\n"
-            "      Label (0,76,280,21) \"App Code\"\n"
-            "      TextField (0,100,280,31) #1281 \"Email Address\" [placeholder]\n"
-            "      Label (0,142,280,21) \"Password\"\n"
-            "      TextField (0,166,280,31) #1282 \"Password\" [placeholder]\n"
-            "      Button (0,216,280,44)\n"
-            "        Label (0,0,280,44) \"Load Demo\"\n"
-            "      Label (0,276,280,80) \"Once viewing a demo you can return to this app by shaking your device.\"\n"
-            "      Button (236,356,44,44) #1283 \"Reset demo\"\n");
+            "    ImageView (0,20,320,480) [image]\n"
+            "    View (20,44,280,400)\n"
+            "      Label (20,44,280,64) \"Enter the code you have been given below to view a demo\"\n"
+            "      Label (20,120,280,21) \"App Code\"\n"
+            "      TextField (20,144,280,31) #1281 \"Email Address\" [placeholder]\n"
+            "      Label (20,186,280,21) \"Password\"\n"
+            "      TextField (20,210,280,31) #1282 \"Password\" [placeholder]\n"
+            "      Button (20,260,280,44)\n"
+            "        Label (20,260,280,44) \"Load Demo\"\n"
+            "      Label (20,320,280,80) \"Once viewing a demo you can return to this app by shaking your device.\"\n"
+            "      Button (256,400,44,44) #1283 \"Reset demo\"\n");
 }
 
 TEST(ContentChangerViewController, PreviewPanelSettlesAfterItsPopIn) {
@@ -425,11 +431,15 @@ TEST(ContentChangerViewController, TabletUsesItsOwnInterfaceFileAndTurnsOnlyUpri
   for (const auto& c : cases) EXPECT_EQ(tablet->shouldAutorotateToInterfaceOrientation(c.orientation), c.turns);
 }
 
-TEST(ContentChangerViewController, IsRegisteredForTheScreenFactory) {
+TEST(ContentChangerViewController, TheScreenFactoryMakesItFromItsTab) {
   ContentChangerViewController::registerClass();
-  auto& registry = platform::ClassRegistry::shared();
-  EXPECT_TRUE(std::dynamic_pointer_cast<ContentChangerViewController>(registry.create("ContentChangerViewController")));
-  EXPECT_EQ(registry.parentOf("ContentChangerViewController"), "AMDetailViewController");
+  auto root = RootViewController::create();
+  platform::Value tab{{"ViewController", "ContentChangerViewController"}, {"tab_id", "23"}};
+  auto screen = std::dynamic_pointer_cast<ContentChangerViewController>(root->viewControllerFromJSON(tab, 0));
+  ASSERT_TRUE(screen);
+  EXPECT_EQ(screen->tab_id, 23);
+  EXPECT_TRUE(screen->hidesBottomBarWhenPushed);
+  EXPECT_TRUE(TabScreenRegistry::isKindOf("ContentChangerViewController", "AMDetailViewController"));
 }
 
 }  // namespace

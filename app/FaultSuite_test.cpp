@@ -112,7 +112,8 @@ TEST_F(StartupFaults, SettingsRequestFailureKeepsTheStoredConfiguration) {
     EXPECT_FALSE(shell.root()->configurationProblem.empty());
     EXPECT_EQ(UserDefaults::standard().objectForKey("settings"), goodSettings());
     EXPECT_EQ(savedValue("settings"), goodSettings());
-    EXPECT_FALSE(UserDefaults::standard().hasKey("appCode"));
+    // The build's code stands in until a settings reply names one.
+    EXPECT_EQ(UserDefaults::standard().stringForKey("appCode"), "demo");
     if (c.fault.kind == Fault::Kind::kGarbageBody) {
       // A reply came, only not a record: the load went on to the tab list
       // (which the server answered well) and the texts.
@@ -154,7 +155,7 @@ TEST_F(StartupFaults, StringsBundleFailureKeepsTheAppsOwnTexts) {
     EXPECT_EQ(fixture.count("/iphone/strings/fr.bundle.zip"), 1u);
     EXPECT_TRUE(shell.root()->configurationProblem.empty()) << shell.root()->configurationProblem;
     EXPECT_TRUE(showsTheAppsOwnTexts());
-    EXPECT_EQ(savedValue("tabs").size(), 9u);
+    EXPECT_EQ(savedValue("tabs").size(), zvtest::demoTabCount());
     EXPECT_EQ(platform::stringValue(savedValue("settings"), "AppName"), "Harbour Café");
   }
 }

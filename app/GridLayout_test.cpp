@@ -7,11 +7,13 @@
 #include <cstdlib>
 
 #include "app/ContainerMasterViewController.h"
+#include "app/MoreTableViewControlleriPad.h"
 #include "app/ZAHomeViewController.h"
 #include "app/testing/AppTestServer.h"
 #include "app/testing/LaunchedApp.h"
 #include "features/info/InfoScreens.h"
 #include "framework/screens/WebViewController.h"
+#include "platform/foundation/AppFolders.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/render/Renderer.h"
 #include "platform/services/system/Application.h"
@@ -19,6 +21,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "testing/Golden.h"
 
 namespace zv {
 namespace {
@@ -169,6 +172,67 @@ TEST_F(GridLayout, ScreensOpenedFromAContainerStackOverItAndCloseBackToIt) {
   EXPECT_EQ(home->subControllers.size(), 1u);
   ASSERT_TRUE(driver.tap("Back"));
   EXPECT_FALSE(front());
+}
+
+TEST_F(GridLayout, AWebTabInAPanelLoadsItsPage) {
+  launch();
+  ASSERT_TRUE(driver.tap("About"));
+  auto web = std::dynamic_pointer_cast<WebViewController>(front()->subControllers.at(0));
+  ASSERT_TRUE(web);
+  ASSERT_TRUE(web->webview);
+  ASSERT_TRUE(loop().runUntil([&] { return !web->webview->currentURL().empty() && !web->webview->isLoading(); },
+                              zvtest::kNetworkPatience));
+  EXPECT_EQ(web->webview->currentURL(), fixture.server().baseUrl() + "/pages/lighthouse.html");
+  EXPECT_EQ(fixture.count("/pages/lighthouse.html"), 1u);
+
+  // Closed and opened again, the page loads once more; a container closing
+  // over it does not reload it.
+  ASSERT_TRUE(driver.tap("Back"));
+  loop().advance(platform::Duration(0.4));
+  ASSERT_TRUE(driver.tap("About"));
+  ASSERT_TRUE(loop().runUntil([&] { return fixture.count("/pages/lighthouse.html") == 2; }, zvtest::kNetworkPatience));
+}
+
+// Nine tabs and a More button: the menu's last tile lists the tabs it has no room for.
+class GridMoreTile : public GridLayout {
+ protected:
+  void SetUp() override {
+    GridLayout::SetUp();
+    auto settings = platform::parseJson(readFile(fixture.fixtures() / "lighthouse/settings.json"));
+    ASSERT_TRUE(settings);
+    (*settings)[0]["moreButtonNavigation"] = "YES";
+    fixture.writeFixture("lighthouse/settings.json", settings->dump());
+    auto tabs = platform::parseJson(readFile(fixture.fixtures() / "lighthouse/tabs.json"));
+    ASSERT_TRUE(tabs);
+    for (int i = 1; i <= 6; ++i)
+      tabs->push_back({{"ViewController", "MessagesViewController"},
+                       {"TabLabel", "Extra " + std::to_string(i)},
+                       {"tab_id", std::to_string(50 + i)}});
+    fixture.writeFixture("lighthouse/tabs.json", tabs->dump());
+  }
+  static std::string readFile(const std::filesystem::path& path) {
+    return platform::files::read(path).value_or("");
+  }
+};
+
+TEST_F(GridMoreTile, OpensTheListOfTheRemainingTabsWhoseRowsOpenThem) {
+  launch();
+  auto opened = driver.tap("More");
+  ASSERT_TRUE(opened) << opened.message << "\n" << driver.tree();
+  auto container = front();
+  ASSERT_TRUE(container);
+  auto list = std::dynamic_pointer_cast<MoreTableViewControlleriPad>(container->subControllers.at(0));
+  ASSERT_TRUE(list);
+  // The tabs from the More tile's own slot on (five slots, the fifth the tile's).
+  ASSERT_EQ(list->viewControllers.size(), 5u);
+  EXPECT_EQ(list->viewControllers.front()->title(), "Extra 2");
+  EXPECT_GOLDEN(driver.tree(), "grid-more-list");
+
+  ASSERT_TRUE(driver.tap("Extra 6"));
+  auto screen = front();
+  ASSERT_TRUE(screen);
+  EXPECT_NE(screen, container);
+  EXPECT_EQ(title(*screen), "Extra 6");
 }
 
 TEST(GridHomeMenu, StartsFoldedWhenAskedAndFoldsAndUnfoldsOnItsHandle) {

@@ -18,9 +18,9 @@ using platform::Rect;
 
 namespace {
 
-platform::Value settingsRecord() { return platform::UserDefaults::standard().objectForKey(kSettings); }
+platform::Value headerSettingsRecord() { return platform::UserDefaults::standard().objectForKey(kSettings); }
 
-std::string setting(const char* key) { return platform::stringValue(settingsRecord(), key); }
+std::string setting(const char* key) { return platform::stringValue(headerSettingsRecord(), key); }
 
 std::shared_ptr<BarButtonItem> flexibleSpace() {
   return std::make_shared<BarButtonItem>(platform::BarButtonSystemItem::FlexibleSpace, nullptr);
@@ -121,7 +121,7 @@ void HeaderViewController::setToolbarBack(const std::shared_ptr<platform::Image>
   auto layer = std::make_shared<platform::View>(Rect(0, 0, width, kHeight));
   layer->backgroundColor = Commons::colorWithHexString(colour);
   layer->userInteractionEnabled = false;
-  long long opacity = platform::intValue(settingsRecord(), "nav_tint_opacity");
+  long long opacity = platform::intValue(headerSettingsRecord(), "nav_tint_opacity");
   if (opacity > 0) layer->alpha = static_cast<double>(opacity) / 100.0;
   toolbar.insertSubviewAbove(layer, picture.get());
 }

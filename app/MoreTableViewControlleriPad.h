@@ -10,6 +10,7 @@
 
 #include "app/ScreenListing.h"
 #include "framework/images/AMRemoteImageOperation.h"
+#include "framework/screens/RowColours.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
@@ -21,7 +22,8 @@ class MoreTableCellViewiPad;
 class MoreTableViewControlleriPad : public platform::ViewController,
                                     public platform::TableViewDataSource,
                                     public platform::TableViewDelegate,
-                                    public ScreenListing {
+                                    public ScreenListing,
+                                    public RowColours {
  public:
   ZV_CLASS_NAME(MoreTableViewControlleriPad, ViewController)
   static constexpr const char* kInterfaceFile = "MoreTableViewControlleriPad";
@@ -41,11 +43,6 @@ class MoreTableViewControlleriPad : public platform::ViewController,
   // This screen's icon downloads still queued; main thread only.
   std::vector<std::shared_ptr<AMRemoteImageOperation>> downloadImagesArray;
   bool useAlternatingBackgroundColours = false;
-  platform::Color oddRowColour = platform::Color::whiteColor();
-  platform::Color evenRowColour = platform::Color::whiteColor();
-  bool useTextColours = false;
-  platform::Color oddRowTextColour = platform::Color::black();
-  platform::Color evenRowTextColour = platform::Color::black();
   bool imageToLoad = false;
   // The background picture: a file name on the content server in the
   // tab-bar layout (made a full address when it loads), an address in the

@@ -6,12 +6,13 @@
 #pragma once
 #include <memory>
 
+#include "framework/screens/RowColours.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/TableViewDataSource.h"
 
 namespace zv {
 
-class MoreTableViewDataSource : public platform::TableViewDataSource {
+class MoreTableViewDataSource : public platform::TableViewDataSource, public RowColours {
  public:
   explicit MoreTableViewDataSource(const std::shared_ptr<platform::TableViewDataSource>& dataSource);
   static std::shared_ptr<MoreTableViewDataSource> initWithDataSource(
@@ -21,11 +22,6 @@ class MoreTableViewDataSource : public platform::TableViewDataSource {
 
   std::weak_ptr<platform::TableViewDataSource> originalDataSource;
   bool useAlternatingBackgroundColours = false;
-  platform::Color oddRowColour = platform::Color::whiteColor();
-  platform::Color evenRowColour = platform::Color::whiteColor();
-  bool useTextColours = false;
-  platform::Color oddRowTextColour = platform::Color::black();
-  platform::Color evenRowTextColour = platform::Color::black();
   // A background picture lies behind the list: rows let it through.
   bool imageToLoad = false;
 

@@ -34,7 +34,7 @@ namespace {
 // The code as the request carries it; "(null)" stands in for none, as the
 // platform formats a missing object.
 std::string codeText(const std::string& code) {
-  return code.empty() ? "(null)" : platform::percentEncodeQueryComponent(code);
+  return code.empty() ? "(null)" : code;
 }
 
 bool isArrayOfDictionaries(const Value& v) {
@@ -77,7 +77,6 @@ RootViewController::RootViewController(std::string layoutName) : ViewController(
 RootViewController::~RootViewController() {
   if (loadTask_) platform::RunLoop::main().cancel(loadTask_);
   if (mailingListTask_) platform::RunLoop::main().cancel(mailingListTask_);
-  if (connection) connection->cancel();
 }
 
 void RootViewController::registerInterfaceFiles() {
@@ -150,62 +149,62 @@ void RootViewController::loadSettings() {
   auto& defaults = UserDefaults::standard();
   std::string code = defaults.stringForKey(kBuildAppCode);
   if (code.empty()) code = defaults.stringForKey(kAppCode);
-  startRequest(BuildSettings::current().url("/iphone/settings.php?app_code=" + codeText(code) + "&version=4"));
+  askedAppCode_ = code;
+  startRequest(BuildSettings::current().url("/iphone/settings.php" +
+                                            ContentRequest::query({{"app_code", codeText(code)}, {"version", "4"}})));
 }
 
 void RootViewController::loadTabs() {
   if (isLoading()) return;
   m_loadingSettings = false;
   std::string code = UserDefaults::standard().stringForKey(kAppCode);
-  startRequest(BuildSettings::current().url("/iphone/tabs.php?version=4&app_code=" + codeText(code)));
+  startRequest(BuildSettings::current().url("/iphone/tabs.php" +
+                                            ContentRequest::query({{"app_code", codeText(code)}, {"version", "4"}})));
+}
+
+void RootViewController::keepStoredAppCode() {
+  auto& defaults = UserDefaults::standard();
+  if (!defaults.stringForKey(kAppCode).empty()) return;
+  std::string code = storedAppCode.empty() ? defaults.stringForKey(kBuildAppCode) : storedAppCode;
+  if (!code.empty()) defaults.setString(kAppCode, code);
 }
 
 void RootViewController::startRequest(const std::string& url) {
-  activeDownload = platform::Data();
-  status_ = 0;
-  platform::UrlRequest request = ContentRequest::feedRequest(url);
+  // The load is this controller's member and ends with it; the configuration
+  // has its own overall deadline, after which the stored one shows.
+  FeedRequest request{url, 0, {}, std::nullopt};
   request.deadline = kConfigurationDeadline;
-  connection = platform::UrlConnection::start(request, weakAs<platform::UrlConnectionDelegate>());
+  configurationLoad.fromNetwork(std::move(request), [this](const FeedResult& result) { configurationArrived(result); });
 }
 
-void RootViewController::endRequest() {
-  activeDownload.reset();
-  connection.reset();
-}
-
-void RootViewController::didReceiveResponse(platform::UrlConnection&, const platform::UrlResponse& response) {
-  status_ = response.statusCode;
-}
-
-void RootViewController::didReceiveData(platform::UrlConnection&, const platform::Data& data) {
-  if (activeDownload) activeDownload->append(data);
-}
-
-void RootViewController::didFinishLoading(platform::UrlConnection&) {
-  platform::Data body = std::move(activeDownload).value_or(platform::Data());
-  endRequest();
+void RootViewController::configurationArrived(const FeedResult& result) {
   const char* name = m_loadingSettings ? "settings.php" : "tabs.php";
-  if (!platform::isSuccessStatus(status_)) {
-    // An error page is no configuration: keep the last good one, as on a failed request.
-    configurationProblem =
-        std::string(name) + " answered with status " + std::to_string(status_) + "; using the stored configuration";
+  if (result.failure == FeedResult::Failure::Transport) {
+    configurationProblem = std::string("cannot reach the content server (") + name + "): " + result.error->message +
+                           "; using the stored configuration";
     platform::logWarning(configurationProblem);
+    if (m_loadingSettings) keepStoredAppCode();
     displayTabBar();
     return;
   }
+  if (result.failure == FeedResult::Failure::Status) {
+    // An error page is no configuration: keep the last good one, as on a failed request.
+    configurationProblem = std::string(name) + " answered with status " + std::to_string(result.status) +
+                           "; using the stored configuration";
+    if (m_loadingSettings && result.status == 404)
+      configurationProblem = "the content server knows no app code \"" +
+                             (askedAppCode_.empty() ? std::string("(null)") : askedAppCode_) +
+                             "\" (settings.php answered with status 404); using the stored configuration";
+    platform::logWarning(configurationProblem);
+    if (m_loadingSettings) keepStoredAppCode();
+    displayTabBar();
+    return;
+  }
+  // A reply that is not JSON is judged by the record's own checks below.
   if (m_loadingSettings)
-    settingsArrived(body);
+    settingsArrived(result.body);
   else
-    tabsArrived(body);
-}
-
-void RootViewController::didFailWithError(platform::UrlConnection&, const platform::Error& error) {
-  endRequest();
-  configurationProblem = std::string("cannot reach the content server (") +
-                         (m_loadingSettings ? "settings.php" : "tabs.php") + "): " + error.message +
-                         "; using the stored configuration";
-  platform::logWarning(configurationProblem);
-  displayTabBar();
+    tabsArrived(result.body);
 }
 
 void RootViewController::settingsArrived(const platform::Data& body) {
@@ -219,7 +218,7 @@ void RootViewController::settingsArrived(const platform::Data& body) {
         (position == "0" || position == "2" || position == "1"))
       record["MusicOnFront"] = "0";
     defaults.setObject(kSettings, record);
-    defaults.synchronize();
+    defaults.setNeedsSave();
     const Value* code = platform::find(record, "appCode");
     if (code && !code->is_null()) {
       defaults.setObject(kAppCode, *code);
@@ -228,6 +227,7 @@ void RootViewController::settingsArrived(const platform::Data& body) {
   } else {
     configurationProblem = "settings.php reply is not a settings record; keeping the stored settings";
     platform::logWarning(configurationProblem);
+    keepStoredAppCode();
   }
   storeColours(defaults.objectForKey(kSettings));
   ObjectStore::objectStore().setObject(platform::Bundle::mainBundle()->bundlePath().string(), kMyBundlePath);
@@ -241,7 +241,7 @@ void RootViewController::tabsArrived(const platform::Data& body) {
   auto parsed = platform::parseJson(body);
   if (parsed && isArrayOfDictionaries(*parsed)) {
     UserDefaults::standard().setObject(kTabs, *parsed);
-    UserDefaults::standard().synchronize();
+    UserDefaults::standard().setNeedsSave();
   } else {
     configurationProblem = "tabs.php reply is not a list of tabs; keeping the stored tab list";
     platform::logWarning(configurationProblem);
@@ -352,8 +352,7 @@ void RootViewController::tearDown() {
   loadTask_ = 0;
   if (mailingListTask_) platform::RunLoop::main().cancel(mailingListTask_);
   mailingListTask_ = 0;
-  if (connection) connection->cancel();
-  endRequest();
+  configurationLoad.cancel();
   if (splashController_) {
     auto splash = std::move(splashController_);
     splash->dismissModalViewController(false);

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "framework/content/FeedLoad.h"
 #include "framework/images/AMRemoteImageOperation.h"
 #include "framework/screens/AppShell.h"
 #include "framework/images/AsyncImageView.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/UrlConnection.h"
 #include "platform/foundation/Value.h"
 #include "platform/services/system/AdBannerView.h"
 #include "platform/ui/AlertViewDelegate.h"
@@ -39,7 +39,6 @@ inline const char* const kBuildAppCode = "app_code";
 
 class RootViewController : public platform::ViewController,
                            public RootControllerValues,
-                           public platform::UrlConnectionDelegate,
                            public AsyncImageViewDelegate,
                            public platform::AlertViewDelegate,
                            public platform::NavigationControllerDelegate,
@@ -57,9 +56,8 @@ class RootViewController : public platform::ViewController,
 
   // --- fields
   std::shared_ptr<platform::View> modelView;
-  std::shared_ptr<platform::UrlConnection> connection;
-  // The reply so far; nothing while no request runs.
-  std::optional<platform::Data> activeDownload;
+  // The settings or tab list request under way.
+  FeedLoad configurationLoad;
   bool m_loadingSettings = false;
   std::shared_ptr<platform::TabBarController> tabBarController;
   std::string moreBackgroundImage;
@@ -72,6 +70,10 @@ class RootViewController : public platform::ViewController,
   // Called when a settings reply has stored an app code (the push token
   // waits for it).
   std::function<void()> didStoreAppCode;
+  // The app code the stored configuration was loaded for (launch forgets
+  // user defaults "appCode" before the root starts): until a good settings
+  // reply names a code, requests carry this one, else the build's own.
+  std::string storedAppCode;
   // Why the last configuration load fell back to the stored configuration;
   // empty when it did not. The runner prints it.
   std::string configurationProblem;
@@ -94,8 +96,13 @@ class RootViewController : public platform::ViewController,
   void loadTabs();
   static platform::Value defaultTabs();
   static void setDefaultTabs();
+  // When no settings reply has named an app code, stores the one the
+  // stored configuration belongs to (see storedAppCode) as "appCode", so
+  // the tab request and every feed ask for the business whose tabs and
+  // cached feeds are on disk, never for none.
+  void keepStoredAppCode();
   // True while a configuration request runs.
-  bool isLoading() const { return activeDownload.has_value(); }
+  bool isLoading() const { return configurationLoad.isLoading(); }
 
   // --- the interface build; the tab bar and grid issues fill these in
   virtual void displayTabBar();
@@ -111,9 +118,11 @@ class RootViewController : public platform::ViewController,
   // The More list for a list of all tab screens: those from the first
   // index that has no place of its own (by idiom and layout) on.
   std::shared_ptr<MoreTableViewControlleriPad> getMoreTableViewControllerTab(const ScreenList& screens);
+  // The grid home's More tile: the same list, of every tab screen.
+  std::shared_ptr<platform::ViewController> moreListViewController(const ScreenList& screens) override;
   // Asks once per installation whether the user wants to join the mailing
   // list, when the business has a mailing-list tab and asks for it.
-  void checkMailingListEnabled(const std::shared_ptr<platform::AlertViewDelegate>& delegate);
+  void checkMailingListEnabled(const std::shared_ptr<platform::AlertViewDelegate>& delegate) override;
   // The tab-bar layout's answer: "Yes" opens the mailing-list tab.
   void didDismissWithButtonIndex(platform::AlertView& alert, int buttonIndex) override;
   // Selects row of the tablet More list and opens it as a tap would.
@@ -164,19 +173,12 @@ class RootViewController : public platform::ViewController,
   // of this controller when a reload replaces it.
   void tearDown();
 
-  // --- the configuration request's callbacks
-  void didReceiveResponse(platform::UrlConnection&, const platform::UrlResponse& response) override;
-  void didReceiveData(platform::UrlConnection&, const platform::Data& data) override;
-  void didFinishLoading(platform::UrlConnection&) override;
-  void didFailWithError(platform::UrlConnection&, const platform::Error& error) override;
-
  private:
   void startRequest(const std::string& url);
+  void configurationArrived(const FeedResult& result);
   void settingsArrived(const platform::Data& body);
   void tabsArrived(const platform::Data& body);
   void storeColours(const platform::Value& settings);
-  // Drops the request's state after a reply or a failure.
-  void endRequest();
 
   void loadTabIcon(const std::string& address, long long tabId);
   void assignTabIcon(const std::shared_ptr<platform::Image>& icon, int tag);
@@ -189,7 +191,8 @@ class RootViewController : public platform::ViewController,
   // Icon views whose picture has not arrived yet; each goes when it reports.
   std::vector<std::shared_ptr<AsyncImageView>> tabIcons_;
   platform::TaskId loadTask_ = 0;
-  int status_ = 0;
+  // The app code the settings request asked for, to name it when unknown.
+  std::string askedAppCode_;
 };
 
 }  // namespace zv

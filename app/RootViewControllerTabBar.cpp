@@ -13,6 +13,7 @@
 #include "framework/content/StringsBundle.h"
 #include "framework/screens/TabScreenRegistry.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Strings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/store/Bundle.h"
 #include "platform/services/system/Device.h"
@@ -35,11 +36,6 @@ constexpr const char* kMailingListClass = "MailingListViewController";
 // Tablet tab bars show 6 tabs and More when there are more than 7.
 constexpr int kTabletTabs = 6;
 constexpr int kTabletMaxTabs = 7;
-
-std::string lowercase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
 
 std::shared_ptr<platform::Image> moreIcon() {
   auto bundle = platform::Bundle::mainBundle();
@@ -74,7 +70,7 @@ void RootViewController::displayTabBar() {
     if (!pad.empty()) moreBackgroundImage = pad;
   }
 
-  isPremiumDeisgn = lowercase(platform::stringValue(settings, "NewNav")) == "yes";
+  isPremiumDeisgn = platform::asciiLowercase(platform::stringValue(settings, "NewNav")) == "yes";
   if (isPremiumDeisgn) {
     // Removing the splash builds the grid.
     hideSplash();
@@ -122,11 +118,7 @@ void RootViewController::displayTabBar() {
       if (useAlternatingRowColours) table->backgroundColor = oddRowColour;
       moreDataSource_ = MoreTableViewDataSource::initWithDataSource(table->dataSource());
       moreDataSource_->useAlternatingBackgroundColours = useAlternatingRowColours;
-      moreDataSource_->oddRowColour = oddRowColour;
-      moreDataSource_->evenRowColour = evenRowColour;
-      moreDataSource_->useTextColours = useTextColours;
-      moreDataSource_->oddRowTextColour = oddRowTextColour;
-      moreDataSource_->evenRowTextColour = evenRowTextColour;
+      moreDataSource_->takeRowColours(*this);
       moreDataSource_->imageToLoad = imageToLoad;
       table->setDataSource(moreDataSource_);
       table->reloadData();
@@ -211,13 +203,13 @@ std::shared_ptr<MoreTableViewControlleriPad> RootViewController::getMoreTableVie
     list->useAlternatingBackgroundColours = true;
     list->view()->backgroundColor = oddRowColour;
   }
-  list->oddRowColour = oddRowColour;
-  list->evenRowColour = evenRowColour;
-  list->useTextColours = useTextColours;
-  list->oddRowTextColour = oddRowTextColour;
-  list->evenRowTextColour = evenRowTextColour;
+  list->takeRowColours(*this);
   Commons::setTitleTextColor(*list, navigationTextColor, navigationTextShadowColor);
   return list;
+}
+
+std::shared_ptr<platform::ViewController> RootViewController::moreListViewController(const ScreenList& screens) {
+  return getMoreTableViewControllerTab(screens);
 }
 
 // --- the mailing-list question
@@ -237,7 +229,7 @@ void RootViewController::checkMailingListEnabled(const std::shared_ptr<platform:
 
   // Asked at most once per installation, whatever the answer.
   defaults.setBool(kPromptedForMailingList, true);
-  defaults.synchronize();
+  defaults.setNeedsSave();
   auto alert = std::make_shared<platform::AlertView>(
       localizedString("Mailing List"), localizedString("Would you like to join our mailing list?"), delegate,
       localizedString("Yes"), std::vector<std::string>{localizedString("No")});

@@ -4,6 +4,7 @@
 
 #include "app/testing/AppTestServer.h"
 #include "app/testing/LaunchedApp.h"
+#include "features/info/InfoScreens.h"
 #include "framework/content/BuildSettings.h"
 #include "framework/helpers/Commons.h"
 #include "framework/store/ObjectStore.h"
@@ -12,8 +13,10 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/store/Bundle.h"
 #include "platform/services/system/Device.h"
+#include "platform/ui/Driver.h"
 #include "platform/ui/Window.h"
 #include "server/Fault.h"
+#include "testing/Golden.h"
 
 namespace zv {
 namespace {
@@ -63,7 +66,7 @@ TEST(RootViewController, LaunchLoadsSettingsTabsAndStringsBundle) {
   EXPECT_EQ(platform::stringValue(defaults.objectForKey("settings"), "tab_icon"),
             server.baseUrl() + "/uploads/tab_icons/");
   ASSERT_TRUE(defaults.objectForKey("tabs").is_array());
-  EXPECT_EQ(defaults.objectForKey("tabs").size(), 9u);
+  EXPECT_EQ(defaults.objectForKey("tabs").size(), zvtest::demoTabCount());
   // Stored at once, so a crash after the load keeps the configuration.
   UserDefaults reread(defaults.file());
   EXPECT_EQ(reread.objectForKey("settings"), defaults.objectForKey("settings"));
@@ -135,7 +138,7 @@ TEST(RootViewController, AskingAgainWhileARequestRunsChangesNothing) {
   root->loadSettings();  // the tab request is still out
   ASSERT_TRUE(loop.runUntil([&] { return !root->isLoading(); }, zvtest::kNetworkPatience));
   EXPECT_EQ(fixture.count("/iphone/settings.php"), 1u);
-  EXPECT_EQ(UserDefaults::standard().objectForKey("tabs").size(), 9u);
+  EXPECT_EQ(UserDefaults::standard().objectForKey("tabs").size(), zvtest::demoTabCount());
   EXPECT_EQ(platform::stringValue(UserDefaults::standard().objectForKey("settings"), "AppName"), "Harbour Café");
 }
 
@@ -161,7 +164,8 @@ TEST(RootViewController, FailedSettingsRequestUsesTheStoredConfigurationAndStops
 
     EXPECT_EQ(defaults.objectForKey("settings"), storedSettings());
     EXPECT_EQ(defaults.objectForKey("tabs"), storedTabs());
-    EXPECT_FALSE(defaults.hasKey("appCode"));
+    // Feeds ask for the build's business, whose cached copies are on disk.
+    EXPECT_EQ(defaults.stringForKey("appCode"), "demo");
     EXPECT_EQ(fixture.count("/iphone/tabs.php"), 0u);
     EXPECT_EQ(fixture.count("/iphone/strings/en.bundle.zip"), 0u);
     EXPECT_FALSE(ObjectStore::objectStore().objectForKey("ButtonBgColor").has_value());
@@ -184,13 +188,16 @@ TEST(RootViewController, UnusableSettingsReplyKeepsTheStoredRecordAndGoesOn) {
     ASSERT_TRUE(shell.loadConfiguration());
 
     EXPECT_EQ(defaults.objectForKey("settings"), storedSettings());
-    EXPECT_FALSE(defaults.hasKey("appCode"));
+    // No reply named a code: the build's own asks for the tabs (never the
+    // maker's "(null)", whose tab list would replace the business's).
+    EXPECT_EQ(defaults.stringForKey("appCode"), "demo");
     // Colours from the stored record; tabs and texts load as usual.
     EXPECT_EQ(ObjectStore::objectStore().get<platform::Color>("ButtonBgColor"),
               Commons::colorWithHexString("102030"));
     auto tabs = fixture.server().requestsTo("/iphone/tabs.php");
     ASSERT_EQ(tabs.size(), 1u);
-    EXPECT_EQ(tabs[0].queryValue("app_code"), "(null)");
+    EXPECT_EQ(tabs[0].queryValue("app_code"), "demo");
+    EXPECT_EQ(defaults.objectForKey("tabs").size(), zvtest::demoTabCount());
     EXPECT_EQ(fixture.count("/iphone/strings/en.bundle.zip"), 1u);
   }
 }
@@ -232,6 +239,46 @@ TEST(RootViewController, NullAppCodeIsNotStored) {
   ASSERT_TRUE(shell.loadConfiguration());
   EXPECT_EQ(UserDefaults::standard().stringForKey("appCode"), "preview");
   EXPECT_EQ(fixture.server().requestsTo("/iphone/tabs.php").at(0).queryValue("app_code"), "preview");
+}
+
+// Off until the stored feed is served again on an offline start: the screen
+// asks the network and shows the failure instead of its cached rows.
+TEST(RootViewController, DISABLED_SecondStartWithTheServerDownShowsTheStoredTabsAndCachedFeeds) {
+  InfoScreens::registerScreens();
+  AppTestServer fixture;
+  const std::string firstRow = "Live music on Friday night.";
+  platform::Driver driver;
+  auto& loop = platform::RunLoop::main();
+  {
+    LaunchedApp first;
+    first.launch();
+    ASSERT_TRUE(first.loadConfiguration());
+    // The first tab, a feed, loads and keeps its copy.
+    ASSERT_TRUE(loop.runUntil([&] { return driver.findText(firstRow) != nullptr; }, zvtest::kNetworkPatience));
+    first.app->applicationWillTerminate();
+    ASSERT_TRUE(UserDefaults::standard().synchronize());
+  }
+  fixture.server().stop();
+  loop.advance(platform::Duration(60));  // a minute later, well within the copy's life
+
+  LaunchedApp second;
+  second.launch();
+  ASSERT_TRUE(second.loadConfiguration());
+  EXPECT_FALSE(second.root()->configurationProblem.empty());
+  EXPECT_EQ(UserDefaults::standard().objectForKey("tabs").size(), zvtest::demoTabCount());
+  loop.runUntilIdle();
+  EXPECT_NE(driver.findText(firstRow), nullptr);
+  EXPECT_EQ(driver.findText("Connection failed"), nullptr);
+  EXPECT_GOLDEN(driver.tree(), "offline-second-start");
+}
+
+TEST(RootViewController, AnUnknownAppCodeIsNamedAsSuch) {
+  AppTestServer fixture("nosuchshop");
+  LaunchedApp shell;
+  shell.launch();
+  ASSERT_TRUE(shell.loadConfiguration());
+  EXPECT_NE(shell.root()->configurationProblem.find("knows no app code \"nosuchshop\""), std::string::npos)
+      << shell.root()->configurationProblem;
 }
 
 TEST(RootViewController, BuildWithoutAppCodeAsksForTheNullCode) {

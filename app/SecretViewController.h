@@ -9,9 +9,6 @@ class SecretViewController : public platform::ViewController {
  public:
   ZV_CLASS_NAME(SecretViewController, ViewController)
   using ViewController::ViewController;
-
-  // Registers the class by name.
-  static void registerClass();
 };
 
 }  // namespace zv

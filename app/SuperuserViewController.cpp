@@ -6,7 +6,6 @@
 #include "framework/screens/AppShell.h"
 #include "framework/content/StringsBundle.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/LayoutRegistry.h"
 #include "platform/ui/Screen.h"
@@ -27,7 +26,7 @@ std::shared_ptr<platform::Label> makeCaption(Rect frame) {
   return label;
 }
 
-std::shared_ptr<platform::View> buildLayout(platform::Responder& owner) {
+std::shared_ptr<platform::View> buildSuperuserLayout(platform::Responder& owner) {
   auto* screen = dynamic_cast<SuperuserViewController*>(&owner);
   Rect frame = platform::Screen::main().applicationFrame();
   auto view = std::make_shared<platform::View>(frame);
@@ -81,8 +80,7 @@ std::shared_ptr<platform::View> buildLayout(platform::Responder& owner) {
 }  // namespace
 
 void SuperuserViewController::registerClass() {
-  platform::LayoutRegistry::shared().add(kLayout, buildLayout);
-  platform::ClassRegistry::shared().add("SuperuserViewController", "ViewController", [] { return create(); });
+  platform::LayoutRegistry::shared().add(kLayout, buildSuperuserLayout);
 }
 
 std::shared_ptr<SuperuserViewController> SuperuserViewController::create() {

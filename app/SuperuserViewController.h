@@ -25,7 +25,8 @@ class SuperuserViewController : public platform::ViewController {
 
   // From the interface file "SuperuserViewController".
   static std::shared_ptr<SuperuserViewController> create();
-  // Registers the class and its interface file.
+  // Registers its interface file. No tab makes this screen: the runner's
+  // developer start shows it, so it is not in the screen registry.
   static void registerClass();
   explicit SuperuserViewController(std::string layoutName);
 

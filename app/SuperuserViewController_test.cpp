@@ -4,12 +4,11 @@
 
 #include "app/MotionWindow.h"
 #include "app/RootViewController.h"
-#include "app/SecretViewController.h"
 #include "app/testing/AppTestServer.h"
 #include "app/testing/LaunchedApp.h"
 #include "framework/content/AMCache.h"
+#include "framework/screens/TabScreenRegistry.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Window.h"
 
@@ -108,15 +107,15 @@ TEST(SuperuserViewController, ShowsItsCaptionsAndTheCurrentCode) {
   EXPECT_EQ(driver.tree(),
             "Window (0,0,320,480)\n"
             "  View <SuperuserViewController> (0,20,320,460)\n"
-            "    Control (0,0,320,460)\n"
-            "    Label (20,40,280,21) \"Enter App Code\"\n"
-            "    TextField (20,66,280,31) #1291 \"demo\"\n"
-            "    Label (20,116,180,42) \"Flush local cache before launching\"\n"
-            "    Switch (206,122,94,27) #1292 \"OFF\"\n"
-            "    Label (20,170,180,42) \"Display tabs still in development\"\n"
-            "    Switch (206,176,94,27) #1293 \"OFF\"\n"
-            "    Button (20,232,280,44)\n"
-            "      Label (0,0,280,44) \"Launch App\"\n");
+            "    Control (0,20,320,460)\n"
+            "    Label (20,60,280,21) \"Enter App Code\"\n"
+            "    TextField (20,86,280,31) #1291 \"demo\"\n"
+            "    Label (20,136,180,42) \"Flush local cache before launching\"\n"
+            "    Switch (206,142,94,27) #1292 \"OFF\"\n"
+            "    Label (20,190,180,42) \"Display tabs still in development\"\n"
+            "    Switch (206,196,94,27) #1293 \"OFF\"\n"
+            "    Button (20,252,280,44)\n"
+            "      Label (20,252,280,44) \"Launch App\"\n");
 
   ASSERT_TRUE(driver.tapTag(SuperuserViewController::kAppCodeTag));
   EXPECT_TRUE(launcher->appCode->isEditing());
@@ -139,12 +138,10 @@ TEST(SuperuserViewController, LaunchedRootTakesTheLaunchersPlaceInAnyParent) {
   EXPECT_EQ(UserDefaults::standard().stringForKey("appCode"), "0");
 }
 
-TEST(SuperuserViewController, LauncherAndSecretScreenAreRegistered) {
+TEST(SuperuserViewController, NoTabDescriptorMakesTheLauncher) {
   SuperuserViewController::registerClass();
-  SecretViewController::registerClass();
-  auto& registry = platform::ClassRegistry::shared();
-  EXPECT_TRUE(registry.createAs<SuperuserViewController>("SuperuserViewController"));
-  EXPECT_TRUE(registry.createAs<SecretViewController>("SecretViewController"));
+  EXPECT_FALSE(TabScreenRegistry::create("SuperuserViewController"));
+  EXPECT_FALSE(TabScreenRegistry::create("SecretViewController"));
 }
 
 }  // namespace

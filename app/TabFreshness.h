@@ -4,7 +4,7 @@
 // home's full tab list make one for each build.
 #pragma once
 #include "platform/foundation/DateFormatter.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/ValueFwd.h"
 
 namespace zv {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "framework/images/AsyncImageView.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/ValueFwd.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"

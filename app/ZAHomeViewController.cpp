@@ -173,17 +173,15 @@ bool ZAHomeViewController::shouldAutorotateToInterfaceOrientation(platform::Inte
          (o == platform::InterfaceOrientation::Portrait || o == platform::InterfaceOrientation::PortraitUpsideDown);
 }
 
-void ZAHomeViewController::didFailWithError(platform::UrlConnection& c, const platform::Error& error) {
-  bool current = connection.get() == &c;
-  AMDetailSharingViewController::didFailWithError(c, error);
-  if (current) stopAnimating();
+void ZAHomeViewController::didFailWithError(const platform::Error& error) {
+  AMDetailSharingViewController::didFailWithError(error);
+  stopAnimating();
 }
 
-void ZAHomeViewController::connectionDidFinishLoading(platform::UrlConnection* finished) {
-  bool current = !finished || connection.get() == finished;
-  AMDetailSharingViewController::connectionDidFinishLoading(finished);
+void ZAHomeViewController::connectionDidFinishLoading() {
+  AMDetailSharingViewController::connectionDidFinishLoading();
   // An error page or a broken reply fails without reaching populateFromDetail.
-  if (current && platform::has(detailData, "error")) stopAnimating();
+  if (platform::has(detailData, "error")) stopAnimating();
 }
 
 // --- the feed reply
@@ -414,6 +412,9 @@ void ZAHomeViewController::addControllerToContainer(const std::shared_ptr<platfo
   }
 
   home->addSubview(panel);
+  // The panel and the screen it holds come into view.
+  container->viewWillAppear(true);
+  container->viewDidAppear(true);
 }
 
 void ZAHomeViewController::didDismissWithButtonIndex(platform::AlertView& alert, int buttonIndex) {

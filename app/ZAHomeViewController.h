@@ -83,8 +83,8 @@ class ZAHomeViewController : public AMDetailSharingViewController,
   bool shouldAutorotate() const { return true; }
 
   // A failed home feed ends the wait: spinner and network indicator stop.
-  void didFailWithError(platform::UrlConnection& connection, const platform::Error& error) override;
-  void connectionDidFinishLoading(platform::UrlConnection* finished) override;
+  void didFailWithError(const platform::Error& error) override;
+  void connectionDidFinishLoading() override;
 
   // --- opening tabs
   // The tab with this tab_id; "1" opens the full tab list.
@@ -104,6 +104,8 @@ class ZAHomeViewController : public AMDetailSharingViewController,
 
   // --- the mailing-list question (its tag is the mailing-list tab's id)
   void didDismissWithButtonIndex(platform::AlertView& alert, int buttonIndex) override;
+  // The sharing sheet's answer stays the base's.
+  using AMDetailSharingViewController::didDismissWithButtonIndex;
 
   // --- the ad banner of the home's own container
   std::string applicationKey(platform::AdBannerView&) override;

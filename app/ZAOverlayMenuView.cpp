@@ -22,7 +22,7 @@ namespace {
 
 constexpr double kPageControlHeight = 36;
 
-Value settingsRecord() { return platform::UserDefaults::standard().objectForKey(kSettings); }
+Value overlaySettingsRecord() { return platform::UserDefaults::standard().objectForKey(kSettings); }
 
 // The file name at the end of an address, as the platform's last path
 // component gives it (escapes decoded); "" when the text is no address.
@@ -45,16 +45,16 @@ int pagesFor(long long slots, long long perPage) {
 ZAOverlayMenuView::ZAOverlayMenuView(std::weak_ptr<UICustomScrollButtonDelegate> delegate, int position, bool folded)
     : View(Rect()), delegate_(std::move(delegate)), position_(position), foldView_(folded) {
   // Rows below one would give a strip of no height and tiles on no page.
-  numberOfRows_ = static_cast<int>(std::max(1LL, platform::intValue(settingsRecord(), "rows")));
+  numberOfRows_ = static_cast<int>(std::max(1LL, platform::intValue(overlaySettingsRecord(), "rows")));
   overlayHeightRow_ = platform::Device::isPad() ? 130 : 65;
 }
 
 ZAOverlayMenuView::ZAOverlayMenuView(Rect frame) : View(frame) {}
 
-bool ZAOverlayMenuView::moreMode() const { return stringValue(settingsRecord(), "moreButtonNavigation") == "YES"; }
+bool ZAOverlayMenuView::moreMode() const { return stringValue(overlaySettingsRecord(), "moreButtonNavigation") == "YES"; }
 
 int ZAOverlayMenuView::columns() const {
-  long long cols = platform::intValue(settingsRecord(), "cols");
+  long long cols = platform::intValue(overlaySettingsRecord(), "cols");
   return cols < 1 ? 4 : static_cast<int>(std::min(cols, 1000LL));
 }
 
@@ -198,7 +198,7 @@ void ZAOverlayMenuView::addMenuItemToScroll() {
     if (moreTile && k == slots - 1) {
       tab = tabs[static_cast<std::size_t>(slots - 2)];
       tab["TabLabel"] = horizontal ? localizedString("More") : std::string("More");
-      tab["TabImage"] = lastPathComponent(stringValue(settingsRecord(), "moreButtonNavigationIcon"));
+      tab["TabImage"] = lastPathComponent(stringValue(overlaySettingsRecord(), "moreButtonNavigationIcon"));
       tab["tab_id"] = kMoreTabId;
     }
     auto tile = customButtonWithTab(tab, frames[static_cast<std::size_t>(k)]);

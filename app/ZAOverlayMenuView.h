@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/UICustomScrollButton.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/ValueFwd.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ScrollView.h"

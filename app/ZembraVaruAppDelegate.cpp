@@ -3,12 +3,12 @@
 #include "app/ContentChangerViewController.h"
 #include "app/MotionWindow.h"
 #include "app/RootViewController.h"
-#include "app/SecretViewController.h"
 #include "app/StringsBundleDownload.h"
 #include "app/SuperuserViewController.h"
 #include "framework/content/AMCache.h"
 #include "framework/content/BuildSettings.h"
 #include "framework/images/ImageQueues.h"
+#include "framework/location/LocationManagerController.h"
 #include "framework/media/LittleMediaPlayer.h"
 #include "framework/store/ObjectStore.h"
 #include "framework/screens/PullToRefreshWebViewController.h"
@@ -82,14 +82,15 @@ bool ZembraVaruAppDelegate::didFinishLaunchingWithOptions(const platform::Value&
   checkAndCreateDatabase();
   database_ = std::make_unique<ZembraaAppDatabase>();
 
+  std::string storedCode = UserDefaults::standard().stringForKey(kAppCode);
   UserDefaults::standard().removeObjectForKey(kAppCode);
 
   ContentChangerViewController::registerClass();
   WebViewController::registerClass();
   PullToRefreshWebViewController::registerClass();
   SuperuserViewController::registerClass();
-  SecretViewController::registerClass();
   installRootViewController();
+  rootViewController_->storedAppCode = storedCode;
   window_->makeKeyAndVisible();
 
   if (!playMovieAtURL()) rootViewController_->showSplash();
@@ -129,6 +130,8 @@ void ZembraVaruAppDelegate::adoptRootViewController(const std::shared_ptr<RootVi
 // --- lifecycle
 
 void ZembraVaruAppDelegate::applicationDidEnterBackground() { stopLocationFinding(); }
+
+void ZembraVaruAppDelegate::stopLocationFinding() { LocationManagerController::sharedInstance()->stopLocationFinding(); }
 
 void ZembraVaruAppDelegate::applicationWillEnterForeground() {
   platform::Application::shared().setApplicationIconBadgeNumber(0);

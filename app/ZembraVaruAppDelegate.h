@@ -125,9 +125,9 @@ class ZembraVaruAppDelegate : public AppDelegateOperations,
   std::string volusion_Products;
 
  protected:
-  // Operations of parts built later, called here; those parts fill them in.
   // Stops the shared location service (background).
-  virtual void stopLocationFinding() {}
+  void stopLocationFinding();
+  // Operations of parts built later, called here; those parts fill them in.
   // Takes the mini player down (reload).
   virtual void tearDownMiniPlayer();
 

@@ -82,6 +82,8 @@ bool ZembraVaruAppDelegate::addViewToContainer(const std::shared_ptr<platform::V
   }
   homeView->addSubview(panel);
   currentViewController = container;
+  container->viewWillAppear(animated);
+  container->viewDidAppear(animated);
   return false;
 }
 

@@ -112,8 +112,9 @@ TEST_F(ShellContainers, ClosingAContainerTellsTheScreensOfTheOneBelow) {
   EXPECT_EQ(above->didDisappear, 1);
   EXPECT_EQ(front(), first);
   EXPECT_EQ(home->subControllers.size(), 1u);
-  EXPECT_EQ(below->willAppear, 1);
-  EXPECT_EQ(below->didAppear, 1);
+  // Once when its panel opened, once when the panel above it closed.
+  EXPECT_EQ(below->willAppear, 2);
+  EXPECT_EQ(below->didAppear, 2);
 
   app->activateCurrentViewController();
   EXPECT_EQ(below->willDisappear, 1);

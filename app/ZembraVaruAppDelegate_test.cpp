@@ -8,6 +8,7 @@
 #include "app/testing/LaunchedApp.h"
 #include "framework/content/AMCache.h"
 #include "framework/images/ImageQueues.h"
+#include "framework/location/LocationManagerController.h"
 #include "framework/store/ObjectStore.h"
 #include "framework/content/StringsBundle.h"
 #include "platform/foundation/AppFolders.h"
@@ -223,17 +224,19 @@ TEST(ZembraVaruAppDelegate, FailedPushRegistrationStoresNothing) {
 }
 
 TEST(ZembraVaruAppDelegate, LifecycleEvents) {
-  struct Delegate : ZembraVaruAppDelegate {
-    void stopLocationFinding() override { ++stops; }
-    int stops = 0;
-  };
-  auto delegate = std::make_shared<Delegate>();
-  ZembraVaruAppDelegate::install(delegate);
+  auto delegate = ZembraVaruAppDelegate::create();
   delegate->didFinishLaunchingWithOptions();
   auto& application = platform::Application::shared();
 
+  // A screen looking for the position; the background stops the finder.
+  auto finder = LocationManagerController::sharedInstance();
+  finder->startLocationFinding();
+  ASSERT_TRUE(finder->locationManager->isUpdatingLocation());
   application.sendDidEnterBackground();
-  EXPECT_EQ(delegate->stops, 1);
+  EXPECT_FALSE(finder->locationManager->isUpdatingLocation());
+  EXPECT_FALSE(finder->locationManager->isMonitoringSignificantLocationChanges());
+  platform::RunLoop::main().advance(platform::Duration(5));  // no restart timer is left
+  EXPECT_FALSE(finder->locationManager->isUpdatingLocation());
 
   application.setApplicationIconBadgeNumber(3);
   application.sendWillEnterForeground();

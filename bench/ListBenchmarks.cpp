@@ -1,7 +1,10 @@
-// The list screens in process (Google Benchmark): a list served from the
-// cache against reading and parsing the cached file, and a 10,000-row list
-// loaded and scrolled top to bottom against a 100-row one, counting the
-// cells made and the memory the screen holds.
+// The list screens in process (Google Benchmark): the Messages screen of
+// 1,000 rows opened from the cache against reading and parsing its cached
+// file; one row reloaded in a list of 10,000 rows against one of 100; a list
+// of 10,000 rows in 10,000 and in 1,000 sections scrolled to its end against
+// the same rows in one section; a 10,000-row list loaded and scrolled against
+// a 100-row one, counting the cells made and the memory the screen holds.
+// Each pair prints its ratio against the aim it should hold.
 #include <malloc.h>
 
 #include <memory>
@@ -13,9 +16,11 @@
 #include "bench/BenchEnvironment.h"
 #include "bench/BenchListScreen.h"
 #include "bench/RatioReporter.h"
+#include "features/info/MessagesViewController.h"
 #include "framework/content/AMCache.h"
 #include "framework/content/ContentRequest.h"
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/UserDefaults.h"
 
 namespace {
 
@@ -42,30 +47,110 @@ std::string storeFeed(int rows) {
   return url;
 }
 
-void ListFromCache(benchmark::State& state) {
-  const std::string url = storeFeed(50);
+// Messages as the feed sends them: a title of a line or three, a date.
+std::string messagesOf(int rows) {
+  platform::Value list = platform::Value::array();
+  for (int i = 0; i < rows; ++i) {
+    std::string title = "Message " + std::to_string(i) + ": the harbour opens at nine";
+    if (i % 3 == 1) title += ", and the boats leave every hour from the east pier until the evening";
+    if (i % 3 == 2) title += "; tickets at the kiosk by the gate, children under six ride free, dogs on a lead";
+    char date[32];
+    std::snprintf(date, sizeof date, "2026-%02d-%02d %02d:%02d:00", 1 + i % 12, 1 + i % 28, i % 24, i % 60);
+    list.push_back({{"id", std::to_string(i)}, {"title", title}, {"date", date}});
+  }
+  return list.dump();
+}
+
+// A fresh data root whose cache holds a Messages tab of `rows` rows, fresh.
+std::string storeMessages(int rows) {
+  BenchEnvironment::freshRound();
+  zv::ContentRequest::setBaseAddress("http://127.0.0.1:1");
+  platform::UserDefaults::standard().setString("appCode", "bench");
+  auto probe = std::make_shared<zv::MessagesViewController>();
+  probe->tab_id = 12;
+  const std::string url = probe->messagesFeedURL();
+  zv::AMCache::writeDataToCacheUsingString(url, messagesOf(rows));
+  return url;
+}
+
+std::shared_ptr<zv::MessagesViewController> openMessages() {
+  auto screen = std::make_shared<zv::MessagesViewController>();
+  screen->tab_id = 12;
+  screen->view()->layoutIfNeeded();
+  return screen;
+}
+
+void MessagesFromCache(benchmark::State& state) {
+  storeMessages(1000);
   for (auto _ : state) {
-    auto screen = std::make_shared<BenchListScreen>(url);
-    screen->view()->layoutIfNeeded();
-    if (screen->rowCount() != 50 || screen->masterTableView->visibleCells().empty()) {
-      state.SkipWithError("the list was not served from the cache");
+    auto screen = openMessages();
+    if (!screen->masterTableView || screen->masterTableView->numberOfRowsInSection(0) != 1000 ||
+        screen->masterTableView->visibleCells().empty()) {
+      state.SkipWithError("the Messages screen was not served from the cache");
       break;
     }
   }
 }
 
-void ReadAndParseCachedFile(benchmark::State& state) {
-  const std::string url = storeFeed(50);
+void ReadAndParseMessagesFile(benchmark::State& state) {
+  const std::string url = storeMessages(1000);
   const auto file = zv::AMCache::getCacheFilePath(url);
   for (auto _ : state) {
     auto bytes = platform::files::read(file);
     auto parsed = bytes ? platform::parseJson(*bytes) : std::nullopt;
-    if (!parsed || parsed->size() != 50) {
+    if (!parsed || parsed->size() != 1000) {
       state.SkipWithError("the cached file did not parse");
       break;
     }
     benchmark::DoNotOptimize(parsed);
   }
+}
+
+// One row of the open Messages screen reloaded, as a row picture arriving does.
+void ReloadOneRow(benchmark::State& state, int rows) {
+  storeMessages(rows);
+  auto screen = openMessages();
+  auto& table = *screen->masterTableView;
+  if (table.numberOfRowsInSection(0) != rows) {
+    state.SkipWithError("the Messages screen was not served from the cache");
+    return;
+  }
+  int row = 0;
+  for (auto _ : state) {
+    table.reloadRowsAtIndexPaths({{0, row}}, platform::TableViewRowAnimation::None);
+    row = (row + 1) % 8;  // rows on screen
+  }
+}
+
+// 10,000 rows in `sections` sections, scrolled a screen at a time to the end.
+void ScrollSections(benchmark::State& state, int sections) {
+  BenchEnvironment::freshRound();
+  zv::ContentRequest::setBaseAddress("http://127.0.0.1:1");
+  constexpr int kRows = 10000;
+  platform::Value list = platform::Value::array();
+  for (int i = 0; i < kRows; ++i)
+    list.push_back({{"id", std::to_string(i)},
+                    {"title", "Harbour tour number " + std::to_string(i)},
+                    {"section", "Section " + std::to_string(i * sections / kRows)}});
+  const std::string url = zv::ContentRequest::feedURL("sections" + std::to_string(sections),
+                                                      zv::ContentRequest::standardArgs(9));
+  zv::AMCache::writeDataToCacheUsingString(url, list.dump());
+  auto screen = std::make_shared<BenchListScreen>(url);
+  screen->useSections = true;
+  screen->view()->layoutIfNeeded();
+  auto& table = *screen->masterTableView;
+  if (table.numberOfSections() != sections) {
+    state.SkipWithError("the list did not fill its sections");
+    return;
+  }
+  const double page = table.bounds().height();
+  for (auto _ : state) {
+    for (double y = 0; y < table.contentSize.height; y += page) {
+      table.setContentOffset(platform::Point{0, y});
+      table.layoutIfNeeded();
+    }
+  }
+  state.counters["rows"] = kRows;
 }
 
 // Loads the list from the cache and scrolls it a screen at a time to the end.
@@ -110,12 +195,22 @@ int main(int argc, char** argv) {
   auto configure = [](benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
   };
-  configure(benchmark::RegisterBenchmark("ListFromCache/scenario", ListFromCache));
-  configure(benchmark::RegisterBenchmark("ListFromCache/baseline", ReadAndParseCachedFile));
+  configure(benchmark::RegisterBenchmark("MessagesFromCache/scenario", MessagesFromCache));
+  configure(benchmark::RegisterBenchmark("MessagesFromCache/baseline", ReadAndParseMessagesFile));
+  configure(benchmark::RegisterBenchmark("ReloadOneRow/scenario", ReloadOneRow, 10000));
+  configure(benchmark::RegisterBenchmark("ReloadOneRow/baseline", ReloadOneRow, 100));
+  configure(benchmark::RegisterBenchmark("ScrollTenThousandSections/scenario", ScrollSections, 10000));
+  configure(benchmark::RegisterBenchmark("ScrollTenThousandSections/baseline", ScrollSections, 1));
+  configure(benchmark::RegisterBenchmark("ScrollThousandSections/scenario", ScrollSections, 1000));
+  configure(benchmark::RegisterBenchmark("ScrollThousandSections/baseline", ScrollSections, 1));
   configure(benchmark::RegisterBenchmark("LongListScrolled/scenario", ScrollList, 10000));
   configure(benchmark::RegisterBenchmark("LongListScrolled/baseline", ScrollList, 100));
 
   zvbench::RatioReporter reporter;
+  reporter.aim("MessagesFromCache", "the cached 1,000-row Messages screen within 3x reading and parsing its file", 3);
+  reporter.aim("ReloadOneRow", "one-row reload at 10,000 rows within 2x of 100 rows", 2);
+  reporter.aim("ScrollTenThousandSections", "scrolling per row within 1.5x from 1 to 10,000 sections", 1.5);
+  reporter.aim("ScrollThousandSections", "scrolling per row within 1.5x from 1 to 1,000 sections", 1.5);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

@@ -33,7 +33,11 @@ void RatioReporter::Finalize() {
     const double scenario = timeOf(name + "/scenario");
     const double baseline = timeOf(name + "/baseline");
     if (baseline <= 0) continue;
-    std::printf("%-24s ratio %8.2f  (scenario / baseline, real time)\n", (name + ":").c_str(), scenario / baseline);
+    const double ratio = scenario / baseline;
+    std::printf("%-28s ratio %8.2f  (scenario / baseline, real time)\n", (name + ":").c_str(), ratio);
+    if (auto aim = aims_.find(name); aim != aims_.end())
+      std::printf("  aim: %s; figure %.2fx: %s\n", aim->second.first.c_str(), ratio,
+                  ratio <= aim->second.second ? "holds" : "MISSED");
   }
   std::fflush(stdout);
 }

@@ -12,6 +12,8 @@ namespace zvbench {
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // The pair's ratio should stay at or below maxRatio; printed with the figure.
+  void aim(const std::string& name, std::string what, double maxRatio) { aims_[name] = {std::move(what), maxRatio}; }
   void ReportRuns(const std::vector<Run>& runs) override;
   void Finalize() override;
 
@@ -19,6 +21,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   // "<name>/<role>" -> real time per iteration
   std::map<std::string, double> medians_;
   std::map<std::string, double> singles_;
+  std::map<std::string, std::pair<std::string, double>> aims_;
   double timeOf(const std::string& name) const;
 };
 

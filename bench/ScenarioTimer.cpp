@@ -26,7 +26,8 @@ double median(std::vector<double> values) {
 
 }  // namespace
 
-ScenarioTimer::Result ScenarioTimer::measure(const std::string& name, const Step& scenario, const Step& baseline) {
+ScenarioTimer::Result ScenarioTimer::measure(const std::string& name, const Step& scenario, const Step& baseline,
+                                             Aim aim) {
   timedMs(scenario);
   timedMs(baseline);
   std::vector<double> scenarioTimes;
@@ -35,7 +36,8 @@ ScenarioTimer::Result ScenarioTimer::measure(const std::string& name, const Step
     scenarioTimes.push_back(timedMs(scenario));
     baselineTimes.push_back(timedMs(baseline));
   }
-  Result result{name, scenario.label, baseline.label, median(scenarioTimes), median(baselineTimes), rounds_};
+  Result result{name, scenario.label, baseline.label, median(scenarioTimes), median(baselineTimes), rounds_,
+                std::move(aim)};
   print(result);
   return result;
 }
@@ -43,6 +45,9 @@ ScenarioTimer::Result ScenarioTimer::measure(const std::string& name, const Step
 void ScenarioTimer::print(const Result& r) {
   std::printf("%-34s %9.2f ms  %-40s %9.2f ms  ratio %6.2f  (medians of %d)\n", (r.name + ":").c_str(), r.scenarioMs,
               ("against " + r.baseline).c_str(), r.baselineMs, r.ratio(), r.rounds);
+  if (!r.aim.what.empty())
+    std::printf("  aim: %s; figure %.2fx: %s\n", r.aim.what.c_str(), r.ratio(),
+                r.ratio() <= r.aim.maxRatio ? "holds" : "MISSED");
   std::fflush(stdout);
 }
 

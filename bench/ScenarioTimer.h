@@ -16,6 +16,11 @@ class ScenarioTimer {
     std::function<void()> prepare;  // untimed, before each round
     std::function<bool()> run;      // timed; false: the round did not do its work
   };
+  // The ratio (scenario / baseline) the pair should stay at or below.
+  struct Aim {
+    std::string what;
+    double maxRatio;
+  };
   struct Result {
     std::string name;
     std::string scenario;
@@ -23,13 +28,14 @@ class ScenarioTimer {
     double scenarioMs = 0;  // medians
     double baselineMs = 0;
     int rounds = 0;
+    Aim aim;
     double ratio() const { return baselineMs > 0 ? scenarioMs / baselineMs : 0; }
   };
 
   explicit ScenarioTimer(int rounds) : rounds_(rounds) {}
 
   // Measures and prints; a round that fails ends the process.
-  Result measure(const std::string& name, const Step& scenario, const Step& baseline);
+  Result measure(const std::string& name, const Step& scenario, const Step& baseline, Aim aim = {});
   static void print(const Result& result);
 
  private:

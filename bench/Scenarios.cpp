@@ -1,16 +1,26 @@
 // The app as a user waits for it, over loopback against the stand-in server
-// (the scenario timer): a cold start to the first screen shown against the
-// bare fetch and parse of the same three replies, and 200 row pictures
-// through a list's image queue against fetching them one after another.
+// (the scenario timer): a cold start, with the feature screens registered,
+// to the first tab's rows on screen against plain libcurl fetching and
+// parsing the same replies; row pictures from a server that takes 50 ms for
+// each through a list's image queue against fetching them one after
+// another; and the CPU the app spends in a second of doing nothing.
+#include <curl/curl.h>
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/RootViewController.h"
 #include "app/ZembraVaruAppDelegate.h"
 #include "bench/BenchEnvironment.h"
 #include "bench/BenchListScreen.h"
 #include "bench/ScenarioTimer.h"
+#include "cmd/zembravaru/FeatureScreens.h"
+#include "framework/screens/AMMasterViewController.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
 #include "framework/content/AMCache.h"
 #include "framework/content/BuildSettings.h"
 #include "framework/content/ContentRequest.h"
@@ -29,7 +39,8 @@ using platform::RunLoop;
 using zvbench::BenchEnvironment;
 using zvbench::ScenarioTimer;
 
-constexpr int kImages = 200;
+constexpr int kImages = 40;
+constexpr auto kImageDelay = std::chrono::milliseconds(50);
 constexpr const char* kImagePath = "/uploads/images/basestest/dot.png";
 
 // A fresh data root with the build pointed at the server, as at a first launch.
@@ -46,8 +57,18 @@ std::optional<platform::Data> fetch(const std::string& url) {
   return std::move(reply.data);
 }
 
-// From launch to the tab bar shown: the splash's wait and fade are moved
-// past on the clock, the three requests are real.
+// The first tab's list screen once its rows are on screen, or null.
+std::shared_ptr<zv::AMMasterViewController> firstTabRows(const std::shared_ptr<zv::RootViewController>& root) {
+  if (!root || !root->tabBarController) return nullptr;
+  auto shown = root->tabBarController->selectedViewController();
+  if (auto nav = std::dynamic_pointer_cast<platform::NavigationController>(shown)) shown = nav->topViewController();
+  auto list = std::dynamic_pointer_cast<zv::AMMasterViewController>(shown);
+  if (!list || !list->masterTableView || list->masterTableView->visibleCells().empty()) return nullptr;
+  return list;
+}
+
+// From launch to the first tab's rows on screen: the splash's wait and fade
+// are moved past on the clock, every request is real.
 bool coldStart() {
   auto app = zv::ZembraVaruAppDelegate::create();
   app->didFinishLaunchingWithOptions();
@@ -58,23 +79,62 @@ bool coldStart() {
   if (!loop.runUntil([&] { return !root->isLoading(); }, BenchEnvironment::kPatience)) return false;
   loop.runUntilIdle();
   loop.advance(platform::Duration(1.0));
-  const bool bundleInstalled =
-      zv::ObjectStore::objectStore().get<std::string>(zv::kMyBundlePath).ends_with("-en.bundle");
-  return root->tabBarController && !root->isSplashShowing() && root->configurationProblem.empty() && bundleInstalled;
+  return loop.runUntil([&] { return firstTabRows(root) != nullptr; }, BenchEnvironment::kPatience);
 }
 
-// The same three replies fetched one after another and read: the two JSON
-// texts parsed, the archive unpacked.
+// What a cold start asked the server for, in order, as addresses.
+std::vector<std::string> coldStartRequests;
+
+std::string addressOf(const zvserver::RecordedRequest& r, const zvserver::ContentServer& server) {
+  std::string url = (r.secure ? server.httpsBaseUrl() : server.baseUrl()) + r.path;
+  char separator = '?';
+  for (const auto& [name, value] : r.query) {
+    char* n = curl_easy_escape(nullptr, name.c_str(), static_cast<int>(name.size()));
+    char* v = curl_easy_escape(nullptr, value.c_str(), static_cast<int>(value.size()));
+    url += separator + std::string(n) + "=" + v;
+    curl_free(n);
+    curl_free(v);
+    separator = '&';
+  }
+  return url;
+}
+
+std::size_t appendTo(char* data, std::size_t size, std::size_t count, void* out) {
+  static_cast<std::string*>(out)->append(data, size * count);
+  return size * count;
+}
+
+// The same replies with nothing but libcurl, one connection kept open, each
+// read as the app reads it: JSON parsed, archives unpacked, images decoded.
 bool bareFetchAndParse() {
-  const auto& build = zv::BuildSettings::current();
-  auto settings = fetch(build.url("/iphone/settings.php?app_code=demo&version=4"));
-  auto tabs = fetch(build.url("/iphone/tabs.php?version=4&app_code=demo"));
-  auto bundle = fetch(build.secureURL("/iphone/strings/en.bundle.zip"));
-  if (!settings || !tabs || !bundle) return false;
-  auto settingsValue = platform::parseJson(*settings);
-  auto tabsValue = platform::parseJson(*tabs);
-  auto unpacked = platform::unzipData(*bundle, platform::AppFolders::tmp());
-  return settingsValue && tabsValue && !unpacked.error;
+  CURL* easy = curl_easy_init();
+  if (!easy) return false;
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendTo);
+  curl_easy_setopt(easy, CURLOPT_CAINFO, zv::BuildSettings::current().caFile.c_str());
+  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+  bool ok = true;
+  for (const auto& url : coldStartRequests) {
+    std::string body;
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+    long status = 0;
+    if (curl_easy_perform(easy) != CURLE_OK ||
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status != 200) {
+      ok = false;
+      break;
+    }
+    platform::Data bytes(body);
+    std::string path = url.substr(0, url.find('?'));
+    if (path.ends_with(".zip"))
+      ok = !platform::unzipData(bytes, platform::AppFolders::tmp()).error;
+    else if (path.ends_with(".png") || path.ends_with(".jpg") || path.ends_with(".gif"))
+      ok = platform::Image::fromData(bytes) != nullptr;
+    else
+      ok = platform::parseJson(bytes).has_value();
+    if (!ok) break;
+  }
+  curl_easy_cleanup(easy);
+  return ok;
 }
 
 std::string imageURL(int n) { return zv::BuildSettings::current().url(kImagePath) + "?n=" + std::to_string(n); }
@@ -108,6 +168,39 @@ bool imagesOneAfterAnother() {
   return true;
 }
 
+double cpuMs(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// The app launched on the real clock with its first tab shown, then left
+// alone: the CPU the process (its network thread and the in-process server
+// included) and its main thread spend per second.
+void idleCpu() {
+  BenchEnvironment::freshRound();
+  zv::BuildSettings::current().apply();
+  auto& loop = RunLoop::main();
+  loop.reset(std::make_shared<platform::SystemClock>());
+  auto app = zv::ZembraVaruAppDelegate::create();
+  app->didFinishLaunchingWithOptions();
+  auto root = app->root();
+  if (!loop.runUntil([&] { return firstTabRows(root) != nullptr; }, BenchEnvironment::kPatience))
+    BenchEnvironment::fail("the app did not show its first tab on the real clock");
+  loop.runFor(platform::Duration(2.0));  // what the first screen starts settles
+  constexpr double kSeconds = 3;
+  double process = cpuMs(RUSAGE_SELF), main = cpuMs(RUSAGE_THREAD);
+  loop.runFor(platform::Duration(kSeconds));
+  process = (cpuMs(RUSAGE_SELF) - process) / kSeconds;
+  main = (cpuMs(RUSAGE_THREAD) - main) / kSeconds;
+  std::printf("%-34s %9.2f ms per second (main thread %.2f)\n", "idle CPU, first tab shown:", process, main);
+  std::printf("  aim: idle CPU under 1 ms per second; figure %.2f ms: %s\n", process, process < 1 ? "holds" : "MISSED");
+  std::fflush(stdout);
+  app.reset();
+  root.reset();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,11 +219,28 @@ int main(int argc, char** argv) {
   build.appCode = "demo";
   zv::BuildSettings::setCurrent(build);
 
+  registerFeatureScreens();
+
+  // One cold start names the replies the bare fetch takes.
+  firstLaunch();
+  server.clearLog();
+  if (!coldStart()) BenchEnvironment::fail("the cold start did not reach the first tab's rows");
+  for (const auto& r : server.requests())
+    if (r.method == "GET") coldStartRequests.push_back(addressOf(r, server));
+
   ScenarioTimer timer(rounds);
-  timer.measure("cold start to first screen", {"cold start", firstLaunch, coldStart},
-                {"bare fetch and parse of the 3 replies", firstLaunch, bareFetchAndParse});
-  timer.measure("200 row images", {"through the list's queue", [] { imageListURL = storeImageList(); }, imagesThroughTheQueue},
-                {"fetched and decoded one by one", firstLaunch, imagesOneAfterAnother});
+  timer.measure("cold start to first tab rows", {"cold start", firstLaunch, coldStart},
+                {"libcurl fetch and parse of the " + std::to_string(coldStartRequests.size()) + " same replies",
+                 firstLaunch, bareFetchAndParse},
+                {"cold start to first rows within 3x the bare fetch and parse", 3});
+  server.setFault(kImagePath, zvserver::Fault::delayed(kImageDelay));
+  timer.measure(std::to_string(kImages) + " row images, 50 ms each",
+                {"through the list's queue", [] { imageListURL = storeImageList(); }, imagesThroughTheQueue},
+                {"fetched and decoded one by one", firstLaunch, imagesOneAfterAnother},
+                {"row images at least 3x faster than one by one", 1.0 / 3});
+  server.clearFaults();
+
+  idleCpu();
 
   BenchEnvironment::freshRound();
   server.stop();

@@ -12,6 +12,11 @@ pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo)
 pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
+# Web pages are laid out by litehtml, which parses with gumbo (HTML5).
+find_package(litehtml REQUIRED)
+# Debian's shared-library target names no include folder.
+find_path(LITEHTML_INCLUDE_DIR litehtml.h PATH_SUFFIXES litehtml REQUIRED)
+pkg_check_modules(GUMBO REQUIRED IMPORTED_TARGET gumbo)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(ZXing QUIET)

@@ -1,7 +1,14 @@
+# Precompiled in every library and test binary (ZV_PCH): the standard headers
+# nearly every file uses (<chrono>, through the clock, is among the costliest)
+# and the JSON header behind platform::Value. One list for all, so the header
+# cost is paid once per target.
+set(ZV_PCH_HEADERS <nlohmann/json.hpp> <chrono> <string> <string_view> <vector> <map> <functional> <memory>
+                   <optional>)
+
 # A module is a folder whose .cpp files (minus tests and test support) make one
 # static library; files are globbed so adding a class never touches CMake.
 function(zv_library name dir)
-  cmake_parse_arguments(A "" "" "DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(A "NO_UNITY" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "_test\\.cpp$")
   list(FILTER srcs EXCLUDE REGEX "/testing/")
@@ -12,8 +19,17 @@ function(zv_library name dir)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
-  if(A_PCH)
-    target_precompile_headers(${name} PRIVATE ${A_PCH})
+  if(ZV_PCH)
+    target_precompile_headers(${name} PRIVATE ${ZV_PCH_HEADERS})
+  endif()
+  # Sources share a batch, so names private to a file (anonymous namespace,
+  # static, macros) must not repeat within a library.
+  # NO_UNITY: folders where new screens land every week compile file by
+  # file, so a helper name repeated in two screens never breaks the build.
+  if(A_NO_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  else()
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ${ZV_UNITY} UNITY_BUILD_BATCH_SIZE ${ZV_UNITY_BATCH})
   endif()
 endfunction()
 
@@ -34,6 +50,10 @@ function(zv_test_binary name dir)
   add_executable(${name} ${tests} ${support})
   # Tests talk to real HTTP servers they start themselves.
   target_link_libraries(${name} PRIVATE ${A_DEPS} zv_testing GTest::gtest GTest::gmock PkgConfig::HTTPLIB)
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <nlohmann/json.hpp>)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  if(ZV_PCH)
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> ${ZV_PCH_HEADERS})
+  endif()
+  # NO_PRETTY_VALUES: a parameterised case is named by its name generator, not
+  # by a print of its value, so CTest names stay short and the same each build.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 120)
 endfunction()

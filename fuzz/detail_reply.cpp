@@ -8,6 +8,7 @@
 
 #include "framework/screens/AMDetailViewController.h"
 #include "framework/content/ContentRequest.h"
+#include "framework/content/FeedLoad.h"
 #include "framework/helpers/MyBase64Decoder.h"
 #include "fuzz/FuzzEnvironment.h"
 #include "platform/foundation/RunLoop.h"
@@ -49,12 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     screen->cacheExpiry = 60;
     screen->view();
     const platform::Data body(zvfuzz::text(data, size));
-    screen->activeDownload = body;
-    screen->connectionDidFinishLoading(nullptr);
+    screen->feedArrived(zv::FeedLoad::resultOfReply(200, body));
 
     ZV_FUZZ_CHECK(!screen->activeDownload, "the load did not end");
-    ZV_FUZZ_CHECK(screen->shown == 1, "the item was not shown");
     const auto reply = zv::ContentRequest::parseReply(body);
+    // A reply that is not JSON is a failed load: the screen keeps what it showed.
+    ZV_FUZZ_CHECK(screen->shown == (reply ? 1 : 0), "the item was shown for a failed load, or not for a reply");
     const bool usable = reply && reply->is_array() && !reply->empty() && (*reply)[0].is_object() && !(*reply)[0].empty();
     ZV_FUZZ_CHECK(screen->detailData == (usable ? (*reply)[0] : zv::AMDetailViewController::errorDict("No data in feed")),
                   screen->detailData.dump(-1, ' ', false, platform::Value::error_handler_t::replace));

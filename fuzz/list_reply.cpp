@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/content/FeedLoad.h"
 #include "framework/testing/TestListScreen.h"
 #include "fuzz/FuzzEnvironment.h"
 #include "platform/foundation/RunLoop.h"
@@ -51,8 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       s.useTextColours = options & 16;
     });
     screen->view();
-    screen->activeDownload = body;
-    screen->connectionDidFinishLoading(nullptr);
+    screen->feedArrived(zv::FeedLoad::resultOfReply(200, body));
     ZV_FUZZ_CHECK(!screen->activeDownload, "the load did not end");
 
     auto& table = *screen->masterTableView;

@@ -4,6 +4,7 @@
 #include <openssl/ssl.h>
 #include <sys/socket.h>
 #include <netinet/in.h>
+#include <zlib.h>
 
 #include <condition_variable>
 #include <csignal>
@@ -27,6 +28,56 @@ namespace fs = std::filesystem;
 fs::path defaultFixturesDir() { return ZV_SERVER_FIXTURES_DIR; }
 
 namespace {
+
+// gzip at a moderate level, or nullopt when zlib fails. The library's own
+// compression picks brotli at its slowest setting, which costs seconds on a
+// large reply: replies go out through a provider, which it leaves alone.
+std::optional<std::string> gzipped(const std::string& body) {
+  z_stream z{};
+  if (deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return std::nullopt;
+  std::string out(deflateBound(&z, static_cast<uLong>(body.size())) + 32, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
+  z.avail_in = static_cast<uInt>(body.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  int rc = deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  if (rc != Z_STREAM_END) return std::nullopt;
+  return out;
+}
+
+bool asksForGzip(const httplib::Request& req) {
+  std::string accepted = req.get_header_value("Accept-Encoding");
+  for (char& c : accepted) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return accepted.find("gzip") != std::string::npos;
+}
+
+bool isTextType(const std::string& type) {
+  return type.starts_with("text/") || type.find("json") != std::string::npos ||
+         type.find("xml") != std::string::npos || type.find("javascript") != std::string::npos;
+}
+
+// Sends body as it stands, gzipped only when the client asked for it and it
+// is text worth compressing.
+void sendBody(const httplib::Request& req, httplib::Response& res, std::string body, const std::string& type) {
+  constexpr std::size_t kWorthCompressing = 512;
+  if (body.empty()) {
+    res.set_content(std::move(body), type);
+    return;
+  }
+  if (isTextType(type) && body.size() >= kWorthCompressing && asksForGzip(req)) {
+    if (auto packed = gzipped(body)) {
+      body = std::move(*packed);
+      res.set_header("Content-Encoding", "gzip");
+    }
+  }
+  res.set_header("Vary", "Accept-Encoding");
+  auto shared = std::make_shared<std::string>(std::move(body));
+  res.set_content_provider(shared->size(), type, [shared](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+    return sink.write(shared->data() + offset, std::min(length, shared->size() - offset));
+  });
+}
 
 // httplib adds these to a request's headers itself; they were never sent.
 bool isPseudoHeader(const std::string& name) {
@@ -302,7 +353,7 @@ struct ContentServer::Impl {
                                });
       return;
     }
-    res.set_content(std::move(reply.body), reply.contentType);
+    sendBody(req, res, std::move(reply.body), reply.contentType);
   }
 
   bool bind(httplib::Server& server, int wanted, int& bound) {

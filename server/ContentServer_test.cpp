@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <httplib.h>
+#include <zlib.h>
+
 #include <fstream>
 
 #include "platform/foundation/RunLoop.h"
@@ -58,6 +61,13 @@ std::shared_ptr<Collector> post(const std::string& url, const std::string& conte
 
 platform::Value json(const Collector& c) { return platform::parseJson(c.body).value_or(platform::Value()); }
 
+// The demo's tab list as its fixture file holds it (the demo grows tab by tab).
+std::size_t demoFixtureTabs() {
+  std::ifstream in(defaultFixturesDir() / "demo" / "tabs.json", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return platform::parseJson(text).value_or(platform::Value()).size();
+}
+
 class ContentServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -94,9 +104,10 @@ TEST_F(ContentServerTest, ServesTheDemoConfigurationAndLogsItsRequests) {
   ASSERT_TRUE(tabs->finished);
   platform::Value list = json(*tabs);
   ASSERT_TRUE(list.is_array());
-  ASSERT_EQ(list.size(), 9u);
-  EXPECT_EQ(platform::stringValue(list[0], "ViewController"), "MessagesViewController");
-  EXPECT_EQ(platform::stringValue(list[1], "URL"), server_->baseUrl() + "/pages/about.html");
+  ASSERT_EQ(list.size(), demoFixtureTabs());
+  ASSERT_GE(list.size(), 3u);
+  EXPECT_EQ(platform::stringValue(list[1], "ViewController"), "MessagesViewController");
+  EXPECT_EQ(platform::stringValue(list[2], "URL"), server_->baseUrl() + "/pages/about.html");
 
   auto log = server_->requests();
   ASSERT_EQ(log.size(), 2u);
@@ -114,12 +125,54 @@ TEST_F(ContentServerTest, ServesTheDemoConfigurationAndLogsItsRequests) {
   EXPECT_TRUE(server_->requests().empty());
 }
 
+std::string gunzip(const std::string& packed) {
+  z_stream z{};
+  if (inflateInit2(&z, 15 + 16) != Z_OK) return "";
+  std::string out(packed.size() * 20 + 1024, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+  z.avail_in = static_cast<uInt>(packed.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  int rc = inflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  inflateEnd(&z);
+  return rc == Z_STREAM_END ? out : "";
+}
+
+TEST_F(ContentServerTest, RepliesAreCompressedOnlyWhenTheClientAsks) {
+  httplib::Client client("127.0.0.1", server_->port());
+  client.set_decompress(false);
+  const char* tabs = "/iphone/tabs.php?version=4&app_code=demo";
+  auto plain = client.Get(tabs);
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->status, 200);
+  EXPECT_FALSE(plain->has_header("Content-Encoding"));
+  ASSERT_TRUE(platform::parseJson(platform::Data(plain->body)).has_value());
+
+  struct Case {
+    const char* accepts;
+    const char* encoding;  // "" for none
+  };
+  for (auto c : {Case{"gzip, deflate, br", "gzip"}, Case{"GZIP", "gzip"}, Case{"br", ""}, Case{"identity", ""}}) {
+    auto reply = client.Get(tabs, {{"Accept-Encoding", c.accepts}});
+    ASSERT_TRUE(reply) << c.accepts;
+    EXPECT_EQ(reply->get_header_value("Content-Encoding"), c.encoding) << c.accepts;
+    std::string body = std::string(c.encoding).empty() ? reply->body : gunzip(reply->body);
+    EXPECT_EQ(body, plain->body) << c.accepts;
+  }
+  // A body too small to gain from it goes as it is.
+  auto small = client.Get("/iphone/messages.php?app_code=demo&device=iphone&tab_id=19", {{"Accept-Encoding", "gzip"}});
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->status, 200);
+  EXPECT_FALSE(small->has_header("Content-Encoding"));
+}
+
 TEST_F(ContentServerTest, AppCodeSelectsTheBusiness) {
   struct Case {
     std::string code, name, firstTabLabel;
     std::size_t tabCount;
   } cases[] = {
-      {"demo", "Harbour Café", "News", 9},
+      {"demo", "Harbour Café", "Home", 18},
       {"second", "Second Street Books", "Messages", 1},
   };
   for (const auto& c : cases) {
@@ -263,7 +316,7 @@ TEST_F(ContentServerTest, DelayedReplyStillArrives) {
   server_->setFault("/iphone/tabs.php", Fault::delayed(50ms));
   auto tabs = fetch(url("/iphone/tabs.php?version=4&app_code=demo"));
   ASSERT_TRUE(tabs->finished);
-  EXPECT_EQ(json(*tabs).size(), 9u);
+  EXPECT_EQ(json(*tabs).size(), demoFixtureTabs());
 
   server_->setFault("/iphone/tabs.php", Fault::httpStatus(500).after(50ms));
   EXPECT_EQ(fetch(url("/iphone/tabs.php?version=4&app_code=demo"))->response->statusCode, 500);

@@ -64,7 +64,7 @@ std::string describeRequestValue(const NameValues& arguments, const std::string&
   return out.empty() ? "(absent)" : out;
 }
 
-std::optional<std::string> readFile(const fs::path& path) {
+std::optional<std::string> readFixtureFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -142,7 +142,7 @@ Reply FixtureFolder::reply(const std::string& resourcePath, const NameValues& ar
     return Reply::notFound(text.str());
   }
 
-  auto body = readFile(folder / best->fileName);
+  auto body = readFixtureFile(folder / best->fileName);
   if (!body) return Reply::notFound("Unreadable fixture " + (folder / best->fileName).string() + "\n");
   Reply reply;
   reply.contentType = contentTypeForExtension(best->extension);

@@ -40,7 +40,11 @@ std::string diff(const std::string& expected, const std::string& actual) {
 
 void expectGolden(const std::string& text, const std::string& testFile, const std::string& name) {
   namespace fs = std::filesystem;
-  fs::path file = fs::path(testFile).parent_path() / "golden" / (name + ".txt");
+  // The compiler may name the test file relative to the build folder (the
+  // shared compiler cache makes paths relative), which is not where tests run.
+  fs::path source = testFile;
+  if (source.is_relative()) source = (fs::path(ZV_BINARY_DIR) / source).lexically_normal();
+  fs::path file = source.parent_path() / "golden" / (name + ".txt");
   const char* update = std::getenv("ZV_UPDATE_GOLDEN");
   if (update && *update && std::string(update) != "0") {
     fs::create_directories(file.parent_path());

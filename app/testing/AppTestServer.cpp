@@ -4,8 +4,20 @@
 
 #include "framework/content/BuildSettings.h"
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/Value.h"
+
+#include <fstream>
+#include <sstream>
 
 namespace zvtest {
+
+std::size_t demoTabCount() {
+  std::ifstream in(zvserver::defaultFixturesDir() / "demo" / "tabs.json", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  auto tabs = platform::parseJson(text.str());
+  return tabs && tabs->is_array() ? tabs->size() : 0;
+}
 
 AppTestServer::AppTestServer(const std::string& appCode) : fixtures_(dir_.path() / "fixtures") {
   namespace fs = std::filesystem;

@@ -11,6 +11,10 @@
 
 namespace zvtest {
 
+// How many tabs the demo business's fixture lists, so tests follow the demo as
+// tabs are added to it.
+std::size_t demoTabCount();
+
 class AppTestServer {
  public:
   // appCode: the build's code registered as "app_code"; empty for none.

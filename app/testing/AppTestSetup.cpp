@@ -7,6 +7,7 @@
 
 #include "framework/screens/AppShell.h"
 #include "framework/content/BuildSettings.h"
+#include "framework/location/LocationManagerController.h"
 #include "framework/store/ObjectStore.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/UrlConnection.h"
@@ -24,10 +25,11 @@ class ShellTeardown : public ::testing::EmptyTestEventListener {
   }
 };
 
-const bool registered = [] {
+const bool appTestSetupRegistered = [] {
   ::testing::UnitTest::GetInstance()->listeners().Append(new ShellTeardown);
   zvtest::addPerTestReset([] {
     platform::resetServicesForTesting();
+    zv::LocationManagerController::resetForTesting();
     platform::Screen::main().reset();
     zv::ObjectStore::objectStore().reset();
     zv::setAppDelegate(nullptr);

@@ -4,6 +4,7 @@
 // in-process with the demo business and points the app at it.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/services/system/Application.h"
 #include "platform/services/system/Device.h"
+#include "platform/services/system/DeviceRotation.h"
 #include "platform/services/location/Location.h"
 #include "platform/services/location/LocationSource.h"
 #include "platform/ui/Driver.h"
@@ -47,12 +49,21 @@ const char* const kUsage =
     "  --app-code CODE     the build's app code (\"\" for none: the maker's preview build)\n"
     "  --developer         start with the developer launcher instead of the app\n"
     "  --device phone|tablet\n"
-    "  --data-dir DIR      the app's data folder (Documents, Library, tmp)\n"
+    "  --data-dir DIR      the app's data folder (Documents, Library, tmp); it is kept between\n"
+    "                      runs, default $XDG_DATA_HOME/zembravaru or ~/.local/share/zembravaru\n"
     "  --location LAT,LON  the device's position\n"
     "  --script FILE       read commands from FILE instead of standard input\n"
-    "commands: tree | tap TEXT | tap #TAG | type TEXT | alert BUTTON | back | shake |\n"
-    "          drag X,Y DX,DY | default KEY TEXT | music TAB_ID |\n"
-    "          remote play|pause|stop|toggle|next|previous | wait SECONDS | shot FILE.png | quit\n";
+    "commands: tree [all] | tap TEXT | tap #TAG | type TEXT | alert BUTTON | back | shake |\n"
+    "          drag X,Y DX,DY | scroll X,Y DX,DY | rotate portrait|upside-down|landscape-left|landscape-right |\n"
+    "          default KEY TEXT | music TAB_ID | remote play|pause|stop|toggle|next|previous |\n"
+    "          wait SECONDS | shot FILE.png | quit\n"
+    "  tree prints each visible view with its rectangle in window points; \"tree all\" adds the\n"
+    "  views covered by others. A command that fails prints a line starting with \"! \", and the\n"
+    "  run then exits with status 1 once the script has ended.\n"
+    "without --demo or --server, the content server and app code come from the settings file\n"
+    "($ZV_SETTINGS_FILE, else $XDG_CONFIG_HOME or ~/.config, then zembravaru/settings.json; keys\n"
+    "content_server, content_server_https, app_code, ca_file), then the environment:\n"
+    "ZV_CONTENT_SERVER, ZV_CONTENT_SERVER_HTTPS, ZV_APP_CODE, ZV_CA_FILE.\n";
 
 struct Options {
   bool demo = false;
@@ -68,9 +79,15 @@ struct Options {
   std::optional<fs::path> script;
 };
 
+// A usage error: one line, the usage itself only on --help.
 int fail(const std::string& message) {
-  std::cerr << "zembravaru: " << message << "\n";
+  std::cerr << "zembravaru: " << message << " (see --help)\n";
   return 2;
+}
+
+bool isHttpAddress(const std::string& text) {
+  auto url = platform::Url::parse(text);
+  return url && (url->scheme == "http" || url->scheme == "https");
 }
 
 std::optional<std::string> parseOptions(int argc, char** argv, Options& o) {
@@ -84,13 +101,17 @@ std::optional<std::string> parseOptions(int argc, char** argv, Options& o) {
       o.developer = true;
       continue;
     }
-    if (i + 1 >= argc) return "unknown option or missing value: " + arg;
+    static const std::vector<std::string> valued = {"--fixtures", "--server",   "--https-server", "--ca-file",
+                                                    "--app-code", "--device",   "--data-dir",     "--location",
+                                                    "--script"};
+    if (std::find(valued.begin(), valued.end(), arg) == valued.end()) return "unknown option: " + arg;
+    if (i + 1 >= argc) return arg + " needs a value";
     std::string value = argv[++i];
     if (arg == "--fixtures") {
+      if (!fs::is_directory(value)) return "--fixtures: no such folder: " + value;
       o.fixtures = fs::path(value);
     } else if (arg == "--server" || arg == "--https-server") {
-      auto url = platform::Url::parse(value);
-      if (!url || (url->scheme != "http" && url->scheme != "https")) return "not an http(s) address: " + value;
+      if (!isHttpAddress(value)) return arg + ": not an http(s) address: " + value;
       (arg == "--server" ? o.server : o.httpsServer) = value;
     } else if (arg == "--ca-file") {
       o.caFile = value;
@@ -111,6 +132,7 @@ std::optional<std::string> parseOptions(int argc, char** argv, Options& o) {
     }
   }
   if (o.demo && o.server) return "--demo and --server exclude each other";
+  if (o.fixtures && !o.demo) return "--fixtures is for the stand-in server of --demo";
   return std::nullopt;
 }
 
@@ -167,6 +189,8 @@ class Runner {
     if (command == "quit" || command == "exit") {
       return false;
     } else if (command == "tree") {
+      if (argument == "all") return report(result, true);
+      if (!argument.empty()) return report(platform::DriverResult::failure("tree takes nothing or \"all\""));
     } else if (command == "tap") {
       if (argument.empty()) return report(platform::DriverResult::failure("tap what? (tap TEXT or tap #TAG)"));
       if (argument.size() > 1 && argument[0] == '#') {
@@ -192,6 +216,15 @@ class Runner {
       auto by = space == std::string::npos ? std::nullopt : parsePair(trim(argument.substr(space + 1)));
       if (!from || !by) return report(platform::DriverResult::failure("drag takes X,Y DX,DY (window points)"));
       result = driver_.drag(*from, by->x, by->y);
+    } else if (command == "scroll") {
+      // A finger on a list or page at X,Y (window points), moved by DX,DY.
+      auto space = argument.find(' ');
+      auto from = parsePair(argument.substr(0, space));
+      auto by = space == std::string::npos ? std::nullopt : parsePair(trim(argument.substr(space + 1)));
+      if (!from || !by) return report(platform::DriverResult::failure("scroll takes X,Y DX,DY (window points)"));
+      result = driver_.scrollAt(*from, by->x, by->y);
+    } else if (command == "rotate") {
+      result = rotate(argument);
     } else if (command == "default") {
       // A text in the app's user defaults, as a setting made on the device.
       auto space = argument.find(' ');
@@ -207,7 +240,7 @@ class Runner {
       double seconds = std::strtod(argument.c_str(), &end);
       if (argument.empty() || *end != '\0' || !(seconds >= 0) || seconds > 3600)
         return report(platform::DriverResult::failure("wait takes a number of seconds (0 to 3600)"));
-      platform::RunLoop::main().runUntil([] { return false; }, platform::Duration(seconds));
+      platform::RunLoop::main().runFor(platform::Duration(seconds));
     } else if (command == "shot") {
       if (argument.empty() || fs::path(argument).extension() != ".png")
         return report(platform::DriverResult::failure("shot takes a file name ending in .png"));
@@ -217,18 +250,20 @@ class Runner {
       std::cout << "wrote " << argument << "\n";
     } else {
       return report(platform::DriverResult::failure("unknown command: " + command + " (tree, tap, type, alert, "
-                                                    "back, shake, drag, default, music, remote, wait, shot, quit)"));
+                                                    "back, shake, drag, scroll, rotate, default, music, remote, "
+                                                    "wait, shot, quit)"));
     }
     return report(result);
   }
 
   // Whatever happened worth saying, then the tree.
-  bool report(const platform::DriverResult& result) {
-    if (!result.ok) std::cout << "! " << result.message << "\n";
+  bool report(const platform::DriverResult& result, bool allViews = false) {
+    if (!result.ok) failure("! " + result.message);
     else if (!result.message.empty()) std::cout << result.message << "\n";
     platform::RunLoop::main().runUntilIdle();
     printProblems();
-    printTree();
+    std::cout << driver_.tree(allViews);
+    std::cout.flush();
     return true;
   }
 
@@ -246,10 +281,20 @@ class Runner {
                                                                platform::Rect(0, w.height() - 49 - 20, w.width(), 20),
                                                                false);
     bool shown = platform::RunLoop::main().runUntil(
-        [&] { return !player->activeDownload && player->isViewLoaded() && player->view()->superview(); },
+        [&] { return !player->feedLoad.isLoading() && player->isViewLoaded() && player->view()->superview(); },
         platform::Duration(10));
     if (!shown) return platform::DriverResult::failure("no music list for tab " + argument);
     return std::nullopt;
+  }
+
+  // The device turned by the person holding it.
+  static platform::DriverResult rotate(const std::string& name) {
+    auto orientation = platform::parseOrientation(name);
+    if (!orientation)
+      return platform::DriverResult::failure("rotate takes portrait, upside-down, landscape-left or landscape-right");
+    platform::DriverResult result;
+    if (platform::rotateDevice(*orientation) == 0) result.message = "no screen turns to " + name;
+    return result;
   }
 
   // A headset or lock-screen button.
@@ -266,10 +311,13 @@ class Runner {
     return platform::DriverResult::failure("remote takes play, pause, stop, toggle, next or previous");
   }
 
-  void printTree() {
-    std::cout << driver_.tree();
-    std::cout.flush();
+  // Any "! " line fails the whole run, which still goes on to the end.
+  void failure(const std::string& line) {
+    failed_ = true;
+    std::cout << line << "\n";
   }
+  bool failed() const { return failed_; }
+
 
   void printProblems() {
     auto root = app_->root();
@@ -280,7 +328,7 @@ class Runner {
     }
     if (!root->configurationProblem.empty() && root->configurationProblem != lastProblem_) {
       lastProblem_ = root->configurationProblem;
-      std::cout << "! " << lastProblem_ << "\n";
+      failure("! " + lastProblem_);
     }
   }
 
@@ -289,6 +337,7 @@ class Runner {
   platform::Driver driver_;
   const void* lastRoot_ = nullptr;
   std::string lastProblem_;
+  bool failed_ = false;
 };
 
 // A folder for the stand-in server's certificate authority, removed at exit.
@@ -315,10 +364,7 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  if (auto error = parseOptions(argc, argv, options)) {
-    std::cerr << kUsage;
-    return fail(*error);
-  }
+  if (auto error = parseOptions(argc, argv, options)) return fail(*error);
 
   std::ifstream scriptFile;
   if (options.script) {
@@ -359,6 +405,13 @@ int main(int argc, char** argv) {
   if (options.httpsServer) settings.contentServerSecureURL = *options.httpsServer;
   if (options.caFile) settings.caFile = *options.caFile;
   if (options.appCode) settings.appCode = *options.appCode;
+  // The settings file and the environment are checked as the flags are.
+  if (!isHttpAddress(settings.contentServerURL))
+    return fail("the content server address is not an http(s) address: \"" + settings.contentServerURL +
+                "\" (from --server, ZV_CONTENT_SERVER or the settings file)");
+  if (!settings.contentServerSecureURL.empty() && !isHttpAddress(settings.contentServerSecureURL))
+    return fail("the https address is not an http(s) address: \"" + settings.contentServerSecureURL +
+                "\" (from --https-server, ZV_CONTENT_SERVER_HTTPS or the settings file)");
   zv::BuildSettings::setCurrent(settings);
   zv::BuildSettings::current().apply();
 
@@ -373,6 +426,7 @@ int main(int argc, char** argv) {
             << (settings.appCode.empty() ? "(none)" : settings.appCode) << ", data "
             << platform::AppFolders::root().string() << "\n";
 
+  bool failed = false;
   {
     registerFeatureScreens();
     auto app = zv::ZembraVaruAppDelegate::create();
@@ -390,15 +444,18 @@ int main(int argc, char** argv) {
       if (echo) std::cout << "> " << line << "\n";
       if (!runner.execute(line)) break;
     }
+    failed = runner.failed();
 
     platform::Application::shared().sendWillTerminate();
     platform::UserDefaults::standard().synchronize();
+    // The music stops with the run: a track still loading lets go of the player.
+    zv::LittleMediaPlayer::tearDownSharedInstance();
     // The shell goes before the statics it uses (the network, the run loop).
     zv::setAppDelegate(nullptr);
   }
   zv::ObjectStore::objectStore().reset();
   if (server) server->stop();
-  return 0;
+  return failed ? 1 : 0;
 }
 
 // Fontconfig keeps its caches until the process ends; under the leak checker

@@ -44,7 +44,7 @@ class CallUsTab : public zvtest::PictureServer {
     EXPECT_TRUE(tab->screen);
     tab->show();
     auto* screen = tab->screen.get();
-    EXPECT_TRUE(runUntil([screen] { return !screen->activeDownload && !screen->connection; }));
+    EXPECT_TRUE(runUntil([screen] { return !screen->activeDownload && !screen->feedLoad.isLoading(); }));
     return tab;
   }
   static std::vector<std::string> opened() {
@@ -95,7 +95,7 @@ TEST_F(CallUsTab, ASingleNumberAsksOncePerLoadNotOnEveryRedraw) {
   EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
 
   tab->screen->refreshData();
-  ASSERT_TRUE(runUntil([&] { return !tab->screen->connection; }));
+  ASSERT_TRUE(runUntil([&] { return !tab->screen->feedLoad.isLoading(); }));
   EXPECT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
 }
 
@@ -132,7 +132,7 @@ TEST_F(CallUsTab, AFailedLoadShowsTheRetryRowAndDialsNothing) {
   server->clearFaults();
   platform::Driver driver(tab->window);
   tab->screen->masterTableView->userSelectRow({0, 0});
-  ASSERT_TRUE(runUntil([&] { return !tab->screen->tableIsEmpty && !tab->screen->connection; }));
+  ASSERT_TRUE(runUntil([&] { return !tab->screen->tableIsEmpty && !tab->screen->feedLoad.isLoading(); }));
   EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
   EXPECT_TRUE(opened().empty());
 }

@@ -7,10 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "features/contact/StandardTableCell.h"
+#include "framework/screens/StandardTableCell.h"
 #include "framework/content/ContentRequest.h"
 #include "framework/helpers/Commons.h"
-#include "framework/images/AsyncImageView.h"
 #include "framework/store/ObjectStore.h"
 #include "platform/services/store/Bundle.h"
 #include "platform/ui/Image.h"
@@ -19,15 +18,13 @@
 namespace zv {
 
 template <class Base>
-class ContactList : public Base, public AsyncImageViewDelegate {
+class ContactList : public Base {
  public:
-  static constexpr int kBackgroundTag = 1999;
   static constexpr double kRowHeight = 44;
 
-  ~ContactList() override { dropBackgroundLoader(); }
+  ContactList() { this->useFeedBackground = true; }
 
   int tab_id = 0;
-  std::shared_ptr<AsyncImageView> backgroundImageView;
 
   // The row's action: a tap, or the single row drawn after a load.
   virtual void actOnRow(const platform::Value& item) = 0;
@@ -35,27 +32,20 @@ class ContactList : public Base, public AsyncImageViewDelegate {
   virtual void actOnSingleRow(const platform::Value& item) { actOnRow(item); }
 
   void populateCell(const std::shared_ptr<platform::TableViewCell>& cell, const platform::Value& item,
-                    platform::IndexPath indexPath) override {
+                    platform::IndexPath) override {
     auto row = std::dynamic_pointer_cast<StandardTableCell>(cell);
     if (!row) return;
     row->lblName->text = platform::stringValue(item, "title");
     platform::Rect name = row->lblName->frame();
     row->lblName->setFrame(platform::Rect(10, name.y(), name.width() + 40, name.height()));
+    // These rows have no picture; the name takes its place.
+    if (row->thumbnail_image) row->thumbnail_image->hidden = true;
     // Every row acts, with or without an id.
     row->userInteractionEnabled = true;
     row->selectionStyle = platform::TableViewCellSelectionStyle::Blue;
     row->accessoryType = platform::TableViewCellAccessoryType::None;
     row->nextArrowImageView->image = Commons::imageWithOverlayColor(
         ObjectStore::objectStore().get<platform::Color>("ButtonBgColor"), arrowImage());
-
-    if (backgroundImageView) {
-      auto tint = std::make_shared<platform::View>(row->frame());
-      tint->backgroundColor = indexPath.row % 2 == 0 ? this->oddRowColour : this->evenRowColour;
-      tint->alpha = 0.5;
-      row->setBackgroundView(tint);
-      row->backgroundColor = platform::Color::clear();
-      row->contentView()->backgroundColor = platform::Color::clear();
-    }
 
     // Armed by each completed load and spent on the first drawing, so a
     // redraw (a scroll, the background arriving) does not act again.
@@ -81,31 +71,17 @@ class ContactList : public Base, public AsyncImageViewDelegate {
     if (const platform::Value* item = this->itemAt(tableView, indexPath)) actOnRow(*item);
   }
 
-  void connectionDidFinishLoading(platform::UrlConnection* finished) override {
-    if (!finished || finished == this->connection.get()) singleRowActionArmed_ = true;
-    Base::connectionDidFinishLoading(finished);
+  void connectionDidFinishLoading() override {
+    // The rows are drawn within the base's handling of the reply.
+    singleRowActionArmed_ = true;
+    Base::connectionDidFinishLoading();
+    singleRowActionArmed_ = singleRowActionArmed_ && !this->tableIsEmpty;
   }
 
   void showRefreshButton() override {
     Base::showRefreshButton();
     if (this->tableIsEmpty) singleRowActionArmed_ = false;
-    startListBackground();
   }
-
-  void viewDidUnload() override {
-    Base::viewDidUnload();
-    dropBackgroundLoader();
-  }
-
-  void finishedLoadingAnImage(AsyncImageView& loaded) override {
-    if (loaded.tag != kBackgroundTag) return;
-    if (this->masterTableView) {
-      this->masterTableView->backgroundColor = platform::Color::clear();
-      this->masterTableView->setBackgroundView(loaded.myImageView);
-    }
-    loaded.delegate.reset();
-  }
-  void finishedLoadingAnImageWithImageSize(AsyncImageView&, platform::Size) override {}
 
  protected:
   bool singleRow() const {
@@ -125,26 +101,6 @@ class ContactList : public Base, public AsyncImageViewDelegate {
       return path ? platform::Image::fromFile(*path) : nullptr;
     }();
     return image;
-  }
-
-  void startListBackground() {
-    if (this->tableIsEmpty || this->masterData.empty() || this->masterData.front().empty()) return;
-    const platform::Value& first = this->masterData.front().front();
-    if (!platform::isNonEmptyString(first, "background")) return;
-    platform::Rect shown = this->view()->bounds();
-    auto loader = std::make_shared<AsyncImageView>(platform::Rect(0, 0, shown.width(), shown.height()), false);
-    loader->backgroundColor = platform::Color::clear();
-    loader->tag = kBackgroundTag;
-    loader->delegate = this->template weakAs<AsyncImageViewDelegate>();
-    dropBackgroundLoader();
-    backgroundImageView = loader;
-    if (this->masterTableView) this->masterTableView->reloadData();
-    loader->loadImageFromURL(platform::stringValue(first, "background"));
-  }
-
-  void dropBackgroundLoader() {
-    if (backgroundImageView) backgroundImageView->delegate.reset();
-    backgroundImageView.reset();
   }
 
   bool singleRowActionArmed_ = false;

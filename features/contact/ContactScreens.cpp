@@ -2,23 +2,39 @@
 
 #include "features/contact/CallUsViewController.h"
 #include "features/contact/DirectionViewController.h"
-#include "features/contact/StandardTableCell.h"
+#include "features/contact/EmailPhotoViewController.h"
+#include "features/contact/MailingListViewController.h"
+#include "features/contact/StatRecorderViewController.h"
+#include "framework/screens/StandardTableCell.h"
 #include "framework/screens/TabScreenRegistry.h"
-#include "platform/ui/LayoutRegistry.h"
+#include "platform/foundation/UserDefaults.h"
 
 namespace zv {
 
 void ContactScreens::registerScreens() {
-  TabScreenRegistry::add<CallUsViewController>("CallUsViewController", "ParentTableViewController",
-                                               [](CallUsViewController& screen, const TabScreenRegistry::Tab& tab) {
-                                                 screen.tab_id = static_cast<int>(tab.tab_id());
-                                               });
+  using Tab = TabScreenRegistry::Tab;
+  TabScreenRegistry::add<MailingListViewController>(
+      "MailingListViewController", "AMDetailViewController", [](MailingListViewController& screen, const Tab& tab) {
+        screen.tab_id = static_cast<int>(tab.tab_id());
+        // Where the mailing-list question finds this tab.
+        platform::UserDefaults::standard().setInteger(kMailingListTabID, tab.count);
+      });
+  TabScreenRegistry::add<EmailPhotoViewController>(
+      "EmailPhotoViewController", "AMDetailViewController",
+      [](EmailPhotoViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
+  TabScreenRegistry::add<StatRecorderViewController>(
+      "StatRecorderViewController", "AMDetailViewController",
+      [](StatRecorderViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
+  TabScreenRegistry::add<CallUsViewController>(
+      "CallUsViewController", "ParentTableViewController",
+      [](CallUsViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
   TabScreenRegistry::add<DirectionViewController>(
       "DirectionViewController", "PullToRefreshTableViewController",
-      [](DirectionViewController& screen, const TabScreenRegistry::Tab& tab) {
-        screen.tab_id = static_cast<int>(tab.tab_id());
-      });
-  platform::LayoutRegistry::shared().add(StandardTableCell::kInterfaceFile, StandardTableCell::loadInterfaceFile);
+      [](DirectionViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
+  MailingListViewController::registerInterfaceFiles();
+  EmailPhotoViewController::registerInterfaceFiles();
+  StatRecorderViewController::registerInterfaceFiles();
+  StandardTableCell::registerInterfaceFile();
 }
 
 }  // namespace zv

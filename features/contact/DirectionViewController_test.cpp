@@ -51,7 +51,7 @@ class DirectionsTab : public zvtest::PictureServer {
     EXPECT_TRUE(tab->screen);
     tab->show();
     auto* screen = tab->screen.get();
-    EXPECT_TRUE(runUntil([screen] { return !screen->activeDownload && !screen->connection; }));
+    EXPECT_TRUE(runUntil([screen] { return !screen->activeDownload && !screen->feedLoad.isLoading(); }));
     return tab;
   }
   static void standAt(double latitude, double longitude) {

@@ -19,6 +19,7 @@
 #include "platform/ui/Image.h"
 #include "server/ContentServer.h"
 #include "testing/TempDir.h"
+#include "testing/Golden.h"
 
 namespace zv {
 namespace {
@@ -94,55 +95,8 @@ TEST_F(DemoOffersTab, ShowsDatedRowsOverTheBackgroundPullsToRefreshAndDrawsThem)
   ASSERT_TRUE(runUntil([&] { return screen.masterTableView->backgroundView() != nullptr; }));
 
   // Rows as tall as their text, each with its date, over the picture.
-  const char* const kShown = R"(Window (0,0,320,480)
-  ContainerView <NavigationController> (0,20,320,460)
-    View <MessagesViewController> (0,44,320,416)
-      TableView (0,0,320,416)
-        ImageView (0,-0,320,416) #7777 [image]
-        MessageTableCell (0,0,320,40)
-          View (0,0,320,40)
-          View (0,0,320,40)
-            Label (5,2,310,20) "Two coffees for the price of one before nine."
-            Label (5,23,310,14) "2012-03-05"
-        MessageTableCell (0,40,320,54)
-          View (0,0,320,54)
-          View (0,0,320,54)
-            Label (5,2,310,34) "Lunch menu with soup and sandwich at 7.50."
-            Label (5,37,310,14) "2012-03-01"
-        MessageTableCell (0,94,320,71)
-          View (0,0,320,71)
-          View (0,0,320,71)
-            Label (5,2,310,51) "Harbour breakfast on Sundays: eggs, smoked fish, toast and a pot of tea for two at 14.00, served until noon."
-            Label (5,54,310,14) "2012-02-26"
-        MessageTableCell (0,165,320,40)
-          View (0,0,320,40)
-          View (0,0,320,40)
-            Label (5,2,310,20) "Loyalty week: every tenth coffee is on us."
-            Label (5,23,310,14) "2012-02-20"
-        MessageTableCell (0,205,320,54)
-          View (0,0,320,54)
-          View (0,0,320,54)
-            Label (5,2,310,34) "Hot chocolate with whipped cream, half price after four when it rains."
-            Label (5,37,310,14) "2012-02-16"
-        MessageTableCell (0,259,320,40)
-          View (0,0,320,40)
-          View (0,0,320,40)
-            Label (5,2,310,20) "Cakes of the day at 2.00 a slice."
-            Label (5,23,310,14) "2012-02-12"
-        MessageTableCell (0,299,320,54)
-          View (0,0,320,54)
-          View (0,0,320,54)
-            Label (5,2,310,34) "Bring your own cup and save 0.30 on every drink."
-            Label (5,37,310,14) "2012-02-08"
-        MessageTableCell (0,353,320,88)
-          View (0,0,320,88)
-          View (0,0,320,88)
-            Label (5,2,310,68) "Family table: children eat free from the small plates menu every Saturday lunchtime, one child per grown-up eating from the main menu."
-    NavigationBar (0,0,320,44)
-      Label (5,0,310,44) "Offers"
-)";
   platform::Driver driver(offers.window);
-  EXPECT_EQ(driver.tree(), kShown);
+  EXPECT_GOLDEN(driver.tree(), "messages-offers");
   auto first = offers.cellAt(0);
   ASSERT_TRUE(first && first->backgroundView());
   EXPECT_EQ(first->backgroundView()->backgroundColor, offers.root->oddRowColour);

@@ -7,25 +7,23 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
-#include "framework/images/AsyncImageView.h"
 #include "framework/screens/PullToRefreshTableViewController.h"
 
 namespace zv {
 
-class MessagesViewController : public PullToRefreshTableViewController, public AsyncImageViewDelegate {
+class MessagesViewController : public PullToRefreshTableViewController {
  public:
   ZV_CLASS_NAME(MessagesViewController, PullToRefreshTableViewController)
-  static constexpr int kBackgroundTag = 1999;
   static constexpr double kMinRowHeight = 40;
   static constexpr double kMaxRowHeight = 140;
 
   MessagesViewController() = default;
-  ~MessagesViewController() override;
+  // Registers the class with the screen factory; its row sets tab_id.
+  static void registerClass();
 
   int tab_id = 0;
-  // Loads the feed background; made when a reply names one, kept until the view unloads.
-  std::shared_ptr<AsyncImageView> backgroundImageView;
 
   // The feed address: messages.php with the app code, the device and tab_id.
   std::string messagesFeedURL() const;
@@ -37,19 +35,16 @@ class MessagesViewController : public PullToRefreshTableViewController, public A
   static double rowHeightForTitle(const std::optional<std::string>& title);
 
   void viewDidLoad() override;
-  void viewDidUnload() override;
   void populateCell(const std::shared_ptr<platform::TableViewCell>& cell, const platform::Value& item,
                     platform::IndexPath indexPath) override;
   std::optional<double> heightForRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
-  // After every completed load: looks for the feed background.
-  void showRefreshButton() override;
-
-  void finishedLoadingAnImage(AsyncImageView& view) override;
-  void finishedLoadingAnImageWithImageSize(AsyncImageView& view, platform::Size size) override;
 
  private:
-  void startFeedBackground();
-  void dropBackgroundLoader();
+  const std::string& shownDate(const std::string& date);
+
+  // Each message date's shown text, worked out once: cells are filled again
+  // on every scroll and reload.
+  std::unordered_map<std::string, std::string> shownDates_;
 };
 
 }  // namespace zv

@@ -11,8 +11,8 @@
 #include "framework/testing/PictureServer.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/system/Device.h"
-#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Driver.h"
+#include "testing/Golden.h"
 
 namespace zv {
 namespace {
@@ -93,6 +93,7 @@ TEST_F(MessagesTab, ListsEachMessageWithItsCalendarDateInReplyOrder) {
     EXPECT_EQ(cell->lblDate->text, rows[i].date);
     EXPECT_EQ(cell->backgroundView(), nullptr) << "no feed background: the interface file's look";
   }
+  EXPECT_GOLDEN(platform::Driver(tab->window).tree(), "messages-listed");
 }
 
 TEST_F(MessagesTab, ShowsTheDatePartOfTheSentTextWhateverTheDeviceZone) {
@@ -206,6 +207,7 @@ TEST_F(MessagesTab, AFeedBackgroundMakesTheRowsTranslucentAndLiesBehindTheTable)
               std::dynamic_pointer_cast<platform::ImageView>(screen.masterTableView->backgroundView())->image);
   EXPECT_EQ(screen.masterTableView->backgroundColor, platform::Color::clear());
   EXPECT_TRUE(screen.backgroundImageView->delegate.expired()) << "the screen stops listening once shown";
+  EXPECT_GOLDEN(platform::Driver(tab->window).tree(), "messages-feed-background");
 }
 
 TEST_F(MessagesTab, OnlyTheFirstMessageNamesTheBackground) {
@@ -235,9 +237,10 @@ TEST_F(MessagesTab, AFailedLoadShowsTheRetryRowAndATapLoadsAgain) {
   EXPECT_EQ(tab->messageRow(), "Connection failed: The server answered with status 500.\nTap here to retry");
   EXPECT_TRUE(tab->screen->tableIsEmpty);
   EXPECT_FALSE(tab->screen->backgroundImageView);
+  platform::Driver driver(tab->window);
+  EXPECT_GOLDEN(driver.tree(), "messages-failed");
 
   server->clearFaults();
-  platform::Driver driver(tab->window);
   ASSERT_TRUE(driver.tap("Connection failed: The server answered with status 500.\nTap here to retry"));
   ASSERT_TRUE(runUntil([&] { return !tab->screen->tableIsEmpty && !tab->screen->activeDownload; }));
   EXPECT_EQ(feedRequests(), 2u);
@@ -321,7 +324,7 @@ TEST_F(MessagesTab, AScreenClosedWhileItsBackgroundLoadsIsNotCalled) {
 TEST_F(MessagesTab, IsMadeByTheScreenFactoryWithItsTabId) {
   InfoScreens::registerScreens();
   EXPECT_TRUE(TabScreenRegistry::contains("MessagesViewController"));
-  EXPECT_TRUE(platform::ClassRegistry::shared().isKindOf("MessagesViewController", "PullToRefreshTableViewController"));
+  EXPECT_TRUE(TabScreenRegistry::isKindOf("MessagesViewController", "PullToRefreshTableViewController"));
   auto screen = std::dynamic_pointer_cast<MessagesViewController>(TabScreenRegistry::create("MessagesViewController"));
   ASSERT_TRUE(screen);
   Value tab{{"ViewController", "MessagesViewController"}, {"tab_id", "14"}};

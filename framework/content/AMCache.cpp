@@ -7,6 +7,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
+#include "platform/foundation/Value.h"
 
 namespace zv {
 namespace {
@@ -77,7 +78,8 @@ std::optional<platform::Data> AMCache::loadDataFromCache(const std::string& url)
 void AMCache::writeDataToCache(const std::string& url, const platform::Data& bytes) {
   auto file = getCacheFilePath(url);
   if (file.empty()) return;
-  if (platform::files::writeAtomically(file, bytes)) stampNow(file);
+  // A cache can be fetched again: renamed into place whole, never flushed.
+  if (platform::files::writeAtomically(file, bytes, /*durable=*/false)) stampNow(file);
 }
 
 void AMCache::writeDataToCacheUsingString(const std::string& url, const std::string& text) {

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Value.h"
 
 using platform::AppFolders;
 using platform::Duration;

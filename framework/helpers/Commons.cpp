@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "framework/images/ImageQueues.h"
+#include "framework/screens/TabScreenRegistry.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
@@ -129,29 +130,6 @@ void Commons::queueOnHighPriority(std::shared_ptr<AMRemoteImageOperation> operat
   ImageQueues::suspendLowPriorityQueue();
 }
 
-bool Commons::adsVisibleOnClass(const platform::Responder& screen) {
-  static const char* const kAdFree[] = {
-      "ReservationViewController",          "TipCalculatorViewController",
-      "MusicViewController",                "EventManagerDetailViewController",
-      "PodcastViewController",              "LoyaltyViewController",
-      "FanWallViewController",              "QRCouponDetailViewController",
-      "CouponDetailViewController",         "FanWallManagerViewController",
-      "NewsDetailViewController",           "MusicDetailViewController",
-      "RSSDetailViewController",            "WebViewController",
-      "AroundUsDetailView",                 "RepliesController",
-      "ReservationLoginViewController",     "ReservationAccountViewController",
-      "ReservationBookViewController",      "ReservationLocationViewController",
-      "ReservationLocationDetailViewController", "ReservationServiceViewController",
-      "ReservationTimeViewController",      "ReservationApptDetailViewController",
-      "PaymentIntegrateViewController",     "PaypalPaymentViewController",
-      "ANetPaymentViewController",          "GCheckoutViewController",
-      "ReservationApptHistoryViewController", "ReservationAccountRecoveryViewController",
-      "AroundUsListViewController",
-  };
-  for (const char* name : kAdFree) {
-    if (screen.isKindOf(name)) return false;
-  }
-  return true;
-}
+bool Commons::adsVisibleOnClass(const platform::Responder& screen) { return !TabScreenRegistry::isAdFree(screen); }
 
 }  // namespace zv

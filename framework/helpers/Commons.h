@@ -72,7 +72,8 @@ class Commons {
     return operation;
   }
 
-  // NO for the screens that never show the ad banner (and their subclasses).
+  // NO for the screens that never show the ad banner (and their subclasses):
+  // those whose registration marked them ad-free (TabScreenRegistry::markAdFree).
   static bool adsVisibleOnClass(const platform::Responder& screen);
 
  private:

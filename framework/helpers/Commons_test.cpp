@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "framework/screens/WebViewController.h"
 #include "framework/testing/PaintedImage.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
@@ -151,7 +152,7 @@ TEST(Commons, ScaleImageStretchesAtScaleOne) {
 
 namespace {
 
-// Stands in for the web view screen, which lives elsewhere.
+// Goes by the web view screen's name, which its registration marks ad-free.
 class WebScreen : public platform::ViewController {
  public:
   std::string className() const override { return "WebViewController"; }
@@ -170,7 +171,8 @@ class ListScreen : public platform::ViewController {
 
 }  // namespace
 
-TEST(Commons, AdsStayOffTheListedScreensAndTheirSubclasses) {
+TEST(Commons, AdsStayOffScreensRegisteredAdFreeAndTheirSubclasses) {
+  zv::WebViewController::registerClass();
   EXPECT_FALSE(Commons::adsVisibleOnClass(WebScreen()));
   EXPECT_FALSE(Commons::adsVisibleOnClass(HelpScreen()));
   EXPECT_TRUE(Commons::adsVisibleOnClass(ListScreen()));

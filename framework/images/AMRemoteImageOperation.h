@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/ValueFwd.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/TableViewCell.h"
 

@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/foundation/Value.h"
+#include "platform/foundation/ValueFwd.h"
 
 namespace platform {
 class Image;

@@ -5,13 +5,13 @@
 namespace zv {
 namespace {
 
-std::mutex& instanceMutex() {
+std::mutex& clInstanceMutex() {
   static std::mutex m;
   return m;
 }
 // Never destroyed, like the instance: at exit the platform's location
 // source may already be gone.
-std::shared_ptr<MyCLController>& instanceSlot() {
+std::shared_ptr<MyCLController>& clInstanceSlot() {
   static auto* instance = new std::shared_ptr<MyCLController>();
   return *instance;
 }
@@ -19,8 +19,8 @@ std::shared_ptr<MyCLController>& instanceSlot() {
 }  // namespace
 
 std::shared_ptr<MyCLController> MyCLController::getLocationFinder() {
-  std::lock_guard lock(instanceMutex());
-  auto& slot = instanceSlot();
+  std::lock_guard lock(clInstanceMutex());
+  auto& slot = clInstanceSlot();
   if (!slot) {
     slot.reset(new MyCLController());
     slot->locationManager->setDelegate(slot);
@@ -32,8 +32,8 @@ std::shared_ptr<MyCLController> MyCLController::getLocationFinder() {
 void MyCLController::resetForTesting() {
   std::shared_ptr<MyCLController> old;
   {
-    std::lock_guard lock(instanceMutex());
-    old.swap(instanceSlot());
+    std::lock_guard lock(clInstanceMutex());
+    old.swap(clInstanceSlot());
   }
   if (old) old->locationManager->stopUpdatingLocation();
 }

@@ -12,7 +12,7 @@
 namespace zv {
 namespace {
 
-std::shared_ptr<platform::Image> resourceImage(const std::string& name) {
+std::shared_ptr<platform::Image> progressResourceImage(const std::string& name) {
   auto path = platform::Bundle::mainBundle()->pathForResource(name, "png");
   return path ? platform::Image::fromFile(*path) : nullptr;
 }
@@ -79,8 +79,8 @@ std::shared_ptr<platform::Image> CustomProgressBar::drawnImage(double scale) con
   if (!context.isValid()) return nullptr;
   platform::Color fillColour = ObjectStore::objectStore().get<platform::Color>("ButtonBgColor");
   double tileWidth = h * 20 / 13;
-  cairo_pattern_t* track = tilePattern(resourceImage("progress_back"), tileWidth, h, scale, platform::Color::gray());
-  cairo_pattern_t* fill = tilePattern(Commons::imageWithOverlayColor(fillColour, resourceImage("progress_empty")),
+  cairo_pattern_t* track = tilePattern(progressResourceImage("progress_back"), tileWidth, h, scale, platform::Color::gray());
+  cairo_pattern_t* fill = tilePattern(Commons::imageWithOverlayColor(fillColour, progressResourceImage("progress_empty")),
                                       tileWidth, h, scale, fillColour);
   strokeLine(context.cairo(), track, h, h / 2, w - h / 2);
   strokeLine(context.cairo(), fill, h, h / 2, h / 2 + (w - h) * static_cast<double>(progress_));

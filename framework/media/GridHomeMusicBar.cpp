@@ -177,9 +177,13 @@ void GridHomeMusicBar::loadMusicWithURL(const std::string& text) {
   auto asset = platform::MediaAsset::create(escaped);
   pendingAsset_ = asset;
   std::weak_ptr<GridHomeMusicBar> weak = weak_from_this();
-  asset->loadValuesAsynchronously([weak, asset] {
+  // The bar holds the loading track; the completion only looks it up, so a
+  // bar that goes (or a newer track) lets the load end with it.
+  std::weak_ptr<platform::MediaAsset> loading = asset;
+  asset->loadValuesAsynchronously([weak, loading] {
     auto self = weak.lock();
-    if (self && self->pendingAsset_ == asset) self->prepareToPlayAsset(asset, {"tracks", "playable"});
+    auto asset = loading.lock();
+    if (self && asset && self->pendingAsset_ == asset) self->prepareToPlayAsset(asset, {"tracks", "playable"});
   });
 }
 

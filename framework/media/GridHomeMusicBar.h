@@ -12,7 +12,7 @@
 
 #include "framework/media/LittleMediaPlayer.h"
 #include "framework/media/MediaPlayerStreamer.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/ValueFwd.h"
 #include "platform/services/system/Application.h"
 #include "platform/services/media/MediaAsset.h"
 #include "platform/ui/View.h"

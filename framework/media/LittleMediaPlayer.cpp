@@ -1,5 +1,7 @@
 #include "framework/media/LittleMediaPlayer.h"
 
+#include "platform/ui/GestureRecognizer.h"
+
 #include <cmath>
 #include <cstdio>
 #include <mutex>
@@ -128,6 +130,15 @@ std::shared_ptr<platform::View> buildBar(platform::Responder& owner, double widt
   wire(view->forwardButton, &LittleMediaPlayer::next);
   wire(close, &LittleMediaPlayer::close);
   wire(view->volumeIconButton, &LittleMediaPlayer::clickVolumeButton);
+  // A finger moving over the open volume pop-up (on the knob or the track)
+  // sets the volume where it is.
+  std::weak_ptr<platform::View> volumeBar = view->volumeBarView;
+  view->volumeBarView->addGestureRecognizer(
+      std::make_shared<platform::PanGestureRecognizer>([weak, volumeBar](platform::GestureRecognizer& pan) {
+        auto self = weak.lock();
+        auto bar = volumeBar.lock();
+        if (self && bar) self->touchesMovedInVolumeBar(pan.locationInView(bar.get()));
+      }));
   return view;
 }
 
@@ -152,9 +163,8 @@ void LittleMediaPlayer::registerInterfaceFiles() {
 }
 
 std::string LittleMediaPlayer::musicListAddress(long long tabId) {
-  std::string appCode = platform::UserDefaults::standard().stringForKey("appCode");
-  return ContentRequest::address("music_list") + "?app_code=" + platform::percentEncodeQueryComponent(appCode) +
-         "&tab_id=" + std::to_string(tabId);
+  return ContentRequest::feedURL("music_list", {{"app_code", platform::UserDefaults::standard().stringForKey("appCode")},
+                                                {"tab_id", std::to_string(tabId)}});
 }
 
 std::shared_ptr<LittleMediaPlayer> LittleMediaPlayer::sharedInstanceWithURL(const std::optional<std::string>& url,
@@ -198,9 +208,10 @@ void LittleMediaPlayer::tearDownSharedInstance() {
   destroySharedInstance();
 }
 
-LittleMediaPlayer::LittleMediaPlayer(std::string layoutName) : AMMasterViewController(std::move(layoutName)) {}
+LittleMediaPlayer::LittleMediaPlayer(std::string layoutName) : ViewController(std::move(layoutName)) {}
 
 LittleMediaPlayer::~LittleMediaPlayer() {
+  if (pendingAsset_) pendingAsset_->cancelLoading();
   if (moviePlayer_) moviePlayer_->stop();
   if (timeObserver_)
     if (auto p = timeObserverPlayer_.lock()) p->removeTimeObserver(*timeObserver_);
@@ -210,7 +221,17 @@ LittleMediaPlayer::~LittleMediaPlayer() {
 
 void LittleMediaPlayer::startLoading(const std::string& url) {
   feedURL = url;
-  loadDataFromWeb(url);
+  // A list on its way is not cut short by a second request.
+  if (feedLoad.isLoading()) return;
+  // The load is this player's member and ends with it: no call reaches a gone player.
+  feedLoad.fromNetwork({url, 0, {}, std::nullopt}, [this](const FeedResult& result) {
+    // A failed or empty reply leaves no list.
+    if (!result.ok() || !result.reply->is_array()) return;
+    std::vector<platform::Value> rows;
+    for (const auto& element : *result.reply)
+      if (element.is_object()) rows.push_back(element);
+    playListArrived(rows);
+  });
 }
 
 // --- screen
@@ -236,7 +257,7 @@ void LittleMediaPlayer::viewDidLoad() {
 
 void LittleMediaPlayer::viewDidUnload() {
   removeTimeObserver();
-  AMMasterViewController::viewDidUnload();
+  ViewController::viewDidUnload();
 }
 
 bool LittleMediaPlayer::shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) {
@@ -245,14 +266,7 @@ bool LittleMediaPlayer::shouldAutorotateToInterfaceOrientation(platform::Interfa
 
 // --- the play list
 
-void LittleMediaPlayer::connectionDidFinishLoading(platform::UrlConnection* finished) {
-  AMMasterViewController::connectionDidFinishLoading(finished);
-  // A failed or empty reply leaves the message state behind: no list.
-  if (tableIsEmpty || masterData.empty()) return;
-  playListArrived(masterData[0]);
-}
-
-void LittleMediaPlayer::playListArrived(const AMMasterViewController::Section& rows) {
+void LittleMediaPlayer::playListArrived(const std::vector<platform::Value>& rows) {
   if (rows.empty()) return;
   const platform::Value* tint = platform::find(rows[0], "tint");
   if (!tint) return;
@@ -416,8 +430,13 @@ void LittleMediaPlayer::loadMusicWithURL(const std::string& address) {
   auto asset = platform::MediaAsset::create(escaped);
   pendingAsset_ = asset;
   std::weak_ptr<LittleMediaPlayer> weak = sharedAs<LittleMediaPlayer>();
-  asset->loadValuesAsynchronously([weak, asset] {
-    if (auto self = weak.lock()) self->assetLoaded(asset);
+  // The player holds the loading track; the completion only looks it up, so
+  // a player that goes (or a newer track) lets the load end with it.
+  std::weak_ptr<platform::MediaAsset> loading = asset;
+  asset->loadValuesAsynchronously([weak, loading] {
+    auto self = weak.lock();
+    auto asset = loading.lock();
+    if (self && asset) self->assetLoaded(asset);
   });
 }
 
@@ -691,6 +710,8 @@ void LittleMediaPlayer::releaseSharedInstance() {
   removeTimeObserver();
   itemEndToken_.reset();
   playerTokens_.reset();
+  // A track still loading holds itself until it reports: stop it here.
+  if (pendingAsset_) pendingAsset_->cancelLoading();
   pendingAsset_.reset();
   MediaPlayerStreamer::sharedInstance()->removeObserver();
   MediaPlayerStreamer::destroyStreamer();

@@ -2,18 +2,19 @@
 // the application window above every screen and plays a business's music
 // list (downloaded from music_list.php, or handed over by a music screen)
 // through the shared audio player of MediaPlayerStreamer. Tracks whose
-// address holds ".mp4" play full screen in a movie player instead. The list
-// machinery of its base only downloads and parses the play list.
+// address holds ".mp4" play full screen in a movie player instead.
 #pragma once
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "framework/screens/AMMasterViewController.h"
+#include "framework/content/FeedLoad.h"
 #include "framework/media/LittleMediaPlayerView.h"
 #include "framework/media/MediaPlayerStreamer.h"
 #include "platform/services/media/MediaAsset.h"
 #include "platform/services/media/MoviePlayer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ViewController.h"
 
 namespace zv {
 
@@ -34,9 +35,9 @@ struct PlaybackFailure {
   static PlaybackFailure unplayable();
 };
 
-class LittleMediaPlayer : public AMMasterViewController, public PlayerItemStatusObserver {
+class LittleMediaPlayer : public platform::ViewController, public PlayerItemStatusObserver {
  public:
-  ZV_CLASS_NAME(LittleMediaPlayer, AMMasterViewController)
+  ZV_CLASS_NAME(LittleMediaPlayer, ViewController)
   static constexpr const char* kInterfaceFile = "LittleMediaPlayer";
   static constexpr const char* kTabletInterfaceFile = "LittleMediaPlayer-iPad";
   // The tag the grid container's drag leaves alone.
@@ -61,6 +62,9 @@ class LittleMediaPlayer : public AMMasterViewController, public PlayerItemStatus
   ~LittleMediaPlayer() override;
 
   // --- state
+  // The play list's address last asked for, and its download.
+  std::string feedURL;
+  FeedLoad feedLoad;
   platform::Value playList = platform::Value::array();
   int currentMusicIndex() const { return currentMusicIndex_; }
   std::shared_ptr<LittleMediaPlayerView> playerView;
@@ -113,12 +117,11 @@ class LittleMediaPlayer : public AMMasterViewController, public PlayerItemStatus
   void viewDidLoad() override;
   void viewDidUnload() override;
   bool shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) override;
-  void connectionDidFinishLoading(platform::UrlConnection* finished) override;
 
  private:
   static std::shared_ptr<LittleMediaPlayer>& slot();
   void startLoading(const std::string& url);
-  void playListArrived(const AMMasterViewController::Section& rows);
+  void playListArrived(const std::vector<platform::Value>& rows);
   void playMovie(const std::string& address);
   void movieExitedFullscreen();
   void assetLoaded(const std::shared_ptr<platform::MediaAsset>& asset);

@@ -3,7 +3,7 @@
 namespace zv {
 namespace {
 
-std::mutex& classMutex() {
+std::mutex& streamerClassMutex() {
   static std::mutex m;
   return m;
 }
@@ -19,7 +19,7 @@ std::shared_ptr<MediaPlayerStreamer>& slot() {
 std::shared_ptr<MediaPlayerStreamer> MediaPlayerStreamer::sharedInstance() { return sharedInstanceWithURL(""); }
 
 std::shared_ptr<MediaPlayerStreamer> MediaPlayerStreamer::sharedInstanceWithURL(const std::string& url) {
-  std::lock_guard lock(classMutex());
+  std::lock_guard lock(streamerClassMutex());
   if (!slot()) slot() = std::make_shared<MediaPlayerStreamer>(url);
   return slot();
 }
@@ -27,7 +27,7 @@ std::shared_ptr<MediaPlayerStreamer> MediaPlayerStreamer::sharedInstanceWithURL(
 void MediaPlayerStreamer::destroyStreamer() {
   std::shared_ptr<MediaPlayerStreamer> gone;
   {
-    std::lock_guard lock(classMutex());
+    std::lock_guard lock(streamerClassMutex());
     gone = std::move(slot());
     slot().reset();
   }

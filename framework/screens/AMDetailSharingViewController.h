@@ -13,6 +13,7 @@
 #include "framework/social/TwitterClient.h"
 #include "framework/screens/ViewControllerExtension.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/RotationListener.h"
 
 namespace zv {
 
@@ -21,7 +22,8 @@ class AMDetailSharingViewController : public AMDetailViewController,
                                       public platform::ActionSheetDelegate,
                                       public TwitterClientDelegate,
                                       public platform::MailComposeViewControllerDelegate,
-                                      public platform::MessageComposeViewControllerDelegate {
+                                      public platform::MessageComposeViewControllerDelegate,
+                                      public platform::RotationListener {
  public:
   ZV_CLASS_NAME(AMDetailSharingViewController, AMDetailViewController)
   using AMDetailViewController::AMDetailViewController;
@@ -61,7 +63,7 @@ class AMDetailSharingViewController : public AMDetailViewController,
 
   bool shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation) override { return true; }
   // Closes an open share sheet without acting on it.
-  virtual void willRotateToInterfaceOrientation(platform::InterfaceOrientation orientation, double duration);
+  void willRotateToInterfaceOrientation(platform::InterfaceOrientation orientation, double duration) override;
 
   void storeCachedTwitterOAuthData(const std::string& data, const std::string& username) override;
   std::optional<std::string> cachedTwitterOAuthDataForUsername(const std::string& username) override;

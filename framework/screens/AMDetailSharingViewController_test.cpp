@@ -8,6 +8,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/system/Device.h"
+#include "platform/services/system/DeviceRotation.h"
 #include "platform/services/compose/Outbox.h"
 #include "platform/services/store/SecureStore.h"
 #include "platform/services/testing/MimeReader.h"
@@ -126,9 +127,11 @@ TEST_F(SharingScreenTest, SheetOffersSmsOnlyWhereTheDeviceSendsTexts) {
   EXPECT_EQ(screen->facebookShares, 1) << "the Facebook button reaches the screen's hook";
 }
 
-TEST_F(SharingScreenTest, RotationClosesTheSheetWithoutAction) {
+TEST_F(SharingScreenTest, TurningTheTabletClosesTheSheetWithoutAction) {
+  platform::Device::setProfile(platform::DeviceProfile::tablet());
   screen->shareContent();
-  screen->willRotateToInterfaceOrientation(platform::InterfaceOrientation::LandscapeLeft, 0.3);
+  ASSERT_FALSE(platform::ActionSheet::visibleSheets().empty());
+  EXPECT_GE(platform::rotateDevice(platform::InterfaceOrientation::PortraitUpsideDown), 1);
   EXPECT_TRUE(platform::ActionSheet::visibleSheets().empty());
   EXPECT_EQ(presented(), nullptr);
   EXPECT_TRUE(platform::Outbox::list().empty());

@@ -1,9 +1,8 @@
 #include "framework/screens/AMDetailViewController.h"
 
 #include "framework/content/AMCache.h"
-#include "framework/screens/RefreshButton.h"
+#include "framework/screens/ScreenFeed.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/Url.h"
 #include "platform/ui/Screen.h"
 
 namespace zv {
@@ -11,9 +10,7 @@ namespace zv {
 AMDetailViewController::AMDetailViewController() = default;
 AMDetailViewController::AMDetailViewController(std::string layoutName) : ViewController(std::move(layoutName)) {}
 
-AMDetailViewController::~AMDetailViewController() {
-  if (connection) connection->cancel();
-}
+AMDetailViewController::~AMDetailViewController() = default;
 
 void AMDetailViewController::note(const std::string& message) const {
   if (logMessages) platform::logInfo(message);
@@ -33,15 +30,13 @@ bool AMDetailViewController::shouldAutorotateToInterfaceOrientation(platform::In
 }
 
 std::string AMDetailViewController::detailURL() const {
-  std::string query;
   if (!feedArgs) {
     const platform::Value* id = platform::find(masterData, "id");
-    query = "?id=" + platform::percentEncodeQueryComponent(id ? platform::stringValue(*id) : "");
-  } else {
-    for (const auto& [name, value] : *feedArgs) note("feedArgs: " + name + "  = " + value);
-    query = ContentRequest::query(*feedArgs);
+    // "?id=" even for a row without one: the server answers it as before.
+    return feedURL + ContentRequest::query({{"id", id ? platform::stringValue(*id) : ""}});
   }
-  return feedURL + query;
+  for (const auto& [name, value] : *feedArgs) note("feedArgs: " + name + "  = " + value);
+  return feedURL + ContentRequest::query(*feedArgs);
 }
 
 void AMDetailViewController::loadData(bool useCache) {
@@ -84,13 +79,12 @@ void AMDetailViewController::loadDataFromWeb(const std::string& url) {
     return;
   }
   activeDownload = platform::Data();
-  responseStatus_ = 0;
-  platform::UrlRequest request = ContentRequest::feedRequest(url);
   std::string agent = ContentRequest::userAgent();
-  request.setHeader(ContentRequest::kUserAgentHeader, agent);
   platform::logInfo("Setting agent to " + agent);
   connectionURL = url;
-  connection = platform::UrlConnection::start(std::move(request), weakAs<platform::UrlConnectionDelegate>());
+  // The load is this screen's member and ends with it: no call reaches a closed screen.
+  feedLoad.fromNetwork({url, cacheExpiry, {{ContentRequest::kUserAgentHeader, agent}}, std::nullopt},
+                       [this](const FeedResult& result) { feedArrived(result); });
 }
 
 bool AMDetailViewController::loadDataFromCache(const std::string& url) {
@@ -98,14 +92,13 @@ bool AMDetailViewController::loadDataFromCache(const std::string& url) {
     platform::logInfo("cacheExpiry is zero");
     return false;
   }
-  if (!AMCache::cachedDataExists(url, cacheExpiry)) return false;
-  auto stored = AMCache::loadDataFromCache(url);
-  if (!stored) return false;
-  activeDownload = std::move(*stored);
-  connectionDidFinishLoading(nullptr);
+  if (!feedLoad.fromCache({url, cacheExpiry, {}}, [this](const FeedResult& result) { feedArrived(result); }))
+    return false;
   note("Loaded data from cache");
   return true;
 }
+
+void AMDetailViewController::feedArrived(const FeedResult& result) { deliverFeedResult(*this, finished_, result); }
 
 platform::Value AMDetailViewController::errorDict(const std::string& message) {
   return platform::Value{{"error", message}};
@@ -127,31 +120,11 @@ std::shared_ptr<platform::TableViewCell> AMDetailViewController::makeDataCell(pl
   return cell;
 }
 
-void AMDetailViewController::showRefreshButton() {
-  if (cacheExpiry == 0 || !showReloadButton) return;
-  std::weak_ptr<AMDetailViewController> weak = sharedAs<AMDetailViewController>();
-  enableRefreshButton(*navigationItem(), [weak] {
-    if (auto self = weak.lock()) self->refreshData();
-  });
-}
+void AMDetailViewController::showRefreshButton() { showScreenRefreshButton(*this); }
 
-void AMDetailViewController::hideRefreshButton() {
-  if (cacheExpiry == 0 || !showReloadButton) return;
-  disableRefreshButton(*navigationItem());
-}
+void AMDetailViewController::hideRefreshButton() { hideScreenRefreshButton(*this); }
 
-void AMDetailViewController::didReceiveResponse(platform::UrlConnection& c, const platform::UrlResponse& response) {
-  if (isCurrent(c)) responseStatus_ = response.statusCode;
-}
-
-void AMDetailViewController::didReceiveData(platform::UrlConnection& c, const platform::Data& data) {
-  if (!isCurrent(c) || !activeDownload) return;
-  note("Connection received data");
-  *activeDownload += data;
-}
-
-void AMDetailViewController::didFailWithError(platform::UrlConnection& c, const platform::Error& error) {
-  if (!isCurrent(c)) return;
+void AMDetailViewController::didFailWithError(const platform::Error& error) {
   failLoad("Connection failed: " + error.message);
 }
 
@@ -164,29 +137,19 @@ void AMDetailViewController::failLoad(const std::string& message) {
 void AMDetailViewController::endLoad() {
   if (activityIndicator) activityIndicator->stopAnimating();
   showRefreshButton();
-  connection.reset();
   connectionURL.clear();
   activeDownload.reset();
 }
 
-void AMDetailViewController::connectionDidFinishLoading(platform::UrlConnection* finished) {
-  if (finished && !isCurrent(*finished)) return;
-  platform::Data text = activeDownload ? std::move(*activeDownload) : platform::Data();
-  auto reply = ContentRequest::parseReply(text);
-  if (finished) {
-    // An error page or a broken reply is a failed load, never stored.
-    if (!platform::isSuccessStatus(responseStatus_)) {
-      failLoad("Connection failed: " + ContentRequest::statusError(responseStatus_).message);
-      return;
-    }
-    if (!reply) {
-      failLoad("No data in feed");
-      return;
-    }
-    if (cacheExpiry != 0) AMCache::writeDataToCacheUsingString(connectionURL, text);
+void AMDetailViewController::connectionDidFinishLoading() {
+  if (!finished_) return;
+  const FeedResult& result = *finished_;
+  if (auto failed = replyFailure(result, "No data in feed")) {
+    failLoad(*failed);
+    return;
   }
-
-  const platform::Value* first = reply && reply->is_array() && !reply->empty() ? &(*reply)[0] : nullptr;
+  const platform::Value& reply = *result.reply;
+  const platform::Value* first = reply.is_array() && !reply.empty() ? &reply[0] : nullptr;
   if (first && first->is_object() && !first->empty()) {
     detailData = *first;
   } else {

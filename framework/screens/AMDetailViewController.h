@@ -1,7 +1,7 @@
 // Base of every screen that shows one item from the content server. A
 // subclass sets feedURL, feedArgs and cacheExpiry in its viewDidLoad before
 // calling this one, and shows detailData in populateFromDetail. The screen
-// owns its connection; the connection holds the screen weakly.
+// owns its feed load, which never calls a closed screen.
 #pragma once
 #include <map>
 #include <memory>
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "framework/content/ContentRequest.h"
-#include "platform/foundation/UrlConnection.h"
+#include "framework/content/FeedLoad.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/TableView.h"
@@ -17,7 +17,7 @@
 
 namespace zv {
 
-class AMDetailViewController : public platform::ViewController, public platform::UrlConnectionDelegate {
+class AMDetailViewController : public platform::ViewController {
  public:
   ZV_CLASS_NAME(AMDetailViewController, ViewController)
   AMDetailViewController();
@@ -34,7 +34,8 @@ class AMDetailViewController : public platform::ViewController, public platform:
   // Sent in name order; unset (not merely empty) sends "?id=" of masterData.
   std::optional<ContentRequest::Args> feedArgs;
   std::shared_ptr<platform::ActivityIndicatorView> activityIndicator;
-  std::shared_ptr<platform::UrlConnection> connection;
+  // The feed request under way (network or cache).
+  FeedLoad feedLoad;
   std::string connectionURL;
   // Set while a load is under way.
   std::optional<platform::Data> activeDownload;
@@ -73,25 +74,27 @@ class AMDetailViewController : public platform::ViewController, public platform:
   virtual void showRefreshButton();
   virtual void hideRefreshButton();
 
-  // Connection callbacks; connectionDidFinishLoading also ends a load
-  // served from the cache, with no connection.
-  void didReceiveResponse(platform::UrlConnection& connection, const platform::UrlResponse& response) override;
-  void didReceiveData(platform::UrlConnection& connection, const platform::Data& data) override;
-  void didFailWithError(platform::UrlConnection& connection, const platform::Error& error) override;
-  void didFinishLoading(platform::UrlConnection& connection) override { connectionDidFinishLoading(&connection); }
-  virtual void connectionDidFinishLoading(platform::UrlConnection* finished);
+  // The end of a load; an override calls the base's first.
+  // A reply arrived (from the network or the cache): detailData and
+  // populateFromDetail, or a failed load when the reply was an error page
+  // or not JSON (then populateFromDetail is not called).
+  virtual void connectionDidFinishLoading();
+  // Where the screen's FeedLoad hands its result: on to the two operations
+  // below. A caller with a reply of its own (a fuzz target) may hand one in.
+  void feedArrived(const FeedResult& result);
+  // The transport failed: detailData holds the message; nothing else changes.
+  virtual void didFailWithError(const platform::Error& error);
 
  protected:
   // Logged only with logMessages.
   void note(const std::string& message) const;
 
  private:
-  bool isCurrent(const platform::UrlConnection& c) const { return connection.get() == &c; }
   // A failed load: detailData holds the message, the screen keeps what it shows.
   void failLoad(const std::string& message);
   void endLoad();
 
-  int responseStatus_ = 0;
+  std::optional<FeedResult> finished_;
 };
 
 }  // namespace zv

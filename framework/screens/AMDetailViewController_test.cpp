@@ -6,6 +6,11 @@
 #include "framework/testing/BasesTestServer.h"
 #include "platform/foundation/Log.h"
 #include "platform/services/store/Bundle.h"
+#include "platform/ui/Driver.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "testing/Golden.h"
 #include "testing/TestEnvironment.h"
 
 using zv::AMCache;
@@ -37,9 +42,17 @@ class TestDetailScreen : public AMDetailViewController {
     AMDetailViewController::viewDidLoad();
   }
   void populateFromMaster() override { ++calls->master; }
-  void populateFromDetail() override { ++calls->detail; }
+  void populateFromDetail() override {
+    ++calls->detail;
+    if (!titleLabel) {
+      titleLabel = std::make_shared<platform::Label>(platform::Rect(10, 10, 300, 30));
+      view()->addSubview(titleLabel);
+    }
+    titleLabel->text = platform::stringValue(detailData, "title");
+  }
 
   std::shared_ptr<Calls> calls = std::make_shared<Calls>();
+  std::shared_ptr<platform::Label> titleLabel;
 
  private:
   std::string id_;
@@ -167,7 +180,7 @@ TEST_F(AMDetailViewControllerTest, FailedLoadKeepsTheScreenAndIsNotCached) {
         << c.name << ": " << screen->detailData.dump();
     EXPECT_FALSE(AMCache::cachedDataExists(itemURL("42"))) << c.name;
     EXPECT_FALSE(screen->activityIndicator->isAnimating()) << c.name;
-    EXPECT_FALSE(screen->connection) << c.name;
+    EXPECT_FALSE(screen->feedLoad.isLoading()) << c.name;
 
     // The refresh button retries once the server answers again.
     server.clearFaults();
@@ -235,4 +248,22 @@ TEST_F(AMDetailViewControllerTest, StepsAreLoggedOnlyWhenAsked) {
   EXPECT_TRUE(log.contains("feedArgs: id  = 42"));
   EXPECT_TRUE(log.contains("Detail URL: " + itemURL("42")));
   EXPECT_TRUE(log.contains("Loading data from web"));
+}
+
+TEST_F(AMDetailViewControllerTest, PersonSeesTheItemAndKeepsItWhenARefreshFails) {
+  auto window = std::make_shared<platform::Window>();
+  auto screen = std::make_shared<TestDetailScreen>("42");
+  screen->setTitle("Tour");
+  window->setRootViewController(std::make_shared<platform::NavigationController>(screen));
+  window->makeKeyAndVisible();
+  platform::Driver driver;
+  ASSERT_TRUE(runUntil([&] { return screen->calls->detail == 1; }));
+  EXPECT_GOLDEN(driver.tree(), "detail-loaded");
+
+  server.setFault("/iphone/item.php", zvserver::Fault::httpStatus(500));
+  ASSERT_TRUE(driver.tap("Refresh"));
+  ASSERT_TRUE(loadEnded(screen));
+  // The same tree: the item stays, the refresh button is back.
+  EXPECT_GOLDEN(driver.tree(), "detail-loaded");
+  EXPECT_EQ(screen->calls->detail, 1);
 }

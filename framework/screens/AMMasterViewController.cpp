@@ -1,6 +1,7 @@
 #include "framework/screens/AMMasterViewController.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -8,7 +9,7 @@
 
 #include "framework/content/AMCache.h"
 #include "framework/content/ContentRequest.h"
-#include "framework/screens/RefreshButton.h"
+#include "framework/screens/ScreenFeed.h"
 #include "platform/foundation/Log.h"
 
 namespace zv {
@@ -38,7 +39,7 @@ AMMasterViewController::AMMasterViewController() = default;
 AMMasterViewController::AMMasterViewController(std::string layoutName) : ViewController(std::move(layoutName)) {}
 
 AMMasterViewController::~AMMasterViewController() {
-  if (connection) connection->cancel();
+  dropFeedBackground();
   if (operationQueue) {
     operationQueue->cancelAllOperations();
     // Reads under way end on their own time-out at worst; the queue lets
@@ -147,12 +148,7 @@ bool AMMasterViewController::loadDataFromCache(const std::string& url) {
     platform::logInfo("cacheExpiry is zero");
     return false;
   }
-  if (!AMCache::cachedDataExists(url, cacheExpiry)) return false;
-  auto stored = AMCache::loadDataFromCache(url);
-  if (!stored) return false;
-  activeDownload = std::move(*stored);
-  connectionDidFinishLoading(nullptr);
-  return true;
+  return feedLoad.fromCache({url, cacheExpiry, {}}, [this](const FeedResult& result) { feedArrived(result); });
 }
 
 void AMMasterViewController::loadDataFromWeb(const std::string& url) {
@@ -162,12 +158,12 @@ void AMMasterViewController::loadDataFromWeb(const std::string& url) {
     return;
   }
   activeDownload = platform::Data();
-  responseStatus_ = 0;
-  if (connection) connection->cancel();
-  platform::UrlRequest request = ContentRequest::feedRequest(url);
   connectionURL = url;
-  connection = platform::UrlConnection::start(std::move(request), weakAs<platform::UrlConnectionDelegate>());
+  // The load is this screen's member and ends with it: no call reaches a closed screen.
+  feedLoad.fromNetwork({url, cacheExpiry, {}, std::nullopt}, [this](const FeedResult& result) { feedArrived(result); });
 }
+
+void AMMasterViewController::feedArrived(const FeedResult& result) { deliverFeedResult(*this, finished_, result); }
 
 void AMMasterViewController::showEmptyTable(const std::string& message) {
   tableIsEmpty = true;
@@ -175,33 +171,13 @@ void AMMasterViewController::showEmptyTable(const std::string& message) {
   if (masterTableView) masterTableView->reloadData();
 }
 
-void AMMasterViewController::showRefreshButton() {
-  if (cacheExpiry == 0 || !showReloadButton) return;
-  std::weak_ptr<AMMasterViewController> weak = sharedAs<AMMasterViewController>();
-  enableRefreshButton(*navigationItem(), [weak] {
-    if (auto self = weak.lock()) self->refreshData();
-  });
-}
+void AMMasterViewController::showRefreshButton() { showScreenRefreshButton(*this); }
 
-void AMMasterViewController::hideRefreshButton() {
-  if (cacheExpiry == 0 || !showReloadButton) return;
-  disableRefreshButton(*navigationItem());
-}
+void AMMasterViewController::hideRefreshButton() { hideScreenRefreshButton(*this); }
 
-// --- connection
+// --- the end of a load
 
-void AMMasterViewController::didReceiveResponse(platform::UrlConnection& c, const platform::UrlResponse& response) {
-  if (isCurrent(c)) responseStatus_ = response.statusCode;
-}
-
-void AMMasterViewController::didReceiveData(platform::UrlConnection& c, const platform::Data& data) {
-  if (!isCurrent(c) || !activeDownload) return;
-  note("Connection received data");
-  *activeDownload += data;
-}
-
-void AMMasterViewController::didFailWithError(platform::UrlConnection& c, const platform::Error& error) {
-  if (!isCurrent(c)) return;
+void AMMasterViewController::didFailWithError(const platform::Error& error) {
   failLoad("Connection failed: " + error.message);
 }
 
@@ -211,35 +187,23 @@ void AMMasterViewController::failLoad(const std::string& message) {
   if (activityIndicator) activityIndicator->stopAnimating();
   showRefreshButton();
   activeDownload.reset();
-  connection.reset();
   connectionURL.clear();
 }
 
-void AMMasterViewController::connectionDidFinishLoading(platform::UrlConnection* finished) {
-  if (finished && !isCurrent(*finished)) return;
-  // The body is read where it lies: a feed can be megabytes.
-  platform::Data text = activeDownload ? std::move(*activeDownload) : platform::Data();
-  if (logMessages) note("jsonString: " + text);
-  auto reply = ContentRequest::parseReply(text);
-  if (finished) {
-    // An error page or a broken reply is a failed load, never stored.
-    if (!platform::isSuccessStatus(responseStatus_)) {
-      failLoad("Connection failed: " + ContentRequest::statusError(responseStatus_).message);
-      return;
-    }
-    if (!reply) {
-      failLoad("Error: No data in feed");
-      return;
-    }
-    if (cacheExpiry != 0) AMCache::writeDataToCacheUsingString(connectionURL, text);
+void AMMasterViewController::connectionDidFinishLoading() {
+  if (!finished_) return;
+  const FeedResult& result = *finished_;
+  if (logMessages) note("jsonString: " + result.body);
+  if (auto failed = replyFailure(result, "Error: No data in feed")) {
+    failLoad(*failed);
+    return;
   }
-  connection.reset();
   connectionURL.clear();
   tableIsEmpty = false;
 
   std::vector<const platform::Value*> rows;
-  if (reply && reply->is_array())
-    for (const auto& element : *reply)
+  if (result.reply->is_array())
+    for (const auto& element : *result.reply)
       if (element.is_object()) rows.push_back(&element);
   if (rows.empty()) {
     note("No data in feed");
@@ -251,29 +215,85 @@ void AMMasterViewController::connectionDidFinishLoading(platform::UrlConnection*
   if (activityIndicator) activityIndicator->stopAnimating();
   showRefreshButton();
   activeDownload.reset();
-  connection.reset();
   platform::logInfo("Finished loading, master data " + std::to_string(masterData.size()));
   if (enableSearch) buildSearchBarIfNeeded(rows.size());
+  didFinishFeed(rows);
 }
 
 void AMMasterViewController::fillSections(const std::vector<const platform::Value*>& rows) {
+  // The reply stays whole for the finished-feed hook, so rows are copied once here.
   masterData.clear();
   masterSections.clear();
   if (!useSections) {
     masterSections.push_back(kDefaultSectionTitle);
     masterData.emplace_back();
-    for (const auto* row : rows) masterData[0].push_back(*row);
+    masterData[0].reserve(rows.size());
+    for (auto* row : rows) masterData[0].push_back(*row);
     return;
   }
-  for (const auto* row : rows) {
+  std::unordered_map<std::string, std::size_t> indexOfTitle;
+  for (auto* row : rows) {
     const platform::Value* value = platform::find(*row, sectionKey);
     std::string title = value ? platform::stringValue(*value) : "";
-    auto at = std::find(masterSections.begin(), masterSections.end(), title);
-    std::size_t index = static_cast<std::size_t>(at - masterSections.begin());
-    if (at == masterSections.end()) masterSections.push_back(title);
-    if (index >= masterData.size()) masterData.emplace_back();
-    masterData[index].push_back(*row);
+    auto [at, added] = indexOfTitle.try_emplace(title, masterSections.size());
+    if (added) {
+      masterSections.push_back(title);
+      masterData.emplace_back();
+    }
+    masterData[at->second].push_back(*row);
   }
+}
+
+// --- the feed background
+
+class AMMasterViewController::FeedBackgroundListener : public AsyncImageViewDelegate {
+ public:
+  explicit FeedBackgroundListener(AMMasterViewController& screen) : screen_(screen) {}
+  void finishedLoadingAnImage(AsyncImageView& view) override { screen_.feedBackgroundLoaded(view); }
+  void finishedLoadingAnImageWithImageSize(AsyncImageView&, platform::Size) override {}
+
+ private:
+  // The screen owns this listener and lets it go (and the loader with it) before it ends.
+  AMMasterViewController& screen_;
+};
+
+void AMMasterViewController::didFinishFeed(const std::vector<const platform::Value*>& rows) {
+  if (useFeedBackground && !rows.empty()) startFeedBackground(*rows.front());
+}
+
+void AMMasterViewController::startFeedBackground(const platform::Value& first) {
+  if (!platform::isNonEmptyString(first, "background") || !isViewLoaded()) return;
+  platform::Rect shown = view()->bounds();
+  auto loader = std::make_shared<AsyncImageView>(platform::Rect(0, 0, shown.width(), shown.height()), false);
+  loader->backgroundColor = platform::Color::clear();
+  loader->tag = kBackgroundTag;
+  dropFeedBackground();
+  backgroundListener_ = std::make_shared<FeedBackgroundListener>(*this);
+  loader->delegate = backgroundListener_;
+  backgroundImageView = loader;
+  // Rows already filled from this reply turn translucent now, not at the next reload.
+  if (masterTableView) masterTableView->reloadData();
+  loader->loadImageFromURL(platform::stringValue(first, "background"));
+}
+
+void AMMasterViewController::feedBackgroundLoaded(AsyncImageView& loaded) {
+  if (loaded.tag != kBackgroundTag) return;
+  if (masterTableView) {
+    masterTableView->backgroundColor = platform::Color::clear();
+    masterTableView->setBackgroundView(loaded.myImageView);
+  }
+  loaded.delegate.reset();
+}
+
+void AMMasterViewController::dropFeedBackground() {
+  if (backgroundImageView) backgroundImageView->delegate.reset();
+  backgroundImageView.reset();
+  backgroundListener_.reset();
+}
+
+void AMMasterViewController::viewDidUnload() {
+  ViewController::viewDidUnload();
+  dropFeedBackground();
 }
 
 // --- search

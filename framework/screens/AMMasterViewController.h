@@ -4,7 +4,7 @@
 // images loaded on the screen's own queue. A subclass sets feedURL (query
 // included), cacheExpiry and its cell class in its viewDidLoad before
 // calling this one, and fills cells in populateCell. The screen owns its
-// connection, table and image queue; both hold the screen weakly.
+// feed load, table and image queue; each holds the screen weakly.
 #pragma once
 #include <map>
 #include <memory>
@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "framework/content/FeedLoad.h"
 #include "framework/images/AMRemoteImageOperation.h"
+#include "framework/images/AsyncImageView.h"
+#include "framework/screens/RowColours.h"
 #include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/UrlConnection.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Image.h"
@@ -29,7 +31,7 @@ class AMMasterViewController : public platform::ViewController,
                                public platform::TableViewDataSource,
                                public platform::TableViewDelegate,
                                public platform::SearchBarDelegate,
-                               public platform::UrlConnectionDelegate {
+                               public RowColours {
  public:
   ZV_CLASS_NAME(AMMasterViewController, ViewController)
   using Section = std::vector<platform::Value>;
@@ -53,7 +55,8 @@ class AMMasterViewController : public platform::ViewController,
   std::string emptyTableMessage;
   std::shared_ptr<platform::Label> emptyTableLabel;
   std::shared_ptr<platform::TableViewCell> emptyTableCell;
-  std::shared_ptr<platform::UrlConnection> connection;
+  // The feed request under way (network or cache).
+  FeedLoad feedLoad;
   std::string connectionURL;
   // Set while a load is under way; a screen loading by itself sets it first
   // so the base starts no request.
@@ -86,11 +89,6 @@ class AMMasterViewController : public platform::ViewController,
   std::string localImageKey = "localImage";
   std::string remoteImageKey = "remoteImage";
   bool useAlternatingBackgroundColours = false;
-  platform::Color oddRowColour = platform::Color::whiteColor();
-  platform::Color evenRowColour = platform::Color::whiteColor();
-  bool useTextColours = false;
-  platform::Color oddRowTextColour = platform::Color::black();
-  platform::Color evenRowTextColour = platform::Color::black();
 
   static constexpr int kImageQueueWidth = 4;
   static constexpr const char* kDefaultSectionTitle = "Default section";
@@ -131,6 +129,7 @@ class AMMasterViewController : public platform::ViewController,
   bool shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) override;
   void viewWillAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
+  void viewDidUnload() override;
   void didReceiveMemoryWarning() override;
 
   // --- table (the list table and the search results table)
@@ -156,13 +155,26 @@ class AMMasterViewController : public platform::ViewController,
   void textDidChange(platform::SearchBar& searchBar, const std::string& searchText) override;
   void searchBarCancelButtonClicked(platform::SearchBar& searchBar) override;
 
-  // --- connection; connectionDidFinishLoading also ends a load served
-  // from the cache, with no connection.
-  void didReceiveResponse(platform::UrlConnection& connection, const platform::UrlResponse& response) override;
-  void didReceiveData(platform::UrlConnection& connection, const platform::Data& data) override;
-  void didFailWithError(platform::UrlConnection& connection, const platform::Error& error) override;
-  void didFinishLoading(platform::UrlConnection& connection) override { connectionDidFinishLoading(&connection); }
-  virtual void connectionDidFinishLoading(platform::UrlConnection* finished);
+  // --- the end of a load. An override calls the base's first.
+  // A reply arrived (from the network or the cache): shows its rows, or the
+  // message row when the reply was an error page or not JSON.
+  virtual void connectionDidFinishLoading();
+  // Where the screen's FeedLoad hands its result: on to the two operations
+  // above. A caller with a reply of its own (a fuzz target) may hand one in.
+  void feedArrived(const FeedResult& result);
+  // The transport failed: the message row with the error.
+  virtual void didFailWithError(const platform::Error& error);
+  // After connectionDidFinishLoading showed a good reply (rows or none): the
+  // hook a list screen overrides to dress the finished list. The base sets
+  // the feed's "background" behind the table when useFeedBackground is set.
+  virtual void didFinishFeed(const std::vector<const platform::Value*>& rows);
+  // The first row's "background" (an image URL or inline base64) becomes
+  // the table's background view once the feed has arrived.
+  bool useFeedBackground = false;
+  // Loads the feed background; made when a finished feed names one, kept
+  // until the view unloads. While it is set, rows are tinted half-transparent.
+  std::shared_ptr<AsyncImageView> backgroundImageView;
+  static constexpr int kBackgroundTag = 1999;
 
   // The row a table shows at indexPath (nullptr for none).
   const platform::Value* itemAt(const platform::TableView& tableView, platform::IndexPath indexPath) const;
@@ -173,9 +185,9 @@ class AMMasterViewController : public platform::ViewController,
   bool isSearchTable(const platform::TableView& tableView) const {
     return searchResultsTableView && &tableView == searchResultsTableView.get();
   }
+  void dropFeedBackground();
 
  private:
-  bool isCurrent(const platform::UrlConnection& c) const { return connection.get() == &c; }
   void failLoad(const std::string& message);
   void fillSections(const std::vector<const platform::Value*>& rows);
   void buildSearchBarIfNeeded(std::size_t rowCount);
@@ -185,7 +197,12 @@ class AMMasterViewController : public platform::ViewController,
   void cancelImageDownloads();
   void ensureImageQueue();
 
-  int responseStatus_ = 0;
+  void startFeedBackground(const platform::Value& first);
+  void feedBackgroundLoaded(AsyncImageView& loaded);
+  class FeedBackgroundListener;
+
+  std::optional<FeedResult> finished_;
+  std::shared_ptr<FeedBackgroundListener> backgroundListener_;
 };
 
 }  // namespace zv

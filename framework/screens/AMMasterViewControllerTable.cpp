@@ -14,7 +14,7 @@ namespace {
 
 constexpr double kMessageWidth = 280;
 
-std::shared_ptr<platform::Image> resourceImage(const std::string& name) {
+std::shared_ptr<platform::Image> tableResourceImage(const std::string& name) {
   auto path = platform::Bundle::mainBundle()->pathForResource(name, "");
   return path ? platform::Image::fromFile(*path) : nullptr;
 }
@@ -120,6 +120,17 @@ std::shared_ptr<platform::TableViewCell> AMMasterViewController::cellForRowAtInd
     cell->contentView()->backgroundColor = odd ? oddRowColour : evenRowColour;
   }
   populateCell(cell, *item, indexPath);
+  if (backgroundImageView) {
+    // Half-transparent rows over the feed background. Cells once took their
+    // table's colour, which is clear behind a picture; ours are white of
+    // their own, so the row says it itself.
+    auto tint = std::make_shared<platform::View>(cell->frame());
+    tint->backgroundColor = odd ? oddRowColour : evenRowColour;
+    tint->alpha = 0.5;
+    cell->setBackgroundView(tint);
+    cell->backgroundColor = platform::Color::clear();
+    cell->contentView()->backgroundColor = platform::Color::clear();
+  }
   if (useTextColours) {
     for (const auto& sub : cell->contentView()->subviews())
       if (auto label = std::dynamic_pointer_cast<platform::Label>(sub))
@@ -133,7 +144,7 @@ void AMMasterViewController::populateCell(const std::shared_ptr<platform::TableV
   cell->textLabel()->text = platform::stringValue(item, titleKey);
   if (auto& detail = cell->detailTextLabel()) detail->text = platform::stringValue(item, subtitleKey);
   cell->imageView()->image =
-      platform::isNonEmptyString(item, localImageKey) ? resourceImage(platform::stringValue(item, localImageKey)) : nullptr;
+      platform::isNonEmptyString(item, localImageKey) ? tableResourceImage(platform::stringValue(item, localImageKey)) : nullptr;
   if (platform::has(item, "titleLines"))
     cell->textLabel()->numberOfLines = static_cast<int>(platform::intValue(item, "titleLines"));
   if (cell->detailTextLabel() && platform::has(item, "subtitleLines"))
@@ -171,7 +182,7 @@ std::optional<platform::IndexPath> AMMasterViewController::willSelectRowAtIndexP
 void AMMasterViewController::didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) {
   note("Touched row: " + std::to_string(indexPath.row));
   tableView.deselectRowAtIndexPath(indexPath, true);
-  if (tableIsEmpty && indexPath.row == 0 && !connection) refreshData();
+  if (tableIsEmpty && indexPath.row == 0 && !feedLoad.isLoading()) refreshData();
 }
 
 }  // namespace zv

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "framework/content/AMCache.h"
+#include "framework/images/ImageQueues.h"
+#include "framework/store/ObjectStore.h"
 #include "framework/testing/BasesTestServer.h"
 #include "framework/testing/TestListScreen.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
+#include "testing/Golden.h"
 
 using platform::IndexPath;
 using platform::TableViewCellAccessoryType;
@@ -268,48 +272,47 @@ TEST_F(AMMasterViewControllerTest, PersonSeesTheMessageRowTapsItAndSeesTheRows) 
   window->makeKeyAndVisible();
   platform::Driver driver;
   ASSERT_TRUE(runUntil([&] { return screen->isViewLoaded() && screen->loadEnded(); }));
-  EXPECT_EQ(driver.tree(),
-            "Window (0,0,320,480)\n"
-            "  ContainerView <NavigationController> (0,20,320,460)\n"
-            "    View <TestListScreen> (0,44,320,416)\n"
-            "      TableView (0,0,320,416)\n"
-            "        TableViewCell (0,0,320,80)\n"
-            "          View (0,0,320,80)\n"
-            "            Label (0,0,320,76) \"Connection failed: The server answered with status 503.\\nTap here to retry\"\n"
-            "    NavigationBar (0,0,320,44)\n"
-            "      Label (83,0,154,44) \"Menu\"\n"
-            "      BarButtonView (242,7,73,30)\n"
-            "        Label (0,0,73,30) \"Refresh\"\n");
+  EXPECT_GOLDEN(driver.tree(), "list-failed");
 
   server.clearFaults();
   ASSERT_TRUE(driver.tap(std::string("Connection failed: The server answered with status 503.") + kRetry));
   ASSERT_TRUE(runUntil([&] { return screen->loadEnded() && !screen->tableIsEmpty; }));
-  EXPECT_EQ(driver.tree(),
-            "Window (0,0,320,480)\n"
-            "  ContainerView <NavigationController> (0,20,320,460)\n"
-            "    View <TestListScreen> (0,44,320,416)\n"
-            "      TableView (0,0,320,416)\n"
-            "        TableViewCell (0,0,320,44) [>]\n"
-            "          View (0,0,300,44)\n"
-            "            Label (10,2,280,22.2) \"Espresso\"\n"
-            "            Label (10,24.2,280,17.8) \"Short and strong\"\n"
-            "        TableViewCell (0,44,320,44)\n"
-            "          View (0,0,320,44)\n"
-            "            Label (10,2,300,22.2) \"Opening hours\"\n"
-            "            Label (10,24.2,300,17.8) \"7:00 to 19:00\"\n"
-            "        TableViewCell (0,88,320,44) [>]\n"
-            "          View (0,0,300,44)\n"
-            "            Label (10,0,280,44) \"Café au lait\"\n"
-            "        TableViewCell (0,132,320,44) [>]\n"
-            "          View (0,0,300,44)\n"
-            "            Label (10,0,280,44) \"Croissant\"\n"
-            "    NavigationBar (0,0,320,44)\n"
-            "      Label (83,0,154,44) \"Menu\"\n"
-            "      BarButtonView (242,7,73,30)\n"
-            "        Label (0,0,73,30) \"Refresh\"\n");
+  EXPECT_GOLDEN(driver.tree(), "list-loaded");
   // The row without an id takes no touch; a row with one opens.
   const int selections = screen->calls->selections;
   EXPECT_FALSE(driver.tap("Opening hours"));
   ASSERT_TRUE(driver.tap("Croissant"));
   EXPECT_EQ(screen->calls->selections, selections + 1);
+}
+
+TEST_F(AMMasterViewControllerTest, AListAsksOnlyForTheFeedBackgroundToShowIt) {
+  // The shell's picture queues, which the background loads on.
+  auto low = std::make_shared<platform::OperationQueue>();
+  auto high = std::make_shared<platform::OperationQueue>();
+  zv::ObjectStore::objectStore().setObject(low, zv::ImageQueues::kLowPriorityQueue);
+  zv::ObjectStore::objectStore().setObject(high, zv::ImageQueues::kHighPriorityQueue);
+  auto window = std::make_shared<platform::Window>();
+  auto screen = std::make_shared<TestListScreen>("list_background", [](TestListScreen& s) {
+    s.useFeedBackground = true;
+    s.oddRowColour = platform::Color::rgba(1, 0, 0);
+    s.evenRowColour = platform::Color::rgba(0, 0, 1);
+  });
+  screen->setTitle("Menu");
+  window->setRootViewController(std::make_shared<platform::NavigationController>(screen));
+  window->makeKeyAndVisible();
+  platform::Driver driver;
+  ASSERT_TRUE(runUntil([&] { return screen->isViewLoaded() && screen->masterTableView->backgroundView(); }));
+  EXPECT_EQ(screen->masterTableView->backgroundColor, platform::Color::clear());
+  auto first = screen->masterTableView->cellForRowAtIndexPath({0, 0});
+  ASSERT_TRUE(first && first->backgroundView());
+  EXPECT_EQ(first->backgroundView()->alpha, 0.5);
+  EXPECT_EQ(first->backgroundView()->backgroundColor, screen->oddRowColour);
+  EXPECT_GOLDEN(driver.tree(), "list-feed-background");
+
+  // A closed list lets its background download go without hearing from it.
+  std::weak_ptr<TestListScreen> gone = screen;
+  window->setRootViewController(nullptr);
+  screen.reset();
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_TRUE(gone.expired());
 }

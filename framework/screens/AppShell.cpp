@@ -4,19 +4,19 @@
 namespace zv {
 namespace {
 
-std::shared_ptr<AppDelegateOperations>& slot() {
+std::shared_ptr<AppDelegateOperations>& delegateSlot() {
   static std::shared_ptr<AppDelegateOperations> delegate;
   return delegate;
 }
 
 }  // namespace
 
-std::shared_ptr<AppDelegateOperations> appDelegate() { return slot(); }
+std::shared_ptr<AppDelegateOperations> appDelegate() { return delegateSlot(); }
 
-void setAppDelegate(std::shared_ptr<AppDelegateOperations> delegate) { slot() = std::move(delegate); }
+void setAppDelegate(std::shared_ptr<AppDelegateOperations> delegate) { delegateSlot() = std::move(delegate); }
 
 std::shared_ptr<RootControllerValues> rootController() {
-  auto delegate = slot();
+  auto delegate = delegateSlot();
   return delegate ? delegate->rootViewController() : nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/screens/RowColours.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/Geometry.h"
 
@@ -28,7 +29,7 @@ class ZembraaAppDatabase;
 
 // The root controller's values shared with screens, derived from the
 // settings record when the configuration loads.
-class RootControllerValues {
+class RootControllerValues : public RowColours {
  public:
   virtual ~RootControllerValues() = default;
 
@@ -36,11 +37,6 @@ class RootControllerValues {
   std::optional<platform::Color> tintColor;
   bool showAds = false;
   bool useAlternatingRowColours = false;
-  platform::Color evenRowColour = platform::Color::whiteColor();
-  platform::Color oddRowColour = platform::Color::whiteColor();
-  bool useTextColours = false;
-  platform::Color evenRowTextColour = platform::Color::black();
-  platform::Color oddRowTextColour = platform::Color::black();
   platform::Color navigationTextColor = platform::Color::whiteColor();
   platform::Color navigationTextShadowColor = platform::Color::black().withAlpha(0.5);
   long long musicControllerTabId = 0;

@@ -63,13 +63,13 @@ void PullToRefreshTableViewController::endRefreshIfLoadEnded() {
   if (!activeDownload) doneLoadingTableViewData();
 }
 
-void PullToRefreshTableViewController::didFailWithError(platform::UrlConnection& c, const platform::Error& error) {
-  ParentTableViewController::didFailWithError(c, error);
+void PullToRefreshTableViewController::didFailWithError(const platform::Error& error) {
+  ParentTableViewController::didFailWithError(error);
   endRefreshIfLoadEnded();
 }
 
-void PullToRefreshTableViewController::connectionDidFinishLoading(platform::UrlConnection* finished) {
-  ParentTableViewController::connectionDidFinishLoading(finished);
+void PullToRefreshTableViewController::connectionDidFinishLoading() {
+  ParentTableViewController::connectionDidFinishLoading();
   endRefreshIfLoadEnded();
 }
 

@@ -44,8 +44,8 @@ class PullToRefreshTableViewController : public ParentTableViewController, publi
   // next double quote or the end; nothing when the text has no such tag.
   static std::optional<std::string> getFirstImageUrl(const std::string& html);
 
-  void didFailWithError(platform::UrlConnection& connection, const platform::Error& error) override;
-  void connectionDidFinishLoading(platform::UrlConnection* finished) override;
+  void didFailWithError(const platform::Error& error) override;
+  void connectionDidFinishLoading() override;
 
  private:
   void endRefreshIfLoadEnded();

@@ -1,9 +1,9 @@
 #include "framework/screens/TabScreenRegistry.h"
 
 #include <algorithm>
+#include <set>
 
 #include "framework/screens/AMMasterViewController.h"
-#include "framework/helpers/Commons.h"
 #include "platform/services/system/Device.h"
 
 namespace zv {
@@ -14,12 +14,8 @@ namespace {
 void listScreenRow(AMMasterViewController& screen, const TabScreenRegistry::Tab& tab) {
   const RootControllerValues& root = tab.root;
   screen.useAlternatingBackgroundColours = true;
-  screen.evenRowColour = root.evenRowColour;
-  screen.oddRowColour = root.oddRowColour;
-  screen.useTextColours = root.useTextColours;
-  screen.evenRowTextColour = root.evenRowTextColour;
-  screen.oddRowTextColour = root.oddRowTextColour;
-  if (root.showAds && Commons::adsVisibleOnClass(screen))
+  screen.takeRowColours(root);
+  if (root.showAds && !TabScreenRegistry::isAdFree(screen))
     screen.masterTableFrame =
         platform::Device::isPad() ? platform::Rect(0, 0, 768, 845) : platform::Rect(0, 0, 320, 317);
 }
@@ -46,9 +42,45 @@ bool TabScreenRegistry::contains(const std::string& name) {
   return std::any_of(all.begin(), all.end(), [&](const Entry& e) { return e.screenClass && e.name == name; });
 }
 
+std::vector<std::string> TabScreenRegistry::names() {
+  std::vector<std::string> out;
+  for (const auto& entry : entries())
+    if (entry.screenClass) out.push_back(entry.name);
+  return out;
+}
+
 std::shared_ptr<platform::ViewController> TabScreenRegistry::create(const std::string& name) {
-  if (!contains(name)) return nullptr;
-  return platform::ClassRegistry::shared().createAs<platform::ViewController>(name);
+  std::function<std::shared_ptr<platform::ViewController>()> make;
+  for (const auto& entry : entries())
+    if (entry.screenClass && entry.name == name) make = entry.create;
+  // Called outside the walk: a maker may register (and so move) entries.
+  return make ? make() : nullptr;
+}
+
+bool TabScreenRegistry::isKindOf(const std::string& name, const std::string& ancestor) {
+  if (!contains(name)) return false;
+  auto parentOf = [](const std::string& n) -> std::string {
+    for (const auto& entry : entries())
+      if (entry.screenClass && entry.name == n) return entry.parent;
+    return "";
+  };
+  std::set<std::string> seen;  // a registration loop must not hang the question
+  for (std::string n = name; !n.empty() && seen.insert(n).second; n = parentOf(n))
+    if (n == ancestor) return true;
+  return false;
+}
+
+std::vector<std::string>& TabScreenRegistry::adFree() {
+  static std::vector<std::string> names;
+  return names;
+}
+
+void TabScreenRegistry::markAdFree(const std::string& name) {
+  if (std::find(adFree().begin(), adFree().end(), name) == adFree().end()) adFree().push_back(name);
+}
+
+bool TabScreenRegistry::isAdFree(const platform::Responder& screen) {
+  return std::any_of(adFree().begin(), adFree().end(), [&](const std::string& name) { return screen.isKindOf(name); });
 }
 
 void TabScreenRegistry::applyRows(platform::ViewController& screen, const Tab& tab) {
@@ -65,9 +97,7 @@ std::optional<long long> TabScreenRegistry::tabIdOf(const platform::ViewControll
 
 void TabScreenRegistry::remove(const std::string& name) {
   auto& all = entries();
-  auto before = all.size();
   std::erase_if(all, [&](const Entry& e) { return e.screenClass && e.name == name; });
-  if (all.size() != before) platform::ClassRegistry::shared().remove(name);
 }
 
 }  // namespace zv

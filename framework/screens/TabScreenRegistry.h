@@ -1,8 +1,11 @@
-// The screen classes a tab descriptor may name, each with its row: what the
-// screen factory sets on a new screen of that class (or of a subclass) from
-// the descriptor and the root controller. A feature registers each of its
-// tab screen classes once at start-up; a name nobody registered is never
-// instantiated. Process-wide, main thread only.
+// The one registry of screen classes: every class a tab descriptor may name,
+// each with its row, what the screen factory sets on a new screen of that
+// class (or of a subclass) from the descriptor and the root controller.
+// Each screen class registers itself once, from its own file, through a
+// registration function its folder's start-up calls; a name nobody
+// registered is never instantiated. The platform's ClassRegistry takes no
+// screens (views and cells only), so a screen cannot be registered where
+// the factory never looks. Process-wide, main thread only.
 #pragma once
 #include <functional>
 #include <memory>
@@ -13,7 +16,6 @@
 
 #include "framework/screens/AppShell.h"
 #include "platform/foundation/Value.h"
-#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/ViewController.h"
 
 namespace zv {
@@ -43,27 +45,42 @@ class TabScreenRegistry {
   template <class T>
   using Row = std::function<void(T& screen, const Tab& tab)>;
 
-  // Registers class T, made with its default constructor, under name (and in
-  // the platform's class registry with parent, for is-kind-of by name). T
-  // has an integer member tab_id, as every tab screen does. A class without
-  // a row gets only what every tab screen gets. Registering a name again
-  // replaces it.
+  // Registers class T under name, with parent (the class it derives from)
+  // for is-kind-of by name. T is made by make, else by its default
+  // constructor; its integer member tab_id, which every tab screen has, is
+  // what tabIdOf reads. A class without a row gets only what every tab screen gets.
+  // Registering a name again replaces it.
   template <class T>
-  static void add(const std::string& name, const std::string& parent, Row<T> row = {}) {
+  static void add(const std::string& name, const std::string& parent, Row<T> row = {},
+                  std::function<std::shared_ptr<T>()> make = {}) {
     static_assert(std::is_base_of_v<platform::ViewController, T>, "a tab screen is a view controller");
-    platform::ClassRegistry::shared().add(name, parent, [] { return std::make_shared<T>(); });
     Entry entry;
     entry.name = name;
+    entry.parent = parent;
     entry.screenClass = true;
+    if (make)
+      entry.create = [make = std::move(make)]() -> std::shared_ptr<platform::ViewController> { return make(); };
+    else if constexpr (std::is_default_constructible_v<T>)
+      entry.create = []() -> std::shared_ptr<platform::ViewController> { return std::make_shared<T>(); };
     entry.apply = typedRow(std::move(row));
-    entry.tabId = [](const platform::ViewController& screen) -> std::optional<long long> {
-      if (auto* typed = dynamic_cast<const T*>(&screen)) return static_cast<long long>(typed->tab_id);
-      return std::nullopt;
-    };
+    if constexpr (requires(const T& t) { t.tab_id; }) {
+      entry.tabId = [](const platform::ViewController& screen) -> std::optional<long long> {
+        if (auto* typed = dynamic_cast<const T*>(&screen)) return static_cast<long long>(typed->tab_id);
+        return std::nullopt;
+      };
+    }
     addEntry(std::move(entry));
   }
 
   static bool contains(const std::string& name);
+  // Every registered screen class, in registration order.
+  static std::vector<std::string> names();
+  // True when name is ancestor or derives from it through registered parents.
+  static bool isKindOf(const std::string& name, const std::string& ancestor);
+  // A screen of this class (or of a subclass) never shows the ad banner.
+  // The class's own registration says so.
+  static void markAdFree(const std::string& name);
+  static bool isAdFree(const platform::Responder& screen);
   // A new screen of a registered tab screen class; nullptr for any other name.
   static std::shared_ptr<platform::ViewController> create(const std::string& name);
   // Applies, in the order they were added, every row whose class the screen
@@ -78,7 +95,9 @@ class TabScreenRegistry {
  private:
   struct Entry {
     std::string name;
+    std::string parent;
     bool screenClass = false;
+    std::function<std::shared_ptr<platform::ViewController>()> create;
     std::function<void(platform::ViewController&, const Tab&)> apply;
     std::function<std::optional<long long>(const platform::ViewController&)> tabId;
   };
@@ -92,6 +111,7 @@ class TabScreenRegistry {
   }
   static void addEntry(Entry entry);
   static std::vector<Entry>& entries();
+  static std::vector<std::string>& adFree();
 };
 
 }  // namespace zv

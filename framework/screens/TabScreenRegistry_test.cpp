@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/screens/AMMasterViewController.h"
+#include "platform/ui/ClassRegistry.h"
 
 namespace zv {
 namespace {
@@ -48,20 +49,27 @@ struct Registered {
   }
 };
 
+class SomeCell : public platform::TableViewCell {
+ public:
+  ZV_CLASS_NAME(SomeCell, TableViewCell)
+};
+
 TEST(TabScreenRegistry, MakesOnlyRegisteredTabScreenClasses) {
   Registered registered;
-  // A class the platform registry knows that is no tab screen.
-  platform::ClassRegistry::shared().add("SomeCell", "TableViewCell", [] { return std::make_shared<BaseScreen>(); });
+  // A class the platform's view registry knows, which is no tab screen.
+  platform::ClassRegistry::shared().add<SomeCell>("SomeCell", "TableViewCell");
 
   EXPECT_NE(std::dynamic_pointer_cast<DerivedScreen>(TabScreenRegistry::create("DerivedScreen")), nullptr);
   EXPECT_EQ(TabScreenRegistry::create("SomeCell"), nullptr);
   EXPECT_EQ(TabScreenRegistry::create("NoSuchViewController"), nullptr);
   EXPECT_EQ(TabScreenRegistry::create(""), nullptr);
-  EXPECT_TRUE(platform::ClassRegistry::shared().isKindOf("DerivedScreen", "BaseScreen"));
+  EXPECT_TRUE(TabScreenRegistry::isKindOf("DerivedScreen", "BaseScreen"));
+  EXPECT_TRUE(TabScreenRegistry::isKindOf("DerivedScreen", "ViewController"));
+  EXPECT_FALSE(TabScreenRegistry::isKindOf("BaseScreen", "DerivedScreen"));
 
   TabScreenRegistry::remove("DerivedScreen");
   EXPECT_EQ(TabScreenRegistry::create("DerivedScreen"), nullptr);
-  EXPECT_FALSE(platform::ClassRegistry::shared().contains("DerivedScreen"));
+  EXPECT_FALSE(TabScreenRegistry::contains("DerivedScreen"));
   platform::ClassRegistry::shared().remove("SomeCell");
 }
 

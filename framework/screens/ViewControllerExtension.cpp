@@ -11,11 +11,11 @@
 namespace zv {
 namespace {
 
-std::string setting(const std::string& key) {
+std::string sharingSetting(const std::string& key) {
   return platform::stringValue(platform::UserDefaults::standard().objectForKey("settings"), key);
 }
 
-std::string trimmedBase(std::string base) {
+std::string sharingTrimmedBase(std::string base) {
   while (!base.empty() && base.back() == '/') base.pop_back();
   return base;
 }
@@ -63,13 +63,13 @@ void ViewControllerExtension::postToFacebook(const platform::Value& item) {
     post->facebookTitle =
         utf8DataWithFormat("Check out the %@ iPhone app %@", platform::stringValue(item, "name"), storeURL);
     post->facebookTargetURL = storeURL;
-    std::string server = trimmedBase(ContentRequest::baseAddress());
-    std::string appId = setting("AppID");
+    std::string server = sharingTrimmedBase(ContentRequest::baseAddress());
+    std::string appId = sharingSetting("AppID");
     if (!server.empty() && !appId.empty()) post->facebookImageURL = server + "/icon/" + appId + ".png";
   } else {
     post->facebookTitle =
         utf8DataWithFormat(localizedString("I just checked into %@ using their mobile app, check it out! %@"),
-                           setting("AppName"), setting("AppStoreURL"));
+                           sharingSetting("AppName"), sharingSetting("AppStoreURL"));
   }
   posts_.push_back({post, true});
   post->publishPostWithPostType(selfAsDelegate());
@@ -80,7 +80,7 @@ void ViewControllerExtension::postImageToFacebook(const std::shared_ptr<platform
   auto post = FBFeedPost::initWithPhoto();
   post->caption =
       utf8DataWithFormat(localizedString("I just looked at this photo at %@ using their mobile app, check it out! %@"),
-                         setting("AppName"), setting("AppStoreURL"));
+                         sharingSetting("AppName"), sharingSetting("AppStoreURL"));
   post->image = image;
   posts_.push_back({post, true});
   post->publishPostWithPostType(selfAsDelegate());

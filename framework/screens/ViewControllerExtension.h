@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/social/FBFeedPost.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/ValueFwd.h"
 
 namespace platform {
 class Image;

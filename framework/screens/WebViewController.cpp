@@ -10,6 +10,7 @@
 #include "framework/content/StringsBundle.h"
 #include "framework/screens/TabScreenRegistry.h"
 #include "framework/social/TellAFriend.h"
+#include "platform/foundation/Strings.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/system/Application.h"
@@ -28,11 +29,6 @@ bool tabBarLayout() {
   return !shell || shell->olderVersionOfApp();
 }
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
-
 // The scheme of a link, lower case; empty when it has none.
 std::string schemeOf(const std::string& url) {
   auto colon = url.find(':');
@@ -41,13 +37,13 @@ std::string schemeOf(const std::string& url) {
     unsigned char c = static_cast<unsigned char>(url[i]);
     if (!(std::isalnum(c) || c == '+' || c == '-' || c == '.')) return "";
   }
-  return lower(url.substr(0, colon));
+  return platform::asciiLowercase(url.substr(0, colon));
 }
 
 bool isStoreLink(const std::string& url) {
   auto parsed = platform::Url::parse(url);
   if (!parsed || (parsed->scheme != "http" && parsed->scheme != "https")) return false;
-  std::string host = lower(parsed->host);
+  std::string host = platform::asciiLowercase(parsed->host);
   std::string suffix = std::string(".") + WebViewController::kStoreDomain;
   return host.size() > suffix.size() && host.compare(host.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
@@ -60,6 +56,7 @@ void WebViewController::registerClass() {
   TabScreenRegistry::add<WebViewController>(
       "WebViewController", "AMDetailSharingViewController",
       [](WebViewController& screen, const TabScreenRegistry::Tab& tab) { screen.setPropertiesFromTab(tab.descriptor); });
+  TabScreenRegistry::markAdFree("WebViewController");
 }
 
 void WebViewController::setPropertiesFromTab(const platform::Value& tab) {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "framework/screens/AMDetailSharingViewController.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/ValueFwd.h"
 #include "platform/services/web/WebView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Toolbar.h"

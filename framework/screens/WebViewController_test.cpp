@@ -110,8 +110,11 @@ TEST_F(WebViewScreenTest, TheDemoWebTabShowsItsPageAndItsLinksLeaveForTheSystem)
   EXPECT_FALSE(platform::Application::shared().isNetworkActivityIndicatorVisible());
   EXPECT_EQ(web.backgroundColor, platform::Color::clear());
 
-  // A page of the same site opens inside; going back returns.
-  ASSERT_TRUE(web.tapLink("Opening times"));
+  // A page of the same site opens inside, by a tap on the link where it
+  // shows on the laid-out page; going back returns.
+  ASSERT_TRUE(driver.scroll(0, 1000).ok);
+  auto tapped = driver.tap("Opening times");
+  ASSERT_TRUE(tapped.ok) << tapped.message;
   waitForPage(*screen);
   EXPECT_EQ(web.pageTitle(), "Opening times");
   screen->goBack();
@@ -135,7 +138,11 @@ TEST_F(WebViewScreenTest, TheDemoWebTabShowsItsPageAndItsLinksLeaveForTheSystem)
     ASSERT_TRUE(web.tapLink(c.link));
     waitForPage(*screen);
     EXPECT_EQ(openedUrls(), std::vector<std::string>{c.opened});
-    EXPECT_EQ(server().requests().size(), requests) << "the link itself is never fetched";
+    // The page's own pictures may still arrive; the link itself is never fetched.
+    auto made = server().requests();
+    for (std::size_t i = requests; i < made.size(); ++i) {
+      EXPECT_FALSE(made[i].path.ends_with(".html")) << made[i].path;
+    }
     if (c.pageText) {
       EXPECT_NE(web.pageText().find(c.pageText), std::string::npos) << web.pageText();
       screen->goBack();

@@ -4,12 +4,13 @@
 #include "framework/social/SocialSettings.h"
 #include "framework/social/WebAuthSession.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Value.h"
 #include "platform/foundation/Url.h"
 
 namespace zv {
 namespace {
 
-std::string trimmedBase(std::string base) {
+std::string facebookTrimmedBase(std::string base) {
   while (!base.empty() && base.back() == '/') base.pop_back();
   return base;
 }
@@ -53,7 +54,7 @@ void FacebookClient::authorize(const std::string& appId, const std::vector<std::
   });
   dialog_->show();
   dialog_->showLoading();
-  if (appId.empty() || trimmedBase(dialogBaseURL).empty()) {
+  if (appId.empty() || facebookTrimmedBase(dialogBaseURL).empty()) {
     platform::RunLoop::main().post([weak] {
       if (auto self = weak.lock(); self && self->dialog_) self->endLogin(false, false);
     });
@@ -75,7 +76,7 @@ void FacebookClient::authorize(const std::string& appId, const std::vector<std::
     }
   });
   dialog_->webView->setDelegate(webAuth_);
-  webAuth_->load(trimmedBase(dialogBaseURL) + "/dialog/oauth?" +
+  webAuth_->load(facebookTrimmedBase(dialogBaseURL) + "/dialog/oauth?" +
                  platform::buildQuery({{"client_id", appId},
                                        {"redirect_uri", kFacebookRedirectURI},
                                        {"scope", joined(permissions)},
@@ -139,7 +140,7 @@ std::shared_ptr<FacebookRequest> FacebookClient::requestWithGraphPath(const std:
     self->inFlight_.erase(request);
     request->deliver(result);
   };
-  if (trimmedBase(graphBaseURL).empty()) {
+  if (facebookTrimmedBase(graphBaseURL).empty()) {
     HttpResult notConfigured;
     notConfigured.error = platform::Error{kFacebookErrorDomain, 0, "No Graph API address is set"};
     platform::RunLoop::main().post([finish, notConfigured] { finish(notConfigured); });

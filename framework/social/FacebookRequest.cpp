@@ -1,6 +1,7 @@
 #include "framework/social/FacebookRequest.h"
 
 #include "platform/foundation/Url.h"
+#include "platform/foundation/Value.h"
 #include "platform/ui/Image.h"
 
 namespace zv {

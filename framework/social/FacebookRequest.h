@@ -8,7 +8,7 @@
 
 #include "framework/content/HttpExchange.h"
 #include "platform/foundation/Error.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/ValueFwd.h"
 
 namespace platform {
 class Image;

@@ -9,6 +9,7 @@
 
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Strings.h"
 #include "platform/foundation/Url.h"
 
 namespace zv {
@@ -18,8 +19,7 @@ using platform::percentEncodeQueryComponent;
 std::string OAuthSigner::baseStringUri(const std::string& url) {
   auto parsed = platform::Url::parse(url);
   if (!parsed) return "";
-  std::string host = parsed->host;
-  std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::string host = platform::asciiLowercase(parsed->host);
   std::string out = parsed->scheme + "://" + host;
   bool defaultPort = parsed->port == 0 || (parsed->scheme == "http" && parsed->port == 80) ||
                      (parsed->scheme == "https" && parsed->port == 443);
@@ -97,11 +97,7 @@ std::string OAuthSigner::authorizationHeader(const OAuthParams& protocolParams) 
 OAuthParams OAuthSigner::parseAuthorizationHeader(const std::string& header) {
   OAuthParams out;
   std::string_view text = header;
-  if (text.size() < 6 || !std::equal(text.begin(), text.begin() + 6, "OAuth ", [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-      })) {
-    return out;
-  }
+  if (text.size() < 6 || !platform::equalsIgnoringAsciiCase(text.substr(0, 6), "OAuth ")) return out;
   text.remove_prefix(6);
   while (!text.empty()) {
     while (!text.empty() && (text.front() == ' ' || text.front() == ',' || text.front() == '\t' ||

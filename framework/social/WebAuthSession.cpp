@@ -9,7 +9,7 @@ constexpr int kMaxHops = 10;
 
 platform::Error authError(int code, std::string message) { return {kWebAuthErrorDomain, code, std::move(message)}; }
 
-std::string schemeOf(const std::string& url) {
+std::string authSchemeOf(const std::string& url) {
   auto parsed = platform::Url::parse(url);
   return parsed ? parsed->scheme : "";
 }
@@ -113,7 +113,7 @@ void WebAuthSession::step(platform::UrlRequest request, int hopsLeft) {
       platform::UrlRequest next;
       next.url = resolve(url, location);
       // Reaching the callback fetches nothing; any other step down from https would.
-      if (schemeOf(url) == "https" && schemeOf(next.url) != "https" &&
+      if (authSchemeOf(url) == "https" && authSchemeOf(next.url) != "https" &&
           next.url.rfind(self->callbackPrefix_, 0) != 0) {
         self->finish({Outcome::Kind::Failed, next.url, "",
                       authError(platform::kUrlErrorUnsupportedURL,

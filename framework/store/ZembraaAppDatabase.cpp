@@ -3,6 +3,7 @@
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Value.h"
 
 namespace zv {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/foundation/Error.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/ValueFwd.h"
 #include "platform/services/store/FetchedResultsController.h"
 #include "platform/services/store/RecordStore.h"
 

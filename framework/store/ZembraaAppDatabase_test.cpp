@@ -7,6 +7,7 @@
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Value.h"
 
 using platform::Value;
 using zv::ZembraaAppDatabase;
@@ -145,4 +146,46 @@ TEST(ZembraaAppDatabase, UnopenableStoreIsReportedNotFatal) {
   db.addQRCodeObject("x");
   EXPECT_TRUE(db.lastError().has_value());
   EXPECT_EQ(platform::files::read(file).value_or(""), "this is not a database, but it is the user's file");
+}
+
+TEST(ZembraaAppDatabase, AStoreOfAnOlderModelOpensWithItsRecordsAndTakesTheNewOnes) {
+  using platform::AttributeType;
+  const auto file = ZembraaAppDatabase::applicationDocumentsDirectory() / "ZembraaAppDatabase.sqlite";
+  {
+    // An earlier release: coupons without redemption or check-in date, the
+    // scan history, nothing else.
+    platform::RecordModel older;
+    older.add(platform::EntityDescription{
+        "Coupons", {{"coupons_id", AttributeType::String}, {"checkin_target", AttributeType::String}}});
+    older.add(platform::EntityDescription{"QRCodeHistory", {{"text", AttributeType::String}}});
+    auto opened = platform::RecordStore::open(file, older);
+    ASSERT_TRUE(opened.store) << (opened.error ? opened.error->message : "");
+    auto coupon = opened.store->insertNewObject("Coupons");
+    coupon->setValue("coupons_id", std::string("42"));
+    coupon->setValue("checkin_target", std::string("3"));
+    opened.store->insertNewObject("QRCodeHistory")->setValue("text", std::string("scanned before"));
+    ASSERT_FALSE(opened.store->save());
+  }
+
+  {
+    ZembraaAppDatabase db;
+    ASSERT_TRUE(db.managedObjectContext()) << (db.lastError() ? db.lastError()->message : "");
+    auto coupon = db.getCouponObject("42");
+    ASSERT_TRUE(coupon);
+    EXPECT_EQ(coupon->stringValue("checkin_target"), "3");
+    EXPECT_TRUE(coupon->isNull("redeemed"));
+    ASSERT_TRUE(db.getQRCodeHistoryList());
+    EXPECT_EQ(db.getQRCodeHistoryList()->front()->stringValue("text"), "scanned before");
+    // The new attributes and entities take records.
+    coupon->setValue("redeemed", std::string("1"));
+    db.addQRCouponObject(Value{{"id", "7"}, {"code", "SECRET"}});
+    db.managedObjectContext()->insertNewObject("Note")->setValue("text", std::string("new"));
+    ASSERT_FALSE(db.saveContext());
+  }
+
+  ZembraaAppDatabase reopened;
+  EXPECT_EQ(reopened.getCouponObject("42")->stringValue("redeemed"), "1");
+  ASSERT_TRUE(reopened.getQRCouponObject("7"));
+  EXPECT_EQ(reopened.managedObjectContext()->fetch(platform::FetchRequest("Note")).objects.size(), 1u);
+  EXPECT_EQ(reopened.getQRCodeHistoryList()->size(), 1u);
 }

@@ -3,7 +3,7 @@
 #include "testing/TestEnvironment.h"
 
 namespace {
-const bool registered = [] {
+const bool basesTestSetupRegistered = [] {
   zvtest::addPerTestReset([] { zv::ContentRequest::setBaseAddress(""); });
   return true;
 }();

@@ -4,7 +4,7 @@
 #include "testing/TestEnvironment.h"
 
 namespace {
-const bool registered = [] {
+const bool frameworkTestSetupRegistered = [] {
   zvtest::addPerTestReset([] {
     zv::ObjectStore::objectStore().reset();
     zv::setAppDelegate(nullptr);

@@ -4,7 +4,7 @@
 #include "testing/TestEnvironment.h"
 
 namespace {
-const bool registered = [] {
+const bool helpersTestSetupRegistered = [] {
   zvtest::addPerTestReset([] {
     zv::LocationManagerController::resetForTesting();
     zv::MyCLController::resetForTesting();

@@ -3,7 +3,7 @@
 #include "testing/TestEnvironment.h"
 
 namespace {
-const bool registered = [] {
+const bool photoSourceSheetResetRegistered = [] {
   zvtest::addPerTestReset([] { zv::PhotoSourceSheet::reset(); });
   return true;
 }();

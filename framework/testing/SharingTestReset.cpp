@@ -4,7 +4,7 @@
 #include "testing/TestEnvironment.h"
 
 namespace {
-const bool registered = [] {
+const bool sharingTestResetRegistered = [] {
   zvtest::addPerTestReset([] {
     zv::SocialSettings::shared().reset();
     zv::FBRequestWrapper::resetForTesting();

@@ -107,7 +107,7 @@ std::optional<Data> read(const fs::path& p) {
   return bytes;
 }
 
-bool writeAtomically(const fs::path& p, const Data& bytes) {
+bool writeAtomically(const fs::path& p, const Data& bytes, bool durable) {
   std::error_code ec;
   if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
   static thread_local std::mt19937_64 rng{std::random_device{}()};
@@ -126,7 +126,7 @@ bool writeAtomically(const fs::path& p, const Data& bytes) {
     }
     written += static_cast<std::size_t>(n);
   }
-  bool ok = ::fsync(fd) == 0;
+  bool ok = !durable || ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   if (ok) {
     fs::rename(temp, p, ec);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/foundation/Clock.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/ValueFwd.h"
 
 namespace platform {
 
@@ -36,7 +36,9 @@ bool exists(const fs::path& p);
 bool isDirectory(const fs::path& p);
 std::optional<Data> read(const fs::path& p);
 // Writes to a temporary file beside p, flushes it to disk and renames it over p.
-bool writeAtomically(const fs::path& p, const Data& bytes);
+// Without durable the flush is left out: a reader still sees the old file or
+// the whole new one, but a power cut may lose the write (right for caches).
+bool writeAtomically(const fs::path& p, const Data& bytes, bool durable = true);
 bool copy(const fs::path& from, const fs::path& to);
 bool move(const fs::path& from, const fs::path& to);
 bool remove(const fs::path& p);              // file or folder, recursively

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <tuple>
 
 #include "platform/foundation/RunLoop.h"
 
@@ -35,17 +37,49 @@ std::string utf8(const icu::UnicodeString& s) {
 
 Date Date::now() { return Date{platform::secondsSince1970(RunLoop::main().now())}; }
 
+namespace {
+
+// Building an ICU formatter costs far more than using one, and screens make a
+// DateFormatter per cell they fill: built formatters are kept per thread (ICU
+// formatters are safe to reuse on one thread) by pattern, locale and zone.
+class FormatCache {
+ public:
+  std::shared_ptr<icu::SimpleDateFormat> get(const std::string& pattern, const std::string& locale,
+                                             const std::string& zone) {
+    // The local zone is named by its current identity: a process may move it.
+    std::string zoneKey = zone;
+    if (zone.empty()) {
+      std::unique_ptr<icu::TimeZone> local(icu::TimeZone::createDefault());
+      icu::UnicodeString id;
+      zoneKey = "local:" + utf8(local->getID(id));
+    }
+    auto key = std::make_tuple(pattern, locale, zoneKey);
+    if (auto it = formats_.find(key); it != formats_.end()) return it->second;
+    UErrorCode status = U_ZERO_ERROR;
+    auto format = std::make_shared<icu::SimpleDateFormat>(icu::UnicodeString::fromUTF8(pattern),
+                                                          icu::Locale(locale.c_str()), status);
+    if (U_FAILURE(status)) return nullptr;
+    if (auto z = zoneNamed(zone)) format->adoptTimeZone(z.release());
+    if (formats_.size() >= 64) formats_.clear();
+    formats_.emplace(std::move(key), format);
+    return format;
+  }
+
+ private:
+  std::map<std::tuple<std::string, std::string, std::string>, std::shared_ptr<icu::SimpleDateFormat>> formats_;
+};
+
+}  // namespace
+
 struct DateFormatter::Icu {
-  std::unique_ptr<icu::SimpleDateFormat> format;
+  std::shared_ptr<icu::SimpleDateFormat> format;
 
   // The formatter for f's settings; null when ICU refuses the pattern or locale.
   static icu::SimpleDateFormat* of(const DateFormatter& f) {
     if (f.icu_) return f.icu_->format.get();
-    UErrorCode status = U_ZERO_ERROR;
-    auto format = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString::fromUTF8(f.pattern_),
-                                                          icu::Locale(f.locale_.c_str()), status);
-    if (U_FAILURE(status)) return nullptr;
-    if (auto zone = zoneNamed(f.zone_)) format->adoptTimeZone(zone.release());
+    thread_local FormatCache cache;
+    auto format = cache.get(f.pattern_, f.locale_, f.zone_);
+    if (!format) return nullptr;
     f.icu_ = std::make_unique<Icu>();
     f.icu_->format = std::move(format);
     return f.icu_->format.get();
@@ -126,11 +160,18 @@ std::optional<Date> DateFormatter::dateFromString(const std::string& text) const
 
 std::string NumberFormatter::currency(double amount, const std::string& currencyCode, const std::string& localeId) {
   UErrorCode status = U_ZERO_ERROR;
-  icu::CurrencyUnit unit(icu::UnicodeString::fromUTF8(currencyCode).getTerminatedBuffer(), status);
-  if (U_FAILURE(status)) return decimal(amount, 2);
-  auto formatted = icu::number::NumberFormatter::withLocale(icu::Locale(localeId.c_str()))
-                       .unit(unit)
-                       .formatDouble(amount, status);
+  // Built once per currency and locale on each thread; a price list formats many.
+  thread_local std::map<std::pair<std::string, std::string>, icu::number::LocalizedNumberFormatter> formatters;
+  auto key = std::make_pair(currencyCode, localeId);
+  auto it = formatters.find(key);
+  if (it == formatters.end()) {
+    icu::CurrencyUnit unit(icu::UnicodeString::fromUTF8(currencyCode).getTerminatedBuffer(), status);
+    if (U_FAILURE(status)) return decimal(amount, 2);
+    if (formatters.size() >= 64) formatters.clear();
+    it = formatters.emplace(key, icu::number::NumberFormatter::withLocale(icu::Locale(localeId.c_str())).unit(unit))
+             .first;
+  }
+  auto formatted = it->second.formatDouble(amount, status);
   icu::UnicodeString out = formatted.toString(status);
   if (U_FAILURE(status)) return decimal(amount, 2);
   return utf8(out);
@@ -139,12 +180,19 @@ std::string NumberFormatter::currency(double amount, const std::string& currency
 std::string NumberFormatter::decimal(double amount, int fractionDigits) {
   if (!std::isfinite(amount)) amount = 0;
   UErrorCode status = U_ZERO_ERROR;
-  // Half-up on the shortest decimal form: 2.675 is "2.68", as a person reckons it.
-  auto formatted = icu::number::NumberFormatter::withLocale(icu::Locale::getRoot())
-                       .precision(icu::number::Precision::fixedFraction(std::clamp(fractionDigits, 0, 20)))
-                       .roundingMode(UNUM_ROUND_HALFUP)
-                       .grouping(UNUM_GROUPING_OFF)
-                       .formatDouble(amount, status);
+  int digits = std::clamp(fractionDigits, 0, 20);
+  thread_local std::map<int, icu::number::LocalizedNumberFormatter> formatters;
+  auto it = formatters.find(digits);
+  if (it == formatters.end()) {
+    // Half-up on the shortest decimal form: 2.675 is "2.68", as a person reckons it.
+    it = formatters
+             .emplace(digits, icu::number::NumberFormatter::withLocale(icu::Locale::getRoot())
+                                  .precision(icu::number::Precision::fixedFraction(digits))
+                                  .roundingMode(UNUM_ROUND_HALFUP)
+                                  .grouping(UNUM_GROUPING_OFF))
+             .first;
+  }
+  auto formatted = it->second.formatDouble(amount, status);
   icu::UnicodeString out = formatted.toString(status);
   if (U_FAILURE(status)) return "";
   std::string text = utf8(out);

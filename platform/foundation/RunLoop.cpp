@@ -66,6 +66,7 @@ TaskId RunLoop::postAfter(Duration delay, std::function<void()> fn) {
     auto key = std::make_pair(clock_->now() + delay, id);
     timers_.emplace(key, std::move(fn));
     timerIndex_[id] = key;
+    ++timersAdded_;
   }
   wake_.notify_all();
   return id;
@@ -165,6 +166,39 @@ void RunLoop::advance(Duration d) {
   runUntilIdle();
 }
 
+void RunLoop::sleep(std::unique_lock<std::mutex>& lock,
+                    std::optional<std::chrono::steady_clock::time_point> deadline, bool wakeOnStop) {
+  using steady = std::chrono::steady_clock;
+  auto until = deadline;
+  // A manual clock's timers fire only through advance(): only posts wake it.
+  if (!timers_.empty() && !clock_->isManual()) {
+    auto untilTimer =
+        std::chrono::duration_cast<steady::duration>(timers_.begin()->first.first - clock_->now());
+    auto due = steady::now() + std::max(untilTimer, steady::duration::zero());
+    if (!until || due < *until) until = due;
+  }
+  // A timer added meanwhile may fall due before the one slept for.
+  std::uint64_t timersSeen = timersAdded_;
+  auto woken = [&] { return (wakeOnStop && stopped_) || !tasks_.empty() || timersAdded_ != timersSeen; };
+  if (until)
+    wake_.wait_until(lock, *until, woken);
+  else
+    wake_.wait(lock, woken);
+}
+
+void RunLoop::runFor(Duration realTime) {
+  auto deadline = std::chrono::steady_clock::now() +
+                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::max(realTime, Duration(0)));
+  while (true) {
+    while (std::chrono::steady_clock::now() < deadline && runOneReady()) {
+    }
+    std::unique_lock lock(mutex_);
+    if (std::chrono::steady_clock::now() >= deadline) return;
+    if (!tasks_.empty()) continue;
+    sleep(lock, deadline, false);
+  }
+}
+
 void RunLoop::run() {
   {
     std::lock_guard lock(mutex_);
@@ -175,13 +209,7 @@ void RunLoop::run() {
     std::unique_lock lock(mutex_);
     if (stopped_) return;
     if (!tasks_.empty()) continue;
-    auto wait = std::chrono::steady_clock::duration(std::chrono::milliseconds(100));
-    if (!timers_.empty() && !clock_->isManual()) {
-      auto untilTimer = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-          timers_.begin()->first.first - clock_->now());
-      wait = std::clamp(untilTimer, std::chrono::steady_clock::duration::zero(), wait);
-    }
-    wake_.wait_for(lock, wait, [&] { return stopped_ || !tasks_.empty(); });
+    sleep(lock, std::nullopt, true);
   }
 }
 

@@ -50,7 +50,12 @@ class RunLoop {
   std::size_t runUntilIdle();
   // Runs tasks until pred() holds, waiting for other threads' posts (and, on
   // the system clock, for timers) for at most realTimeout of wall time.
+  // pred may read other threads' state, so it is also asked every few
+  // milliseconds while nothing happens: a test's wait, not an idle loop.
   bool runUntil(const std::function<bool()>& pred, Duration realTimeout);
+  // Runs tasks and timers for realTime of wall time, asleep between them:
+  // a post from another thread or the next timer wakes it, nothing else.
+  void runFor(Duration realTime);
   // Manual clock only: moves time forward, firing each due timer at its own
   // instant, in order, with the tasks they post run in between.
   void advance(Duration d);
@@ -70,6 +75,11 @@ class RunLoop {
   bool runOneReady();
   bool popDueTimer(TimePoint limit, std::function<void()>& fn);
   std::optional<TimePoint> nextTimerTime() const;
+  // Until a task is posted, a timer is added, stop() is called (when
+  // wakeOnStop), the next timer falls due or deadline passes. Called with
+  // the lock held.
+  void sleep(std::unique_lock<std::mutex>& lock, std::optional<std::chrono::steady_clock::time_point> deadline,
+             bool wakeOnStop);
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
@@ -79,6 +89,7 @@ class RunLoop {
   std::shared_ptr<Clock> clock_;
   std::thread::id thread_;
   TaskId nextId_ = 1;
+  std::uint64_t timersAdded_ = 0;
   bool stopped_ = false;
 };
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "testing/TestEnvironment.h"
 
@@ -73,6 +76,51 @@ TEST(RunLoop, RunUntilSeesAPostFromAnotherThread) {
   std::thread worker([&] { loop.post([&] { arrived = true; }); });
   EXPECT_TRUE(loop.runUntil([&] { return arrived; }, Duration(10)));
   worker.join();
+}
+
+// The loop sleeps with no wake-up of its own, so each of these would hang
+// (caught by the watchdog's stop) if a post or a new timer failed to wake it.
+TEST(RunLoop, ASleepingLoopWakesForAPostAndForATimerAddedMeanwhile) {
+  RunLoop loop;  // on the system clock
+  std::vector<std::string> seen;
+  loop.postAfter(Duration(3600), [&] { seen.push_back("an hour later"); });
+  std::atomic<bool> finished{false};
+  std::thread later;
+  std::thread other([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    loop.post([&] {
+      seen.push_back("post");
+      // Added while the loop sleeps towards the hour-long timer.
+      later = std::thread([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        loop.postAfter(Duration(0.02), [&] {
+          seen.push_back("timer");
+          loop.stop();
+        });
+      });
+    });
+  });
+  std::thread watchdog([&] {
+    for (int i = 0; i < 1000 && !finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    loop.stop();
+  });
+  loop.run();
+  finished = true;
+  other.join();
+  watchdog.join();
+  if (later.joinable()) later.join();
+  EXPECT_EQ(seen, (std::vector<std::string>{"post", "timer"}));
+}
+
+TEST(RunLoop, RunForRunsPostsAndTimersThenReturns) {
+  RunLoop loop;
+  std::vector<std::string> seen;
+  loop.postAfter(Duration(0.05), [&] { seen.push_back("timer"); });
+  loop.postAfter(Duration(3600), [&] { seen.push_back("too late"); });
+  std::thread other([&] { loop.post([&] { seen.push_back("post"); }); });
+  loop.runFor(Duration(0.3));
+  other.join();
+  EXPECT_EQ(seen, (std::vector<std::string>{"post", "timer"}));
 }
 
 TEST(RunLoop, RunUntilGivesUpAfterTheRealTimeout) {

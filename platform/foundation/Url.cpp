@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "platform/foundation/Strings.h"
+
 namespace platform {
 namespace {
 
@@ -38,12 +40,6 @@ void appendEscaped(std::string& out, unsigned char c) {
   out += kHex[c & 0xF];
 }
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 bool needsHost(const std::string& scheme) { return scheme == "http" || scheme == "https" || scheme == "ftp"; }
 
 }  // namespace
@@ -62,7 +58,7 @@ std::optional<Url> Url::parse(std::string_view text) {
     unsigned char c = text[i];
     if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
   }
-  url.scheme = lower(text.substr(0, colon));
+  url.scheme = asciiLowercase(text.substr(0, colon));
   std::string_view rest = text.substr(colon + 1);
 
   if (auto hash = rest.find('#'); hash != std::string_view::npos) {
@@ -100,7 +96,7 @@ std::optional<Url> Url::parse(std::string_view text) {
     } else {
       url.host = std::string(authority);
     }
-    url.host = lower(url.host);
+    url.host = asciiLowercase(url.host);
     if (!portText.empty()) {
       if (portText.size() > 5) return std::nullopt;
       int port = 0;

@@ -380,9 +380,24 @@ class Network {
         if (t) complete(t->id, msg->data.result);
       }
       expireIdle();
-      // Idle time-outs are checked between polls, so poll often while busy.
-      curl_multi_poll(multi_, nullptr, 0, transfers_.empty() ? 1000 : 50, nullptr);
+      // Sleeps until a socket is ready, curl's own timer is due, the next
+      // idle time-out falls or a command's wake-up: nothing wakes it idle.
+      curl_multi_poll(multi_, nullptr, 0, pollTimeoutMs(), nullptr);
     }
+  }
+
+  int pollTimeoutMs() {
+    using namespace std::chrono;
+    milliseconds wait = hours(1);
+    long curlWait = -1;
+    curl_multi_timeout(multi_, &curlWait);
+    if (curlWait >= 0) wait = std::min(wait, milliseconds(curlWait));
+    auto now = steady_clock::now();
+    for (auto& [id, t] : transfers_) {
+      double left = t->idleTimeout.count() - duration<double>(now - t->lastActivity).count();
+      wait = std::min(wait, milliseconds(static_cast<long long>(std::clamp(left * 1000 + 1, 0.0, 3600e3))));
+    }
+    return static_cast<int>(wait.count());
   }
 
   void complete(std::uint64_t id, CURLcode result) {

@@ -5,6 +5,8 @@
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/JsonLimits.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/MainThread.h"
 
 namespace platform {
 namespace {
@@ -199,9 +201,10 @@ long long UserDefaults::integerForKey(const std::string& key) const { return int
 double UserDefaults::doubleForKey(const std::string& key) const { return doubleValue(objectForKey(key)); }
 bool UserDefaults::boolForKey(const std::string& key) const { return boolValue(objectForKey(key)); }
 
-void UserDefaults::setObject(const std::string& key, Value value) {
+void UserDefaults::setObject(const std::string& key, Value value, platform::SourceLocation where) {
+  requireMainThread("User defaults", where);
   if (value.is_null()) {
-    removeObjectForKey(key);
+    removeObjectForKey(key, where);
     return;
   }
   // A value the file could not give back would be lost at the next launch.
@@ -215,12 +218,14 @@ void UserDefaults::setObject(const std::string& key, Value value) {
   dirty_ = true;
 }
 
-void UserDefaults::removeObjectForKey(const std::string& key) {
+void UserDefaults::removeObjectForKey(const std::string& key, platform::SourceLocation where) {
+  requireMainThread("User defaults", where);
   std::lock_guard lock(mutex_);
   if (stored_.erase(key) > 0) dirty_ = true;
 }
 
-void UserDefaults::registerDefaults(const Value& defaults) {
+void UserDefaults::registerDefaults(const Value& defaults, platform::SourceLocation where) {
+  requireMainThread("User defaults", where);
   if (!defaults.is_object()) return;
   std::lock_guard lock(mutex_);
   for (auto it = defaults.begin(); it != defaults.end(); ++it) registered_[it.key()] = it.value();
@@ -242,6 +247,23 @@ bool UserDefaults::synchronize() {
     return false;
   }
   return true;
+}
+
+void UserDefaults::setNeedsSave() {
+  std::shared_ptr<void> pending;
+  {
+    std::lock_guard lock(mutex_);
+    if (!pendingSave_.expired()) return;  // this turn's save is already queued
+    pending = std::make_shared<int>(0);
+    pendingSave_ = pending;
+  }
+  // A loop reset may drop the task unrun; the token goes with it, so the
+  // next request queues a new save.
+  std::weak_ptr<int> alive = alive_;
+  RunLoop::main().post([this, alive, pending] {
+    if (alive.expired()) return;  // gone, and saved on its way out
+    synchronize();
+  });
 }
 
 std::optional<Error> UserDefaults::loadError() const {

@@ -3,8 +3,10 @@
 // nothing is stored. Reads are safe from any thread.
 #pragma once
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include "platform/foundation/MainThread.h"
 #include <string>
 
 #include "platform/foundation/Error.h"
@@ -30,16 +32,20 @@ class UserDefaults {
   double doubleForKey(const std::string& key) const;
   bool boolForKey(const std::string& key) const;
 
-  void setObject(const std::string& key, Value value);  // null removes
-  void setString(const std::string& key, const std::string& v) { setObject(key, v); }
-  void setInteger(const std::string& key, long long v) { setObject(key, v); }
-  void setBool(const std::string& key, bool v) { setObject(key, v); }
-  void removeObjectForKey(const std::string& key);
+  // Writes are main-thread only; debug builds check it and name the caller.
+  void setObject(const std::string& key, Value value, platform::SourceLocation where = platform::SourceLocation::current());  // null removes
+  void setString(const std::string& key, const std::string& v, platform::SourceLocation where = platform::SourceLocation::current()) { setObject(key, v, where); }
+  void setInteger(const std::string& key, long long v, platform::SourceLocation where = platform::SourceLocation::current()) { setObject(key, v, where); }
+  void setBool(const std::string& key, bool v, platform::SourceLocation where = platform::SourceLocation::current()) { setObject(key, v, where); }
+  void removeObjectForKey(const std::string& key, platform::SourceLocation where = platform::SourceLocation::current());
   // Merges into the registered defaults (never written to the file).
-  void registerDefaults(const Value& defaults);
+  void registerDefaults(const Value& defaults, platform::SourceLocation where = platform::SourceLocation::current());
 
   // Writes the file when something changed; false (and logged) on failure.
   bool synchronize();
+  // Saves at the end of the main run loop's current turn: however many ask
+  // during one turn, the file is written (atomically and durably) once.
+  void setNeedsSave();
   // Set when the file was unreadable at load: it was moved aside to
   // "<file>.corrupt-<time>" and the defaults started empty.
   std::optional<Error> loadError() const;
@@ -52,6 +58,9 @@ class UserDefaults {
   Value stored_ = Value::object();
   Value registered_ = Value::object();
   bool dirty_ = false;
+  // Held by the pending save task; its going (run or dropped) clears it.
+  std::weak_ptr<void> pendingSave_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   std::optional<Error> loadError_;
 };
 

@@ -5,6 +5,7 @@
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/JsonLimits.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "testing/TempDir.h"
 
 namespace platform {
@@ -185,6 +186,50 @@ TEST(UserDefaults, TextThatIsNotUtf8IsSavedNotThrown) {
   UserDefaults again(file);
   EXPECT_FALSE(again.loadError());
   EXPECT_EQ(again.stringForKey("city"), "Bras\xEF\xBF\xBDlia");
+}
+
+TEST(UserDefaults, SavesAskedForInOneTurnLandAtItsEndWholeAndDurable) {
+  zvtest::TempDir dir;
+  const auto file = dir.path() / "prefs.json";
+  auto& loop = RunLoop::main();
+  auto stored = [&](const std::string& key) { return UserDefaults(file).stringForKey(key); };
+  {
+    UserDefaults d(file);
+    d.setString("appCode", "demo");
+    d.setNeedsSave();
+    d.setString("tabs", "five");
+    d.setNeedsSave();
+    EXPECT_FALSE(std::filesystem::exists(file)) << "written before the turn ended";
+    loop.runUntilIdle();
+    EXPECT_EQ(stored("appCode"), "demo");
+    EXPECT_EQ(stored("tabs"), "five");
+    // Written by rename: nothing but the file itself in its folder.
+    int entries = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir.path())) entries += e.path() != file ? 100 : 1;
+    EXPECT_EQ(entries, 1);
+
+    // A later turn saves again.
+    d.setString("tabs", "six");
+    d.setNeedsSave();
+    loop.runUntilIdle();
+    EXPECT_EQ(stored("tabs"), "six");
+
+    // A save the loop dropped unrun does not stop the next one.
+    d.setString("tabs", "seven");
+    d.setNeedsSave();
+    loop.reset(loop.clockPtr());
+    d.setString("tabs", "eight");
+    d.setNeedsSave();
+    loop.runUntilIdle();
+    EXPECT_EQ(stored("tabs"), "eight");
+
+    // Going away with a save queued: saved on the way out, the queued task harmless.
+    d.setString("tabs", "nine");
+    d.setNeedsSave();
+  }
+  EXPECT_EQ(stored("tabs"), "nine");
+  loop.runUntilIdle();
+  EXPECT_EQ(stored("tabs"), "nine");
 }
 
 TEST(UserDefaults, StandardLivesInPreferences) {

@@ -9,11 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
-namespace platform {
+#include "platform/foundation/ValueFwd.h"
 
-using Value = nlohmann::json;
-// Raw bytes (a reply body, a file, an image).
-using Data = std::string;
+namespace platform {
 
 // Absent key, or v is not an object: nullptr.
 const Value* find(const Value& v, std::string_view key);

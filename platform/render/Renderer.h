@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/foundation/Value.h"
+#include "platform/foundation/ValueFwd.h"
 #include "platform/render/Painter.h"
 #include "platform/ui/View.h"
 

@@ -10,6 +10,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BitmapContext.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Driver.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -446,6 +447,39 @@ TEST(Renderer, ViewWithoutAreaGivesNoImage) {
   auto empty = std::make_shared<View>(Rect(0, 0, 0, 40));
   EXPECT_FALSE(Renderer(1).render(*empty));
   EXPECT_TRUE(Renderer(1).pngData(*empty).empty());
+}
+
+TEST(Renderer, PhoneMoreListDrawsTabIconsDarkOnItsWhiteRows) {
+  BitmapContext white(Size{30, 30});
+  white.fillRect(Rect(0, 0, 30, 30), Color::whiteColor());
+  auto icon = white.image();
+  auto window = std::make_shared<Window>();
+  auto tabs = std::make_shared<TabBarController>();
+  std::vector<std::shared_ptr<ViewController>> screens;
+  for (int i = 1; i <= 7; ++i) {
+    auto screen = std::make_shared<ViewController>();
+    screen->setTitle("Tab" + std::to_string(i));
+    screen->tabBarItem()->image = icon;
+    screens.push_back(screen);
+  }
+  tabs->setViewControllers(screens);
+  window->setRootViewController(tabs);
+  window->makeKeyAndVisible();
+  Driver driver;
+  ASSERT_TRUE(driver.tap("More"));
+  auto label = driver.findText("Tab6");
+  ASSERT_TRUE(label);
+  auto cell = label->superview();
+  while (cell && !std::dynamic_pointer_cast<TableViewCell>(cell)) cell = cell->superview();
+  ASSERT_TRUE(cell);
+  auto iconView = std::dynamic_pointer_cast<TableViewCell>(cell)->imageView();
+  Rect r = iconView->convertRect(iconView->bounds(), window.get());
+  ASSERT_FALSE(r.isEmpty());
+  auto image = Renderer(1).render(*window);
+  Pixel p = image->pixelAt(static_cast<int>(r.midX()), static_cast<int>(r.midY()));
+  EXPECT_LT(p.r, 128);
+  EXPECT_LT(p.g, 128);
+  EXPECT_LT(p.b, 128);
 }
 
 }  // namespace

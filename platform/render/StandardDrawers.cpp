@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/render/Renderer.h"
+#include "platform/services/web/WebView.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/PageControl.h"
@@ -67,6 +68,21 @@ Rect placeImage(Size image, const Rect& b, ContentMode mode) {
     default: break;
   }
   return Rect(x, y, w, h);
+}
+
+// The page under the scroll view, at its scroll position; only the part
+// that shows is painted, so a scrolled page costs what is visible.
+void drawWebView(WebView& web, Painter& p) {
+  HtmlPage* page = web.htmlPage();
+  if (!page) return;
+  cairo_t* cr = p.cairo();
+  Point o = web.scrollView()->contentOffset();
+  p.clip(localBounds(web));
+  cairo_translate(cr, -o.x, -o.y);
+  double x1, y1, x2, y2;
+  cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+  if (x2 <= x1 || y2 <= y1) return;
+  page->paint(cr, Rect(x1, y1, x2 - x1, y2 - y1));
 }
 
 void drawLabel(Label& label, Painter& p) {
@@ -502,6 +518,7 @@ void drawProgress(ProgressView& bar, Painter& p) {
 
 void registerStandardDrawers() {
   Renderer::registerDrawer<Label>(drawLabel);
+  Renderer::registerDrawer<WebView>(drawWebView);
   Renderer::registerDrawer<ImageView>(drawImageView);
   Renderer::registerDrawer<Button>(drawButton);
   Renderer::registerDrawer<BarButtonView>(drawBarButton, true);

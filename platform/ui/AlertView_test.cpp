@@ -18,6 +18,8 @@ struct Answers : AlertViewDelegate, ActionSheetDelegate {
     calls.push_back("did " + std::to_string(i) + " tag " + std::to_string(a.tag));
   }
   void clickedButtonAtIndex(ActionSheet& s, int i) override { calls.push_back("sheet " + s.buttonTitleAtIndex(i)); }
+  using ActionSheetDelegate::didDismissWithButtonIndex;
+  using ActionSheetDelegate::willDismissWithButtonIndex;
 };
 
 std::shared_ptr<Window> shownWindow() {

@@ -9,7 +9,7 @@ ClassRegistry& ClassRegistry::shared() {
   return registry;
 }
 
-void ClassRegistry::add(const std::string& name, const std::string& parent, Creator creator) {
+void ClassRegistry::addCreator(const std::string& name, const std::string& parent, Creator creator) {
   classes_[name] = {parent, std::move(creator)};
 }
 

@@ -1,14 +1,17 @@
-// Creates objects by class name: the screen factory turns a tab
-// descriptor's class name into a screen here. Each class is registered with
-// its parent's name so is-kind-of can be answered by name; names nobody
-// registered are never instantiated.
+// Creates views and cells by class name (a list's cell class, for one).
+// Each class is registered with its parent's name so is-kind-of can be
+// answered by name; names nobody registered are never instantiated. Screens
+// are not registered here: the screen factory's registry above this layer
+// is the one place for them, and add refuses a screen class at compile time.
 #pragma once
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "platform/ui/Responder.h"
+#include "platform/ui/ViewController.h"
 
 namespace platform {
 
@@ -19,7 +22,13 @@ class ClassRegistry {
   static ClassRegistry& shared();
 
   // parent: the registered (or base platform) class it derives from; empty for none.
-  void add(const std::string& name, const std::string& parent, Creator creator);
+  template <class T>
+  void add(const std::string& name, const std::string& parent) {
+    static_assert(!std::is_base_of_v<ViewController, T>, "screen classes register with the screen factory");
+    addCreator(name, parent, [] { return std::make_shared<T>(); });
+  }
+  // A name without a maker: is-kind-of only.
+  void addName(const std::string& name, const std::string& parent) { addCreator(name, parent, nullptr); }
   bool contains(const std::string& name) const { return classes_.count(name) > 0; }
   // Null for unknown names.
   std::shared_ptr<Responder> create(const std::string& name) const;
@@ -33,6 +42,7 @@ class ClassRegistry {
   void remove(const std::string& name);
 
  private:
+  void addCreator(const std::string& name, const std::string& parent, Creator creator);
   struct Entry {
     std::string parent;
     Creator creator;

@@ -42,7 +42,41 @@ std::vector<std::string> characters(const std::string& text) {
   return out;
 }
 
+// Line breaks and runs of white space as one space, trimmed.
+std::string words(const std::string& text) {
+  std::string out;
+  bool space = false;
+  for (char c : text) {
+    if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
+      space = !out.empty();
+      continue;
+    }
+    if (space) out += ' ';
+    space = false;
+    out += c;
+  }
+  return out;
+}
+
+bool isOpaque(const View& v) {
+  return v.alpha >= 1 && v.backgroundColor.a >= 1 && v.transform.isIdentity();
+}
+
+bool encloses(const Rect& outer, const Rect& inner) {
+  return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() && inner.minY() >= outer.minY() &&
+         inner.maxY() <= outer.maxY();
+}
+
 }  // namespace
+
+namespace {
+std::vector<Driver::TextLocator>& textLocators() {
+  static std::vector<Driver::TextLocator> locators;
+  return locators;
+}
+}  // namespace
+
+void Driver::addTextLocator(TextLocator locator) { textLocators().push_back(std::move(locator)); }
 
 std::shared_ptr<Window> Driver::window() const { return window_ ? window_ : Window::keyWindow(); }
 
@@ -59,7 +93,7 @@ std::vector<Driver::Visible> Driver::collect() const {
     bool empty = r.width() <= 0 || r.height() <= 0;
     // Zero-sized views that do not clip may still hold visible subviews.
     if (seen.isEmpty() && !(empty && !v->clipsToBounds && clip.contains(r.origin))) return;
-    out.push_back({v, seen.isEmpty() ? Rect(r.x(), r.y(), 0, 0) : seen, depth});
+    out.push_back({v, seen.isEmpty() ? Rect(r.x(), r.y(), 0, 0) : seen, depth, r});
     Rect inner = v->clipsToBounds ? seen : clip;
     for (auto& s : v->subviews()) walk(s, inner, depth + 1);
   };
@@ -84,7 +118,8 @@ std::vector<std::shared_ptr<View>> Driver::findAllText(const std::string& text) 
   std::vector<std::shared_ptr<View>> out;
   for (auto& v : visibleViews()) {
     std::string shown = v->visibleText();
-    if ((!shown.empty() && shown == text) || (!v->accessibilityLabel.empty() && v->accessibilityLabel == text))
+    if ((!shown.empty() && (shown == text || words(shown) == words(text))) ||
+        (!v->accessibilityLabel.empty() && v->accessibilityLabel == text))
       out.push_back(v);
   }
   return out;
@@ -117,9 +152,26 @@ std::shared_ptr<View> Driver::findClass(const std::string& className) const {
 // --- acting
 
 DriverResult Driver::tap(const std::string& text) {
-  auto v = findText(text);
-  if (!v) return DriverResult::failure("no visible view shows \"" + text + "\"");
-  return tapView(v);
+  if (auto v = findText(text)) return tapView(v);
+  // Text inside a view's own drawing, such as a link on a page: tapped
+  // where it shows, so the tap goes through hit testing like a finger's.
+  auto w = window();
+  auto all = collect();
+  bool outOfView = false;
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    std::optional<Rect> rect;
+    for (const auto& locate : textLocators())
+      if ((rect = locate(*it->view, text))) break;
+    if (!rect) continue;
+    Rect inWindow = it->view->convertRect(*rect, w.get()).intersection(it->windowRect);
+    if (inWindow.isEmpty()) {
+      outOfView = true;
+      continue;
+    }
+    return tapAt({inWindow.midX(), inWindow.midY()});
+  }
+  if (outOfView) return DriverResult::failure("\"" + text + "\" is not in view; scroll to it first");
+  return DriverResult::failure("no visible view shows \"" + text + "\"");
 }
 
 DriverResult Driver::tapTag(int tag) {
@@ -277,13 +329,50 @@ DriverResult Driver::scroll(double dx, double dy) {
   return scroll(v, dx, dy);
 }
 
+DriverResult Driver::scrollAt(Point from, double dx, double dy) {
+  auto w = window();
+  if (!w || w->hidden) return DriverResult::failure("no key window");
+  w->layoutIfNeeded();
+  auto hit = w->hitTest(from);
+  if (!hit) return DriverResult::failure("the scroll at " + number(from.x) + "," + number(from.y) + " hit nothing");
+  for (auto v = hit; v; v = v->superview()) {
+    auto scrollView = std::dynamic_pointer_cast<ScrollView>(v);
+    if (!scrollView || !scrollView->scrollEnabled) continue;
+    // The content follows the finger: a finger moving up moves it up.
+    scrollView->userDrag(-dx, -dy);
+    return {};
+  }
+  return DriverResult::failure("nothing scrolls at " + number(from.x) + "," + number(from.y) + " (hit " +
+                               describe(*hit) + ")");
+}
+
 // --- reading
 
-std::string Driver::tree() const {
+std::string Driver::tree(bool covered) const {
   std::string out;
-  for (auto& v : collect()) {
+  auto all = collect();
+  // Left out: views whose visible part an opaque view drawn later, and not
+  // inside them, wholly covers.
+  std::vector<bool> hidden(all.size(), false);
+  if (!covered) {
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      const Rect& seen = all[i].windowRect;
+      if (seen.isEmpty()) continue;
+      for (std::size_t j = i + 1; j < all.size(); ++j) {
+        const View& front = *all[j].view;
+        if (!isOpaque(front) || front.isDescendantOfView(all[i].view.get())) continue;
+        if (encloses(all[j].windowRect, seen)) {
+          hidden[i] = true;
+          break;
+        }
+      }
+    }
+  }
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (hidden[i]) continue;
+    const auto& v = all[i];
     const View& view = *v.view;
-    Rect f = view.frame();
+    Rect f = v.fullRect;
     out.append(static_cast<std::size_t>(v.depth) * 2, ' ');
     out += describe(view) + " (" + number(f.x()) + "," + number(f.y()) + "," + number(f.width()) + "," +
            number(f.height()) + ")";

@@ -5,7 +5,9 @@
 // scrolls, and prints the visible tree as indented text. Used by tests and
 // the runner.
 #pragma once
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,8 +30,16 @@ class Driver {
   explicit Driver(std::shared_ptr<Window> window) : window_(std::move(window)) {}
   std::shared_ptr<Window> window() const;
 
+  // Finds text inside a view's own drawing that acts on a tap (a link on a
+  // page), in the view's coordinates. tap(TEXT) asks the locators when no
+  // view shows the text whole, and taps where it shows.
+  using TextLocator = std::function<std::optional<Rect>(const View&, const std::string&)>;
+  static void addTextLocator(TextLocator locator);
+
   // --- finding (each lays the window out first)
   // Views whose own text (or accessibility label) is text, frontmost first.
+  // Line breaks and runs of spaces count as one space, so a label wrapped
+  // over several lines is found by its words.
   std::vector<std::shared_ptr<View>> findAllText(const std::string& text) const;
   std::shared_ptr<View> findText(const std::string& text) const;
   std::shared_ptr<View> findTag(int tag) const;
@@ -62,17 +72,25 @@ class Driver {
   DriverResult scroll(const std::shared_ptr<ScrollView>& view, double dx, double dy);
   // The frontmost visible scroll view.
   DriverResult scroll(double dx, double dy);
+  // A finger put on a list or page at from (window coordinates) and moved by
+  // dx, dy: the innermost scroll view under it follows (moving the finger up
+  // reveals content further down).
+  DriverResult scrollAt(Point from, double dx, double dy);
 
   // --- reading
   // One line per visible view, indented two spaces per level:
   //   Class <ControllerClass> (x,y,w,h) #tag "text" [details]
-  std::string tree() const;
+  // (x,y,w,h) is the view's rectangle in window points, as tapAt and drag
+  // take them. Views wholly covered by an opaque view in front of them
+  // (a screen under a full-window panel) are left out unless covered is true.
+  std::string tree(bool covered = false) const;
 
  private:
   struct Visible {
     std::shared_ptr<View> view;
     Rect windowRect;  // the part of the view a person can see
     int depth;
+    Rect fullRect;  // the whole view in window points
   };
   // Drawing order (back to front).
   std::vector<Visible> collect() const;

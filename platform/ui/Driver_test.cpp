@@ -92,26 +92,26 @@ TEST(Driver, DumpsTheVisibleTreeOneLinePerView) {
   EXPECT_EQ(driver.tree(),
             "Window (0,0,320,480)\n"
             "  ContainerView <NavigationController> (0,20,320,460)\n"
-            "    View <SettingsScreen> (0,44,320,416)\n"
-            "      Label (10,10,300,21) \"Saved\"\n"
-            "      Switch (10,40,94,27) \"OFF\"\n"
-            "      SegmentedControl (110,40,200,30) #5 [none selected]\n"
-            "        Label (0,0,100,30) \"Day\"\n"
-            "        Label (100,0,100,30) \"Week\"\n"
-            "      Button (10,80,300,37)\n"
-            "        Label (0,0,300,37) \"Save\"\n"
-            "      TableView (0,130,320,286)\n"
-            "        TableViewCell (0,0,320,44) [>]\n"
-            "          View (0,0,300,44)\n"
-            "            Label (10,0,280,44) \"Alpha\"\n"
-            "        TableViewCell (0,44,320,44) [>]\n"
-            "          View (0,0,300,44)\n"
-            "            Label (10,0,280,44) \"Beta\"\n"
-            "        TableViewCell (0,88,320,44) [>]\n"
-            "          View (0,0,300,44)\n"
-            "            Label (10,0,280,44) \"Gamma\"\n"
-            "    NavigationBar (0,0,320,44)\n"
-            "      Label (5,0,310,44) \"Settings\"\n");
+            "    View <SettingsScreen> (0,64,320,416)\n"
+            "      Label (10,74,300,21) \"Saved\"\n"
+            "      Switch (10,104,94,27) \"OFF\"\n"
+            "      SegmentedControl (110,104,200,30) #5 [none selected]\n"
+            "        Label (110,104,100,30) \"Day\"\n"
+            "        Label (210,104,100,30) \"Week\"\n"
+            "      Button (10,144,300,37)\n"
+            "        Label (10,144,300,37) \"Save\"\n"
+            "      TableView (0,194,320,286)\n"
+            "        TableViewCell (0,194,320,44) [>]\n"
+            "          View (0,194,300,44)\n"
+            "            Label (10,194,280,44) \"Alpha\"\n"
+            "        TableViewCell (0,238,320,44) [>]\n"
+            "          View (0,238,300,44)\n"
+            "            Label (10,238,280,44) \"Beta\"\n"
+            "        TableViewCell (0,282,320,44) [>]\n"
+            "          View (0,282,300,44)\n"
+            "            Label (10,282,280,44) \"Gamma\"\n"
+            "    NavigationBar (0,20,320,44)\n"
+            "      Label (5,20,310,44) \"Settings\"\n");
 }
 
 TEST(Driver, TapsReachControlsRowsAndSegmentsThroughHitTesting) {
@@ -189,23 +189,70 @@ TEST(Driver, ScrollingMovesTheContentAndRevealsRows) {
   EXPECT_EQ(f.screen->table->contentOffset().y, 40 * 44 - 286);
 }
 
+TEST(Driver, AFingerDraggedOverAListScrollsItAndNothingElseScrolls) {
+  Fixture f;
+  f.screen->rows.clear();
+  for (int i = 0; i < 40; ++i) f.screen->rows.push_back("Row " + std::to_string(i));
+  f.screen->table->reloadData();
+  Driver driver;
+  // The finger moves up over the list (window points): the rows follow it.
+  ASSERT_TRUE(driver.scrollAt({160, 400}, 0, -200));
+  EXPECT_EQ(f.screen->table->contentOffset().y, 200);
+  auto overTheButton = driver.scrollAt({160, 160}, 0, -200);
+  EXPECT_FALSE(overTheButton);
+  EXPECT_NE(overTheButton.message.find("nothing scrolls"), std::string::npos);
+}
+
+TEST(Driver, TapFindsALabelWrappedOverSeveralLines) {
+  Fixture f;
+  f.screen->status->text = "Tap here\nto  retry";
+  f.screen->status->numberOfLines = 0;
+  Driver driver;
+  EXPECT_EQ(driver.findText("Tap here to retry"), f.screen->status);
+  EXPECT_EQ(driver.findText("Tap here to"), nullptr);
+}
+
+TEST(Driver, TreeLeavesOutWhatAnOpaqueScreenCoversUnlessAskedForAll) {
+  Fixture f;
+  // An opaque panel over the whole screen, below the status bar.
+  auto cover = std::make_shared<View>(Rect(0, 20, 320, 460));
+  cover->backgroundColor = Color::whiteColor();
+  auto note = std::make_shared<Label>(Rect(20, 30, 200, 21));
+  note->text = "In front";
+  cover->addSubview(note);
+  f.window->addSubview(cover);
+  Driver driver;
+  std::string shown = driver.tree();
+  EXPECT_EQ(shown.find("Settings"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("Alpha"), std::string::npos) << shown;
+  // The label in front, in window points.
+  EXPECT_NE(shown.find("Label (20,50,200,21) \"In front\""), std::string::npos) << shown;
+  std::string all = driver.tree(true);
+  EXPECT_NE(all.find("\"Alpha\""), std::string::npos) << all;
+  EXPECT_NE(all.find("\"In front\""), std::string::npos) << all;
+}
+class BadgeCell : public TableViewCell {
+ public:
+  ZV_CLASS_NAME(BadgeCell, TableViewCell)
+};
+
 TEST(ClassRegistry, CreatesOnlyRegisteredNamesAndAnswersKindOf) {
   auto& registry = ClassRegistry::shared();
-  registry.add("SettingsScreen", "ViewController", [] { return std::make_shared<SettingsScreen>(); });
-  registry.add("SpecialSettings", "SettingsScreen", [] { return std::make_shared<SettingsScreen>(); });
-  auto made = registry.createAs<ViewController>("SettingsScreen");
+  registry.add<BadgeCell>("BadgeCell", "TableViewCell");
+  registry.add<BadgeCell>("WideBadgeCell", "BadgeCell");
+  auto made = registry.createAs<TableViewCell>("BadgeCell");
   ASSERT_NE(made, nullptr);
-  EXPECT_EQ(made->className(), "SettingsScreen");
-  EXPECT_EQ(registry.create("NoSuchScreen"), nullptr);
-  EXPECT_TRUE(registry.isKindOf("SpecialSettings", "ViewController"));
-  EXPECT_TRUE(registry.isKindOf("SpecialSettings", "SpecialSettings"));
-  EXPECT_FALSE(registry.isKindOf("SettingsScreen", "SpecialSettings"));
-  EXPECT_FALSE(registry.isKindOf("NoSuchScreen", "NoSuchScreen"));
-  registry.add("LoopA", "LoopB", nullptr);
-  registry.add("LoopB", "LoopA", nullptr);
-  EXPECT_FALSE(registry.isKindOf("LoopA", "ViewController"));
+  EXPECT_EQ(made->className(), "BadgeCell");
+  EXPECT_EQ(registry.create("NoSuchCell"), nullptr);
+  EXPECT_TRUE(registry.isKindOf("WideBadgeCell", "TableViewCell"));
+  EXPECT_TRUE(registry.isKindOf("WideBadgeCell", "WideBadgeCell"));
+  EXPECT_FALSE(registry.isKindOf("BadgeCell", "WideBadgeCell"));
+  EXPECT_FALSE(registry.isKindOf("NoSuchCell", "NoSuchCell"));
+  registry.addName("LoopA", "LoopB");
+  registry.addName("LoopB", "LoopA");
+  EXPECT_FALSE(registry.isKindOf("LoopA", "TableViewCell"));
   EXPECT_EQ(registry.create("LoopA"), nullptr);
-  for (auto n : {"SettingsScreen", "SpecialSettings", "LoopA", "LoopB"}) registry.remove(n);
+  for (auto n : {"BadgeCell", "WideBadgeCell", "LoopA", "LoopB"}) registry.remove(n);
 }
 
 TEST(LayoutRegistry, AScreenWithoutARegisteredLayoutGetsAPlainView) {

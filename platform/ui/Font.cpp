@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_map>
 
+#include "platform/foundation/Strings.h"
 #include "platform/ui/TextLayout.h"
 
 namespace platform {
 
 Font Font::named(const std::string& name, double size) {
-  std::string lower = name;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  std::string lower = asciiLowercase(name);
   // Style words follow the family ("Arial-BoldItalicMT", "Helvetica-Oblique").
   auto dash = lower.find('-');
   std::string style = dash == std::string::npos ? "" : lower.substr(dash + 1);
@@ -22,8 +23,44 @@ Font Font::named(const std::string& name, double size) {
 
 double Font::lineHeight() const { return TextLayout::lineHeightOf(*this); }
 
+namespace {
+
+// Lists measure the same titles at the same width again on every reload and
+// scroll; a Pango layout per question is most of a row's cost.
+class MeasureCache {
+ public:
+  Size measure(const std::string& text, const Font& font, double maxWidth, LineBreakMode mode, int maxLines) {
+    key_.clear();
+    append(font.name);
+    append(text);
+    double numbers[] = {font.pointSize, maxWidth};
+    key_.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+    int flags[] = {font.bold, font.italic, static_cast<int>(mode), maxLines};
+    key_.append(reinterpret_cast<const char*>(flags), sizeof flags);
+    if (auto it = sizes_.find(key_); it != sizes_.end()) return it->second;
+    Size size = TextLayout(text, font, maxWidth, mode, maxLines).size();
+    // Bounded: a long session's texts start afresh rather than grow without end.
+    if (sizes_.size() >= kLimit) sizes_.clear();
+    sizes_.emplace(key_, size);
+    return size;
+  }
+
+ private:
+  static constexpr std::size_t kLimit = 8192;
+  void append(const std::string& s) {
+    std::size_t n = s.size();
+    key_.append(reinterpret_cast<const char*>(&n), sizeof n);
+    key_.append(s);
+  }
+  std::string key_;
+  std::unordered_map<std::string, Size> sizes_;
+};
+
+}  // namespace
+
 Size measureText(const std::string& text, const Font& font, double maxWidth, LineBreakMode mode, int maxLines) {
-  return TextLayout(text, font, maxWidth, mode, maxLines).size();
+  thread_local MeasureCache cache;
+  return cache.measure(text, font, maxWidth, mode, maxLines);
 }
 
 }  // namespace platform

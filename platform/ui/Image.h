@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/foundation/Value.h"
+#include "platform/foundation/ValueFwd.h"
 #include "platform/ui/Geometry.h"
 
 namespace platform {

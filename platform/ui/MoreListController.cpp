@@ -1,5 +1,7 @@
 #include "platform/ui/MoreListController.h"
 
+#include "platform/ui/Image.h"
+
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
 
@@ -45,7 +47,9 @@ std::shared_ptr<TableViewCell> MoreListController::cellForRowAtIndexPath(TableVi
   if (path.row >= 0 && path.row < static_cast<int>(list.size())) {
     auto item = list[static_cast<std::size_t>(path.row)]->tabBarItem();
     cell->textLabel()->text = item->title;
-    cell->imageView()->image = item->image;
+    // Tab icons are masks (white on the dark bar); on the list's white rows
+    // they are drawn dark.
+    cell->imageView()->image = item->image ? item->image->tinted(Color::white(0.3)) : nullptr;
   }
   return cell;
 }

@@ -20,21 +20,82 @@ void TableView::setDelegate(const std::shared_ptr<TableViewDelegate>& delegate) 
 
 int TableView::numberOfRowsInSection(int section) const {
   if (section < 0 || section >= numberOfSections()) return 0;
-  return sections_[static_cast<std::size_t>(section)].rows();
+  return sections_[static_cast<std::size_t>(section)].rows;
 }
 
 // --- geometry
+
+void TableView::SlotHeights::assign(std::vector<double> heights) {
+  heights_ = std::move(heights);
+  tree_.assign(heights_.size() + 1, 0.0);
+  // Linear build: each node passes its sum up to its parent once.
+  for (std::size_t i = 1; i < tree_.size(); ++i) {
+    tree_[i] += heights_[i - 1];
+    std::size_t parent = i + (i & (~i + 1));
+    if (parent < tree_.size()) tree_[parent] += tree_[i];
+  }
+}
+
+void TableView::SlotHeights::set(std::size_t slot, double height) {
+  double delta = height - heights_[slot];
+  if (delta == 0) return;
+  heights_[slot] = height;
+  for (std::size_t i = slot + 1; i < tree_.size(); i += i & (~i + 1)) tree_[i] += delta;
+}
+
+double TableView::SlotHeights::before(std::size_t slot) const {
+  double sum = 0;
+  for (std::size_t i = std::min(slot, heights_.size()); i > 0; i -= i & (~i + 1)) sum += tree_[i];
+  return sum;
+}
+
+std::size_t TableView::SlotHeights::slotAt(double y) const {
+  // The most slots whose sum stays at or below y: the next slot holds y.
+  std::size_t pos = 0;
+  std::size_t step = 1;
+  while (step * 2 < tree_.size()) step *= 2;
+  for (; step > 0; step /= 2) {
+    if (pos + step < tree_.size() && tree_[pos + step] <= y) {
+      pos += step;
+      y -= tree_[pos];
+    }
+  }
+  return pos;
+}
+
+double TableView::contentTop() const { return tableHeaderView_ ? tableHeaderView_->frame().height() : 0; }
+
+double TableView::sectionTop(int section) const {
+  return contentTop() + slots_.before(sections_[static_cast<std::size_t>(section)].firstSlot);
+}
+
+double TableView::sectionHeight(int section) const {
+  auto& g = sections_[static_cast<std::size_t>(section)];
+  return slots_.before(g.footerSlot() + 1) - slots_.before(g.firstSlot);
+}
+
+int TableView::sectionOfSlot(std::size_t slot) const {
+  auto it = std::upper_bound(sections_.begin(), sections_.end(), slot,
+                             [](std::size_t s, const SectionGeometry& g) { return s < g.firstSlot; });
+  return static_cast<int>(it - sections_.begin()) - 1;
+}
+
+void TableView::updateContentHeight() {
+  double footerHeight = tableFooterView_ ? tableFooterView_->frame().height() : 0;
+  contentSize = {bounds().width(), contentTop() + slots_.total() + footerHeight};
+}
 
 void TableView::computeGeometry() {
   sections_.clear();
   auto ds = dataSource();
   auto dg = delegate();
-  double y = tableHeaderView_ ? tableHeaderView_->frame().height() : 0;
   int count = ds ? std::max(0, ds->numberOfSectionsInTableView(*this)) : 0;
+  sections_.reserve(static_cast<std::size_t>(count));
+  std::vector<double> heights;
   for (int s = 0; s < count; ++s) {
     SectionGeometry g;
-    g.top = y;
-    int rows = std::max(0, ds->numberOfRowsInSection(*this, s));
+    g.firstSlot = heights.size();
+    g.rows = std::max(0, ds->numberOfRowsInSection(*this, s));
     g.headerTitle = ds->titleForHeaderInSection(*this, s);
     g.footerTitle = ds->titleForFooterInSection(*this, s);
     if (dg) {
@@ -43,56 +104,48 @@ void TableView::computeGeometry() {
     }
     auto header = dg ? dg->heightForHeaderInSection(*this, s) : std::nullopt;
     auto footer = dg ? dg->heightForFooterInSection(*this, s) : std::nullopt;
-    g.headerHeight = std::max(0.0, header.value_or(g.customHeader || !g.headerTitle.empty() ? sectionHeaderHeight : 0));
-    g.footerHeight = std::max(0.0, footer.value_or(g.customFooter || !g.footerTitle.empty() ? sectionFooterHeight : 0));
-    g.rowTops.reserve(static_cast<std::size_t>(rows) + 1);
-    double rowY = 0;
-    g.rowTops.push_back(0);
-    for (int r = 0; r < rows; ++r) {
+    heights.push_back(std::max(0.0, header.value_or(g.customHeader || !g.headerTitle.empty() ? sectionHeaderHeight : 0)));
+    for (int r = 0; r < g.rows; ++r) {
       auto h = dg ? dg->heightForRowAtIndexPath(*this, {s, r}) : std::nullopt;
-      rowY += std::max(0.0, h.value_or(rowHeight));
-      g.rowTops.push_back(rowY);
+      heights.push_back(std::max(0.0, h.value_or(rowHeight)));
     }
-    y += g.height();
+    heights.push_back(std::max(0.0, footer.value_or(g.customFooter || !g.footerTitle.empty() ? sectionFooterHeight : 0)));
     sections_.push_back(std::move(g));
   }
-  double footerHeight = tableFooterView_ ? tableFooterView_->frame().height() : 0;
-  contentSize = {bounds().width(), y + footerHeight};
+  slots_.assign(std::move(heights));
+  updateContentHeight();
 }
 
 Rect TableView::rectForSection(int section) const {
   if (section < 0 || section >= numberOfSections()) return Rect();
-  auto& g = sections_[static_cast<std::size_t>(section)];
-  return Rect(0, g.top, bounds().width(), g.height());
+  return Rect(0, sectionTop(section), bounds().width(), sectionHeight(section));
 }
 
 Rect TableView::rectForHeaderInSection(int section) const {
   if (section < 0 || section >= numberOfSections()) return Rect();
-  auto& g = sections_[static_cast<std::size_t>(section)];
-  return Rect(0, g.top, bounds().width(), g.headerHeight);
+  return Rect(0, sectionTop(section), bounds().width(), slots_.at(sections_[static_cast<std::size_t>(section)].firstSlot));
 }
 
 Rect TableView::rectForRowAtIndexPath(IndexPath p) const {
   if (p.section < 0 || p.section >= numberOfSections()) return Rect();
   auto& g = sections_[static_cast<std::size_t>(p.section)];
-  if (p.row < 0 || p.row >= g.rows()) return Rect();
-  auto r = static_cast<std::size_t>(p.row);
+  if (p.row < 0 || p.row >= g.rows) return Rect();
+  std::size_t slot = g.rowSlot(p.row);
   double inset = sideInset();
-  return Rect(inset, g.top + g.headerHeight + g.rowTops[r], bounds().width() - 2 * inset,
-              g.rowTops[r + 1] - g.rowTops[r]);
+  return Rect(inset, contentTop() + slots_.before(slot), bounds().width() - 2 * inset, slots_.at(slot));
 }
 
 std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point p) const {
-  for (int s = 0; s < numberOfSections(); ++s) {
-    auto& g = sections_[static_cast<std::size_t>(s)];
-    double rowsTop = g.top + g.headerHeight;
-    double y = p.y - rowsTop;
-    if (y < 0 || y >= g.rowTops.back()) continue;
-    auto it = std::upper_bound(g.rowTops.begin(), g.rowTops.end(), y);
-    int row = static_cast<int>(it - g.rowTops.begin()) - 1;
-    if (row >= 0 && row < g.rows()) return IndexPath{s, row};
-  }
-  return std::nullopt;
+  double y = p.y - contentTop();
+  if (y < 0) return std::nullopt;
+  std::size_t slot = slots_.slotAt(y);
+  if (slot >= slots_.size()) return std::nullopt;
+  int s = sectionOfSlot(slot);
+  if (s < 0) return std::nullopt;
+  auto& g = sections_[static_cast<std::size_t>(s)];
+  // Headers and footers are no rows.
+  if (slot == g.firstSlot || slot == g.footerSlot()) return std::nullopt;
+  return IndexPath{s, static_cast<int>(slot - g.firstSlot - 1)};
 }
 
 // --- loading and tiling
@@ -121,7 +174,28 @@ void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, Tabl
     enqueue(it->second);
     visible_.erase(it);
   }
-  computeGeometry();
+  auto ds = dataSource();
+  auto dg = delegate();
+  // Only the named rows change height; a data source whose counts moved
+  // underneath needs the whole geometry again.
+  bool sameShape = ds && ds->numberOfSectionsInTableView(*this) == numberOfSections();
+  for (auto& p : paths) {
+    if (!sameShape) break;
+    if (p.section < 0 || p.section >= numberOfSections()) continue;
+    sameShape = ds->numberOfRowsInSection(*this, p.section) == sections_[static_cast<std::size_t>(p.section)].rows;
+  }
+  if (!sameShape) {
+    computeGeometry();
+  } else {
+    for (auto& p : paths) {
+      if (p.section < 0 || p.section >= numberOfSections()) continue;
+      auto& g = sections_[static_cast<std::size_t>(p.section)];
+      if (p.row < 0 || p.row >= g.rows) continue;
+      auto h = dg ? dg->heightForRowAtIndexPath(*this, p) : std::nullopt;
+      slots_.set(g.rowSlot(p.row), std::max(0.0, h.value_or(rowHeight)));
+    }
+    updateContentHeight();
+  }
   tile();
 }
 
@@ -169,17 +243,18 @@ void TableView::tile() {
   auto keep = weak_from_this().lock();
   Rect visible = bounds();
   std::set<IndexPath> needed;
-  for (int s = 0; s < numberOfSections(); ++s) {
+  // From the slot at the top edge, walk down to the bottom edge: the work
+  // follows what is on screen, not how long the list is.
+  double top = contentTop();
+  std::size_t slot = slots_.slotAt(std::max(0.0, visible.minY() - top));
+  double y = top + slots_.before(slot);
+  int s = sectionOfSlot(slot);
+  for (; slot < slots_.size() && y < visible.maxY(); y += slots_.at(slot), ++slot) {
+    while (s + 1 < numberOfSections() && sections_[static_cast<std::size_t>(s) + 1].firstSlot <= slot) ++s;
     auto& g = sections_[static_cast<std::size_t>(s)];
-    double rowsTop = g.top + g.headerHeight;
-    if (rowsTop + g.rowTops.back() <= visible.minY() || rowsTop >= visible.maxY()) continue;
-    double from = visible.minY() - rowsTop;
-    auto first = std::upper_bound(g.rowTops.begin(), g.rowTops.end(), from);
-    int row = std::max(0, static_cast<int>(first - g.rowTops.begin()) - 1);
-    for (; row < g.rows() && rowsTop + g.rowTops[static_cast<std::size_t>(row)] < visible.maxY(); ++row) {
-      if (g.rowTops[static_cast<std::size_t>(row) + 1] > g.rowTops[static_cast<std::size_t>(row)])
-        needed.insert({s, row});
-    }
+    if (slot == g.firstSlot || slot == g.footerSlot() || slots_.at(slot) <= 0) continue;
+    if (y + slots_.at(slot) <= visible.minY()) continue;
+    needed.insert({s, static_cast<int>(slot - g.firstSlot - 1)});
   }
   for (auto it = visible_.begin(); it != visible_.end();) {
     if (needed.count(it->first)) {
@@ -215,15 +290,25 @@ void TableView::tile() {
   }
   if (tableFooterView_) {
     Rect f = tableFooterView_->frame();
-    double top = sections_.empty() ? (tableHeaderView_ ? tableHeaderView_->frame().height() : 0)
-                                   : sections_.back().top + sections_.back().height();
+    double top = contentTop() + slots_.total();
     tableFooterView_->setFrame(Rect(0, top, width, f.height()));
   }
   placeHeaderFooters(visible);
   tiling_ = false;
 }
 
-std::shared_ptr<View> TableView::makeSectionLabelView(const std::string& title, bool header) const {
+std::shared_ptr<View> TableView::makeSectionLabelView(const std::string& title, bool header) {
+  // Scrolling through many short sections would otherwise build a view and
+  // a label for every header that comes on screen.
+  auto& pool = labelViewPool_[header ? 0 : 1];
+  while (!pool.empty()) {
+    auto v = std::move(pool.back());
+    pool.pop_back();
+    auto label = v->subviews().empty() ? nullptr : std::dynamic_pointer_cast<Label>(v->subviews().front());
+    if (!label) continue;
+    label->text = title;
+    return v;
+  }
   auto v = std::make_shared<View>();
   auto label = std::make_shared<Label>();
   label->text = title;
@@ -243,20 +328,50 @@ std::shared_ptr<View> TableView::makeSectionLabelView(const std::string& title, 
   return v;
 }
 
+std::map<int, std::shared_ptr<View>>::iterator TableView::retireSectionView(
+    std::map<int, std::shared_ptr<View>>& views, std::map<int, std::shared_ptr<View>>::iterator it, bool header) {
+  it->second->removeFromSuperview();
+  // Only the table's own label views go back to the pool, never a delegate's view.
+  bool own = it->first < numberOfSections();
+  if (own) {
+    auto& g = sections_[static_cast<std::size_t>(it->first)];
+    own = it->second != (header ? g.customHeader : g.customFooter);
+  }
+  auto& pool = labelViewPool_[header ? 0 : 1];
+  if (own && pool.size() < 16) pool.push_back(it->second);
+  return views.erase(it);
+}
+
 void TableView::placeHeaderFooters(Rect visible) {
   double width = bounds().width();
-  for (int s = 0; s < numberOfSections(); ++s) {
+  double top = contentTop();
+  // Only the sections on screen; views of the others leave.
+  int first = 0, last = -1;
+  if (!sections_.empty()) {
+    first = std::max(0, sectionOfSlot(slots_.slotAt(std::max(0.0, visible.minY() - top))));
+    last = first;
+    while (last + 1 < numberOfSections() && sectionTop(last + 1) < visible.maxY()) ++last;
+  }
+  for (auto* views : {&headerViews_, &footerViews_}) {
+    for (auto it = views->begin(); it != views->end();) {
+      if (it->first >= first && it->first <= last)
+        ++it;
+      else
+        it = retireSectionView(*views, it, views == &headerViews_);
+    }
+  }
+  for (int s = first; s <= last; ++s) {
     auto& g = sections_[static_cast<std::size_t>(s)];
-    double rowsBottom = g.top + g.headerHeight + g.rowTops.back();
-    bool sectionVisible = g.top < visible.maxY() && g.top + g.height() > visible.minY();
+    double sTop = sectionTop(s);
+    double headerHeight = slots_.at(g.firstSlot);
+    double footerHeight = slots_.at(g.footerSlot());
+    double rowsBottom = top + slots_.before(g.footerSlot());
+    bool sectionVisible = sTop < visible.maxY() && rowsBottom + footerHeight > visible.minY();
     auto place = [&](std::map<int, std::shared_ptr<View>>& views, double height, const std::shared_ptr<View>& custom,
                      const std::string& title, double y, bool header) {
       auto it = views.find(s);
       if (!sectionVisible || height <= 0 || (!custom && title.empty())) {
-        if (it != views.end()) {
-          it->second->removeFromSuperview();
-          views.erase(it);
-        }
+        if (it != views.end()) retireSectionView(views, it, header);
         return;
       }
       if (it == views.end()) {
@@ -266,12 +381,12 @@ void TableView::placeHeaderFooters(Rect visible) {
       it->second->setFrame(Rect(0, y, width, height));
       addSubview(it->second);  // in front of the cells
     };
-    double headerY = g.top;
+    double headerY = sTop;
     // Plain tables keep a section's header at the top while its rows scroll under it.
     if (style_ == TableViewStyle::Plain)
-      headerY = std::clamp(visible.minY(), g.top, std::max(g.top, rowsBottom - g.headerHeight));
-    place(headerViews_, g.headerHeight, g.customHeader, g.headerTitle, headerY, true);
-    place(footerViews_, g.footerHeight, g.customFooter, g.footerTitle, rowsBottom, false);
+      headerY = std::clamp(visible.minY(), sTop, std::max(sTop, rowsBottom - headerHeight));
+    place(headerViews_, headerHeight, g.customHeader, g.headerTitle, headerY, true);
+    place(footerViews_, footerHeight, g.customFooter, g.footerTitle, rowsBottom, false);
   }
 }
 

@@ -1,5 +1,7 @@
 // A scrolling list of sections of rows. Row geometry is computed from the
-// data source and delegate on reload; only the cells whose rows intersect
+// data source and delegate on reload and kept as running sums, so reloading
+// one row and finding the row under a point cost the logarithm of the row
+// count, not a pass over every row; only the cells whose rows intersect
 // the visible bounds exist, and cells leaving the screen wait in a pool per
 // reuse identifier for dequeueReusableCell.
 #pragma once
@@ -100,33 +102,58 @@ class TableView : public ScrollView {
   void boundsDidChange() override;
 
  private:
+  // The content is a run of slots, per section: its header, its rows, its
+  // footer. Slot heights sit in a Fenwick tree for prefix sums.
   struct SectionGeometry {
-    double top = 0;  // header's top
-    double headerHeight = 0;
-    double footerHeight = 0;
+    std::size_t firstSlot = 0;  // the header's slot
+    int rows = 0;
     std::string headerTitle, footerTitle;
     std::shared_ptr<View> customHeader, customFooter;
-    std::vector<double> rowTops;  // from the section's top, one more than rows: the end
-    double height() const { return headerHeight + rowTops.back() + footerHeight; }
-    int rows() const { return static_cast<int>(rowTops.size()) - 1; }
+    std::size_t rowSlot(int row) const { return firstSlot + 1 + static_cast<std::size_t>(row); }
+    std::size_t footerSlot() const { return firstSlot + 1 + static_cast<std::size_t>(rows); }
   };
+  class SlotHeights {
+   public:
+    void assign(std::vector<double> heights);
+    void set(std::size_t slot, double height);
+    double at(std::size_t slot) const { return heights_[slot]; }
+    std::size_t size() const { return heights_.size(); }
+    // Sum of the slots before slot.
+    double before(std::size_t slot) const;
+    double total() const { return before(heights_.size()); }
+    // The slot holding offset y (a zero-height slot holds nothing); size() past the end.
+    std::size_t slotAt(double y) const;
+
+   private:
+    std::vector<double> heights_, tree_;  // tree_ is one-based
+  };
+  double sectionTop(int section) const;
+  double sectionHeight(int section) const;
+  double contentTop() const;
+  int sectionOfSlot(std::size_t slot) const;
+  void updateContentHeight();
   void computeGeometry();
   void tile();
   void enqueue(const std::shared_ptr<TableViewCell>& cell);
   double sideInset() const { return style_ == TableViewStyle::Grouped ? 10 : 0; }
-  std::shared_ptr<View> makeSectionLabelView(const std::string& title, bool header) const;
+  std::shared_ptr<View> makeSectionLabelView(const std::string& title, bool header);
+  std::map<int, std::shared_ptr<View>>::iterator retireSectionView(std::map<int, std::shared_ptr<View>>& views,
+                                                                    std::map<int, std::shared_ptr<View>>::iterator it,
+                                                                    bool header);
   void placeHeaderFooters(Rect visible);
 
   TableViewStyle style_;
   std::weak_ptr<TableViewDataSource> dataSource_;
   std::weak_ptr<TableViewDelegate> delegate_;
   std::vector<SectionGeometry> sections_;
+  SlotHeights slots_;
   bool loaded_ = false;
   bool tiling_ = false;
   int updateDepth_ = 0;
   std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
   std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> pool_;
   std::map<int, std::shared_ptr<View>> headerViews_, footerViews_;
+  std::vector<std::shared_ptr<View>> labelViewPool_[2];  // headers, footers
   std::optional<IndexPath> selected_;
   std::shared_ptr<View> tableHeaderView_, tableFooterView_, backgroundView_;
   bool editing_ = false;

@@ -25,6 +25,7 @@ class Rows : public TableViewDataSource, public TableViewDelegate {
     return cell;
   }
   std::string titleForHeaderInSection(TableView&, int s) override { return headers.count(s) ? headers[s] : ""; }
+  std::string titleForFooterInSection(TableView&, int s) override { return footers.count(s) ? footers[s] : ""; }
   std::optional<double> heightForRowAtIndexPath(TableView&, IndexPath p) override {
     auto it = heights.find(p);
     if (it == heights.end()) return std::nullopt;
@@ -45,7 +46,7 @@ class Rows : public TableViewDataSource, public TableViewDelegate {
   }
 
   std::vector<int> sections;
-  std::map<int, std::string> headers;
+  std::map<int, std::string> headers, footers;
   std::map<IndexPath, double> heights;
   std::optional<IndexPath> refuse;
   std::optional<std::pair<IndexPath, IndexPath>> redirect;
@@ -99,6 +100,93 @@ TEST(TableView, RowGeometryFollowsHeightsAndSectionHeaders) {
   EXPECT_EQ(table->rectForRowAtIndexPath({1, 3}), Rect());
   ASSERT_NE(table->headerViewForSection(1), nullptr);
   EXPECT_EQ(table->headerViewForSection(0), nullptr);
+}
+
+TEST(TableView, ReloadingARowMovesEverythingAfterIt) {
+  auto rows = std::make_shared<Rows>(std::vector<int>{3, 2});
+  rows->headers = {{0, "First"}, {1, "Second"}};
+  rows->footers[0] = "End";
+  auto table = tableFor(rows);
+  // 22 header, rows at 22/66/110, footer 154..176, second header 176, rows at 198/242.
+  ASSERT_EQ(table->rectForRowAtIndexPath({1, 1}), Rect(0, 242, 320, 44));
+
+  rows->heights[{0, 1}] = 100;
+  table->reloadRowsAtIndexPaths({{0, 1}}, TableViewRowAnimation::None);
+  EXPECT_EQ(table->rectForRowAtIndexPath({0, 0}), Rect(0, 22, 320, 44));
+  EXPECT_EQ(table->rectForRowAtIndexPath({0, 1}), Rect(0, 66, 320, 100));
+  EXPECT_EQ(table->rectForRowAtIndexPath({0, 2}), Rect(0, 166, 320, 44));
+  EXPECT_EQ(table->rectForSection(0), Rect(0, 0, 320, 232));
+  EXPECT_EQ(table->rectForHeaderInSection(1), Rect(0, 232, 320, 22));
+  EXPECT_EQ(table->rectForRowAtIndexPath({1, 1}), Rect(0, 298, 320, 44));
+  EXPECT_EQ(table->contentSize.height, 342);
+  // The cells on screen and the section views sit where the rows now are.
+  ASSERT_NE(table->cellForRowAtIndexPath({1, 1}), nullptr);
+  EXPECT_EQ(table->cellForRowAtIndexPath({1, 1})->frame(), Rect(0, 298, 320, 44));
+  ASSERT_NE(table->cellForRowAtIndexPath({0, 1}), nullptr);
+  EXPECT_EQ(table->cellForRowAtIndexPath({0, 1})->frame(), Rect(0, 66, 320, 100));
+  ASSERT_NE(table->footerViewForSection(0), nullptr);
+  EXPECT_EQ(table->footerViewForSection(0)->frame().minY(), 210);
+  ASSERT_NE(table->headerViewForSection(1), nullptr);
+  EXPECT_EQ(table->headerViewForSection(1)->frame().minY(), 232);
+
+  // Shrinking it back, and a row gone to zero height, which takes no room and no cell.
+  rows->heights[{0, 1}] = 0;
+  table->reloadRowsAtIndexPaths({{0, 1}}, TableViewRowAnimation::None);
+  EXPECT_EQ(table->rectForRowAtIndexPath({0, 2}), Rect(0, 66, 320, 44));
+  EXPECT_EQ(table->cellForRowAtIndexPath({0, 1}), nullptr);
+  EXPECT_EQ(table->contentSize.height, 242);
+  EXPECT_EQ(table->indexPathForRowAtPoint({5, 66}), (IndexPath{0, 2}));
+
+  // A data source whose row count changed underneath gets its whole geometry again.
+  rows->sections[1] = 4;
+  table->reloadRowsAtIndexPaths({{1, 0}}, TableViewRowAnimation::None);
+  EXPECT_EQ(table->numberOfRowsInSection(1), 4);
+  EXPECT_EQ(table->rectForRowAtIndexPath({1, 3}), Rect(0, 286, 320, 44));
+}
+
+TEST(TableView, APointFindsItsRowAcrossManySections) {
+  // 2,000 sections of three 30-point rows under a 22-point header: 112 points each,
+  // below a 50-point table header.
+  auto rows = std::make_shared<Rows>(std::vector<int>(2000, 3));
+  for (int s = 0; s < 2000; ++s) rows->headers[s] = "S" + std::to_string(s);
+  for (int s = 0; s < 2000; ++s)
+    for (int r = 0; r < 3; ++r) rows->heights[{s, r}] = 30;
+  rows->sections[7] = 0;  // an empty section: its header only, 22 points
+  auto table = tableFor(rows);
+  table->setTableHeaderView(std::make_shared<View>(Rect(0, 0, 320, 50)));
+  auto top = [](int s) { return 50.0 + 112 * s - (s > 7 ? 90 : 0); };
+  struct Case {
+    double y;
+    std::optional<IndexPath> hit;
+  };
+  for (auto c : std::vector<Case>{
+           {-1, std::nullopt},
+           {10, std::nullopt},                    // the table header
+           {50, std::nullopt},                    // section 0's header
+           {72, IndexPath{0, 0}},                 // its first row's top edge
+           {101.9, IndexPath{0, 0}},
+           {102, IndexPath{0, 1}},
+           {top(1) - 0.1, IndexPath{0, 2}},
+           {top(1) + 21, std::nullopt},
+           {top(7) + 10, std::nullopt},           // the empty section's header
+           {top(8) + 22, IndexPath{8, 0}},
+           {top(1234) + 22 + 65, IndexPath{1234, 2}},
+           {top(1999) + 111, IndexPath{1999, 2}},
+           {top(2000), std::nullopt},             // past the end
+       }) {
+    EXPECT_EQ(table->indexPathForRowAtPoint({5, c.y}), c.hit) << c.y;
+  }
+  EXPECT_EQ(table->contentSize.height, top(2000));
+
+  // Scrolled deep: the cells are that section's, its header pinned at the top edge.
+  table->setContentOffset({0, top(1500) + 40});
+  auto paths = table->indexPathsForVisibleRows();
+  ASSERT_FALSE(paths.empty());
+  EXPECT_EQ(paths.front(), (IndexPath{1500, 0}));
+  ASSERT_NE(table->headerViewForSection(1500), nullptr);
+  EXPECT_EQ(table->headerViewForSection(1500)->frame().minY(), top(1500) + 40);
+  EXPECT_EQ(table->headerViewForSection(0), nullptr);
+  EXPECT_EQ(table->cellForRowAtIndexPath({1501, 1})->frame(), Rect(0, top(1501) + 52, 320, 30));
 }
 
 TEST(TableView, UserSelectionAsksTheDelegateFirst) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Window.h"
@@ -35,7 +36,8 @@ std::shared_ptr<View> View::superview() const {
   return std::static_pointer_cast<View>(superview_->weak_from_this().lock());
 }
 
-void View::setFrame(Rect frame) {
+void View::setFrame(Rect frame, platform::SourceLocation where) {
+  requireMainThread("A view", where);
   Size old = frame_.size;
   frame_ = frame;
   if (old == frame.size) return;
@@ -125,7 +127,8 @@ void View::detachFromSuperview() {
   superview_ = nullptr;
 }
 
-void View::insertSubview(const std::shared_ptr<View>& view, std::size_t index) {
+void View::insertSubview(const std::shared_ptr<View>& view, std::size_t index, platform::SourceLocation where) {
+  requireMainThread("A view", where);
   if (!view || isDescendantOfView(view.get())) return;
   auto keep = view;
   bool sameParent = view->superview_ == this;
@@ -141,7 +144,9 @@ void View::insertSubview(const std::shared_ptr<View>& view, std::size_t index) {
   if (!sameParent) view->didMoveToSuperview();
 }
 
-void View::addSubview(const std::shared_ptr<View>& view) { insertSubview(view, subviews_.size()); }
+void View::addSubview(const std::shared_ptr<View>& view, platform::SourceLocation where) {
+  insertSubview(view, subviews_.size(), where);
+}
 
 void View::insertSubviewAbove(const std::shared_ptr<View>& view, const View* sibling) {
   std::size_t i = indexOf(sibling);
@@ -171,7 +176,8 @@ void View::sendSubviewToBack(const View* view) {
   subviews_.insert(subviews_.begin(), v);
 }
 
-void View::removeFromSuperview() {
+void View::removeFromSuperview(platform::SourceLocation where) {
+  requireMainThread("A view", where);
   auto keep = weak_from_this().lock();
   if (superview_) {
     detachFromSuperview();

@@ -3,6 +3,7 @@
 // alpha, layer, transform). Views live on the main run loop only.
 #pragma once
 #include <functional>
+#include "platform/foundation/MainThread.h"
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,7 +45,8 @@ class View : public Responder {
   // --- geometry (the frame is the untransformed rectangle in the superview;
   // the transform applies about its centre)
   Rect frame() const { return frame_; }
-  void setFrame(Rect frame);
+  // Views are main-thread only; debug builds check it here and in the tree calls.
+  void setFrame(Rect frame, platform::SourceLocation where = platform::SourceLocation::current());
   // Origin is the scroll position of the content; size is the frame's.
   Rect bounds() const { return Rect(boundsOrigin_.x, boundsOrigin_.y, frame_.width(), frame_.height()); }
   void setBounds(Rect bounds);
@@ -60,13 +62,13 @@ class View : public Responder {
   const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
   // Adding a view that already has a superview moves it; adding this view or
   // one of its ancestors is ignored.
-  void addSubview(const std::shared_ptr<View>& view);
-  void insertSubview(const std::shared_ptr<View>& view, std::size_t index);
+  void addSubview(const std::shared_ptr<View>& view, platform::SourceLocation where = platform::SourceLocation::current());
+  void insertSubview(const std::shared_ptr<View>& view, std::size_t index, platform::SourceLocation where = platform::SourceLocation::current());
   void insertSubviewAbove(const std::shared_ptr<View>& view, const View* sibling);
   void insertSubviewBelow(const std::shared_ptr<View>& view, const View* sibling);
   void bringSubviewToFront(const View* view);
   void sendSubviewToBack(const View* view);
-  void removeFromSuperview();
+  void removeFromSuperview(platform::SourceLocation where = platform::SourceLocation::current());
   bool isDescendantOfView(const View* view) const;
   // This view or the first descendant (depth first) with the tag.
   std::shared_ptr<View> viewWithTag(int tag);

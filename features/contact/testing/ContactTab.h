@@ -6,7 +6,7 @@
 #include <string>
 
 #include "features/contact/ContactScreens.h"
-#include "features/contact/StandardTableCell.h"
+#include "framework/screens/StandardTableCell.h"
 #include "framework/screens/AppShell.h"
 #include "framework/screens/TabScreenRegistry.h"
 #include "platform/ui/NavigationController.h"

@@ -8,7 +8,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Error.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/ValueFwd.h"
 
 namespace platform {
 

@@ -32,12 +32,20 @@ fs::path executableFolder() {
 
 fs::path findResourcesFolder() {
   if (const char* env = std::getenv("ZV_RESOURCES"); env && *env) return fs::path(env);
-  fs::path dir = executableFolder();
+  fs::path exe = executableFolder();
+  fs::path dir = exe;
   for (int up = 0; up <= 3 && !dir.empty(); ++up) {
     if (files::isDirectory(dir / "resources")) return dir / "resources";
     if (!dir.has_parent_path() || dir.parent_path() == dir) break;
     dir = dir.parent_path();
   }
+  // An installed runner (<prefix>/bin beside <prefix>/share), then the
+  // source tree the build came from, wherever its build folder lies.
+  if (!exe.empty() && files::isDirectory(exe.parent_path() / "share" / "zembravaru" / "resources"))
+    return exe.parent_path() / "share" / "zembravaru" / "resources";
+#ifdef ZV_SOURCE_RESOURCES
+  if (files::isDirectory(ZV_SOURCE_RESOURCES)) return fs::path(ZV_SOURCE_RESOURCES);
+#endif
   return {};
 }
 

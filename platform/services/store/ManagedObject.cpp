@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Value.h"
 #include "platform/services/store/RecordStore.h"
 
 namespace platform {

@@ -4,6 +4,9 @@
 #include <cctype>
 #include <set>
 
+#include "platform/foundation/Value.h"
+#include "platform/foundation/Strings.h"
+
 namespace platform {
 namespace {
 
@@ -14,13 +17,8 @@ bool isIdentifier(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; });
 }
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
-
 bool isReserved(const std::string& name) {
-  std::string l = lower(name);
+  std::string l = asciiLowercase(name);
   return l.rfind("sqlite_", 0) == 0 || l == "rowid" || l == "oid" || l == "_rowid_";
 }
 
@@ -50,13 +48,13 @@ std::optional<Error> RecordModel::validate() const {
   for (const auto& e : entities_) {
     if (!isIdentifier(e.name) || isReserved(e.name)) return modelError("invalid entity name \"" + e.name + "\"");
     // SQLite table names ignore case.
-    if (!entityNames.insert(lower(e.name)).second) return modelError("entity \"" + e.name + "\" declared twice");
+    if (!entityNames.insert(asciiLowercase(e.name)).second) return modelError("entity \"" + e.name + "\" declared twice");
     std::set<std::string> attributeNames;
     for (const auto& a : e.attributes) {
       if (!isIdentifier(a.name) || isReserved(a.name)) {
         return modelError("invalid attribute name \"" + a.name + "\" in " + e.name);
       }
-      if (!attributeNames.insert(lower(a.name)).second) {
+      if (!attributeNames.insert(asciiLowercase(a.name)).second) {
         return modelError("attribute \"" + a.name + "\" declared twice in " + e.name);
       }
     }

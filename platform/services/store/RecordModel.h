@@ -9,7 +9,7 @@
 
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Error.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/ValueFwd.h"
 
 namespace platform {
 

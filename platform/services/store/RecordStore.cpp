@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/foundation/Strings.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MainThread.h"
 
 namespace platform {
 namespace {
@@ -126,15 +128,11 @@ std::optional<Error> prepareSchema(sqlite3* db, const RecordModel& model) {
     int rc;
     while ((rc = sqlite3_step(info.get())) == SQLITE_ROW) {
       auto* name = reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 1));
-      std::string n = name ? name : "";
-      std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return std::tolower(c); });
-      existing.insert(n);
+      existing.insert(asciiLowercase(name ? name : ""));
     }
     if (rc != SQLITE_DONE) return storeError(sqlite3_extended_errcode(db), info.errorMessage());
     for (const auto& attr : entity.attributes) {
-      std::string n = attr.name;
-      std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return std::tolower(c); });
-      if (existing.count(n)) continue;
+      if (existing.count(asciiLowercase(attr.name))) continue;
       if (auto err = exec(db, "ALTER TABLE " + quoted(entity.name) + " ADD COLUMN " + quoted(attr.name) + " " +
                                   columnType(attr.type))) {
         return err;
@@ -183,7 +181,8 @@ RecordStore::OpenResult RecordStore::open(const std::filesystem::path& file, Rec
   return OpenResult{std::shared_ptr<RecordStore>(new RecordStore(file, std::move(model), db)), std::nullopt};
 }
 
-std::shared_ptr<ManagedObject> RecordStore::insertNewObject(const std::string& entityName) {
+std::shared_ptr<ManagedObject> RecordStore::insertNewObject(const std::string& entityName, platform::SourceLocation where) {
+  requireMainThread("The record store", where);
   const EntityDescription* entity = model_.entity(entityName);
   if (!entity) {
     logError("RecordStore: no entity named \"" + entityName + "\"");
@@ -195,7 +194,8 @@ std::shared_ptr<ManagedObject> RecordStore::insertNewObject(const std::string& e
   return object;
 }
 
-void RecordStore::deleteObject(const std::shared_ptr<ManagedObject>& object) {
+void RecordStore::deleteObject(const std::shared_ptr<ManagedObject>& object, platform::SourceLocation where) {
+  requireMainThread("The record store", where);
   if (!object || object->store_.lock().get() != this) return;
   using State = ManagedObject::State;
   switch (object->state_) {
@@ -229,7 +229,8 @@ std::shared_ptr<ManagedObject> RecordStore::objectForRow(const EntityDescription
   return object;
 }
 
-FetchResult RecordStore::fetch(const FetchRequest& request) {
+FetchResult RecordStore::fetch(const FetchRequest& request, platform::SourceLocation where) {
+  requireMainThread("The record store", where);
   FetchResult result;
   auto fail = [&](Error e) {
     logError("RecordStore: fetch of " + request.entityName + " failed: " + e.message);
@@ -382,7 +383,8 @@ std::optional<Error> RecordStore::writeChanges() {
   return std::nullopt;
 }
 
-std::optional<Error> RecordStore::save() {
+std::optional<Error> RecordStore::save(platform::SourceLocation where) {
+  requireMainThread("The record store", where);
   if (!hasChanges()) return std::nullopt;
   std::optional<Error> err = exec(db_, "BEGIN IMMEDIATE");
   if (!err) {
@@ -396,7 +398,8 @@ std::optional<Error> RecordStore::save() {
   return err;
 }
 
-void RecordStore::rollback() {
+void RecordStore::rollback(platform::SourceLocation where) {
+  requireMainThread("The record store", where);
   using State = ManagedObject::State;
   for (auto& object : inserted_) object->state_ = State::Detached;
   for (auto* list : {&updated_, &deleted_}) {

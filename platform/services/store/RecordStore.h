@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include "platform/foundation/MainThread.h"
 #include <string>
 #include <vector>
 
@@ -67,21 +68,22 @@ class RecordStore : public std::enable_shared_from_this<RecordStore> {
   const std::filesystem::path& file() const { return file_; }
 
   // A new object, saved with the next save(); null (logged) for an unknown entity.
-  std::shared_ptr<ManagedObject> insertNewObject(const std::string& entityName);
+  // Every call below is main-thread only; debug builds check it and name the caller.
+  std::shared_ptr<ManagedObject> insertNewObject(const std::string& entityName, platform::SourceLocation where = platform::SourceLocation::current());
   // Removed from fetches at once, from the file at the next save().
-  void deleteObject(const std::shared_ptr<ManagedObject>& object);
+  void deleteObject(const std::shared_ptr<ManagedObject>& object, platform::SourceLocation where = platform::SourceLocation::current());
 
   // Unsaved inserts, changes and deletes take part. Without sort
   // descriptors, stored objects come in store order, then new ones.
-  FetchResult fetch(const FetchRequest& request);
+  FetchResult fetch(const FetchRequest& request, platform::SourceLocation where = platform::SourceLocation::current());
 
   // Writes every change in one transaction. On failure nothing is written,
   // the changes stay pending and the error is returned.
-  std::optional<Error> save();
+  std::optional<Error> save(platform::SourceLocation where = platform::SourceLocation::current());
   bool hasChanges() const;
   // Forgets unsaved changes: new objects are dropped, changed ones get their
   // saved values back, deleted ones return.
-  void rollback();
+  void rollback(platform::SourceLocation where = platform::SourceLocation::current());
 
  private:
   friend class ManagedObject;

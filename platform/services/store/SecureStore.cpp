@@ -16,7 +16,7 @@
 namespace platform {
 namespace {
 
-Error storeError(int code, const std::string& message) { return Error{kSecureStoreErrorDomain, code, message}; }
+Error secureStoreError(int code, const std::string& message) { return Error{kSecureStoreErrorDomain, code, message}; }
 
 // Creates each missing folder of the path with mode 0700.
 bool makePrivateFolders(const fs::path& folder) {
@@ -89,14 +89,14 @@ std::optional<Error> SecureStore::loadForChange(Items& items) {
   // An unreadable file is set aside rather than overwritten, so nothing in it is lost.
   fs::path aside = file_;
   aside += ".corrupt-" + std::to_string(static_cast<long long>(secondsSince1970(RunLoop::main().now())));
-  if (!files::move(file_, aside)) return storeError(2, "the secure store file is unreadable and cannot be set aside");
+  if (!files::move(file_, aside)) return secureStoreError(2, "the secure store file is unreadable and cannot be set aside");
   logError("SecureStore: unreadable store moved to " + aside.string());
   items.clear();
   return std::nullopt;
 }
 
 std::optional<Error> SecureStore::save(const Items& items) {
-  if (!makePrivateFolders(file_.parent_path())) return storeError(3, "cannot create the secure store folder");
+  if (!makePrivateFolders(file_.parent_path())) return secureStoreError(3, "cannot create the secure store folder");
   Value list = Value::array();
   for (const auto& [key, value] : items) {
     list.push_back({{"service", key.first}, {"name", key.second}, {"value", toHex(value)}});
@@ -108,7 +108,7 @@ std::optional<Error> SecureStore::save(const Items& items) {
   temp += ".tmp-" + std::to_string(rng());
   // Created with its final mode: the secrets are never readable by others, not even briefly.
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return storeError(4, std::string("cannot create the secure store file: ") + std::strerror(errno));
+  if (fd < 0) return secureStoreError(4, std::string("cannot create the secure store file: ") + std::strerror(errno));
   std::size_t written = 0;
   bool ok = true;
   while (ok && written < bytes.size()) {
@@ -124,7 +124,7 @@ std::optional<Error> SecureStore::save(const Items& items) {
   ok = ok && ::rename(temp.c_str(), file_.c_str()) == 0;
   if (!ok) {
     ::unlink(temp.c_str());
-    return storeError(5, "cannot write the secure store file");
+    return secureStoreError(5, "cannot write the secure store file");
   }
   return std::nullopt;
 }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/foundation/Error.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/ValueFwd.h"
 
 namespace platform {
 

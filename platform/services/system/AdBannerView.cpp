@@ -8,11 +8,11 @@
 namespace platform {
 namespace {
 
-std::mutex& liveMutex() {
+std::mutex& bannerRegistryMutex() {
   static std::mutex m;
   return m;
 }
-std::vector<std::weak_ptr<AdBannerView>>& live() {
+std::vector<std::weak_ptr<AdBannerView>>& bannerRegistry() {
   static std::vector<std::weak_ptr<AdBannerView>> v;
   return v;
 }
@@ -26,16 +26,16 @@ AdBannerView::AdBannerView() : View(Rect(0, 0, standardAdSize().width, standardA
 std::shared_ptr<AdBannerView> AdBannerView::create(std::weak_ptr<AdBannerViewDelegate> delegate) {
   auto banner = std::make_shared<AdBannerView>();
   banner->setDelegate(std::move(delegate));
-  std::lock_guard lock(liveMutex());
-  std::erase_if(live(), [](const auto& w) { return w.expired(); });
-  live().push_back(banner);
+  std::lock_guard lock(bannerRegistryMutex());
+  std::erase_if(bannerRegistry(), [](const auto& w) { return w.expired(); });
+  bannerRegistry().push_back(banner);
   return banner;
 }
 
 std::vector<std::shared_ptr<AdBannerView>> AdBannerView::liveBanners() {
-  std::lock_guard lock(liveMutex());
+  std::lock_guard lock(bannerRegistryMutex());
   std::vector<std::shared_ptr<AdBannerView>> out;
-  for (const auto& w : live()) {
+  for (const auto& w : bannerRegistry()) {
     if (auto b = w.lock()) out.push_back(b);
   }
   return out;

@@ -7,16 +7,12 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Strings.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/Screen.h"
 
 namespace platform {
 namespace {
-
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
 
 struct LinkParts {
   std::string scheme;  // lower case
@@ -39,7 +35,7 @@ std::optional<LinkParts> split(const std::string& url) {
     if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
   }
   LinkParts p;
-  p.scheme = lower(url.substr(0, colon));
+  p.scheme = asciiLowercase(url.substr(0, colon));
   p.rest = url.substr(colon + 1);
   if (p.rest.rfind("//", 0) == 0) {
     std::string authority = p.rest.substr(2);
@@ -49,13 +45,13 @@ std::optional<LinkParts> split(const std::string& url) {
     auto at = authority.rfind('@');
     if (at != std::string::npos) authority = authority.substr(at + 1);
     auto portColon = authority.find(':');
-    p.host = lower(authority.substr(0, portColon));
+    p.host = asciiLowercase(authority.substr(0, portColon));
   }
   return p;
 }
 
 bool hostUnder(const std::string& host, const std::string& domain) {
-  std::string d = lower(domain);
+  std::string d = asciiLowercase(domain);
   if (host == d) return true;
   return host.size() > d.size() && host.compare(host.size() - d.size(), d.size(), d) == 0 &&
          host[host.size() - d.size() - 1] == '.';

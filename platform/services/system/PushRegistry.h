@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "platform/foundation/Error.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/ValueFwd.h"
 
 namespace platform {
 

@@ -6,14 +6,10 @@
 #include <cctype>
 
 #include "platform/foundation/Digest.h"
+#include "platform/foundation/Strings.h"
 
 namespace servicestest {
 namespace {
-
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
 
 std::string decodeWords(const std::string& value) {
   std::string out;
@@ -39,7 +35,7 @@ std::string decodeWords(const std::string& value) {
 }
 
 std::string parameter(const std::string& header, const std::string& name) {
-  auto at = lower(header).find(name + "=");
+  auto at = platform::asciiLowercase(header).find(name + "=");
   if (at == std::string::npos) return "";
   std::string rest = header.substr(at + name.size() + 1);
   if (!rest.empty() && rest[0] == '"') return rest.substr(1, rest.find('"', 1) - 1);
@@ -49,7 +45,7 @@ std::string parameter(const std::string& header, const std::string& name) {
 }  // namespace
 
 std::string MimePart::header(const std::string& name) const {
-  auto it = headers.find(lower(name));
+  auto it = headers.find(platform::asciiLowercase(name));
   return it == headers.end() ? "" : it->second;
 }
 
@@ -97,10 +93,10 @@ MimePart readMime(const std::string& text) {
     if (colon == std::string::npos) continue;
     std::string value = line.substr(colon + 1);
     value.erase(0, value.find_first_not_of(' '));
-    part.headers[lower(line.substr(0, colon))] = decodeWords(value);
+    part.headers[platform::asciiLowercase(line.substr(0, colon))] = decodeWords(value);
   }
   std::string type = part.header("content-type");
-  if (lower(type).rfind("multipart/", 0) == 0) {
+  if (platform::asciiLowercase(type).rfind("multipart/", 0) == 0) {
     std::string boundary = "--" + parameter(type, "boundary");
     std::size_t pos = body.find(boundary);
     while (pos != std::string::npos) {
@@ -117,7 +113,7 @@ MimePart readMime(const std::string& text) {
     }
     return part;
   }
-  std::string encoding = lower(part.header("content-transfer-encoding"));
+  std::string encoding = platform::asciiLowercase(part.header("content-transfer-encoding"));
   if (encoding == "base64")
     part.body = platform::base64DecodeLenient(body);
   else if (encoding == "quoted-printable")

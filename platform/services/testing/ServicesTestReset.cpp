@@ -3,7 +3,7 @@
 #include "testing/TestEnvironment.h"
 
 namespace {
-const bool registered = [] {
+const bool servicesTestResetRegistered = [] {
   zvtest::addPerTestReset(platform::resetServicesForTesting);
   return true;
 }();

@@ -1,31 +1,93 @@
 #include "platform/services/web/WebView.h"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <cctype>
 
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/Digest.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Strings.h"
 #include "platform/foundation/Url.h"
+#include "platform/ui/Driver.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Image.h"
 
 namespace platform {
 namespace {
 
 constexpr std::size_t kMaxPageBytes = 8 * 1024 * 1024;
+// A picture's bytes: well above any photo the decoder would take (it refuses
+// more than 40 million pixels), so the cap only stops endless bodies.
+constexpr std::size_t kMaxImageBytes = 16 * 1024 * 1024;
+constexpr std::size_t kMaxStyleSheetBytes = 512 * 1024;
+constexpr int kMaxImagesPerPage = 200;
+// Sheets that import sheets: each round fetches what the last one named.
+constexpr int kMaxStyleRounds = 3;
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
+// Pictures are decoded here, off the main thread. Never destroyed: its
+// workers may still run while the process ends.
+OperationQueue& decodeQueue() {
+  static OperationQueue* queue = [] {
+    auto* q = new OperationQueue;
+    q->setMaxConcurrentOperationCount(2);
+    return q;
+  }();
+  return *queue;
 }
 
-std::string schemeOf(const std::string& url) {
-  auto colon = url.find(':');
-  if (colon == std::string::npos || colon == 0) return "";
-  for (std::size_t i = 0; i < colon; ++i) {
-    unsigned char c = url[i];
-    if (!(std::isalnum(c) || c == '+' || c == '-' || c == '.')) return "";
-  }
-  return lower(url.substr(0, colon));
+// The bytes of a data: address ("data:[type][;base64],payload").
+std::optional<Data> dataUrlBytes(const std::string& url) {
+  auto comma = url.find(',');
+  if (comma == std::string::npos) return std::nullopt;
+  std::string header = url.substr(5, comma - 5);
+  std::string payload = url.substr(comma + 1);
+  std::string lowered = asciiLowercase(header);
+  if (lowered.size() >= 7 && lowered.compare(lowered.size() - 7, 7, ";base64") == 0)
+    return base64DecodeLenient(percentDecode(payload));
+  return percentDecode(payload);
+}
+
+// A file: address's path, when it lies inside the page's own folder.
+std::optional<std::string> localPathWithin(const std::string& url, const std::string& pageUrl) {
+  auto pathOf = [](const std::string& u) {
+    std::string rest = u.substr(5);
+    if (rest.rfind("//", 0) == 0) {
+      auto slash = rest.find('/', 2);
+      rest = slash == std::string::npos ? "/" : rest.substr(slash);
+    }
+    rest = rest.substr(0, rest.find_first_of("?#"));
+    return fs::path(percentDecode(rest)).lexically_normal();
+  };
+  if (url.rfind("file:", 0) != 0 || pageUrl.rfind("file:", 0) != 0) return std::nullopt;
+  fs::path folder = pathOf(pageUrl).parent_path();
+  fs::path path = pathOf(url);
+  auto rel = path.lexically_relative(folder);
+  if (rel.empty() || rel.is_absolute() || *rel.begin() == "..") return std::nullopt;
+  std::error_code ec;
+  // A link inside the folder may still point out of it.
+  fs::path real = fs::weakly_canonical(path, ec);
+  fs::path realFolder = fs::weakly_canonical(folder, ec);
+  auto realRel = real.lexically_relative(realFolder);
+  if (ec || realRel.empty() || *realRel.begin() == "..") return std::nullopt;
+  return path.string();
+}
+
+// The page's bytes as UTF-8 for the layout engine, from the character set
+// its server named.
+std::string asUtf8(const std::string& body, const std::string& encoding) {
+  std::string e = asciiLowercase(encoding);
+  if (e.empty() || e == "utf-8" || e == "utf8") return body;
+  gsize written = 0;
+  gchar* converted = g_convert(body.data(), static_cast<gssize>(body.size()), "UTF-8", encoding.c_str(), nullptr,
+                               &written, nullptr);
+  if (!converted) return body;
+  std::string out(converted, written);
+  g_free(converted);
+  return out;
 }
 
 // RFC 3986 5.2.4.
@@ -57,7 +119,7 @@ std::string removeDotSegments(const std::string& path) {
 }
 
 std::string charsetOf(const std::string& contentType) {
-  auto at = lower(contentType).find("charset=");
+  auto at = asciiLowercase(contentType).find("charset=");
   if (at == std::string::npos) return "UTF-8";
   std::string v = contentType.substr(at + 8);
   v = v.substr(0, v.find(';'));
@@ -97,7 +159,7 @@ struct WebView::Loader : UrlConnectionDelegate {
   void done() {
     auto v = view.lock();
     if (!v) return;
-    std::string type = lower(contentType);
+    std::string type = asciiLowercase(contentType);
     bool text = type.empty() || type.find("html") != std::string::npos || type.rfind("text/", 0) == 0 ||
                 type.find("xml") != std::string::npos;
     if (type.rfind("text/plain", 0) == 0) {
@@ -108,19 +170,211 @@ struct WebView::Loader : UrlConnectionDelegate {
   }
 };
 
+// One picture or style sheet of a page, fetched over http(s).
+struct WebView::ResourceLoader : UrlConnectionDelegate {
+  std::weak_ptr<WebView> view;
+  unsigned page = 0;
+  std::string url;
+  bool styleSheet = false;
+  Data body;
+  bool ended = false;
+  std::shared_ptr<UrlConnection> connection;
+
+  void didReceiveResponse(UrlConnection& c, const UrlResponse& r) override {
+    if (r.statusCode >= 300) {
+      c.cancel();
+      end(false);
+    }
+  }
+  void didReceiveData(UrlConnection& c, const Data& d) override {
+    body += d;
+    if (body.size() > (styleSheet ? kMaxStyleSheetBytes : kMaxImageBytes)) {
+      c.cancel();
+      end(false);
+    }
+  }
+  void didFinishLoading(UrlConnection&) override { end(true); }
+  void didFailWithError(UrlConnection&, const Error&) override { end(false); }
+  void end(bool ok) {
+    if (ended) return;
+    ended = true;
+    if (auto v = view.lock()) v->resourceArrived(page, url, styleSheet, ok ? body : Data(), ok);
+    body.clear();
+  }
+};
+
 WebView::WebView() : WebView(Rect()) {}
 
 WebView::WebView(Rect frame)
     : View(frame), scrollView_(std::make_shared<ScrollView>(Rect(0, 0, frame.width(), frame.height()))) {
   backgroundColor = Color::whiteColor();
   addSubview(scrollView_);
+  // Pages scroll up and down only; they are as wide as the view.
+  scrollView_->showsHorizontalScrollIndicator = false;
+  static bool locatorAdded = [] {
+    Driver::addTextLocator([](const View& view, const std::string& text) -> std::optional<Rect> {
+      auto* web = dynamic_cast<const WebView*>(&view);
+      return web ? web->linkRectInView(text) : std::nullopt;
+    });
+    return true;
+  }();
+  (void)locatorAdded;
+  auto tap = std::make_shared<TapGestureRecognizer>([this](GestureRecognizer& g) { tapped(g.locationInView(this)); });
+  addGestureRecognizer(tap);
 }
 
 WebView::~WebView() {
   if (connection_) connection_->cancel();
+  for (auto& load : resourceLoads_)
+    if (load->connection) load->connection->cancel();
 }
 
-void WebView::layoutSubviews() { scrollView_->setFrame(Rect(0, 0, frame().width(), frame().height())); }
+void WebView::layoutSubviews() {
+  scrollView_->setFrame(Rect(0, 0, frame().width(), frame().height()));
+  layoutPage();
+}
+
+void WebView::buildPage() {
+  ++pageGeneration_;
+  pendingResources_ = 0;
+  for (auto& load : resourceLoads_)
+    if (load->connection) load->connection->cancel();
+  resourceLoads_.clear();
+  laidOut_ = std::make_unique<HtmlPage>(asUtf8(html_, pageEncoding_), currentURL(), styleSheets_);
+  layoutPage();
+  requestResources();
+}
+
+void WebView::layoutPage() {
+  if (!laidOut_) return;
+  double width = frame().width();
+  if (!(width > 0)) return;
+  laidOut_->layout(width, frame().height());
+  Size content{width, laidOut_->height()};
+  if (!(content == scrollView_->contentSize)) {
+    scrollView_->contentSize = content;
+    // A page grown shorter (or a new page) keeps the offset inside it.
+    Point o = scrollView_->contentOffset();
+    Point max = scrollView_->maxContentOffset();
+    Point kept{0, std::clamp(o.y, 0.0, std::max(0.0, max.y))};
+    if (!(kept == o)) scrollView_->setContentOffset(kept);
+  }
+}
+
+void WebView::requestResources() {
+  if (!laidOut_) return;
+  unsigned page = pageGeneration_;
+  std::weak_ptr<WebView> weak = weakAs<WebView>();
+  auto deliver = [weak, page](const std::string& url, std::shared_ptr<Image> image) {
+    RunLoop::main().post([weak, page, url, image = std::move(image)]() mutable {
+      auto v = weak.lock();
+      if (!v || v->pageGeneration_ != page || !v->laidOut_) return;
+      --v->pendingResources_;
+      v->laidOut_->setImage(url, std::move(image));
+      v->layoutPage();
+    });
+  };
+  auto fetch = [&](const std::string& url, bool styleSheet) {
+    auto load = std::make_shared<ResourceLoader>();
+    load->view = weak;
+    load->page = page;
+    load->url = url;
+    load->styleSheet = styleSheet;
+    UrlRequest request;
+    request.url = url;
+    request.timeout = Duration(30.0);
+    ++pendingResources_;
+    resourceLoads_.push_back(load);
+    load->connection = UrlConnection::start(request, load);
+  };
+  std::string pageUrl = currentURL();
+  for (const auto& url : laidOut_->takeImageRequests()) {
+    if (imagesAsked_ >= kMaxImagesPerPage) break;
+    ++imagesAsked_;
+    std::string scheme = asciiLowercase(url.substr(0, url.find(':')));
+    if (scheme == "http" || scheme == "https") {
+      fetch(url, false);
+    } else if (scheme == "data" || scheme == "file") {
+      std::optional<std::string> path;
+      if (scheme == "file") {
+        path = localPathWithin(url, pageUrl);
+        if (!path) continue;  // only pictures beside a local page
+      }
+      ++pendingResources_;
+      decodeQueue().addOperationWithBlock([url, path, deliver] {
+        std::optional<Data> bytes = path ? files::read(*path) : dataUrlBytes(url);
+        std::shared_ptr<Image> image;
+        if (bytes && bytes->size() <= kMaxImageBytes) image = Image::fromData(*bytes);
+        deliver(url, std::move(image));
+      });
+    }
+  }
+  if (styleRounds_ < kMaxStyleRounds) {
+    bool asked = false;
+    for (const auto& url : laidOut_->styleSheetRequests()) {
+      if (!sheetsAsked_.insert(url).second) continue;
+      fetch(url, true);
+      asked = true;
+    }
+    if (asked) ++styleRounds_;
+  }
+}
+
+void WebView::resourceArrived(unsigned page, const std::string& url, bool styleSheet, const Data& bytes, bool ok) {
+  if (page != pageGeneration_ || !laidOut_) return;
+  if (styleSheet) {
+    --pendingResources_;
+    styleSheets_[url] = ok ? bytes : std::string();
+    bool sheetsPending = false;
+    for (auto& load : resourceLoads_)
+      if (load->styleSheet && !load->ended) sheetsPending = true;
+    // Once every sheet asked for is here, the page is styled again with them.
+    if (!sheetsPending) {
+      Point offset = scrollView_->contentOffset();
+      buildPage();
+      scrollView_->setContentOffset(offset);
+      layoutPage();
+    }
+    return;
+  }
+  if (!ok) {
+    --pendingResources_;
+    laidOut_->setImage(url, nullptr);
+    return;
+  }
+  std::weak_ptr<WebView> weak = weakAs<WebView>();
+  decodeQueue().addOperationWithBlock([weak, page, url, bytes] {
+    auto image = Image::fromData(bytes);
+    RunLoop::main().post([weak, page, url, image = std::move(image)]() mutable {
+      auto v = weak.lock();
+      if (!v || v->pageGeneration_ != page || !v->laidOut_) return;
+      --v->pendingResources_;
+      v->laidOut_->setImage(url, std::move(image));
+      v->layoutPage();
+    });
+  });
+}
+
+void WebView::tapped(Point point) {
+  if (!laidOut_) return;
+  Point o = scrollView_->contentOffset();
+  auto link = laidOut_->linkAt({point.x + o.x, point.y + o.y});
+  if (link) followLink(link->href);
+}
+
+void WebView::followLink(const std::string& href) {
+  UrlRequest r;
+  r.url = resolveUrl(laidOut_ ? laidOut_->baseUrl() : currentURL(), href);
+  navigate(Entry{r, std::nullopt}, WebViewNavigationType::LinkClicked, -1);
+}
+
+std::optional<Rect> WebView::linkRectInView(const std::string& text) const {
+  if (!laidOut_) return std::nullopt;
+  auto r = laidOut_->linkRect(text);
+  if (!r) return std::nullopt;
+  Point o = scrollView_->contentOffset();
+  return Rect(r->x() - o.x, r->y() - o.y, r->width(), r->height());
+}
 
 std::string WebView::dumpDetails() const {
   std::string d = currentURL();
@@ -233,7 +487,7 @@ void WebView::begin(const Entry& entry) {
     postIfCurrent(generation, [generation, url, html](WebView& v) { v.finished(generation, url, html, "UTF-8"); });
     return;
   }
-  std::string scheme = schemeOf(url);
+  std::string scheme = urlScheme(url);
   if (scheme == "about") {
     postIfCurrent(generation, [generation, url](WebView& v) { v.finished(generation, url, "", "UTF-8"); });
     return;
@@ -293,7 +547,14 @@ void WebView::failed(unsigned generation, const Error& error) {
 
 void WebView::show(const std::string& html, const std::string& encoding) {
   html_ = html;
+  pageEncoding_ = encoding;
   page_ = HtmlText::extract(html, encoding);
+  styleSheets_.clear();
+  sheetsAsked_.clear();
+  styleRounds_ = 0;
+  imagesAsked_ = 0;
+  scrollView_->setContentOffset({0, 0});
+  buildPage();
 }
 
 void WebView::cancelLoad(bool report) {
@@ -315,8 +576,8 @@ void WebView::cancelLoad(bool report) {
 }
 
 std::string WebView::resolveUrl(const std::string& base, const std::string& href) {
-  if (!schemeOf(href).empty()) return href;
-  std::string scheme = schemeOf(base);
+  if (!urlScheme(href).empty()) return href;
+  std::string scheme = urlScheme(base);
   std::string rest = scheme.empty() ? base : base.substr(scheme.size() + 1);
   std::string authority;
   if (rest.rfind("//", 0) == 0) {

@@ -1,16 +1,23 @@
 // A web page inside a screen. Loads a request (http(s) through UrlConnection,
 // file: from disk) or an HTML string, asks its delegate before every
 // navigation, reports start, finish and failure on the main loop, and keeps
-// a back/forward history. It runs no scripts: what it keeps of a page is
-// its title, visible text and links, for the renderer and the driver.
+// a back/forward history. It runs no scripts. A page is laid out as wide as
+// the view (HtmlPage) and scrolls vertically in the scroll view; its
+// pictures and style sheets load off the main thread and the page lays out
+// again as they arrive. A tap is hit-tested against the laid-out links and
+// follows one as a link click. The page's title, text and links are kept
+// for the driver's tree.
 #pragma once
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/foundation/Error.h"
 #include "platform/foundation/UrlConnection.h"
+#include "platform/services/web/HtmlPage.h"
 #include "platform/services/web/HtmlText.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
@@ -86,14 +93,23 @@ class WebView : public View {
   const std::shared_ptr<ScrollView>& scrollView() const { return scrollView_; }
   bool scalesPageToFit = false;
 
+  // The laid-out page the renderer paints (nullptr before a page shows).
+  HtmlPage* htmlPage() const { return laidOut_.get(); }
+  // Pictures or style sheets of the page still on their way.
+  bool isLoadingResources() const { return pendingResources_ > 0; }
+
   std::string visibleText() const override { return page_.text; }
   std::string dumpDetails() const override;
+  // Where a link showing text (or pointing at it as written) sits in the
+  // view, as the page is scrolled; the driver taps there.
+  std::optional<Rect> linkRectInView(const std::string& text) const;
   void layoutSubviews() override;
 
   // An address resolved against a base (RFC 3986), for links.
   static std::string resolveUrl(const std::string& base, const std::string& href);
 
   struct Loader;
+  struct ResourceLoader;
 
  private:
   struct Entry {
@@ -107,6 +123,12 @@ class WebView : public View {
   void finished(unsigned generation, const std::string& url, const std::string& body, const std::string& encoding);
   void failed(unsigned generation, const Error& error);
   void cancelLoad(bool report);
+  void buildPage();
+  void layoutPage();
+  void requestResources();
+  void resourceArrived(unsigned page, const std::string& url, bool styleSheet, const Data& bytes, bool ok);
+  void tapped(Point point);
+  void followLink(const std::string& href);
   template <class F>
   void postIfCurrent(unsigned generation, F fn);
 
@@ -119,7 +141,17 @@ class WebView : public View {
   std::shared_ptr<Loader> loader_;
   std::shared_ptr<UrlConnection> connection_;
   std::string html_;
+  std::string pageEncoding_;
   HtmlText page_;
+  std::unique_ptr<HtmlPage> laidOut_;
+  // Counts pages shown, so what arrives for an earlier page is dropped.
+  unsigned pageGeneration_ = 0;
+  int pendingResources_ = 0;
+  int styleRounds_ = 0;
+  int imagesAsked_ = 0;
+  std::map<std::string, std::string> styleSheets_;
+  std::set<std::string> sheetsAsked_;
+  std::vector<std::shared_ptr<ResourceLoader>> resourceLoads_;
 };
 
 }  // namespace platform

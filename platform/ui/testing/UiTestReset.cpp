@@ -6,7 +6,7 @@
 #include "testing/TestEnvironment.h"
 
 namespace {
-const bool registered = [] {
+const bool uiTestResetRegistered = [] {
   zvtest::addPerTestReset([] {
     platform::AlertView::discardAll();
     platform::ActionSheet::discardAll();

@@ -1,0 +1,95 @@
+// A 100 KB page laid out and painted (the screenful a phone shows) against
+// parsing the same page alone with the HTML parser the layout engine uses,
+// and the memory the laid-out page holds against the bytes of the page.
+#include <gumbo.h>
+#include <malloc.h>
+
+#include <memory>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/RatioReporter.h"
+#include "platform/services/web/HtmlPage.h"
+#include "platform/ui/BitmapContext.h"
+
+namespace {
+
+// An article page as business sites write them: headings, paragraphs with
+// links and emphasis, a list, a table of hours, a styled box.
+std::string pageOf(std::size_t bytes) {
+  std::string html =
+      "<!DOCTYPE html><html><head><title>News</title><style>"
+      "body{font-family:Helvetica,sans-serif;margin:10px} h2{color:#a20;border-bottom:1px solid #ccc}"
+      ".note{background:#eef;border-radius:6px;padding:6px} td{border:1px solid #999;padding:3px}"
+      "</style></head><body>";
+  for (int section = 0; html.size() < bytes; ++section) {
+    std::string n = std::to_string(section);
+    html += "<h2>Harbour news " + n + "</h2>";
+    html += "<p>The boats leave every hour from the <a href='pier" + n + ".html'>east pier</a>; "
+            "on <b>Sundays</b> the first one sails at ten, and the café on the quay opens with it. "
+            "Tickets are sold <i>on board</i> and at the kiosk by the lighthouse.</p>";
+    html += "<ul><li>Coffee and cake</li><li>Fresh fish at noon</li><li><a href='menu.html'>Full menu</a></li></ul>";
+    html += "<table><tr><th>Day</th><th>Open</th></tr><tr><td>Mon-Fri</td><td>8-18</td></tr>"
+            "<tr><td>Sat-Sun</td><td>9-17</td></tr></table>";
+    html += "<p class=note>Section " + n + ": bring a coat, the wind off the water is cold in the evening.</p>";
+  }
+  return html + "</body></html>";
+}
+
+const std::string& page() {
+  static const std::string html = pageOf(100 * 1024);
+  return html;
+}
+
+void LayoutAndPaint(benchmark::State& state) {
+  platform::BitmapContext context(platform::Size{320, 480}, 2);
+  for (auto _ : state) {
+    platform::HtmlPage laidOut(page(), "http://example.com/news.html");
+    laidOut.layout(320, 480);
+    laidOut.paint(context.cairo(), platform::Rect(0, 0, 320, 480));
+    if (laidOut.height() < 10000 || laidOut.lastPaintTextRuns() == 0) {
+      state.SkipWithError("the page was not laid out");
+      break;
+    }
+  }
+}
+
+void ParseOnly(benchmark::State& state) {
+  for (auto _ : state) {
+    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, page().data(), page().size());
+    benchmark::DoNotOptimize(output->root);
+    gumbo_destroy_output(&kGumboDefaultOptions, output);
+  }
+}
+
+// The page held laid out, against the bytes of the page (the baseline's
+// "time" is the page size, so the ratio reads as bytes held per page byte).
+void MemoryHeld(benchmark::State& state) {
+  double heldKiB = 0;
+  for (auto _ : state) {
+    std::size_t before = mallinfo2().uordblks;
+    auto laidOut = std::make_unique<platform::HtmlPage>(page(), "http://example.com/news.html");
+    laidOut->layout(320, 480);
+    heldKiB = static_cast<double>(mallinfo2().uordblks - before) / 1024;
+  }
+  state.counters["heldKiB"] = heldKiB;
+  state.counters["pageKiB"] = static_cast<double>(page().size()) / 1024;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  auto configure = [](benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+  };
+  configure(benchmark::RegisterBenchmark("WebPage100KB/scenario", LayoutAndPaint));
+  configure(benchmark::RegisterBenchmark("WebPage100KB/baseline", ParseOnly));
+  benchmark::RegisterBenchmark("WebPageMemory", MemoryHeld)->Unit(benchmark::kMillisecond)->Iterations(1);
+  zvbench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,51 @@
+// What the contact screens (mailing list, e-mail a photo, score card)
+// share: their feed arguments, the feed's background picture, the custom
+// button picture, the tinted button picture and modal screens routed
+// through the grid container when one is active.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "framework/content/ContentRequest.h"
+#include "framework/images/AsyncImageView.h"
+#include "platform/foundation/Value.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/ViewController.h"
+
+namespace zv {
+
+class ContactForm {
+ public:
+  ContactForm() = delete;
+
+  // tab_id, app_code, device and version.
+  static ContentRequest::Args feedArgs(int tabId);
+
+  // The feed's image: inline base64 decoded off the main thread into
+  // imageView (framed to the whole view), else a loader with tag started
+  // and returned for the caller to keep; nullptr when there is none.
+  static std::shared_ptr<AsyncImageView> startBackground(const platform::Value& item, platform::ViewController& screen,
+                                                         const std::shared_ptr<platform::ImageView>& imageView,
+                                                         const std::weak_ptr<AsyncImageViewDelegate>& delegate,
+                                                         int tag, bool highPriority);
+  // The loader reported: its picture goes into imageView, framed to the view.
+  static void takeBackground(AsyncImageView& loader, platform::ViewController& screen,
+                             const std::shared_ptr<platform::ImageView>& imageView);
+
+  // The button picture: the root controller's when it has one or the item
+  // has no CustomButton, else an inline CustomButton (decoded off the main
+  // thread), else none. done runs once (at once unless decoding).
+  static void customButtonImage(const platform::Value& item, std::function<void(std::shared_ptr<platform::Image>)> done);
+
+  // "reservation-button.png" tinted with ButtonBgColor, "fog-reservation.png" over it.
+  static void setReservationBackground(const std::shared_ptr<platform::Button>& button);
+
+  // Through the grid container first; the screen itself when it is left to it.
+  static void presentModal(platform::ViewController& screen, const std::shared_ptr<platform::ViewController>& modal);
+  // The modal goes back to whoever presented it (the screen or a container above it).
+  static void dismissModal(platform::ViewController& modal, bool animated);
+};
+
+}  // namespace zv

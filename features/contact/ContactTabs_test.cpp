@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "features/contact/EmailPhotoViewController.h"
+#include "features/contact/MailingListViewController.h"
+#include "features/contact/StatRecorderViewController.h"
+#include "features/contact/testing/ContactTabs.h"
+#include "framework/images/PhotoSourceSheet.h"
+#include "framework/testing/PaintedImage.h"
+#include "platform/foundation/UrlConnection.h"
+#include "platform/services/compose/Outbox.h"
+#include "platform/services/testing/MimeReader.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Switch.h"
+#include "testing/Golden.h"
+
+namespace zv {
+namespace {
+
+using platform::Rect;
+using platform::Value;
+
+class ContactTab : public zvtest::ContactTabs {
+ protected:
+  void TearDown() override {
+    platform::UrlConnection::setTimeoutLimit(platform::Duration(0));
+    platform::Device::reset();
+    ContactTabs::TearDown();
+  }
+  template <class T>
+  std::shared_ptr<T> openTab(const char* viewController, const char* feed, int tab, const Value& item,
+                             const char* label = "Contact") {
+    writeFeed(feed, tab, Value::array({item}));
+    return std::dynamic_pointer_cast<T>(open(Value{{"ViewController", viewController},
+                                                   {"TabLabel", label},
+                                                   {"tab_id", std::to_string(tab)},
+                                                   {"NavigationController", "YES"}}));
+  }
+  std::string alertText() const {
+    auto alerts = platform::AlertView::visibleAlerts();
+    return alerts.empty() ? "" : alerts.back()->title + ": " + alerts.back()->message;
+  }
+  // The messages the composers left, read back.
+  std::vector<servicestest::MimePart> outbox() const {
+    std::vector<servicestest::MimePart> messages;
+    for (const auto& name : platform::Outbox::list()) {
+      std::ifstream in(platform::Outbox::folder() / name, std::ios::binary);
+      std::stringstream text;
+      text << in.rdbuf();
+      messages.push_back(servicestest::readMime(text.str()));
+    }
+    return messages;
+  }
+};
+
+// --- mailing list
+
+const Value kCategories = Value::array({Value::array({3, "Live music"}), Value::array({"5", "Wine tastings"}),
+                                        Value::array({7, "Kids' club"})});
+
+TEST_F(ContactTab, TheCategoryPanelGrowsWithTheFeedsCategories) {
+  struct Case {
+    Value categories;
+    bool shown;
+    Rect area;
+    double boxGrowth, joinDrop;
+  };
+  const Case cases[] = {
+      {nullptr, false, {10, 178, 300, 0}, 0, 0},
+      {Value::array(), false, {10, 178, 300, 0}, 0, 0},
+      {Value::array({kCategories[0]}), true, {10, 178, 300, 50}, 30, 20},
+      {Value::array({kCategories[0], kCategories[1]}), true, {10, 178, 300, 75}, 75, 65},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.categories.dump());
+    Value item{{"description", "News and offers from the harbour."}};
+    if (!c.categories.is_null()) item["categories"] = c.categories;
+    auto screen = openTab<MailingListViewController>("MailingListViewController", "mailing_list", 16, item);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(!screen->scrollAreaOfCategory->hidden, c.shown);
+    EXPECT_EQ(screen->scrollAreaOfCategory->frame(), c.area);
+    EXPECT_EQ(screen->whiteBoxImageView->frame().height(), 250 + c.boxGrowth);
+    EXPECT_EQ(screen->btnMailingListJoin->frame().y(), 210 + c.joinDrop);
+    EXPECT_EQ(screen->lblInfo->frame().y(), screen->btnMailingListJoin->frame().maxY() + 1);
+    if (c.categories.size() == 2) {
+      EXPECT_EQ(screen->scrollAreaOfCategory->contentSize, (platform::Size{300, 70}));
+      EXPECT_GOLDEN(driver.tree(), "mailing-list-two-categories");
+    }
+  }
+}
+
+TEST_F(ContactTab, JoinPostsEveryValueEncodedWithTheCategoriesSwitchedOn) {
+  std::ofstream(fixtures.path() / kBusiness / "mailing_list_save.json") << "{}";
+  auto screen = openTab<MailingListViewController>("MailingListViewController", "mailing_list", 16,
+                                                   Value{{"categories", kCategories}});
+  ASSERT_TRUE(screen);
+  std::vector<std::shared_ptr<platform::View>> switches;
+  for (const auto& v : screen->scrollAreaOfCategory->subviews())
+    if (v->isKindOf("Switch")) switches.push_back(v);
+  ASSERT_EQ(switches.size(), 3u);
+  ASSERT_TRUE(driver.tapView(switches[0]));  // off: 3
+  ASSERT_TRUE(driver.scroll(screen->scrollAreaOfCategory, 0, 40));
+  ASSERT_TRUE(driver.tapView(switches[2]));  // off: 7
+  ASSERT_TRUE(driver.tapTag(11));
+  ASSERT_TRUE(driver.type("Zoë & Max=1"));
+  ASSERT_TRUE(driver.tapTag(12));
+  ASSERT_TRUE(driver.type("zoe+max@example.com"));
+  ASSERT_TRUE(driver.tap("Join"));
+  EXPECT_EQ(alertText(), "Success: You have been added to our mailing list");
+
+  auto posts = server->requestsTo("/iphone/mailing_list_save.php");
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].method, "POST");
+  zvserver::NameValues expected{{"name", "Zoë & Max=1"}, {"email", "zoe+max@example.com"}, {"categories", "5,"},
+                                {"tab_id", "16"},         {"app_code", kBusiness},          {"version", "4"},
+                                {"device", "iphone"}};
+  EXPECT_EQ(posts[0].form, expected);
+  EXPECT_EQ(posts[0].body.find_first_of(" &=+@", posts[0].body.find("name=") + 5), posts[0].body.find("&email"))
+      << posts[0].body;
+}
+
+TEST_F(ContactTab, JoinSaysWhetherTheServerTookTheSignUp) {
+  platform::UrlConnection::setTimeoutLimit(platform::Duration(0.5));
+  struct Case {
+    std::optional<zvserver::Fault> fault;
+    const char* alert;
+  };
+  const Case cases[] = {
+      {std::nullopt, "Success: You have been added to our mailing list"},
+      {zvserver::Fault::httpStatus(500), "Error: There was a problem"},
+      {zvserver::Fault::delayed(std::chrono::milliseconds(3000)), "Error: There was a problem"},
+      {zvserver::Fault::droppedConnection(), "Error: There was a problem"},
+  };
+  std::ofstream(fixtures.path() / kBusiness / "mailing_list_save.json") << "{}";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.alert);
+    if (c.fault) server->setFault("/iphone/mailing_list_save.php", *c.fault);
+    auto screen = openTab<MailingListViewController>("MailingListViewController", "mailing_list", 16, Value::object());
+    ASSERT_TRUE(screen);
+    screen->txtName->text = " ";
+    screen->txtEmail->text = "a@example.com";
+    ASSERT_TRUE(driver.tap("Join"));
+    EXPECT_EQ(alertText(), c.alert);
+    ASSERT_TRUE(driver.pressAlertButton(c.fault ? "Okay" : "Thanks"));
+    server->clearFaults();
+  }
+}
+
+TEST_F(ContactTab, JoinWithoutANameOrAddressSendsNothing) {
+  auto screen = openTab<MailingListViewController>("MailingListViewController", "mailing_list", 16, Value::object());
+  ASSERT_TRUE(screen);
+  screen->txtName->text = "Max";
+  ASSERT_TRUE(driver.tap("Join"));
+  EXPECT_EQ(alertText(), "Error: Name and Email can not be empty");
+  EXPECT_GOLDEN(driver.tree(), "mailing-list-empty-email");
+  EXPECT_TRUE(server->requestsTo("/iphone/mailing_list_save.php").empty());
+}
+
+// --- e-mail a photo
+
+TEST_F(ContactTab, APhotoPickedFromAFileGoesOutAsAnUprightAttachment) {
+  std::filesystem::path photo = fixtures.path() / "holiday.png";
+  {
+    std::ofstream out(photo, std::ios::binary);
+    out << zvtest::solidPng(1000, 750, {20, 140, 220, 255});
+  }
+  platform::ImagePickerController::setPhotoLibrary({photo});
+  auto device = platform::DeviceProfile::phone();
+  device.hasCamera = false;
+  platform::Device::setProfile(device);
+  auto screen = openTab<EmailPhotoViewController>(
+      "EmailPhotoViewController", "email_photo", 30,
+      Value{{"description", "Send us your photos of the harbour."}, {"email", "photos@harbour.example"},
+            {"subject", "A photo from the harbour"}});
+  ASSERT_TRUE(screen);
+  EXPECT_GOLDEN(driver.tree(), "email-photo");
+  ASSERT_TRUE(driver.tap("Choose Photo"));
+  auto picker = PhotoSourceSheet::imagePicker();
+  ASSERT_TRUE(picker) << "no camera: the library at once";
+  ASSERT_FALSE(picker->pickImageAtPath(photo));
+  platform::RunLoop::main().advance(platform::Duration(0.5));
+  ASSERT_FALSE(shell->presented.empty());
+  auto composer = std::dynamic_pointer_cast<platform::MailComposeViewController>(shell->presented.back());
+  ASSERT_TRUE(composer);
+  int dismissals = shell->dismissals;
+  ASSERT_TRUE(composer->send());
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(shell->dismissals, dismissals + 1) << "the composer closes";
+  EXPECT_EQ(shell->musicBarShown.back(), true);
+
+  auto messages = outbox();
+  ASSERT_EQ(messages.size(), 1u);
+  const auto& mail = messages[0];
+  EXPECT_EQ(mail.header("to"), "photos@harbour.example");
+  EXPECT_EQ(mail.header("subject"), "A photo from the harbour");
+  ASSERT_EQ(mail.parts.size(), 2u);
+  EXPECT_NE(mail.parts[0].body.find("I just took this picture, check it out."), std::string::npos);
+  EXPECT_NE(mail.parts[1].header("content-type").find("image/png"), std::string::npos);
+  EXPECT_NE(mail.parts[1].header("content-disposition").find("CameraImage.png"), std::string::npos);
+  auto attached = platform::Image::fromData(mail.parts[1].body);
+  ASSERT_TRUE(attached);
+  EXPECT_EQ(attached->pixelWidth(), 640);
+  EXPECT_EQ(attached->pixelHeight(), 480);
+}
+
+TEST_F(ContactTab, PhotosAreScaledToSixHundredAndFortyAndTurnedUpright) {
+  struct Case {
+    int w, h;
+    platform::ImageOrientation orientation;
+    int outW, outH;
+  };
+  using O = platform::ImageOrientation;
+  const Case cases[] = {
+      {3264, 2448, O::Right, 480, 640}, {600, 400, O::Up, 600, 400},   {1000, 1000, O::Up, 640, 640},
+      {641, 1, O::Up, 640, 1},          {400, 600, O::Left, 600, 400}, {2448, 3264, O::Down, 480, 640},
+      // A flag outside the known ones: as it stands.
+      {800, 600, static_cast<O>(42), 640, 480},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    auto photo = platform::Image::fromData(zvtest::solidPng(c.w, c.h, {200, 10, 10, 255}));
+    ASSERT_TRUE(photo);
+    auto prepared = EmailPhotoViewController::preparedPhoto(*photo->withScale(1.0, c.orientation));
+    ASSERT_TRUE(prepared);
+    EXPECT_EQ(prepared->pixelWidth(), c.outW);
+    EXPECT_EQ(prepared->pixelHeight(), c.outH);
+  }
+}
+
+// --- score card
+
+TEST_F(ContactTab, CountersStepAndSurviveARestartPerTab) {
+  Value item{{"fields", Value::array({"Goals", "Assists"})}, {"message", "Match report"}};
+  auto card = openTab<StatRecorderViewController>("StatRecorderViewController", "stat_fields", 42, item);
+  ASSERT_TRUE(card);
+  EXPECT_FALSE(platform::UserDefaults::standard().objectForKey("scoreCard42,1").is_string())
+      << "nothing stored before a press";
+  EXPECT_EQ(card->contentView->frame(), Rect(5, 0, 310, 200));
+  EXPECT_EQ(card->contentView->viewWithTag(StatRecorderViewController::kPlusTagBase + 2)->frame().y(), 44);
+  EXPECT_EQ(card->contentView->subviews().back()->frame(), Rect(55, 94, 200, 40)) << "Email Results";
+  ASSERT_TRUE(driver.tapTag(StatRecorderViewController::kPlusTagBase + 1));
+  ASSERT_TRUE(driver.tapTag(StatRecorderViewController::kPlusTagBase + 1));
+  ASSERT_TRUE(driver.tapTag(StatRecorderViewController::kMinusTagBase + 2));
+  EXPECT_EQ(platform::UserDefaults::standard().stringForKey("scoreCard42,1"), "2");
+  EXPECT_EQ(platform::UserDefaults::standard().stringForKey("scoreCard42,2"), "-1");
+  EXPECT_GOLDEN(driver.tree(), "score-card");
+
+  // The stored defaults file read anew, as at the next start.
+  platform::UserDefaults::standard().synchronize();
+  platform::UserDefaults::resetStandard();
+  card = openTab<StatRecorderViewController>("StatRecorderViewController", "stat_fields", 42, item);
+  ASSERT_TRUE(card);
+  EXPECT_EQ(std::dynamic_pointer_cast<platform::Label>(card->contentView->viewWithTag(1))->text, "2");
+  EXPECT_EQ(std::dynamic_pointer_cast<platform::Label>(card->contentView->viewWithTag(2))->text, "-1");
+
+  // Another score card tab counts for itself.
+  auto other = openTab<StatRecorderViewController>("StatRecorderViewController", "stat_fields", 43, item);
+  ASSERT_TRUE(other);
+  EXPECT_EQ(std::dynamic_pointer_cast<platform::Label>(other->contentView->viewWithTag(1))->text, "0");
+}
+
+TEST_F(ContactTab, ResetZeroesOnlyTheStoredCountersAfterAYes) {
+  platform::UserDefaults::standard().setString(StatRecorderViewController::counterKey(42, 2), "5");
+  auto card = openTab<StatRecorderViewController>("StatRecorderViewController", "stat_fields", 42,
+                                                  Value{{"fields", Value::array({"Goals", "Assists", "Saves"})}});
+  ASSERT_TRUE(card);
+  ASSERT_TRUE(card->navigationItem()->rightBarButtonItem);
+  card->navigationItem()->rightBarButtonItem->action();
+  ASSERT_TRUE(driver.pressAlertButton("No"));
+  EXPECT_EQ(platform::UserDefaults::standard().stringForKey("scoreCard42,2"), "5");
+  card->navigationItem()->rightBarButtonItem->action();
+  ASSERT_TRUE(driver.pressAlertButton("Yes"));
+  EXPECT_EQ(platform::UserDefaults::standard().stringForKey("scoreCard42,2"), "0");
+  EXPECT_FALSE(platform::UserDefaults::standard().objectForKey("scoreCard42,1").is_string());
+  for (int i = 1; i <= 3; ++i)
+    EXPECT_EQ(std::dynamic_pointer_cast<platform::Label>(card->contentView->viewWithTag(i))->text, "0");
+}
+
+TEST_F(ContactTab, TheResultsMailHoldsAnEscapedTableOfTheCounts) {
+  auto card = openTab<StatRecorderViewController>(
+      "StatRecorderViewController", "stat_fields", 42,
+      Value{{"fields", Value::array({"Goals <b>", "Assists & co"})}, {"message", "Fish & \"Chips\""},
+            {"email", "coach@club.example"}},
+      "Match");
+  ASSERT_TRUE(card);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(driver.tapTag(StatRecorderViewController::kPlusTagBase + 1));
+  ASSERT_TRUE(driver.tap("Email Results"));
+  ASSERT_FALSE(shell->presented.empty());
+  auto composer = std::dynamic_pointer_cast<platform::MailComposeViewController>(shell->presented.back());
+  ASSERT_TRUE(composer);
+  ASSERT_TRUE(composer->send());
+  platform::RunLoop::main().runUntilIdle();
+  auto messages = outbox();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].header("subject"), "Match");
+  EXPECT_EQ(messages[0].header("to"), "coach@club.example");
+  std::string body = messages[0].parts.empty() ? messages[0].body : messages[0].parts[0].body;
+  EXPECT_NE(body.find("<p>Fish &amp; &quot;Chips&quot;</p><table><tr><td>Goals &lt;b&gt;</td><td>3</td></tr>"
+                      "<tr><td>Assists &amp; co</td><td>0</td></tr></table>"),
+            std::string::npos)
+      << body;
+}
+
+TEST_F(ContactTab, InTheGridLayoutResetGoesOnTheContainersBar) {
+  shell->grid = true;
+  auto card = openTab<StatRecorderViewController>("StatRecorderViewController", "stat_fields", 42,
+                                                  Value{{"fields", Value::array({"Goals"})}});
+  ASSERT_TRUE(card);
+  ASSERT_EQ(shell->leftButtons.size(), 1u);
+  EXPECT_EQ(shell->leftButtons[0], (std::pair<int, std::string>{-1, "Reset"}));
+  EXPECT_FALSE(card->navigationItem()->rightBarButtonItem);
+}
+
+}  // namespace
+}  // namespace zv

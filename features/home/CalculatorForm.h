@@ -1,0 +1,50 @@
+// What the two calculator screens share: their number reading, the
+// feed's background picture, and the see-through strip over the top of the
+// screen that a tap uses to leave a field.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "framework/images/AsyncImageView.h"
+#include "platform/foundation/Value.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/ViewController.h"
+
+namespace zv {
+
+class CalculatorForm {
+ public:
+  CalculatorForm() = delete;
+  static constexpr int kOverlayTag = 10101;
+  static constexpr int kBackgroundTag = 1999;
+
+  // The leading whole number of a text as a person's keyboard entry reads:
+  // white space skipped, an optional sign, digits up to the first other
+  // character; 0 without digits; held within int.
+  static int leadingInt(const std::string& text);
+  // The leading decimal number ("." separator, optional exponent) in single
+  // precision; 0 when the text does not start with one.
+  static float leadingFloat(const std::string& text);
+
+  // The tap strip over the top of view (155 points high, 832 on tablets).
+  static void addOverlay(platform::View& view, std::function<void()> onTap);
+  // true when there was one.
+  static bool removeOverlay(platform::View& view);
+
+  // The feed's image field: inline base64 decoded off the main thread into
+  // imageView, else a loader (tag 1999) of the view's size started and
+  // returned for the caller to keep; nullptr when there is none.
+  static std::shared_ptr<AsyncImageView> startBackground(const platform::Value& item, platform::ViewController& screen,
+                                                         const std::shared_ptr<platform::ImageView>& imageView,
+                                                         const std::weak_ptr<AsyncImageViewDelegate>& delegate,
+                                                         bool highPriority);
+
+  static std::shared_ptr<platform::Label> label(platform::Rect frame, double fontSize = 15);
+  static std::shared_ptr<platform::TextField> field(platform::Rect frame);
+};
+
+}  // namespace zv

@@ -1,0 +1,83 @@
+#include "features/listings/ListRows.h"
+
+#include <map>
+
+#include "framework/helpers/Commons.h"
+#include "framework/screens/AppShell.h"
+#include "framework/store/ObjectStore.h"
+#include "platform/services/store/Bundle.h"
+#include "platform/ui/NavigationController.h"
+
+namespace zv::listings {
+
+std::shared_ptr<AsyncImageView> startFeedBackground(AMMasterViewController& screen,
+                                                    std::weak_ptr<AsyncImageViewDelegate> delegate) {
+  // Only a reply with rows has a first row to name a background.
+  if (screen.tableIsEmpty || screen.masterData.empty() || screen.masterData.front().empty()) return nullptr;
+  const platform::Value& first = screen.masterData.front().front();
+  if (!platform::isNonEmptyString(first, "background")) return nullptr;
+  platform::Rect shown = screen.view()->bounds();
+  auto loader = std::make_shared<AsyncImageView>(platform::Rect(0, 0, shown.width(), shown.height()), false);
+  loader->backgroundColor = platform::Color::clear();
+  loader->tag = kBackgroundTag;
+  loader->delegate = std::move(delegate);
+  return loader;
+}
+
+void showFeedBackground(AMMasterViewController& screen, AsyncImageView& loader) {
+  if (screen.masterTableView) {
+    screen.masterTableView->backgroundColor = platform::Color::clear();
+    screen.masterTableView->setBackgroundView(loader.myImageView);
+  }
+  loader.delegate.reset();
+}
+
+void dropLoader(std::shared_ptr<AsyncImageView>& loader) {
+  if (loader) loader->delegate.reset();
+  loader.reset();
+}
+
+void tintRow(platform::TableViewCell& cell, platform::Color colour, double alpha, bool clearContent) {
+  auto tint = std::make_shared<platform::View>(cell.frame());
+  tint->backgroundColor = colour;
+  tint->alpha = alpha;
+  cell.setBackgroundView(tint);
+  if (clearContent) {
+    // Our cells are white of their own, so a row over a picture says it itself.
+    cell.backgroundColor = platform::Color::clear();
+    cell.contentView()->backgroundColor = platform::Color::clear();
+  }
+}
+
+const platform::Value* rowAt(const AMMasterViewController& list, platform::IndexPath indexPath) {
+  if (list.tableIsEmpty || indexPath.section < 0 || indexPath.section >= static_cast<int>(list.masterData.size()))
+    return nullptr;
+  const auto& section = list.masterData[static_cast<std::size_t>(indexPath.section)];
+  if (indexPath.row < 0 || indexPath.row >= static_cast<int>(section.size())) return nullptr;
+  return &section[static_cast<std::size_t>(indexPath.row)];
+}
+
+std::shared_ptr<platform::Image> buttonTinted(const std::string& resource) {
+  // Main thread only, as every caller fills views; one decode per picture and colour.
+  static std::map<std::pair<std::string, std::string>, std::shared_ptr<platform::Image>> made;
+  auto colour = ObjectStore::objectStore().get<platform::Color>("ButtonBgColor");
+  auto key = std::make_pair(resource, std::to_string(colour.r) + "," + std::to_string(colour.g) + "," +
+                                          std::to_string(colour.b) + "," + std::to_string(colour.a));
+  if (auto it = made.find(key); it != made.end()) return it->second;
+  auto dot = resource.rfind('.');
+  auto path = platform::Bundle::mainBundle()->pathForResource(resource.substr(0, dot),
+                                                              dot == std::string::npos ? "" : resource.substr(dot + 1));
+  auto picture = path ? platform::Image::fromFile(*path) : nullptr;
+  if (picture && colour.a > 0) picture = Commons::imageWithOverlayColor(colour, picture);
+  if (picture) made[key] = picture;
+  return picture;
+}
+
+void openScreen(platform::ViewController& from, const std::shared_ptr<platform::ViewController>& screen) {
+  auto shell = appDelegate();
+  bool pushHere = shell ? shell->addViewToContainer(screen, true, from.view()->frame()) : true;
+  if (!pushHere) return;
+  if (auto navigation = from.navigationController()) navigation->pushViewController(screen, true);
+}
+
+}  // namespace zv::listings

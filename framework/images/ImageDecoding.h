@@ -1,0 +1,23 @@
+// Pictures decoded off the main thread: the bytes of a feed's inline image
+// or a file of the app's resources become an Image on a worker, and the
+// result (nullptr when nothing decodes) reaches done on the main loop.
+// done should hold its screen weakly: the screen may close meanwhile.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/foundation/Value.h"
+#include "platform/ui/Image.h"
+
+namespace zv {
+
+using ImageDone = std::function<void(std::shared_ptr<platform::Image>)>;
+
+void decodeImageData(platform::Data bytes, ImageDone done);
+// A picture of the app's resources by file name ("Reset.png").
+void decodeBundleImage(std::string fileName, ImageDone done);
+// Blocks until every decode queued so far has ended (tests).
+void waitForImageDecoding();
+
+}  // namespace zv

@@ -1,0 +1,25 @@
+#include "platform/foundation/MainThread.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/foundation/RunLoop.h"
+
+namespace platform {
+
+#if !defined(NDEBUG) || defined(ZV_THREAD_CHECKS)
+const bool kMainThreadChecks = true;
+#else
+const bool kMainThreadChecks = false;
+#endif
+
+bool isMainThread() { return RunLoop::main().isCurrentThread(); }
+
+void failOffMainThread(const char* what, const platform::SourceLocation& where) {
+  std::fprintf(stderr, "%s used off the main thread, called from %s:%u (%s)\n", what, where.file_name(),
+               static_cast<unsigned>(where.line()), where.function_name());
+  std::fflush(stderr);
+  std::abort();
+}
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+// Small text helpers shared by every layer. ASCII only: the texts they
+// serve (schemes, hosts, header and setting names, file extensions) are
+// ASCII by definition, and a locale must never change what they match.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+inline char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+inline std::string asciiLowercase(std::string_view text) {
+  std::string out(text);
+  for (auto& c : out) c = asciiLower(c);
+  return out;
+}
+
+inline bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
+  return true;
+}
+
+// The scheme of an address, lower-cased ("" when it has none or a character
+// no scheme may hold).
+inline std::string urlScheme(std::string_view url) {
+  auto colon = url.find(':');
+  if (colon == std::string_view::npos || colon == 0) return "";
+  for (std::size_t i = 0; i < colon; ++i) {
+    char c = url[i];
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
+              c == '.';
+    if (!ok) return "";
+  }
+  return asciiLowercase(url.substr(0, colon));
+}
+
+}  // namespace platform

@@ -1,0 +1,748 @@
+#include "platform/services/web/HtmlPage.h"
+
+#include <litehtml.h>
+#include <litehtml/el_td.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/foundation/Strings.h"
+#include "platform/services/web/HtmlLimits.h"
+#include "platform/services/web/UserAgentStyle.h"
+#include "platform/services/web/WebView.h"
+#include "platform/ui/Image.h"
+
+namespace platform {
+namespace {
+
+constexpr int kMaxStyleSheets = 16;
+constexpr double kMaxPageHeight = 4.0e6;
+
+std::string collapse(const std::string& s) {
+  std::string out;
+  bool blank = false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    unsigned char c = s[i];
+    bool nbsp = c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xA0;
+    if (std::isspace(c) || nbsp) {
+      if (nbsp) ++i;
+      blank = !out.empty();
+    } else {
+      if (blank) out += ' ';
+      blank = false;
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+// Pango wants valid UTF-8; a broken page's bytes are replaced, not trusted.
+std::string validUtf8(const char* text) {
+  if (g_utf8_validate(text, -1, nullptr)) return text;
+  gchar* fixed = g_utf8_make_valid(text, -1);
+  std::string out = fixed ? fixed : "";
+  g_free(fixed);
+  return out;
+}
+
+// The same context setup as the platform's labels: unhinted metrics, so a
+// page lays out alike at every drawing scale.
+PangoContext* pageContext() {
+  struct Holder {
+    PangoContext* context = nullptr;
+    Holder() {
+      context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+      pango_cairo_context_set_resolution(context, 72);
+      cairo_font_options_t* options = cairo_font_options_create();
+      cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+      cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+      cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+      pango_cairo_context_set_font_options(context, options);
+      cairo_font_options_destroy(options);
+      pango_context_set_round_glyph_positions(context, FALSE);
+    }
+    ~Holder() { g_object_unref(context); }
+  };
+  thread_local Holder holder;
+  return holder.context;
+}
+
+// A CSS font-family list onto the DejaVu faces.
+const char* familyFor(const std::string& faceList) {
+  std::string list = asciiLowercase(faceList);
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t comma = list.find(',', start);
+    std::string face = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    face.erase(std::remove_if(face.begin(), face.end(), [](char c) { return c == '"' || c == '\'' || c == ' '; }),
+               face.end());
+    static const char* const mono[] = {"monospace", "courier", "couriernew", "menlo", "monaco",
+                                       "consolas", "dejavusansmono", "lucidaconsole"};
+    static const char* const serif[] = {"serif", "times", "timesnewroman", "georgia", "palatino", "garamond",
+                                        "bookantiqua", "baskerville", "dejavuserif", "cambria"};
+    static const char* const sans[] = {"sans-serif", "sans", "helvetica", "helveticaneue", "arial", "verdana",
+                                       "tahoma", "trebuchetms", "dejavusans", "lucidagrande", "geneva",
+                                       "segoeui", "calibri"};
+    for (const char* f : mono)
+      if (face == f) return "DejaVu Sans Mono";
+    for (const char* f : serif)
+      if (face == f) return "DejaVu Serif";
+    for (const char* f : sans)
+      if (face == f) return "DejaVu Sans";
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return "DejaVu Serif";
+}
+
+struct PageFont {
+  PangoFontDescription* description = nullptr;
+  unsigned decoration = 0;
+  int size = 16;
+  litehtml::font_metrics metrics;
+  ~PageFont() {
+    if (description) pango_font_description_free(description);
+  }
+};
+
+
+void setColor(cairo_t* cr, const litehtml::web_color& c) {
+  cairo_set_source_rgba(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0, c.alpha / 255.0);
+}
+
+// A box with each corner's own radii.
+void roundedPath(cairo_t* cr, double x, double y, double w, double h, const litehtml::border_radiuses& r) {
+  double tlx = std::min<double>(r.top_left_x, w / 2), tly = std::min<double>(r.top_left_y, h / 2);
+  double trx = std::min<double>(r.top_right_x, w / 2), try_ = std::min<double>(r.top_right_y, h / 2);
+  double brx = std::min<double>(r.bottom_right_x, w / 2), bry = std::min<double>(r.bottom_right_y, h / 2);
+  double blx = std::min<double>(r.bottom_left_x, w / 2), bly = std::min<double>(r.bottom_left_y, h / 2);
+  auto corner = [cr](double cx, double cy, double rx, double ry, double from, double to) {
+    if (rx <= 0 || ry <= 0) {
+      cairo_line_to(cr, cx + std::cos(from) * rx, cy + std::sin(from) * ry);
+      return;
+    }
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, rx, ry);
+    cairo_arc(cr, 0, 0, 1, from, to);
+    cairo_restore(cr);
+  };
+  cairo_new_sub_path(cr);
+  corner(x + w - trx, y + try_, trx, try_, -M_PI / 2, 0);
+  corner(x + w - brx, y + h - bry, brx, bry, 0, M_PI / 2);
+  corner(x + blx, y + h - bly, blx, bly, M_PI / 2, M_PI);
+  corner(x + tlx, y + tly, tlx, tly, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+}
+
+
+// Table cells whose spans are capped as HTML caps them: a span of a
+// hundred million would make the table grid that many columns wide.
+class BoundedCell : public litehtml::el_td {
+ public:
+  using litehtml::el_td::el_td;
+  void set_attr(const litehtml::tchar_t* name, const litehtml::tchar_t* value) override {
+    if (!name || !value) return;
+    std::string n = asciiLowercase(name);
+    if (n == "colspan" || n == "rowspan") {
+      HtmlLimits limits;
+      long v = std::strtol(value, nullptr, 10);
+      long cap = n == "colspan" ? limits.maxColspan : limits.maxRowspan;
+      v = std::clamp(v, 1L, cap);
+      litehtml::el_td::set_attr(name, std::to_string(v).c_str());
+      return;
+    }
+    litehtml::el_td::set_attr(name, value);
+  }
+};
+
+}  // namespace
+
+struct HtmlPage::Impl final : litehtml::document_container {
+  std::string base;
+  std::map<std::string, std::string> sheets;
+  std::set<std::string> sheetRequests;
+  std::set<std::string> imported;
+  int importedCount = 0;
+  std::vector<std::string> imageRequests;
+  std::set<std::string> requestedImages;
+  std::map<std::string, std::shared_ptr<Image>> images;
+  std::unordered_map<std::string, int> widths;  // font index + text -> width
+  std::vector<std::unique_ptr<PageFont>> fonts;
+  litehtml::context context;
+  litehtml::document::ptr document;
+  int layoutWidth = 0;
+  int viewportHeight = 0;
+  int clipDepth = 0;
+  int textRuns = 0;
+  bool sizesChanged = false;
+  bool laidOut = false;
+  struct LinkBox {
+    Rect box;
+    std::size_t link;
+  };
+  std::vector<Link> links;
+  std::vector<LinkBox> linkBoxes;
+
+  // --- fonts and text
+
+  litehtml::uint_ptr create_font(const litehtml::tchar_t* faceName, int size, int weight, litehtml::font_style italic,
+                                 unsigned int decoration, litehtml::font_metrics* fm) override {
+    auto font = std::make_unique<PageFont>();
+    font->size = std::clamp(size, 1, 2000);
+    font->decoration = decoration;
+    font->description = pango_font_description_new();
+    pango_font_description_set_family(font->description, familyFor(faceName ? faceName : ""));
+    pango_font_description_set_weight(font->description, weight >= 600 ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(font->description,
+                                     italic == litehtml::fontStyleItalic ? PANGO_STYLE_OBLIQUE : PANGO_STYLE_NORMAL);
+    pango_font_description_set_absolute_size(font->description, font->size * PANGO_SCALE);
+    PangoFontMetrics* metrics = pango_context_get_metrics(pageContext(), font->description, nullptr);
+    int ascent = static_cast<int>(std::ceil(double(pango_font_metrics_get_ascent(metrics)) / PANGO_SCALE));
+    int descent = static_cast<int>(std::ceil(double(pango_font_metrics_get_descent(metrics)) / PANGO_SCALE));
+    pango_font_metrics_unref(metrics);
+    font->metrics.ascent = ascent;
+    font->metrics.descent = descent;
+    font->metrics.height = ascent + descent;
+    font->metrics.x_height = std::max(1, static_cast<int>(std::round(font->size * 0.53)));
+    font->metrics.draw_spaces = decoration != 0;
+    if (fm) *fm = font->metrics;
+    fonts.push_back(std::move(font));
+    return static_cast<litehtml::uint_ptr>(fonts.size());
+  }
+
+  PageFont* fontOf(litehtml::uint_ptr handle) const {
+    if (handle == 0 || handle > fonts.size()) return nullptr;
+    return fonts[handle - 1].get();
+  }
+
+  void delete_font(litehtml::uint_ptr) override {}  // fonts live as long as the page
+
+  PangoLayout* layoutFor(const char* text, const PageFont& font) const {
+    PangoLayout* layout = pango_layout_new(pageContext());
+    pango_layout_set_font_description(layout, font.description);
+    std::string valid = validUtf8(text);
+    pango_layout_set_text(layout, valid.data(), static_cast<int>(valid.size()));
+    return layout;
+  }
+
+  int text_width(const litehtml::tchar_t* text, litehtml::uint_ptr handle) override {
+    PageFont* font = fontOf(handle);
+    if (!font || !text || !*text) return 0;
+    std::string key = std::to_string(handle);
+    key += '\x1f';
+    key += text;
+    auto found = widths.find(key);
+    if (found != widths.end()) return found->second;
+    PangoLayout* layout = layoutFor(text, *font);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    g_object_unref(layout);
+    int width = static_cast<int>(std::ceil(double(logical.width) / PANGO_SCALE));
+    widths.emplace(std::move(key), width);
+    return width;
+  }
+
+  void draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text, litehtml::uint_ptr handle,
+                 litehtml::web_color color, const litehtml::position& pos) override {
+    PageFont* font = fontOf(handle);
+    auto* cr = reinterpret_cast<cairo_t*>(hdc);
+    if (!font || !text || !cr || color.alpha == 0) return;
+    ++textRuns;
+    PangoLayout* layout = layoutFor(text, *font);
+    double baseline = double(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+    // The engine puts the text's top at pos.y with our ascent above the baseline.
+    double y = pos.y + font->metrics.ascent - baseline;
+    cairo_save(cr);
+    setColor(cr, color);
+    cairo_move_to(cr, pos.x, y);
+    pango_cairo_show_layout(cr, layout);
+    cairo_restore(cr);
+    g_object_unref(layout);
+    if (font->decoration) {
+      double thickness = std::max(1.0, font->size / 14.0);
+      double base = pos.y + font->metrics.ascent;
+      auto rule = [&](double at) {
+        cairo_save(cr);
+        setColor(cr, color);
+        cairo_rectangle(cr, pos.x, at, pos.width, thickness);
+        cairo_fill(cr);
+        cairo_restore(cr);
+      };
+      if (font->decoration & litehtml::font_decoration_underline) rule(base + std::max(1.0, font->metrics.descent / 3.0));
+      if (font->decoration & litehtml::font_decoration_linethrough) rule(base - font->metrics.x_height / 2.0);
+      if (font->decoration & litehtml::font_decoration_overline) rule(pos.y);
+    }
+  }
+
+  int pt_to_px(int pt) const override { return static_cast<int>(std::round(pt * 96.0 / 72.0)); }
+  int get_default_font_size() const override { return 16; }
+  const litehtml::tchar_t* get_default_font_name() const override { return "Times New Roman"; }
+
+  void transform_text(litehtml::tstring& text, litehtml::text_transform tt) override {
+    std::string valid = validUtf8(text.c_str());
+    gchar* out = nullptr;
+    if (tt == litehtml::text_transform_uppercase) out = g_utf8_strup(valid.c_str(), -1);
+    if (tt == litehtml::text_transform_lowercase) out = g_utf8_strdown(valid.c_str(), -1);
+    if (tt == litehtml::text_transform_capitalize && !valid.empty()) {
+      const char* next = g_utf8_next_char(valid.c_str());
+      gchar* first = g_utf8_strup(valid.c_str(), next - valid.c_str());
+      text = std::string(first) + next;
+      g_free(first);
+      return;
+    }
+    if (out) {
+      text = out;
+      g_free(out);
+    }
+  }
+
+  // --- markers, backgrounds, borders
+
+  void draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker& marker) override {
+    auto* cr = reinterpret_cast<cairo_t*>(hdc);
+    if (!cr) return;
+    if (!marker.image.empty()) {
+      auto found = images.find(resolve(marker.image, marker.baseurl));
+      if (found != images.end() && found->second) {
+        found->second->draw(cr, Rect(marker.pos.x, marker.pos.y, marker.pos.width, marker.pos.height));
+        return;
+      }
+    }
+    const auto& p = marker.pos;
+    cairo_save(cr);
+    setColor(cr, marker.color);
+    switch (marker.marker_type) {
+      case litehtml::list_style_type_none: break;
+      case litehtml::list_style_type_circle:
+        cairo_set_line_width(cr, 1);
+        cairo_arc(cr, p.x + p.width / 2.0, p.y + p.height / 2.0, std::max(1.0, p.width / 2.0 - 0.5), 0, 2 * M_PI);
+        cairo_stroke(cr);
+        break;
+      case litehtml::list_style_type_square:
+        cairo_rectangle(cr, p.x, p.y, p.width, p.height);
+        cairo_fill(cr);
+        break;
+      case litehtml::list_style_type_disc:
+        cairo_arc(cr, p.x + p.width / 2.0, p.y + p.height / 2.0, p.width / 2.0, 0, 2 * M_PI);
+        cairo_fill(cr);
+        break;
+      default: {
+        // Numbered kinds: the number and a dot, ending just before the item.
+        PageFont* font = fontOf(marker.font);
+        if (!font) break;
+        std::string label = markerText(marker.marker_type, marker.index) + ".";
+        PangoLayout* layout = layoutFor(label.c_str(), *font);
+        PangoRectangle logical;
+        pango_layout_get_extents(layout, nullptr, &logical);
+        double w = double(logical.width) / PANGO_SCALE;
+        double baseline = double(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+        // The marker box sits on the line's baseline, like a bullet.
+        double lineBase = p.y + p.height;
+        cairo_move_to(cr, p.x + p.width - w, lineBase - baseline + font->metrics.descent / 2.0);
+        pango_cairo_show_layout(cr, layout);
+        g_object_unref(layout);
+        break;
+      }
+    }
+    cairo_restore(cr);
+  }
+
+  static std::string markerText(litehtml::list_style_type type, int index) {
+    switch (type) {
+      case litehtml::list_style_type_lower_alpha:
+      case litehtml::list_style_type_lower_latin:
+      case litehtml::list_style_type_upper_alpha:
+      case litehtml::list_style_type_upper_latin: {
+        std::string s;
+        for (int n = std::max(index, 1); n > 0; n = (n - 1) / 26) s.insert(s.begin(), char('a' + (n - 1) % 26));
+        if (type == litehtml::list_style_type_upper_alpha || type == litehtml::list_style_type_upper_latin)
+          for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return s;
+      }
+      case litehtml::list_style_type_lower_roman:
+      case litehtml::list_style_type_upper_roman: {
+        static const std::pair<int, const char*> numerals[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"},
+                                                               {100, "c"},  {90, "xc"},  {50, "l"},  {40, "xl"},
+                                                               {10, "x"},   {9, "ix"},   {5, "v"},   {4, "iv"},
+                                                               {1, "i"}};
+        int n = std::clamp(index, 1, 3999);
+        std::string s;
+        for (auto& [value, text] : numerals)
+          while (n >= value) s += text, n -= value;
+        if (type == litehtml::list_style_type_upper_roman)
+          for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return s;
+      }
+      case litehtml::list_style_type_decimal_leading_zero:
+        return (index >= 0 && index < 10 ? "0" : "") + std::to_string(index);
+      default: return std::to_string(index);
+    }
+  }
+
+  void draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& bg) override {
+    auto* cr = reinterpret_cast<cairo_t*>(hdc);
+    if (!cr) return;
+    const auto& c = bg.clip_box;
+    if (c.width <= 0 || c.height <= 0) return;
+    cairo_save(cr);
+    roundedPath(cr, c.x, c.y, c.width, c.height, bg.border_radius);
+    cairo_clip(cr);
+    if (bg.color.alpha > 0) {
+      setColor(cr, bg.color);
+      cairo_paint(cr);
+    }
+    if (!bg.image.empty()) {
+      auto found = images.find(resolve(bg.image, bg.baseurl.c_str()));
+      if (found != images.end() && found->second) drawTiles(cr, *found->second, bg);
+    }
+    cairo_restore(cr);
+  }
+
+  void drawTiles(cairo_t* cr, const Image& image, const litehtml::background_paint& bg) {
+    double w = bg.image_size.width, h = bg.image_size.height;
+    if (w < 1 || h < 1) return;
+    bool repeatX = bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_x;
+    bool repeatY = bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_y;
+    double x0 = bg.position_x, y0 = bg.position_y;
+    // Only the tiles over the clip box (and, within it, what Cairo shows) are drawn.
+    double cx1, cy1, cx2, cy2;
+    cairo_clip_extents(cr, &cx1, &cy1, &cx2, &cy2);
+    double fromX = x0, fromY = y0, toX = x0 + w, toY = y0 + h;
+    if (repeatX) {
+      fromX = x0 - std::ceil((x0 - cx1) / w) * w;
+      toX = cx2;
+    }
+    if (repeatY) {
+      fromY = y0 - std::ceil((y0 - cy1) / h) * h;
+      toY = cy2;
+    }
+    if ((toX - fromX) / w * (toY - fromY) / h > 100000) return;
+    for (double y = fromY; y < toY; y += h)
+      for (double x = fromX; x < toX; x += w) image.draw(cr, Rect(x, y, w, h));
+  }
+
+  void draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& b, const litehtml::position& pos, bool) override {
+    auto* cr = reinterpret_cast<cairo_t*>(hdc);
+    if (!cr || pos.width <= 0 || pos.height <= 0) return;
+    auto visible = [](const litehtml::border& side) {
+      return side.width > 0 && side.style != litehtml::border_style_none &&
+             side.style != litehtml::border_style_hidden && side.color.alpha > 0;
+    };
+    auto same = [](const litehtml::border& a, const litehtml::border& c) {
+      return a.width == c.width && a.style == c.style && a.color.red == c.color.red &&
+             a.color.green == c.color.green && a.color.blue == c.color.blue && a.color.alpha == c.color.alpha;
+    };
+    cairo_save(cr);
+    if (same(b.left, b.top) && same(b.top, b.right) && same(b.right, b.bottom) && visible(b.top)) {
+      // One ring: the outer rounded box less the inner one.
+      double w = b.top.width;
+      setColor(cr, shadeFor(b.top, true));
+      if (b.top.style == litehtml::border_style_dashed || b.top.style == litehtml::border_style_dotted) {
+        double dash[] = {b.top.style == litehtml::border_style_dotted ? w : 3 * w};
+        cairo_set_dash(cr, dash, 1, 0);
+        cairo_set_line_width(cr, w);
+        roundedPath(cr, pos.x + w / 2, pos.y + w / 2, pos.width - w, pos.height - w, b.radius);
+        cairo_stroke(cr);
+      } else {
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        roundedPath(cr, pos.x, pos.y, pos.width, pos.height, b.radius);
+        litehtml::border_radiuses inner = b.radius;
+        litehtml::margins m;
+        m.left = m.right = m.top = m.bottom = static_cast<int>(w);
+        inner -= m;
+        if (pos.width > 2 * w && pos.height > 2 * w)
+          roundedPath(cr, pos.x + w, pos.y + w, pos.width - 2 * w, pos.height - 2 * w, inner);
+        cairo_fill(cr);
+      }
+      cairo_restore(cr);
+      return;
+    }
+    // Sides of their own: each a trapezoid meeting its neighbours on the diagonal.
+    double x1 = pos.x, y1 = pos.y, x2 = pos.right(), y2 = pos.bottom();
+    double l = visible(b.left) ? b.left.width : 0, t = visible(b.top) ? b.top.width : 0;
+    double r = visible(b.right) ? b.right.width : 0, bo = visible(b.bottom) ? b.bottom.width : 0;
+    auto quad = [cr](const litehtml::web_color& color, std::initializer_list<std::pair<double, double>> points) {
+      setColor(cr, color);
+      bool first = true;
+      for (auto& [x, y] : points) {
+        if (first) cairo_move_to(cr, x, y);
+        else cairo_line_to(cr, x, y);
+        first = false;
+      }
+      cairo_close_path(cr);
+      cairo_fill(cr);
+    };
+    if (t > 0) quad(shadeFor(b.top, true), {{x1, y1}, {x2, y1}, {x2 - r, y1 + t}, {x1 + l, y1 + t}});
+    if (bo > 0) quad(shadeFor(b.bottom, false), {{x1, y2}, {x2, y2}, {x2 - r, y2 - bo}, {x1 + l, y2 - bo}});
+    if (l > 0) quad(shadeFor(b.left, true), {{x1, y1}, {x1 + l, y1 + t}, {x1 + l, y2 - bo}, {x1, y2}});
+    if (r > 0) quad(shadeFor(b.right, false), {{x2, y1}, {x2 - r, y1 + t}, {x2 - r, y2 - bo}, {x2, y2}});
+    cairo_restore(cr);
+  }
+
+  // Inset and outset borders darken one pair of sides, as browsers draw them.
+  static litehtml::web_color shadeFor(const litehtml::border& side, bool topOrLeft) {
+    bool darker = (side.style == litehtml::border_style_inset && topOrLeft) ||
+                  (side.style == litehtml::border_style_outset && !topOrLeft) ||
+                  (side.style == litehtml::border_style_groove && topOrLeft) ||
+                  (side.style == litehtml::border_style_ridge && !topOrLeft);
+    if (!darker) return side.color;
+    litehtml::web_color c = side.color;
+    c.red = static_cast<litehtml::byte>(c.red * 2 / 3);
+    c.green = static_cast<litehtml::byte>(c.green * 2 / 3);
+    c.blue = static_cast<litehtml::byte>(c.blue * 2 / 3);
+    return c;
+  }
+
+  // --- clipping
+
+  // The engine opens a clip around an overflow:hidden box, paints its
+  // content and closes it again, always on the context being painted.
+  void set_clip(const litehtml::position& pos, const litehtml::border_radiuses& radius, bool validX,
+                bool validY) override {
+    if (!painting) return;
+    cairo_save(painting);
+    ++clipDepth;
+    double x = validX ? pos.x : -1e7, w = validX ? pos.width : 2e7;
+    double y = validY ? pos.y : -1e7, h = validY ? pos.height : 2e7;
+    roundedPath(painting, x, y, std::max(0.0, w), std::max(0.0, h), radius);
+    cairo_clip(painting);
+  }
+  void del_clip() override {
+    if (!painting || clipDepth == 0) return;
+    cairo_restore(painting);
+    --clipDepth;
+  }
+  cairo_t* painting = nullptr;
+
+  // --- images, style sheets, links
+
+  std::string resolve(const std::string& src, const char* baseurl) const {
+    std::string trimmed = src;
+    while (!trimmed.empty() && std::isspace(static_cast<unsigned char>(trimmed.back()))) trimmed.pop_back();
+    std::size_t lead = 0;
+    while (lead < trimmed.size() && std::isspace(static_cast<unsigned char>(trimmed[lead]))) ++lead;
+    trimmed = trimmed.substr(lead);
+    if (urlScheme(trimmed) == "data") return trimmed;
+    std::string b = baseurl && *baseurl ? std::string(baseurl) : base;
+    if (urlScheme(b) != "http" && urlScheme(b) != "https" && urlScheme(b) != "file") b = base;
+    return WebView::resolveUrl(b, trimmed);
+  }
+
+  static bool fetchable(const std::string& url) {
+    std::string s = urlScheme(url);
+    return s == "http" || s == "https" || s == "file" || s == "data";
+  }
+
+  void load_image(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl, bool) override {
+    if (!src || !*src) return;
+    std::string url = resolve(src, baseurl);
+    if (!fetchable(url) || !requestedImages.insert(url).second) return;
+    imageRequests.push_back(url);
+  }
+
+  void get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl, litehtml::size& sz) override {
+    sz.width = sz.height = 0;
+    if (!src) return;
+    auto found = images.find(resolve(src, baseurl));
+    if (found == images.end() || !found->second) return;
+    Size s = found->second->size();
+    sz.width = static_cast<int>(std::round(s.width));
+    sz.height = static_cast<int>(std::round(s.height));
+  }
+
+  void set_caption(const litehtml::tchar_t*) override {}
+  void set_base_url(const litehtml::tchar_t* url) override {
+    if (url && *url) base = WebView::resolveUrl(base, url);
+  }
+
+  void link(const std::shared_ptr<litehtml::document>& doc, const litehtml::element::ptr& el) override {
+    if (!doc || !el) return;
+    const char* rel = el->get_attr("rel");
+    const char* href = el->get_attr("href");
+    if (!rel || !href || asciiLowercase(rel).find("stylesheet") == std::string::npos) return;
+    std::string text;
+    std::string url = resolve(href, nullptr);
+    if (!sheetText(url, text)) return;
+    const char* media = el->get_attr("media");
+    doc->add_stylesheet(text.c_str(), url.c_str(), media ? media : nullptr);
+  }
+
+  void import_css(litehtml::tstring& text, const litehtml::tstring& url, litehtml::tstring& baseurl) override {
+    text.clear();
+    std::string resolved = resolve(url, baseurl.c_str());
+    if (sheetText(resolved, text)) baseurl = resolved;
+  }
+
+  // A sheet's text when it is at hand. A sheet is read once per page and
+  // only so many are read, so sheets that import themselves or each other
+  // end.
+  bool sheetText(const std::string& url, std::string& text) {
+    if (importedCount >= kMaxStyleSheets || !imported.insert(url).second) return false;
+    auto found = sheets.find(url);
+    if (found == sheets.end()) {
+      if (urlScheme(url) == "http" || urlScheme(url) == "https") sheetRequests.insert(url);
+      return false;
+    }
+    ++importedCount;
+    text = found->second;
+    return true;
+  }
+
+  void on_anchor_click(const litehtml::tchar_t*, const litehtml::element::ptr&) override {}
+  void set_cursor(const litehtml::tchar_t*) override {}
+
+  void get_client_rect(litehtml::position& client) const override {
+    client = litehtml::position(0, 0, layoutWidth, viewportHeight);
+  }
+
+  std::shared_ptr<litehtml::element> create_element(const litehtml::tchar_t* tag, const litehtml::string_map&,
+                                                    const std::shared_ptr<litehtml::document>& doc) override {
+    if (tag && (!std::strcmp(tag, "td") || !std::strcmp(tag, "th"))) return std::make_shared<BoundedCell>(doc);
+    return nullptr;
+  }
+
+  void get_media_features(litehtml::media_features& media) const override {
+    media.type = litehtml::media_type_screen;
+    media.width = media.device_width = layoutWidth;
+    media.height = media.device_height = viewportHeight;
+    media.color = 8;
+    media.resolution = 96;
+  }
+
+  void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override {
+    language = "en";
+    culture.clear();
+  }
+
+  // --- after layout
+
+  void collectLinks() {
+    links.clear();
+    linkBoxes.clear();
+    if (!document || !document->root()) return;
+    std::vector<litehtml::element::ptr> stack{document->root()};
+    while (!stack.empty()) {
+      auto el = stack.back();
+      stack.pop_back();
+      const char* tag = el->get_tagName();
+      const char* href = tag && !std::strcmp(tag, "a") ? el->get_attr("href") : nullptr;
+      if (href) {
+        std::string text;
+        el->get_text(text);
+        links.push_back({collapse(href), collapse(text)});
+        addBoxes(el, links.size() - 1);
+        continue;
+      }
+      for (std::size_t i = el->get_children_count(); i-- > 0;) stack.push_back(el->get_child(static_cast<int>(i)));
+    }
+  }
+
+  // The boxes of a link's words and pictures, in page coordinates, in order.
+  void addBoxes(const litehtml::element::ptr& anchor, std::size_t index) {
+    std::vector<litehtml::element::ptr> stack{anchor};
+    while (!stack.empty()) {
+      auto el = stack.back();
+      stack.pop_back();
+      std::size_t n = el->get_children_count();
+      if (n == 0 || el->is_replaced()) {
+        if (!el->is_visible()) continue;
+        litehtml::position p = el->get_placement();
+        if (p.width > 0 && p.height > 0) linkBoxes.push_back({Rect(p.x, p.y, p.width, p.height), index});
+        continue;
+      }
+      for (std::size_t i = n; i-- > 0;) stack.push_back(el->get_child(static_cast<int>(i)));
+    }
+  }
+};
+
+HtmlPage::HtmlPage(const std::string& html, const std::string& baseUrl,
+                   const std::map<std::string, std::string>& styleSheets)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->base = baseUrl;
+  impl_->sheets = styleSheets;
+  impl_->context.load_master_stylesheet(kUserAgentStyleSheet);
+  std::string bounded = boundedHtml(html);
+  // The engine's parser takes UTF-8; broken bytes become replacement characters.
+  bounded = validUtf8(bounded.c_str());
+  impl_->document = litehtml::document::createFromUTF8(bounded.c_str(), impl_.get(), &impl_->context);
+}
+
+HtmlPage::~HtmlPage() {
+  // The document calls back into the container while it goes.
+  if (impl_) impl_->document.reset();
+}
+
+void HtmlPage::layout(double width, double viewportHeight) {
+  if (!impl_->document) return;
+  int w = std::isfinite(width) ? static_cast<int>(std::clamp(width, 0.0, 100000.0)) : 0;
+  int h = std::isfinite(viewportHeight) ? static_cast<int>(std::clamp(viewportHeight, 0.0, 100000.0)) : 0;
+  if (impl_->laidOut && w == impl_->layoutWidth && h == impl_->viewportHeight && !impl_->sizesChanged) return;
+  impl_->layoutWidth = w;
+  impl_->viewportHeight = h;
+  impl_->sizesChanged = false;
+  impl_->laidOut = true;
+  impl_->document->media_changed();
+  impl_->document->render(w);
+  width_ = w;
+  height_ = std::clamp(static_cast<double>(impl_->document->height()), 0.0, kMaxPageHeight);
+  impl_->collectLinks();
+}
+
+void HtmlPage::paint(cairo_t* cr, const Rect& visible) {
+  impl_->textRuns = 0;
+  if (!impl_->document || !impl_->laidOut || !cr) return;
+  litehtml::position clip(static_cast<int>(std::floor(visible.x())), static_cast<int>(std::floor(visible.y())),
+                          static_cast<int>(std::ceil(visible.width())) + 1,
+                          static_cast<int>(std::ceil(visible.height())) + 1);
+  cairo_save(cr);
+  cairo_rectangle(cr, visible.x(), visible.y(), visible.width(), visible.height());
+  cairo_clip(cr);
+  impl_->painting = cr;
+  impl_->clipDepth = 0;
+  impl_->document->draw(reinterpret_cast<litehtml::uint_ptr>(cr), 0, 0, &clip);
+  for (; impl_->clipDepth > 0; --impl_->clipDepth) cairo_restore(cr);
+  impl_->painting = nullptr;
+  cairo_restore(cr);
+}
+
+int HtmlPage::lastPaintTextRuns() const { return impl_->textRuns; }
+
+std::optional<HtmlPage::Link> HtmlPage::linkAt(Point point) const {
+  // Later boxes lie over earlier ones where they overlap.
+  for (auto it = impl_->linkBoxes.rbegin(); it != impl_->linkBoxes.rend(); ++it)
+    if (it->box.contains(point)) return impl_->links[it->link];
+  return std::nullopt;
+}
+
+std::optional<Rect> HtmlPage::linkRect(const std::string& textOrHref) const {
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const auto& box : impl_->linkBoxes) {
+      const Link& link = impl_->links[box.link];
+      if ((pass == 0 ? link.text : link.href) == textOrHref) return box.box;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string HtmlPage::baseUrl() const { return impl_->base; }
+
+std::vector<std::string> HtmlPage::takeImageRequests() {
+  std::vector<std::string> out;
+  out.swap(impl_->imageRequests);
+  return out;
+}
+
+void HtmlPage::setImage(const std::string& url, std::shared_ptr<Image> image) {
+  if (!impl_->requestedImages.count(url)) return;
+  impl_->images[url] = std::move(image);
+  impl_->sizesChanged = true;
+}
+
+const std::set<std::string>& HtmlPage::styleSheetRequests() const { return impl_->sheetRequests; }
+
+}  // namespace platform

@@ -1,0 +1,78 @@
+// A web page laid out and painted: litehtml builds the boxes from the HTML
+// and CSS (our own user-agent stylesheet first), and our document container
+// measures and draws them with Pango and Cairo in points (a CSS pixel is a
+// point). The page is as wide as it is laid out; it knows where its links
+// are, so a tap can be hit-tested against it. Pictures and style sheets it
+// names are asked for through the owner (imageRequests, styleSheetRequests)
+// and handed back when they arrive; nothing here touches the network.
+// Main thread only.
+#pragma once
+#include <cairo.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Geometry.h"
+
+namespace platform {
+
+class Image;
+
+class HtmlPage {
+ public:
+  // baseUrl: the page's address, which relative links, pictures and style
+  // sheets resolve against (a <base> element in the page overrides it).
+  // styleSheets: sheets already fetched, by resolved address.
+  HtmlPage(const std::string& html, const std::string& baseUrl,
+           const std::map<std::string, std::string>& styleSheets = {});
+  ~HtmlPage();
+  HtmlPage(const HtmlPage&) = delete;
+  HtmlPage& operator=(const HtmlPage&) = delete;
+
+  // Lays the page out width points wide (viewportHeight: what shows at once,
+  // for viewport units and media queries). Cheap when nothing changed.
+  void layout(double width, double viewportHeight);
+  double width() const { return width_; }
+  double height() const { return height_; }
+
+  // Paints the part of the page inside visible (page coordinates) with cr's
+  // origin at the page's top left; only boxes crossing visible are drawn.
+  void paint(cairo_t* cr, const Rect& visible);
+  // Text runs the last paint drew, for measuring what a repaint costs.
+  int lastPaintTextRuns() const;
+
+  struct Link {
+    std::string href;  // as written
+    std::string text;  // what it shows, blanks collapsed
+  };
+  // The link under a page point, if any.
+  std::optional<Link> linkAt(Point point) const;
+  // Where the first link showing text (or, failing that, pointing at it as
+  // written) sits, in page coordinates: its first line's box.
+  std::optional<Rect> linkRect(const std::string& textOrHref) const;
+
+  // The address links resolve against: the page's, or its <base>.
+  std::string baseUrl() const;
+
+  // Resolved http(s), file: and data: addresses of the pictures the page
+  // asked for since the last call; each is asked for once.
+  std::vector<std::string> takeImageRequests();
+  // A picture arrived (nullptr: it failed for good); the page lays out
+  // again at the next layout call if its size mattered.
+  void setImage(const std::string& url, std::shared_ptr<Image> image);
+  // Style sheets the page links or imports that were not among those given.
+  const std::set<std::string>& styleSheetRequests() const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+  double width_ = 0;
+  double height_ = 0;
+};
+
+}  // namespace platform

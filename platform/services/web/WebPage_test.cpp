@@ -1,0 +1,326 @@
+// A web view's page as a person meets it: drawn in a screenshot, scrolled,
+// its links tapped through the driver, its pictures arriving, and hostile
+// pages that must neither crash nor hang.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/foundation/AppFolders.h"
+#include "platform/foundation/Digest.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/render/Renderer.h"
+#include "platform/services/testing/LocalHttpServer.h"
+#include "platform/services/web/HtmlLimits.h"
+#include "platform/services/web/WebView.h"
+#include "platform/ui/BitmapContext.h"
+#include "platform/ui/Driver.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Window.h"
+
+namespace platform {
+namespace {
+
+constexpr Duration kPatience{20.0};
+
+// A picture of two halves, red over blue, as PNG bytes.
+Data twoToneSquare(int side) {
+  BitmapContext context(Size{double(side), double(side)}, 1);
+  cairo_t* cr = context.cairo();
+  cairo_set_source_rgb(cr, 1, 0, 0);
+  cairo_rectangle(cr, 0, 0, side, side / 2.0);
+  cairo_fill(cr);
+  cairo_set_source_rgb(cr, 0, 0, 1);
+  cairo_rectangle(cr, 0, side / 2.0, side, side / 2.0);
+  cairo_fill(cr);
+  return context.image()->pngData();
+}
+
+struct Recorder : WebViewDelegate {
+  std::vector<std::pair<std::string, WebViewNavigationType>> asked;
+  bool allow = true;
+  bool webView(WebView&, const UrlRequest& request, WebViewNavigationType type) override {
+    asked.push_back({request.url, type});
+    return allow;
+  }
+};
+
+class WebPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_ = std::make_shared<Window>(Rect(0, 0, 320, 480));
+    web_ = std::make_shared<WebView>(Rect(0, 0, 320, 480));
+    window_->addSubview(web_);
+    window_->makeKeyAndVisible();
+    delegate_ = std::make_shared<Recorder>();
+    web_->setDelegate(delegate_);
+  }
+  bool settle() {
+    return RunLoop::main().runUntil([&] { return !web_->isLoading() && !web_->isLoadingResources(); }, kPatience);
+  }
+  void show(const std::string& html, const std::string& base = "http://example.com/dir/page.html") {
+    web_->loadHTMLString(html, base);
+    ASSERT_TRUE(settle());
+    delegate_->asked.clear();
+  }
+  Image::Pixel pixel(const Image& image, double x, double y) {
+    return image.pixelAt(static_cast<int>(x * image.scale()), static_cast<int>(y * image.scale()));
+  }
+
+  std::shared_ptr<Window> window_;
+  std::shared_ptr<WebView> web_;
+  std::shared_ptr<Recorder> delegate_;
+  Driver driver_;
+};
+
+// --- drawing
+
+// Compares a rendering with golden/<name>.png beside this file: a channel may
+// be off by a little anywhere, and a few pixels may be off by more (text
+// edges), so a font update does not fail it but a missing table does.
+// This file's folder: __FILE__ may be relative to the build folder (the
+// shared compiler cache rewrites paths), so a relative one is found upward
+// from where the test runs.
+fs::path sourceFolder() {
+  fs::path file(__FILE__);
+  if (file.is_absolute()) return file.parent_path();
+  fs::path rel;
+  for (const auto& part : file)
+    if (part != "..") rel /= part;
+  for (fs::path d = fs::current_path();; d = d.parent_path()) {
+    if (fs::exists(d / rel)) return (d / rel).parent_path();
+    if (d == d.parent_path()) break;
+  }
+  return file.parent_path();
+}
+
+void expectImageGolden(const Image& image, const std::string& name) {
+  fs::path file = sourceFolder() / "golden" / (name + ".png");
+  const char* update = std::getenv("ZV_UPDATE_GOLDEN");
+  if (update && *update && std::string(update) != "0") {
+    fs::create_directories(file.parent_path());
+    ASSERT_TRUE(image.writePng(file));
+    return;
+  }
+  auto golden = Image::fromFile(file);
+  ASSERT_TRUE(golden) << "no golden image " << file << " (ZV_UPDATE_GOLDEN=1 writes it)";
+  ASSERT_EQ(golden->pixelWidth(), image.pixelWidth());
+  ASSERT_EQ(golden->pixelHeight(), image.pixelHeight());
+  long off = 0;
+  for (int y = 0; y < image.pixelHeight(); ++y)
+    for (int x = 0; x < image.pixelWidth(); ++x) {
+      auto a = image.pixelAt(x, y), b = golden->pixelAt(x, y);
+      int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+      if (d > 48) ++off;
+    }
+  long allowed = static_cast<long>(image.pixelWidth()) * image.pixelHeight() / 200;
+  EXPECT_LE(off, allowed) << off << " pixels differ from " << file << " (ZV_UPDATE_GOLDEN=1 rewrites it)";
+}
+
+TEST_F(WebPageTest, DrawsHeadingListTableAndPicture) {
+  std::string picture = "data:image/png;base64," + base64Encode(twoToneSquare(40));
+  show("<html><head><style>h1 { color: #aa2200; font-family: Helvetica, sans-serif; border-bottom: 3px solid #aa2200; }"
+       " td, th { border: 1px solid #888; padding: 4px; } .box { background: #dde8ff; border-radius: 8px;"
+       " padding: 6px; }</style></head><body>"
+       "<h1>Harbour Café</h1>"
+       "<ul><li>Coffee</li><li><b>Cake</b></li></ul>"
+       "<ol><li>First</li><li>Second</li></ol>"
+       "<table><tr><th>Day</th><th>Hours</th></tr><tr><td>Mon</td><td>8-18</td></tr></table>"
+       "<p class=box><img src=\"" + picture + "\"> A <a href=\"next.html\">link</a> and <i>more</i>.</p>"
+       "</body></html>");
+  auto image = Renderer(1).render(*window_);
+  ASSERT_TRUE(image);
+  expectImageGolden(*image, "web-page");
+
+  // What the golden shows, checked by hand once: the heading's colour, and
+  // the picture's two halves where the layout put it.
+  auto rect = web_->htmlPage();
+  ASSERT_TRUE(rect);
+  bool redHeading = false;
+  for (int x = 8; x < 200 && !redHeading; ++x)
+    for (int y = 10; y < 60 && !redHeading; ++y) {
+      auto p = pixel(*image, x, y);
+      redHeading = p.r > 150 && p.g < 60 && p.b < 40;
+    }
+  EXPECT_TRUE(redHeading) << "the heading keeps its colour";
+}
+
+TEST_F(WebPageTest, PictureFromTheNetworkArrivesAndThePageGrows) {
+  servicestest::LocalHttpServer server;
+  server.serve("/pic.png", twoToneSquare(100), "image/png");
+  server.serve("/page.html", "<body style='margin:0'><img src='pic.png'><p>After</p></body>", "text/html");
+  server.start();
+  web_->loadRequest(server.url("/page.html"));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return !web_->isLoading(); }, kPatience));
+  ASSERT_TRUE(settle());
+  EXPECT_GE(web_->htmlPage()->height(), 100);
+  EXPECT_GE(web_->scrollView()->contentSize.height, 100);
+  auto image = Renderer(1).render(*window_);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(pixel(*image, 50, 20), (Image::Pixel{255, 0, 0, 255}));
+  EXPECT_EQ(pixel(*image, 50, 80), (Image::Pixel{0, 0, 255, 255}));
+}
+
+TEST_F(WebPageTest, LocalPicturesOnlyFromThePagesOwnFolder) {
+  fs::path dir = AppFolders::tmp() / "site";
+  fs::create_directories(dir / "img");
+  ASSERT_TRUE(files::writeAtomically(dir / "img" / "pic.png", twoToneSquare(60)));
+  ASSERT_TRUE(files::writeAtomically(AppFolders::tmp() / "outside.png", twoToneSquare(60)));
+  ASSERT_TRUE(files::writeAtomically(
+      dir / "page.html",
+      "<body style='margin:0'><img src='img/pic.png'><img src='../outside.png'><img src='/etc/passwd'></body>"));
+  web_->loadRequest("file://" + (dir / "page.html").string());
+  ASSERT_TRUE(settle());
+  auto image = Renderer(1).render(*window_);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(pixel(*image, 30, 10), (Image::Pixel{255, 0, 0, 255}));
+  // The picture outside the folder never loads, so nothing shows right of the first.
+  EXPECT_NE(pixel(*image, 90, 10), (Image::Pixel{255, 0, 0, 255}));
+}
+
+// --- scrolling and taps
+
+std::string longPage() {
+  std::string html = "<body><p><a href='top.html'>Top link</a></p>";
+  for (int i = 0; i < 200; ++i) html += "<p>Paragraph number " + std::to_string(i) + " of the page.</p>";
+  html += "<p><a href='/bottom?x=1'>Bottom link</a></p></body>";
+  return html;
+}
+
+TEST_F(WebPageTest, TapOnALinkGoesThroughTheDelegateAsALinkClick) {
+  show(longPage());
+  delegate_->allow = false;
+  auto result = driver_.tap("Top link");
+  ASSERT_TRUE(result.ok) << result.message;
+  ASSERT_EQ(delegate_->asked.size(), 1u);
+  EXPECT_EQ(delegate_->asked[0].first, "http://example.com/dir/top.html");
+  EXPECT_EQ(delegate_->asked[0].second, WebViewNavigationType::LinkClicked);
+
+  // A tap beside the links follows nothing.
+  ASSERT_FALSE(driver_.tapAt({300, 470}).ok && !delegate_->asked.empty() && delegate_->asked.size() > 1);
+  EXPECT_EQ(delegate_->asked.size(), 1u);
+
+  // A link below the fold is not tapped until it is scrolled into view.
+  EXPECT_FALSE(driver_.tap("Bottom link").ok);
+  ASSERT_TRUE(driver_.scroll(0, 100000).ok);
+  auto bottom = driver_.tap("Bottom link");
+  ASSERT_TRUE(bottom.ok) << bottom.message;
+  EXPECT_EQ(delegate_->asked.back().first, "http://example.com/bottom?x=1");
+}
+
+TEST_F(WebPageTest, FollowedLinkLoadsThePage) {
+  servicestest::LocalHttpServer server;
+  server.serve("/a.html", "<title>A</title><p>Go <a href='b.html'>to B</a></p>", "text/html");
+  server.serve("/b.html", "<title>B</title><p>Arrived</p>", "text/html");
+  server.start();
+  web_->loadRequest(server.url("/a.html"));
+  ASSERT_TRUE(settle());
+  ASSERT_TRUE(driver_.tap("to B").ok);
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(web_->pageTitle(), "B");
+  EXPECT_EQ(web_->pageText(), "Arrived");
+  EXPECT_TRUE(web_->canGoBack());
+}
+
+TEST_F(WebPageTest, PageIsAsWideAsTheViewScrollsDownAndPaintsOnlyWhatShows) {
+  show(longPage());
+  auto scroll = web_->scrollView();
+  EXPECT_EQ(scroll->contentSize.width, 320);
+  EXPECT_GT(scroll->contentSize.height, 3000);
+  Renderer(1).render(*window_);
+  int atTop = web_->htmlPage()->lastPaintTextRuns();
+  ASSERT_TRUE(driver_.scroll(0, 2000).ok);
+  EXPECT_EQ(scroll->contentOffset().y, 2000);
+  auto image = Renderer(1).render(*window_);
+  ASSERT_TRUE(image);
+  int scrolled = web_->htmlPage()->lastPaintTextRuns();
+  // About a screenful of words either way, never the whole page's.
+  EXPECT_GT(scrolled, 20);
+  EXPECT_LT(scrolled, atTop * 2);
+  EXPECT_LT(scrolled, 200 * 6 / 4);
+  ASSERT_TRUE(driver_.scroll(0, -100000).ok);
+  EXPECT_EQ(scroll->contentOffset().y, 0);
+}
+
+TEST_F(WebPageTest, TreeShowsThePageTextAsBefore) {
+  show("<h2>Opening mail...</h2>");
+  EXPECT_NE(driver_.tree().find("WebView (0,0,320,480) \"Opening mail...\" [http://example.com/dir/page.html]"),
+            std::string::npos)
+      << driver_.tree();
+}
+
+// --- hostile pages
+
+TEST_F(WebPageTest, HostilePagesNeitherCrashNorHang) {
+  servicestest::LocalHttpServer server;
+  server.serve("/loop.css", "@import url(loop.css); @import 'other.css'; p { color: red }", "text/css");
+  server.serve("/other.css", "@import url(loop.css); body { background: #eee }", "text/css");
+  // A PNG header claiming a picture of a billion pixels.
+  Data huge = twoToneSquare(4);
+  huge.replace(16, 8, std::string("\x00\x00\xff\xff\x00\x00\xff\xff", 8));
+  server.serve("/huge.png", huge, "image/png");
+  server.start();
+
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "<div>";
+  deep += "deep";
+  std::string formatting;
+  for (int i = 0; i < 20000; ++i) formatting += "<p><b id=" + std::to_string(i) + "></p>";
+  std::string bigTable = "<table>";
+  for (int r = 0; r < 400; ++r) {
+    bigTable += "<tr>";
+    for (int c = 0; c < 40; ++c) bigTable += "<td>" + std::to_string(r * c) + "</td>";
+  }
+  bigTable += "</table>";
+  struct Case {
+    const char* name;
+    std::string html;
+  } cases[] = {
+      {"deep nesting", deep},
+      {"formatting reopened at every paragraph", formatting + "text"},
+      {"huge table", bigTable},
+      {"absurd spans", "<table><tr><td colspan=2000000000 rowspan=999999999>x</td></tr></table>"},
+      {"broken UTF-8", "<p>caf\xc3 \xff\xfe bad \xed\xa0\x80 bytes</p><a href='\xff'>\xc3</a>"},
+      {"enormous picture", "<img src='" + server.url("/huge.png") + "'><img width=99999999 height=99999999 src=x>"},
+      {"style sheet importing itself", "<link rel=stylesheet href='" + server.url("/loop.css") + "'><p>styled</p>"},
+      {"unclosed everything", "<table><tr><td><ul><li><table><td><select><option><textarea>"},
+  };
+  for (const auto& c : cases) {
+    web_->loadHTMLString(c.html, server.url("/page.html"));
+    ASSERT_TRUE(settle()) << c.name;
+    ASSERT_TRUE(web_->htmlPage()) << c.name;
+    EXPECT_TRUE(Renderer(1).render(*window_)) << c.name;
+    driver_.scroll(0, 1e9);
+    EXPECT_TRUE(Renderer(2).render(*window_)) << c.name;
+  }
+}
+
+TEST(HtmlLimits, OrdinaryPagesPassUnchangedAndHostileOnesAreBounded) {
+  std::string paragraphs, items, cells;
+  for (int i = 0; i < 1000; ++i) paragraphs += "<p>para " + std::to_string(i);
+  for (int i = 0; i < 1000; ++i) items += "<li>item";
+  for (int i = 0; i < 1000; ++i) cells += "<tr><td>a<td>b";
+  std::string ordinary[] = {
+      paragraphs,
+      "<ul>" + items + "</ul>",
+      "<table>" + cells + "</table>",
+      "<script>if (a < b && '<div>'.length) {}</script><p title='a > b'>x</p><!-- <div><div> -->",
+  };
+  for (const auto& html : ordinary) EXPECT_EQ(boundedHtml(html), html) << html.substr(0, 60);
+
+  std::string deep;
+  for (int i = 0; i < 5000; ++i) deep += "<span>";
+  deep += "kept text";
+  for (int i = 0; i < 5000; ++i) deep += "</span>";
+  std::string bounded = boundedHtml(deep);
+  HtmlLimits limits;
+  std::size_t opened = 0;
+  for (std::size_t at = bounded.find("<span>"); at != std::string::npos; at = bounded.find("<span>", at + 1)) ++opened;
+  EXPECT_EQ(opened, static_cast<std::size_t>(limits.maxDepth));
+  EXPECT_NE(bounded.find("kept text"), std::string::npos);
+  EXPECT_EQ(bounded.find("</span></span>") != std::string::npos, true);
+}
+
+}  // namespace
+}  // namespace platform
