@@ -5,6 +5,7 @@
 #include "features/contact/EmailPhotoViewController.h"
 #include "features/contact/MailingListViewController.h"
 #include "features/contact/StatRecorderViewController.h"
+#include "features/contact/TellFriendViewController.h"
 #include "framework/screens/StandardTableCell.h"
 #include "framework/screens/TabScreenRegistry.h"
 #include "platform/foundation/UserDefaults.h"
@@ -31,9 +32,13 @@ void ContactScreens::registerScreens() {
   TabScreenRegistry::add<DirectionViewController>(
       "DirectionViewController", "PullToRefreshTableViewController",
       [](DirectionViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
+  TabScreenRegistry::add<TellFriendViewController>(
+      "TellFriendViewController", "AMDetailSharingViewController",
+      [](TellFriendViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
   MailingListViewController::registerInterfaceFiles();
   EmailPhotoViewController::registerInterfaceFiles();
   StatRecorderViewController::registerInterfaceFiles();
+  TellFriendViewController::registerInterfaceFiles();
   StandardTableCell::registerInterfaceFile();
 }
 
