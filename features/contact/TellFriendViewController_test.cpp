@@ -10,6 +10,7 @@
 #include "framework/content/AMCache.h"
 #include "framework/social/SocialSettings.h"
 #include "framework/testing/PaintedImage.h"
+#include "framework/testing/SocialStandIn.h"
 #include "platform/foundation/Log.h"
 #include "platform/services/compose/MailComposeViewController.h"
 #include "platform/services/compose/MessageComposeViewController.h"
@@ -27,6 +28,21 @@ constexpr int kTab = 27;
 constexpr const char* kBuildKey = "BuildKey0123456789abcd";                      // 22
 constexpr const char* kBuildSecret = "BuildSecret0123456789abcdefghijklmnopqrs";  // 40
 constexpr const char* kBuildFacebook = "111111111111111";
+
+std::string base64(const std::string& bytes) {
+  static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 2]);
+    out += abc[(v >> 18) & 63];
+    out += abc[(v >> 12) & 63];
+    out += i + 1 < bytes.size() ? abc[(v >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? abc[v & 63] : '=';
+  }
+  return out;
+}
 
 class TellFriendTab : public zvtest::ContactTabs {
  protected:
@@ -122,6 +138,48 @@ TEST_F(TellFriendTab, RecommendsTheAppByMailAndBySMS) {
                 .find("I just checked into Harbour Café & Bar using their mobile app, check it out! "
                       "https://apps.example.com/harbour?a=1&b=2"),
             std::string::npos);
+}
+
+TEST_F(TellFriendTab, FacebookPostsTheRepliesAppWithTheRepliesApplicationId) {
+  // The stand-in knows the business's application id only, not the build's.
+  zvtest::SocialStandIn standIn;
+  SocialSettings::shared().facebookAppID = kBuildFacebook;
+  auto screen = openTab(Value{{"name", "Harbour Café"},
+                              {"app_store_url", "https://apps.example.com/harbour-cafe"},
+                              {"facebook_api_key", zvtest::SocialStandIn::kFacebookAppID}});
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(driver.tap("Share"));
+  ASSERT_TRUE(driver.pressAlertButton("Share on Facebook"));
+  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return screen->facebookPostsInFlight() == 0; },
+                                                 platform::Duration(10.0)));
+  auto dialog = standIn.server().requestsTo("/facebook/dialog/oauth");
+  ASSERT_EQ(dialog.size(), 1u);
+  EXPECT_EQ(dialog[0].queryValue("client_id"), zvtest::SocialStandIn::kFacebookAppID);
+  auto feed = standIn.server().requestsTo("/graph/me/feed");
+  ASSERT_EQ(feed.size(), 1u);
+  EXPECT_EQ(feed[0].formValue("message"), "Check out the Harbour Café iPhone app https://apps.example.com/harbour-cafe");
+}
+
+TEST_F(TellFriendTab, ABackgroundOfMoreThanAHundredCharactersIsThePictureItself) {
+  auto png = zvtest::solidPng(8, 8, {200, 40, 40, 255});
+  std::string inline64 = base64(png);
+  ASSERT_GT(inline64.size(), 100u);
+  // A file name that makes the address exactly 100 characters long.
+  std::string name = urlOf("");
+  name = std::string(100 - name.size() - 4, 'p') + ".png";
+  addPicture(name, png);
+  ASSERT_EQ(urlOf(name).size(), 100u);
+
+  auto byAddress = openTab(Value{{"image", urlOf(name)}}, 86);
+  ASSERT_TRUE(byAddress);
+  EXPECT_EQ(requestsFor(name), 1u);
+  EXPECT_TRUE(byAddress->imgBackground->image);
+
+  auto inlined = openTab(Value{{"image", inline64}}, 87);
+  ASSERT_TRUE(inlined);
+  ASSERT_TRUE(inlined->imgBackground->image);
+  EXPECT_EQ(inlined->imgBackground->image->size(), (platform::Size{8, 8}));
+  EXPECT_EQ(inlined->imgBackground->frame(), inlined->view()->bounds());
 }
 
 TEST_F(TellFriendTab, OnATabletTheSheetHasNoSMSAndNoCancel) {
