@@ -17,11 +17,10 @@ std::shared_ptr<platform::View> buildAlarm(platform::Responder& owner, Rect fram
   auto* screen = dynamic_cast<AlarmTimerViewController*>(&owner);
   if (!screen) return view;
   double W = frame.width();
-  auto title = std::make_shared<platform::Label>(Rect(0, 20, W, 30));
+  auto title = std::make_shared<platform::Label>(Rect(20, 20, W - 110, 30));
   title->text = localizedString("Parking Meter");
   title->textColor = platform::Color::whiteColor();
   title->font = platform::Font::boldSystemFont(20);
-  title->textAlignment = platform::TextAlignment::Center;
   title->backgroundColor = platform::Color::clear();
   view->addSubview(title);
   screen->closeButton = std::make_shared<platform::Button>(platform::ButtonType::RoundedRect, Rect(W - 80, 18, 70, 34));

@@ -77,8 +77,10 @@ std::shared_ptr<platform::View> buildCarFinder(platform::Responder& owner, Rect 
   });
   view->addSubview(s->locationMarkToolbar);
 
-  s->alarmBarButton = std::make_shared<Item>(localizedString("Meter"), platform::BarButtonItemStyle::Bordered,
+  s->alarmBarButton = std::make_shared<Item>(std::shared_ptr<platform::Image>(), platform::BarButtonItemStyle::Bordered,
                                              act(&CarFinderViewController::clickAlarmBarButton));
+  s->alarmBarButton->accessibilityLabel = "Meter";
+  s->alarmBarButton->width = 44;
   s->photoTakeButton = std::make_shared<Item>(BarButtonSystemItem::Camera, act(&CarFinderViewController::clickTakePhotoButton));
   s->photoTakeButton->accessibilityLabel = "Photo";
   auto forget = std::make_shared<Item>(BarButtonSystemItem::Trash,
@@ -188,10 +190,16 @@ void CarFinderViewController::viewDidLoad() {
       if (button) button->setBackgroundImage(self->innerButtonImage);
   });
   decodeBundleImage("alarm_on.png", [weak](std::shared_ptr<platform::Image> image) {
-    if (auto self = weak.lock()) self->alarmOnImage_ = image;
+    auto self = weak.lock();
+    if (!self) return;
+    self->alarmOnImage_ = image;
+    self->setAlarmImage(self->alarmImageName);
   });
   decodeBundleImage("alarm_red.png", [weak](std::shared_ptr<platform::Image> image) {
-    if (auto self = weak.lock()) self->alarmRedImage_ = image;
+    auto self = weak.lock();
+    if (!self) return;
+    self->alarmRedImage_ = image;
+    self->setAlarmImage(self->alarmImageName);
   });
   AMDetailViewController::viewDidLoad();
   if (platform::UserDefaults::standard().hasKey(kStoredMarkedDate)) restoreStoredSpot();
@@ -429,9 +437,9 @@ void CarFinderViewController::actionAlarmTimerViewController(AlarmTimerViewContr
 
 void CarFinderViewController::setAlarmImage(const std::string& name) {
   if (!alarmBarButton) return;
+  alarmImageName = name;
   auto image = name == "alarm_red.png" ? alarmRedImage_ : alarmOnImage_;
   if (image) alarmBarButton->image = image;
-  alarmBarButton->accessibilityLabel = name;
   if (locationEditToolbar) locationEditToolbar->setNeedsLayout();
 }
 

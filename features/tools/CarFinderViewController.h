@@ -65,6 +65,8 @@ class CarFinderViewController : public AMDetailViewController,
   std::shared_ptr<AlarmTimerViewController> alarmScreen;
   std::shared_ptr<platform::MailComposeViewController> mailViewController;
   int tab_id = 0;
+  // The picture the meter's button shows: "alarm_on.png" or "alarm_red.png".
+  std::string alarmImageName = "alarm_on.png";
 
   void viewDidLoad() override;
   void viewDidUnload() override;

@@ -235,7 +235,7 @@ TEST_F(CarFinder, TheMeterCountsDownThenCountsTheOverrunInRed) {
   advance(1);
   EXPECT_EQ(screen->alarmTimerLabel->text, "00:14:59");
   EXPECT_EQ(screen->alarmTimerLabel->textColor, platform::Color::whiteColor());
-  EXPECT_EQ(screen->alarmBarButton->accessibilityLabel, "alarm_on.png");
+  EXPECT_EQ(screen->alarmImageName, "alarm_on.png");
   advance(1);
   EXPECT_EQ(screen->alarmTimerLabel->text, "00:14:58");
   advance(897);
@@ -244,7 +244,7 @@ TEST_F(CarFinder, TheMeterCountsDownThenCountsTheOverrunInRed) {
   advance(0.5);
   EXPECT_EQ(screen->alarmTimerLabel->text, "-00:00:00") << "the meter has run out";
   EXPECT_EQ(screen->alarmTimerLabel->textColor, platform::Color::red());
-  EXPECT_EQ(screen->alarmBarButton->accessibilityLabel, "alarm_red.png");
+  EXPECT_EQ(screen->alarmImageName, "alarm_red.png");
   advance(90);
   EXPECT_EQ(screen->alarmTimerLabel->text, "-00:01:30");
   EXPECT_GOLDEN(driver.tree(), "car-finder-meter-expired");

@@ -5,6 +5,7 @@
 #include "framework/store/ZembraaAppDatabase.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/LayoutRegistry.h"
 #include "platform/ui/NavigationController.h"
 
@@ -32,7 +33,7 @@ std::shared_ptr<platform::View> buildEditor(platform::Responder& owner, Rect fra
   editor->notePadView = paper;
 
   // The step, delete, mail and cancel buttons along the foot of the paper.
-  const char* titles[] = {"Previous", "Next", "Delete", "Email", "Cancel"};
+  const char* titles[] = {"Prev", "Next", "Delete", "Email", "Cancel"};
   std::shared_ptr<platform::Button>* outlets[] = {&editor->prevBtn, &editor->nextBtn, &editor->trashBtn,
                                                   &editor->emailBtn, &editor->cancelBtn};
   double width = (W - 12) / 5;
@@ -40,6 +41,7 @@ std::shared_ptr<platform::View> buildEditor(platform::Responder& owner, Rect fra
     auto button = std::make_shared<platform::Button>(platform::ButtonType::RoundedRect,
                                                      Rect(6 + width * i + 2, H - 50, width - 4, 36));
     button->setTitle(localizedString(titles[i]));
+    button->titleLabel()->font = platform::Font::boldSystemFont(13);
     button->autoresizingMask = platform::ViewAutoresizingFlexibleTopMargin;
     view->addSubview(button);
     *outlets[i] = button;

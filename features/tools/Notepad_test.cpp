@@ -118,7 +118,7 @@ TEST_F(Notepad, TheEditorPagesThroughTheNotesNewestFirst) {
   EXPECT_EQ(headerButton(), "Add");
   settle();
   EXPECT_GOLDEN(driver.tree(), "notepad-editor-oldest");
-  ASSERT_TRUE(driver.tap("Previous"));
+  ASSERT_TRUE(driver.tap("Prev"));
   EXPECT_EQ(paperText(), "Middle: dentist on Friday");
 }
 
