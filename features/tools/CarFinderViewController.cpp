@@ -177,6 +177,9 @@ void CarFinderViewController::viewDidLoad() {
       Rect f = locationDetailView->frame();
       Rect b = view()->bounds();
       locationDetailView->setFrame(Rect((b.width() - f.width()) / 2, (b.height() - f.height()) / 2, f.width(), f.height()));
+      locationDetailView->autoresizingMask =
+          platform::ViewAutoresizingFlexibleLeftMargin | platform::ViewAutoresizingFlexibleRightMargin |
+          platform::ViewAutoresizingFlexibleTopMargin | platform::ViewAutoresizingFlexibleBottomMargin;
     }
     view()->addSubview(locationDetailView);
   }

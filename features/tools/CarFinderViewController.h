@@ -70,6 +70,10 @@ class CarFinderViewController : public AMDetailViewController,
 
   void viewDidLoad() override;
   void viewDidUnload() override;
+  // Every way but upside down.
+  bool shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) override {
+    return orientation != platform::InterfaceOrientation::PortraitUpsideDown;
+  }
 
   void didUpdateUserLocation(platform::MapView& map, const platform::Location& location) override;
   std::shared_ptr<platform::AnnotationView> viewForAnnotation(

@@ -321,5 +321,31 @@ TEST_F(CarFinder, APhotoOfTheSpotGoesOnThePin) {
   EXPECT_EQ(shell->musicBarShown.back(), true);
 }
 
+TEST_F(CarFinder, OnATabletTheDetailsSitCentredAndTheMeterIsAFormSheet) {
+  platform::Device::setProfile(platform::DeviceProfile::tablet());
+  moveTo(kParked);
+  openFinder();
+  ASSERT_TRUE(driver.tap("Mark"));
+  advance(125);
+  ASSERT_TRUE(driver.tapView(screen->mapView->viewForAnnotation(pins()[0])));
+  ASSERT_TRUE(driver.tap("Details"));
+  auto panel = screen->locationDetailView->frame();
+  auto bounds = screen->view()->bounds();
+  EXPECT_EQ(panel.x() + panel.width() / 2, bounds.width() / 2);
+  EXPECT_EQ(panel.y() + panel.height() / 2, bounds.height() / 2);
+  EXPECT_EQ(screen->timePassedLabel->text, "Time Passed 00:02 hh:mm");
+  settle();
+  EXPECT_GOLDEN(driver.tree(), "car-finder-tablet-details");
+  ASSERT_TRUE(driver.tap("Done"));
+  auto meter = openMeter();
+  ASSERT_TRUE(meter);
+  EXPECT_EQ(meter->layoutName, AlarmTimerViewController::kPadInterfaceFile);
+  EXPECT_EQ(meter->modalPresentationStyle, platform::ModalPresentationStyle::FormSheet);
+  ASSERT_TRUE(driver.tap("Set Timer"));
+  advance(1);
+  EXPECT_EQ(screen->alarmTimerLabel->text, "00:00:59");
+  EXPECT_EQ(screen->alarmTimerLabel->textColor, platform::Color::black()) << "tablets count down in black";
+}
+
 }  // namespace
 }  // namespace zv

@@ -53,10 +53,16 @@ void NotepadListController::viewDidLoad() {
     notepadList->setDataSource(sharedAs<platform::TableViewDataSource>());
     notepadList->setDelegate(sharedAs<platform::TableViewDelegate>());
   }
+  // Systems before 5.0 may show the list without telling it first.
+  if (platform::Device::systemVersionNumber() < 5) showAddButtonAndRefresh();
 }
 
 void NotepadListController::viewWillAppear(bool animated) {
   ParentViewController::viewWillAppear(animated);
+  showAddButtonAndRefresh();
+}
+
+void NotepadListController::showAddButtonAndRefresh() {
   std::weak_ptr<NotepadListController> weak = sharedAs<NotepadListController>();
   auto add = [weak] {
     if (auto self = weak.lock()) self->addNote();

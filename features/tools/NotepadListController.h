@@ -31,6 +31,7 @@ class NotepadListController : public ParentViewController,
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void refreshView() override;
+  void showAddButtonAndRefresh();
   void addNote();
 
   int numberOfRowsInSection(platform::TableView&, int section) override;
