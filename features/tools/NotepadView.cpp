@@ -96,7 +96,7 @@ void NotepadView::scrollViewDidScroll(platform::ScrollView& scrollView) {
     // The line under the last text line, at its own index so it is laid once.
     double centre = noteTextView->contentSize.height - 8;
     int index = static_cast<int>(std::lround((centre - kFirstLineY) / kLineSpacing));
-    if (index >= 0 && !lines_.count(index)) layLine(index, centre, width + kMarginX);
+    if (index >= 0 && !lines_.count(index)) layLine(index, centre, width);
   } else {
     drawLines(std::max(noteTextView->contentSize.height, frame().height()));
   }

@@ -246,6 +246,40 @@ TEST_F(Notepad, ANoteIsMailedAsPlainText) {
   EXPECT_EQ(alertText(), "Error: Mail is not setup");
 }
 
+TEST_F(Notepad, RuledLinesFollowTheTextOncePerLinePosition) {
+  std::string longNote;
+  for (int i = 1; i <= 30; ++i) longNote += "Line " + std::to_string(i) + " of the packing list\n";
+  storeNote(longNote, 1);
+  auto list = openList();
+  ASSERT_TRUE(driver.tapView(list->notepadList->cellForRowAtIndexPath({0, 0})));
+  ASSERT_TRUE(editor());
+  auto paper = editor()->notePadView;
+  auto text = paper->noteTextView;
+  window->layoutIfNeeded();
+  // The line pictures under the text.
+  auto lines = [&text] {
+    std::size_t n = 0;
+    for (const auto& v : text->subviews()) n += v->isKindOf("ImageView") ? 1 : 0;
+    return n;
+  };
+  std::size_t atStart = lines();
+  EXPECT_EQ(atStart, static_cast<std::size_t>(367 / NotepadView::kLineSpacing));
+  // Up and down over the same text: lines are laid where none lies yet, never again.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(driver.scroll(text, 0, 40));
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(driver.scroll(text, 0, -40));
+  }
+  std::size_t afterScrolling = lines();
+  for (int i = 0; i < 12; ++i) ASSERT_TRUE(driver.scroll(text, 0, 40));
+  for (int i = 0; i < 12; ++i) ASSERT_TRUE(driver.scroll(text, 0, -40));
+  EXPECT_EQ(lines(), afterScrolling);
+  // Back at the top the whole text is ruled, one line per position.
+  double h = std::max(text->contentSize.height, paper->frame().height());
+  EXPECT_EQ(afterScrolling, static_cast<std::size_t>(h / NotepadView::kLineSpacing));
+  EXPECT_GT(afterScrolling, atStart);
+  EXPECT_EQ(text->contentSize.width, text->frame().width() - NotepadView::kMarginX) << "no sideways scrolling";
+}
+
 TEST_F(Notepad, TheGridContainerShowsTheHeaderButtons) {
   shell->grid = true;
   storeNote("In a panel", 1);
