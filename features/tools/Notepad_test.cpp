@@ -278,6 +278,14 @@ TEST_F(Notepad, RuledLinesFollowTheTextOncePerLinePosition) {
   EXPECT_EQ(afterScrolling, static_cast<std::size_t>(h / NotepadView::kLineSpacing));
   EXPECT_GT(afterScrolling, atStart);
   EXPECT_EQ(text->contentSize.width, text->frame().width() - NotepadView::kMarginX) << "no sideways scrolling";
+
+  // A keyboard of known height leaves the text above it, and gives the room back.
+  ASSERT_TRUE(driver.tap("Done"));
+  paper->keyboardAppear(216.0);
+  EXPECT_EQ(text->frame().height(), 375 - 216 + 40);
+  EXPECT_EQ(headerButton(), "Done");
+  paper->keyboardDidHide(216.0);
+  EXPECT_EQ(text->frame().height(), 375);
 }
 
 TEST_F(Notepad, TheGridContainerShowsTheHeaderButtons) {
