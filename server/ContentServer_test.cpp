@@ -168,16 +168,11 @@ TEST_F(ContentServerTest, RepliesAreCompressedOnlyWhenTheClientAsks) {
 }
 
 TEST_F(ContentServerTest, AppCodeSelectsTheBusiness) {
-  // The demo business gains tabs as screens are built: its count is its fixture's.
-  std::ifstream demoTabs(defaultFixturesDir() / "demo" / "tabs.json", std::ios::binary);
-  std::string demoTabsText((std::istreambuf_iterator<char>(demoTabs)), std::istreambuf_iterator<char>());
-  std::size_t demoTabCount = platform::parseJson(demoTabsText).value_or(platform::Value()).size();
-  ASSERT_GT(demoTabCount, 1u);
   struct Case {
     std::string code, name, firstTabLabel;
     std::size_t tabCount;
   } cases[] = {
-      {"demo", "Harbour Café", "Home", demoTabCount},
+      {"demo", "Harbour Café", "Home", demoFixtureTabs()},
       {"second", "Second Street Books", "Messages", 1},
   };
   for (const auto& c : cases) {

@@ -58,7 +58,7 @@ const char* const kUsage =
     "commands: tree [all] | tap TEXT | tap #TAG | type TEXT | alert BUTTON | back | shake |\n"
     "          drag X,Y DX,DY | scroll X,Y DX,DY | rotate portrait|upside-down|landscape-left|landscape-right |\n"
     "          default KEY TEXT | music TAB_ID | remote play|pause|stop|toggle|next|previous |\n"
-    "          wait SECONDS | shot FILE.png | quit\n"
+    "          location LAT,LON | wait SECONDS | shot FILE.png | quit\n"
     "  tree prints each visible view with its rectangle in window points; \"tree all\" adds the\n"
     "  views covered by others. A command that fails prints a line starting with \"! \", and the\n"
     "  run then exits with status 1 once the script has ended.\n"
@@ -237,6 +237,11 @@ class Runner {
       if (auto failure = startMusic(argument)) return report(*failure);
     } else if (command == "remote") {
       result = sendRemote(argument);
+    } else if (command == "location") {
+      // The device moves: every location manager that is updating hears of it.
+      auto where = platform::Coordinate::parse(argument);
+      if (!where) return report(platform::DriverResult::failure("location takes LAT,LON in degrees"));
+      platform::LocationSource::shared().setLocation(*where);
     } else if (command == "wait") {
       char* end = nullptr;
       double seconds = std::strtod(argument.c_str(), &end);
@@ -254,7 +259,7 @@ class Runner {
     } else {
       return report(platform::DriverResult::failure("unknown command: " + command + " (tree, tap, type, alert, "
                                                     "back, shake, drag, scroll, rotate, default, music, remote, "
-                                                    "wait, shot, quit)"));
+                                                    "location, wait, shot, quit)"));
     }
     return report(result);
   }
