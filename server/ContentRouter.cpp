@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "server/FixtureFolder.h"
+#include "server/TownTiles.h"
 #include "server/ZipWriter.h"
 
 namespace zvserver {
@@ -16,7 +17,7 @@ constexpr const char* kAppPrefix = "/iphone/";
 constexpr const char* kStringsPrefix = "/iphone/strings/";
 constexpr const char* kBundleSuffix = ".bundle.zip";
 // Folders of the fixture root that are not businesses.
-constexpr const char* kReserved[] = {"strings", "static", "imitations"};
+constexpr const char* kReserved[] = {"strings", "static", "imitations", "tiles"};
 // A build without an app code sends "(null)" and gets the content server's
 // default configuration: the maker's own app.
 constexpr const char* kNoAppCode = "(null)";
@@ -102,6 +103,9 @@ Reply ContentRouter::route(const RecordedRequest& request) const {
   if (startsWith(path, kStringsPrefix) && endsWith(path, kBundleSuffix)) {
     std::string file = path.substr(std::string(kStringsPrefix).size());
     return stringsBundle(file.substr(0, file.size() - std::string(kBundleSuffix).size()));
+  }
+  if (startsWith(path, TownTiles::kPrefix) && request.method == "GET") {
+    return TownTiles(fixturesDir_ / "tiles" / "town.json").reply(path.substr(std::string(TownTiles::kPrefix).size()));
   }
   if (startsWith(path, kAppPrefix) && endsWith(path, ".php")) {
     return appReply(request, path.substr(std::string(kAppPrefix).size()));

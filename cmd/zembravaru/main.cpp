@@ -31,6 +31,7 @@
 #include "platform/services/system/DeviceRotation.h"
 #include "platform/services/location/Location.h"
 #include "platform/services/location/LocationSource.h"
+#include "platform/services/location/MapView.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Window.h"
 #include "server/ContentServer.h"
@@ -42,6 +43,7 @@ namespace {
 const char* const kUsage =
     "usage: zembravaru [options]\n"
     "  --demo              start the stand-in content server with the demo business and use it\n"
+    "                      (its map tiles too)\n"
     "  --fixtures DIR      the stand-in server's fixture folder (with --demo)\n"
     "  --server URL        the content server's base address (http or https)\n"
     "  --https-server URL  its https base address, for the strings bundle\n"
@@ -56,14 +58,14 @@ const char* const kUsage =
     "commands: tree [all] | tap TEXT | tap #TAG | type TEXT | alert BUTTON | back | shake |\n"
     "          drag X,Y DX,DY | scroll X,Y DX,DY | rotate portrait|upside-down|landscape-left|landscape-right |\n"
     "          default KEY TEXT | music TAB_ID | remote play|pause|stop|toggle|next|previous |\n"
-    "          wait SECONDS | shot FILE.png | quit\n"
+    "          location LAT,LON | wait SECONDS | shot FILE.png | quit\n"
     "  tree prints each visible view with its rectangle in window points; \"tree all\" adds the\n"
     "  views covered by others. A command that fails prints a line starting with \"! \", and the\n"
     "  run then exits with status 1 once the script has ended.\n"
     "without --demo or --server, the content server and app code come from the settings file\n"
     "($ZV_SETTINGS_FILE, else $XDG_CONFIG_HOME or ~/.config, then zembravaru/settings.json; keys\n"
-    "content_server, content_server_https, app_code, ca_file), then the environment:\n"
-    "ZV_CONTENT_SERVER, ZV_CONTENT_SERVER_HTTPS, ZV_APP_CODE, ZV_CA_FILE.\n";
+    "content_server, content_server_https, app_code, ca_file, map_tiles), then the environment:\n"
+    "ZV_CONTENT_SERVER, ZV_CONTENT_SERVER_HTTPS, ZV_APP_CODE, ZV_CA_FILE, ZV_MAP_TILES.\n";
 
 struct Options {
   bool demo = false;
@@ -235,6 +237,11 @@ class Runner {
       if (auto failure = startMusic(argument)) return report(*failure);
     } else if (command == "remote") {
       result = sendRemote(argument);
+    } else if (command == "location") {
+      // The device moves: every location manager that is updating hears of it.
+      auto where = platform::Coordinate::parse(argument);
+      if (!where) return report(platform::DriverResult::failure("location takes LAT,LON in degrees"));
+      platform::LocationSource::shared().setLocation(*where);
     } else if (command == "wait") {
       char* end = nullptr;
       double seconds = std::strtod(argument.c_str(), &end);
@@ -245,15 +252,37 @@ class Runner {
       if (argument.empty() || fs::path(argument).extension() != ".png")
         return report(platform::DriverResult::failure("shot takes a file name ending in .png"));
       auto window = driver_.window();
+      if (window) waitForMapTiles(*window);
       if (!window || !platform::Renderer().writePng(*window, argument))
         return report(platform::DriverResult::failure("could not write " + argument));
       std::cout << "wrote " << argument << "\n";
     } else {
       return report(platform::DriverResult::failure("unknown command: " + command + " (tree, tap, type, alert, "
                                                     "back, shake, drag, scroll, rotate, default, music, remote, "
-                                                    "wait, shot, quit)"));
+                                                    "location, wait, shot, quit)"));
     }
     return report(result);
+  }
+
+  // A picture of a map shows its tiles: they load on workers, so a shot
+  // waits (a little) for those the maps in view have asked for.
+  static void waitForMapTiles(platform::View& root) {
+    std::vector<std::shared_ptr<platform::MapView>> maps;
+    std::function<void(platform::View&)> collect = [&](platform::View& v) {
+      for (const auto& child : v.subviews()) {
+        if (child->hidden) continue;
+        if (auto map = std::dynamic_pointer_cast<platform::MapView>(child)) {
+          map->layoutSubviews();
+          maps.push_back(map);
+        }
+        collect(*child);
+      }
+    };
+    collect(root);
+    if (maps.empty()) return;
+    platform::RunLoop::main().runUntil(
+        [&] { return std::none_of(maps.begin(), maps.end(), [](const auto& m) { return m->isLoadingTiles(); }); },
+        platform::Duration(10));
   }
 
   // Whatever happened worth saying, then the tree.
@@ -395,6 +424,7 @@ int main(int argc, char** argv) {
     settings.contentServerSecureURL = server->httpsBaseUrl();
     settings.caFile = server->caFile().string();
     settings.appCode = "demo";
+    settings.mapTilesURL = server->baseUrl() + "/tiles/{z}/{x}/{y}.png";
     std::cout << "stand-in content server " << server->baseUrl() << " (fixtures "
               << serverOptions.fixturesDir.string() << ")\n";
   }

@@ -6,6 +6,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"
 #include "platform/foundation/Url.h"
+#include "platform/foundation/Value.h"
 
 namespace zv {
 namespace {
