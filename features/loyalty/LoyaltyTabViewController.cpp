@@ -74,7 +74,8 @@ void LoyaltyTabViewController::refreshData() {
 }
 
 void LoyaltyTabViewController::loyaltiesArrived(const FeedResult& result) {
-  if (result.failure == FeedResult::Failure::Transport) {
+  // An error page is a failure too, not an empty list of rewards.
+  if (result.failure == FeedResult::Failure::Transport || result.failure == FeedResult::Failure::Status) {
     endLoading();
     auto alert = std::make_shared<platform::AlertView>(
         localizedString("Error"), localizedString("There was an error getting data, please try again."), nullptr,

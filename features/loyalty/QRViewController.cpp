@@ -105,6 +105,7 @@ QRViewController::QRViewController()
     : AMDetailViewController(platform::Device::isPad() ? kPadInterfaceFile : kPhoneInterfaceFile) {}
 
 QRViewController::~QRViewController() {
+  if (hideMusicBarTask_) platform::RunLoop::main().cancel(hideMusicBarTask_);
   if (backgroundImageView) backgroundImageView->delegate.reset();
 }
 
@@ -309,7 +310,7 @@ void QRViewController::scanCode() {
   }
   const bool later = !pad && !tabBarLayout();
   std::weak_ptr<QRViewController> weak = sharedAs<QRViewController>();
-  platform::RunLoop::main().postAfter(platform::Duration(later ? kPhoneGridMusicBarDelay : 0), [weak] {
+  hideMusicBarTask_ = platform::RunLoop::main().postAfter(platform::Duration(later ? kPhoneGridMusicBarDelay : 0), [weak] {
     if (auto self = weak.lock()) self->hideMusicBar();
   });
 }
@@ -320,11 +321,15 @@ void QRViewController::hideMusicBar() {
 }
 
 void QRViewController::closeScanner() {
+  // A scan or cancel before the mini player went away must not hide it after it came back.
+  if (hideMusicBarTask_) platform::RunLoop::main().cancel(hideMusicBarTask_);
+  hideMusicBarTask_ = 0;
   if (platform::Device::isPad()) {
     if (popOverController) popOverController->dismissPopover(true);
   } else {
     auto shell = appDelegate();
-    if (!shell || shell->dismissModelViewInMasterContainer(false)) dismissModalViewController(false);
+    // The scanner went to whichever controller fills the screen; it knows its presenter.
+    if ((!shell || shell->dismissModelViewInMasterContainer(false)) && scanner) scanner->dismissModalViewController(false);
   }
   scanner.reset();
 }

@@ -12,6 +12,7 @@
 #include "framework/images/AsyncImageView.h"
 #include "framework/screens/AMDetailViewController.h"
 #include "framework/screens/RowColours.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/services/media/ZXingWidgetController.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/BarButtonItem.h"
@@ -108,6 +109,7 @@ class QRViewController : public AMDetailViewController,
   void installBarButtons();
 
   std::shared_ptr<platform::Toolbar> barToolbar_;
+  platform::TaskId hideMusicBarTask_ = 0;
 };
 
 }  // namespace zv
