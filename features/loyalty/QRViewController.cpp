@@ -328,8 +328,10 @@ void QRViewController::closeScanner() {
     if (popOverController) popOverController->dismissPopover(true);
   } else {
     auto shell = appDelegate();
-    // The scanner went to whichever controller fills the screen; it knows its presenter.
-    if ((!shell || shell->dismissModelViewInMasterContainer(false)) && scanner) scanner->dismissModalViewController(false);
+    if (shell) shell->dismissModelViewInMasterContainer(false);
+    // Whoever presented the scanner (the container or the controller that
+    // fills the screen), it leaves with its presenter; gone already, nothing happens.
+    if (scanner) scanner->dismissModalViewController(false);
   }
   scanner.reset();
 }
@@ -337,6 +339,7 @@ void QRViewController::closeScanner() {
 void QRViewController::zxingControllerDidScanResult(platform::ZXingWidgetController&, const std::string& result) {
   std::string text = scannedText(result);
   saveQRCodeInDataBase(text);
+  reloadDatabaseRecordsForQRCoupons();
   closeScanner();
   openText(text);
   if (auto shell = appDelegate()) shell->showMusicPlayer(true);
