@@ -223,3 +223,30 @@ TEST_F(QRScanner, CancellingTheScannerStoresNothing) {
 
 }  // namespace
 }  // namespace zv
+
+namespace zv {
+namespace {
+
+TEST_F(QRScanner, OnATabletTheScannerOpensInAPopoverThatTheButtonAlsoCloses) {
+  platform::Device::setProfile(platform::DeviceProfile::tablet());
+  auto screen = openTab();
+  ASSERT_TRUE(screen);
+  pointCameraAt("tablet scan");
+  ASSERT_TRUE(driver.tap("Scan a QR code").ok);
+  ASSERT_TRUE(screen->popOverController);
+  EXPECT_TRUE(screen->popOverController->isPopoverVisible());
+  EXPECT_EQ(screen->popOverController->popoverContentSize, (platform::Size{320, 480}));
+  EXPECT_TRUE(shell->presented.empty()) << "not modal on a tablet";
+  ASSERT_TRUE(driver.tap("Scan a QR code").ok);
+  EXPECT_FALSE(screen->popOverController->isPopoverVisible()) << "a second tap closes it";
+
+  ASSERT_TRUE(driver.tap("Scan a QR code").ok);
+  platform::RunLoop::main().advance(600ms);
+  settleAll();
+  EXPECT_FALSE(screen->popOverController->isPopoverVisible());
+  EXPECT_EQ(storedHistory(), std::vector<std::string>{"tablet scan"});
+  EXPECT_TRUE(std::dynamic_pointer_cast<WebViewController>(navigation->topViewController()));
+}
+
+}  // namespace
+}  // namespace zv
