@@ -172,7 +172,9 @@ TEST_F(ContentServerTest, AppCodeSelectsTheBusiness) {
     std::string code, name, firstTabLabel;
     std::size_t tabCount;
   } cases[] = {
-      {"demo", "Harbour Café", "Home", 18},
+      // Others append tabs to the demo: its count comes from its fixture.
+      {"demo", "Harbour Café", "Home",
+       nlohmann::json::parse(std::ifstream(zvserver::defaultFixturesDir() / "demo" / "tabs.json")).size()},
       {"second", "Second Street Books", "Messages", 1},
   };
   for (const auto& c : cases) {
