@@ -4,6 +4,7 @@
 #include "features/home/HomeScreens.h"
 #include "features/info/InfoScreens.h"
 #include "features/listings/ListingsScreens.h"
+#include "features/loyalty/LoyaltyScreens.h"
 #include "features/tools/ToolsScreens.h"
 
 void registerFeatureScreens() {
@@ -12,4 +13,5 @@ void registerFeatureScreens() {
   zv::HomeScreens::registerScreens();
   zv::ContactScreens::registerScreens();
   zv::ToolsScreens::registerScreens();
+  zv::LoyaltyScreens::registerScreens();
 }
