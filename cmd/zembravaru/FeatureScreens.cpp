@@ -1,6 +1,7 @@
 #include "cmd/zembravaru/FeatureScreens.h"
 
 #include "features/contact/ContactScreens.h"
+#include "features/coupons/CouponScreens.h"
 #include "features/home/HomeScreens.h"
 #include "features/info/InfoScreens.h"
 #include "features/listings/ListingsScreens.h"
@@ -10,4 +11,5 @@ void registerFeatureScreens() {
   zv::ListingsScreens::registerScreens();
   zv::HomeScreens::registerScreens();
   zv::ContactScreens::registerScreens();
+  zv::CouponScreens::registerScreens();
 }

@@ -55,7 +55,8 @@ const char* const kUsage =
     "  --script FILE       read commands from FILE instead of standard input\n"
     "commands: tree [all] | tap TEXT | tap #TAG | type TEXT | alert BUTTON | back | shake |\n"
     "          drag X,Y DX,DY | scroll X,Y DX,DY | rotate portrait|upside-down|landscape-left|landscape-right |\n"
-    "          default KEY TEXT | music TAB_ID | remote play|pause|stop|toggle|next|previous |\n"
+    "          default KEY TEXT | location LAT,LON | music TAB_ID |\n"
+    "          remote play|pause|stop|toggle|next|previous |\n"
     "          wait SECONDS | shot FILE.png | quit\n"
     "  tree prints each visible view with its rectangle in window points; \"tree all\" adds the\n"
     "  views covered by others. A command that fails prints a line starting with \"! \", and the\n"
@@ -231,6 +232,11 @@ class Runner {
       if (argument.empty() || space == std::string::npos)
         return report(platform::DriverResult::failure("default takes KEY TEXT"));
       platform::UserDefaults::standard().setString(argument.substr(0, space), trim(argument.substr(space + 1)));
+    } else if (command == "location") {
+      // The device moves here, as a walk to the shop would take it.
+      auto where = platform::Coordinate::parse(argument);
+      if (!where) return report(platform::DriverResult::failure("location takes LAT,LON in degrees"));
+      platform::LocationSource::shared().setLocation(*where);
     } else if (command == "music") {
       if (auto failure = startMusic(argument)) return report(*failure);
     } else if (command == "remote") {
@@ -250,7 +256,7 @@ class Runner {
       std::cout << "wrote " << argument << "\n";
     } else {
       return report(platform::DriverResult::failure("unknown command: " + command + " (tree, tap, type, alert, "
-                                                    "back, shake, drag, scroll, rotate, default, music, remote, "
+                                                    "back, shake, drag, scroll, rotate, default, location, music, remote, "
                                                     "wait, shot, quit)"));
     }
     return report(result);
