@@ -1,5 +1,6 @@
 #include "features/coupons/CouponScreens.h"
 
+#include "features/coupons/CouponDetailViewController.h"
 #include "features/coupons/CouponTableCell.h"
 #include "features/coupons/CouponsViewController.h"
 #include "features/coupons/DetailTableViewContoller.h"
@@ -17,6 +18,8 @@ void CouponScreens::registerScreens() {
                                                 });
 
   auto& layouts = platform::LayoutRegistry::shared();
+  layouts.add(CouponDetailViewController::kInterfaceFile, CouponDetailViewController::loadInterfaceFile);
+  layouts.add(CouponDetailViewController::kTabletInterfaceFile, CouponDetailViewController::loadInterfaceFile);
   layouts.add(CouponTableCell::kInterfaceFile, CouponTableCell::loadInterfaceFile);
   layouts.add(DetailTableViewCell::kInterfaceFile, DetailTableViewCell::loadInterfaceFile);
   layouts.add(DetailTableViewContoller::kInterfaceFile, DetailTableViewContoller::loadInterfaceFile);

@@ -102,7 +102,9 @@ TEST_F(CouponsTab, EveryRowIsStoredWithAllItsPointsAsTheReplyArrives) {
 }
 
 TEST_F(CouponsTab, CheckingInAtTheShopCountsUntilTheCouponUnlocks) {
-  writeFeed("coupons", Value::array({twoCoupons()[0]}));
+  Value reply = twoCoupons();
+  reply[1]["locations"] = Value::array({point(north(kShop, 5000))});
+  writeFeed("coupons", reply);
   auto tab = open<CouponsViewController>(descriptor());
   standAt(kShop);  // on the point itself
   using Said = std::pair<std::string, std::string>;

@@ -1,11 +1,13 @@
 #include "features/coupons/CouponsViewController.h"
 
 #include "features/coupons/CheckinPointsMap.h"
+#include "features/coupons/CouponDetailViewController.h"
 #include "features/coupons/CouponTableCell.h"
 #include "features/coupons/DetailTableViewContoller.h"
 #include "framework/content/ContentRequest.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/screens/AppShell.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
@@ -15,6 +17,7 @@ namespace zv {
 namespace {
 
 constexpr double kAdHeight = 50;
+constexpr double kAutoOpenDelay = 0.5;
 
 ZembraaAppDatabase* couponDatabase() {
   auto shell = appDelegate();
@@ -138,7 +141,7 @@ void CouponsViewController::didFinishFeed(const std::vector<const platform::Valu
 }
 
 void CouponsViewController::populateCell(const std::shared_ptr<platform::TableViewCell>& cell,
-                                         const platform::Value& item, platform::IndexPath) {
+                                         const platform::Value& item, platform::IndexPath indexPath) {
   if (refreshingDownloadData) doneLoadingTableViewData();
   auto row = std::dynamic_pointer_cast<CouponTableCell>(cell);
   if (!row) return;
@@ -150,6 +153,50 @@ void CouponsViewController::populateCell(const std::shared_ptr<platform::TableVi
                                                : coupons::textInteger(target);
   row->lblCheckins->text = coupons::gpsRowCounter(counter, target);
   row->accessoryType = platform::TableViewCellAccessoryType::None;
+
+  std::optional<platform::IndexPath> open;
+  if (!masterData.empty() && masterData.front().size() == 1 && !firstTimeInside) {
+    firstTimeInside = true;
+    open = platform::IndexPath{0, 0};
+  } else if (item_id >= 1 && platform::intValue(item, "id") == item_id) {
+    item_id = 0;
+    open = indexPath;
+  }
+  if (open) {
+    std::weak_ptr<CouponsViewController> weak = sharedAs<CouponsViewController>();
+    platform::IndexPath at = *open;
+    platform::RunLoop::main().postAfter(platform::Duration(kAutoOpenDelay), [weak, at] {
+      if (auto self = weak.lock()) self->moveToListController(at);
+    });
+  }
+}
+
+void CouponsViewController::moveToListController(platform::IndexPath indexPath) {
+  std::weak_ptr<CouponsViewController> weak = sharedAs<CouponsViewController>();
+  platform::RunLoop::main().post([weak, indexPath] {
+    if (auto self = weak.lock()) self->moveToCouponsDetailViewController(indexPath.section, indexPath.row, true);
+  });
+}
+
+void CouponsViewController::didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) {
+  PullToRefreshTableViewController::didSelectRowAtIndexPath(tableView, indexPath);
+  if (!tableIsEmpty) moveToCouponsDetailViewController(indexPath.section, indexPath.row, false);
+}
+
+std::shared_ptr<CouponDetailViewController> CouponsViewController::moveToCouponsDetailViewController(
+    int section, int row, bool isOneRowOnly) {
+  if (tableIsEmpty || section < 0 || section >= static_cast<int>(masterData.size())) return nullptr;
+  const auto& rows = masterData[static_cast<std::size_t>(section)];
+  if (row < 0 || row >= static_cast<int>(rows.size())) return nullptr;
+  const platform::Value& item = rows[static_cast<std::size_t>(row)];
+  auto page = std::make_shared<CouponDetailViewController>();
+  page->setTitle(platform::stringValue(item, "title"));
+  page->masterData = item;
+  if (auto database = couponDatabase()) page->managedObject = database->getCouponObject(platform::stringValue(item, "id"));
+  page->onlyOneRow = isOneRowOnly;
+  openFrom(*this, page);
+  firstTimeInside = true;
+  return page;
 }
 
 void CouponsViewController::locationUpdate(const platform::Location& location) {

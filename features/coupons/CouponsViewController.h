@@ -18,6 +18,7 @@
 
 namespace zv {
 
+class CouponDetailViewController;
 class DetailTableViewContoller;
 namespace coupons {
 class MapViewController;
@@ -61,6 +62,13 @@ class CouponsViewController : public PullToRefreshTableViewController,
   }
   // Every row goes into the records as the reply arrives, drawn or not.
   void didFinishFeed(const std::vector<const platform::Value*>& rows) override;
+
+  void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
+  // Opens the coupon page of the row at (section, row).
+  std::shared_ptr<CouponDetailViewController> moveToCouponsDetailViewController(int section, int row,
+                                                                                bool isOneRowOnly);
+  // The same with the one-row flag, queued on the main loop.
+  void moveToListController(platform::IndexPath indexPath);
 
   // The Checkin button: evaluates a check-in at the current fix and reports it.
   void checkin();

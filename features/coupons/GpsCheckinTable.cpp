@@ -45,6 +45,11 @@ GpsCoupon entryFromRecord(const platform::ManagedObject& record) {
 
 }  // namespace
 
+long long storedCounter(const platform::ManagedObject& record) {
+  // A counter never written reads as the target, as in the table.
+  return record.integerValue(record.isNull("checkins_left") ? "checkin_target" : "checkins_left");
+}
+
 GpsCheckinTable gpsTableFromRecords(ZembraaAppDatabase* database) {
   GpsCheckinTable table;
   if (!database) return table;
@@ -125,6 +130,33 @@ CheckinOutcome checkInAll(ZembraaAppDatabase* database, GpsCheckinTable& table, 
     }
   }
   return outcome;
+}
+
+CheckinOutcome checkInCoupon(platform::ManagedObject& record, const std::vector<CheckinPoint>& points,
+                             platform::Coordinate here, platform::Date now) {
+  CheckinOutcome outcome;
+  std::string radius = record.stringValue("distance");
+  for (const auto& point : points) {
+    if (!inRange(metresTo(here, point), radius)) continue;
+    outcome.reachedPoint = true;
+    if (isDue(record.dateValue("last_checkin"), record.stringValue("checkin_interval"), now)) {
+      record.setValue("last_checkin", now);
+      long long counter = step(storedCounter(record), record.boolValue("reusable"),
+                               record.stringValue("checkin_target"), outcome);
+      record.setValue("checkins_left", counterText(counter));
+      if (counter == 0) record.setValue("redeemed", std::string("0"));
+    } else {
+      outcome.tooSoon = true;
+    }
+    break;
+  }
+  return outcome;
+}
+
+std::string pageCounter(const platform::ManagedObject& record) {
+  long long counter = storedCounter(record);
+  long long target = record.integerValue("checkin_target");
+  return std::to_string(counter == -1 ? 0 : target - counter) + "/" + std::to_string(target);
 }
 
 }  // namespace zv::coupons

@@ -53,4 +53,18 @@ std::optional<NearestPoint> nearestPoint(const GpsCheckinTable& table, platform:
 CheckinOutcome checkInAll(ZembraaAppDatabase* database, GpsCheckinTable& table, platform::Coordinate here,
                           platform::Date now);
 
+// The coupon page's check-in: the coupon's own record (radius, interval,
+// counter, target, reusability) against every point the server sent for it;
+// the first point in range decides, so one check-in counts once. A counter
+// left at "0" marks the record not redeemed. The caller saves.
+CheckinOutcome checkInCoupon(platform::ManagedObject& record, const std::vector<CheckinPoint>& points,
+                             platform::Coordinate here, platform::Date now);
+
+// A record's counter; one never written reads as the target.
+long long storedCounter(const platform::ManagedObject& record);
+
+// The coupon page's progress text: "done/target" from the record, a redeemed
+// coupon reading as none done.
+std::string pageCounter(const platform::ManagedObject& record);
+
 }  // namespace zv::coupons
