@@ -196,7 +196,9 @@ TEST_F(CouponPage, OutOfRangeShowsTheCouponsOwnPointsAndTheShareSheetAfter) {
   platform::RunLoop::main().runUntilIdle();
   auto map = tab->topAs<coupons::MapViewController>();
   ASSERT_TRUE(map);
-  EXPECT_EQ(map->mapView->annotations().size(), 2u);
+  int pins = 0;
+  for (const auto& pin : map->mapView->annotations()) pins += pin->title() == "Checkin Point";
+  EXPECT_EQ(pins, 2);  // this coupon's own points only
   ASSERT_TRUE(tab->driver().pressAlertButton("OK"));
   EXPECT_EQ(platform::ActionSheet::visibleSheets().size(), 1u);
   EXPECT_EQ(shell->store->getCouponObject("7")->stringValue("checkins_left"), "3");

@@ -148,9 +148,11 @@ void CouponsViewController::populateCell(const std::shared_ptr<platform::TableVi
   row->lblName->text = platform::stringValue(item, "title");
   std::string id = platform::stringValue(item, "id");
   auto entry = m_coupons.find(id);
-  std::string target = platform::stringValue(item, "checkin_target");
-  long long counter = entry != m_coupons.end() ? coupons::textInteger(entry->second.checkins_left)
-                                               : coupons::textInteger(target);
+  // The stored target, as the counter counts towards it: a target the
+  // server changed later never reaches a stored coupon.
+  std::string target = entry != m_coupons.end() ? entry->second.checkin_target
+                                                : platform::stringValue(item, "checkin_target");
+  long long counter = coupons::textInteger(entry != m_coupons.end() ? entry->second.checkins_left : target);
   row->lblCheckins->text = coupons::gpsRowCounter(counter, target);
   row->accessoryType = platform::TableViewCellAccessoryType::None;
 

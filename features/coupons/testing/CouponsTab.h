@@ -49,7 +49,7 @@ class CouponShell : public zv::AppDelegateOperations {
 
 template <class Screen>
 struct CouponScreen {
-  CouponScreen(const platform::Value& descriptor, const zv::RootControllerValues& root) {
+  CouponScreen(const platform::Value& descriptor, zv::RootControllerValues& root) {
     screen = std::dynamic_pointer_cast<Screen>(
         zv::TabScreenRegistry::create(platform::stringValue(descriptor, "ViewController")));
     if (!screen) return;
