@@ -44,11 +44,13 @@ std::shared_ptr<platform::View> CouponDetailViewController::loadInterfaceFile(pl
   auto* page = dynamic_cast<CouponDetailViewController*>(&owner);
   bool pad = platform::Screen::main().isPad();
   double w = pad ? 768 : 320;
-  double h = pad ? 960 : 416;
+  // A phone page between the navigation bar and the tab bar; the foot follows taller room.
+  double h = pad ? 960 : 367;
   auto root = std::make_shared<platform::View>(platform::Rect(0, 0, w, h));
   root->backgroundColor = platform::Color::whiteColor();
   auto background = std::make_shared<platform::ImageView>(platform::Rect(0, 0, w, h));
   background->contentMode = platform::ContentMode::ScaleToFill;
+  background->autoresizingMask = platform::ViewAutoresizingFlexibleWidth | platform::ViewAutoresizingFlexibleHeight;
   root->addSubview(background);
 
   auto name = makeLabel(platform::Rect(10, 8, w - 90, 44), platform::Font::boldSystemFont(18), 2);
@@ -57,27 +59,27 @@ std::shared_ptr<platform::View> CouponDetailViewController::loadInterfaceFile(pl
   counter->textAlignment = platform::TextAlignment::Right;
   root->addSubview(counter);
 
-  auto picture = std::make_shared<platform::ImageView>(platform::Rect(10, 58, w - 20, 150));
+  auto picture = std::make_shared<platform::ImageView>(platform::Rect(10, 56, w - 20, 120));
   picture->contentMode = platform::ContentMode::ScaleAspectFit;
   root->addSubview(picture);
-  auto description = makeLabel(platform::Rect(10, 58, w - 20, 150), platform::Font::systemFont(16), 0);
+  auto description = makeLabel(platform::Rect(10, 56, w - 20, 120), platform::Font::systemFont(16), 0);
   description->textAlignment = platform::TextAlignment::Center;
   root->addSubview(description);
-  auto server = makeLabel(platform::Rect(10, 212, w - 20, 90), platform::Font::systemFont(14), 0);
+  auto server = makeLabel(platform::Rect(10, 180, w - 20, 84), platform::Font::systemFont(14), 0);
   root->addSubview(server);
 
-  auto redeemedMark = std::make_shared<platform::ImageView>(platform::Rect(w / 2 - 100, 100, 200, 60));
+  auto redeemedMark = std::make_shared<platform::ImageView>(platform::Rect(w / 2 - 100, 86, 200, 60));
   redeemedMark->backgroundColor = platform::Color::rgba(0.8, 0.1, 0.1, 0.85);
   redeemedMark->layer.cornerRadius = 8;
   redeemedMark->hidden = true;
   root->addSubview(redeemedMark);
-  auto redeemedText = makeLabel(platform::Rect(w / 2 - 100, 100, 200, 60), platform::Font::boldSystemFont(26));
+  auto redeemedText = makeLabel(platform::Rect(w / 2 - 100, 86, 200, 60), platform::Font::boldSystemFont(26));
   redeemedText->textAlignment = platform::TextAlignment::Center;
   redeemedText->textColor = platform::Color::whiteColor();
   redeemedText->hidden = true;
   root->addSubview(redeemedText);
 
-  platform::Rect action(20, h - 100, w - 40, 44);
+  platform::Rect action(20, h - 96, w - 40, 44);
   auto checkIn = std::make_shared<platform::Button>(platform::ButtonType::RoundedRect);
   checkIn->setFrame(action);
   checkIn->tag = kActionTag;
@@ -90,14 +92,19 @@ std::shared_ptr<platform::View> CouponDetailViewController::loadInterfaceFile(pl
   caption->textAlignment = platform::TextAlignment::Center;
   caption->tag = kCaptionTag;
   root->addSubview(caption);
+  // The caption speaks for both buttons.
+  redeem->setTitleColor(platform::Color::clear());
 
-  auto share = std::make_shared<platform::View>(platform::Rect(20, h - 48, w - 40, 40));
+  auto share = std::make_shared<platform::View>(platform::Rect(20, h - 44, w - 40, 40));
   share->tag = kShareTag;
   auto shareText = makeLabel(platform::Rect(0, 5, 120, 30), platform::Font::systemFont(16));
   share->addSubview(shareText);
-  auto shareSwitch = std::make_shared<platform::Switch>(platform::Rect(share->bounds().width() - 79, 6, 79, 27));
+  auto shareSwitch = std::make_shared<platform::Switch>(platform::Rect(share->bounds().width() - 94, 6, 94, 27));
   share->addSubview(shareSwitch);
   root->addSubview(share);
+  // The action and the share line stay at the foot of whatever room the page gets.
+  for (const auto& foot : std::initializer_list<std::shared_ptr<platform::View>>{checkIn, redeem, caption, share})
+    foot->autoresizingMask = platform::ViewAutoresizingFlexibleTopMargin;
 
   if (page) {
     page->imgBackgroundView = background;
