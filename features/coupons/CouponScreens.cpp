@@ -4,6 +4,7 @@
 #include "features/coupons/CouponTableCell.h"
 #include "features/coupons/CouponsViewController.h"
 #include "features/coupons/DetailTableViewContoller.h"
+#include "features/coupons/QRCouponViewController.h"
 #include "framework/screens/TabScreenRegistry.h"
 #include "platform/ui/LayoutRegistry.h"
 
@@ -16,6 +17,11 @@ void CouponScreens::registerScreens() {
                                                   screen.tab_id = static_cast<int>(tab.tab_id());
                                                   screen.item_id = static_cast<int>(tab.item_id());
                                                 });
+  TabScreenRegistry::add<QRCouponViewController>("QRCouponViewController", "PullToRefreshTableViewController",
+                                                 [](QRCouponViewController& screen, const Tab& tab) {
+                                                   screen.tab_id = static_cast<int>(tab.tab_id());
+                                                   screen.item_id = static_cast<int>(tab.item_id());
+                                                 });
 
   auto& layouts = platform::LayoutRegistry::shared();
   layouts.add(CouponDetailViewController::kInterfaceFile, CouponDetailViewController::loadInterfaceFile);

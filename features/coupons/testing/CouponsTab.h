@@ -38,11 +38,14 @@ class CouponShell : public zv::AppDelegateOperations {
     leftAction = std::move(action);
   }
   zv::ZembraaAppDatabase* database() override { return store.get(); }
+  void showMusicPlayer(bool visible) override { musicBar.push_back(visible); }
 
   bool grid = false;
   std::vector<std::shared_ptr<platform::ViewController>> opened;
   std::vector<std::pair<int, std::string>> leftButtons;
   std::function<void()> leftAction;
+  // Every hide (false) and show (true) of the mini player, in order.
+  std::vector<bool> musicBar;
   // Made in the test's own data root.
   std::unique_ptr<zv::ZembraaAppDatabase> store;
 };
