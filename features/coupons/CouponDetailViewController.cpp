@@ -140,7 +140,7 @@ void CouponDetailViewController::viewDidLoad() {
   cacheExpiry = ContentRequest::kDefaultCacheExpiry;
   showReloadButton = false;
   swtchShareWithFriends->setOn(true);
-  feedURL = ContentRequest::address("coupon_detail");
+  feedURL = ContentRequest::address(detailFeedName());
   feedArgs = ContentRequest::Args{
       {"app_code", platform::UserDefaults::standard().stringForKey("appCode")},
       {"device", ContentRequest::device()},
@@ -148,7 +148,7 @@ void CouponDetailViewController::viewDidLoad() {
       {"version", "4"},
   };
   updateCouponDetailsCounter();
-  LocationManagerController::sharedInstance()->startLocationFinding();
+  if (findsLocation()) LocationManagerController::sharedInstance()->startLocationFinding();
   ParentDetailViewController::viewDidLoad();
 
   auto settings = platform::UserDefaults::standard().objectForKey("settings");
@@ -219,23 +219,7 @@ void CouponDetailViewController::populateFromDetail() {
 
   lblSeverDescription->text = platform::stringValue(detailData, "description");
   lblDescription->text = "";
-  std::string image = platform::stringValue(detailData, "image");
-  if (image.size() > kInlineImageLength) {
-    std::weak_ptr<CouponDetailViewController> weak = sharedAs<CouponDetailViewController>();
-    if (auto bytes = MyBase64Decoder::dataWithBase64EncodedString(image)) {
-      decodeImageData(*bytes, [weak](std::shared_ptr<platform::Image> picture) {
-        if (auto self = weak.lock(); self && self->imgCoupon) self->imgCoupon->image = std::move(picture);
-      });
-    }
-  } else if (!image.empty()) {
-    dropLoader();
-    platform::Rect bounds = view()->bounds();
-    imageLoader = std::make_shared<AsyncImageView>(platform::Rect(0, 0, bounds.width(), bounds.height()), false);
-    imageLoader->backgroundColor = platform::Color::clear();
-    imageLoader->tag = kPictureTag;
-    imageLoader->delegate = weakAs<AsyncImageViewDelegate>();
-    imageLoader->loadImageFromURL(image);
-  }
+  loadPicture();
 
   bool reusable = managedObject->boolValue("reusable");
   if (left == 0) {
@@ -260,6 +244,26 @@ void CouponDetailViewController::populateFromDetail() {
     lblRedeemed->hidden = true;
     showCheckIn();
     grey();
+  }
+}
+
+void CouponDetailViewController::loadPicture() {
+  std::string image = platform::stringValue(detailData, "image");
+  if (image.size() > kInlineImageLength) {
+    std::weak_ptr<CouponDetailViewController> weak = sharedAs<CouponDetailViewController>();
+    if (auto bytes = MyBase64Decoder::dataWithBase64EncodedString(image)) {
+      decodeImageData(*bytes, [weak](std::shared_ptr<platform::Image> picture) {
+        if (auto self = weak.lock(); self && self->imgCoupon) self->imgCoupon->image = std::move(picture);
+      });
+    }
+  } else if (!image.empty()) {
+    dropLoader();
+    platform::Rect bounds = view()->bounds();
+    imageLoader = std::make_shared<AsyncImageView>(platform::Rect(0, 0, bounds.width(), bounds.height()), false);
+    imageLoader->backgroundColor = platform::Color::clear();
+    imageLoader->tag = kPictureTag;
+    imageLoader->delegate = weakAs<AsyncImageViewDelegate>();
+    imageLoader->loadImageFromURL(image);
   }
 }
 

@@ -53,8 +53,8 @@ class CouponDetailViewController : public ParentDetailViewController,
   void populateFromMaster() override;
   void populateFromDetail() override;
 
-  void checkin();
-  void redeem();
+  virtual void checkin();
+  virtual void redeem();
   void updateCouponDetailsCounter();
   std::shared_ptr<coupons::MapViewController> displayErrorAlert();
 
@@ -65,11 +65,19 @@ class CouponDetailViewController : public ParentDetailViewController,
   void finishedLoadingAnImage(AsyncImageView& view) override;
   void finishedLoadingAnImageWithImageSize(AsyncImageView&, platform::Size) override {}
 
- private:
+ protected:
+  // A page of another kind of coupon, on its own interface file.
+  explicit CouponDetailViewController(std::string layoutName) : ParentDetailViewController(std::move(layoutName)) {}
+  // The page's reply and whether it looks for the device's position.
+  virtual std::string detailFeedName() const { return "coupon_detail"; }
+  virtual bool findsLocation() const { return true; }
+  // Starts loading the picture of an unlocked coupon.
+  void loadPicture();
+  // The confirmation whose "Yes" redeems.
+  std::weak_ptr<platform::AlertView> redeemAlert_;
   std::shared_ptr<platform::AlertView> showAlert(const std::string& title, const std::string& message, const std::vector<std::string>& others = {},
                  const std::string& cancel = "OK");
   void dropLoader();
-  std::weak_ptr<platform::AlertView> redeemAlert_;
 };
 
 }  // namespace zv

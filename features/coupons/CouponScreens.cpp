@@ -4,6 +4,7 @@
 #include "features/coupons/CouponTableCell.h"
 #include "features/coupons/CouponsViewController.h"
 #include "features/coupons/DetailTableViewContoller.h"
+#include "features/coupons/QRCouponDetailViewController.h"
 #include "features/coupons/QRCouponViewController.h"
 #include "framework/screens/TabScreenRegistry.h"
 #include "platform/ui/LayoutRegistry.h"
@@ -26,6 +27,8 @@ void CouponScreens::registerScreens() {
   auto& layouts = platform::LayoutRegistry::shared();
   layouts.add(CouponDetailViewController::kInterfaceFile, CouponDetailViewController::loadInterfaceFile);
   layouts.add(CouponDetailViewController::kTabletInterfaceFile, CouponDetailViewController::loadInterfaceFile);
+  layouts.add(QRCouponDetailViewController::kInterfaceFile, CouponDetailViewController::loadInterfaceFile);
+  layouts.add(QRCouponDetailViewController::kTabletInterfaceFile, CouponDetailViewController::loadInterfaceFile);
   layouts.add(CouponTableCell::kInterfaceFile, CouponTableCell::loadInterfaceFile);
   layouts.add(DetailTableViewCell::kInterfaceFile, DetailTableViewCell::loadInterfaceFile);
   layouts.add(DetailTableViewContoller::kInterfaceFile, DetailTableViewContoller::loadInterfaceFile);

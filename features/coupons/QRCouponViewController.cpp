@@ -2,6 +2,7 @@
 
 #include "features/coupons/CouponTableCell.h"
 #include "features/coupons/DetailTableViewContoller.h"
+#include "features/coupons/QRCouponDetailViewController.h"
 #include "framework/content/ContentRequest.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/screens/AppShell.h"
@@ -71,6 +72,8 @@ void QRCouponViewController::viewDidLoad() {
 }
 
 void QRCouponViewController::viewDidAppear(bool animated) {
+  // The tab-bar layout opens a single coupon again each time the list is back.
+  if (!appDelegate() || appDelegate()->olderVersionOfApp()) firstTimeInside = false;
   std::weak_ptr<QRCouponViewController> weak = sharedAs<QRCouponViewController>();
   auto open = [weak] {
     if (auto self = weak.lock()) self->camera();
@@ -106,7 +109,7 @@ void QRCouponViewController::didFinishFeed(const std::vector<const platform::Val
 }
 
 void QRCouponViewController::populateCell(const std::shared_ptr<platform::TableViewCell>& cell,
-                                          const platform::Value& item, platform::IndexPath) {
+                                          const platform::Value& item, platform::IndexPath indexPath) {
   if (refreshingDownloadData) doneLoadingTableViewData();
   auto row = std::dynamic_pointer_cast<CouponTableCell>(cell);
   if (!row) return;
@@ -117,6 +120,55 @@ void QRCouponViewController::populateCell(const std::shared_ptr<platform::TableV
   auto database = qrCouponDatabase();
   auto record = database ? database->getQRCouponObject(platform::stringValue(item, "id")) : nullptr;
   if (record) row->lblCheckins->text = coupons::qrRowCounter(*record);
+
+  std::optional<platform::IndexPath> open;
+  if (!masterData.empty() && masterData.front().size() == 1 && !firstTimeInside) {
+    // Once per appearance: a row filled again by a reload opens nothing more.
+    firstTimeInside = true;
+    open = platform::IndexPath{0, 0};
+  } else if (item_id >= 1 && platform::intValue(item, "id") == item_id) {
+    item_id = 0;
+    open = indexPath;
+  }
+  if (open) {
+    std::weak_ptr<QRCouponViewController> weak = sharedAs<QRCouponViewController>();
+    platform::IndexPath at = *open;
+    platform::RunLoop::main().postAfter(platform::Duration(0.5), [weak, at] {
+      if (auto self = weak.lock()) self->moveToCouponDetailViewInBackGround(at);
+    });
+  }
+}
+
+void QRCouponViewController::moveToCouponDetailViewInBackGround(platform::IndexPath indexPath) {
+  std::weak_ptr<QRCouponViewController> weak = sharedAs<QRCouponViewController>();
+  platform::RunLoop::main().post([weak, indexPath] {
+    if (auto self = weak.lock()) self->moveToCouponsDetailViewController(indexPath.section, indexPath.row, true);
+  });
+}
+
+void QRCouponViewController::didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) {
+  PullToRefreshTableViewController::didSelectRowAtIndexPath(tableView, indexPath);
+  if (!tableIsEmpty) moveToCouponsDetailViewController(indexPath.section, indexPath.row, false);
+}
+
+std::shared_ptr<QRCouponDetailViewController> QRCouponViewController::moveToCouponsDetailViewController(
+    int section, int row, bool isOneRowOnly) {
+  if (tableIsEmpty || section < 0 || section >= static_cast<int>(masterData.size())) return nullptr;
+  const auto& rows = masterData[static_cast<std::size_t>(section)];
+  if (row < 0 || row >= static_cast<int>(rows.size())) return nullptr;
+  const platform::Value& item = rows[static_cast<std::size_t>(row)];
+  if (platform::stringValue(item, "title") == coupons::kNoCouponsTitle) return nullptr;
+  auto page = std::make_shared<QRCouponDetailViewController>();
+  page->masterData = item;
+  if (auto database = qrCouponDatabase())
+    page->managedObject = database->getQRCouponObject(platform::stringValue(item, "id"));
+  page->onlyOneRow = isOneRowOnly;
+  page->setTitle(platform::stringValue(item, "title"));
+  auto shell = appDelegate();
+  bool pushHere = shell ? shell->addViewToContainer(page, true, view()->frame()) : true;
+  if (pushHere)
+    if (auto navigation = navigationController()) navigation->pushViewController(page, true);
+  return page;
 }
 
 std::string QRCouponViewController::formatTwitterUpdate() {

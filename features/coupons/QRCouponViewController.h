@@ -16,6 +16,7 @@
 namespace zv {
 
 class DetailTableViewContoller;
+class QRCouponDetailViewController;
 
 // Hides the mini player while a scanner shows; a hide still waiting when the
 // scanner closes is called off, so the player comes back and stays.
@@ -60,6 +61,12 @@ class QRCouponViewController : public PullToRefreshTableViewController,
   }
   void didFinishFeed(const std::vector<const platform::Value*>& rows) override;
   std::string formatTwitterUpdate() override;
+
+  void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
+  std::shared_ptr<QRCouponDetailViewController> moveToCouponsDetailViewController(int section, int row,
+                                                                                  bool isOneRowOnly);
+  // The same with the one-row flag, queued on the main loop.
+  void moveToCouponDetailViewInBackGround(platform::IndexPath indexPath);
 
   // Opens the scanner, or says why it cannot.
   void camera();
