@@ -5,6 +5,7 @@
 #include "features/home/HomeScreens.h"
 #include "features/info/InfoScreens.h"
 #include "features/listings/ListingsScreens.h"
+#include "features/loyalty/LoyaltyScreens.h"
 
 void registerFeatureScreens() {
   zv::InfoScreens::registerScreens();
@@ -12,4 +13,5 @@ void registerFeatureScreens() {
   zv::HomeScreens::registerScreens();
   zv::ContactScreens::registerScreens();
   zv::CouponScreens::registerScreens();
+  zv::LoyaltyScreens::registerScreens();
 }

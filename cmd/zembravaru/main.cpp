@@ -11,6 +11,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/render/Renderer.h"
+#include "platform/services/media/CameraFrameSource.h"
 #include "platform/services/system/Application.h"
 #include "platform/services/system/Device.h"
 #include "platform/services/system/DeviceRotation.h"
@@ -57,10 +59,11 @@ const char* const kUsage =
     "          drag X,Y DX,DY | scroll X,Y DX,DY | rotate portrait|upside-down|landscape-left|landscape-right |\n"
     "          default KEY TEXT | location LAT,LON | music TAB_ID |\n"
     "          remote play|pause|stop|toggle|next|previous |\n"
-    "          wait SECONDS | shot FILE.png | quit\n"
+    "          camera FILE.png... | camera off | wait SECONDS | shot FILE.png | quit\n"
     "  tree prints each visible view with its rectangle in window points; \"tree all\" adds the\n"
     "  views covered by others. A command that fails prints a line starting with \"! \", and the\n"
-    "  run then exits with status 1 once the script has ended.\n"
+    "  run then exits with status 1 once the script has ended. camera names the pictures the\n"
+    "  device's camera sees (paths from the script's folder); camera off takes the camera away.\n"
     "without --demo or --server, the content server and app code come from the settings file\n"
     "($ZV_SETTINGS_FILE, else $XDG_CONFIG_HOME or ~/.config, then zembravaru/settings.json; keys\n"
     "content_server, content_server_https, app_code, ca_file), then the environment:\n"
@@ -176,7 +179,8 @@ std::string trim(const std::string& text) {
 
 class Runner {
  public:
-  explicit Runner(std::shared_ptr<zv::ZembraVaruAppDelegate> app) : app_(std::move(app)) {}
+  Runner(std::shared_ptr<zv::ZembraVaruAppDelegate> app, fs::path scriptFolder)
+      : app_(std::move(app)), scriptFolder_(std::move(scriptFolder)) {}
 
   // False once the session should end.
   bool execute(const std::string& line) {
@@ -237,6 +241,8 @@ class Runner {
       auto where = platform::Coordinate::parse(argument);
       if (!where) return report(platform::DriverResult::failure("location takes LAT,LON in degrees"));
       platform::LocationSource::shared().setLocation(*where);
+    } else if (command == "camera") {
+      if (auto failure = pointCamera(argument)) return report(*failure);
     } else if (command == "music") {
       if (auto failure = startMusic(argument)) return report(*failure);
     } else if (command == "remote") {
@@ -256,7 +262,8 @@ class Runner {
       std::cout << "wrote " << argument << "\n";
     } else {
       return report(platform::DriverResult::failure("unknown command: " + command + " (tree, tap, type, alert, "
-                                                    "back, shake, drag, scroll, rotate, default, location, music, remote, "
+                                                    "back, shake, drag, scroll, rotate, default, location, camera, "
+                                                    "music, remote, "
                                                     "wait, shot, quit)"));
     }
     return report(result);
@@ -290,6 +297,29 @@ class Runner {
         [&] { return !player->feedLoad.isLoading() && player->isViewLoaded() && player->view()->superview(); },
         platform::Duration(10));
     if (!shown) return platform::DriverResult::failure("no music list for tab " + argument);
+    return std::nullopt;
+  }
+
+  // What the camera sees from now on: pictures shown to it in turn, or no
+  // camera at all.
+  std::optional<platform::DriverResult> pointCamera(const std::string& argument) {
+    if (argument.empty()) return platform::DriverResult::failure("camera takes FILE.png... or off");
+    if (argument == "off") {
+      platform::CameraFrameSource::setFrames({});
+      if (auto error = platform::Device::applySetting("camera=no"))
+        return platform::DriverResult::failure(error->message);
+      return std::nullopt;
+    }
+    std::vector<fs::path> files;
+    std::istringstream words(argument);
+    for (std::string word; words >> word;) {
+      fs::path file = fs::path(word).is_relative() ? scriptFolder_ / word : fs::path(word);
+      if (!fs::is_regular_file(file)) return platform::DriverResult::failure("camera: no such picture: " + word);
+      files.push_back(file);
+    }
+    if (auto error = platform::Device::applySetting("camera=yes"))
+      return platform::DriverResult::failure(error->message);
+    platform::CameraFrameSource::setFrames(std::move(files));
     return std::nullopt;
   }
 
@@ -340,6 +370,7 @@ class Runner {
 
  private:
   std::shared_ptr<zv::ZembraVaruAppDelegate> app_;
+  fs::path scriptFolder_;
   platform::Driver driver_;
   const void* lastRoot_ = nullptr;
   std::string lastProblem_;
@@ -438,7 +469,7 @@ int main(int argc, char** argv) {
     auto app = zv::ZembraVaruAppDelegate::create();
     app->didFinishLaunchingWithOptions();
     if (options.developer) app->showSuperuserViewController();
-    Runner runner(app);
+    Runner runner(app, options.script ? fs::absolute(*options.script).parent_path() : fs::current_path());
     runner.report({});
 
     std::istream& input = options.script ? static_cast<std::istream&>(scriptFile) : std::cin;

@@ -51,6 +51,13 @@ void ZXingWidgetController::loadView() {
   setView(root);
 }
 
+void ZXingWidgetController::viewDidLoad() {
+  ViewController::viewDidLoad();
+  // The camera runs from the moment the screen is made to show, whatever
+  // its container tells it about appearing.
+  startCamera();
+}
+
 void ZXingWidgetController::viewDidAppear(bool animated) {
   ViewController::viewDidAppear(animated);
   startCamera();

@@ -42,13 +42,14 @@ class ZXingWidgetController : public ViewController {
   std::shared_ptr<Label> overlayLabel;
   std::shared_ptr<Button> cancelButton;
 
-  // The camera runs while the screen shows.
+  // The camera runs from the view's load until a result, a cancellation or the screen's going.
   bool isScanning() const;
   // A frame read as if the camera had just delivered it.
   void handleFrame(const std::shared_ptr<Image>& frame);
   void cancel();
 
   void loadView() override;
+  void viewDidLoad() override;
   void viewDidAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
 
