@@ -125,6 +125,37 @@ TEST_F(QRCouponPage, ARedeemedCouponShowsItsMarkAndAScanAfterTheIntervalIsTooSoo
   EXPECT_TRUE(shell->store->getQRCouponObject("21")->dateValue("last_checkin"));
 }
 
+TEST_F(QRCouponPage, EachCounterStateHasItsPage) {
+  struct Case {
+    const char* counter;
+    const char* reusable;
+    bool description;  // the business's text shows
+    bool mark;
+    bool redeem;
+    const char* locked;  // lblDescription
+  };
+  const Case cases[] = {
+      {"2", "0", false, false, false, "You need to check in another 2 times before you can use this coupon"},
+      {"0", "0", true, false, true, ""},
+      {"-1", "1", false, false, false, ""},
+      {"-1", "0", true, true, false, ""},
+      {"-3", "1", false, false, false, "You need to check in another -3 times before you can use this coupon"},
+  };
+  auto page = openPage();
+  ASSERT_TRUE(page);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.counter) + " reusable " + c.reusable);
+    page->managedObject->setValue("checkins_left", std::string(c.counter));
+    page->managedObject->setValue("reusable", std::string(c.reusable));
+    page->populateFromDetail();
+    EXPECT_EQ(!page->lblSeverDescription->text.empty(), c.description);
+    EXPECT_EQ(!page->lblRedeemed->hidden, c.mark);
+    EXPECT_EQ(!page->btnRedeem->hidden, c.redeem);
+    EXPECT_EQ(page->btnCheckIn->hidden, c.redeem);
+    EXPECT_EQ(page->lblDescription->text, c.locked);
+  }
+}
+
 TEST_F(QRCouponPage, ASingleCouponOpensByItselfWithABackButtonToTheList) {
   writeFeed("qrcoupons", Value::array({qrRow("21", "MINE", "2", "0")}));
   writeFeed("qrcoupon_detail", Value::array({Value{{"description", "d"}, {"image", ""}}}));
