@@ -1,6 +1,7 @@
 #include "cmd/zembravaru/FeatureScreens.h"
 
 #include "features/contact/ContactScreens.h"
+#include "features/coupons/CouponScreens.h"
 #include "features/home/HomeScreens.h"
 #include "features/info/InfoScreens.h"
 #include "features/listings/ListingsScreens.h"
@@ -13,5 +14,6 @@ void registerFeatureScreens() {
   zv::HomeScreens::registerScreens();
   zv::ContactScreens::registerScreens();
   zv::ToolsScreens::registerScreens();
+  zv::CouponScreens::registerScreens();
   zv::LoyaltyScreens::registerScreens();
 }

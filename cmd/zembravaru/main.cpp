@@ -237,17 +237,17 @@ class Runner {
       if (argument.empty() || space == std::string::npos)
         return report(platform::DriverResult::failure("default takes KEY TEXT"));
       platform::UserDefaults::standard().setString(argument.substr(0, space), trim(argument.substr(space + 1)));
+    } else if (command == "location") {
+      // The device moves here, as a walk to the shop would take it.
+      auto where = platform::Coordinate::parse(argument);
+      if (!where) return report(platform::DriverResult::failure("location takes LAT,LON in degrees"));
+      platform::LocationSource::shared().setLocation(*where);
     } else if (command == "camera") {
       if (auto failure = pointCamera(argument)) return report(*failure);
     } else if (command == "music") {
       if (auto failure = startMusic(argument)) return report(*failure);
     } else if (command == "remote") {
       result = sendRemote(argument);
-    } else if (command == "location") {
-      // The device moves: every location manager that is updating hears of it.
-      auto where = platform::Coordinate::parse(argument);
-      if (!where) return report(platform::DriverResult::failure("location takes LAT,LON in degrees"));
-      platform::LocationSource::shared().setLocation(*where);
     } else if (command == "wait") {
       char* end = nullptr;
       double seconds = std::strtod(argument.c_str(), &end);
