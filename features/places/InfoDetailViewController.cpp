@@ -77,30 +77,47 @@ void InfoDetailViewController::viewWillDisappear(bool animated) {
 
 void InfoDetailViewController::populateFromDetail() {
   if (!webview || !platform::isNonEmptyString(detailData, "description")) return;
+  // Pages are counted from the item's own: it may load more than once
+  // (from the cache, on appearing), and each time is the start again.
+  counter = -1;
+  steppingBack_ = false;
+  if (navigationItem()->rightBarButtonItem == backItem_) navigationItem()->rightBarButtonItem.reset();
   webview->loadHTMLString(pageHTML(platform::stringValue(detailData, "description")));
 }
 
 void InfoDetailViewController::webViewDidFinishLoad(platform::WebView&) {
+  // A step back shows a page already counted.
+  if (steppingBack_) {
+    steppingBack_ = false;
+    return;
+  }
   ++counter;
-  if (counter < 2) return;
+  if (counter < 1) return;
   std::weak_ptr<InfoDetailViewController> weak = sharedAs<InfoDetailViewController>();
   auto back = [weak] {
     if (auto self = weak.lock()) self->backButton();
   };
   auto shell = appDelegate();
   if (!shell || shell->olderVersionOfApp()) {
-    navigationItem()->rightBarButtonItem =
-        std::make_shared<platform::BarButtonItem>(localizedString("Back"), platform::BarButtonItemStyle::Plain, back);
+    if (!backItem_)
+      backItem_ = std::make_shared<platform::BarButtonItem>(localizedString("Back"), platform::BarButtonItemStyle::Plain,
+                                                            back);
+    navigationItem()->rightBarButtonItem = backItem_;
     return;
   }
   shell->addNavigationBarButtonLeftWithType(-1, localizedString("Back"), back);
 }
 
 void InfoDetailViewController::backButton() {
-  if (!webview) return;
-  webview->goBack();
+  if (!webview || counter < 1) return;
   --counter;
-  if (counter == 0) populateFromDetail();
+  // Back at the item's page: loaded afresh, and no way further back.
+  if (counter == 0) {
+    populateFromDetail();
+    return;
+  }
+  steppingBack_ = webview->canGoBack();
+  webview->goBack();
 }
 
 }  // namespace zv

@@ -1,11 +1,12 @@
 // One Information item's page, rendered from the HTML the server sends.
-// Links open inside the page; after two pages a Back button steps back,
-// and back at the start the item's page is loaded afresh.
+// Links open inside the page; once the reader has left the item's page a
+// Back button steps back, and back at the start the item's page is loaded afresh.
 #pragma once
 #include <memory>
 
 #include "framework/screens/AMDetailViewController.h"
 #include "platform/services/web/WebView.h"
+#include "platform/ui/BarButtonItem.h"
 
 namespace zv {
 
@@ -22,7 +23,7 @@ class InfoDetailViewController : public AMDetailViewController, public platform:
   int tab_id = 0;
   // Kept while the screen lives: it shows the page again when the screen reappears.
   std::shared_ptr<platform::WebView> webview;
-  // Pages finished in the web view; -1 before the first.
+  // Pages shown beyond the item's own (0 on the item's page); -1 before it has shown.
   int counter = -1;
 
   // The item's HTML with the viewport lines after it.
@@ -35,6 +36,10 @@ class InfoDetailViewController : public AMDetailViewController, public platform:
   void backButton();
 
   void webViewDidFinishLoad(platform::WebView& webView) override;
+
+ private:
+  bool steppingBack_ = false;
+  std::shared_ptr<platform::BarButtonItem> backItem_;
 };
 
 }  // namespace zv

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "features/places/InfoDetailViewController.h"
 #include "features/places/InfoItemsViewController.h"
 #include "features/places/InfoSectionViewController.h"
 #include "features/places/testing/PlacesTab.h"
+#include "framework/screens/StandardTableCell.h"
 #include "framework/testing/PaintedImage.h"
 #include "platform/foundation/Digest.h"
 #include "testing/Golden.h"
@@ -85,9 +88,15 @@ TEST_F(InfoTab, OneRowWithAPictureMakesEveryRowTall) {
   auto items = tab->topAs<InfoItemsViewController>();
   ASSERT_TRUE(items);
   settleScreen(items);
-  ASSERT_TRUE(runUntil([&] { return items->hasImages; }));
-  settle();
-  platform::RunLoop::main().runUntilIdle();
+  // The row picture is decoded away from the main thread.
+  platform::Driver shown(tab->window);
+  ASSERT_TRUE(runUntil([&] {
+    tab->window->layoutIfNeeded();
+    auto cells = shown.findAllOfClass("StandardTableCell");
+    return items->hasImages && std::any_of(cells.begin(), cells.end(), [](const auto& cell) {
+             return std::dynamic_pointer_cast<StandardTableCell>(cell)->thumbnail_image->image != nullptr;
+           });
+  }));
   auto& table = *items->masterTableView;
   EXPECT_EQ(items->heightForRowAtIndexPath(table, {0, 0}), 74);
   EXPECT_EQ(items->heightForRowAtIndexPath(table, {0, 1}), 74) << "a row without a picture too";
@@ -178,8 +187,9 @@ TEST_F(InfoTab, ThePageShowsAgainInTheKeptWebViewWhenTheScreenReappears) {
   EXPECT_GOLDEN(tab->tree(), "info-page-again");
 }
 
-TEST_F(InfoTab, AfterTwoPagesABackButtonStepsBack) {
-  addPicture("folder.html", platform::Data("<p>The allergen folder.</p>"));
+TEST_F(InfoTab, ALinkFollowedOffersBackAndBackAtTheStartShowsTheItemAgain) {
+  addPicture("folder.html", platform::Data("<p>The allergen folder. <a href=\"shelf.html\">Shelf</a></p>"));
+  addPicture("shelf.html", platform::Data("<p>The shelf.</p>"));
   writeFeed("info_item_detail@id=201",
             Value::array({Value{{"description", "<p>Allergens: see the <a href=\"" + urlOf("folder.html") +
                                                     "\">folder</a>.</p>"}}}));
@@ -188,21 +198,28 @@ TEST_F(InfoTab, AfterTwoPagesABackButtonStepsBack) {
   auto detail = std::dynamic_pointer_cast<InfoDetailViewController>(tab->screen);
   ASSERT_TRUE(detail);
   auto& web = *detail->webview;
-  ASSERT_TRUE(runUntil([&] { return !web.isLoading() && detail->counter >= 0; }));
+  auto shows = [&](const std::string& text) {
+    return runUntil([&] { return !web.isLoading() && web.pageText() == text; });
+  };
+  ASSERT_TRUE(shows("Allergens: see the folder."));
+  EXPECT_EQ(detail->counter, 0);
+  EXPECT_FALSE(detail->navigationItem()->rightBarButtonItem) << "nowhere to go back to";
   ASSERT_TRUE(web.tapLink("folder"));
-  ASSERT_TRUE(runUntil([&] { return !web.isLoading() && web.pageText() == "The allergen folder."; }));
-  ASSERT_GE(detail->counter, 1);
-  if (detail->counter < 2) {
-    // One page on from the item's only: no way back offered yet.
-    EXPECT_FALSE(detail->navigationItem()->rightBarButtonItem);
-    return;
-  }
+  ASSERT_TRUE(shows("The allergen folder. Shelf"));
+  ASSERT_TRUE(web.tapLink("Shelf"));
+  ASSERT_TRUE(shows("The shelf."));
+  EXPECT_EQ(detail->counter, 2);
   auto back = detail->navigationItem()->rightBarButtonItem;
   ASSERT_TRUE(back);
   EXPECT_EQ(back->title, "Back");
+
   back->press();
-  ASSERT_TRUE(runUntil([&] { return !web.isLoading(); }));
-  EXPECT_EQ(web.pageText(), "Allergens: see the folder.");
+  ASSERT_TRUE(shows("The allergen folder. Shelf"));
+  EXPECT_EQ(detail->counter, 1) << "a step back is no new page";
+  back->press();
+  ASSERT_TRUE(shows("Allergens: see the folder."));
+  EXPECT_EQ(detail->counter, 0);
+  EXPECT_FALSE(detail->navigationItem()->rightBarButtonItem);
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ TEST_F(LocationTabs, TheListOpensARowsLocationWithItsHoursMapAndActions) {
   EXPECT_EQ(location->lblName->text, "Falmouth") << "the city before the name";
   EXPECT_EQ(location->lblAddress->text, "3 Arwenack Street, Custom House Quay\nFalmouth, Cornwall, TR11 3JQ");
   EXPECT_EQ(location->commentWebView->pageText(),
-            "Opening Hours\nMonday - Friday\t9:00\tto\t16:00\nSaturday & Sunday\tBy appointment <call us>");
+            "Opening Hours\nMonday - Friday 9:00 to 16:00\nSaturday & Sunday By appointment <call us>");
   ASSERT_EQ(location->mapView->annotations().size(), 1u);
   EXPECT_EQ(location->mapView->annotations()[0]->title(), "Harbour Café Falmouth");
   EXPECT_EQ(location->mapView->region().center, (platform::Coordinate{50.1526, -5.0663}));
@@ -186,23 +186,13 @@ TEST_F(LocationTabs, EachContactActionOpensItsLink) {
 
   // E-mail: a composer to the location, subject "Contact".
   ASSERT_TRUE(driver.tap("Email Us"));
-  auto composer = std::dynamic_pointer_cast<platform::MailComposeViewController>(location->modalViewController());
+  auto composer = std::dynamic_pointer_cast<platform::MailComposeViewController>(tab->navigation->modalViewController());
   ASSERT_TRUE(composer);
   EXPECT_EQ(composer->message().subject, "Contact");
   EXPECT_EQ(composer->message().to, std::vector<std::string>{"falmouth@harbour-cafe.example"});
   composer->cancel();
   platform::RunLoop::main().runUntilIdle();
-  EXPECT_FALSE(location->modalViewController());
-
-  // Map: the full map screen with the location's pin.
-  ASSERT_TRUE(driver.tap("Map"));
-  auto map = tab->topAs<MapViewController>();
-  ASSERT_TRUE(map);
-  ASSERT_EQ(map->mapView->annotations().size(), 1u);
-  EXPECT_EQ(map->mapView->annotations()[0]->subtitle(), "3 Arwenack Street");
-  EXPECT_EQ(map->mapView->region().center, (platform::Coordinate{50.1526, -5.0663}));
-  EXPECT_EQ(map->dict, falmouth());
-  ASSERT_TRUE(driver.goBack().ok);
+  EXPECT_FALSE(tab->navigation->modalViewController());
 
   // Get Here: first it needs a position, then it goes to the record's place.
   platform::RunLoop::main().runUntilIdle();
@@ -213,6 +203,19 @@ TEST_F(LocationTabs, EachContactActionOpensItsLink) {
   givePositions(1);
   ASSERT_TRUE(driver.tap("Get Here"));
   EXPECT_EQ(opened().back(), mapsServiceAddress() + "maps?saddr=50.369999,-4.140000&daddr=50.1526,-5.0663");
+
+  // Map: the full map screen with the location's pin.
+  ASSERT_TRUE(driver.tap("Map"));
+  auto map = tab->topAs<MapViewController>();
+  ASSERT_TRUE(map);
+  ASSERT_EQ(map->mapView->annotations().size(), 1u);
+  EXPECT_EQ(map->mapView->annotations()[0]->subtitle(), "3 Arwenack Street");
+  EXPECT_EQ(map->mapView->region().center, (platform::Coordinate{50.1526, -5.0663}));
+  EXPECT_EQ(map->dict, falmouth());
+  // Its own Get Here goes to the record's place from the position the map found.
+  givePositions(1, 50.38);
+  ASSERT_TRUE(driver.tap("Get Here"));
+  EXPECT_EQ(opened().back(), mapsServiceAddress() + "maps?saddr=50.380001,-4.140000&daddr=50.1526,-5.0663");
 }
 
 TEST_F(LocationTabs, SeveralAddressesAskWhereToAndTheFifthPositionIsTheLast) {
@@ -254,7 +257,7 @@ TEST_F(LocationTabs, ARecordWithoutPositionOrSiteHasNoPinAndItsActionsDoNothing)
   ASSERT_TRUE(driver.tap("Map"));
   EXPECT_EQ(tab->top(), location);
   ASSERT_TRUE(driver.tap("Email Us"));
-  auto composer = std::dynamic_pointer_cast<platform::MailComposeViewController>(location->modalViewController());
+  auto composer = std::dynamic_pointer_cast<platform::MailComposeViewController>(tab->navigation->modalViewController());
   ASSERT_TRUE(composer);
   EXPECT_TRUE(composer->message().to.empty());
 }

@@ -95,6 +95,9 @@ std::shared_ptr<platform::View> buildLocation(platform::Responder& owner, Rect f
   auto mail = locationButton(Rect(10 + 2 * (third + 4), 222, third, 32));
   for (const auto& button : {call, web, mail}) {
     button->backgroundColor = platform::Color::rgba(0, 0, 0, 0.35);
+    // The title keeps clear of the icon at the button's left.
+    button->titleEdgeInsets = platform::EdgeInsets{0, 20, 0, 0};
+    button->titleLabel()->font = platform::Font::boldSystemFont(11);
     scroller->addSubview(button);
   }
   for (const auto& icon : {callIcon, webIcon, mailIcon}) scroller->addSubview(icon);

@@ -24,6 +24,9 @@ void startFinding(std::weak_ptr<MyCLControllerDelegate> delegate, std::function<
     if (!delegate.lock()) return;
     resetCounter();
     auto finder = MyCLController::getLocationFinder();
+    // Started afresh, so the new delegate hears the latest fix at once
+    // even while the finder was already running for another screen.
+    finder->locationManager->stopUpdatingLocation();
     finder->locationManager->startUpdatingLocation();
     finder->setDelegate(delegate);
   });

@@ -5,6 +5,7 @@
 #include "framework/social/WebAuthSession.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
+#include "platform/foundation/Value.h"
 
 namespace zv {
 namespace {
