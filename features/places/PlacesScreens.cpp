@@ -1,5 +1,8 @@
 #include "features/places/PlacesScreens.h"
 
+#include "features/places/AroundUsDetailView.h"
+#include "features/places/AroundUsListViewController.h"
+#include "features/places/AroundUsViewController.h"
 #include "features/places/InfoDetailViewController.h"
 #include "features/places/InfoItemsViewController.h"
 #include "features/places/InfoSectionViewController.h"
@@ -43,7 +46,15 @@ void PlacesScreens::registerScreens() {
       "LocationViewController", "AMDetailViewController",
       [](LocationViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
 
+  TabScreenRegistry::add<AroundUsViewController>(
+      "AroundUsViewController", "AMDetailViewController",
+      [](AroundUsViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
+
   auto& layouts = platform::LayoutRegistry::shared();
+  layouts.add(AroundUsViewController::kInterfaceFile, AroundUsViewController::loadInterfaceFile);
+  layouts.add(AroundUsListViewController::kInterfaceFile, AroundUsListViewController::loadInterfaceFile);
+  layouts.add(AroundUsCellView::kInterfaceFile, AroundUsCellView::loadInterfaceFile);
+  layouts.add(AroundUsDetailView::kInterfaceFile, AroundUsDetailView::loadInterfaceFile);
   layouts.add(LocationTableCell::kInterfaceFile, LocationTableCell::loadInterfaceFile);
   layouts.add(InfoDetailViewController::kInterfaceFile, InfoDetailViewController::loadInterfaceFile);
   layouts.add(MapViewController::kInterfaceFile, MapViewController::loadInterfaceFile);
