@@ -172,7 +172,7 @@ TEST_F(ContentServerTest, AppCodeSelectsTheBusiness) {
     std::string code, name, firstTabLabel;
     std::size_t tabCount;
   } cases[] = {
-      {"demo", "Harbour Café", "Home", 18},
+      {"demo", "Harbour Café", "Home", demoFixtureTabs()},
       {"second", "Second Street Books", "Messages", 1},
   };
   for (const auto& c : cases) {
