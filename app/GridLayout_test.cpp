@@ -18,6 +18,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/services/system/Application.h"
 #include "platform/ui/Driver.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
@@ -226,6 +227,16 @@ TEST_F(GridMoreTile, OpensTheListOfTheRemainingTabsWhoseRowsOpenThem) {
   // The tabs from the More tile's own slot on (five slots, the fifth the tile's).
   ASSERT_EQ(list->viewControllers.size(), 5u);
   EXPECT_EQ(list->viewControllers.front()->title(), "Extra 2");
+  // The home's header picture arrives on its own time; the tree is compared with it in.
+  auto header = home->view()->viewWithTag(102);
+  ASSERT_TRUE(header);
+  ASSERT_TRUE(loop().runUntil(
+      [&] {
+        auto picture = std::dynamic_pointer_cast<platform::ImageView>(header->viewWithTag(7777));
+        return picture && picture->image;
+      },
+      zvtest::kNetworkPatience));
+  loop().runUntilIdle();
   EXPECT_GOLDEN(driver.tree(), "grid-more-list");
 
   ASSERT_TRUE(driver.tap("Extra 6"));

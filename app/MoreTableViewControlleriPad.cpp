@@ -92,7 +92,7 @@ void MoreTableViewControlleriPad::loadBigImage() {
 
 void MoreTableViewControlleriPad::imageLoaded(const AMRemoteImageResult& result) {
   ImageQueues::resumeLowPriorityQueue();
-  auto image = result.data ? platform::Image::fromData(*result.data) : nullptr;
+  auto image = result.image;
   // Only a picture is kept: bytes that make none would hide it from the next load.
   if (image && result.url) AMCache::writeDataToCache(*result.url, *result.data);
   setBackgroundImageForTable(image);
@@ -129,7 +129,7 @@ void MoreTableViewControlleriPad::loadImage(const std::string& address,
 }
 
 void MoreTableViewControlleriPad::didFinishLoadingImageWithResult(const AMRemoteImageResult& result) {
-  auto image = result.data ? platform::Image::fromData(*result.data) : nullptr;
+  auto image = result.image;
   if (image && result.url) AMCache::writeDataToCache(*result.url, *result.data);
   if (image && result.cell && result.indexPath) {
     int row = result.indexPath->row;

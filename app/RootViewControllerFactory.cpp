@@ -169,7 +169,7 @@ void RootViewController::imageLoaded(const AMRemoteImageResult& result) {
   auto table = list ? std::dynamic_pointer_cast<platform::TableView>(list->view()) : nullptr;
   if (!table) return;
   auto background =
-      std::make_shared<platform::ImageView>(result.data ? platform::Image::fromData(*result.data) : nullptr);
+      std::make_shared<platform::ImageView>(result.image);
   background->setFrame(platform::Device::isPad() ? Rect(0, 0, 768, 931) : Rect(0, 0, 320, 367));
   background->alpha = 1;
   table->setBackgroundView(background);

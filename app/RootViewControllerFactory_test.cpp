@@ -373,7 +373,8 @@ TEST_F(RootViewControllerFactoryTest, IconsArrivingLaterGoToTheTabBarScreenWithT
   root->tabBarController->setViewControllers({listInNavigation, detailInNavigation, listOnItsOwn, detailOnItsOwn,
                                               missingIcon, std::make_shared<platform::NavigationController>(moreList)});
   settle();
-  EXPECT_EQ(fixture.count("/uploads/tab_icons/big.png"), 5u);
+  // Five tabs ask for one icon: one read serves them all.
+  EXPECT_EQ(fixture.count("/uploads/tab_icons/big.png"), 1u);
 
   for (const auto& navigation : {listInNavigation, detailInNavigation}) {
     auto item = navigation->tabBarItem();

@@ -10,6 +10,7 @@
 #include "framework/store/ObjectStore.h"
 #include "framework/content/StringsBundle.h"
 #include "platform/foundation/AppFolders.h"
+#include "testing/TestEnvironment.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/store/Bundle.h"
 #include "platform/services/system/Device.h"
@@ -243,9 +244,12 @@ TEST(RootViewController, NullAppCodeIsNotStored) {
 
 // Off until the stored feed is served again on an offline start: the screen
 // asks the network and shows the failure instead of its cached rows.
-TEST(RootViewController, DISABLED_SecondStartWithTheServerDownShowsTheStoredTabsAndCachedFeeds) {
+TEST(RootViewController, SecondStartWithTheServerDownShowsTheStoredTabsAndCachedFeeds) {
   InfoScreens::registerScreens();
   AppTestServer fixture;
+  // Later than every tab's LastUpdated, as on a phone today: an update newer
+  // than the last start would rightly empty the cache.
+  zvtest::manualClock()->set(platform::timePointFromSeconds(1800000000.0));
   const std::string firstRow = "Live music on Friday night.";
   platform::Driver driver;
   auto& loop = platform::RunLoop::main();

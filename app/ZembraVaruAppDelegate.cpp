@@ -139,6 +139,7 @@ void ZembraVaruAppDelegate::applicationWillEnterForeground() {
 
 void ZembraVaruAppDelegate::applicationWillTerminate() {
   if (database_) database_->saveContext();
+  AMCache::waitForWrites();
 }
 
 // --- push token

@@ -19,7 +19,8 @@ find_path(LITEHTML_INCLUDE_DIR litehtml.h PATH_SUFFIXES litehtml REQUIRED)
 pkg_check_modules(GUMBO REQUIRED IMPORTED_TARGET gumbo)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
-find_package(ZXing QUIET)
+# QR codes in camera frames and pictures.
+find_package(ZXing REQUIRED)
 find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
 # Debian ships cpp-httplib compiled; its flags (OpenSSL, zlib, brotli) must
 # match the library's, so take them from pkg-config.

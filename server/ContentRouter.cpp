@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "server/FixtureFolder.h"
+#include "server/TownTiles.h"
 #include "server/ZipWriter.h"
 
 namespace zvserver {
@@ -16,7 +17,7 @@ constexpr const char* kAppPrefix = "/iphone/";
 constexpr const char* kStringsPrefix = "/iphone/strings/";
 constexpr const char* kBundleSuffix = ".bundle.zip";
 // Folders of the fixture root that are not businesses.
-constexpr const char* kReserved[] = {"strings", "static", "imitations"};
+constexpr const char* kReserved[] = {"strings", "static", "imitations", "tiles"};
 // A build without an app code sends "(null)" and gets the content server's
 // default configuration: the maker's own app.
 constexpr const char* kNoAppCode = "(null)";
@@ -39,6 +40,32 @@ std::optional<std::string> readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Short, so the demo's few-second recordings carry a block too.
+constexpr std::size_t kIcyMetaInterval = 2048;
+
+std::string withIcyMetadata(const std::string& audio, const std::string& metadata) {
+  // Shoutcast framing: after every kIcyMetaInterval audio bytes, one length
+  // byte (in 16-byte units) and the block; the title goes in the first block,
+  // later ones are empty ("unchanged").
+  std::string block = metadata.substr(0, 255 * 16);
+  block.resize((block.size() + 15) / 16 * 16, '\0');
+  std::string out;
+  out.reserve(audio.size() + block.size() + audio.size() / kIcyMetaInterval + 1);
+  bool first = true;
+  for (std::size_t at = 0; at < audio.size(); at += kIcyMetaInterval) {
+    out.append(audio, at, kIcyMetaInterval);
+    if (at + kIcyMetaInterval > audio.size()) break;
+    if (first) {
+      out.push_back(static_cast<char>(block.size() / 16));
+      out += block;
+      first = false;
+    } else {
+      out.push_back('\0');
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -77,10 +104,13 @@ Reply ContentRouter::route(const RecordedRequest& request) const {
     std::string file = path.substr(std::string(kStringsPrefix).size());
     return stringsBundle(file.substr(0, file.size() - std::string(kBundleSuffix).size()));
   }
+  if (startsWith(path, TownTiles::kPrefix) && request.method == "GET") {
+    return TownTiles(fixturesDir_ / "tiles" / "town.json").reply(path.substr(std::string(TownTiles::kPrefix).size()));
+  }
   if (startsWith(path, kAppPrefix) && endsWith(path, ".php")) {
     return appReply(request, path.substr(std::string(kAppPrefix).size()));
   }
-  if (request.method == "GET") return staticFile(path);
+  if (request.method == "GET") return staticFile(path, request.header("Icy-MetaData").value_or("") == "1");
   return Reply::notFound("Nothing is served at " + path + "\n");
 }
 
@@ -120,7 +150,7 @@ Reply ContentRouter::stringsBundle(const std::string& language) const {
   return {200, "application/zip", std::move(*zip)};
 }
 
-Reply ContentRouter::staticFile(const std::string& path) const {
+Reply ContentRouter::staticFile(const std::string& path, bool icyMetadata) const {
   auto relative = FixtureFolder::safeRelativePath(path.empty() ? "" : path.substr(1));
   if (!relative) return Reply::notFound("Nothing is served at " + path + "\n");
   fs::path file = fixturesDir_ / "static" / *relative;
@@ -132,6 +162,13 @@ Reply ContentRouter::staticFile(const std::string& path) const {
   if (!extension.empty()) extension.erase(0, 1);
   Reply reply{200, contentTypeForExtension(extension), std::move(*bytes)};
   reply.isText = isTextExtension(extension);
+  // A stream's title lives beside it ("harbour-1.wav.icy": StreamTitle='...';StreamUrl='';).
+  auto title = readFile(fs::path(file) += ".icy");
+  if (icyMetadata && title && !reply.isText) {
+    while (!title->empty() && (title->back() == '\n' || title->back() == '\r')) title->pop_back();
+    reply.body = withIcyMetadata(reply.body, *title);
+    reply.headers.emplace_back("icy-metaint", std::to_string(kIcyMetaInterval));
+  }
   return reply;
 }
 

@@ -28,7 +28,8 @@ class ContentRouter {
  private:
   Reply appReply(const RecordedRequest& request, const std::string& resource) const;
   Reply stringsBundle(const std::string& language) const;
-  Reply staticFile(const std::string& path) const;
+  // icyMetadata: the client asked for a stream's in-band title ("Icy-MetaData: 1").
+  Reply staticFile(const std::string& path, bool icyMetadata = false) const;
 
   struct Mount {
     std::string prefix;

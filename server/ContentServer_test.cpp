@@ -312,6 +312,34 @@ TEST_F(ContentServerTest, InjectedFaultsReachTheClient) {
   EXPECT_GE(server_->requestsTo(path).size(), 7u) << "faulted requests are logged too";
 }
 
+TEST_F(ContentServerTest, StreamsCarryTheirTitleInBandOnlyWhenAsked) {
+  auto plain = fetch(url("/media/harbour-1.wav"));
+  ASSERT_TRUE(plain->finished);
+  EXPECT_EQ(plain->response->header("icy-metaint"), "");
+
+  UrlRequest asking;
+  asking.url = url("/media/harbour-1.wav");
+  asking.setHeader("Icy-MetaData", "1");
+  auto framed = fetch(asking);
+  ASSERT_TRUE(framed->finished);
+  ASSERT_EQ(framed->response->header("icy-metaint"), "2048");
+  const Data& bytes = framed->body;
+  ASSERT_GT(bytes.size(), 2049u);
+  EXPECT_EQ(bytes.substr(0, 2048), plain->body.substr(0, 2048));
+  std::size_t length = static_cast<unsigned char>(bytes[2048]) * 16u;
+  std::string block = bytes.substr(2049, length);
+  EXPECT_EQ(block.substr(0, block.find('\0')), "StreamTitle='Harbour Radio - Morning Tide';StreamUrl='';");
+  // Every later interval is followed by an empty block, and the audio is whole.
+  EXPECT_EQ(bytes.size(), plain->body.size() + 1 + length + (plain->body.size() / 2048 - 1));
+
+  // A file with no title beside it is served as it is.
+  asking.url = url("/media/harbour-3.wav");
+  auto untitled = fetch(asking);
+  ASSERT_TRUE(untitled->finished);
+  EXPECT_EQ(untitled->response->header("icy-metaint"), "");
+  EXPECT_EQ(untitled->body.size(), plain->body.size());
+}
+
 TEST_F(ContentServerTest, DelayedReplyStillArrives) {
   server_->setFault("/iphone/tabs.php", Fault::delayed(50ms));
   auto tabs = fetch(url("/iphone/tabs.php?version=4&app_code=demo"));

@@ -14,5 +14,8 @@ namespace zvtest {
 std::shared_ptr<platform::ManualClock> manualClock();
 // Registers a reset run before each test (after the platform's own).
 void addPerTestReset(std::function<void()> reset);
+// Registers work run after each test, while its data root still exists
+// (background writes finishing into it, say).
+void addPerTestCleanup(std::function<void()> cleanup);
 
 }  // namespace zvtest

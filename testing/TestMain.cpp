@@ -21,6 +21,10 @@ std::vector<std::function<void()>>& resets() {
   static std::vector<std::function<void()>> r;
   return r;
 }
+std::vector<std::function<void()>>& cleanups() {
+  static std::vector<std::function<void()>> c;
+  return c;
+}
 
 class PerTestEnvironment : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo&) override {
@@ -33,6 +37,7 @@ class PerTestEnvironment : public ::testing::EmptyTestEventListener {
     for (auto& r : resets()) r();
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
+    for (auto& c : cleanups()) c();
     platform::RunLoop::main().reset(clockSlot());
     platform::NotificationCenter::defaultCenter().removeAll();
     // Saved now, into this test's root, rather than into a removed folder
@@ -47,6 +52,7 @@ class PerTestEnvironment : public ::testing::EmptyTestEventListener {
 
 std::shared_ptr<platform::ManualClock> manualClock() { return clockSlot(); }
 void addPerTestReset(std::function<void()> reset) { resets().push_back(std::move(reset)); }
+void addPerTestCleanup(std::function<void()> cleanup) { cleanups().push_back(std::move(cleanup)); }
 
 }  // namespace zvtest
 

@@ -1,15 +1,21 @@
 #include "cmd/zembravaru/FeatureScreens.h"
 
 #include "features/contact/ContactScreens.h"
+#include "features/coupons/CouponScreens.h"
 #include "features/home/HomeScreens.h"
 #include "features/info/InfoScreens.h"
 #include "features/listings/ListingsScreens.h"
+#include "features/loyalty/LoyaltyScreens.h"
 #include "features/places/PlacesScreens.h"
+#include "features/tools/ToolsScreens.h"
 
 void registerFeatureScreens() {
   zv::InfoScreens::registerScreens();
   zv::ListingsScreens::registerScreens();
   zv::HomeScreens::registerScreens();
   zv::ContactScreens::registerScreens();
+  zv::ToolsScreens::registerScreens();
+  zv::CouponScreens::registerScreens();
+  zv::LoyaltyScreens::registerScreens();
   zv::PlacesScreens::registerScreens();
 }

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,11 +27,13 @@
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/render/Renderer.h"
+#include "platform/services/media/CameraFrameSource.h"
 #include "platform/services/system/Application.h"
 #include "platform/services/system/Device.h"
 #include "platform/services/system/DeviceRotation.h"
 #include "platform/services/location/Location.h"
 #include "platform/services/location/LocationSource.h"
+#include "platform/services/location/MapView.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Window.h"
 #include "server/ContentServer.h"
@@ -42,6 +45,7 @@ namespace {
 const char* const kUsage =
     "usage: zembravaru [options]\n"
     "  --demo              start the stand-in content server with the demo business and use it\n"
+    "                      (its map tiles too)\n"
     "  --fixtures DIR      the stand-in server's fixture folder (with --demo)\n"
     "  --server URL        the content server's base address (http or https)\n"
     "  --https-server URL  its https base address, for the strings bundle\n"
@@ -56,14 +60,15 @@ const char* const kUsage =
     "commands: tree [all] | tap TEXT | tap #TAG | type TEXT | alert BUTTON | back | shake |\n"
     "          drag X,Y DX,DY | scroll X,Y DX,DY | rotate portrait|upside-down|landscape-left|landscape-right |\n"
     "          default KEY TEXT | music TAB_ID | remote play|pause|stop|toggle|next|previous |\n"
-    "          wait SECONDS | shot FILE.png | quit\n"
+    "          location LAT,LON | camera FILE.png... | camera off | wait SECONDS | shot FILE.png | quit\n"
     "  tree prints each visible view with its rectangle in window points; \"tree all\" adds the\n"
     "  views covered by others. A command that fails prints a line starting with \"! \", and the\n"
-    "  run then exits with status 1 once the script has ended.\n"
+    "  run then exits with status 1 once the script has ended. camera names the pictures the\n"
+    "  device's camera sees (paths from the script's folder); camera off takes the camera away.\n"
     "without --demo or --server, the content server and app code come from the settings file\n"
     "($ZV_SETTINGS_FILE, else $XDG_CONFIG_HOME or ~/.config, then zembravaru/settings.json; keys\n"
-    "content_server, content_server_https, app_code, ca_file), then the environment:\n"
-    "ZV_CONTENT_SERVER, ZV_CONTENT_SERVER_HTTPS, ZV_APP_CODE, ZV_CA_FILE.\n";
+    "content_server, content_server_https, app_code, ca_file, map_tiles), then the environment:\n"
+    "ZV_CONTENT_SERVER, ZV_CONTENT_SERVER_HTTPS, ZV_APP_CODE, ZV_CA_FILE, ZV_MAP_TILES.\n";
 
 struct Options {
   bool demo = false;
@@ -175,7 +180,8 @@ std::string trim(const std::string& text) {
 
 class Runner {
  public:
-  explicit Runner(std::shared_ptr<zv::ZembraVaruAppDelegate> app) : app_(std::move(app)) {}
+  Runner(std::shared_ptr<zv::ZembraVaruAppDelegate> app, fs::path scriptFolder)
+      : app_(std::move(app)), scriptFolder_(std::move(scriptFolder)) {}
 
   // False once the session should end.
   bool execute(const std::string& line) {
@@ -231,6 +237,13 @@ class Runner {
       if (argument.empty() || space == std::string::npos)
         return report(platform::DriverResult::failure("default takes KEY TEXT"));
       platform::UserDefaults::standard().setString(argument.substr(0, space), trim(argument.substr(space + 1)));
+    } else if (command == "location") {
+      // The device moves here, as a walk to the shop would take it.
+      auto where = platform::Coordinate::parse(argument);
+      if (!where) return report(platform::DriverResult::failure("location takes LAT,LON in degrees"));
+      platform::LocationSource::shared().setLocation(*where);
+    } else if (command == "camera") {
+      if (auto failure = pointCamera(argument)) return report(*failure);
     } else if (command == "music") {
       if (auto failure = startMusic(argument)) return report(*failure);
     } else if (command == "remote") {
@@ -245,15 +258,37 @@ class Runner {
       if (argument.empty() || fs::path(argument).extension() != ".png")
         return report(platform::DriverResult::failure("shot takes a file name ending in .png"));
       auto window = driver_.window();
+      if (window) waitForMapTiles(*window);
       if (!window || !platform::Renderer().writePng(*window, argument))
         return report(platform::DriverResult::failure("could not write " + argument));
       std::cout << "wrote " << argument << "\n";
     } else {
       return report(platform::DriverResult::failure("unknown command: " + command + " (tree, tap, type, alert, "
-                                                    "back, shake, drag, scroll, rotate, default, music, remote, "
-                                                    "wait, shot, quit)"));
+                                                    "back, shake, drag, scroll, rotate, default, camera, music, "
+                                                    "remote, location, wait, shot, quit)"));
     }
     return report(result);
+  }
+
+  // A picture of a map shows its tiles: they load on workers, so a shot
+  // waits (a little) for those the maps in view have asked for.
+  static void waitForMapTiles(platform::View& root) {
+    std::vector<std::shared_ptr<platform::MapView>> maps;
+    std::function<void(platform::View&)> collect = [&](platform::View& v) {
+      for (const auto& child : v.subviews()) {
+        if (child->hidden) continue;
+        if (auto map = std::dynamic_pointer_cast<platform::MapView>(child)) {
+          map->layoutSubviews();
+          maps.push_back(map);
+        }
+        collect(*child);
+      }
+    };
+    collect(root);
+    if (maps.empty()) return;
+    platform::RunLoop::main().runUntil(
+        [&] { return std::none_of(maps.begin(), maps.end(), [](const auto& m) { return m->isLoadingTiles(); }); },
+        platform::Duration(10));
   }
 
   // Whatever happened worth saying, then the tree.
@@ -284,6 +319,29 @@ class Runner {
         [&] { return !player->feedLoad.isLoading() && player->isViewLoaded() && player->view()->superview(); },
         platform::Duration(10));
     if (!shown) return platform::DriverResult::failure("no music list for tab " + argument);
+    return std::nullopt;
+  }
+
+  // What the camera sees from now on: pictures shown to it in turn, or no
+  // camera at all.
+  std::optional<platform::DriverResult> pointCamera(const std::string& argument) {
+    if (argument.empty()) return platform::DriverResult::failure("camera takes FILE.png... or off");
+    if (argument == "off") {
+      platform::CameraFrameSource::setFrames({});
+      if (auto error = platform::Device::applySetting("camera=no"))
+        return platform::DriverResult::failure(error->message);
+      return std::nullopt;
+    }
+    std::vector<fs::path> files;
+    std::istringstream words(argument);
+    for (std::string word; words >> word;) {
+      fs::path file = fs::path(word).is_relative() ? scriptFolder_ / word : fs::path(word);
+      if (!fs::is_regular_file(file)) return platform::DriverResult::failure("camera: no such picture: " + word);
+      files.push_back(file);
+    }
+    if (auto error = platform::Device::applySetting("camera=yes"))
+      return platform::DriverResult::failure(error->message);
+    platform::CameraFrameSource::setFrames(std::move(files));
     return std::nullopt;
   }
 
@@ -334,6 +392,7 @@ class Runner {
 
  private:
   std::shared_ptr<zv::ZembraVaruAppDelegate> app_;
+  fs::path scriptFolder_;
   platform::Driver driver_;
   const void* lastRoot_ = nullptr;
   std::string lastProblem_;
@@ -395,6 +454,7 @@ int main(int argc, char** argv) {
     settings.contentServerSecureURL = server->httpsBaseUrl();
     settings.caFile = server->caFile().string();
     settings.appCode = "demo";
+    settings.mapTilesURL = server->baseUrl() + "/tiles/{z}/{x}/{y}.png";
     std::cout << "stand-in content server " << server->baseUrl() << " (fixtures "
               << serverOptions.fixturesDir.string() << ")\n";
   }
@@ -432,7 +492,7 @@ int main(int argc, char** argv) {
     auto app = zv::ZembraVaruAppDelegate::create();
     app->didFinishLaunchingWithOptions();
     if (options.developer) app->showSuperuserViewController();
-    Runner runner(app);
+    Runner runner(app, options.script ? fs::absolute(*options.script).parent_path() : fs::current_path());
     runner.report({});
 
     std::istream& input = options.script ? static_cast<std::istream&>(scriptFile) : std::cin;

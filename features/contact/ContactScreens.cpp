@@ -1,8 +1,12 @@
 #include "features/contact/ContactScreens.h"
 
+#include "features/contact/CallUsViewController.h"
+#include "features/contact/DirectionViewController.h"
 #include "features/contact/EmailPhotoViewController.h"
 #include "features/contact/MailingListViewController.h"
 #include "features/contact/StatRecorderViewController.h"
+#include "features/contact/TellFriendViewController.h"
+#include "framework/screens/StandardTableCell.h"
 #include "framework/screens/TabScreenRegistry.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -22,9 +26,20 @@ void ContactScreens::registerScreens() {
   TabScreenRegistry::add<StatRecorderViewController>(
       "StatRecorderViewController", "AMDetailViewController",
       [](StatRecorderViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
+  TabScreenRegistry::add<CallUsViewController>(
+      "CallUsViewController", "ParentTableViewController",
+      [](CallUsViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
+  TabScreenRegistry::add<DirectionViewController>(
+      "DirectionViewController", "PullToRefreshTableViewController",
+      [](DirectionViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
+  TabScreenRegistry::add<TellFriendViewController>(
+      "TellFriendViewController", "AMDetailSharingViewController",
+      [](TellFriendViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
   MailingListViewController::registerInterfaceFiles();
   EmailPhotoViewController::registerInterfaceFiles();
   StatRecorderViewController::registerInterfaceFiles();
+  TellFriendViewController::registerInterfaceFiles();
+  StandardTableCell::registerInterfaceFile();
 }
 
 }  // namespace zv

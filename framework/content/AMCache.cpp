@@ -1,10 +1,13 @@
 #include "framework/content/AMCache.h"
 
 #include <cmath>
+#include <map>
+#include <mutex>
 
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/Value.h"
@@ -16,13 +19,62 @@ constexpr std::size_t kMaxNameBytes = 255;
 
 std::filesystem::path cacheFolder() { return platform::AppFolders::caches(); }
 
-// Sets a just-written file's time from the run loop's clock, so ages follow
-// the same clock as every timer (and tests can move it).
-void stampNow(const std::filesystem::path& file) {
-  auto now = platform::RunLoop::main().now();
-  auto sys = std::chrono::time_point_cast<std::chrono::system_clock::duration>(now);
+// Sets a just-written file's time from the run loop's clock (taken when the
+// write was asked for), so ages follow the same clock as every timer (and
+// tests can move it).
+void stamp(const std::filesystem::path& file, platform::TimePoint when) {
+  auto sys = std::chrono::time_point_cast<std::chrono::system_clock::duration>(when);
   std::error_code ec;
   std::filesystem::last_write_time(file, std::chrono::file_clock::from_sys(sys), ec);
+}
+
+// Cache files are written on one background queue, in the order asked, so
+// the main thread never waits on the disk; until a write has landed its
+// bytes are served from here.
+struct PendingWrites {
+  struct Entry {
+    std::shared_ptr<const platform::Data> bytes;  // null: a removal
+    platform::TimePoint written;
+    unsigned long long generation = 0;
+  };
+  std::mutex mutex;
+  std::map<std::filesystem::path, Entry> byFile;
+  unsigned long long generation = 0;
+  platform::OperationQueue queue;
+
+  PendingWrites() { queue.setMaxConcurrentOperationCount(1); }
+
+  std::optional<Entry> find(const std::filesystem::path& file) {
+    std::lock_guard lock(mutex);
+    auto it = byFile.find(file);
+    if (it == byFile.end()) return std::nullopt;
+    return it->second;
+  }
+
+  void enqueue(const std::filesystem::path& file, std::shared_ptr<const platform::Data> bytes) {
+    Entry entry{std::move(bytes), platform::RunLoop::main().now()};
+    {
+      std::lock_guard lock(mutex);
+      entry.generation = ++generation;
+      byFile[file] = entry;
+    }
+    queue.addOperationWithBlock([this, file, entry] {
+      if (entry.bytes) {
+        // A cache can be fetched again: renamed into place whole, never flushed.
+        if (platform::files::writeAtomically(file, *entry.bytes, /*durable=*/false)) stamp(file, entry.written);
+      } else if (platform::files::exists(file)) {
+        platform::files::remove(file);
+      }
+      std::lock_guard lock(mutex);
+      auto it = byFile.find(file);
+      if (it != byFile.end() && it->second.generation == entry.generation) byFile.erase(it);
+    });
+  }
+};
+
+PendingWrites& pendingWrites() {
+  static auto* writes = new PendingWrites();  // outlives every caller at exit
+  return *writes;
 }
 
 }  // namespace
@@ -63,7 +115,14 @@ std::optional<long long> AMCache::ageOf(const std::filesystem::path& file) {
 
 bool AMCache::cachedDataExists(const std::string& url, unsigned long long seconds) {
   auto file = getCacheFilePath(url);
-  if (file.empty() || !platform::files::exists(file)) return false;
+  if (file.empty()) return false;
+  if (auto pending = pendingWrites().find(file)) {
+    if (!pending->bytes) return false;
+    if (seconds == 0) return true;
+    double interval = (pending->written - platform::RunLoop::main().now()).count();
+    return static_cast<unsigned long long>(std::llabs(static_cast<long long>(std::trunc(interval)))) < seconds;
+  }
+  if (!platform::files::exists(file)) return false;
   if (seconds == 0) return true;
   auto age = ageOf(file);
   return age && static_cast<unsigned long long>(*age) < seconds;
@@ -72,14 +131,17 @@ bool AMCache::cachedDataExists(const std::string& url, unsigned long long second
 std::optional<platform::Data> AMCache::loadDataFromCache(const std::string& url) {
   auto file = getCacheFilePath(url);
   if (file.empty()) return std::nullopt;
+  if (auto pending = pendingWrites().find(file)) {
+    if (!pending->bytes) return std::nullopt;
+    return *pending->bytes;
+  }
   return platform::files::read(file);
 }
 
 void AMCache::writeDataToCache(const std::string& url, const platform::Data& bytes) {
   auto file = getCacheFilePath(url);
   if (file.empty()) return;
-  // A cache can be fetched again: renamed into place whole, never flushed.
-  if (platform::files::writeAtomically(file, bytes, /*durable=*/false)) stampNow(file);
+  pendingWrites().enqueue(file, std::make_shared<const platform::Data>(bytes));
 }
 
 void AMCache::writeDataToCacheUsingString(const std::string& url, const std::string& text) {
@@ -96,10 +158,14 @@ void AMCache::writeDataToCacheUsingDictionary(const std::string& url, const plat
 
 void AMCache::deleteFromCache(const std::string& url) {
   auto file = getCacheFilePath(url);
-  if (!file.empty() && platform::files::exists(file)) platform::files::remove(file);
+  if (!file.empty()) pendingWrites().enqueue(file, nullptr);
 }
 
+void AMCache::waitForWrites() { pendingWrites().queue.waitUntilAllOperationsAreFinished(); }
+
 void AMCache::purgeExpiredItemsFromCache(unsigned long long seconds) {
+  // A write still queued would land after the purge and bring its file back.
+  waitForWrites();
   const auto folder = cacheFolder();
   for (const auto& name : platform::files::list(folder)) {
     auto item = folder / name;

@@ -24,13 +24,17 @@ class AMCache {
   static bool cachedDataExists(const std::string& url, unsigned long long seconds = 0);
   static std::optional<platform::Data> loadDataFromCache(const std::string& url);
 
-  // Write failures leave the cache as it was and are not reported.
+  // Writes and removals happen on a background queue in the order asked;
+  // the reads above see them at once. Write failures leave the cache as it
+  // was and are not reported.
   static void writeDataToCache(const std::string& url, const platform::Data& bytes);
   static void writeDataToCacheUsingString(const std::string& url, const std::string& text);
   static void writeDataToCacheUsingArray(const std::string& url, const platform::Value& array);
   // Stored as a one-element array so it reads back like a detail reply.
   static void writeDataToCacheUsingDictionary(const std::string& url, const platform::Value& dictionary);
   static void deleteFromCache(const std::string& url);
+  // Blocks until every queued write and removal is on disk (tests, the end of a run).
+  static void waitForWrites();
   // Removes every top-level item of Library/Caches/ older than seconds.
   static void purgeExpiredItemsFromCache(unsigned long long seconds);
 

@@ -33,6 +33,33 @@ TEST(AMCache, NamesFilesByHostPathAndQuery) {
   for (const auto& c : cases) EXPECT_EQ(AMCache::cacheFileName(c.url), c.name) << c.url;
 }
 
+TEST(AMCache, WritesLandInTheBackgroundInOrderAndAreReadableAtOnce) {
+  const std::string url = "http://h/iphone/feed.php?tab_id=1";
+  for (int i = 0; i < 20; ++i) AMCache::writeDataToCacheUsingString(url, "version " + std::to_string(i));
+  EXPECT_EQ(AMCache::loadDataFromCache(url).value_or(""), "version 19");
+  EXPECT_TRUE(AMCache::cachedDataExists(url, 60));
+  AMCache::waitForWrites();
+  EXPECT_EQ(platform::files::read(AMCache::getCacheFilePath(url)).value_or(""), "version 19");
+
+  // A removal asked after a write wins, at once and on disk.
+  AMCache::writeDataToCacheUsingString(url, "stale");
+  AMCache::deleteFromCache(url);
+  EXPECT_FALSE(AMCache::cachedDataExists(url));
+  EXPECT_FALSE(AMCache::loadDataFromCache(url));
+  AMCache::waitForWrites();
+  EXPECT_FALSE(platform::files::exists(AMCache::getCacheFilePath(url)));
+}
+
+TEST(AMCache, AQueuedCopyAgesByTheClockFromWhenItWasWritten) {
+  const std::string url = "http://h/iphone/feed.php?tab_id=2";
+  AMCache::writeDataToCacheUsingString(url, "body");
+  platform::RunLoop::main().advance(platform::Duration(90.0));
+  EXPECT_FALSE(AMCache::cachedDataExists(url, 60));
+  AMCache::waitForWrites();
+  EXPECT_FALSE(AMCache::cachedDataExists(url, 60));
+  EXPECT_TRUE(AMCache::cachedDataExists(url, 120));
+}
+
 TEST(AMCache, HttpAndHttpsShareOneEntry) {
   AMCache::writeDataToCacheUsingString("http://h/iphone/a.php?x=1", "body");
   EXPECT_EQ(AMCache::loadDataFromCache("https://h/iphone/a.php?x=1").value_or(""), "body");

@@ -3,10 +3,12 @@
 #include <mutex>
 
 #include "framework/content/ContentRequest.h"
+#include "framework/location/MapTileLoader.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/UrlConnection.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Value.h"
+#include "platform/services/location/MapView.h"
 
 namespace zv {
 namespace {
@@ -64,7 +66,8 @@ BuildSettings BuildSettings::load(const std::function<const char*(const char*)>&
       } keys[] = {{"content_server", &BuildSettings::contentServerURL},
                   {"content_server_https", &BuildSettings::contentServerSecureURL},
                   {"app_code", &BuildSettings::appCode},
-                  {"ca_file", &BuildSettings::caFile}};
+                  {"ca_file", &BuildSettings::caFile},
+                  {"map_tiles", &BuildSettings::mapTilesURL}};
       for (const auto& key : keys) {
         const platform::Value* v = platform::find(*parsed, key.name);
         if (!v) continue;
@@ -79,6 +82,9 @@ BuildSettings BuildSettings::load(const std::function<const char*(const char*)>&
   take(s.contentServerSecureURL, getenv("ZV_CONTENT_SERVER_HTTPS"));
   take(s.appCode, getenv("ZV_APP_CODE"));
   take(s.caFile, getenv("ZV_CA_FILE"));
+  take(s.mapTilesURL, getenv("ZV_MAP_TILES"));
+  if (!s.mapTilesURL.empty() && !MapTileLoader::isTileAddress(s.mapTilesURL) && warnings)
+    warnings->push_back("the map tile address is not an http(s) address with {z}, {x} and {y}; maps show no tiles");
   s.contentServerURL = withoutTrailingSlash(s.contentServerURL);
   s.contentServerSecureURL = withoutTrailingSlash(s.contentServerSecureURL);
   return s;
@@ -100,6 +106,7 @@ void BuildSettings::apply() const {
   ContentRequest::setBaseAddress(contentServerURL);
   if (!appCode.empty()) platform::UserDefaults::standard().registerDefaults({{"app_code", appCode}});
   platform::UrlConnection::setCaFile(caFile);
+  platform::MapView::setDefaultTileSource(MapTileLoader::create(mapTilesURL));
 }
 
 }  // namespace zv

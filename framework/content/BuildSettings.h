@@ -16,14 +16,16 @@ struct BuildSettings {
   std::string contentServerSecureURL;  // https base, for the strings bundle
   std::string appCode;                 // empty: the preview build, which has none
   std::string caFile;                  // PEM of an extra authority; empty: the system's
+  std::string mapTilesURL;             // tile address with {z}, {x} and {y}; empty: maps show a grid
 
   static BuildSettings compiledDefaults();
   // Settings file: $ZV_SETTINGS_FILE, else $XDG_CONFIG_HOME (or ~/.config)/zembravaru/settings.json.
   static std::filesystem::path defaultSettingsFile(const std::function<const char*(const char*)>& getenv);
   // Defaults, then the file's keys ("content_server", "content_server_https",
-  // "app_code", "ca_file"), then ZV_CONTENT_SERVER, ZV_CONTENT_SERVER_HTTPS,
-  // ZV_APP_CODE, ZV_CA_FILE. A missing file is no error; problems with an
-  // unreadable one are added to warnings (values are never quoted).
+  // "app_code", "ca_file", "map_tiles"), then ZV_CONTENT_SERVER,
+  // ZV_CONTENT_SERVER_HTTPS, ZV_APP_CODE, ZV_CA_FILE, ZV_MAP_TILES. A missing
+  // file is no error; problems with an unreadable one, and a tile address
+  // that is not usable, are added to warnings (values are never quoted).
   static BuildSettings load(const std::function<const char*(const char*)>& getenv,
                             std::vector<std::string>* warnings = nullptr);
 
@@ -31,8 +33,8 @@ struct BuildSettings {
   static void setCurrent(BuildSettings settings);
 
   // Gives the screens' content requests the base address, registers the app
-  // code as user defaults "app_code" (when there is one) and trusts the CA
-  // file for HTTPS.
+  // code as user defaults "app_code" (when there is one), trusts the CA
+  // file for HTTPS and gives maps their tiles (none without a usable address).
   void apply() const;
 
   // base + path, for both bases.

@@ -7,6 +7,7 @@
 #include "framework/content/ContentRequest.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/services/location/MapView.h"
 #include "testing/TempDir.h"
 
 using zv::BuildSettings;
@@ -69,4 +70,31 @@ TEST(BuildSettings, ApplyRegistersTheBuildsAppCodeAndTheScreensAddress) {
   platform::UserDefaults::resetStandard();
   BuildSettings::compiledDefaults().apply();
   EXPECT_FALSE(platform::UserDefaults::standard().hasKey("app_code"));
+}
+
+TEST(BuildSettings, TheMapTileAddressComesFromTheFileOrEnvironmentAndGivesMapsTheirTiles) {
+  zvtest::TempDir dir;
+  auto file = dir.path() / "settings.json";
+  platform::files::writeAtomically(file, R"({"map_tiles": "https://tiles.example/{z}/{x}/{y}.png"})");
+  FakeEnvironment env{{{"ZV_SETTINGS_FILE", file.string()}}};
+  std::vector<std::string> warnings;
+  BuildSettings s = BuildSettings::load(env.getter(), &warnings);
+  EXPECT_TRUE(warnings.empty());
+  EXPECT_EQ(s.mapTilesURL, "https://tiles.example/{z}/{x}/{y}.png");
+  s.apply();
+  EXPECT_TRUE(platform::MapView::defaultTileSource());
+
+  // Only web addresses naming the tile are taken; anything else leaves the maps without tiles.
+  for (const char* address : {"file:///srv/tiles/{z}/{x}/{y}.png", "http://tiles.example/{z}/{x}.png"}) {
+    env.values["ZV_MAP_TILES"] = address;
+    warnings.clear();
+    s = BuildSettings::load(env.getter(), &warnings);
+    EXPECT_EQ(s.mapTilesURL, address);
+    ASSERT_EQ(warnings.size(), 1u) << address;
+    EXPECT_EQ(warnings[0].find("/srv"), std::string::npos) << "values are never quoted";
+    s.apply();
+    EXPECT_FALSE(platform::MapView::defaultTileSource()) << address;
+  }
+  BuildSettings::compiledDefaults().apply();
+  EXPECT_FALSE(platform::MapView::defaultTileSource()) << "no address, no tiles";
 }

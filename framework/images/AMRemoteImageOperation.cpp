@@ -1,5 +1,10 @@
 #include "framework/images/AMRemoteImageOperation.h"
 
+#include <atomic>
+#include <future>
+#include <map>
+#include <mutex>
+
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
@@ -27,9 +32,65 @@ std::optional<platform::Data> read(const std::string& url) {
   return std::move(reply.data);
 }
 
+struct Fetched {
+  std::optional<platform::Data> data;
+  std::shared_ptr<platform::Image> image;
+};
+
+std::atomic<unsigned long long> readCount{0};
+
+// Operations that want an address share one read: the first to run reads,
+// every other made before that read ended waits for its bytes and picture.
+// The result is kept until the last of them has taken it.
+struct SharedReads {
+  struct Slot {
+    int interested = 0;
+    std::shared_future<Fetched> result;
+  };
+  std::mutex mutex;
+  std::map<std::string, Slot> byUrl;
+
+  static SharedReads& instance() {
+    static auto* reads = new SharedReads();  // workers may still finish at exit
+    return *reads;
+  }
+  void want(const std::string& url) {
+    std::lock_guard lock(mutex);
+    ++byUrl[url].interested;
+  }
+  void done(const std::string& url) {
+    std::lock_guard lock(mutex);
+    auto it = byUrl.find(url);
+    if (it != byUrl.end() && --it->second.interested <= 0) byUrl.erase(it);
+  }
+  Fetched fetch(const std::string& url) {
+    std::promise<Fetched> promise;
+    std::shared_future<Fetched> other;
+    {
+      std::lock_guard lock(mutex);
+      auto& slot = byUrl[url];
+      if (slot.interested <= 0) slot.interested = 1;  // not announced: counts from here
+      if (slot.result.valid()) other = slot.result;
+      else slot.result = promise.get_future().share();
+    }
+    if (other.valid()) return other.get();
+    ++readCount;
+    Fetched fetched;
+    fetched.data = read(url);
+    if (fetched.data) fetched.image = platform::Image::fromData(*fetched.data);
+    promise.set_value(fetched);
+    return fetched;
+  }
+};
+
 }  // namespace
 
+unsigned long long AMRemoteImageOperation::readsStarted() { return readCount.load(); }
+
+void AMRemoteImageOperation::wantRead() { SharedReads::instance().want(imageURL); }
+
 AMRemoteImageOperation::~AMRemoteImageOperation() {
+  if (!readDone_) SharedReads::instance().done(imageURL);
   // A worker may drop the last reference; a cell must still die on the main thread.
   if (cell && !platform::RunLoop::main().isCurrentThread())
     platform::RunLoop::main().post([c = std::move(cell)] {});
@@ -37,10 +98,12 @@ AMRemoteImageOperation::~AMRemoteImageOperation() {
 
 AMRemoteImageResult AMRemoteImageOperation::makeResult(std::optional<platform::Data> data, const std::string& url,
                                                        std::shared_ptr<platform::TableViewCell> cell,
-                                                       std::optional<platform::IndexPath> indexPath) {
+                                                       std::optional<platform::IndexPath> indexPath,
+                                                       std::shared_ptr<platform::Image> image) {
   AMRemoteImageResult r;
   if (!data) return r;
   r.data = std::move(data);
+  r.image = std::move(image);
   r.url = url;
   if (!cell) return r;
   r.cell = std::move(cell);
@@ -49,14 +112,17 @@ AMRemoteImageResult AMRemoteImageOperation::makeResult(std::optional<platform::D
 }
 
 void AMRemoteImageOperation::main() {
-  auto data = read(imageURL);
+  auto fetched = SharedReads::instance().fetch(imageURL);
+  readDone_ = true;
+  SharedReads::instance().done(imageURL);
   if (isCancelled()) {
     platform::logInfo("Trapped cancelled operation");
     return;
   }
   auto self = std::static_pointer_cast<AMRemoteImageOperation>(shared_from_this());
-  platform::RunLoop::main().post([self, data = std::move(data)]() mutable {
-    self->deliver(makeResult(std::move(data), self->imageURL, self->cell, self->indexPath));
+  platform::RunLoop::main().post([self, fetched = std::move(fetched)]() mutable {
+    self->deliver(makeResult(std::move(fetched.data), self->imageURL, self->cell, self->indexPath,
+                             std::move(fetched.image)));
     self->cell.reset();
   });
 }

@@ -3,6 +3,7 @@
 // owns the operation; the target is held weakly and checked on the main
 // thread at delivery, so an owner that has gone or cancelled is never called.
 #pragma once
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -11,6 +12,7 @@
 
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/ValueFwd.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/TableViewCell.h"
 
@@ -21,6 +23,8 @@ namespace zv {
 // operation without a cell gives data and url only.
 struct AMRemoteImageResult {
   std::optional<platform::Data> data;
+  // The bytes decoded on the worker; null when they make no picture.
+  std::shared_ptr<platform::Image> image;
   std::optional<std::string> url;
   std::shared_ptr<platform::TableViewCell> cell;
   std::optional<platform::IndexPath> indexPath;
@@ -38,10 +42,13 @@ class AMRemoteImageOperation : public platform::Operation {
                          void (T::*action)(const AMRemoteImageResult&))
       : imageURL(std::move(imageURL)), cell(std::move(cell)), indexPath(indexPath), target_(target) {
     action_ = [action](void* t, const AMRemoteImageResult& r) { (static_cast<T*>(t)->*action)(r); };
+    wantRead();
   }
   ~AMRemoteImageOperation() override;
 
-  // Runs on a worker: one blocking read of the URL (http and https only).
+  // Runs on a worker: one blocking read of the URL (http and https only),
+  // decoded there too. Operations made for an address before its read has
+  // ended share that read's bytes and picture instead of reading again.
   void main() override;
   // Clears the target, then cancels: nothing reaches the owner afterwards.
   void cancelDownloading();
@@ -49,7 +56,10 @@ class AMRemoteImageOperation : public platform::Operation {
   // Applies the fill order above.
   static AMRemoteImageResult makeResult(std::optional<platform::Data> data, const std::string& url,
                                         std::shared_ptr<platform::TableViewCell> cell,
-                                        std::optional<platform::IndexPath> indexPath);
+                                        std::optional<platform::IndexPath> indexPath,
+                                        std::shared_ptr<platform::Image> image = nullptr);
+  // Reads started, not shared with one under way (tests and benchmarks).
+  static unsigned long long readsStarted();
 
   const std::string imageURL;
   // Views belong to the main thread, so the cell is handed back there.
@@ -58,7 +68,9 @@ class AMRemoteImageOperation : public platform::Operation {
 
  private:
   void deliver(const AMRemoteImageResult& result);
+  void wantRead();
 
+  std::atomic<bool> readDone_{false};
   std::mutex mutex_;
   std::weak_ptr<void> target_;
   std::function<void(void*, const AMRemoteImageResult&)> action_;

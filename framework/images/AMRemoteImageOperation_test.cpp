@@ -89,8 +89,10 @@ TEST_F(AMRemoteImageOperationTest, NothingReachesACancelledOrDepartedOwner) {
   auto departedResults = departedOwner->results;
   queue.addOperation(cancelled);
   queue.addOperation(departed);
-  // Both reads are under way when their owners let go.
-  ASSERT_TRUE(runUntil([&] { return requestCount("/uploads/images/basestest/dot.png") == 2; }));
+  // Both are under way, sharing one read, when their owners let go.
+  ASSERT_TRUE(runUntil([&] {
+    return requestCount("/uploads/images/basestest/dot.png") == 1 && cancelled->isExecuting() && departed->isExecuting();
+  }));
   cancelled->cancelDownloading();
   departedOwner.reset();
 

@@ -1,6 +1,7 @@
 #include "framework/images/AsyncImageView.h"
 
 #include "framework/content/AMCache.h"
+#include "framework/images/ImageMemoryCache.h"
 #include "framework/images/HighPriorityImageOperation.h"
 #include "framework/images/ImageQueues.h"
 #include "framework/images/ImageReflection.h"
@@ -58,13 +59,20 @@ void AsyncImageView::loadImageFromURL(const std::string& address) {
     return;
   }
 
-  if (auto stored = AMCache::loadDataFromCache(address)) {
-    if (auto picture = platform::Image::fromData(*stored)) {
-      mySpinny->stopAnimating();
-      setMyImageViewFrame(picture);
-      if (auto d = delegate.lock()) d->finishedLoadingAnImage(*this);
-      return;
+  auto picture = ImageMemoryCache::imageForURL(address);
+  // The copy in memory counts only while the cache keeps the file (a refresh drops it).
+  if (picture && !AMCache::cachedDataExists(address)) picture = nullptr;
+  if (!picture) {
+    if (auto stored = AMCache::loadDataFromCache(address)) {
+      picture = platform::Image::fromData(*stored);
+      if (picture) ImageMemoryCache::setImage(address, picture);
     }
+  }
+  if (picture) {
+    mySpinny->stopAnimating();
+    setMyImageViewFrame(picture);
+    if (auto d = delegate.lock()) d->finishedLoadingAnImage(*this);
+    return;
   }
 
   myImageView->image = nullptr;
@@ -105,8 +113,8 @@ void AsyncImageView::setMyImageViewFrame(const std::shared_ptr<platform::Image>&
 void AsyncImageView::imageLoaded(const AMRemoteImageResult& result) {
   resetLowPriortyQueue();
   amOperation.reset();
-  std::shared_ptr<platform::Image> picture;
-  if (result.data) picture = platform::Image::fromData(*result.data);
+  std::shared_ptr<platform::Image> picture = result.image;
+  if (picture) ImageMemoryCache::setImage(url, picture);
   mySpinny->stopAnimating();
   setMyImageViewFrame(picture);
   // Bytes that are no picture would only be fetched from the cache and

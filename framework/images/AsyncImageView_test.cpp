@@ -100,6 +100,20 @@ TEST_F(AsyncImageViewTest, DownloadedPictureIsCachedAndAnnouncedBySizeWhenTheVie
   EXPECT_EQ(requestsFor("red.png"), 1u);
 }
 
+TEST_F(AsyncImageViewTest, ViewsAskingForOnePictureShareOneSlowDownload) {
+  // Slow enough that every view asks while the first read is under way.
+  server->setFault("/pics/blue.png", zvserver::Fault::delayed(std::chrono::milliseconds(300)));
+  std::vector<std::shared_ptr<AsyncImageView>> views;
+  for (int i = 0; i < 4; ++i) {
+    views.push_back(makeView());
+    views.back()->loadImageFromURL(urlOf("blue.png"));
+  }
+  ASSERT_TRUE(runUntil([&] { return watcher->calls.size() == views.size(); }));
+  for (const auto& view : views) EXPECT_EQ(shownAt(*view, 5, 2), kBlue);
+  EXPECT_EQ(requestsFor("blue.png"), 1u);
+  EXPECT_EQ(views[0]->myImageView->image, views[3]->myImageView->image) << "decoded once";
+}
+
 TEST_F(AsyncImageViewTest, FailedOrUndecodableDownloadShowsNothingCachesNothingAndStillTells) {
   const char* names[] = {"junk.png", "missing.png"};
   for (const char* name : names) {

@@ -480,6 +480,12 @@ void LittleMediaPlayer::assetLoaded(const std::shared_ptr<platform::MediaAsset>&
         if (auto self = weak.lock()) self->playerItemDidReachEnd();
       },
       item.get());
+  center.addObserver(
+      itemEndToken_, platform::kPlayerItemTimedMetadataDidChangeNotification,
+      [weak](const platform::Notification& n) {
+        if (auto self = weak.lock()) self->timedMetadataChanged(static_cast<const platform::PlayerItem*>(n.sender));
+      },
+      item.get());
   seekToZeroBeforePlay = false;
   itemStatusChanged();  // the initial value
 
@@ -540,6 +546,17 @@ void LittleMediaPlayer::itemStatusChanged() {
       updateTimeDisplay();
       setPlayPauseButtonsEnabled(false);
       break;
+  }
+}
+
+void LittleMediaPlayer::timedMetadataChanged(const platform::PlayerItem* item) {
+  auto p = player();
+  if (!item || !p || p->currentItem().get() != item) return;
+  for (const auto& entry : item->timedMetadata()) {
+    if (entry.key != platform::kMetadataID3GeneralEncapsulatedObject) continue;
+    // A stream with a link of its own (an advertisement) cannot be paused.
+    auto url = entry.value.find("url");
+    if (url != entry.value.end()) setPlayPauseButtonsEnabled(url->second.empty());
   }
 }
 

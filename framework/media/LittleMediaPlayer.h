@@ -126,6 +126,7 @@ class LittleMediaPlayer : public platform::ViewController, public PlayerItemStat
   void movieExitedFullscreen();
   void assetLoaded(const std::shared_ptr<platform::MediaAsset>& asset);
   void itemStatusChanged();
+  void timedMetadataChanged(const platform::PlayerItem* item);
   void playerRateChanged() { updatePlayPauseButtons(); }
   void playerCurrentItemChanged();
   void addTimeObserver();

@@ -202,6 +202,34 @@ TEST_F(MiniPlayerTest, PauseAndPlayFollowTheSharedPlayer) {
   EXPECT_FALSE(player->seekToZeroBeforePlay);
 }
 
+TEST_F(MiniPlayerTest, AStreamWithALinkOfItsOwnCannotBePausedOrPlayed) {
+  // The stand-in server's first recording carries a title and no link, the
+  // second a sponsor's link (the stream's in-band metadata).
+  auto player = LittleMediaPlayer::sharedInstanceWithURL(std::nullopt, Rect(), false);
+  player->view();
+  player->setPlayList(tracks(2));
+  player->playMusicQueue();
+  ASSERT_TRUE(runUntil(playing));
+  platform::RunLoop::main().runUntilIdle();
+  auto item = MediaPlayerStreamer::sharedInstance()->playerItem();
+  ASSERT_EQ(item->timedMetadata().size(), 1u);
+  EXPECT_EQ(item->timedMetadata()[0].value.at("title"), "Harbour Radio - Morning Tide");
+  EXPECT_NEAR(*item->duration(), 1.0, 1e-9) << "the metadata blocks are not audio";
+  EXPECT_TRUE(player->playerView->playButton->enabled);
+  EXPECT_TRUE(player->playerView->pauseButton->enabled);
+
+  player->next();
+  ASSERT_TRUE(runUntil([] { return playing() && playingAddress().find("harbour-2") != std::string::npos; }));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_FALSE(player->playerView->playButton->enabled);
+  EXPECT_FALSE(player->playerView->pauseButton->enabled);
+
+  player->prev();
+  ASSERT_TRUE(runUntil([] { return playing() && playingAddress().find("harbour-1") != std::string::npos; }));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_TRUE(player->playerView->playButton->enabled);
+}
+
 TEST_F(MiniPlayerTest, StreamAddressesAreEscapedAsUtf8) {
   std::string escaped = server.baseUrl() + "/media/Caf%C3%A9%20Song.wav";
   platform::MediaAsset::declare(escaped, platform::MediaInfo::lasting(60));
@@ -284,12 +312,11 @@ TEST_F(MiniPlayerTest, FilmTracksPlayFullScreenOverTheRootOrTheGridMaster) {
   }
 }
 
-// Off until the pop-up above the bar is placed where a finger on the window
-// reaches it: the drag lands above the window's top edge.
-TEST_F(MiniPlayerTest, DISABLED_VolumeDragSetsTheSystemVolumeAndMovesTheKnob) {
+TEST_F(MiniPlayerTest, VolumeDragSetsTheSystemVolumeAndMovesTheKnob) {
   auto player = LittleMediaPlayer::sharedInstanceWithURL(std::nullopt, kFrame, false);
-  // On the window, as the shell puts the bar, so a finger can reach it.
+  // At the foot of the window, as the shell puts the bar, so the pop-up above it is in reach.
   window->addSubview(player->view());
+  player->view()->setFrame(kFrame);
   auto view = player->playerView;
   EXPECT_TRUE(view->volumeBarView->hidden);
   player->clickVolumeButton();

@@ -92,7 +92,8 @@ bool AMDetailViewController::loadDataFromCache(const std::string& url) {
     platform::logInfo("cacheExpiry is zero");
     return false;
   }
-  if (!feedLoad.fromCache({url, cacheExpiry, {}}, [this](const FeedResult& result) { feedArrived(result); }))
+  if (!feedLoad.fromCache({url, cacheExpiry, {}, std::nullopt},
+                          [this](const FeedResult& result) { feedArrived(result); }))
     return false;
   note("Loaded data from cache");
   return true;

@@ -140,6 +140,7 @@ TEST_F(AMDetailViewControllerTest, ServesFreshCacheWithoutRequestAndKeepsItsAge)
   EXPECT_FALSE(screen->activeDownload);
   platform::RunLoop::main().runUntilIdle();
   EXPECT_EQ(requestCount("/iphone/item.php"), 0u);
+  AMCache::waitForWrites();
   EXPECT_GE(AMCache::ageOf(AMCache::getCacheFilePath(url)).value_or(0), 1000);
 
   // Once older than its lifetime the copy is fetched again.

@@ -148,7 +148,8 @@ bool AMMasterViewController::loadDataFromCache(const std::string& url) {
     platform::logInfo("cacheExpiry is zero");
     return false;
   }
-  return feedLoad.fromCache({url, cacheExpiry, {}}, [this](const FeedResult& result) { feedArrived(result); });
+  return feedLoad.fromCache({url, cacheExpiry, {}, std::nullopt},
+                            [this](const FeedResult& result) { feedArrived(result); });
 }
 
 void AMMasterViewController::loadDataFromWeb(const std::string& url) {

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "framework/content/AMCache.h"
+#include "framework/images/ImageMemoryCache.h"
 #include "framework/screens/AMMasterViewController.h"
 #include "platform/foundation/Log.h"
 #include "platform/services/store/Bundle.h"
@@ -38,8 +39,13 @@ std::shared_ptr<platform::Image> AMMasterViewController::cachedImageForURL(
   if (url.empty()) return placeholderImage();
   if (auto it = cachedImages.find(url); it != cachedImages.end()) return it->second ? it->second : placeholderImage();
   if (cacheExpiry != 0 && AMCache::cachedDataExists(url, cacheExpiry)) {
-    auto bytes = AMCache::loadDataFromCache(url);
-    if (auto image = bytes ? platform::Image::fromData(*bytes) : nullptr) {
+    auto image = ImageMemoryCache::imageForURL(url);
+    if (!image) {
+      auto bytes = AMCache::loadDataFromCache(url);
+      image = bytes ? platform::Image::fromData(*bytes) : nullptr;
+      if (image) ImageMemoryCache::setImage(url, image);
+    }
+    if (image) {
       cachedImages[url] = image;
       return image;
     }
@@ -54,9 +60,10 @@ std::shared_ptr<platform::Image> AMMasterViewController::cachedImageForURL(
 void AMMasterViewController::didFinishLoadingImageWithResult(const AMRemoteImageResult& result) {
   // A failed download keeps its marker: no new request while the screen shows.
   if (!result.data || !result.url) return;
-  auto image = platform::Image::fromData(*result.data);
+  auto image = result.image;
   if (!image) return;
   cachedImages[*result.url] = image;
+  ImageMemoryCache::setImage(*result.url, image);
   if (cacheExpiry != 0) AMCache::writeDataToCache(*result.url, *result.data);
   if (!masterTableView) return;
 

@@ -116,6 +116,7 @@ TEST_F(AMMasterViewControllerTest, ServesFreshCacheWithoutRequestAndKeepsItsAge)
   EXPECT_EQ(screen->titleAt(0, 0), "From the cache");
   platform::RunLoop::main().runUntilIdle();
   EXPECT_TRUE(server.requests().empty());
+  AMCache::waitForWrites();
   EXPECT_GE(AMCache::ageOf(AMCache::getCacheFilePath(feed("list"))).value_or(0), 500);
 }
 

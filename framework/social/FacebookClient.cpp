@@ -4,6 +4,7 @@
 #include "framework/social/SocialSettings.h"
 #include "framework/social/WebAuthSession.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Value.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/Value.h"
 

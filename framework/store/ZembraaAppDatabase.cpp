@@ -41,9 +41,11 @@ std::filesystem::path ZembraaAppDatabase::applicationDocumentsDirectory() {
 
 platform::RecordModel ZembraaAppDatabase::managedObjectModel() {
   platform::RecordModel model;
+  // "locations" (every check-in point, as JSON text) came after
+  // "latitude"/"longitude", which keep the last point for older readers.
   model.add(textEntity("Coupons",
                        {"coupons_id", "checkin_interval", "checkin_target", "checkins_left", "distance", "latitude",
-                        "longitude", "reusable", "redeemed"},
+                        "longitude", "reusable", "redeemed", "locations"},
                        {{"last_checkin", AttributeType::Date}}));
   model.add(textEntity("QRCoupons",
                        {"checkin_interval", "checkin_target", "checkins_left", "coupons_id", "reusable", "latitude",
@@ -150,6 +152,7 @@ std::shared_ptr<platform::ManagedObject> ZembraaAppDatabase::insertNewObject(con
       setText(*o, "latitude", location, "latitude");
       setText(*o, "longitude", location, "longitude");
     }
+    o->setValue("locations", locations->dump());
   }
   saveContext();
   return o;

@@ -34,6 +34,8 @@ TEST(ZembraaAppDatabase, CouponInsertTakesTheFeedValuesAndTheLastLocation) {
   EXPECT_EQ(coupon->stringValue("checkin_interval"), "24");
   EXPECT_EQ(coupon->stringValue("latitude"), "48.85");
   EXPECT_EQ(coupon->stringValue("longitude"), "2.35");
+  // Every point is kept besides the last.
+  EXPECT_EQ(Value::parse(coupon->stringValue("locations")), kCoupon["locations"]);
   EXPECT_FALSE(db.getCouponObject("43"));
   ASSERT_TRUE(db.fetchedResultsController());
   EXPECT_EQ(db.fetchedResultsController()->fetchedObjects().size(), 1u);

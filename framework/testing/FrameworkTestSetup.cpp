@@ -1,4 +1,6 @@
 // Per-test resets for process-wide state of the framework layer.
+#include "framework/content/AMCache.h"
+#include "framework/images/ImageMemoryCache.h"
 #include "framework/screens/AppShell.h"
 #include "framework/store/ObjectStore.h"
 #include "testing/TestEnvironment.h"
@@ -8,7 +10,9 @@ const bool frameworkTestSetupRegistered = [] {
   zvtest::addPerTestReset([] {
     zv::ObjectStore::objectStore().reset();
     zv::setAppDelegate(nullptr);
+    zv::ImageMemoryCache::removeAll();
   });
+  zvtest::addPerTestCleanup([] { zv::AMCache::waitForWrites(); });
   return true;
 }();
 }  // namespace

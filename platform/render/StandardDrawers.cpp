@@ -539,6 +539,7 @@ void registerStandardDrawers() {
   Renderer::registerDrawer<PickerView>(drawPicker);
   Renderer::registerDrawer<DatePicker>(drawDatePicker);
   Renderer::registerDrawer<SearchBar>([](SearchBar& bar, Painter& p) { drawBar(bar, nullptr, p); }, true);
+  registerMapDrawers();
 }
 
 }  // namespace platform

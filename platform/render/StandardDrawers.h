@@ -6,5 +6,7 @@
 namespace platform {
 
 void registerStandardDrawers();
+// The map view's tiles, grid and scale, and its pins (MapDrawers.cpp).
+void registerMapDrawers();
 
 }  // namespace platform

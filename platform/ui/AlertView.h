@@ -33,6 +33,9 @@ class AlertView : public ModalButtonView<AlertView, AlertViewDelegate> {
 
   std::string title;
   std::string message;
+  // The box that holds the texts and buttons; a caller's own views (an entry
+  // field) go in it, in its coordinates.
+  const std::shared_ptr<View>& contentBox() const { return box_; }
 
  private:
   int otherStart_ = 0;

@@ -1,12 +1,22 @@
 #include "platform/services/location/MapView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace platform {
 namespace {
 
 constexpr double kSinglePinSpan = 0.01;
+// Tiles kept in memory beyond those in view, so panning back shows them at once.
+constexpr std::size_t kKeptTiles = 96;
+// More tiles than a large screen shows; past it the region is not tiled.
+constexpr int kMostVisibleTiles = 100;
+
+std::shared_ptr<MapTileSource>& defaultTileSourceSlot() {
+  static std::shared_ptr<MapTileSource> source;
+  return source;
+}
 
 std::string fixed(double v, int digits) {
   char buf[48];
@@ -253,7 +263,95 @@ void MapView::didUpdateToLocation(LocationManager&, const Location& fix, const s
   if (auto d = delegate_.lock()) d->didUpdateUserLocation(*this, fix);
 }
 
+void MapView::setDefaultTileSource(std::shared_ptr<MapTileSource> source) {
+  defaultTileSourceSlot() = std::move(source);
+}
+
+std::shared_ptr<MapTileSource> MapView::defaultTileSource() { return defaultTileSourceSlot(); }
+
+void MapView::setTileSource(std::shared_ptr<MapTileSource> source) {
+  tileSource_ = std::move(source);
+  requestVisibleTiles();
+}
+
+std::shared_ptr<MapTileSource> MapView::tileSource() const {
+  return tileSource_ ? tileSource_ : defaultTileSourceSlot();
+}
+
+int MapView::tileZoom() const { return tiles::zoomFor(region_.span.longitudeDelta, frame().width()); }
+
+std::vector<MapView::PlacedTile> MapView::visibleTiles() const {
+  double w = frame().width(), h = frame().height();
+  const CoordinateSpan& span = region_.span;
+  if (!(w > 0) || !(h > 0) || !(span.latitudeDelta > 0) || !(span.longitudeDelta > 0) ||
+      !std::isfinite(region_.center.latitude) || !std::isfinite(region_.center.longitude))
+    return {};
+  int z = tileZoom();
+  int n = tiles::tileCount(z);
+  double west = region_.center.longitude - span.longitudeDelta / 2;
+  double east = region_.center.longitude + span.longitudeDelta / 2;
+  double north = std::min(region_.center.latitude + span.latitudeDelta / 2, tiles::kMaxLatitude);
+  double south = std::max(region_.center.latitude - span.latitudeDelta / 2, -tiles::kMaxLatitude);
+  if (north <= south) return {};
+  // Columns are not wrapped here: past the date line they go on east, and
+  // only the tile asked for wraps, so both sides of the line are covered.
+  int firstColumn = static_cast<int>(std::floor(tiles::tileXAt(west, z)));
+  int lastColumn = static_cast<int>(std::ceil(tiles::tileXAt(east, z))) - 1;
+  int firstRow = std::clamp(static_cast<int>(std::floor(tiles::tileYAt(north, z))), 0, n - 1);
+  int lastRow = std::clamp(static_cast<int>(std::ceil(tiles::tileYAt(south, z))) - 1, 0, n - 1);
+  if (lastColumn < firstColumn || lastRow < firstRow) return {};
+  if ((lastColumn - firstColumn + 1) * (lastRow - firstRow + 1) > kMostVisibleTiles) return {};
+  std::vector<PlacedTile> out;
+  for (int row = firstRow; row <= lastRow; ++row) {
+    for (int column = firstColumn; column <= lastColumn; ++column) {
+      int x = column % n;
+      if (x < 0) x += n;
+      TileKey key{z, x, row};
+      Point nw = convertCoordinate({tiles::tileLatitude(row, z), tiles::tileLongitude(column, z)});
+      Point se = convertCoordinate({tiles::tileLatitude(row + 1, z), tiles::tileLongitude(column + 1, z)});
+      PlacedTile tile{key, Rect(nw.x, nw.y, se.x - nw.x, se.y - nw.y), nullptr};
+      if (auto it = tiles_.find(key); it != tiles_.end()) tile.image = it->second;
+      out.push_back(std::move(tile));
+    }
+  }
+  return out;
+}
+
+void MapView::requestVisibleTiles() {
+  auto source = tileSource();
+  if (source != tilesFrom_) {
+    // Another source: what the last one brought or still owes is no longer ours.
+    tilesFrom_ = source;
+    ++generation_;
+    tiles_.clear();
+    pendingTiles_.clear();
+  }
+  if (!source) return;
+  auto visible = visibleTiles();
+  if (tiles_.size() > kKeptTiles) {
+    std::set<TileKey> inView;
+    for (const auto& t : visible) inView.insert(t.key);
+    std::erase_if(tiles_, [&](const auto& entry) { return !inView.count(entry.first); });
+  }
+  std::weak_ptr<MapView> weakMap = weakAs<MapView>();
+  for (const auto& t : visible) {
+    if (tiles_.count(t.key) || pendingTiles_.count(t.key)) continue;
+    pendingTiles_.insert(t.key);
+    source->loadTile(t.key, [weakMap, key = t.key, generation = generation_](std::shared_ptr<Image> image) {
+      if (auto map = weakMap.lock()) map->tileArrived(key, generation, std::move(image));
+    });
+  }
+}
+
+void MapView::tileArrived(const TileKey& key, std::uint64_t generation, std::shared_ptr<Image> image) {
+  if (generation != generation_) return;
+  pendingTiles_.erase(key);
+  tiles_[key] = std::move(image);
+  setNeedsDisplay();
+}
+
 void MapView::layoutSubviews() {
+  requestVisibleTiles();
   Rect bounds(0, 0, frame().width(), frame().height());
   for (const auto& p : pins_) {
     Point at = convertCoordinate(p.annotation->coordinate());

@@ -1,15 +1,22 @@
 // A map of annotations: the region it shows (adapted to its own proportions),
 // pins placed by coordinate, selection with callouts, the user's position
-// from a location manager, and a zoom that fits every annotation. It draws
-// no tiles: the renderer and the driver see the pins and callouts.
+// from a location manager, and a zoom that fits every annotation. Under the
+// pins it shows the z/x/y tiles of its tile source, asked for as the region
+// comes into view and drawn as they arrive; without a source (or where a
+// tile has not come) the renderer draws a neutral grid, with a scale when
+// there is no source at all. The driver sees the pins and callouts only.
 #pragma once
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "platform/services/location/AnnotationView.h"
 #include "platform/services/location/LocationManager.h"
 #include "platform/services/location/MapAnnotation.h"
+#include "platform/services/location/MapTiles.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 
@@ -96,6 +103,24 @@ class MapView : public View, public LocationManagerDelegate {
   Point convertCoordinate(Coordinate c) const;
   Coordinate convertPoint(Point p) const;
 
+  // Where tiles come from: the map's own source, else the process-wide one
+  // the app's settings install; neither: no tiles. Main thread.
+  static void setDefaultTileSource(std::shared_ptr<MapTileSource> source);
+  static std::shared_ptr<MapTileSource> defaultTileSource();
+  void setTileSource(std::shared_ptr<MapTileSource> source);
+  std::shared_ptr<MapTileSource> tileSource() const;
+
+  struct PlacedTile {
+    TileKey key;
+    Rect rect;                     // in the map's own coordinates
+    std::shared_ptr<Image> image;  // null until it has come (or when there is none)
+  };
+  // The zoom of the tiles for the region shown, and the tiles covering it.
+  int tileZoom() const;
+  std::vector<PlacedTile> visibleTiles() const;
+  // Some tile asked for has not come yet.
+  bool isLoadingTiles() const { return !pendingTiles_.empty(); }
+
   void layoutSubviews() override;
   std::string dumpDetails() const override;
 
@@ -110,6 +135,8 @@ class MapView : public View, public LocationManagerDelegate {
   std::shared_ptr<AnnotationView> makeView(const std::shared_ptr<MapAnnotation>& a);
   void showCallout(const std::shared_ptr<AnnotationView>& view);
   void tapped(AnnotationView& view);
+  void requestVisibleTiles();
+  void tileArrived(const TileKey& key, std::uint64_t generation, std::shared_ptr<Image> image);
 
   std::weak_ptr<MapViewDelegate> delegate_;
   CoordinateRegion region_{{0, 0}, {180, 360}};
@@ -120,6 +147,12 @@ class MapView : public View, public LocationManagerDelegate {
   bool showsUser_ = false;
   std::shared_ptr<MapUserLocation> user_ = std::make_shared<MapUserLocation>();
   std::shared_ptr<LocationManager> locationManager_;
+  // Tiles of the source in use; generation_ tells an old source's late answers apart.
+  std::shared_ptr<MapTileSource> tileSource_;
+  std::shared_ptr<MapTileSource> tilesFrom_;
+  std::uint64_t generation_ = 0;
+  std::map<TileKey, std::shared_ptr<Image>> tiles_;  // null: the source had none
+  std::set<TileKey> pendingTiles_;
 };
 
 }  // namespace platform

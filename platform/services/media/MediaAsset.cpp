@@ -1,5 +1,7 @@
 #include "platform/services/media/MediaAsset.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <mutex>
 
 #include "platform/foundation/AppFolders.h"
@@ -89,10 +91,15 @@ struct MediaAsset::Probe : UrlConnectionDelegate {
   Data bytes;
   long long total = -1;
   int status = 0;
+  std::size_t icyInterval = 0;
 
   void didReceiveResponse(UrlConnection&, const UrlResponse& r) override {
     status = r.statusCode;
     total = r.expectedContentLength;
+    auto interval = r.header("icy-metaint");
+    char* end = nullptr;
+    unsigned long n = interval.empty() ? 0 : std::strtoul(interval.c_str(), &end, 10);
+    if (end && *end == '\0' && n > 0 && n <= kProbeBytes) icyInterval = n;
   }
   void didReceiveData(UrlConnection& c, const Data& d) override {
     bytes += d;
@@ -112,7 +119,20 @@ struct MediaAsset::Probe : UrlConnectionDelegate {
       return a->finish(std::nullopt, Error{kMediaErrorDomain, kMediaErrorNetwork,
                                            "the server answered " + std::to_string(status) + " for " + a->url()});
     }
-    a->finish(MediaAsset::durationOfBytes(bytes, total), std::nullopt);
+    if (icyInterval == 0) return a->finish(MediaAsset::durationOfBytes(bytes, total), std::nullopt);
+    std::string block;
+    Data audio = MediaAsset::withoutIcyMetadata(bytes, icyInterval, &block);
+    if (!block.empty()) a->timedMetadata_.push_back(MediaAsset::icyMetadataItem(block));
+    // The whole stream's audio: less the title block and one length byte per interval.
+    long long audioTotal = total;
+    if (total >= 0) {
+      auto titled = static_cast<long long>(block.empty() ? 0 : (block.size() + 15) / 16 * 16);
+      auto m = static_cast<long long>(icyInterval);
+      long long framed = std::max(0LL, total - titled);
+      audioTotal = framed * m / (m + 1);
+      for (int i = 0; i < 2; ++i) audioTotal = framed - audioTotal / m;
+    }
+    a->finish(MediaAsset::durationOfBytes(audio, audioTotal), std::nullopt);
   }
 };
 
@@ -138,6 +158,46 @@ void MediaAsset::resetDeclarations() {
   std::lock_guard lock(declarations().mutex);
   declarations().byUrl.clear();
   declarations().defaultDuration = 30;
+}
+
+Data MediaAsset::withoutIcyMetadata(const Data& bytes, std::size_t interval, std::string* firstBlock) {
+  Data audio;
+  audio.reserve(bytes.size());
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    std::size_t take = std::min(interval, bytes.size() - at);
+    audio.append(bytes, at, take);
+    at += take;
+    if (at >= bytes.size()) break;
+    std::size_t length = static_cast<unsigned char>(bytes[at]) * 16u;
+    ++at;
+    std::size_t available = std::min(length, bytes.size() - at);
+    if (firstBlock && firstBlock->empty() && available > 0) {
+      std::string block = bytes.substr(at, available);
+      block.erase(std::find(block.begin(), block.end(), '\0'), block.end());
+      *firstBlock = block;
+    }
+    at += available;
+  }
+  return audio;
+}
+
+MetadataItem MediaAsset::icyMetadataItem(const std::string& block) {
+  // Fields are Name='value'; with the value running to the next "';".
+  auto field = [&](const std::string& name) -> std::optional<std::string> {
+    std::string opening = name + "='";
+    auto start = block.find(opening);
+    if (start == std::string::npos) return std::nullopt;
+    start += opening.size();
+    auto end = block.find("';", start);
+    if (end == std::string::npos) end = block.rfind('\'');
+    if (end == std::string::npos || end < start) return std::nullopt;
+    return block.substr(start, end - start);
+  };
+  std::map<std::string, std::string> value;
+  if (auto title = field("StreamTitle")) value["title"] = *title;
+  if (auto url = field("StreamUrl")) value["url"] = *url;
+  return MetadataItem{kMetadataID3GeneralEncapsulatedObject, std::move(value)};
 }
 
 std::optional<double> MediaAsset::durationOfBytes(const Data& bytes, long long totalLength) {
@@ -189,6 +249,8 @@ void MediaAsset::loadValuesAsynchronously(std::function<void()> completion) {
   // The probe stops itself after its first bytes, so a long recording's
   // declared length is no reason to refuse it.
   request.maxBodyBytes = 0;
+  // Shoutcast servers put the stream's title in the bytes only when asked.
+  request.setHeader("Icy-MetaData", "1");
   connection_ = UrlConnection::start(request, probe_);
 }
 

@@ -19,6 +19,16 @@ namespace platform {
 
 class UrlConnection;
 
+// A stream's in-band metadata, keyed as the platform keys ID3 frames. A
+// Shoutcast stream's title block ("StreamTitle='..';StreamUrl='..';") comes
+// as one general-encapsulated-object item whose value holds "title" and "url".
+inline const char* const kMetadataID3GeneralEncapsulatedObject = "id3/GEOB";
+
+struct MetadataItem {
+  std::string key;
+  std::map<std::string, std::string> value;  // the item's dictionary
+};
+
 struct MediaInfo {
   double duration = 0;  // seconds
   bool playable = true;
@@ -44,6 +54,8 @@ class MediaAsset : public std::enable_shared_from_this<MediaAsset> {
   bool isPlayable() const { return status_ == Status::Loaded && playable_; }
   double duration() const { return duration_; }
   const std::optional<Error>& error() const { return error_; }
+  // What the stream said of itself in its first bytes; empty for files.
+  const std::vector<MetadataItem>& timedMetadata() const { return timedMetadata_; }
 
   static void declare(const std::string& url, MediaInfo info);
   static void setDefaultDuration(double seconds);
@@ -51,6 +63,11 @@ class MediaAsset : public std::enable_shared_from_this<MediaAsset> {
   // Seconds of a WAVE or MP4 file from its bytes (or their start, with the
   // stream's full length when known); nullopt for other formats.
   static std::optional<double> durationOfBytes(const Data& bytes, long long totalLength = -1);
+  // Splits a Shoutcast stream's bytes (a metadata block after every
+  // `interval` audio bytes) into its audio and the first non-empty block.
+  static Data withoutIcyMetadata(const Data& bytes, std::size_t interval, std::string* firstBlock);
+  // The title block's fields as a metadata item ("title", "url").
+  static MetadataItem icyMetadataItem(const std::string& block);
 
   struct Probe;
 
@@ -63,6 +80,7 @@ class MediaAsset : public std::enable_shared_from_this<MediaAsset> {
   bool playable_ = false;
   double duration_ = 0;
   std::optional<Error> error_;
+  std::vector<MetadataItem> timedMetadata_;
   std::vector<std::function<void()>> completions_;
   std::shared_ptr<Probe> probe_;
   std::shared_ptr<UrlConnection> connection_;

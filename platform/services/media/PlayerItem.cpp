@@ -28,6 +28,9 @@ void PlayerItem::assetLoaded() {
                              : Error{kPlayerErrorDomain, kMediaErrorNotPlayable, "the item cannot be played"};
   }
   NotificationCenter::defaultCenter().post(kPlayerItemStatusDidChangeNotification, this);
+  if (status_ == Status::ReadyToPlay && !timedMetadata().empty()) {
+    NotificationCenter::defaultCenter().post(kPlayerItemTimedMetadataDidChangeNotification, this);
+  }
 }
 
 }  // namespace platform

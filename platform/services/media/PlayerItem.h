@@ -4,6 +4,7 @@
 #pragma once
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/foundation/Error.h"
 #include "platform/services/media/MediaAsset.h"
@@ -14,6 +15,9 @@ inline const char* const kPlayerItemStatusDidChangeNotification = "PlayerItemSta
 // Posted by the player when playback reaches the item's end (sender: the item).
 inline const char* const kPlayerItemDidPlayToEndTimeNotification = "PlayerItemDidPlayToEndTime";
 inline const char* const kPlayerErrorDomain = "Player";
+// Posted when the item learns its stream's metadata (sender: the item), after
+// its status has changed to ready.
+inline const char* const kPlayerItemTimedMetadataDidChangeNotification = "PlayerItemTimedMetadataDidChange";
 
 class PlayerItem : public std::enable_shared_from_this<PlayerItem> {
  public:
@@ -29,6 +33,7 @@ class PlayerItem : public std::enable_shared_from_this<PlayerItem> {
   // Seconds; nullopt until ready.
   std::optional<double> duration() const;
   double currentTime() const { return position_; }
+  const std::vector<MetadataItem>& timedMetadata() const { return asset_->timedMetadata(); }
 
  private:
   friend class AudioPlayer;

@@ -9,6 +9,7 @@
 #include "platform/services/system/EventStore.h"
 #include "platform/services/media/ImagePickerController.h"
 #include "platform/services/location/LocationSource.h"
+#include "platform/services/location/MapView.h"
 #include "platform/services/compose/MailComposeViewController.h"
 #include "platform/services/media/MediaAsset.h"
 #include "platform/services/system/PushRegistry.h"
@@ -22,6 +23,7 @@ void resetServicesForTesting() {
   Application::shared().reset();
   PushRegistry::shared().reset();
   LocationSource::shared().reset();
+  MapView::setDefaultTileSource(nullptr);
   EventStore::resetAccess();
   AudioSession::shared().reset();
   AudioRecorder::setInputSource(std::nullopt);

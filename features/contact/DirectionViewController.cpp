@@ -1,0 +1,139 @@
+#include "features/contact/DirectionViewController.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "framework/content/StringsBundle.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/services/system/Application.h"
+#include "platform/services/location/MapsService.h"
+
+namespace zv {
+namespace {
+
+// A coordinate written as a number or as a text holding only a number.
+std::optional<double> coordinate(const platform::Value& row, const char* key, double limit) {
+  const platform::Value* v = platform::find(row, key);
+  if (!v) return std::nullopt;
+  double value = 0;
+  if (v->is_number()) {
+    value = v->get<double>();
+  } else if (v->is_string()) {
+    const std::string& text = v->get_ref<const std::string&>();
+    if (text.empty()) return std::nullopt;
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size()) return std::nullopt;
+  } else {
+    return std::nullopt;
+  }
+  if (!std::isfinite(value) || std::fabs(value) > limit) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+DirectionViewController::~DirectionViewController() { stopLocating(); }
+
+std::string DirectionViewController::directionsFeedURL() const {
+  return ContentRequest::feedURL("direction_list",
+                                 {
+                                     {"app_code", platform::UserDefaults::standard().stringForKey("appCode")},
+                                     {"tab_id", std::to_string(tab_id)},
+                                     {"version", "4"},
+                                 });
+}
+
+std::string DirectionViewController::mapsURL(double fromLatitude, double fromLongitude, const platform::Value& row) {
+  auto latitude = coordinate(row, "latitude", 90);
+  auto longitude = coordinate(row, "longitude", 180);
+  if (!latitude || !longitude) return "";
+  char query[160];
+  std::snprintf(query, sizeof query, "saddr=%f,%f&daddr=%f,%f", fromLatitude, fromLongitude, *latitude, *longitude);
+  return std::string(platform::kMapsServiceBase) + "maps?" + query;
+}
+
+void DirectionViewController::viewDidLoad() {
+  cacheExpiry = ContentRequest::kDefaultCacheExpiry;
+  showReloadButton = false;
+  logMessages = false;
+  feedURL = directionsFeedURL();
+  useSections = true;
+  masterTableCellClass = StandardTableCell::kInterfaceFile;
+  masterTableCellUsesNib = true;
+  // Located before the list loads, so a cached single row can wait for it.
+  m_foundLocation = false;
+  locationManager = platform::LocationManager::create();
+  locationManager->desiredAccuracy = platform::kLocationAccuracyKilometer;
+  locationManager->distanceFilter = 500;
+  locationManager->setDelegate(weakAs<platform::LocationManagerDelegate>());
+  locationManager->startUpdatingLocation();
+  PullToRefreshTableViewController::viewDidLoad();
+  clearFooter(view()->bounds().width());
+}
+
+void DirectionViewController::viewDidUnload() {
+  ContactList::viewDidUnload();
+  stopLocating();
+}
+
+void DirectionViewController::stopLocating() {
+  if (!locationManager) return;
+  locationManager->stopUpdatingLocation();
+  locationManager->setDelegate({});
+}
+
+void DirectionViewController::actOnSingleRow(const platform::Value& item) {
+  // The list's one place opens when the position is there; until then it waits
+  // rather than tell the user at once that there is none.
+  if (!m_foundLocation && locationManager && locationManager->isUpdatingLocation()) {
+    waitingRow_ = item;
+    return;
+  }
+  btnDirections(item);
+}
+
+void DirectionViewController::btnDirections(const platform::Value& item) {
+  if (!m_foundLocation) {
+    showNoLocation();
+    return;
+  }
+  std::string url = mapsURL(m_curLatitude, m_curLongitude, item);
+  if (!url.empty()) platform::Application::shared().openURL(url);
+}
+
+void DirectionViewController::showNoLocation() {
+  alert_ = std::make_shared<platform::AlertView>(
+      localizedString("No Location"), localizedString("Sorry, I don't have your current location so I can't show you directions"),
+      nullptr, localizedString("Dismiss"));
+  alert_->show();
+}
+
+void DirectionViewController::didUpdateToLocation(platform::LocationManager& manager,
+                                                  const platform::Location& newLocation,
+                                                  const std::optional<platform::Location>&) {
+  double age = std::chrono::duration<double>(newLocation.timestamp - platform::RunLoop::main().clock().now()).count();
+  if (std::abs(static_cast<long long>(age)) > kMaxFixAgeSeconds) return;
+  manager.stopUpdatingLocation();
+  m_curLatitude = static_cast<float>(newLocation.coordinate.latitude);
+  m_curLongitude = static_cast<float>(newLocation.coordinate.longitude);
+  m_foundLocation = true;
+  if (auto row = std::move(waitingRow_)) {
+    waitingRow_.reset();
+    btnDirections(*row);
+  }
+}
+
+void DirectionViewController::didFailWithError(platform::LocationManager& manager, const platform::Error& error) {
+  // Refused: no position will come, so a waiting row says so now.
+  if (error.code != platform::kLocationErrorDenied) return;
+  manager.stopUpdatingLocation();
+  if (waitingRow_) {
+    waitingRow_.reset();
+    showNoLocation();
+  }
+}
+
+}  // namespace zv

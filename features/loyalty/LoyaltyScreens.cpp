@@ -1,0 +1,15 @@
+#include "features/loyalty/LoyaltyScreens.h"
+
+#include "features/loyalty/LoyaltyTabViewController.h"
+#include "features/loyalty/LoyaltyViewController.h"
+#include "features/loyalty/QRViewController.h"
+
+namespace zv {
+
+void LoyaltyScreens::registerScreens() {
+  LoyaltyTabViewController::registerClass();
+  LoyaltyViewController::registerInterfaceFiles();
+  QRViewController::registerClass();
+}
+
+}  // namespace zv

@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "features/loyalty/QRViewController.h"
+#include "features/loyalty/testing/LoyaltyTabs.h"
+#include "framework/helpers/HtmlEscape.h"
+#include "framework/screens/WebViewController.h"
+#include "platform/foundation/AppFolders.h"
+#include "platform/services/media/CameraFrameSource.h"
+#include "platform/services/testing/QrCodePicture.h"
+#include "platform/ui/TableView.h"
+#include "testing/Golden.h"
+
+namespace zv {
+namespace {
+
+using platform::Value;
+using namespace std::chrono_literals;
+
+constexpr int kTab = 82;
+
+class QRScanner : public zvtest::LoyaltyTabs {
+ protected:
+  void SetUp() override {
+    LoyaltyTabs::SetUp();
+    std::ofstream(fixtures.path() / "static" / "menu.html") << "<title>Menu</title><p>Soup of the day</p>";
+    writeFeed("qr_reader", kTab, Value::array({Value{{"title", "Scanner"}}}));
+  }
+  std::shared_ptr<QRViewController> openTab() {
+    auto screen = open<QRViewController>(
+        {{"ViewController", "QRViewController"}, {"TabLabel", "Scanner"}, {"tab_id", std::to_string(kTab)}});
+    platform::RunLoop::main().runUntilIdle();
+    return screen;
+  }
+  // The camera sees a QR code of text.
+  void pointCameraAt(const std::string& text) {
+    static int n = 0;
+    auto file = platform::AppFolders::tmp() / ("code" + std::to_string(++n) + ".png");
+    ASSERT_TRUE(platform::writeQrCodePng(file, text)) << "is qrencode installed? (scripts/setup)";
+    platform::CameraFrameSource::setFrames({file});
+  }
+  // The user scans what the camera sees; the screen the scan opened.
+  std::shared_ptr<WebViewController> scan(QRViewController& screen) {
+    auto tapped = driver.tap("Scan a QR code");
+    EXPECT_TRUE(tapped.ok) << tapped.message << driver.tree();
+    EXPECT_TRUE(screen.scanner);
+    platform::RunLoop::main().advance(600ms);
+    settleAll();
+    EXPECT_FALSE(screen.scanner) << "the scanner closed";
+    return std::dynamic_pointer_cast<WebViewController>(navigation->topViewController());
+  }
+  std::vector<std::string> storedHistory() {
+    std::vector<std::string> texts;
+    if (auto list = shell->records->getQRCodeHistoryList())
+      for (const auto& r : *list) texts.push_back(r->stringValue("text"));
+    return texts;
+  }
+};
+
+TEST_F(QRScanner, AScannedAddressOpensInTheWebViewAndJoinsTheHistory) {
+  auto screen = openTab();
+  ASSERT_TRUE(screen);
+  EXPECT_GOLDEN(driver.tree(), "qr-empty");
+  const std::string address = server->baseUrl() + "/menu.html";
+  pointCameraAt(address);
+  ASSERT_TRUE(driver.tap("Scan a QR code").ok);
+  platform::RunLoop::main().runUntilIdle();
+  ASSERT_EQ(shell->presented.size(), 1u);
+  EXPECT_EQ(shell->presented[0], screen->scanner);
+  EXPECT_EQ(shell->musicBarShown, std::vector<bool>{false}) << "the mini player hides while scanning";
+  EXPECT_GOLDEN(driver.tree(), "qr-scanner");
+  platform::RunLoop::main().advance(600ms);
+  settleAll();
+  auto page = std::dynamic_pointer_cast<WebViewController>(navigation->topViewController());
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->strURL, address);
+  ASSERT_TRUE(runUntil([&] { return page->webview && !page->webview->isLoading() && page->webview->pageTitle() == "Menu"; }));
+  EXPECT_EQ(shell->musicBarShown, (std::vector<bool>{false, true}));
+  EXPECT_EQ(storedHistory(), std::vector<std::string>{address});
+
+  driver.goBack();
+  settleAll();
+  ASSERT_EQ(screen->historyRecords, std::vector<std::string>{address});
+  // The server's port changes from run to run.
+  EXPECT_GOLDEN(std::regex_replace(driver.tree(), std::regex(":[0-9]+/"), ":PORT/"), "qr-history-one");
+}
+
+TEST_F(QRScanner, TextShowsAsWrittenAndOnlyHttpAddressesOpenAsPages) {
+  struct Case {
+    const char* name;
+    std::string scanned;
+    std::string stored;
+    bool page;
+  };
+  const Case cases[] = {
+      {"www", "www.example.test/menu", "http://www.example.test/menu", true},
+      {"capital WWW", "WWW.EXAMPLE.TEST", "WWW.EXAMPLE.TEST", false},
+      {"plain", "Hello", "Hello", false},
+      {"markup", "<b>Hi</b> & <script>alert(1)</script>", "<b>Hi</b> & <script>alert(1)</script>", false},
+      {"http but no address", "httpd keeps the menu", "httpd keeps the menu", false},
+      {"https", "https://example.test/", "https://example.test/", true},
+  };
+  auto screen = openTab();
+  ASSERT_TRUE(screen);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pointCameraAt(c.scanned);
+    auto page = scan(*screen);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(storedHistory().front(), c.stored);
+    if (c.page) {
+      EXPECT_EQ(page->strURL, c.stored);
+    } else {
+      EXPECT_EQ(page->strURL, "");
+      ASSERT_TRUE(page->webview);
+      EXPECT_NE(page->webview->html().find(htmlEscaped(c.stored)), std::string::npos) << page->webview->html();
+      EXPECT_NE(page->webview->pageText().find(c.stored), std::string::npos) << "shown as written";
+    }
+    if (std::string(c.name) == "markup") EXPECT_GOLDEN(platform::Driver(window).tree(), "qr-text-page");
+    driver.goBack();
+    settleAll();
+  }
+}
+
+TEST_F(QRScanner, TheHistoryListsNewestFirstKeepsAcrossARestartAndReopensRows) {
+  auto screen = openTab();
+  ASSERT_TRUE(screen);
+  for (const char* text : {"first", "second", "third"}) {
+    pointCameraAt(text);
+    ASSERT_TRUE(scan(*screen));
+    driver.goBack();
+    platform::RunLoop::main().advance(2s);
+    settleAll();
+  }
+  EXPECT_EQ(screen->historyRecords, (std::vector<std::string>{"third", "second", "first"}));
+  restart();
+  screen = openTab();
+  EXPECT_EQ(screen->historyRecords, (std::vector<std::string>{"third", "second", "first"}));
+  ASSERT_TRUE(driver.tap("second").ok);
+  settleAll();
+  auto page = std::dynamic_pointer_cast<WebViewController>(navigation->topViewController());
+  ASSERT_TRUE(page);
+  EXPECT_NE(page->webview->pageText().find("second"), std::string::npos);
+  EXPECT_EQ(storedHistory().size(), 3u) << "opening a row stores nothing";
+}
+
+TEST_F(QRScanner, RowsTakeTheirParitysColoursEvenWhenReused) {
+  for (int i = 0; i < 14; ++i) shell->records->addQRCodeObject("scan " + std::to_string(i));
+  auto screen = openTab();
+  ASSERT_TRUE(screen);
+  auto& table = *screen->detailTableView;
+  auto check = [&] {
+    for (const auto& cell : table.visibleCells()) {
+      auto path = table.indexPathForCell(*cell);
+      ASSERT_TRUE(path);
+      SCOPED_TRACE(path->row);
+      ASSERT_TRUE(cell->backgroundView());
+      EXPECT_EQ(cell->backgroundView()->backgroundColor, screen->rowColour(path->row));
+      EXPECT_EQ(cell->textLabel()->textColor, screen->rowTextColour(path->row));
+    }
+  };
+  check();
+  // Scrolled by an odd number of rows, reused cells move to rows of the other parity.
+  table.setContentOffset({0, 44 * 3});
+  table.layoutIfNeeded();
+  check();
+}
+
+TEST_F(QRScanner, RowsAreDeletedOnlyWhileEditingOneRecordAtATime) {
+  for (const char* text : {"same", "same", "other"}) {
+    shell->records->addQRCodeObject(text);
+    platform::RunLoop::main().advance(1s);
+  }
+  auto screen = openTab();
+  ASSERT_TRUE(screen);
+  ASSERT_EQ(screen->historyRecords.size(), 3u);
+  EXPECT_FALSE(screen->detailTableView->userDeleteRow({0, 1})) << "no swipe to delete";
+  EXPECT_EQ(storedHistory().size(), 3u);
+
+  screen->editButton->press();
+  EXPECT_EQ(screen->editButton->title, "Done");
+  EXPECT_GOLDEN(driver.tree(), "qr-editing");
+  ASSERT_EQ(screen->historyRecords, (std::vector<std::string>{"other", "same", "same"}));
+  ASSERT_TRUE(screen->detailTableView->userDeleteRow({0, 1}));
+  EXPECT_EQ(screen->historyRecords, (std::vector<std::string>{"other", "same"}));
+  ASSERT_TRUE(driver.tap("Delete").ok);  // a row's own delete control
+  ASSERT_EQ(screen->historyRecords.size(), 1u);
+  screen->editButton->press();
+  EXPECT_EQ(screen->editButton->title, "Edit");
+  auto left = screen->historyRecords;
+  restart();
+  EXPECT_EQ(storedHistory(), left) << "exactly one record per deleted row";
+}
+
+TEST_F(QRScanner, WithoutACameraThereIsNoScanner) {
+  ASSERT_FALSE(platform::Device::applySetting("camera=no"));
+  auto screen = openTab();
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(driver.tap("Scan a QR code").ok);
+  EXPECT_EQ(alertTitles(), std::vector<std::string>{"No Camera"});
+  EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->message, "To use QR Coupons you need a camera on your device");
+  EXPECT_FALSE(screen->scanner);
+  EXPECT_TRUE(shell->presented.empty());
+}
+
+TEST_F(QRScanner, CancellingTheScannerStoresNothing) {
+  auto screen = openTab();
+  ASSERT_TRUE(screen);
+  pointCameraAt("never read");
+  shell->grid = true;  // a phone's grid layout hides the mini player 2 s after the scanner opens
+  ASSERT_TRUE(driver.tap("Scan a QR code").ok);
+  ASSERT_EQ(shell->presented.size(), 1u);
+  screen->scanner->handleFrame(nullptr);
+  screen->scanner->cancel();
+  platform::RunLoop::main().advance(2s);
+  settleAll();
+  EXPECT_FALSE(screen->scanner);
+  EXPECT_EQ(shell->dismissals, 1);
+  EXPECT_TRUE(storedHistory().empty());
+  EXPECT_EQ(shell->musicBarShown, std::vector<bool>{true}) << "not hidden after the scanner closed";
+}
+
+}  // namespace
+}  // namespace zv
+
+namespace zv {
+namespace {
+
+TEST_F(QRScanner, OnATabletTheScannerOpensInAPopoverThatTheButtonAlsoCloses) {
+  platform::Device::setProfile(platform::DeviceProfile::tablet());
+  auto screen = openTab();
+  ASSERT_TRUE(screen);
+  pointCameraAt("tablet scan");
+  ASSERT_TRUE(driver.tap("Scan a QR code").ok);
+  ASSERT_TRUE(screen->popOverController);
+  EXPECT_TRUE(screen->popOverController->isPopoverVisible());
+  EXPECT_EQ(screen->popOverController->popoverContentSize, (platform::Size{320, 480}));
+  EXPECT_TRUE(shell->presented.empty()) << "not modal on a tablet";
+  ASSERT_TRUE(driver.tap("Scan a QR code").ok);
+  EXPECT_FALSE(screen->popOverController->isPopoverVisible()) << "a second tap closes it";
+
+  ASSERT_TRUE(driver.tap("Scan a QR code").ok);
+  platform::RunLoop::main().advance(600ms);
+  settleAll();
+  EXPECT_FALSE(screen->popOverController->isPopoverVisible());
+  EXPECT_EQ(storedHistory(), std::vector<std::string>{"tablet scan"});
+  EXPECT_TRUE(std::dynamic_pointer_cast<WebViewController>(navigation->topViewController()));
+}
+
+}  // namespace
+}  // namespace zv

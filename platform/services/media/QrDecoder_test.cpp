@@ -1,0 +1,92 @@
+#include "platform/services/media/QrDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/foundation/AppFolders.h"
+#include "platform/services/testing/QrCodePicture.h"
+#include "platform/ui/BitmapContext.h"
+#include "platform/ui/Image.h"
+
+namespace platform {
+namespace {
+
+std::shared_ptr<Image> qrPicture(const std::string& text, int dotSize = 4) {
+  auto file = AppFolders::tmp() / "code.png";
+  EXPECT_TRUE(writeQrCodePng(file, text, dotSize)) << "is qrencode installed? (scripts/setup)";
+  auto image = Image::fromFile(file);
+  EXPECT_TRUE(image);
+  return image;
+}
+
+struct Scanned {
+  const char* name;
+  std::string text;
+};
+
+class QrDecoderReads : public ::testing::TestWithParam<Scanned> {};
+
+TEST_P(QrDecoderReads, TheTextTheCodeHolds) {
+  auto image = qrPicture(GetParam().text);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(QrDecoder::decode(*image), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, QrDecoderReads,
+                         ::testing::Values(Scanned{"Address", "https://example.com/menu?table=4&seat=2"},
+                                           Scanned{"PlainText", "Hello"},
+                                           Scanned{"Utf8", "Caf\xC3\xA9 cr\xC3\xA8me \xE2\x82\xAC" "5"},
+                                           Scanned{"Markup", "<b>bold</b> & <script>x()</script>"},
+                                           Scanned{"Long", std::string(600, 'q') + "end"},
+                                           Scanned{"LeadingDash", "-not an option"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(QrDecoder, ReadsACodeOnATransparentBackgroundAsOnPaper) {
+  auto code = qrPicture("clear", 3);
+  ASSERT_TRUE(code);
+  // White turned transparent: premultiplied, the background reads black.
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, code->pixelWidth(), code->pixelHeight());
+  auto* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < code->pixelHeight(); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
+    for (int x = 0; x < code->pixelWidth(); ++x) row[x] = code->pixelAt(x, y).r > 128 ? 0u : 0xff000000u;
+  }
+  cairo_surface_mark_dirty(s);
+  auto clear = Image::fromSurface(s);
+  cairo_surface_destroy(s);
+  ASSERT_TRUE(clear);
+  EXPECT_EQ(QrDecoder::decode(*clear), "clear");
+}
+
+TEST(QrDecoder, ReadsACodeTurnedAndSmallInALargerFrame) {
+  auto code = qrPicture("turned", 3);
+  ASSERT_TRUE(code);
+  BitmapContext frame(Size{480, 360});
+  frame.fillRect(Rect(0, 0, 480, 360), Color::gray());
+  cairo_t* cr = frame.cairo();
+  cairo_translate(cr, 240, 180);
+  cairo_rotate(cr, M_PI / 2);
+  cairo_translate(cr, -code->size().width / 2, -code->size().height / 2);
+  frame.drawImage(*code, Point{0, 0});
+  auto image = frame.image();
+  ASSERT_TRUE(image);
+  EXPECT_EQ(QrDecoder::decode(*image), "turned");
+}
+
+TEST(QrDecoder, APictureWithoutACodeReadsNothing) {
+  BitmapContext blank(Size{200, 200});
+  blank.fillRect(Rect(0, 0, 200, 200), Color::whiteColor());
+  EXPECT_EQ(QrDecoder::decode(*blank.image()), std::nullopt);
+
+  // Half a code is no code.
+  auto code = qrPicture("half");
+  ASSERT_TRUE(code);
+  BitmapContext cut(Size{code->size().width, code->size().height / 2});
+  cut.drawImage(*code, Point{0, 0});
+  EXPECT_EQ(QrDecoder::decode(*cut.image()), std::nullopt);
+}
+
+}  // namespace
+}  // namespace platform
