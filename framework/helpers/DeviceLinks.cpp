@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/foundation/Value.h"
+#include "platform/services/location/MapsService.h"
 
 namespace zv {
 namespace {
@@ -19,7 +20,7 @@ std::string linkNumber(double d) {
 }  // namespace
 
 std::string& mapsServiceAddress() {
-  static std::string address = "https://maps.example.org/";
+  static std::string address = platform::kMapsServiceBase;
   return address;
 }
 
