@@ -42,7 +42,7 @@ class CarFinderViewController : public AMDetailViewController,
   static constexpr double kSpanDegrees = 0.01;
   static constexpr double kPanelFlipSeconds = 0.7;
   // The system maps service, under which "maps?..." goes.
-  static constexpr const char* kMapsAddress = platform::kMapsServiceBase;
+  static inline const char* const kMapsAddress = platform::kMapsServiceBase;
 
   CarFinderViewController() = default;
   ~CarFinderViewController() override;
