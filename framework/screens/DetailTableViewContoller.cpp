@@ -2,9 +2,8 @@
 
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/Commons.h"
-#include "framework/screens/AppShell.h"
+#include "framework/screens/ListRows.h"
 #include "platform/ui/LayoutRegistry.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 
 namespace zv {
@@ -71,10 +70,7 @@ std::shared_ptr<DetailTableViewContoller> DetailTableViewContoller::openHelp(pla
   help->evenRowColour = colours.evenRowColour;
   help->setTitle(localizedString("Help"));
   Commons::setTitleTextColorLike(*help, opener);
-  auto shell = appDelegate();
-  const bool pushHere = shell ? shell->addViewToContainer(help, true, opener.view()->frame()) : true;
-  if (pushHere)
-    if (auto navigation = opener.navigationController()) navigation->pushViewController(help, true);
+  listings::openScreen(opener, help);
   return help;
 }
 
