@@ -3,9 +3,9 @@
 #include "features/coupons/CouponDetailViewController.h"
 #include "features/coupons/CouponTableCell.h"
 #include "features/coupons/CouponsViewController.h"
-#include "features/coupons/DetailTableViewContoller.h"
 #include "features/coupons/QRCouponDetailViewController.h"
 #include "features/coupons/QRCouponViewController.h"
+#include "framework/screens/DetailTableViewContoller.h"
 #include "framework/screens/TabScreenRegistry.h"
 #include "platform/ui/LayoutRegistry.h"
 
@@ -30,9 +30,7 @@ void CouponScreens::registerScreens() {
   layouts.add(QRCouponDetailViewController::kInterfaceFile, CouponDetailViewController::loadInterfaceFile);
   layouts.add(QRCouponDetailViewController::kTabletInterfaceFile, CouponDetailViewController::loadInterfaceFile);
   layouts.add(CouponTableCell::kInterfaceFile, CouponTableCell::loadInterfaceFile);
-  layouts.add(DetailTableViewCell::kInterfaceFile, DetailTableViewCell::loadInterfaceFile);
-  layouts.add(DetailTableViewContoller::kInterfaceFile, DetailTableViewContoller::loadInterfaceFile);
-  layouts.add(DetailTableViewContoller::kTabletInterfaceFile, DetailTableViewContoller::loadInterfaceFile);
+  DetailTableViewContoller::registerInterfaceFiles();
 }
 
 }  // namespace zv

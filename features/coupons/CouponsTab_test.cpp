@@ -3,8 +3,8 @@
 #include "features/coupons/CheckinPointsMap.h"
 #include "features/coupons/CouponTableCell.h"
 #include "features/coupons/CouponsViewController.h"
-#include "features/coupons/DetailTableViewContoller.h"
 #include "features/coupons/testing/CouponsTab.h"
+#include "framework/screens/DetailTableViewContoller.h"
 #include "platform/ui/ActionSheet.h"
 #include "testing/Golden.h"
 

@@ -3,10 +3,10 @@
 #include "features/coupons/CheckinPointsMap.h"
 #include "features/coupons/CouponDetailViewController.h"
 #include "features/coupons/CouponTableCell.h"
-#include "features/coupons/DetailTableViewContoller.h"
 #include "framework/content/ContentRequest.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/screens/AppShell.h"
+#include "framework/screens/DetailTableViewContoller.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Button.h"
@@ -262,18 +262,8 @@ std::shared_ptr<coupons::MapViewController> CouponsViewController::displayErrorA
 }
 
 std::shared_ptr<DetailTableViewContoller> CouponsViewController::infoButtonAction() {
-  auto help = std::make_shared<DetailTableViewContoller>();
-  help->masterData = {localizedString("Check in"), localizedString("Unlock coupons"),
-                      localizedString("Present to the business"), localizedString("Redeem your coupon")};
-  help->masterDataCounter = {"1", "2", "3", "4"};
-  help->oddRowTextColour = oddRowTextColour;
-  help->evenRowTextColour = evenRowTextColour;
-  help->oddRowColour = oddRowColour;
-  help->evenRowColour = evenRowColour;
-  help->setTitle(localizedString("Help"));
-  setTitleTextColor(*help);
-  openFrom(*this, help);
-  return help;
+  return DetailTableViewContoller::openHelp(
+      *this, *this, {"Check in", "Unlock coupons", "Present to the business", "Redeem your coupon"});
 }
 
 void CouponsViewController::didDismissWithButtonIndex(platform::AlertView& alert, int buttonIndex) {

@@ -1,12 +1,12 @@
 #include "features/coupons/QRCouponViewController.h"
 
 #include "features/coupons/CouponTableCell.h"
-#include "features/coupons/DetailTableViewContoller.h"
 #include "features/coupons/QRCouponDetailViewController.h"
 #include "framework/content/ContentRequest.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/screens/AppShell.h"
 #include "framework/images/PhotoPicker.h"
+#include "framework/screens/DetailTableViewContoller.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/media/ImagePickerController.h"
@@ -243,21 +243,8 @@ void QRCouponViewController::zxingControllerDidScanResult(platform::ZXingWidgetC
 void QRCouponViewController::zxingControllerDidCancel(platform::ZXingWidgetController&) { closeScanner(); }
 
 std::shared_ptr<DetailTableViewContoller> QRCouponViewController::infoButtonAction() {
-  auto help = std::make_shared<DetailTableViewContoller>();
-  help->masterData = {localizedString("Scan QR codes"), localizedString("Unlock coupons"),
-                      localizedString("Present to the business"), localizedString("Redeem your coupon")};
-  help->masterDataCounter = {"1", "2", "3", "4"};
-  help->oddRowTextColour = oddRowTextColour;
-  help->evenRowTextColour = evenRowTextColour;
-  help->oddRowColour = oddRowColour;
-  help->evenRowColour = evenRowColour;
-  help->setTitle(localizedString("Help"));
-  setTitleTextColor(*help);
-  auto shell = appDelegate();
-  bool pushHere = shell ? shell->addViewToContainer(help, true, view()->frame()) : true;
-  if (pushHere)
-    if (auto navigation = navigationController()) navigation->pushViewController(help, true);
-  return help;
+  return DetailTableViewContoller::openHelp(
+      *this, *this, {"Scan QR codes", "Unlock coupons", "Present to the business", "Redeem your coupon"});
 }
 
 void QRCouponViewController::didDismissWithButtonIndex(platform::AlertView& alert, int buttonIndex) {

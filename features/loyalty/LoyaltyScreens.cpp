@@ -3,6 +3,7 @@
 #include "features/loyalty/LoyaltyTabViewController.h"
 #include "features/loyalty/LoyaltyViewController.h"
 #include "features/loyalty/QRViewController.h"
+#include "framework/screens/DetailTableViewContoller.h"
 
 namespace zv {
 
@@ -10,6 +11,7 @@ void LoyaltyScreens::registerScreens() {
   LoyaltyTabViewController::registerClass();
   LoyaltyViewController::registerInterfaceFiles();
   QRViewController::registerClass();
+  DetailTableViewContoller::registerInterfaceFiles();
 }
 
 }  // namespace zv

@@ -5,10 +5,13 @@
 #include "features/loyalty/QRViewController.h"
 #include "features/loyalty/testing/LoyaltyTabs.h"
 #include "framework/helpers/HtmlEscape.h"
+#include "framework/screens/DetailTableViewContoller.h"
 #include "framework/screens/WebViewController.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/services/media/CameraFrameSource.h"
 #include "platform/services/testing/QrCodePicture.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
 #include "testing/Golden.h"
 
@@ -221,6 +224,58 @@ TEST_F(QRScanner, CancellingTheScannerStoresNothing) {
   EXPECT_EQ(shell->musicBarShown, std::vector<bool>{true}) << "not hidden after the scanner closed";
 }
 
+
+TEST_F(QRScanner, HelpPushesTheFiveNumberedScanningStepsInTheScreensColours) {
+  auto screen = openTab();
+  ASSERT_TRUE(screen);
+  // The tab's own title label, whose style the help list's title takes.
+  auto title = std::make_shared<platform::Label>(platform::Rect(0, 0, 200, 44));
+  title->textColor = platform::Color::rgba(0.2, 0.4, 0.6);
+  title->shadowColor = platform::Color::rgba(0.1, 0.1, 0.1);
+  screen->navigationItem()->titleView = title;
+  ASSERT_TRUE(driver.tap("Help").ok) << driver.tree();
+  platform::RunLoop::main().runUntilIdle();
+  auto help = std::dynamic_pointer_cast<DetailTableViewContoller>(navigation->topViewController());
+  ASSERT_TRUE(help);
+  EXPECT_EQ(help->layoutName, DetailTableViewContoller::kInterfaceFile);
+  EXPECT_EQ(help->title(), "Help");
+  auto label = std::dynamic_pointer_cast<platform::Label>(help->navigationItem()->titleView);
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->text, "Help");
+  EXPECT_EQ(label->textColor, title->textColor);
+  EXPECT_EQ(label->shadowColor, title->shadowColor);
+  window->layoutIfNeeded();
+  const std::vector<std::string> steps = {"Find a QR code for this app.", "Make sure you have good lighting.",
+                                          "Line up the camera view finder on the code.",
+                                          "Wait for the camera to detect the code.",
+                                          "The app will display the scaned code."};
+  auto& table = *help->masterTableView;
+  ASSERT_EQ(table.numberOfRowsInSection(0), 5);
+  for (int r = 0; r < 5; ++r) {
+    SCOPED_TRACE(r);
+    auto cell = std::dynamic_pointer_cast<DetailTableViewCell>(table.cellForRowAtIndexPath({0, r}));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->lblCount->text, std::to_string(r + 1));
+    EXPECT_EQ(cell->lblDetail->text, steps[static_cast<std::size_t>(r)]);
+    EXPECT_EQ(cell->backgroundView()->backgroundColor, screen->rowColour(r));
+    EXPECT_EQ(cell->lblDetail->textColor, screen->rowTextColour(r));
+  }
+  EXPECT_GOLDEN(driver.tree(), "qr-help");
+  navigation->popViewController(false);
+  EXPECT_EQ(navigation->topViewController(), screen) << "back is the scanner tab";
+}
+
+TEST_F(QRScanner, HelpGoesToTheGridContainerWhenItTakesIt) {
+  auto screen = openTab();
+  ASSERT_TRUE(screen);
+  shell->grid = true;
+  ASSERT_TRUE(driver.tap("Help").ok);
+  platform::RunLoop::main().runUntilIdle();
+  ASSERT_EQ(shell->opened.size(), 1u);
+  EXPECT_TRUE(std::dynamic_pointer_cast<DetailTableViewContoller>(shell->opened[0]));
+  EXPECT_EQ(navigation->topViewController(), screen) << "not pushed as well";
+}
+
 }  // namespace
 }  // namespace zv
 
@@ -246,6 +301,18 @@ TEST_F(QRScanner, OnATabletTheScannerOpensInAPopoverThatTheButtonAlsoCloses) {
   EXPECT_FALSE(screen->popOverController->isPopoverVisible());
   EXPECT_EQ(storedHistory(), std::vector<std::string>{"tablet scan"});
   EXPECT_TRUE(std::dynamic_pointer_cast<WebViewController>(navigation->topViewController()));
+}
+
+TEST_F(QRScanner, OnATabletHelpUsesTheTabletInterfaceFile) {
+  platform::Device::setProfile(platform::DeviceProfile::tablet());
+  auto screen = openTab();
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(driver.tap("Help").ok);
+  auto help = std::dynamic_pointer_cast<DetailTableViewContoller>(navigation->topViewController());
+  ASSERT_TRUE(help);
+  EXPECT_EQ(help->layoutName, DetailTableViewContoller::kTabletInterfaceFile);
+  help->view();
+  EXPECT_EQ(help->masterTableView->numberOfRowsInSection(0), 5);
 }
 
 }  // namespace

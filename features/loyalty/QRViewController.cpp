@@ -7,6 +7,7 @@
 #include "framework/helpers/MyBase64Decoder.h"
 #include "framework/images/ImageDecoding.h"
 #include "framework/screens/AppShell.h"
+#include "framework/screens/DetailTableViewContoller.h"
 #include "framework/screens/TabScreenRegistry.h"
 #include "framework/screens/WebViewController.h"
 #include "framework/store/ObjectStore.h"
@@ -457,6 +458,13 @@ void QRViewController::commitEditingStyle(platform::TableView& tableView, platfo
   tableView.reloadData();
 }
 
-void QRViewController::moveToNextView() {}
+std::shared_ptr<DetailTableViewContoller> QRViewController::moveToNextView() {
+  return DetailTableViewContoller::openHelp(*this, *this,
+                                            {"Find a QR code for this app.", "Make sure you have good lighting.",
+                                             "Line up the camera view finder on the code.",
+                                             "Wait for the camera to detect the code.",
+                                             // Spelt as the strings bundle has it.
+                                             "The app will display the scaned code."});
+}
 
 }  // namespace zv

@@ -26,6 +26,8 @@
 
 namespace zv {
 
+class DetailTableViewContoller;
+
 class QRViewController : public AMDetailViewController,
                          public RowColours,
                          public AsyncImageViewDelegate,
@@ -78,7 +80,8 @@ class QRViewController : public AMDetailViewController,
   void hideMusicBar();
   void reloadDatabaseRecordsForQRCoupons();
   void editTable();
-  void moveToNextView();
+  // The numbered help list of scanning.
+  std::shared_ptr<DetailTableViewContoller> moveToNextView();
   // Opens a scanned or listed text in the in-app web view.
   void openText(const std::string& text);
 

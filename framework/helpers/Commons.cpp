@@ -111,6 +111,15 @@ void Commons::setTitleTextColor(platform::ViewController& screen, std::optional<
   label->text = screen.title();
 }
 
+void Commons::setTitleTextColorLike(platform::ViewController& screen, platform::ViewController& source) {
+  std::optional<platform::Color> textColor, shadowColor;
+  if (auto own = std::dynamic_pointer_cast<platform::Label>(source.navigationItem()->titleView)) {
+    textColor = own->textColor;
+    shadowColor = own->shadowColor;
+  }
+  setTitleTextColor(screen, textColor, shadowColor);
+}
+
 void Commons::queueOnLowPriority(std::shared_ptr<AMRemoteImageOperation> operation) {
   auto queue = ImageQueues::lowPriorityQueue();
   if (!queue) {

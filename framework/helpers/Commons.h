@@ -47,6 +47,9 @@ class Commons {
   // current title; later title changes do not reach it.
   static void setTitleTextColor(platform::ViewController& screen, std::optional<platform::Color> textColor,
                                 std::optional<platform::Color> shadowColor);
+  // The same label in the text and shadow colour of source's own title label
+  // (the defaults when source has none).
+  static void setTitleTextColorLike(platform::ViewController& screen, platform::ViewController& source);
 
   // Downloads url on the low-priority queue; target->imageLoaded(result)
   // follows on the main thread.

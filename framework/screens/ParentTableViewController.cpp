@@ -66,12 +66,7 @@ std::shared_ptr<platform::View> ParentTableViewController::viewForHeaderInSectio
 
 void ParentTableViewController::setTitleTextColor(platform::ViewController& target, std::optional<platform::Color>,
                                                   std::optional<platform::Color>) {
-  std::optional<platform::Color> textColor, shadowColor;
-  if (auto own = std::dynamic_pointer_cast<platform::Label>(navigationItem()->titleView)) {
-    textColor = own->textColor;
-    shadowColor = own->shadowColor;
-  }
-  Commons::setTitleTextColor(target, textColor, shadowColor);
+  Commons::setTitleTextColorLike(target, *this);
 }
 
 void ParentTableViewController::btnTellFriend() {

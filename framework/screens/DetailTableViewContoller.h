@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/screens/RowColours.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
@@ -41,6 +42,18 @@ class DetailTableViewContoller : public platform::ViewController,
   // The device's interface file.
   DetailTableViewContoller();
   static std::shared_ptr<platform::View> loadInterfaceFile(platform::Responder& owner);
+  // The list's and its row's interface files; every feature that opens the
+  // list calls it from its screen registration.
+  static void registerInterfaceFiles();
+
+  // What a help or info button does: the steps (English, looked up in the
+  // strings bundle here) numbered from "1", in the opener's row colours,
+  // titled "Help" with a title label in the opener's own title style, offered
+  // to the grid container and pushed on the opener's navigation controller
+  // when the container leaves it to the opener.
+  static std::shared_ptr<DetailTableViewContoller> openHelp(platform::ViewController& opener,
+                                                            const RowColours& colours,
+                                                            const std::vector<std::string>& steps);
 
   // The step texts, and the numbers shown beside them index for index; a
   // text without a number shows none.

@@ -1,5 +1,8 @@
-#include "features/coupons/DetailTableViewContoller.h"
+#include "framework/screens/DetailTableViewContoller.h"
 
+#include "framework/content/StringsBundle.h"
+#include "framework/helpers/Commons.h"
+#include "framework/screens/ListRows.h"
 #include "platform/ui/LayoutRegistry.h"
 #include "platform/ui/Screen.h"
 
@@ -44,6 +47,31 @@ std::shared_ptr<platform::View> DetailTableViewContoller::loadInterfaceFile(plat
   root->addSubview(table);
   if (auto* screen = dynamic_cast<DetailTableViewContoller*>(&owner)) screen->masterTableView = table;
   return root;
+}
+
+void DetailTableViewContoller::registerInterfaceFiles() {
+  auto& layouts = platform::LayoutRegistry::shared();
+  layouts.add(DetailTableViewCell::kInterfaceFile, DetailTableViewCell::loadInterfaceFile);
+  layouts.add(kInterfaceFile, loadInterfaceFile);
+  layouts.add(kTabletInterfaceFile, loadInterfaceFile);
+}
+
+std::shared_ptr<DetailTableViewContoller> DetailTableViewContoller::openHelp(platform::ViewController& opener,
+                                                                             const RowColours& colours,
+                                                                             const std::vector<std::string>& steps) {
+  auto help = std::make_shared<DetailTableViewContoller>();
+  for (const auto& step : steps) {
+    help->masterData.push_back(localizedString(step));
+    help->masterDataCounter.push_back(std::to_string(help->masterData.size()));
+  }
+  help->oddRowTextColour = colours.oddRowTextColour;
+  help->evenRowTextColour = colours.evenRowTextColour;
+  help->oddRowColour = colours.oddRowColour;
+  help->evenRowColour = colours.evenRowColour;
+  help->setTitle(localizedString("Help"));
+  Commons::setTitleTextColorLike(*help, opener);
+  listings::openScreen(opener, help);
+  return help;
 }
 
 void DetailTableViewContoller::viewDidLoad() {
