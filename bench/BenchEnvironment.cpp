@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "framework/content/AMCache.h"
 #include "framework/screens/AppShell.h"
 #include "framework/store/ObjectStore.h"
 #include "platform/foundation/AppFolders.h"
@@ -48,6 +49,8 @@ void BenchEnvironment::setUp() {
 }
 
 void BenchEnvironment::freshRound() {
+  // Queued cache writes land in the round they belong to, not in a removed folder.
+  zv::AMCache::waitForWrites();
   zv::setAppDelegate(nullptr);
   zv::ObjectStore::objectStore().reset();
   platform::RunLoop::main().reset(std::make_shared<platform::ManualClock>());

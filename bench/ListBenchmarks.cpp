@@ -44,6 +44,7 @@ std::string storeFeed(int rows) {
   zv::ContentRequest::setBaseAddress("http://127.0.0.1:1");
   const std::string url = zv::ContentRequest::feedURL("bench" + std::to_string(rows), zv::ContentRequest::standardArgs(9));
   zv::AMCache::writeDataToCacheUsingString(url, feedOf(rows));
+  zv::AMCache::waitForWrites();
   return url;
 }
 
@@ -70,6 +71,8 @@ std::string storeMessages(int rows) {
   probe->tab_id = 12;
   const std::string url = probe->messagesFeedURL();
   zv::AMCache::writeDataToCacheUsingString(url, messagesOf(rows));
+  // On disk before the clock starts: the screen reads the file, as after a restart.
+  zv::AMCache::waitForWrites();
   return url;
 }
 
@@ -135,6 +138,7 @@ void ScrollSections(benchmark::State& state, int sections) {
   const std::string url = zv::ContentRequest::feedURL("sections" + std::to_string(sections),
                                                       zv::ContentRequest::standardArgs(9));
   zv::AMCache::writeDataToCacheUsingString(url, list.dump());
+  zv::AMCache::waitForWrites();
   auto screen = std::make_shared<BenchListScreen>(url);
   screen->useSections = true;
   screen->view()->layoutIfNeeded();

@@ -18,6 +18,7 @@
 #include "bench/BenchListScreen.h"
 #include "bench/ScenarioTimer.h"
 #include "cmd/zembravaru/FeatureScreens.h"
+#include "framework/screens/AMDetailViewController.h"
 #include "framework/screens/AMMasterViewController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
@@ -57,14 +58,17 @@ std::optional<platform::Data> fetch(const std::string& url) {
   return std::move(reply.data);
 }
 
-// The first tab's list screen once its rows are on screen, or null.
-std::shared_ptr<zv::AMMasterViewController> firstTabRows(const std::shared_ptr<zv::RootViewController>& root) {
-  if (!root || !root->tabBarController) return nullptr;
+// Whether the first tab shows its content: a list its rows, a detail screen
+// (the demo's home) its loaded reply.
+bool firstTabShown(const std::shared_ptr<zv::RootViewController>& root) {
+  if (!root || !root->tabBarController) return false;
   auto shown = root->tabBarController->selectedViewController();
   if (auto nav = std::dynamic_pointer_cast<platform::NavigationController>(shown)) shown = nav->topViewController();
-  auto list = std::dynamic_pointer_cast<zv::AMMasterViewController>(shown);
-  if (!list || !list->masterTableView || list->masterTableView->visibleCells().empty()) return nullptr;
-  return list;
+  if (auto list = std::dynamic_pointer_cast<zv::AMMasterViewController>(shown))
+    return list->masterTableView && !list->masterTableView->visibleCells().empty();
+  if (auto detail = std::dynamic_pointer_cast<zv::AMDetailViewController>(shown))
+    return detail->hasFinishedLoading && detail->isViewLoaded() && !detail->detailData.is_null();
+  return false;
 }
 
 // From launch to the first tab's rows on screen: the splash's wait and fade
@@ -79,7 +83,7 @@ bool coldStart() {
   if (!loop.runUntil([&] { return !root->isLoading(); }, BenchEnvironment::kPatience)) return false;
   loop.runUntilIdle();
   loop.advance(platform::Duration(1.0));
-  return loop.runUntil([&] { return firstTabRows(root) != nullptr; }, BenchEnvironment::kPatience);
+  return loop.runUntil([&] { return firstTabShown(root); }, BenchEnvironment::kPatience);
 }
 
 // What a cold start asked the server for, in order, as addresses.
@@ -146,6 +150,7 @@ std::string storeImageList() {
   for (int i = 0; i < kImages; ++i) rows.push_back({{"id", std::to_string(i)}, {"title", "Photo"}, {"thumb", imageURL(i)}});
   const std::string url = zv::ContentRequest::feedURL("photos", zv::ContentRequest::standardArgs(9));
   zv::AMCache::writeDataToCacheUsingString(url, rows.dump());
+  zv::AMCache::waitForWrites();
   return url;
 }
 
@@ -186,7 +191,7 @@ void idleCpu() {
   auto app = zv::ZembraVaruAppDelegate::create();
   app->didFinishLaunchingWithOptions();
   auto root = app->root();
-  if (!loop.runUntil([&] { return firstTabRows(root) != nullptr; }, BenchEnvironment::kPatience))
+  if (!loop.runUntil([&] { return firstTabShown(root); }, BenchEnvironment::kPatience))
     BenchEnvironment::fail("the app did not show its first tab on the real clock");
   loop.runFor(platform::Duration(2.0));  // what the first screen starts settles
   constexpr double kSeconds = 3;
@@ -224,7 +229,7 @@ int main(int argc, char** argv) {
   // One cold start names the replies the bare fetch takes.
   firstLaunch();
   server.clearLog();
-  if (!coldStart()) BenchEnvironment::fail("the cold start did not reach the first tab's rows");
+  if (!coldStart()) BenchEnvironment::fail("the cold start did not reach the first tab's content");
   for (const auto& r : server.requests())
     if (r.method == "GET") coldStartRequests.push_back(addressOf(r, server));
 

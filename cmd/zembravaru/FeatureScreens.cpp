@@ -6,6 +6,7 @@
 #include "features/info/InfoScreens.h"
 #include "features/listings/ListingsScreens.h"
 #include "features/loyalty/LoyaltyScreens.h"
+#include "features/places/PlacesScreens.h"
 #include "features/tools/ToolsScreens.h"
 
 void registerFeatureScreens() {
@@ -16,4 +17,5 @@ void registerFeatureScreens() {
   zv::ToolsScreens::registerScreens();
   zv::CouponScreens::registerScreens();
   zv::LoyaltyScreens::registerScreens();
+  zv::PlacesScreens::registerScreens();
 }

@@ -1,5 +1,7 @@
 #include "features/contact/CallUsViewController.h"
 
+#include "framework/helpers/DeviceLinks.h"
+
 #include "framework/content/StringsBundle.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/system/Application.h"
@@ -15,12 +17,7 @@ std::string CallUsViewController::callUsFeedURL() const {
 }
 
 std::string CallUsViewController::telephoneURL(const std::string& phone) {
-  // Only what a dialler takes: letters, slashes or a query in a number
-  // would otherwise turn the link into something else.
-  std::string dial;
-  for (char c : phone)
-    if ((c >= '0' && c <= '9') || c == '+' || c == '*' || c == '#' || c == ',' || c == ';') dial += c;
-  return dial.empty() ? "" : "tel://" + dial;
+  return telephoneLink(phone).value_or("");
 }
 
 void CallUsViewController::viewDidLoad() {

@@ -232,6 +232,7 @@ TEST_F(TellFriendTab, TheBusinesssKeysStayOutOfTheLogAndItsCachedReplyIsTheUsers
     EXPECT_EQ(line.find("Xyz"), std::string::npos) << line;
     EXPECT_EQ(line.find(kBuildSecret), std::string::npos) << line;
   }
+  AMCache::waitForWrites();  // cache files land from a background queue
   auto cached = AMCache::getCacheFilePath(screen->detailURL());
   ASSERT_TRUE(std::filesystem::exists(cached));
   struct stat info {};

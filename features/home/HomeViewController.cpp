@@ -6,6 +6,7 @@
 
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/Commons.h"
+#include "framework/helpers/DeviceLinks.h"
 #include "framework/helpers/HtmlEscape.h"
 #include "framework/helpers/MyBase64Decoder.h"
 #include "framework/images/ImageDecoding.h"
@@ -50,24 +51,6 @@ std::string text(const Value& dict, const char* key) {
   if (v->is_string()) return v->get<std::string>();
   if (v->is_number_integer() || v->is_number_unsigned()) return std::to_string(v->get<long long>());
   return v->dump();
-}
-
-// A coordinate sent as a number or as the text of one; nothing else counts.
-std::optional<double> coordinate(const Value& v) {
-  if (v.is_number()) return v.get<double>();
-  if (!v.is_string()) return std::nullopt;
-  const std::string& s = v.get_ref<const std::string&>();
-  if (s.empty() || std::isspace(static_cast<unsigned char>(s.front()))) return std::nullopt;
-  char* end = nullptr;
-  double d = std::strtod(s.c_str(), &end);
-  if (end != s.c_str() + s.size() || !std::isfinite(d)) return std::nullopt;
-  return d;
-}
-
-std::string number(double d) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.10g", d);
-  return buf;
 }
 
 // Ease-out with an overshoot: passes its end a little, then settles.
@@ -123,11 +106,6 @@ void HomeViewController::registerInterfaceFiles() {
   auto& registry = platform::LayoutRegistry::shared();
   registry.add(kPhoneInterfaceFile, [](platform::Responder& o) { return buildHome(o, Rect(0, 0, 320, 411)); });
   registry.add(kPadInterfaceFile, [](platform::Responder& o) { return buildHome(o, Rect(0, 0, 768, 955)); });
-}
-
-std::string& HomeViewController::mapsAddress() {
-  static std::string address = "https://maps.example.org/";
-  return address;
 }
 
 HomeViewController::~HomeViewController() {
@@ -548,23 +526,6 @@ void HomeViewController::finishedLoadingAnImageWithImageSize(AsyncImageView& loa
 }
 
 // --- the buttons
-
-std::optional<std::string> HomeViewController::telephoneLink(const std::string& number) {
-  std::string dial;
-  for (char c : number)
-    if ((c >= '0' && c <= '9') || c == '+' || c == '*' || c == '#' || c == ',' || c == ';') dial += c;
-  if (dial.empty()) return std::nullopt;
-  return "tel://" + dial;
-}
-
-std::optional<std::string> HomeViewController::directionsLink(float fromLatitude, float fromLongitude,
-                                                              const Value& latitude, const Value& longitude) {
-  auto lat = coordinate(latitude), lon = coordinate(longitude);
-  if (!lat || !lon) return std::nullopt;
-  char from[80];
-  std::snprintf(from, sizeof from, "%f,%f", static_cast<double>(fromLatitude), static_cast<double>(fromLongitude));
-  return mapsAddress() + "maps?saddr=" + from + "&daddr=" + number(*lat) + "," + number(*lon);
-}
 
 void HomeViewController::dial(const std::string& number) {
   if (auto link = telephoneLink(number)) platform::Application::shared().openURL(*link);

@@ -45,8 +45,6 @@ class HomeViewController : public ParentDetailSharingViewController,
 
   // The interface files of both devices, once per process.
   static void registerInterfaceFiles();
-  // The system maps service's address, under which "maps?saddr=..." goes.
-  static std::string& mapsAddress();
 
   int tab_id = 0;
   bool btn_CallEnabled = false;
@@ -103,12 +101,6 @@ class HomeViewController : public ParentDetailSharingViewController,
   static platform::Rect tileFrame(std::size_t index, bool pad);
   // The side a tile at position index flies in from.
   static int animationDirectionForIndex(std::size_t index);
-  // "tel://" with only the number's dial characters; nothing when none remain.
-  static std::optional<std::string> telephoneLink(const std::string& number);
-  // The maps link from the user's position to a destination given as
-  // numbers or texts; nothing when a destination coordinate is no number.
-  static std::optional<std::string> directionsLink(float fromLatitude, float fromLongitude,
-                                                   const platform::Value& latitude, const platform::Value& longitude);
 
  private:
   void layOutButtons();

@@ -4,6 +4,7 @@
 
 #include "features/home/RepaymentViewController.h"
 #include "features/home/testing/HomeTabs.h"
+#include "framework/helpers/DeviceLinks.h"
 #include "framework/social/SocialSettings.h"
 #include "framework/testing/PaintedImage.h"
 #include "platform/services/location/LocationSource.h"
@@ -299,7 +300,7 @@ TEST_F(HomeTab, CallUsDialsOnlyTheNumbersDialCharacters) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.telephone);
-    EXPECT_EQ(HomeViewController::telephoneLink(c.telephone), c.link);
+    EXPECT_EQ(telephoneLink(c.telephone), c.link);
   }
   auto home = openHome(homeTab("YES", "NO", "NO"), Value{{"telephone", "+44 1632 960123"}});
   ASSERT_TRUE(home);
@@ -353,11 +354,11 @@ TEST_F(HomeTab, DirectionsWaitForAFreshPositionAndTakeOnlyNumbersForTheDestinati
   ASSERT_TRUE(driver.tap("Directions"));
   ASSERT_EQ(platform::Application::shared().openedUrls().size(), 1u);
   EXPECT_EQ(platform::Application::shared().openedUrls()[0].url,
-            HomeViewController::mapsAddress() + "maps?saddr=53.599998,-1.250000&daddr=53.8,-1.55");
+            mapsServiceAddress() + "maps?saddr=53.599998,-1.250000&daddr=53.8,-1.55");
 
-  EXPECT_EQ(HomeViewController::directionsLink(1, 2, Value("53.8&q=evil"), Value(1)), std::nullopt);
-  EXPECT_EQ(HomeViewController::directionsLink(1, 2, Value(nullptr), Value(1)), std::nullopt);
-  EXPECT_EQ(HomeViewController::directionsLink(1, 2, Value(" 5"), Value(1)), std::nullopt);
+  EXPECT_EQ(directionsLink(1, 2, Value("53.8&q=evil"), Value(1)), std::nullopt);
+  EXPECT_EQ(directionsLink(1, 2, Value(nullptr), Value(1)), std::nullopt);
+  EXPECT_EQ(directionsLink(1, 2, Value(" 5"), Value(1)), std::nullopt);
 }
 
 // --- Tell Friend

@@ -1,6 +1,6 @@
 #include "features/listings/EventDetailViewController.h"
 
-#include "features/listings/ListRows.h"
+#include "framework/screens/ListRows.h"
 #include "framework/content/ContentRequest.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/screens/AppShell.h"

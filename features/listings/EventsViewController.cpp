@@ -2,7 +2,7 @@
 
 #include "features/listings/EventDetailViewController.h"
 #include "features/listings/EventTableCell.h"
-#include "features/listings/ListRows.h"
+#include "framework/screens/ListRows.h"
 #include "framework/content/ContentRequest.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Screen.h"

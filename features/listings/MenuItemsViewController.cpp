@@ -1,6 +1,6 @@
 #include "features/listings/MenuItemsViewController.h"
 
-#include "features/listings/ListRows.h"
+#include "framework/screens/ListRows.h"
 #include "features/listings/MenuItemDetailViewController.h"
 #include "features/listings/MenuItemsTableCell.h"
 #include "framework/content/ContentRequest.h"

@@ -1,6 +1,6 @@
 #include "features/listings/MenuViewController.h"
 
-#include "features/listings/ListRows.h"
+#include "framework/screens/ListRows.h"
 #include "features/listings/MenuItemsViewController.h"
 #include "features/listings/MenuTableCell.h"
 #include "framework/content/ContentRequest.h"

@@ -1,6 +1,6 @@
 #include "features/listings/RSSFeedViewController.h"
 
-#include "features/listings/ListRows.h"
+#include "framework/screens/ListRows.h"
 #include "features/listings/RSSDetailViewController.h"
 #include "features/listings/RSSTableCell.h"
 #include "framework/content/ContentRequest.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "features/listings/ListRows.h"
+#include "framework/screens/ListRows.h"
 #include "framework/content/AMCache.h"
 #include "framework/content/ContentRequest.h"
 #include "framework/screens/StandardTableCell.h"

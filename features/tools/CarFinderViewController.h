@@ -14,6 +14,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/services/compose/MailComposeViewController.h"
 #include "platform/services/location/MapView.h"
+#include "platform/services/location/MapsService.h"
 #include "platform/services/media/ImagePickerController.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
@@ -41,7 +42,7 @@ class CarFinderViewController : public AMDetailViewController,
   static constexpr double kSpanDegrees = 0.01;
   static constexpr double kPanelFlipSeconds = 0.7;
   // The system maps service, under which "maps?..." goes.
-  static constexpr const char* kMapsAddress = "https://maps.example.org/";
+  static inline const char* const kMapsAddress = platform::kMapsServiceBase;
 
   CarFinderViewController() = default;
   ~CarFinderViewController() override;

@@ -1,4 +1,4 @@
-#include "features/listings/ListRows.h"
+#include "framework/screens/ListRows.h"
 
 #include <map>
 
@@ -57,10 +57,10 @@ const platform::Value* rowAt(const AMMasterViewController& list, platform::Index
   return &section[static_cast<std::size_t>(indexPath.row)];
 }
 
-std::shared_ptr<platform::Image> buttonTinted(const std::string& resource) {
+std::shared_ptr<platform::Image> buttonTinted(const std::string& resource, const std::string& colourName) {
   // Main thread only, as every caller fills views; one decode per picture and colour.
   static std::map<std::pair<std::string, std::string>, std::shared_ptr<platform::Image>> made;
-  auto colour = ObjectStore::objectStore().get<platform::Color>("ButtonBgColor");
+  auto colour = ObjectStore::objectStore().get<platform::Color>(colourName);
   auto key = std::make_pair(resource, std::to_string(colour.r) + "," + std::to_string(colour.g) + "," +
                                           std::to_string(colour.b) + "," + std::to_string(colour.a));
   if (auto it = made.find(key); it != made.end()) return it->second;

@@ -1,4 +1,4 @@
-// What the list tabs of this folder do alike: the feed background (a
+// What the list screens of the tabs do alike: the feed background (a
 // picture named by the first row, loaded behind the table), translucent
 // rows over it, opening a screen from a list (offered to the grid
 // container first) and opening a row by itself half a second after it
@@ -43,8 +43,9 @@ inline platform::Color rowColour(const AMMasterViewController& list, platform::I
 const platform::Value* rowAt(const AMMasterViewController& list, platform::IndexPath indexPath);
 
 // The application's resource picture (file name) tinted with the object
-// store's ButtonBgColor; as it stands while no colour is stored. Read once.
-std::shared_ptr<platform::Image> buttonTinted(const std::string& resource);
+// store's colour of that name; as it stands while no colour is stored. Read once.
+std::shared_ptr<platform::Image> buttonTinted(const std::string& resource,
+                                              const std::string& colourName = "ButtonBgColor");
 
 // Offers screen to the grid container with from's frame; pushes it on
 // from's navigation controller, animated, when the container leaves it.

@@ -1,0 +1,40 @@
+// The locations of the business, one row each with its city and street,
+// pulled to refresh; a tap opens the location's screen. A tab descriptor's
+// item_id opens one location by itself, once.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "framework/images/AsyncImageView.h"
+#include "framework/screens/PullToRefreshTableViewController.h"
+
+namespace zv {
+
+class LocationListViewController : public PullToRefreshTableViewController, public AsyncImageViewDelegate {
+ public:
+  ZV_CLASS_NAME(LocationListViewController, PullToRefreshTableViewController)
+  static constexpr double kRowHeight = 50;
+
+  LocationListViewController() = default;
+  ~LocationListViewController() override;
+
+  int tab_id = 0;
+  std::shared_ptr<AsyncImageView> backgroundImageView;
+
+  std::string locationsFeedURL() const;
+
+  void viewDidLoad() override;
+  void viewDidUnload() override;
+  bool shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) override;
+  void populateCell(const std::shared_ptr<platform::TableViewCell>& cell, const platform::Value& item,
+                    platform::IndexPath indexPath) override;
+  void showRefreshButton() override;
+  void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
+  // Opens the location of the row at indexPath.
+  void openLocation(platform::IndexPath indexPath);
+
+  void finishedLoadingAnImage(AsyncImageView& view) override;
+  void finishedLoadingAnImageWithImageSize(AsyncImageView&, platform::Size) override {}
+};
+
+}  // namespace zv

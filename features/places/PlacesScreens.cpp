@@ -1,0 +1,65 @@
+#include "features/places/PlacesScreens.h"
+
+#include "features/places/AroundUsDetailView.h"
+#include "features/places/AroundUsListViewController.h"
+#include "features/places/AroundUsViewController.h"
+#include "features/places/InfoDetailViewController.h"
+#include "features/places/InfoItemsViewController.h"
+#include "features/places/InfoSectionViewController.h"
+#include "features/places/LocationListViewController.h"
+#include "features/places/LocationTableCell.h"
+#include "features/places/LocationViewController.h"
+#include "features/places/MapViewController.h"
+#include "framework/screens/StandardTableCell.h"
+#include "framework/screens/TabScreenRegistry.h"
+#include "platform/ui/LayoutRegistry.h"
+
+namespace zv {
+
+void PlacesScreens::registerScreens() {
+  using Tab = TabScreenRegistry::Tab;
+  TabScreenRegistry::add<InfoSectionViewController>(
+      "InfoSectionViewController", "PullToRefreshTableViewController",
+      [](InfoSectionViewController& screen, const Tab& tab) {
+        screen.tab_id = static_cast<int>(tab.tab_id());
+        screen.cat_id = static_cast<int>(tab.cat_id());
+        screen.item_id = static_cast<int>(tab.item_id());
+      });
+  TabScreenRegistry::add<InfoItemsViewController>(
+      "InfoItemsViewController", "PullToRefreshTableViewController", [](InfoItemsViewController& screen, const Tab& tab) {
+        screen.sectionID = static_cast<int>(tab.section_id());
+        screen.tab_id = static_cast<int>(tab.tab_id());
+        screen.item_id = static_cast<int>(tab.item_id());
+      });
+  TabScreenRegistry::add<InfoDetailViewController>(
+      "InfoDetailViewController", "AMDetailViewController", [](InfoDetailViewController& screen, const Tab& tab) {
+        screen.itemID = static_cast<int>(tab.item_id());
+        screen.tab_id = static_cast<int>(tab.tab_id());
+      });
+  TabScreenRegistry::add<LocationListViewController>(
+      "LocationListViewController", "PullToRefreshTableViewController",
+      [](LocationListViewController& screen, const Tab& tab) {
+        screen.tab_id = static_cast<int>(tab.tab_id());
+        screen.item_id = static_cast<int>(tab.item_id());
+      });
+  TabScreenRegistry::add<LocationViewController>(
+      "LocationViewController", "AMDetailViewController",
+      [](LocationViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
+
+  TabScreenRegistry::add<AroundUsViewController>(
+      "AroundUsViewController", "AMDetailViewController",
+      [](AroundUsViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
+
+  auto& layouts = platform::LayoutRegistry::shared();
+  layouts.add(AroundUsViewController::kInterfaceFile, AroundUsViewController::loadInterfaceFile);
+  layouts.add(AroundUsListViewController::kInterfaceFile, AroundUsListViewController::loadInterfaceFile);
+  layouts.add(AroundUsCellView::kInterfaceFile, AroundUsCellView::loadInterfaceFile);
+  layouts.add(AroundUsDetailView::kInterfaceFile, AroundUsDetailView::loadInterfaceFile);
+  layouts.add(LocationTableCell::kInterfaceFile, LocationTableCell::loadInterfaceFile);
+  layouts.add(InfoDetailViewController::kInterfaceFile, InfoDetailViewController::loadInterfaceFile);
+  layouts.add(MapViewController::kInterfaceFile, MapViewController::loadInterfaceFile);
+  LocationViewController::registerInterfaceFiles();
+  StandardTableCell::registerInterfaceFile();
+}
+
+}  // namespace zv
