@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <utility>
 
 #include "app/MoreTableCellViewiPad.h"
 #include "app/MoreTableViewControlleriPad.h"
@@ -27,6 +28,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "server/Fault.h"
+#include "testing/Golden.h"
 
 namespace zv {
 namespace {
@@ -38,9 +40,16 @@ using zvtest::LaunchedApp;
 
 // A plain tab screen; the stand-in below takes the mailing-list class's
 // name, which no feature has registered yet.
+// It notes the appearance calls it hears.
 struct TabPage : platform::ViewController {
   ZV_CLASS_NAME(TabPage, ViewController)
   long long tab_id = 0;
+  std::vector<std::string> heard;
+  void viewWillAppear(bool) override { heard.push_back("willAppear"); }
+  void viewDidAppear(bool) override { heard.push_back("didAppear"); }
+  void viewWillDisappear(bool) override { heard.push_back("willDisappear"); }
+  void viewDidDisappear(bool) override { heard.push_back("didDisappear"); }
+  std::vector<std::string> take() { return std::exchange(heard, {}); }
 };
 struct MailingListStandIn : platform::ViewController {
   ZV_CLASS_NAME(MailingListStandIn, ViewController)
@@ -181,6 +190,46 @@ TEST_F(TabBarLayout, PhoneShowsFourTabsAndMoreListsTheRestInAlternatingColours) 
   EXPECT_EQ(app.driver.findText("Edit"), nullptr);
   ASSERT_TRUE(app.driver.tap("Tab 6"));
   EXPECT_NE(app.driver.findText("Share"), nullptr);
+}
+
+TEST_F(TabBarLayout, AScreenOpenedFromThePhoneMoreListHearsEachReturn) {
+  Business app;
+  app.useTabs(6);
+  app.start();
+  ASSERT_TRUE(app.driver.tap("More"));
+  ASSERT_TRUE(app.driver.tap("Tab 6"));
+  auto more = app.root->tabBarController->moreNavigationController();
+  auto shown = std::dynamic_pointer_cast<TabPage>(more->topViewController());
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->take(), (std::vector<std::string>{"willAppear", "didAppear"}));
+  const std::vector<std::string> hidden{"willDisappear", "didDisappear"};
+  const std::vector<std::string> back{"willAppear", "didAppear"};
+
+  // A modal from the screen (as a scanner is), then from the root (as an
+  // ad's page is), then from the screen again.
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    std::shared_ptr<platform::ViewController> presenter = shown;
+    if (i == 1) presenter = app.root;
+    auto modal = std::make_shared<platform::ViewController>();
+    presenter->presentModalViewController(modal, true);
+    EXPECT_EQ(shown->take(), hidden);
+    modal->dismissModalViewController(true);
+    EXPECT_EQ(shown->take(), back);
+    EXPECT_NE(app.driver.findText("Tab 6"), nullptr);
+  }
+
+  // A page pushed after the modal went, and the back button.
+  auto page = std::make_shared<platform::ViewController>();
+  page->setTitle("Scanned");
+  shown->navigationController()->pushViewController(page, true);
+  EXPECT_EQ(shown->take(), hidden);
+  EXPECT_TRUE(page->isAppeared());
+  ASSERT_TRUE(app.driver.goBack());
+  EXPECT_EQ(shown->take(), back);
+  EXPECT_TRUE(shown->isAppeared());
+  app.driver.window()->layoutIfNeeded();
+  EXPECT_GOLDEN(app.driver.tree(), "more-screen-after-modal-and-pop");
 }
 
 TEST_F(TabBarLayout, RowsAlternateUnlessBothRowColoursAreTheSameText) {

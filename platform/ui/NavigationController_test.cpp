@@ -164,6 +164,22 @@ TEST(ViewController, ModalScreenCoversItsPresenterUntilDismissed) {
   EXPECT_NE(driver.findText("A"), nullptr);
 }
 
+TEST(ViewController, DismissingUnderAModalChainShowsOnlyTheTopLeavingAndThePresenterReturning) {
+  Shown s("A");
+  auto first = recording("M1", s.log);
+  auto second = recording("M2", s.log);
+  s.nav->presentModalViewController(first, false);
+  first->presentModalViewController(second, false);
+  s.take();
+  // M1 is hidden under M2: it neither shows again nor leaves a second time.
+  s.nav->dismissModalViewController(true);
+  EXPECT_EQ(s.take(), (Log{"M2.viewWillDisappear", "A.viewWillAppear", "M2.viewDidDisappear", "A.viewDidAppear"}));
+  EXPECT_EQ(first->presentingViewController(), nullptr);
+  EXPECT_EQ(second->presentingViewController(), nullptr);
+  EXPECT_TRUE(s.nav->isAppeared());
+  EXPECT_FALSE(first->isAppeared());
+}
+
 TEST(NavigationController, ScreensOutliveAClosedStackWithoutALinkToIt) {
   auto log = std::make_shared<Log>();
   auto screen = recording("Kept", log);

@@ -149,3 +149,72 @@ TEST(TabBarController, PushedScreenMayHideTheTabBar) {
   EXPECT_TRUE(tabs->tabBar()->hidden);
   EXPECT_EQ(nav->view()->frame().height(), 460);
 }
+
+namespace {
+
+// The tab bar as an application's root screen holds it: its view on the
+// root's, hearing the root's appearance.
+class HoldingRoot : public ViewController {
+ public:
+  std::shared_ptr<TabBarController> tabs;
+  std::vector<std::shared_ptr<ViewController>> visibleChildren() const override { return {tabs}; }
+};
+
+}  // namespace
+
+TEST(TabBarController, AScreenUnderMoreHearsEachReturnAfterModalsAndPops) {
+  for (bool held : {false, true}) {
+    SCOPED_TRACE(held ? "tab bar inside a root screen" : "tab bar as the window's root");
+    Tabs t(7);
+    std::shared_ptr<ViewController> root = t.tabs;
+    if (held) {
+      auto holder = std::make_shared<HoldingRoot>();
+      holder->tabs = t.tabs;
+      t.tabs->view()->setFrame(holder->view()->bounds());
+      holder->view()->addSubview(t.tabs->view());
+      t.window->setRootViewController(holder);
+      root = holder;
+    }
+    Driver driver;
+    ASSERT_TRUE(driver.tap("More"));
+    ASSERT_TRUE(driver.tap("Tab6"));
+    auto screen = t.screens[5];
+    ASSERT_TRUE(screen->isAppeared());
+    t.log->clear();
+    auto take = [&] {
+      Log out = *t.log;
+      t.log->clear();
+      return out;
+    };
+
+    // A modal from the screen, twice: each showing and each return is heard once.
+    for (std::string name : {"Scan1", "Scan2"}) {
+      auto modal = recording(name, t.log);
+      screen->presentModalViewController(modal, true);
+      EXPECT_EQ(take(), (Log{name + ".viewDidLoad", "Tab6.viewWillDisappear", name + ".viewWillAppear",
+                             "Tab6.viewDidDisappear", name + ".viewDidAppear"}));
+      modal->dismissModalViewController(false);
+      EXPECT_EQ(take(), (Log{name + ".viewWillDisappear", "Tab6.viewWillAppear", name + ".viewDidDisappear",
+                             "Tab6.viewDidAppear"}));
+      EXPECT_TRUE(screen->isAppeared());
+    }
+
+    // A page pushed on the More stack and popped by the back button.
+    screen->navigationController()->pushViewController(recording("Page", t.log), true);
+    EXPECT_EQ(take(), (Log{"Page.viewDidLoad", "Tab6.viewWillDisappear", "Page.viewWillAppear",
+                           "Tab6.viewDidDisappear", "Page.viewDidAppear"}));
+    ASSERT_TRUE(driver.goBack());
+    EXPECT_EQ(take(), (Log{"Page.viewWillDisappear", "Tab6.viewWillAppear", "Page.viewDidDisappear",
+                           "Tab6.viewDidAppear"}));
+
+    // A modal from the root screen covers the screen as well.
+    auto sheet = recording("Sheet", t.log);
+    root->presentModalViewController(sheet, false);
+    EXPECT_EQ(take(), (Log{"Sheet.viewDidLoad", "Tab6.viewWillDisappear", "Sheet.viewWillAppear",
+                           "Tab6.viewDidDisappear", "Sheet.viewDidAppear"}));
+    root->dismissModalViewController(false);
+    EXPECT_EQ(take(), (Log{"Sheet.viewWillDisappear", "Tab6.viewWillAppear", "Sheet.viewDidDisappear",
+                           "Tab6.viewDidAppear"}));
+    EXPECT_NE(driver.findText("Tab6"), nullptr);  // its bar shows again
+  }
+}

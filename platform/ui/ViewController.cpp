@@ -167,6 +167,10 @@ void ViewController::presentModalViewController(const std::shared_ptr<ViewContro
   bool onScreen = host->isAppeared();
   auto modalView = controller->view();
   modalView->setFrame(frame);
+  // Remembered for the dismissal: a presenter whose view lies inside another
+  // (a tab bar on the root's view) stays in place, so where its view is
+  // cannot tell whether it was hidden.
+  host->hiddenByModal_ = onScreen && covers;
   if (onScreen) {
     if (covers) host->beginAppearanceTransition(false, animated);
     controller->beginAppearanceTransition(true, animated);
@@ -184,26 +188,43 @@ void ViewController::dismissModalViewController(bool animated) {
     if (auto p = presenter_.lock()) p->dismissModalViewController(animated);
     return;
   }
+  removeModal(animated);
+}
+
+void ViewController::removeModal(bool animated) {
   auto keep = shared_from_this();
-  auto controller = modal_;
-  // Whatever the modal presents goes with it.
-  if (controller->modal_) controller->dismissModalViewController(false);
-  auto modalView = controller->view_;
-  auto window = modalView ? modalView->window() : nullptr;
-  bool onScreen = controller->isAppeared();
-  bool covered = view_ && !view_->superview();
-  if (onScreen) {
-    controller->beginAppearanceTransition(false, animated);
-    if (covered) beginAppearanceTransition(true, animated);
+  // Whatever the modal presents goes with it, unseen: only the screens of
+  // the chain that show are seen leaving, and only this one coming back.
+  std::vector<std::shared_ptr<ViewController>> chain;
+  for (auto c = modal_; c; c = c->modal_) chain.push_back(c);
+  std::vector<std::shared_ptr<ViewController>> leaving;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    if ((*it)->isAppeared()) leaving.push_back(*it);
+  bool returns = hiddenByModal_ && !leaving.empty();
+  // The lowest of the chain's views still on a window: this screen's view goes back below it.
+  std::shared_ptr<View> lowest;
+  for (auto& c : chain)
+    if (c->view_ && c->view_->window()) {
+      lowest = c->view_;
+      break;
+    }
+  auto window = lowest ? lowest->window() : nullptr;
+  bool viewRemoved = view_ && !view_->superview();
+
+  for (auto& c : leaving) c->beginAppearanceTransition(false, animated);
+  if (returns) beginAppearanceTransition(true, animated);
+  if (window && viewRemoved) window->insertSubviewBelow(view_, lowest.get());
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    auto& c = *it;
+    if (c->view_) c->view_->removeFromSuperview();
+    c->modal_.reset();
+    c->hiddenByModal_ = false;
+    c->presenter_.reset();
   }
-  if (window && covered && view_) window->insertSubviewBelow(view_, modalView.get());
-  if (modalView) modalView->removeFromSuperview();
   modal_.reset();
-  controller->presenter_.reset();
-  if (onScreen) {
-    controller->endAppearanceTransition();
-    if (covered) endAppearanceTransition();
-  }
+  hiddenByModal_ = false;
+  for (auto& c : leaving) c->endAppearanceTransition();
+  if (returns) endAppearanceTransition();
 }
 
 }  // namespace platform

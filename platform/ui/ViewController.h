@@ -107,6 +107,10 @@ class ViewController : public Responder {
   virtual Rect modalFrame() const;
 
  private:
+  // Takes the modal chain above this screen away; this screen hears its
+  // return when the modal had hidden it.
+  void removeModal(bool animated);
+
   enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
   std::shared_ptr<View> view_;
   std::string title_;
@@ -118,6 +122,8 @@ class ViewController : public Responder {
   Appearance appearance_ = Appearance::Disappeared;
   bool animatedTransition_ = false;
   bool loading_ = false;
+  // Set while the modal this screen presents covers it and took its appearance.
+  bool hiddenByModal_ = false;
 };
 
 }  // namespace platform
