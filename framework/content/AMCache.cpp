@@ -1,6 +1,7 @@
 #include "framework/content/AMCache.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
@@ -73,7 +74,13 @@ struct PendingWrites {
 };
 
 PendingWrites& pendingWrites() {
-  static auto* writes = new PendingWrites();  // outlives every caller at exit
+  static auto* writes = [] {
+    auto* made = new PendingWrites();  // outlives every caller at exit
+    // Queued writes land at exit before the statics they use (the data
+    // root's path, made before the first write) are destroyed.
+    std::atexit([] { pendingWrites().queue.waitUntilAllOperationsAreFinished(); });
+    return made;
+  }();
   return *writes;
 }
 
