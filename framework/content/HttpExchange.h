@@ -39,7 +39,6 @@ class HttpExchange : public platform::UrlConnectionDelegate, public std::enable_
  private:
   void finish();
   std::shared_ptr<platform::UrlConnection> connection_;
-  std::shared_ptr<HttpExchange> self_;
   Completion completion_;
   HttpResult result_;
 };
