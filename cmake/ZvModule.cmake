@@ -7,8 +7,17 @@ set(ZV_PCH_HEADERS <nlohmann/json.hpp> <chrono> <string> <string_view> <vector> 
 
 # A module is a folder whose .cpp files (minus tests and test support) make one
 # static library; files are globbed so adding a class never touches CMake.
+# gcc's -Wsubobject-linkage flags a type from an anonymous namespace used in
+# another type outside the main file, which is an ODR trap in a header. In a
+# unity batch every source is included rather than the main file, so it
+# would flag every test fixture and private helper type; the batches are
+# still one translation unit each, so there is no ODR trap to catch.
+if(ZV_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(ZV_UNITY_OPTIONS -Wno-subobject-linkage)
+endif()
+
 function(zv_library name dir)
-  cmake_parse_arguments(A "NO_UNITY" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "_test\\.cpp$")
   list(FILTER srcs EXCLUDE REGEX "/testing/")
@@ -24,13 +33,8 @@ function(zv_library name dir)
   endif()
   # Sources share a batch, so names private to a file (anonymous namespace,
   # static, macros) must not repeat within a library.
-  # NO_UNITY: folders where new screens land every week compile file by
-  # file, so a helper name repeated in two screens never breaks the build.
-  if(A_NO_UNITY)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
-  else()
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ${ZV_UNITY} UNITY_BUILD_BATCH_SIZE ${ZV_UNITY_BATCH})
-  endif()
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${ZV_UNITY} UNITY_BUILD_BATCH_SIZE ${ZV_UNITY_BATCH})
+  target_compile_options(${name} PRIVATE ${ZV_UNITY_OPTIONS})
 endfunction()
 
 # One test binary per top-level folder: every *_test.cpp under it, plus the
@@ -48,6 +52,10 @@ function(zv_test_binary name dir)
     return()
   endif()
   add_executable(${name} ${tests} ${support})
+  # Test files share batches too: names private to a test file must not
+  # repeat within the binary (docs/architecture.md, "Build speed").
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${ZV_UNITY} UNITY_BUILD_BATCH_SIZE ${ZV_TEST_UNITY_BATCH})
+  target_compile_options(${name} PRIVATE ${ZV_UNITY_OPTIONS})
   # Tests talk to real HTTP servers they start themselves.
   target_link_libraries(${name} PRIVATE ${A_DEPS} zv_testing GTest::gtest GTest::gmock PkgConfig::HTTPLIB)
   if(ZV_PCH)
