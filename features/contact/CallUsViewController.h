@@ -29,6 +29,7 @@ class CallUsViewController : public ContactList<ParentTableViewController>, publ
   // Asks whether to call the row's number.
   void selectedIndex(const platform::Value& item);
   void clickedButtonAtIndex(platform::AlertView& alert, int buttonIndex) override;
+  using platform::ActionSheetDelegate::clickedButtonAtIndex;
 
  private:
   std::string confirmedPhone_;
