@@ -155,7 +155,7 @@ TEST_F(CouponPage, RedeemingAsksFirstAndThenMarksTheCoupon) {
     shell->store->managedObjectContext()->deleteObject(shell->store->getCouponObject("8"));
     shell->store->managedObjectContext()->deleteObject(shell->store->getCouponObject("99"));
     shell->store->saveContext();
-    platform::RunLoop::main().advance(platform::Duration(31 * 86400.0));
+    monthPasses();
   }
 }
 
@@ -182,7 +182,7 @@ TEST_F(CouponPage, AnImageOfMoreThanAHundredCharactersIsThePictureItself) {
     platform::RunLoop::main().runUntilIdle();
     EXPECT_EQ(static_cast<bool>(page->imgCoupon->image), c.picture);
     tab.reset();
-    platform::RunLoop::main().advance(platform::Duration(31 * 86400.0));
+    monthPasses();
   }
 }
 
@@ -217,7 +217,7 @@ TEST_F(CouponPage, ASingleCouponOpensByItselfAndItemIdOpensItsCoupon) {
   EXPECT_TRUE(page->onlyOneRow);
 
   writeFeed("coupons", Value::array({coupon("5", "3", "24", "0", Value::array({point(kShop)})), other()}));
-  platform::RunLoop::main().advance(platform::Duration(31 * 86400.0));
+  monthPasses();
   tab = open<CouponsViewController>(Value{
       {"ViewController", "CouponsViewController"}, {"TabLabel", "Coupons"}, {"tab_id", "75"}, {"item_id", "99"}});
   platform::RunLoop::main().advance(platform::Duration(0.5));

@@ -182,7 +182,8 @@ TEST_F(CouponsTab, TellFriendsFromTheReportOpensTheShareSheet) {
 
 TEST_F(CouponsTab, ALocationBeforeTheReplyIsShownWhenItArrivesAndNearnessHighlightsCheckin) {
   writeFeed("coupons", twoCoupons());
-  server->setFault("/iphone/coupons.php", zvserver::Fault::delayed(std::chrono::milliseconds(500)));
+  // Long enough that even a slow machine places the user before the reply.
+  server->setFault("/iphone/coupons.php", zvserver::Fault::delayed(std::chrono::milliseconds(3000)));
   Tab tab(descriptor(), root);
   standAt(north(kQuay, 30));  // 29 m (read at single precision) from the quay, inside the coffee's 100 m
   EXPECT_EQ(tab.screen->lblDistance->text, "Finding your location...");
@@ -205,7 +206,7 @@ TEST_F(CouponsTab, StoredProgressSurvivesAndTheServerOnlyMovesThePoints) {
   changed[0]["checkin_target"] = "10";
   changed[1]["locations"] = Value::array({point(kQuay)});
   writeFeed("coupons", changed);
-  platform::RunLoop::main().advance(platform::Duration(31 * 86400.0));
+  monthPasses();
   auto tab = open<CouponsViewController>(descriptor());
   EXPECT_EQ(rowCounter(*tab, 0), "1/3");
   EXPECT_EQ(record("1")->stringValue("checkin_target"), "3");

@@ -131,7 +131,7 @@ TEST_F(QRCouponList, NoCouponsOrNoCameraSayWhyThereIsNoScanner) {
   auto profile = platform::Device::profile();
   profile.hasCamera = false;
   platform::Device::setProfile(profile);
-  platform::RunLoop::main().advance(platform::Duration(31 * 86400.0));
+  monthPasses();
   auto tab = openList(threeCoupons());
   ASSERT_TRUE(tab->driver().tap("Camera"));
   ASSERT_TRUE(shownAlert());
