@@ -68,8 +68,9 @@ const char* const kUsage =
     "  device's camera sees (paths from the script's folder); camera off takes the camera away.\n"
     "without --demo or --server, the content server and app code come from the settings file\n"
     "($ZV_SETTINGS_FILE, else $XDG_CONFIG_HOME or ~/.config, then zembravaru/settings.json; keys\n"
-    "content_server, content_server_https, app_code, ca_file, map_tiles), then the environment:\n"
-    "ZV_CONTENT_SERVER, ZV_CONTENT_SERVER_HTTPS, ZV_APP_CODE, ZV_CA_FILE, ZV_MAP_TILES.\n";
+    "content_server, content_server_https, app_code, ca_file, map_tiles, twitter_key, twitter_secret,\n"
+    "facebook_app_id), then the environment: ZV_CONTENT_SERVER, ZV_CONTENT_SERVER_HTTPS, ZV_APP_CODE,\n"
+    "ZV_CA_FILE, ZV_MAP_TILES, ZV_TWITTER_KEY, ZV_TWITTER_SECRET, ZV_FACEBOOK_APP_ID.\n";
 
 struct Options {
   bool demo = false;

@@ -47,10 +47,12 @@ class LocationTabs : public zvtest::PlacesServer {
     return Value{{"ViewController", "LocationListViewController"}, {"TabLabel", "Locations"}, {"tab_id", "61"},
                  {"item_id", std::to_string(itemId)}};
   }
-  // The location screen of tab 62, whose record the test writes.
-  std::shared_ptr<LocationViewController> openLocationTab(const Value& record, std::unique_ptr<zvtest::PlacesTab>& tab) {
-    writeFeed("location@tab_id=62", Value::array({record}));
-    tab = open(Value{{"ViewController", "LocationViewController"}, {"TabLabel", "Find Us"}, {"tab_id", "62"}});
+  // The location screen of a tab (62 unless given), whose record the test writes.
+  std::shared_ptr<LocationViewController> openLocationTab(const Value& record, std::unique_ptr<zvtest::PlacesTab>& tab,
+                                                          int tabId = 62) {
+    std::string id = std::to_string(tabId);
+    writeFeed("location@tab_id=" + id, Value::array({record}));
+    tab = open(Value{{"ViewController", "LocationViewController"}, {"TabLabel", "Find Us"}, {"tab_id", id}});
     return std::dynamic_pointer_cast<LocationViewController>(tab->screen);
   }
   static void givePositions(int count, double latitude = 50.37) {
@@ -243,23 +245,76 @@ TEST_F(LocationTabs, SeveralAddressesAskWhereToAndTheFifthPositionIsTheLast) {
 }
 
 TEST_F(LocationTabs, ARecordWithoutPositionOrSiteHasNoPinAndItsActionsDoNothing) {
-  Value record = falmouth();
-  record["latitude"] = nullptr;
-  record["longitude"] = nullptr;
-  record["website"] = nullptr;
-  record["email"] = nullptr;
-  std::unique_ptr<zvtest::PlacesTab> tab;
-  auto location = openLocationTab(record, tab);
-  ASSERT_TRUE(location);
-  EXPECT_TRUE(location->mapView->annotations().empty());
-  platform::Driver driver(tab->window);
-  ASSERT_TRUE(driver.tap("View Website"));
-  ASSERT_TRUE(driver.tap("Map"));
-  EXPECT_EQ(tab->top(), location);
-  ASSERT_TRUE(driver.tap("Email Us"));
-  auto composer = std::dynamic_pointer_cast<platform::MailComposeViewController>(tab->navigation->modalViewController());
-  ASSERT_TRUE(composer);
-  EXPECT_TRUE(composer->message().to.empty());
+  // No site is absent, null or an empty text: none has a page to open.
+  const Value sites[] = {Value(nullptr), Value("")};
+  int tabId = 70;
+  for (const Value& site : sites) {
+    SCOPED_TRACE(site.dump());
+    Value record = falmouth();
+    record["latitude"] = nullptr;
+    record["longitude"] = nullptr;
+    record["website"] = site;
+    record["email"] = nullptr;
+    std::unique_ptr<zvtest::PlacesTab> tab;
+    auto location = openLocationTab(record, tab, tabId++);
+    ASSERT_TRUE(location);
+    EXPECT_TRUE(location->mapView->annotations().empty());
+    if (site.is_null()) EXPECT_GOLDEN(tab->tree(), "location-without-position");
+    platform::Driver driver(tab->window);
+    ASSERT_TRUE(driver.tap("View Website"));
+    EXPECT_EQ(tab->top(), location);
+    ASSERT_TRUE(driver.tap("Map"));
+    EXPECT_EQ(tab->top(), location);
+    givePositions(1);
+    ASSERT_TRUE(driver.tap("Get Here"));
+    EXPECT_TRUE(opened().empty());
+    ASSERT_TRUE(driver.tap("Email Us"));
+    auto composer =
+        std::dynamic_pointer_cast<platform::MailComposeViewController>(tab->navigation->modalViewController());
+    ASSERT_TRUE(composer);
+    EXPECT_TRUE(composer->message().to.empty());
+    composer->cancel();
+    platform::RunLoop::main().runUntilIdle();
+  }
+}
+
+TEST_F(LocationTabs, PinMapAndGetHereTakeCoordinatesAsNumbersOrTheirTextOnlyOnTheGlobe) {
+  struct Case {
+    Value latitude, longitude;
+    const char* destination;  // nullptr: no pin, and no map or directions to open
+  };
+  const Case cases[] = {
+      {Value(50.1526), Value(-5.0663), "50.1526,-5.0663"},
+      {Value("50.1526"), Value("-5.0663"), "50.1526,-5.0663"},
+      {Value(-90), Value("180"), "-90,180"},
+      {Value(95), Value(-5.0663), nullptr},
+      {Value("50.1526"), Value("-181"), nullptr},
+  };
+  int tabId = 80;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.latitude.dump() + ", " + c.longitude.dump());
+    platform::Application::shared().clearOpenedUrls();
+    Value record = falmouth();
+    record["latitude"] = c.latitude;
+    record["longitude"] = c.longitude;
+    std::unique_ptr<zvtest::PlacesTab> tab;
+    auto location = openLocationTab(record, tab, tabId++);
+    ASSERT_TRUE(location);
+    if (&c == &cases[0]) EXPECT_GOLDEN(tab->tree(), "location-numeric-position");
+    EXPECT_EQ(location->mapView->annotations().size(), c.destination ? 1u : 0u);
+
+    platform::Driver driver(tab->window);
+    givePositions(1);
+    ASSERT_TRUE(driver.tap("Get Here"));
+    if (c.destination)
+      EXPECT_EQ(opened(), std::vector<std::string>{mapsServiceAddress() + "maps?saddr=50.369999,-4.140000&daddr=" +
+                                                   c.destination});
+    else
+      EXPECT_TRUE(opened().empty());
+
+    ASSERT_TRUE(driver.tap("Map"));
+    EXPECT_EQ(tab->topAs<MapViewController>() != nullptr, c.destination != nullptr);
+  }
 }
 
 // --- the map screen
