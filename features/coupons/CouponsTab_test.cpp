@@ -104,6 +104,8 @@ TEST_F(CouponsTab, EveryRowIsStoredWithAllItsPointsAsTheReplyArrives) {
 
 TEST_F(CouponsTab, CheckingInAtTheShopCountsUntilTheCouponUnlocks) {
   Value reply = twoCoupons();
+  // The coffee's second point is in range too; a check-in still counts once for it.
+  reply[0]["locations"] = Value::array({point(kShop), point(north(kShop, 20)), point(kQuay)});
   reply[1]["locations"] = Value::array({point(north(kShop, 5000))});
   writeFeed("coupons", reply);
   auto tab = open<CouponsViewController>(descriptor());
@@ -119,10 +121,12 @@ TEST_F(CouponsTab, CheckingInAtTheShopCountsUntilTheCouponUnlocks) {
   EXPECT_EQ(rowCounter(*tab, 0), "Unlocked!");
   EXPECT_EQ(record("1")->stringValue("checkins_left"), "0");
   EXPECT_GOLDEN(tab->tree(), "coupons-unlocked");
-  // Unlocked already: in range, due, and nothing to count.
+  // Unlocked already: in range of two points, due, and nothing to count (the
+  // second point is not a too-soon second check-in).
   hoursPass(24);
   EXPECT_EQ(checkIn(*tab), (Said{"Nothing to unlock", "All coupons are already unlocked!"}));
   EXPECT_EQ(record("1")->stringValue("checkins_left"), "0");
+  EXPECT_NEAR(record("1")->dateValue("last_checkin")->secondsSince1970, platform::Date::now().secondsSince1970, 1);
 }
 
 TEST_F(CouponsTab, ACheckInCountsOncePerCouponAndTheBestNewsIsTold) {

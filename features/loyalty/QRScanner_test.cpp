@@ -292,8 +292,14 @@ TEST_F(QRScanner, OnATabletTheScannerOpensInAPopoverThatTheButtonAlsoCloses) {
   EXPECT_TRUE(screen->popOverController->isPopoverVisible());
   EXPECT_EQ(screen->popOverController->popoverContentSize, (platform::Size{320, 480}));
   EXPECT_TRUE(shell->presented.empty()) << "not modal on a tablet";
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(shell->musicBarShown, std::vector<bool>{false}) << "at once on a tablet";
+  EXPECT_GOLDEN(driver.tree(), "qr-tablet-popover");
   ASSERT_TRUE(driver.tap("Scan a QR code").ok);
+  // The tap lands outside the popover, which closes it.
   EXPECT_FALSE(screen->popOverController->isPopoverVisible()) << "a second tap closes it";
+  EXPECT_FALSE(screen->scanner);
+  EXPECT_EQ(shell->musicBarShown, (std::vector<bool>{false, true})) << "the player comes back as after Cancel";
 
   ASSERT_TRUE(driver.tap("Scan a QR code").ok);
   platform::RunLoop::main().advance(600ms);
