@@ -231,6 +231,8 @@ TEST_F(GridMoreTile, OpensTheListOfTheRemainingTabsWhoseRowsOpenThem) {
   // Pictures arrive on their own time (the home's header and strip, the
   // panel's header): the tree is compared with every one of them in.
   auto allPicturesIn = [&] {
+    // The strip's pictures off screen count too: once all are in, it starts sliding.
+    if (!home->backgroundScrollView || home->backgroundScrollView->countOfimagesInOrder != 0) return false;
     std::istringstream lines(driver.tree());
     for (std::string line; std::getline(lines, line);) {
       if (line.find("[animating]") != std::string::npos) return false;
