@@ -145,7 +145,9 @@ TEST_F(LoyaltyCard, WrongCodesStampNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(driver.tap("Stamp Card").ok);
-    if (!c.typed.empty()) ASSERT_TRUE(driver.type(c.typed).ok);
+    if (!c.typed.empty()) {
+      ASSERT_TRUE(driver.type(c.typed).ok);
+    }
     ASSERT_TRUE(driver.pressAlertButton("Stamp").ok);
     EXPECT_EQ(alertTitles(), std::vector<std::string>{"Secret code is wrong"});
     ASSERT_TRUE(driver.pressAlertButton("OK").ok);

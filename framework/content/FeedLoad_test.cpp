@@ -20,7 +20,7 @@ class FeedLoadTest : public zvtest::BasesTestServer {
   // Every result the load delivered, once it has delivered one.
   std::vector<FeedResult> run(FeedLoad& load, const std::string& url, bool useCache, unsigned expiry = 60) {
     std::vector<FeedResult> results;
-    load.load({url, expiry, {}}, useCache, [&](const FeedResult& r) { results.push_back(r); });
+    load.load({url, expiry, {}, {}}, useCache, [&](const FeedResult& r) { results.push_back(r); });
     EXPECT_TRUE(runUntil([&] { return !results.empty(); }));
     platform::RunLoop::main().runUntilIdle();
     return results;
@@ -38,7 +38,7 @@ TEST_F(FeedLoadTest, AGoodReplyIsStoredAndServedFromTheCacheAfterwards) {
   EXPECT_TRUE(AMCache::cachedDataExists(feed("list")));
 
   std::vector<FeedResult> second;
-  ASSERT_TRUE(load.fromCache({feed("list"), 60, {}}, [&](const FeedResult& r) { second.push_back(r); }));
+  ASSERT_TRUE(load.fromCache({feed("list"), 60, {}, {}}, [&](const FeedResult& r) { second.push_back(r); }));
   ASSERT_EQ(second.size(), 1u) << "answered before fromCache returned";
   EXPECT_TRUE(second[0].fromCache);
   EXPECT_EQ(second[0].reply, first[0].reply);
@@ -46,8 +46,8 @@ TEST_F(FeedLoadTest, AGoodReplyIsStoredAndServedFromTheCacheAfterwards) {
 
   // Past its lifetime, or without one, the copy does not serve.
   platform::RunLoop::main().advance(platform::Duration(61.0));
-  EXPECT_FALSE(load.fromCache({feed("list"), 60, {}}, nullptr));
-  EXPECT_FALSE(load.fromCache({feed("list"), 0, {}}, nullptr));
+  EXPECT_FALSE(load.fromCache({feed("list"), 60, {}, {}}, nullptr));
+  EXPECT_FALSE(load.fromCache({feed("list"), 0, {}, {}}, nullptr));
 }
 
 TEST_F(FeedLoadTest, AFailedLoadGivesOneErrorAndStoresNothing) {
@@ -88,16 +88,16 @@ TEST_F(FeedLoadTest, NothingFollowsCancelOrTheOwnersEnd) {
   server.setFault("/iphone/list.php", zvserver::Fault::delayed(std::chrono::milliseconds(200)));
   int calls = 0;
   FeedLoad cancelled;
-  cancelled.load({feed("list"), 60, {}}, true, [&](const FeedResult&) { ++calls; });
+  cancelled.load({feed("list"), 60, {}, {}}, true, [&](const FeedResult&) { ++calls; });
   EXPECT_TRUE(cancelled.isLoading());
   cancelled.cancel();
   {
     FeedLoad gone;
-    gone.load({feed("list"), 60, {}}, true, [&](const FeedResult&) { ++calls; });
+    gone.load({feed("list"), 60, {}, {}}, true, [&](const FeedResult&) { ++calls; });
   }
   // A load left to run answers, once.
   FeedLoad again;
-  again.load({feed("list"), 60, {}}, false, [&](const FeedResult&) { ++calls; });
+  again.load({feed("list"), 60, {}, {}}, false, [&](const FeedResult&) { ++calls; });
   ASSERT_TRUE(runUntil([&] { return !again.isLoading(); }));
   platform::RunLoop::main().advance(platform::Duration(1.0));
   platform::RunLoop::main().runUntilIdle();
