@@ -248,6 +248,11 @@ TEST_F(CouponPage, ASingleCouponOpensByItselfAndItemIdOpensItsCoupon) {
   ASSERT_TRUE(page);
   EXPECT_EQ(page->title(), "Coupon 99");
   EXPECT_EQ(tab->screen->item_id, 0);
+  EXPECT_TRUE(runUntil([&] { return !page->activeDownload; }));
+  settle();
+  waitForImageDecoding();
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_GOLDEN(tab->tree(), "coupon-opened-by-item-id");
 }
 
 }  // namespace
