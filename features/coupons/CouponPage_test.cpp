@@ -220,6 +220,7 @@ TEST_F(CouponPage, OutOfRangeShowsTheCouponsOwnPointsAndTheShareSheetAfter) {
   int pins = 0;
   for (const auto& pin : map->mapView->annotations()) pins += pin->title() == "Checkin Point";
   EXPECT_EQ(pins, 2);  // this coupon's own points only
+  EXPECT_GOLDEN(tab->tree(), "coupon-out-of-range-points");
   ASSERT_TRUE(tab->driver().pressAlertButton("OK"));
   EXPECT_EQ(platform::ActionSheet::visibleSheets().size(), 1u);
   EXPECT_EQ(shell->store->getCouponObject("7")->stringValue("checkins_left"), "3");
@@ -247,6 +248,11 @@ TEST_F(CouponPage, ASingleCouponOpensByItselfAndItemIdOpensItsCoupon) {
   ASSERT_TRUE(page);
   EXPECT_EQ(page->title(), "Coupon 99");
   EXPECT_EQ(tab->screen->item_id, 0);
+  EXPECT_TRUE(runUntil([&] { return !page->activeDownload; }));
+  settle();
+  waitForImageDecoding();
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_GOLDEN(tab->tree(), "coupon-opened-by-item-id");
 }
 
 }  // namespace

@@ -143,6 +143,7 @@ TEST_F(QRCouponList, NoCouponsOrNoCameraSayWhyThereIsNoScanner) {
   ASSERT_TRUE(shownAlert());
   EXPECT_EQ(shownAlert()->title, "No Camera");
   EXPECT_FALSE(tab->screen->scanner);
+  EXPECT_GOLDEN(tab->tree(), "qr-list-no-camera");
 }
 
 }  // namespace

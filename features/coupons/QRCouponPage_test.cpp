@@ -120,6 +120,10 @@ TEST_F(QRCouponPage, ARedeemedCouponShowsItsMarkAndAScanAfterTheIntervalIsTooSoo
   EXPECT_FALSE(page->lblRedeemed->hidden);
   EXPECT_EQ(page->lblSeverDescription->text, "A free boat trip");
   EXPECT_FALSE(page->btnCheckIn->hidden);
+  settle();
+  waitForImageDecoding();
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_GOLDEN(tab->tree(), "qr-coupon-redeemed-mark");
 
   platform::RunLoop::main().advance(platform::Duration(25 * 3600.0));
   auto alert = scanOnPage("mine.png");
@@ -157,6 +161,10 @@ TEST_F(QRCouponPage, EachCounterStateHasItsPage) {
     EXPECT_EQ(!page->btnRedeem->hidden, c.redeem);
     EXPECT_EQ(page->btnCheckIn->hidden, c.redeem);
     EXPECT_EQ(page->lblDescription->text, c.locked);
+    settle();
+    waitForImageDecoding();
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_GOLDEN(tab->tree(), std::string("qr-coupon-left_") + c.counter + (std::string(c.reusable) == "1" ? "_reusable" : ""));
   }
 }
 

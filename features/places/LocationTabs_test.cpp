@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "features/places/LocationListViewController.h"
 #include "features/places/LocationViewController.h"
 #include "features/places/MapViewController.h"
@@ -108,6 +110,7 @@ TEST_F(LocationTabs, AnItemIdOpensItsLocationOnceAndOneNoRowCarriesStaysPending)
   advance(2);
   EXPECT_EQ(other->top(), other->screen);
   EXPECT_EQ(std::dynamic_pointer_cast<LocationListViewController>(other->screen)->item_id, 9);
+  EXPECT_GOLDEN(other->tree(), "locations-list-id-pending");
 }
 
 TEST_F(LocationTabs, TheHoursPageEscapesServerTextsAndTakesOnlyAHexColour) {
@@ -218,6 +221,7 @@ TEST_F(LocationTabs, EachContactActionOpensItsLink) {
   givePositions(1, 50.38);
   ASSERT_TRUE(driver.tap("Get Here"));
   EXPECT_EQ(opened().back(), mapsServiceAddress() + "maps?saddr=50.380001,-4.140000&daddr=50.1526,-5.0663");
+  EXPECT_GOLDEN(tab->tree(), "location-contact-map");
 }
 
 TEST_F(LocationTabs, SeveralAddressesAskWhereToAndTheFifthPositionIsTheLast) {
@@ -360,6 +364,9 @@ TEST_F(MapScreen, TheRegionHoldsEveryPointTheEquatorAndPrimeMeridianIncluded) {
     EXPECT_EQ(map->mapView->annotations().size(), c.points.size());
     for (const auto& a : map->mapView->annotations())
       EXPECT_FALSE(map->mapView->viewForAnnotation(a)->hidden) << "every pin in view";
+    std::string name = c.name;
+    std::replace(name.begin(), name.end(), ' ', '-');
+    EXPECT_GOLDEN(platform::Driver(window).tree(), "map-region-" + name);
   }
 }
 
@@ -385,6 +392,7 @@ TEST_F(MapScreen, ALocationErrorIsAnAlert) {
   platform::RunLoop::main().runUntilIdle();
   ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
   EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, "Alert!");
+  EXPECT_GOLDEN(platform::Driver(window).tree(), "map-location-error");
 }
 
 }  // namespace
