@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 
 #include "app/ContainerMasterViewController.h"
 #include "app/MoreTableViewControlleriPad.h"
@@ -227,15 +228,19 @@ TEST_F(GridMoreTile, OpensTheListOfTheRemainingTabsWhoseRowsOpenThem) {
   // The tabs from the More tile's own slot on (five slots, the fifth the tile's).
   ASSERT_EQ(list->viewControllers.size(), 5u);
   EXPECT_EQ(list->viewControllers.front()->title(), "Extra 2");
-  // The home's header picture arrives on its own time; the tree is compared with it in.
-  auto header = home->view()->viewWithTag(102);
-  ASSERT_TRUE(header);
-  ASSERT_TRUE(loop().runUntil(
-      [&] {
-        auto picture = std::dynamic_pointer_cast<platform::ImageView>(header->viewWithTag(7777));
-        return picture && picture->image;
-      },
-      zvtest::kNetworkPatience));
+  // Pictures arrive on their own time (the home's header and strip, the
+  // panel's header): the tree is compared with every one of them in.
+  auto allPicturesIn = [&] {
+    // The strip's pictures off screen count too: once all are in, it starts sliding.
+    if (!home->backgroundScrollView || home->backgroundScrollView->countOfimagesInOrder != 0) return false;
+    std::istringstream lines(driver.tree());
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("[animating]") != std::string::npos) return false;
+      if (line.find("#7777") != std::string::npos && line.find("[image]") == std::string::npos) return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(loop().runUntil(allPicturesIn, zvtest::kNetworkPatience)) << driver.tree();
   loop().runUntilIdle();
   EXPECT_GOLDEN(driver.tree(), "grid-more-list");
 

@@ -8,6 +8,7 @@
 #include "framework/screens/AppShell.h"
 #include "framework/helpers/Commons.h"
 #include "framework/content/ConnectionURL.h"
+#include "framework/images/ImageDecoding.h"
 #include "framework/images/ImageQueues.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/LayoutRegistry.h"
@@ -81,13 +82,18 @@ void MoreTableViewControlleriPad::cancelDownloads() {
 void MoreTableViewControlleriPad::loadBigImage() {
   std::string address =
       isGridLayout() ? moreBackgroundImage : RootViewController::moreBackgroundAddress(moreBackgroundImage);
-  if (auto bytes = AMCache::loadDataFromCache(address)) {
-    if (auto image = platform::Image::fromData(*bytes)) {
-      setBackgroundImageForTable(image);
-      return;
-    }
+  if (!AMCache::cachedDataExists(address)) {
+    Commons::downloadImageWithHighPriorityURL(address, sharedAs<MoreTableViewControlleriPad>());
+    return;
   }
-  Commons::downloadImageWithHighPriorityURL(address, sharedAs<MoreTableViewControlleriPad>());
+  // Decoded on a worker; bytes that make no picture are fetched again.
+  auto weak = weakAs<MoreTableViewControlleriPad>();
+  decodeCachedImage(address, [weak, address](std::shared_ptr<platform::Image> image) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (image) self->setBackgroundImageForTable(image);
+    else Commons::downloadImageWithHighPriorityURL(address, self);
+  });
 }
 
 void MoreTableViewControlleriPad::imageLoaded(const AMRemoteImageResult& result) {
@@ -128,9 +134,34 @@ void MoreTableViewControlleriPad::loadImage(const std::string& address,
       &MoreTableViewControlleriPad::didFinishLoadingImageWithResult));
 }
 
+void MoreTableViewControlleriPad::loadStoredImage(const std::string& address,
+                                                  const std::shared_ptr<platform::TableViewCell>& cell,
+                                                  platform::IndexPath indexPath) {
+  // Decoded on a worker, then shown as a download would be; bytes that make no picture are fetched again.
+  auto weak = weakAs<MoreTableViewControlleriPad>();
+  std::weak_ptr<platform::TableViewCell> weakCell = cell;
+  readCachedPicture(address, [weak, weakCell, address, indexPath](CachedPicture picture) {
+    auto self = weak.lock();
+    if (!self) return;
+    auto shownCell = weakCell.lock();
+    if (!picture.image) {
+      if (shownCell) self->loadImage(address, shownCell, indexPath);
+      return;
+    }
+    AMRemoteImageResult result;
+    result.data = std::move(picture.bytes);
+    result.image = std::move(picture.image);
+    result.url = address;
+    result.cell = std::move(shownCell);
+    result.indexPath = indexPath;
+    result.fromCache = true;
+    self->didFinishLoadingImageWithResult(result);
+  });
+}
+
 void MoreTableViewControlleriPad::didFinishLoadingImageWithResult(const AMRemoteImageResult& result) {
   auto image = result.image;
-  if (image && result.url) AMCache::writeDataToCache(*result.url, *result.data);
+  if (image && result.url && !result.fromCache) AMCache::writeDataToCache(*result.url, *result.data);
   if (image && result.cell && result.indexPath) {
     int row = result.indexPath->row;
     if (row >= 0 && row < static_cast<int>(viewControllers.size())) {
@@ -139,7 +170,7 @@ void MoreTableViewControlleriPad::didFinishLoadingImageWithResult(const AMRemote
         tblView->reloadRowsAtIndexPaths({*result.indexPath}, platform::TableViewRowAnimation::None);
     }
   }
-  ImageQueues::resumeLowPriorityQueue();
+  if (!result.fromCache) ImageQueues::resumeLowPriorityQueue();
 }
 
 // --- the table
@@ -170,10 +201,11 @@ std::shared_ptr<platform::TableViewCell> MoreTableViewControlleriPad::cellForRow
   if (cell->txtControllerName) cell->txtControllerName->text = screen->title();
   std::shared_ptr<platform::Image> icon = screen->tabBarItem()->image;
   std::string address = connectionURL(*screen);
-  if (!icon && !address.empty())
-    if (auto bytes = AMCache::loadDataFromCache(address)) icon = platform::Image::fromData(*bytes);
   if (cell->iconImage) cell->iconImage->image = icon ? imageWithOverlayColor(platform::Color::black(), icon) : nullptr;
-  if (!icon && !address.empty()) loadImage(address, cell, path);
+  if (!icon && !address.empty()) {
+    if (AMCache::cachedDataExists(address)) loadStoredImage(address, cell, path);
+    else loadImage(address, cell, path);
+  }
   return cell;
 }
 

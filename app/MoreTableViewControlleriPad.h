@@ -63,6 +63,8 @@ class MoreTableViewControlleriPad : public platform::ViewController,
   void loadImage(const std::string& address, const std::shared_ptr<platform::TableViewCell>& cell,
                  platform::IndexPath indexPath);
   void didFinishLoadingImageWithResult(const AMRemoteImageResult& result);
+  void loadStoredImage(const std::string& address, const std::shared_ptr<platform::TableViewCell>& cell,
+                       platform::IndexPath indexPath);
   // Black icons in the tab-bar layout; the grid layout's as they come.
   std::shared_ptr<platform::Image> imageWithOverlayColor(const platform::Color& color,
                                                          const std::shared_ptr<platform::Image>& image) const;

@@ -223,6 +223,9 @@ void RootViewController::settingsArrived(const platform::Data& body) {
     if (code && !code->is_null()) {
       defaults.setObject(kAppCode, *code);
       if (didStoreAppCode) didStoreAppCode();
+    } else {
+      // A reply that names no app code leaves the one asked with in force.
+      keepStoredAppCode();
     }
   } else {
     configurationProblem = "settings.php reply is not a settings record; keeping the stored settings";

@@ -9,6 +9,7 @@
 #include "framework/screens/AMMasterViewController.h"
 #include "framework/content/BuildSettings.h"
 #include "framework/helpers/Commons.h"
+#include "framework/images/ImageDecoding.h"
 #include "framework/content/ConnectionURL.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/screens/TabScreenRegistry.h"
@@ -59,11 +60,6 @@ std::optional<std::string> tabIconAddress(const Value& settings, const Value& ta
   return address;
 }
 
-std::shared_ptr<platform::Image> cachedImage(const std::string& address) {
-  auto bytes = AMCache::loadDataFromCache(address);
-  return bytes ? platform::Image::fromData(*bytes) : nullptr;
-}
-
 }  // namespace
 
 std::shared_ptr<platform::ViewController> RootViewController::viewControllerFromJSON(const Value& tab, int count) {
@@ -85,8 +81,23 @@ std::shared_ptr<platform::ViewController> RootViewController::viewControllerFrom
   if (auto address = tabIconAddress(settings, tab)) {
     if (stringValue(settings, "moreButtonNavigation") == "YES") {
       setConnectionURL(*screen, *address);
-    } else if (auto icon = cachedImage(*address)) {
-      screen->tabBarItem()->image = Commons::scaleImageForDevice(icon);
+    } else if (AMCache::cachedDataExists(*address)) {
+      // Decoded on a worker; bytes that make no picture are fetched again.
+      std::weak_ptr<platform::ViewController> weakScreen = screen;
+      auto weakSelf = weakAs<RootViewController>();
+      decodeCachedImage(*address, [weakScreen, weakSelf, address = *address,
+                                   tabId = platform::intValue(tab, "tab_id")](std::shared_ptr<platform::Image> icon) {
+        auto shown = weakScreen.lock();
+        if (!shown) return;
+        if (icon) {
+          shown->tabBarItem()->image = Commons::scaleImageForDevice(icon);
+          return;
+        }
+        auto self = weakSelf.lock();
+        if (!self) return;
+        setConnectionURL(*shown, address);
+        self->loadTabIcon(address, tabId);
+      });
     } else {
       setConnectionURL(*screen, *address);
       loadTabIcon(*address, platform::intValue(tab, "tab_id"));

@@ -8,6 +8,7 @@
 #include "framework/screens/AMMasterViewController.h"
 #include "framework/helpers/Commons.h"
 #include "framework/content/ConnectionURL.h"
+#include "framework/images/ImageDecoding.h"
 #include "framework/images/ImageQueues.h"
 #include "framework/store/ObjectStore.h"
 #include "framework/content/StringsBundle.h"
@@ -328,13 +329,16 @@ TEST_F(RootViewControllerFactoryTest, IconAddressIsEncodedAndOnlyAWebAddress) {
   EXPECT_EQ(low->operationCount(), 0u);
 }
 
-TEST_F(RootViewControllerFactoryTest, ACachedIconIsSetAtOnceUnlessMoreButtonNavigation) {
+TEST_F(RootViewControllerFactoryTest, ACachedIconIsDecodedOffTheMainLoopUnlessMoreButtonNavigation) {
   const std::string address = "http://127.0.0.1:1/tab_icons/icon_mail.png";
   AMCache::writeDataToCache(address, pngOfSize(60, 40));
   Value tab = {{"ViewController", "TabPlainScreen"}, {"TabImage", "icon_mail.png"}, {"tab_id", "12"}};
 
   useSettings({{"tab_icon", "http://127.0.0.1:1/tab_icons/"}, {"moreButtonNavigation", "NO"}});
   auto screen = root->viewControllerFromJSON(tab);
+  EXPECT_EQ(screen->tabBarItem()->image, nullptr) << "decoded on a worker, not while the tab is built";
+  zv::waitForImageDecoding();
+  platform::RunLoop::main().runUntilIdle();
   ASSERT_NE(screen->tabBarItem()->image, nullptr);
   EXPECT_EQ(screen->tabBarItem()->image->size(), (Size{30, 30}));
   EXPECT_EQ(connectionURL(*screen), "");
@@ -394,6 +398,8 @@ TEST_F(RootViewControllerFactoryTest, IconsArrivingLaterGoToTheTabBarScreenWithT
 
   // The arrived icon was cached: the next build has it at once.
   auto again = build("TabDetailScreen", 15, "big.png", false);
+  zv::waitForImageDecoding();
+  platform::RunLoop::main().runUntilIdle();
   ASSERT_NE(again->tabBarItem()->image, nullptr);
   EXPECT_EQ(low->operationCount(), 0u);
 }

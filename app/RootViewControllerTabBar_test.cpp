@@ -413,11 +413,12 @@ TEST_F(TabBarLayout, TabletMoreListIconsComeFromTheScreenTheCacheOrADownload) {
     return cell ? cell->iconImage->image : nullptr;
   };
   EXPECT_NE(iconAt(0), nullptr);
-  EXPECT_NE(iconAt(1), nullptr);
   EXPECT_EQ(iconAt(2), nullptr);
   EXPECT_EQ(iconAt(3), nullptr);
-  ASSERT_TRUE(waitFor([&] { return screens[2]->tabBarItem()->image != nullptr; }));
+  // The cached one is decoded on a worker, the missing one downloaded.
+  ASSERT_TRUE(waitFor([&] { return screens[1]->tabBarItem()->image && screens[2]->tabBarItem()->image; }));
   platform::RunLoop::main().runUntilIdle();
+  EXPECT_NE(iconAt(1), nullptr);
   EXPECT_NE(iconAt(2), nullptr);
   EXPECT_TRUE(AMCache::loadDataFromCache(iconBase + "icon_star.png").has_value());
   // One download, for row 2 only.

@@ -231,6 +231,21 @@ TEST(RootViewController, SettingsRecordIsAdjustedBeforeItIsStored) {
   }
 }
 
+TEST(RootViewController, GoodSettingsReplyThatNamesNoAppCodeAsksForTabsWithTheBuildsOwn) {
+  for (const char* body : {R"([{"AppName": "X"}])", R"([{"appCode": null, "AppName": "X"}])"}) {
+    SCOPED_TRACE(body);
+    AppTestServer fixture;
+    fixture.writeFixture("demo/settings.json", body);
+    LaunchedApp shell;
+    shell.launch();
+    ASSERT_TRUE(shell.loadConfiguration());
+    EXPECT_EQ(UserDefaults::standard().stringForKey("appCode"), "demo");
+    auto tabs = fixture.server().requestsTo("/iphone/tabs.php");
+    ASSERT_EQ(tabs.size(), 1u);
+    EXPECT_EQ(tabs[0].queryValue("app_code"), "demo");
+  }
+}
+
 TEST(RootViewController, NullAppCodeIsNotStored) {
   AppTestServer fixture;
   fixture.writeFixture("demo/settings.json", R"([{"appCode": null, "AppName": "X"}])");
@@ -242,8 +257,6 @@ TEST(RootViewController, NullAppCodeIsNotStored) {
   EXPECT_EQ(fixture.server().requestsTo("/iphone/tabs.php").at(0).queryValue("app_code"), "preview");
 }
 
-// Off until the stored feed is served again on an offline start: the screen
-// asks the network and shows the failure instead of its cached rows.
 TEST(RootViewController, SecondStartWithTheServerDownShowsTheStoredTabsAndCachedFeeds) {
   InfoScreens::registerScreens();
   AppTestServer fixture;

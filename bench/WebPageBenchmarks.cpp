@@ -1,6 +1,10 @@
-// A 100 KB page laid out and painted (the screenful a phone shows) against
-// parsing the same page alone with the HTML parser the layout engine uses,
-// and the memory the laid-out page holds against the bytes of the page.
+// A 100 KB page shown as a phone shows it against parsing the same page
+// alone with the HTML parser the layout engine uses, and the memory the
+// laid-out page holds against the bytes of the page. Showing it is
+// everything from the HTML to pixels and back: the page built (bounded,
+// parsed, styled), laid out 320 points wide, its first screenful (320x480
+// points at 2x) painted, and freed; the whole page is laid out, only what
+// the screen shows is painted. The baseline parses and frees.
 #include <gumbo.h>
 #include <malloc.h>
 
@@ -89,6 +93,7 @@ int main(int argc, char** argv) {
   configure(benchmark::RegisterBenchmark("WebPage100KB/baseline", ParseOnly));
   benchmark::RegisterBenchmark("WebPageMemory", MemoryHeld)->Unit(benchmark::kMillisecond)->Iterations(1);
   zvbench::RatioReporter reporter;
+  reporter.aim("WebPage100KB", "a 100 KB web page laid out and painted within 5x of parsing it alone", 5);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

@@ -5,6 +5,7 @@
 
 #include "app/RootViewController.h"
 #include "app/ZembraVaruAppDelegate.h"
+#include "framework/images/ImageDecoding.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace zvtest {
@@ -31,6 +32,8 @@ struct LaunchedApp {
     auto current = root();
     bool done = loop.runUntil([&] { return !current->isLoading(); }, kNetworkPatience);
     loop.runUntilIdle();
+    // Stored tab icons are decoded on a worker: in before the tabs are looked at.
+    zv::waitForImageDecoding();
     loop.advance(platform::Duration(1.0));
     return done;
   }

@@ -62,13 +62,15 @@ const char* const kUsage =
     "          default KEY TEXT | music TAB_ID | remote play|pause|stop|toggle|next|previous |\n"
     "          location LAT,LON | camera FILE.png... | camera off | wait SECONDS | shot FILE.png | quit\n"
     "  tree prints each visible view with its rectangle in window points; \"tree all\" adds the\n"
-    "  views covered by others. A command that fails prints a line starting with \"! \", and the\n"
+    "  views covered by others. tap and alert wait up to ten seconds for what they name to show.\n"
+    "  A command that fails prints a line starting with \"! \", and the\n"
     "  run then exits with status 1 once the script has ended. camera names the pictures the\n"
     "  device's camera sees (paths from the script's folder); camera off takes the camera away.\n"
     "without --demo or --server, the content server and app code come from the settings file\n"
     "($ZV_SETTINGS_FILE, else $XDG_CONFIG_HOME or ~/.config, then zembravaru/settings.json; keys\n"
-    "content_server, content_server_https, app_code, ca_file, map_tiles), then the environment:\n"
-    "ZV_CONTENT_SERVER, ZV_CONTENT_SERVER_HTTPS, ZV_APP_CODE, ZV_CA_FILE, ZV_MAP_TILES.\n";
+    "content_server, content_server_https, app_code, ca_file, map_tiles, twitter_key, twitter_secret,\n"
+    "facebook_app_id), then the environment: ZV_CONTENT_SERVER, ZV_CONTENT_SERVER_HTTPS, ZV_APP_CODE,\n"
+    "ZV_CA_FILE, ZV_MAP_TILES, ZV_TWITTER_KEY, ZV_TWITTER_SECRET, ZV_FACEBOOK_APP_ID.\n";
 
 struct Options {
   bool demo = false;
@@ -203,14 +205,14 @@ class Runner {
         char* end = nullptr;
         long tag = std::strtol(argument.c_str() + 1, &end, 10);
         if (*end != '\0') return report(platform::DriverResult::failure("not a tag: " + argument));
-        result = driver_.tapTag(static_cast<int>(tag));
+        result = patiently([&] { return driver_.tapTag(static_cast<int>(tag)); });
       } else {
-        result = driver_.tap(argument);
+        result = patiently([&] { return driver_.tap(argument); });
       }
     } else if (command == "type") {
       result = driver_.type(argument);
     } else if (command == "alert") {
-      result = driver_.pressAlertButton(argument);
+      result = patiently([&] { return driver_.pressAlertButton(argument); });
     } else if (command == "back") {
       result = driver_.goBack();
     } else if (command == "shake") {
@@ -268,6 +270,20 @@ class Runner {
                                                     "remote, location, wait, shot, quit)"));
     }
     return report(result);
+  }
+
+  // A person waits for what they mean to tap to show up, on a slow machine
+  // too: the runner tries again for a while before it reports the failure.
+  template <typename Attempt>
+  static platform::DriverResult patiently(Attempt attempt) {
+    constexpr double kPatienceSeconds = 10;
+    constexpr double kStepSeconds = 0.1;
+    auto result = attempt();
+    for (double waited = 0; !result && waited < kPatienceSeconds; waited += kStepSeconds) {
+      platform::RunLoop::main().runFor(platform::Duration(kStepSeconds));
+      result = attempt();
+    }
+    return result;
   }
 
   // A picture of a map shows its tiles: they load on workers, so a shot

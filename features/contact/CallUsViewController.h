@@ -14,6 +14,8 @@ namespace zv {
 class CallUsViewController : public ContactList<ParentTableViewController>, public platform::AlertViewDelegate {
  public:
   ZV_CLASS_NAME(CallUsViewController, ParentTableViewController)
+  // The list's own sheet answers stay with the base; this screen adds the call alert's.
+  using ContactList<ParentTableViewController>::clickedButtonAtIndex;
 
   // callus_list.php with the app code and tab_id.
   std::string callUsFeedURL() const;
@@ -29,7 +31,6 @@ class CallUsViewController : public ContactList<ParentTableViewController>, publ
   // Asks whether to call the row's number.
   void selectedIndex(const platform::Value& item);
   void clickedButtonAtIndex(platform::AlertView& alert, int buttonIndex) override;
-  using platform::ActionSheetDelegate::clickedButtonAtIndex;
 
  private:
   std::string confirmedPhone_;

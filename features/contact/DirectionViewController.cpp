@@ -1,39 +1,15 @@
 #include "features/contact/DirectionViewController.h"
 
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "framework/content/StringsBundle.h"
+#include "framework/helpers/DeviceLinks.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/system/Application.h"
 #include "platform/services/location/MapsService.h"
 
 namespace zv {
-namespace {
-
-// A coordinate written as a number or as a text holding only a number.
-std::optional<double> coordinate(const platform::Value& row, const char* key, double limit) {
-  const platform::Value* v = platform::find(row, key);
-  if (!v) return std::nullopt;
-  double value = 0;
-  if (v->is_number()) {
-    value = v->get<double>();
-  } else if (v->is_string()) {
-    const std::string& text = v->get_ref<const std::string&>();
-    if (text.empty()) return std::nullopt;
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size()) return std::nullopt;
-  } else {
-    return std::nullopt;
-  }
-  if (!std::isfinite(value) || std::fabs(value) > limit) return std::nullopt;
-  return value;
-}
-
-}  // namespace
 
 DirectionViewController::~DirectionViewController() { stopLocating(); }
 
@@ -47,8 +23,11 @@ std::string DirectionViewController::directionsFeedURL() const {
 }
 
 std::string DirectionViewController::mapsURL(double fromLatitude, double fromLongitude, const platform::Value& row) {
-  auto latitude = coordinate(row, "latitude", 90);
-  auto longitude = coordinate(row, "longitude", 180);
+  const platform::Value* latitudeText = platform::find(row, "latitude");
+  const platform::Value* longitudeText = platform::find(row, "longitude");
+  if (!latitudeText || !longitudeText) return "";
+  auto latitude = latitudeValue(*latitudeText);
+  auto longitude = longitudeValue(*longitudeText);
   if (!latitude || !longitude) return "";
   char query[160];
   std::snprintf(query, sizeof query, "saddr=%f,%f&daddr=%f,%f", fromLatitude, fromLongitude, *latitude, *longitude);

@@ -151,6 +151,7 @@ TEST_F(DirectionsTab, MapLinksTakeOnlyCoordinatesThatAreNumbers) {
       {Value{{"latitude", "51.5&daddr=0"}, {"longitude", "1"}}, ""},
       {Value{{"latitude", "51.5"}, {"longitude", "1 #x"}}, ""},
       {Value{{"latitude", "95"}, {"longitude", "1"}}, ""},
+      {Value{{"latitude", "51.5"}, {"longitude", 180.5}}, ""},
       {Value{{"latitude", ""}, {"longitude", "1"}}, ""},
       {Value{{"longitude", "1"}}, ""},
       {Value{{"latitude", "nan"}, {"longitude", "1"}}, ""},

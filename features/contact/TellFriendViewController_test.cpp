@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "features/contact/testing/ContactTabs.h"
 #include "framework/content/AMCache.h"
+#include "framework/content/BuildSettings.h"
 #include "framework/social/SocialSettings.h"
 #include "framework/testing/PaintedImage.h"
 #include "framework/testing/SocialStandIn.h"
@@ -18,7 +20,9 @@
 #include "platform/services/compose/Outbox.h"
 #include "platform/services/testing/MimeReader.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
 #include "testing/Golden.h"
+#include "testing/TempDir.h"
 
 namespace zv {
 namespace {
@@ -144,6 +148,50 @@ TEST_F(TellFriendTab, FacebookPostsTheRepliesAppWithTheRepliesApplicationId) {
   auto feed = standIn.server().requestsTo("/graph/me/feed");
   ASSERT_EQ(feed.size(), 1u);
   EXPECT_EQ(feed[0].formValue("message"), "Check out the Harbour Café iPhone app https://apps.example.com/harbour-cafe");
+}
+
+TEST_F(TellFriendTab, TwitterSharesWithTheBuildSettingsPairWhenTheReplyBringsNone) {
+  zvtest::SocialStandIn standIn;
+  // Only the services' addresses stay from the stand-in: the identifiers
+  // come from the build's settings file, read as at start-up.
+  auto& social = SocialSettings::shared();
+  social.twitterConsumerKey.clear();
+  social.twitterConsumerSecret.clear();
+  social.facebookAppID.clear();
+  zvtest::TempDir config;
+  auto file = config.path() / "settings.json";
+  std::ofstream(file) << Value{{"content_server", server->baseUrl()},
+                               {"ca_file", standIn.server().caFile().string()},
+                               {"twitter_key", zvtest::SocialStandIn::kConsumerKey},
+                               {"twitter_secret", zvtest::SocialStandIn::kConsumerSecret},
+                               {"facebook_app_id", kBuildFacebook}}
+                             .dump();
+  std::map<std::string, std::string> environment{{"ZV_SETTINGS_FILE", file.string()}};
+  std::vector<std::string> warnings;
+  BuildSettings::load(
+      [&](const char* name) -> const char* {
+        auto it = environment.find(name);
+        return it == environment.end() ? nullptr : it->second.c_str();
+      },
+      &warnings)
+      .apply();
+  EXPECT_TRUE(warnings.empty());
+
+  platform::LogCapture log;
+  auto screen = openTab(Value{{"name", "Harbour Café"}, {"image", ""}});
+  ASSERT_TRUE(screen);
+  EXPECT_EQ(platform::UserDefaults::standard().stringForKey("FacebookAPPID"), kBuildFacebook);
+  ASSERT_TRUE(driver.tap("Share"));
+  ASSERT_TRUE(driver.pressAlertButton("Share on Twitter"));
+  ASSERT_TRUE(platform::RunLoop::main().runUntil([] { return !platform::AlertView::visibleAlerts().empty(); },
+                                                 platform::Duration(10.0)));
+  EXPECT_GOLDEN(driver.tree(), "tellfriend-twitter-posted");
+  // The stand-in accepts only requests signed with its own pair.
+  EXPECT_EQ(standIn.rejectedTwitterRequests(), 0);
+  EXPECT_EQ(standIn.verifiedStatuses(),
+            std::vector<std::string>{"I just checked into Harbour Café & Bar using their mobile app, check it out! "
+                                     "https://apps.example.com/harbour?a=1&b=2"});
+  for (const auto& line : log.lines()) EXPECT_EQ(line.find(zvtest::SocialStandIn::kConsumerSecret), std::string::npos);
 }
 
 TEST_F(TellFriendTab, ABackgroundOfMoreThanAHundredCharactersIsThePictureItself) {

@@ -205,7 +205,7 @@ void CouponDetailViewController::populateFromDetail() {
     btnText->text = localizedString("Check In");
   };
   if (left >= 1) {
-    imgCoupon->image = nullptr;
+    clearPicture();
     lblSeverDescription->text = "";
     std::string message = localizedString("You need to check in another %d times before you can use this coupon");
     if (auto at = message.find("%d"); at != std::string::npos) message.replace(at, 2, std::to_string(left));
@@ -230,7 +230,7 @@ void CouponDetailViewController::populateFromDetail() {
     btnText->text = localizedString("Redeem");
     white();
   } else if (left == -1 && reusable) {
-    imgCoupon->image = nullptr;
+    clearPicture();
     lblSeverDescription->text = "";
     showCheckIn();
     grey();
@@ -252,8 +252,10 @@ void CouponDetailViewController::loadPicture() {
   if (image.size() > kInlineImageLength) {
     std::weak_ptr<CouponDetailViewController> weak = sharedAs<CouponDetailViewController>();
     if (auto bytes = MyBase64Decoder::dataWithBase64EncodedString(image)) {
-      decodeImageData(*bytes, [weak](std::shared_ptr<platform::Image> picture) {
-        if (auto self = weak.lock(); self && self->imgCoupon) self->imgCoupon->image = std::move(picture);
+      unsigned ticket = ++pictureDecode_;
+      decodeImageData(*bytes, [weak, ticket](std::shared_ptr<platform::Image> picture) {
+        auto self = weak.lock();
+        if (self && self->imgCoupon && self->pictureDecode_ == ticket) self->imgCoupon->image = std::move(picture);
       });
     }
   } else if (!image.empty()) {
@@ -265,6 +267,11 @@ void CouponDetailViewController::loadPicture() {
     imageLoader->delegate = weakAs<AsyncImageViewDelegate>();
     imageLoader->loadImageFromURL(image);
   }
+}
+
+void CouponDetailViewController::clearPicture() {
+  ++pictureDecode_;
+  if (imgCoupon) imgCoupon->image = nullptr;
 }
 
 void CouponDetailViewController::finishedLoadingAnImage(AsyncImageView& loaded) {

@@ -74,11 +74,18 @@ class CouponDetailViewController : public ParentDetailViewController,
   virtual bool findsLocation() const { return true; }
   // Starts loading the picture of an unlocked coupon.
   void loadPicture();
+  // Empties the picture for good: an inline picture still being decoded is
+  // not put back when it is ready (a remote one still is).
+  void clearPicture();
   // The confirmation whose "Yes" redeems.
   std::weak_ptr<platform::AlertView> redeemAlert_;
   std::shared_ptr<platform::AlertView> showAlert(const std::string& title, const std::string& message, const std::vector<std::string>& others = {},
                  const std::string& cancel = "OK");
   void dropLoader();
+
+ private:
+  // Which inline decode may still set the picture.
+  unsigned pictureDecode_ = 0;
 };
 
 }  // namespace zv

@@ -114,6 +114,16 @@ TEST_F(CouponPage, TheCheckInThatUnlocksShowsThePictureAndRedeem) {
   EXPECT_EQ(page->btnText->text, "Redeem");
   EXPECT_EQ(shell->store->getCouponObject("7")->stringValue("redeemed"), "0");
   EXPECT_GOLDEN(tab->tree(), "coupon-unlocked");
+
+  // Redeemed (single-use), a day on, still at both points: nothing to count,
+  // and the second point does not make it a too-soon second check-in.
+  page->swtchShareWithFriends->setOn(false);
+  ASSERT_TRUE(tab->driver().tap("Redeem"));
+  ASSERT_TRUE(tab->driver().pressAlertButton("Yes"));
+  platform::RunLoop::main().advance(platform::Duration(24 * 3600.0 + 1));
+  EXPECT_EQ(checkInOnPage(), (Said{"Nothing to unlock", "All coupons are already unlocked!"}));
+  ASSERT_TRUE(tab->driver().pressAlertButton("OK"));
+  EXPECT_EQ(shell->store->getCouponObject("7")->stringValue("checkins_left"), "-1");
 }
 
 TEST_F(CouponPage, RedeemingAsksFirstAndThenMarksTheCoupon) {
@@ -152,7 +162,7 @@ TEST_F(CouponPage, RedeemingAsksFirstAndThenMarksTheCoupon) {
     shell->store->managedObjectContext()->deleteObject(shell->store->getCouponObject("8"));
     shell->store->managedObjectContext()->deleteObject(shell->store->getCouponObject("99"));
     shell->store->saveContext();
-    platform::RunLoop::main().advance(platform::Duration(31 * 86400.0));
+    monthPasses();
   }
 }
 
@@ -163,23 +173,34 @@ TEST_F(CouponPage, AnImageOfMoreThanAHundredCharactersIsThePictureItself) {
   ASSERT_EQ(hundred.size(), 100u);
   struct Case {
     std::string image;
+    const char* counter;
+    const char* reusable;
     bool loads;
     bool picture;
   };
-  for (const Case& c : {Case{inlinePicture, false, true}, Case{hundred, true, true}}) {
-    SCOPED_TRACE(c.image.size());
-    auto reply = Value::array({coupon("9", "1", "0", "0", Value::array({point(kShop)})), other()});
+  const Case cases[] = {
+      {inlinePicture, "0", "0", false, true},
+      {hundred, "0", "0", true, true},
+      // Redeemed and reusable: the page empties the picture, and the inline
+      // one being decoded meanwhile stays away.
+      {inlinePicture, "-1", "1", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.image.size()) + " counter " + c.counter);
+    auto reply = Value::array({coupon("9", "1", "0", c.reusable, Value::array({point(kShop)})), other()});
     auto page = openPage(reply, Value{{"description", "d"}, {"image", c.image}});
     ASSERT_TRUE(page);
-    page->managedObject->setValue("checkins_left", std::string("0"));
+    page->managedObject->setValue("checkins_left", std::string(c.counter));
+    page->managedObject->setValue("reusable", std::string(c.reusable));
     page->populateFromDetail();
     EXPECT_EQ(static_cast<bool>(page->imageLoader), c.loads);
     settle();
     waitForImageDecoding();
     platform::RunLoop::main().runUntilIdle();
     EXPECT_EQ(static_cast<bool>(page->imgCoupon->image), c.picture);
+    if (!c.picture) EXPECT_GOLDEN(tab->tree(), "coupon-redeemed-reusable");
     tab.reset();
-    platform::RunLoop::main().advance(platform::Duration(31 * 86400.0));
+    monthPasses();
   }
 }
 
@@ -196,6 +217,7 @@ TEST_F(CouponPage, OutOfRangeShowsTheCouponsOwnPointsAndTheShareSheetAfter) {
   int pins = 0;
   for (const auto& pin : map->mapView->annotations()) pins += pin->title() == "Checkin Point";
   EXPECT_EQ(pins, 2);  // this coupon's own points only
+  EXPECT_GOLDEN(tab->tree(), "coupon-out-of-range-points");
   ASSERT_TRUE(tab->driver().pressAlertButton("OK"));
   EXPECT_EQ(platform::ActionSheet::visibleSheets().size(), 1u);
   EXPECT_EQ(shell->store->getCouponObject("7")->stringValue("checkins_left"), "3");
@@ -214,7 +236,7 @@ TEST_F(CouponPage, ASingleCouponOpensByItselfAndItemIdOpensItsCoupon) {
   EXPECT_TRUE(page->onlyOneRow);
 
   writeFeed("coupons", Value::array({coupon("5", "3", "24", "0", Value::array({point(kShop)})), other()}));
-  platform::RunLoop::main().advance(platform::Duration(31 * 86400.0));
+  monthPasses();
   tab = open<CouponsViewController>(Value{
       {"ViewController", "CouponsViewController"}, {"TabLabel", "Coupons"}, {"tab_id", "75"}, {"item_id", "99"}});
   platform::RunLoop::main().advance(platform::Duration(0.5));
@@ -223,6 +245,11 @@ TEST_F(CouponPage, ASingleCouponOpensByItselfAndItemIdOpensItsCoupon) {
   ASSERT_TRUE(page);
   EXPECT_EQ(page->title(), "Coupon 99");
   EXPECT_EQ(tab->screen->item_id, 0);
+  EXPECT_TRUE(runUntil([&] { return !page->activeDownload; }));
+  settle();
+  waitForImageDecoding();
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_GOLDEN(tab->tree(), "coupon-opened-by-item-id");
 }
 
 }  // namespace

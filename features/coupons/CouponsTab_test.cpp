@@ -101,6 +101,8 @@ TEST_F(CouponsTab, EveryRowIsStoredWithAllItsPointsAsTheReplyArrives) {
 
 TEST_F(CouponsTab, CheckingInAtTheShopCountsUntilTheCouponUnlocks) {
   Value reply = twoCoupons();
+  // The coffee's second point is in range too; a check-in still counts once for it.
+  reply[0]["locations"] = Value::array({point(kShop), point(north(kShop, 20)), point(kQuay)});
   reply[1]["locations"] = Value::array({point(north(kShop, 5000))});
   writeFeed("coupons", reply);
   auto tab = open<CouponsViewController>(descriptor());
@@ -116,10 +118,12 @@ TEST_F(CouponsTab, CheckingInAtTheShopCountsUntilTheCouponUnlocks) {
   EXPECT_EQ(rowCounter(*tab, 0), "Unlocked!");
   EXPECT_EQ(record("1")->stringValue("checkins_left"), "0");
   EXPECT_GOLDEN(tab->tree(), "coupons-unlocked");
-  // Unlocked already: in range, due, and nothing to count.
+  // Unlocked already: in range of two points, due, and nothing to count (the
+  // second point is not a too-soon second check-in).
   hoursPass(24);
   EXPECT_EQ(checkIn(*tab), (Said{"Nothing to unlock", "All coupons are already unlocked!"}));
   EXPECT_EQ(record("1")->stringValue("checkins_left"), "0");
+  EXPECT_NEAR(record("1")->dateValue("last_checkin")->secondsSince1970, platform::Date::now().secondsSince1970, 1);
 }
 
 TEST_F(CouponsTab, ACheckInCountsOncePerCouponAndTheBestNewsIsTold) {
@@ -179,7 +183,8 @@ TEST_F(CouponsTab, TellFriendsFromTheReportOpensTheShareSheet) {
 
 TEST_F(CouponsTab, ALocationBeforeTheReplyIsShownWhenItArrivesAndNearnessHighlightsCheckin) {
   writeFeed("coupons", twoCoupons());
-  server->setFault("/iphone/coupons.php", zvserver::Fault::delayed(std::chrono::milliseconds(500)));
+  // Long enough that even a slow machine places the user before the reply.
+  server->setFault("/iphone/coupons.php", zvserver::Fault::delayed(std::chrono::milliseconds(3000)));
   Tab tab(descriptor(), root);
   standAt(north(kQuay, 30));  // 29 m (read at single precision) from the quay, inside the coffee's 100 m
   EXPECT_EQ(tab.screen->lblDistance->text, "Finding your location...");
@@ -202,7 +207,7 @@ TEST_F(CouponsTab, StoredProgressSurvivesAndTheServerOnlyMovesThePoints) {
   changed[0]["checkin_target"] = "10";
   changed[1]["locations"] = Value::array({point(kQuay)});
   writeFeed("coupons", changed);
-  platform::RunLoop::main().advance(platform::Duration(31 * 86400.0));
+  monthPasses();
   auto tab = open<CouponsViewController>(descriptor());
   EXPECT_EQ(rowCounter(*tab, 0), "1/3");
   EXPECT_EQ(record("1")->stringValue("checkin_target"), "3");

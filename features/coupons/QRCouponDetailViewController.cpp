@@ -56,7 +56,7 @@ void QRCouponDetailViewController::populateFromDetail() {
     buttons(true);
     background("white");
   } else if (left == -1 && reusable) {
-    imgCoupon->image = nullptr;
+    clearPicture();
     lblSeverDescription->text = "";
     lblDescription->text = "";
     buttons(false);

@@ -4,6 +4,7 @@
 #include "features/coupons/QRCouponViewController.h"
 #include "features/coupons/testing/CouponsTab.h"
 #include "platform/services/media/CameraFrameSource.h"
+#include "platform/services/system/Application.h"
 #include "platform/services/system/Device.h"
 #include "platform/services/testing/QrCodePicture.h"
 #include "testing/Golden.h"
@@ -105,15 +106,20 @@ TEST_F(QRCouponList, ClosingTheScannerCallsOffTheWaitingHideOfThePlayer) {
   EXPECT_FALSE(tab->screen->scanner);
   EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
   EXPECT_EQ(shell->store->getQRCouponObject("11")->stringValue("checkins_left"), "3");
-  // Left open, the scanner hides the player after two seconds.
+  // Left open, the scanner hides the player after two seconds, and shows the
+  // status bar (hidden before, as a full-screen player leaves it).
+  platform::Application::shared().setStatusBarHidden(true);
   ASSERT_TRUE(tab->driver().tap("Camera"));
   platform::RunLoop::main().advance(platform::Duration(0.3));
   platform::RunLoop::main().runUntilIdle();
   EXPECT_EQ(shell->musicBar, std::vector<bool>{true});
+  EXPECT_TRUE(platform::Application::shared().isStatusBarHidden());
   platform::CameraFrameSource::setFrames({});
   platform::RunLoop::main().advance(platform::Duration(2.0));
   platform::RunLoop::main().runUntilIdle();
   EXPECT_EQ(shell->musicBar, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(platform::Application::shared().isStatusBarHidden());
+  EXPECT_GOLDEN(tab->tree(), "qr-list-scanner");
 }
 
 TEST_F(QRCouponList, NoCouponsOrNoCameraSayWhyThereIsNoScanner) {
@@ -131,12 +137,13 @@ TEST_F(QRCouponList, NoCouponsOrNoCameraSayWhyThereIsNoScanner) {
   auto profile = platform::Device::profile();
   profile.hasCamera = false;
   platform::Device::setProfile(profile);
-  platform::RunLoop::main().advance(platform::Duration(31 * 86400.0));
+  monthPasses();
   auto tab = openList(threeCoupons());
   ASSERT_TRUE(tab->driver().tap("Camera"));
   ASSERT_TRUE(shownAlert());
   EXPECT_EQ(shownAlert()->title, "No Camera");
   EXPECT_FALSE(tab->screen->scanner);
+  EXPECT_GOLDEN(tab->tree(), "qr-list-no-camera");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "framework/images/ImageDecoding.h"
 #include "framework/testing/PaintedImage.h"
 #include "platform/services/media/CameraFrameSource.h"
+#include "platform/services/system/Application.h"
 #include "platform/services/testing/QrCodePicture.h"
 #include "platform/ui/ActionSheet.h"
 #include "testing/Golden.h"
@@ -72,9 +73,12 @@ TEST_F(QRCouponPage, ScanningThisCouponsCodeCountsAndAnotherCodeDoesNot) {
   EXPECT_EQ(page->lblDescription->text, "You need to check in another 2 times before you can use this coupon");
   EXPECT_GOLDEN(tab->tree(), "qr-coupon-locked");
 
-  // Another listed coupon's code counts nothing here.
+  // Another listed coupon's code counts nothing here. The scanner hides the
+  // player and shows the status bar (hidden before, as a full-screen player leaves it).
+  platform::Application::shared().setStatusBarHidden(true);
   auto alert = scanOnPage("theirs.png");
   ASSERT_TRUE(alert);
+  EXPECT_FALSE(platform::Application::shared().isStatusBarHidden());
   EXPECT_EQ(alert->title, "No Coupon");
   EXPECT_EQ(alert->tag, 2);
   EXPECT_EQ(alert->numberOfButtons(), 2);
@@ -116,6 +120,10 @@ TEST_F(QRCouponPage, ARedeemedCouponShowsItsMarkAndAScanAfterTheIntervalIsTooSoo
   EXPECT_FALSE(page->lblRedeemed->hidden);
   EXPECT_EQ(page->lblSeverDescription->text, "A free boat trip");
   EXPECT_FALSE(page->btnCheckIn->hidden);
+  settle();
+  waitForImageDecoding();
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_GOLDEN(tab->tree(), "qr-coupon-redeemed-mark");
 
   platform::RunLoop::main().advance(platform::Duration(25 * 3600.0));
   auto alert = scanOnPage("mine.png");
@@ -153,6 +161,10 @@ TEST_F(QRCouponPage, EachCounterStateHasItsPage) {
     EXPECT_EQ(!page->btnRedeem->hidden, c.redeem);
     EXPECT_EQ(page->btnCheckIn->hidden, c.redeem);
     EXPECT_EQ(page->lblDescription->text, c.locked);
+    settle();
+    waitForImageDecoding();
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_GOLDEN(tab->tree(), std::string("qr-coupon-left_") + c.counter + (std::string(c.reusable) == "1" ? "_reusable" : ""));
   }
 }
 
@@ -170,6 +182,16 @@ TEST_F(QRCouponPage, ASingleCouponOpensByItselfWithABackButtonToTheList) {
   ASSERT_TRUE(tab->driver().tap("Back"));
   platform::RunLoop::main().runUntilIdle();
   EXPECT_EQ(tab->top(), tab->screen);
+  // Back on the list, the tab-bar layout opens the single coupon again half a second later.
+  platform::RunLoop::main().advance(platform::Duration(0.6));
+  platform::RunLoop::main().runUntilIdle();
+  auto again = tab->topAs<QRCouponDetailViewController>();
+  ASSERT_TRUE(again);
+  EXPECT_NE(again, page);
+  EXPECT_TRUE(again->onlyOneRow);
+  EXPECT_EQ(tab->navigation->viewControllers().size(), 2u);
+  EXPECT_TRUE(runUntil([&] { return !again->activeDownload; }));
+  EXPECT_GOLDEN(tab->tree(), "qr-coupon-reopened");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/media/ImagePickerController.h"
 #include "platform/services/store/Bundle.h"
+#include "platform/services/system/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 
@@ -34,6 +35,7 @@ void ScannerMusicBar::hideAfter(double seconds) {
   std::weak_ptr<int> weak = token;
   auto hide = [weak] {
     if (!weak.lock()) return;
+    platform::Application::shared().setStatusBarHidden(false);
     if (auto shell = appDelegate()) shell->showMusicPlayer(false);
   };
   if (seconds <= 0) {

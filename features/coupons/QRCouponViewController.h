@@ -18,8 +18,9 @@ namespace zv {
 class DetailTableViewContoller;
 class QRCouponDetailViewController;
 
-// Hides the mini player while a scanner shows; a hide still waiting when the
-// scanner closes is called off, so the player comes back and stays.
+// Hides the mini player (and shows the status bar) while a scanner shows; a
+// hide still waiting when the scanner closes is called off, so the player
+// comes back and stays.
 class ScannerMusicBar {
  public:
   void hideAfter(double seconds);

@@ -111,6 +111,7 @@ TEST_F(LoyaltyCard, CongratulationsOkShowsTheCardEmptyAgain) {
   EXPECT_TRUE(alertTitles().empty());
   EXPECT_EQ(stamped(*card), (std::vector<bool>{false, false}));
   EXPECT_TRUE(card->lblPercentComplete->hidden);
+  EXPECT_GOLDEN(driver.tree(), "card-empty-after-free-item");
   // Cancel at the confirmation keeps the full card.
   stampWith("X");
   ASSERT_TRUE(driver.tap("Stamp Card").ok);
@@ -150,6 +151,7 @@ TEST_F(LoyaltyCard, WrongCodesStampNothing) {
     }
     ASSERT_TRUE(driver.pressAlertButton("Stamp").ok);
     EXPECT_EQ(alertTitles(), std::vector<std::string>{"Secret code is wrong"});
+    if (c.typed == "XYZ") EXPECT_GOLDEN(driver.tree(), "card-wrong-code");
     ASSERT_TRUE(driver.pressAlertButton("OK").ok);
     EXPECT_FALSE(record(7));
     EXPECT_EQ(stamped(*card), (std::vector<bool>{false, false, false}));
@@ -167,6 +169,7 @@ TEST_F(LoyaltyCard, ACountAboveAShortenedCardCountsAsFull) {
   ASSERT_TRUE(driver.tap("Stamp Card").ok);
   ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
   EXPECT_EQ(platform::AlertView::visibleAlerts().back()->message, "Are you sure you want to redeem this coupon?");
+  EXPECT_GOLDEN(driver.tree(), "card-shortened-full-confirm");
 }
 
 TEST_F(LoyaltyCard, ARewardWithoutANumericIdCannotBeStamped) {
@@ -182,6 +185,7 @@ TEST_F(LoyaltyCard, ARewardWithoutANumericIdCannotBeStamped) {
                     .getObjectsFromContext(LoyaltyDataManager::kEntity, std::nullopt, true,
                                            shell->records->managedObjectContext())
                     .empty());
+    if (std::string(id) == "gold") EXPECT_GOLDEN(driver.tree(), "card-no-numeric-id");
     restart();
   }
 }
@@ -192,6 +196,7 @@ TEST_F(LoyaltyCard, ACardWithNoStampSquaresGoesStraightToTheFreeItem) {
   EXPECT_EQ(stamped(*card), std::vector<bool>{false});
   ASSERT_TRUE(driver.tap("Stamp Card").ok);
   ASSERT_TRUE(driver.pressAlertButton("Yes").ok);
+  EXPECT_GOLDEN(driver.tree(), "card-no-squares-free-item");
   ASSERT_TRUE(driver.pressAlertButton("OK").ok);
   ASSERT_TRUE(record(3));
   EXPECT_EQ(record(3)->integerValue("tabID"), 0);
@@ -205,6 +210,7 @@ TEST_F(LoyaltyCard, WithoutASquareListTheCardShowsNoSquaresAndCannotBeStamped) {
   EXPECT_FALSE(card->squareWithTag(1));
   EXPECT_TRUE(card->precentCompleteView->hidden);
   EXPECT_FALSE(card->btnStampCoupon->enabled);
+  EXPECT_GOLDEN(driver.tree(), "card-no-square-list");
 }
 
 TEST_F(LoyaltyCard, SquaresLieFiveToARowAndAPhoneCardGrowsForAThirdRow) {
@@ -235,6 +241,8 @@ TEST_F(LoyaltyCard, SquaresLieFiveToARowAndAPhoneCardGrowsForAThirdRow) {
     }
     EXPECT_FALSE(card->squareWithTag(c.stampSquares + 2));
     EXPECT_EQ(card->squareWithTag(c.stampSquares + 1)->secretCode, std::nullopt) << "the free square has no code";
+    EXPECT_GOLDEN(driver.tree(), "card-squares-" + std::to_string(c.stampSquares) +
+                                     (c.device.idiom == platform::UserInterfaceIdiom::Pad ? "-tablet" : "-phone"));
     auto* base = c.device.idiom == platform::UserInterfaceIdiom::Pad ? "LoyaltyViewController-iPad"
                                                                      : "LoyaltyViewController";
     auto fresh = std::make_shared<LoyaltyViewController>();
@@ -276,6 +284,7 @@ TEST_F(LoyaltyCard, ProgressShowsTheStampedShareOfAllSquares) {
     EXPECT_EQ(card->lblPercentComplete->text, c.label);
     EXPECT_EQ(card->digitalBoxImageView->frame().x(), c.boxX);
     EXPECT_EQ(card->lblPercentComplete->frame().x(), c.boxX + 5);
+    EXPECT_GOLDEN(driver.tree(), "card-progress-" + std::to_string(c.s) + "-of-" + std::to_string(c.n));
     restart();
   }
 }

@@ -73,6 +73,8 @@ TEST_F(LoyaltyList, AsksForItsTabAfreshEachTimeAndPullingLoadsAgain) {
   EXPECT_EQ(server->requestsTo("/iphone/loyalties.php").size(), 2u) << "never from a cache";
   EXPECT_FALSE(list->refreshingDownloadData) << "the pull header closed";
   EXPECT_EQ(list->masterTableView->numberOfRowsInSection(0), 1);
+  settleAll();
+  EXPECT_GOLDEN(driver.tree(), "list-after-pull");
 }
 
 TEST_F(LoyaltyList, AFailedLoadSaysSoAndLeavesTheListEmpty) {
@@ -85,6 +87,7 @@ TEST_F(LoyaltyList, AFailedLoadSaysSoAndLeavesTheListEmpty) {
     ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
     EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, "Error");
     EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->message, "There was an error getting data, please try again.");
+    EXPECT_GOLDEN(driver.tree(), "list-load-failed");
     ASSERT_TRUE(driver.pressAlertButton("Ok").ok);
     server->clearFaults();
     restart();
@@ -106,6 +109,8 @@ TEST_F(LoyaltyList, ASingleRewardOpensItsCardByItselfHalfASecondLater) {
   platform::RunLoop::main().advance(200ms);
   ASSERT_TRUE(openedCard());
   EXPECT_TRUE(list->firstTimeInside);
+  settleAll();
+  EXPECT_GOLDEN(driver.tree(), "list-single-reward-card");
 
   // The placeholder opens nothing, by itself or by a tap.
   restart();
@@ -125,6 +130,8 @@ TEST_F(LoyaltyList, TheNamedRewardOpensOnceWithTheFirstRewardsBackground) {
   EXPECT_EQ(platform::stringValue(card->rewardItem, "text"), "Free Muffin");
   EXPECT_EQ(platform::stringValue(card->rewardItem, "background"), urlOf("bg.png"));
   EXPECT_EQ(list->item_id, 0);
+  settleAll();
+  EXPECT_GOLDEN(driver.tree(), "list-named-reward-card");
   driver.goBack();
   list->masterTableView->reloadData();
   platform::RunLoop::main().advance(1s);

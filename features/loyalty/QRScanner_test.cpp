@@ -146,6 +146,7 @@ TEST_F(QRScanner, TheHistoryListsNewestFirstKeepsAcrossARestartAndReopensRows) {
   ASSERT_TRUE(page);
   EXPECT_NE(page->webview->pageText().find("second"), std::string::npos);
   EXPECT_EQ(storedHistory().size(), 3u) << "opening a row stores nothing";
+  EXPECT_GOLDEN(driver.tree(), "qr-history-row-page");
 }
 
 TEST_F(QRScanner, RowsTakeTheirParitysColoursEvenWhenReused) {
@@ -168,6 +169,7 @@ TEST_F(QRScanner, RowsTakeTheirParitysColoursEvenWhenReused) {
   table.setContentOffset({0, 44 * 3});
   table.layoutIfNeeded();
   check();
+  EXPECT_GOLDEN(driver.tree(), "qr-history-scrolled");
 }
 
 TEST_F(QRScanner, RowsAreDeletedOnlyWhileEditingOneRecordAtATime) {
@@ -205,6 +207,7 @@ TEST_F(QRScanner, WithoutACameraThereIsNoScanner) {
   EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->message, "To use QR Coupons you need a camera on your device");
   EXPECT_FALSE(screen->scanner);
   EXPECT_TRUE(shell->presented.empty());
+  EXPECT_GOLDEN(driver.tree(), "qr-no-camera");
 }
 
 TEST_F(QRScanner, CancellingTheScannerStoresNothing) {
@@ -222,6 +225,7 @@ TEST_F(QRScanner, CancellingTheScannerStoresNothing) {
   EXPECT_EQ(shell->dismissals, 1);
   EXPECT_TRUE(storedHistory().empty());
   EXPECT_EQ(shell->musicBarShown, std::vector<bool>{true}) << "not hidden after the scanner closed";
+  EXPECT_GOLDEN(driver.tree(), "qr-scan-cancelled");
 }
 
 
@@ -274,6 +278,7 @@ TEST_F(QRScanner, HelpGoesToTheGridContainerWhenItTakesIt) {
   ASSERT_EQ(shell->opened.size(), 1u);
   EXPECT_TRUE(std::dynamic_pointer_cast<DetailTableViewContoller>(shell->opened[0]));
   EXPECT_EQ(navigation->topViewController(), screen) << "not pushed as well";
+  EXPECT_GOLDEN(driver.tree(), "qr-help-grid");
 }
 
 }  // namespace
@@ -292,8 +297,14 @@ TEST_F(QRScanner, OnATabletTheScannerOpensInAPopoverThatTheButtonAlsoCloses) {
   EXPECT_TRUE(screen->popOverController->isPopoverVisible());
   EXPECT_EQ(screen->popOverController->popoverContentSize, (platform::Size{320, 480}));
   EXPECT_TRUE(shell->presented.empty()) << "not modal on a tablet";
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(shell->musicBarShown, std::vector<bool>{false}) << "at once on a tablet";
+  EXPECT_GOLDEN(driver.tree(), "qr-tablet-popover");
   ASSERT_TRUE(driver.tap("Scan a QR code").ok);
+  // The tap lands outside the popover, which closes it.
   EXPECT_FALSE(screen->popOverController->isPopoverVisible()) << "a second tap closes it";
+  EXPECT_FALSE(screen->scanner);
+  EXPECT_EQ(shell->musicBarShown, (std::vector<bool>{false, true})) << "the player comes back as after Cancel";
 
   ASSERT_TRUE(driver.tap("Scan a QR code").ok);
   platform::RunLoop::main().advance(600ms);
@@ -313,6 +324,7 @@ TEST_F(QRScanner, OnATabletHelpUsesTheTabletInterfaceFile) {
   EXPECT_EQ(help->layoutName, DetailTableViewContoller::kTabletInterfaceFile);
   help->view();
   EXPECT_EQ(help->masterTableView->numberOfRowsInSection(0), 5);
+  EXPECT_GOLDEN(driver.tree(), "qr-help-tablet");
 }
 
 }  // namespace

@@ -288,7 +288,7 @@ void QRViewController::scanCode() {
   }
   const bool pad = platform::Device::isPad();
   if (pad && popOverController && popOverController->isPopoverVisible()) {
-    popOverController->dismissPopover(true);
+    scannerCancelled();
     return;
   }
   scanner = std::make_shared<platform::ZXingWidgetController>(weakAs<platform::ZXingDelegate>(), true, false);
@@ -296,6 +296,7 @@ void QRViewController::scanCode() {
   auto shell = appDelegate();
   if (pad) {
     popOverController = std::make_shared<platform::PopoverController>(scanner);
+    popOverController->setDelegate(weakAs<platform::PopoverControllerDelegate>().lock());
     popOverController->popoverContentSize = platform::Size{320, 480};
     Rect b = view()->bounds();
     double bottom = btnScanQRCode ? btnScanQRCode->frame().maxY() : 0;
@@ -341,7 +342,11 @@ void QRViewController::zxingControllerDidScanResult(platform::ZXingWidgetControl
   if (auto shell = appDelegate()) shell->showMusicPlayer(true);
 }
 
-void QRViewController::zxingControllerDidCancel(platform::ZXingWidgetController&) {
+void QRViewController::zxingControllerDidCancel(platform::ZXingWidgetController&) { scannerCancelled(); }
+
+void QRViewController::popoverControllerDidDismissPopover(platform::PopoverController&) { scannerCancelled(); }
+
+void QRViewController::scannerCancelled() {
   closeScanner();
   if (auto shell = appDelegate()) shell->showMusicPlayer(true);
 }

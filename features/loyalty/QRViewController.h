@@ -34,7 +34,8 @@ class QRViewController : public AMDetailViewController,
                          public platform::TableViewDataSource,
                          public platform::TableViewDelegate,
                          public platform::ZXingDelegate,
-                         public platform::AlertViewDelegate {
+                         public platform::AlertViewDelegate,
+                         public platform::PopoverControllerDelegate {
  public:
   ZV_CLASS_NAME(QRViewController, AMDetailViewController)
   static constexpr const char* kPhoneInterfaceFile = "QRViewController";
@@ -93,6 +94,8 @@ class QRViewController : public AMDetailViewController,
 
   void zxingControllerDidScanResult(platform::ZXingWidgetController& controller, const std::string& result) override;
   void zxingControllerDidCancel(platform::ZXingWidgetController& controller) override;
+  // A tap outside the scanner's popover (on the scan button too) closes it as Cancel does.
+  void popoverControllerDidDismissPopover(platform::PopoverController& popover) override;
 
   int numberOfRowsInSection(platform::TableView& tableView, int section) override;
   std::shared_ptr<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& tableView,
@@ -108,6 +111,8 @@ class QRViewController : public AMDetailViewController,
 
  private:
   void closeScanner();
+  // Closed without a scan: the mini player comes back.
+  void scannerCancelled();
   void present(const std::shared_ptr<platform::ViewController>& screen);
   void installBarButtons();
 

@@ -54,8 +54,8 @@ void AroundUsDetailView::viewWillDisappear(bool animated) {
 void AroundUsDetailView::populateMapView() {
   if (!mapAroundUs) return;
   for (const auto& selected : mapAroundUs->selectedAnnotations()) mapAroundUs->deselectAnnotation(selected, false);
-  auto lat = coordinateValue(dict.value("latitude", Value()));
-  auto lon = coordinateValue(dict.value("longitude", Value()));
+  auto lat = latitudeValue(dict.value("latitude", Value()));
+  auto lon = longitudeValue(dict.value("longitude", Value()));
   if (!lat || !lon) return;
   // Shown again on every appearance: the one pin moves, no second one is added.
   if (pin_) mapAroundUs->removeAnnotation(pin_);

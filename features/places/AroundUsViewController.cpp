@@ -181,8 +181,8 @@ void AroundUsViewController::populateFromDetail() {
   double minLat = 0, maxLat = 0, minLong = 0, maxLong = 0;
   for (const Value& place : *poi) {
     // A place near the equator is a place; one without a numeric position is not.
-    auto lat = coordinateValue(place.value("latitude", Value()));
-    auto lon = coordinateValue(place.value("longitude", Value()));
+    auto lat = latitudeValue(place.value("latitude", Value()));
+    auto lon = longitudeValue(place.value("longitude", Value()));
     if (!lat || !lon) continue;
     if (!hasBounds) {
       minLat = maxLat = *lat;

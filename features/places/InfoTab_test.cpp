@@ -112,6 +112,7 @@ TEST_F(InfoTab, AnItemsTabOfSectionZeroAsksForEveryItemOfTheTab) {
   EXPECT_EQ(requests[0].query, (zvserver::NameValues{{"app_code", kBusiness}, {"device", "iphone"}, {"tab_id", "61"}}));
   platform::Driver driver(tab->window);
   EXPECT_TRUE(driver.findText("Allergen guide"));
+  EXPECT_GOLDEN(tab->tree(), "info-items-whole-tab");
 }
 
 TEST_F(InfoTab, CatIdAndItemIdOpenTheirScreensByThemselvesOnce) {
@@ -136,6 +137,7 @@ TEST_F(InfoTab, CatIdAndItemIdOpenTheirScreensByThemselvesOnce) {
   ASSERT_TRUE(driver.goBack().ok);
   advance(1);
   EXPECT_EQ(tab->top(), items) << "the items list opens nothing again";
+  EXPECT_GOLDEN(tab->tree(), "info-items-opened-by-ids");
 }
 
 TEST_F(InfoTab, AnIdNoRowCarriesOpensNothingAndStaysPending) {
@@ -143,6 +145,7 @@ TEST_F(InfoTab, AnIdNoRowCarriesOpensNothingAndStaysPending) {
   advance(2);
   EXPECT_EQ(tab->top(), tab->screen);
   EXPECT_EQ(std::dynamic_pointer_cast<InfoSectionViewController>(tab->screen)->cat_id, 99);
+  EXPECT_GOLDEN(tab->tree(), "info-sections-id-pending");
 }
 
 TEST_F(InfoTab, ASectionsBackgroundIsHandedToItsItems) {
@@ -165,6 +168,7 @@ TEST_F(InfoTab, ASectionsBackgroundIsHandedToItsItems) {
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->image, picture);
   EXPECT_EQ(requestsFor("background.png"), 1u);
+  EXPECT_GOLDEN(tab->tree(), "info-items-section-background");
 }
 
 TEST_F(InfoTab, ThePageShowsAgainInTheKeptWebViewWhenTheScreenReappears) {
@@ -220,6 +224,7 @@ TEST_F(InfoTab, ALinkFollowedOffersBackAndBackAtTheStartShowsTheItemAgain) {
   ASSERT_TRUE(shows("Allergens: see the folder."));
   EXPECT_EQ(detail->counter, 0);
   EXPECT_FALSE(detail->navigationItem()->rightBarButtonItem);
+  EXPECT_GOLDEN(tab->tree(), "info-page-after-links");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "features/places/LocationListViewController.h"
 #include "features/places/LocationViewController.h"
 #include "features/places/MapViewController.h"
@@ -47,10 +49,12 @@ class LocationTabs : public zvtest::PlacesServer {
     return Value{{"ViewController", "LocationListViewController"}, {"TabLabel", "Locations"}, {"tab_id", "61"},
                  {"item_id", std::to_string(itemId)}};
   }
-  // The location screen of tab 62, whose record the test writes.
-  std::shared_ptr<LocationViewController> openLocationTab(const Value& record, std::unique_ptr<zvtest::PlacesTab>& tab) {
-    writeFeed("location@tab_id=62", Value::array({record}));
-    tab = open(Value{{"ViewController", "LocationViewController"}, {"TabLabel", "Find Us"}, {"tab_id", "62"}});
+  // The location screen of a tab (62 unless given), whose record the test writes.
+  std::shared_ptr<LocationViewController> openLocationTab(const Value& record, std::unique_ptr<zvtest::PlacesTab>& tab,
+                                                          int tabId = 62) {
+    std::string id = std::to_string(tabId);
+    writeFeed("location@tab_id=" + id, Value::array({record}));
+    tab = open(Value{{"ViewController", "LocationViewController"}, {"TabLabel", "Find Us"}, {"tab_id", id}});
     return std::dynamic_pointer_cast<LocationViewController>(tab->screen);
   }
   static void givePositions(int count, double latitude = 50.37) {
@@ -106,6 +110,7 @@ TEST_F(LocationTabs, AnItemIdOpensItsLocationOnceAndOneNoRowCarriesStaysPending)
   advance(2);
   EXPECT_EQ(other->top(), other->screen);
   EXPECT_EQ(std::dynamic_pointer_cast<LocationListViewController>(other->screen)->item_id, 9);
+  EXPECT_GOLDEN(other->tree(), "locations-list-id-pending");
 }
 
 TEST_F(LocationTabs, TheHoursPageEscapesServerTextsAndTakesOnlyAHexColour) {
@@ -216,6 +221,7 @@ TEST_F(LocationTabs, EachContactActionOpensItsLink) {
   givePositions(1, 50.38);
   ASSERT_TRUE(driver.tap("Get Here"));
   EXPECT_EQ(opened().back(), mapsServiceAddress() + "maps?saddr=50.380001,-4.140000&daddr=50.1526,-5.0663");
+  EXPECT_GOLDEN(tab->tree(), "location-contact-map");
 }
 
 TEST_F(LocationTabs, SeveralAddressesAskWhereToAndTheFifthPositionIsTheLast) {
@@ -243,23 +249,76 @@ TEST_F(LocationTabs, SeveralAddressesAskWhereToAndTheFifthPositionIsTheLast) {
 }
 
 TEST_F(LocationTabs, ARecordWithoutPositionOrSiteHasNoPinAndItsActionsDoNothing) {
-  Value record = falmouth();
-  record["latitude"] = nullptr;
-  record["longitude"] = nullptr;
-  record["website"] = nullptr;
-  record["email"] = nullptr;
-  std::unique_ptr<zvtest::PlacesTab> tab;
-  auto location = openLocationTab(record, tab);
-  ASSERT_TRUE(location);
-  EXPECT_TRUE(location->mapView->annotations().empty());
-  platform::Driver driver(tab->window);
-  ASSERT_TRUE(driver.tap("View Website"));
-  ASSERT_TRUE(driver.tap("Map"));
-  EXPECT_EQ(tab->top(), location);
-  ASSERT_TRUE(driver.tap("Email Us"));
-  auto composer = std::dynamic_pointer_cast<platform::MailComposeViewController>(tab->navigation->modalViewController());
-  ASSERT_TRUE(composer);
-  EXPECT_TRUE(composer->message().to.empty());
+  // No site is absent, null or an empty text: none has a page to open.
+  const Value sites[] = {Value(nullptr), Value("")};
+  int tabId = 70;
+  for (const Value& site : sites) {
+    SCOPED_TRACE(site.dump());
+    Value record = falmouth();
+    record["latitude"] = nullptr;
+    record["longitude"] = nullptr;
+    record["website"] = site;
+    record["email"] = nullptr;
+    std::unique_ptr<zvtest::PlacesTab> tab;
+    auto location = openLocationTab(record, tab, tabId++);
+    ASSERT_TRUE(location);
+    EXPECT_TRUE(location->mapView->annotations().empty());
+    if (site.is_null()) EXPECT_GOLDEN(tab->tree(), "location-without-position");
+    platform::Driver driver(tab->window);
+    ASSERT_TRUE(driver.tap("View Website"));
+    EXPECT_EQ(tab->top(), location);
+    ASSERT_TRUE(driver.tap("Map"));
+    EXPECT_EQ(tab->top(), location);
+    givePositions(1);
+    ASSERT_TRUE(driver.tap("Get Here"));
+    EXPECT_TRUE(opened().empty());
+    ASSERT_TRUE(driver.tap("Email Us"));
+    auto composer =
+        std::dynamic_pointer_cast<platform::MailComposeViewController>(tab->navigation->modalViewController());
+    ASSERT_TRUE(composer);
+    EXPECT_TRUE(composer->message().to.empty());
+    composer->cancel();
+    platform::RunLoop::main().runUntilIdle();
+  }
+}
+
+TEST_F(LocationTabs, PinMapAndGetHereTakeCoordinatesAsNumbersOrTheirTextOnlyOnTheGlobe) {
+  struct Case {
+    Value latitude, longitude;
+    const char* destination;  // nullptr: no pin, and no map or directions to open
+  };
+  const Case cases[] = {
+      {Value(50.1526), Value(-5.0663), "50.1526,-5.0663"},
+      {Value("50.1526"), Value("-5.0663"), "50.1526,-5.0663"},
+      {Value(-90), Value("180"), "-90,180"},
+      {Value(95), Value(-5.0663), nullptr},
+      {Value("50.1526"), Value("-181"), nullptr},
+  };
+  int tabId = 80;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.latitude.dump() + ", " + c.longitude.dump());
+    platform::Application::shared().clearOpenedUrls();
+    Value record = falmouth();
+    record["latitude"] = c.latitude;
+    record["longitude"] = c.longitude;
+    std::unique_ptr<zvtest::PlacesTab> tab;
+    auto location = openLocationTab(record, tab, tabId++);
+    ASSERT_TRUE(location);
+    if (&c == &cases[0]) EXPECT_GOLDEN(tab->tree(), "location-numeric-position");
+    EXPECT_EQ(location->mapView->annotations().size(), c.destination ? 1u : 0u);
+
+    platform::Driver driver(tab->window);
+    givePositions(1);
+    ASSERT_TRUE(driver.tap("Get Here"));
+    if (c.destination)
+      EXPECT_EQ(opened(), std::vector<std::string>{mapsServiceAddress() + "maps?saddr=50.369999,-4.140000&daddr=" +
+                                                   c.destination});
+    else
+      EXPECT_TRUE(opened().empty());
+
+    ASSERT_TRUE(driver.tap("Map"));
+    EXPECT_EQ(tab->topAs<MapViewController>() != nullptr, c.destination != nullptr);
+  }
 }
 
 // --- the map screen
@@ -305,6 +364,9 @@ TEST_F(MapScreen, TheRegionHoldsEveryPointTheEquatorAndPrimeMeridianIncluded) {
     EXPECT_EQ(map->mapView->annotations().size(), c.points.size());
     for (const auto& a : map->mapView->annotations())
       EXPECT_FALSE(map->mapView->viewForAnnotation(a)->hidden) << "every pin in view";
+    std::string name = c.name;
+    std::replace(name.begin(), name.end(), ' ', '-');
+    EXPECT_GOLDEN(platform::Driver(window).tree(), "map-region-" + name);
   }
 }
 
@@ -330,6 +392,7 @@ TEST_F(MapScreen, ALocationErrorIsAnAlert) {
   platform::RunLoop::main().runUntilIdle();
   ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
   EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, "Alert!");
+  EXPECT_GOLDEN(platform::Driver(window).tree(), "map-location-error");
 }
 
 }  // namespace

@@ -328,8 +328,8 @@ void LocationViewController::populateFromDetail() {
   if (activityIndicator) activityIndicator->stopAnimating();
 
   // A record without a position places no pin.
-  auto lat = coordinateValue(detailData.value("latitude", Value()));
-  auto lon = coordinateValue(detailData.value("longitude", Value()));
+  auto lat = latitudeValue(detailData.value("latitude", Value()));
+  auto lon = longitudeValue(detailData.value("longitude", Value()));
   if (lat && lon) setLocation(*lat, *lon, stringValue(detailData, "name"), stringValue(detailData, "address_1"));
 }
 
@@ -366,9 +366,9 @@ void LocationViewController::openGoogleMap() {
     chooser_ = places::showAddressChooser(detailData, sharedAs<platform::ActionSheetDelegate>(), view());
     return;
   }
-  // Without a position of its own the record has nowhere to go.
-  if (platform::isNonEmptyString(detailData, "latitude"))
-    places::openDirections(position, detailData.value("latitude", Value()), detailData.value("longitude", Value()));
+  // Without a position of its own the record has nowhere to go: its
+  // coordinates are read as the pin's were, so Get Here goes where the pin is.
+  places::openDirections(position, detailData.value("latitude", Value()), detailData.value("longitude", Value()));
 }
 
 void LocationViewController::didDismissWithButtonIndex(platform::ActionSheet& sheet, int buttonIndex) {
@@ -412,8 +412,8 @@ void LocationViewController::mailComposeController(platform::MailComposeViewCont
 }
 
 void LocationViewController::website() {
-  const Value* site = platform::find(detailData, "website");
-  if (!site || site->is_null()) return;
+  // An empty address is no address: there is no page to show.
+  if (!platform::isNonEmptyString(detailData, "website")) return;
   auto page = std::make_shared<WebViewController>();
   page->setTitle("Website");
   page->strURL = websiteAddress(stringValue(detailData, "website"));
@@ -423,8 +423,8 @@ void LocationViewController::website() {
 void LocationViewController::map() {
   const Value* latitude = platform::find(detailData, "latitude");
   if (!latitude || latitude->is_null()) return;
-  auto lat = coordinateValue(*latitude);
-  auto lon = coordinateValue(detailData.value("longitude", Value()));
+  auto lat = latitudeValue(*latitude);
+  auto lon = longitudeValue(detailData.value("longitude", Value()));
   if (!lat || !lon) return;
   auto screen = std::make_shared<MapViewController>();
   listings::openScreen(*this, screen);

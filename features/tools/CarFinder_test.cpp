@@ -155,6 +155,7 @@ TEST_F(CarFinder, ANewMarkTakesItsOwnTimeAndPlaceAndForgettingClearsIt) {
   EXPECT_TRUE(defaults().hasKey(kStoreLatitude)) << "the place stays until the next mark";
   advance(5);
   EXPECT_EQ(screen->locationTimerLabel->text, "Set");
+  EXPECT_GOLDEN(driver.tree(), "car-finder-forgotten");
   ASSERT_TRUE(driver.tap("Mark"));
   advance(1);
   EXPECT_EQ(screen->locationTimerLabel->text, "00:00:01");
@@ -208,6 +209,8 @@ TEST_F(CarFinder, TheSpotIsMailedAsAMapLink) {
   EXPECT_EQ(composer->message().body, "Please click on the link below to find out where I am. \n\n " +
                                           std::string(CarFinderViewController::kMapsAddress) + "maps?q=" +
                                           fixed(kParked));
+  settle();
+  EXPECT_GOLDEN(driver.tree(), "car-finder-mail");
   composer->setToRecipients({"partner@example.com"});
   ASSERT_TRUE(composer->send());
   settle();
@@ -287,6 +290,8 @@ TEST_F(CarFinder, ForgettingTheSpotOrClosingTheScreenStopsTheMeter) {
   EXPECT_TRUE(screen->alarmTimerLabel->hidden);
   EXPECT_EQ(screen->alarmTimerLabel->text, "Set Timer");
   EXPECT_FALSE(screen->alarmDate);
+  settle();
+  EXPECT_GOLDEN(driver.tree(), "car-finder-forgotten-meter-stopped");
 
   ASSERT_TRUE(driver.tap("Mark"));
   meter = openMeter();

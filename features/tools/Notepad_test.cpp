@@ -141,6 +141,8 @@ TEST_F(Notepad, OnlyAChangedTextIsStoredAndAnEditedNoteMovesToTheTop) {
   ASSERT_TRUE(driver.goBack());
   EXPECT_EQ(rows(*list), (std::vector<std::string>{"A, with more | Today", "C | Today", "B | Yesterday"}));
   EXPECT_EQ(store()->fetch(platform::FetchRequest("Note")).objects.size(), 3u);
+  settle();
+  EXPECT_GOLDEN(driver.tree(), "notepad-list-edited-on-top");
 }
 
 TEST_F(Notepad, ANewNoteEqualToTheOneShownIsStoredAndKeepsItsEditing) {
@@ -163,6 +165,8 @@ TEST_F(Notepad, ANewNoteEqualToTheOneShownIsStoredAndKeepsItsEditing) {
   ASSERT_TRUE(driver.tap("Done"));
   ASSERT_TRUE(driver.goBack());
   EXPECT_EQ(rows(*list), (std::vector<std::string>{"Milk and eggs | Today", "Milk | Today"}));
+  settle();
+  EXPECT_GOLDEN(driver.tree(), "notepad-list-same-words-twice");
 }
 
 TEST_F(Notepad, DeletingShowsTheNoteBeforeAndTheLastDeletionClosesTheEditor) {
@@ -202,6 +206,8 @@ TEST_F(Notepad, AFailedSaveOrDeletionIsReportedAndTheNoteStays) {
   write("Keep this edit");
   ASSERT_TRUE(driver.tap("Done"));
   EXPECT_EQ(alertText(), "Error: Your note could not be saved.");
+  settle();
+  EXPECT_GOLDEN(driver.tree(), "notepad-save-failed");
   ASSERT_TRUE(driver.pressAlertButton("Dismiss"));
   EXPECT_EQ(paperText(), "Keep this edit") << "the words stay on the paper for another try";
   EXPECT_EQ(headerButton(), "Done");
@@ -229,6 +235,7 @@ TEST_F(Notepad, ANoteIsMailedAsPlainText) {
   ASSERT_TRUE(composer->send());
   settle();
   EXPECT_EQ(alertText(), "Message: Email has been sent!");
+  EXPECT_GOLDEN(driver.tree(), "notepad-mail-sent");
   ASSERT_TRUE(driver.pressAlertButton("OK"));
   ASSERT_EQ(platform::Outbox::list().size(), 1u);
   std::ifstream in(platform::Outbox::folder() / platform::Outbox::list().front(), std::ios::binary);
@@ -278,6 +285,8 @@ TEST_F(Notepad, RuledLinesFollowTheTextOncePerLinePosition) {
   EXPECT_EQ(afterScrolling, static_cast<std::size_t>(h / NotepadView::kLineSpacing));
   EXPECT_GT(afterScrolling, atStart);
   EXPECT_EQ(text->contentSize.width, text->frame().width() - NotepadView::kMarginX) << "no sideways scrolling";
+  settle();
+  EXPECT_GOLDEN(driver.tree(), "notepad-ruled-long-note");
 
   // A keyboard of known height leaves the text above it, and gives the room back.
   ASSERT_TRUE(driver.tap("Done"));
@@ -306,6 +315,8 @@ TEST_F(Notepad, TheGridContainerShowsTheHeaderButtons) {
   EXPECT_EQ(shell->headerButtons.back(), (std::pair<int, std::string>{4, ""}));
   list->refreshView();
   EXPECT_EQ(rows(*list), std::vector<std::string>{"In a panel, edited | Today"});
+  settle();
+  EXPECT_GOLDEN(driver.tree(), "notepad-grid-edited");
 }
 
 }  // namespace

@@ -136,7 +136,10 @@ bool AMCache::cachedDataExists(const std::string& url, unsigned long long second
 }
 
 std::optional<platform::Data> AMCache::loadDataFromCache(const std::string& url) {
-  auto file = getCacheFilePath(url);
+  return loadDataFromCacheFile(getCacheFilePath(url));
+}
+
+std::optional<platform::Data> AMCache::loadDataFromCacheFile(const std::filesystem::path& file) {
   if (file.empty()) return std::nullopt;
   if (auto pending = pendingWrites().find(file)) {
     if (!pending->bytes) return std::nullopt;

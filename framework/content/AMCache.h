@@ -23,6 +23,9 @@ class AMCache {
   // The file exists and, unless seconds is 0, is younger than seconds.
   static bool cachedDataExists(const std::string& url, unsigned long long seconds = 0);
   static std::optional<platform::Data> loadDataFromCache(const std::string& url);
+  // Safe on any thread: the path comes from getCacheFilePath on the main
+  // thread, so a worker can read (and decode) what the cache holds.
+  static std::optional<platform::Data> loadDataFromCacheFile(const std::filesystem::path& file);
 
   // Writes and removals happen on a background queue in the order asked;
   // the reads above see them at once. Write failures leave the cache as it

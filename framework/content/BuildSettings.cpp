@@ -4,6 +4,7 @@
 
 #include "framework/content/ContentRequest.h"
 #include "framework/location/MapTileLoader.h"
+#include "framework/social/SocialSettings.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/UrlConnection.h"
 #include "platform/foundation/UserDefaults.h"
@@ -67,7 +68,10 @@ BuildSettings BuildSettings::load(const std::function<const char*(const char*)>&
                   {"content_server_https", &BuildSettings::contentServerSecureURL},
                   {"app_code", &BuildSettings::appCode},
                   {"ca_file", &BuildSettings::caFile},
-                  {"map_tiles", &BuildSettings::mapTilesURL}};
+                  {"map_tiles", &BuildSettings::mapTilesURL},
+                  {"twitter_key", &BuildSettings::twitterConsumerKey},
+                  {"twitter_secret", &BuildSettings::twitterConsumerSecret},
+                  {"facebook_app_id", &BuildSettings::facebookAppID}};
       for (const auto& key : keys) {
         const platform::Value* v = platform::find(*parsed, key.name);
         if (!v) continue;
@@ -83,6 +87,9 @@ BuildSettings BuildSettings::load(const std::function<const char*(const char*)>&
   take(s.appCode, getenv("ZV_APP_CODE"));
   take(s.caFile, getenv("ZV_CA_FILE"));
   take(s.mapTilesURL, getenv("ZV_MAP_TILES"));
+  take(s.twitterConsumerKey, getenv("ZV_TWITTER_KEY"));
+  take(s.twitterConsumerSecret, getenv("ZV_TWITTER_SECRET"));
+  take(s.facebookAppID, getenv("ZV_FACEBOOK_APP_ID"));
   if (!s.mapTilesURL.empty() && !MapTileLoader::isTileAddress(s.mapTilesURL) && warnings)
     warnings->push_back("the map tile address is not an http(s) address with {z}, {x} and {y}; maps show no tiles");
   s.contentServerURL = withoutTrailingSlash(s.contentServerURL);
@@ -107,6 +114,10 @@ void BuildSettings::apply() const {
   if (!appCode.empty()) platform::UserDefaults::standard().registerDefaults({{"app_code", appCode}});
   platform::UrlConnection::setCaFile(caFile);
   platform::MapView::setDefaultTileSource(MapTileLoader::create(mapTilesURL));
+  auto& social = SocialSettings::shared();
+  social.twitterConsumerKey = twitterConsumerKey;
+  social.twitterConsumerSecret = twitterConsumerSecret;
+  social.facebookAppID = facebookAppID;
 }
 
 }  // namespace zv

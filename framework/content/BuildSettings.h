@@ -1,5 +1,6 @@
 // The build's settings: the content server's base addresses, the build's own
-// app code and the extra certificate authority to trust. Compiled-in
+// app code, the extra certificate authority to trust, the map tiles' address
+// and the build's own social identifiers. Compiled-in
 // defaults, then a settings file, then the environment; the runner may
 // override them from its flags. One current set per process.
 #pragma once
@@ -17,13 +18,21 @@ struct BuildSettings {
   std::string appCode;                 // empty: the preview build, which has none
   std::string caFile;                  // PEM of an extra authority; empty: the system's
   std::string mapTilesURL;             // tile address with {z}, {x} and {y}; empty: maps show a grid
+  // The build's own Twitter consumer pair and Facebook application id, which
+  // stand wherever a business brings none of its own. Empty unless set; they
+  // are secrets of the build, so nothing prints them.
+  std::string twitterConsumerKey;
+  std::string twitterConsumerSecret;
+  std::string facebookAppID;
 
   static BuildSettings compiledDefaults();
   // Settings file: $ZV_SETTINGS_FILE, else $XDG_CONFIG_HOME (or ~/.config)/zembravaru/settings.json.
   static std::filesystem::path defaultSettingsFile(const std::function<const char*(const char*)>& getenv);
   // Defaults, then the file's keys ("content_server", "content_server_https",
-  // "app_code", "ca_file", "map_tiles"), then ZV_CONTENT_SERVER,
-  // ZV_CONTENT_SERVER_HTTPS, ZV_APP_CODE, ZV_CA_FILE, ZV_MAP_TILES. A missing
+  // "app_code", "ca_file", "map_tiles", "twitter_key", "twitter_secret",
+  // "facebook_app_id"), then ZV_CONTENT_SERVER, ZV_CONTENT_SERVER_HTTPS,
+  // ZV_APP_CODE, ZV_CA_FILE, ZV_MAP_TILES, ZV_TWITTER_KEY, ZV_TWITTER_SECRET,
+  // ZV_FACEBOOK_APP_ID. A missing
   // file is no error; problems with an unreadable one, and a tile address
   // that is not usable, are added to warnings (values are never quoted).
   static BuildSettings load(const std::function<const char*(const char*)>& getenv,
@@ -34,7 +43,8 @@ struct BuildSettings {
 
   // Gives the screens' content requests the base address, registers the app
   // code as user defaults "app_code" (when there is one), trusts the CA
-  // file for HTTPS and gives maps their tiles (none without a usable address).
+  // file for HTTPS, gives maps their tiles (none without a usable address)
+  // and the social clients the build's identifiers (SocialSettings).
   void apply() const;
 
   // base + path, for both bases.

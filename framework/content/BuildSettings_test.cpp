@@ -5,6 +5,7 @@
 #include <map>
 
 #include "framework/content/ContentRequest.h"
+#include "framework/social/SocialSettings.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/location/MapView.h"
@@ -97,4 +98,34 @@ TEST(BuildSettings, TheMapTileAddressComesFromTheFileOrEnvironmentAndGivesMapsTh
   }
   BuildSettings::compiledDefaults().apply();
   EXPECT_FALSE(platform::MapView::defaultTileSource()) << "no address, no tiles";
+}
+
+TEST(BuildSettings, TheSocialIdentifiersComeFromTheFileOrEnvironmentAndFillTheSocialSettings) {
+  BuildSettings none = BuildSettings::compiledDefaults();
+  EXPECT_TRUE(none.twitterConsumerKey.empty() && none.twitterConsumerSecret.empty() && none.facebookAppID.empty());
+
+  zvtest::TempDir dir;
+  auto file = dir.path() / "settings.json";
+  platform::files::writeAtomically(
+      file, R"({"twitter_key": "FileKey", "twitter_secret": "FileSecret", "facebook_app_id": "123456789012345"})");
+  FakeEnvironment env{{{"ZV_SETTINGS_FILE", file.string()}, {"ZV_TWITTER_KEY", "EnvKey"}}};
+  std::vector<std::string> warnings;
+  BuildSettings s = BuildSettings::load(env.getter(), &warnings);
+  EXPECT_TRUE(warnings.empty());
+  s.apply();
+  const auto& social = zv::SocialSettings::shared();
+  EXPECT_EQ(social.twitterConsumerKey, "EnvKey");
+  EXPECT_EQ(social.twitterConsumerSecret, "FileSecret");
+  EXPECT_EQ(social.facebookAppID, "123456789012345");
+
+  env.values = {{"ZV_SETTINGS_FILE", file.string()},
+                {"ZV_TWITTER_SECRET", "EnvSecret"},
+                {"ZV_FACEBOOK_APP_ID", "543210987654321"}};
+  s = BuildSettings::load(env.getter());
+  EXPECT_EQ(s.twitterConsumerKey, "FileKey");
+  EXPECT_EQ(s.twitterConsumerSecret, "EnvSecret");
+  EXPECT_EQ(s.facebookAppID, "543210987654321");
+
+  none.apply();
+  EXPECT_TRUE(social.twitterConsumerKey.empty() && social.twitterConsumerSecret.empty() && social.facebookAppID.empty());
 }

@@ -17,6 +17,23 @@ std::string linkNumber(double d) {
   return buf;
 }
 
+std::optional<double> coordinateWithin(const platform::Value& v, double limit) {
+  double d = 0;
+  if (v.is_number()) {
+    d = v.get<double>();
+  } else if (v.is_string()) {
+    const std::string& s = v.get_ref<const std::string&>();
+    if (s.empty() || std::isspace(static_cast<unsigned char>(s.front()))) return std::nullopt;
+    char* end = nullptr;
+    d = std::strtod(s.c_str(), &end);
+    if (end != s.c_str() + s.size()) return std::nullopt;
+  } else {
+    return std::nullopt;
+  }
+  if (!std::isfinite(d) || std::fabs(d) > limit) return std::nullopt;
+  return d;
+}
+
 }  // namespace
 
 std::string& mapsServiceAddress() {
@@ -24,16 +41,8 @@ std::string& mapsServiceAddress() {
   return address;
 }
 
-std::optional<double> coordinateValue(const platform::Value& v) {
-  if (v.is_number()) return v.get<double>();
-  if (!v.is_string()) return std::nullopt;
-  const std::string& s = v.get_ref<const std::string&>();
-  if (s.empty() || std::isspace(static_cast<unsigned char>(s.front()))) return std::nullopt;
-  char* end = nullptr;
-  double d = std::strtod(s.c_str(), &end);
-  if (end != s.c_str() + s.size() || !std::isfinite(d)) return std::nullopt;
-  return d;
-}
+std::optional<double> latitudeValue(const platform::Value& v) { return coordinateWithin(v, 90); }
+std::optional<double> longitudeValue(const platform::Value& v) { return coordinateWithin(v, 180); }
 
 std::optional<std::string> telephoneLink(const std::string& number) {
   std::string dial;
@@ -45,7 +54,7 @@ std::optional<std::string> telephoneLink(const std::string& number) {
 
 std::optional<std::string> directionsLink(float fromLatitude, float fromLongitude, const platform::Value& latitude,
                                           const platform::Value& longitude) {
-  auto lat = coordinateValue(latitude), lon = coordinateValue(longitude);
+  auto lat = latitudeValue(latitude), lon = longitudeValue(longitude);
   if (!lat || !lon) return std::nullopt;
   return directionsLink(fromLatitude, fromLongitude, *lat, *lon);
 }

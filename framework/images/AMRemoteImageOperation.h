@@ -28,6 +28,8 @@ struct AMRemoteImageResult {
   std::optional<std::string> url;
   std::shared_ptr<platform::TableViewCell> cell;
   std::optional<platform::IndexPath> indexPath;
+  // Read from the cache's own file: nothing to store again.
+  bool fromCache = false;
 
   bool empty() const { return !data; }
 };

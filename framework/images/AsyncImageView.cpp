@@ -1,8 +1,9 @@
 #include "framework/images/AsyncImageView.h"
 
 #include "framework/content/AMCache.h"
-#include "framework/images/ImageMemoryCache.h"
 #include "framework/images/HighPriorityImageOperation.h"
+#include "framework/images/ImageDecoding.h"
+#include "framework/images/ImageMemoryCache.h"
 #include "framework/images/ImageQueues.h"
 #include "framework/images/ImageReflection.h"
 #include "platform/foundation/Log.h"
@@ -52,32 +53,50 @@ void AsyncImageView::cancelDownload() {
 
 void AsyncImageView::loadImageFromURL(const std::string& address) {
   cancelDownload();
+  ++loadGeneration;  // a cached picture still decoding belongs to the old address
   if (address.empty()) {
     mySpinny->stopAnimating();
     myImageView->image = nullptr;
     myImageView->backgroundColor = platform::Color::whiteColor();
     return;
   }
+  url = address;
 
   auto picture = ImageMemoryCache::imageForURL(address);
   // The copy in memory counts only while the cache keeps the file (a refresh drops it).
-  if (picture && !AMCache::cachedDataExists(address)) picture = nullptr;
-  if (!picture) {
-    if (auto stored = AMCache::loadDataFromCache(address)) {
-      picture = platform::Image::fromData(*stored);
-      if (picture) ImageMemoryCache::setImage(address, picture);
-    }
-  }
-  if (picture) {
-    mySpinny->stopAnimating();
-    setMyImageViewFrame(picture);
-    if (auto d = delegate.lock()) d->finishedLoadingAnImage(*this);
+  bool onDisk = AMCache::cachedDataExists(address);
+  if (picture && onDisk) {
+    showLoadedPicture(picture);
     return;
   }
 
   myImageView->image = nullptr;
   mySpinny->startAnimating();
-  url = address;
+  if (!onDisk) {
+    startDownload();
+    return;
+  }
+  // Decoding is too slow for the main thread; bytes that make no picture are fetched again.
+  std::weak_ptr<AsyncImageView> weak = sharedAs<AsyncImageView>();
+  decodeCachedImage(address, [weak, generation = loadGeneration](std::shared_ptr<platform::Image> decoded) {
+    auto self = weak.lock();
+    if (!self || self->loadGeneration != generation) return;
+    if (!decoded) {
+      self->startDownload();
+      return;
+    }
+    ImageMemoryCache::setImage(self->url, decoded);
+    self->showLoadedPicture(decoded);
+  });
+}
+
+void AsyncImageView::showLoadedPicture(const std::shared_ptr<platform::Image>& picture) {
+  mySpinny->stopAnimating();
+  setMyImageViewFrame(picture);
+  if (auto d = delegate.lock()) d->finishedLoadingAnImage(*this);
+}
+
+void AsyncImageView::startDownload() {
   auto self = sharedAs<AsyncImageView>();
   if (highPirorityQueue) {
     amOperation = HighPriorityImageOperation::create(url, nullptr, std::nullopt, self, &AsyncImageView::imageLoaded);

@@ -37,8 +37,9 @@ class AsyncImageView : public platform::View {
   explicit AsyncImageView(platform::Rect frame, bool darkBackground = true);
   ~AsyncImageView() override;
 
-  // url may be empty: the view then shows nothing on white. A picture
-  // found in the cache reaches the delegate before this returns.
+  // url may be empty: the view then shows nothing on white. A picture kept
+  // in memory reaches the delegate before this returns; one in the cache's
+  // files is decoded on a worker and reaches it from the main loop.
   void loadImageFromURL(const std::string& url);
   // Shows the picture (with its reflection when asked); no frame changes.
   void setMyImageViewFrame(const std::shared_ptr<platform::Image>& picture);
@@ -50,7 +51,7 @@ class AsyncImageView : public platform::View {
   std::weak_ptr<AsyncImageViewDelegate> delegate;
   std::shared_ptr<platform::ImageView> myImageView;
   std::shared_ptr<platform::ActivityIndicatorView> mySpinny;
-  // The download under way or last started.
+  // The address loading or last loaded.
   std::string url;
   bool addReflectionImage = false;
   std::shared_ptr<AMRemoteImageOperation> amOperation;
@@ -58,6 +59,9 @@ class AsyncImageView : public platform::View {
 
  private:
   void cancelDownload();
+  void startDownload();
+  void showLoadedPicture(const std::shared_ptr<platform::Image>& picture);
+  unsigned long long loadGeneration = 0;
 };
 
 }  // namespace zv

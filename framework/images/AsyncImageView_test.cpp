@@ -67,18 +67,25 @@ TEST_F(AsyncImageViewTest, IsBuiltWithItsInnerViewsAndStoppedSpinner) {
   EXPECT_EQ(dark->myImageView->frame(), Rect(0, 0, 160, 90));
 }
 
-TEST_F(AsyncImageViewTest, CachedPictureIsShownAndAnnouncedBeforeLoadReturnsWithoutARequest) {
+TEST_F(AsyncImageViewTest, CachedFileIsDecodedOffTheMainLoopThenKeptInMemoryWithoutARequest) {
   AMCache::writeDataToCache(urlOf("red.png"), zvtest::solidPng(4, 2, kRed));
   auto view = makeView();
-  view->url = "earlier";
   view->loadImageFromURL(urlOf("red.png"));
+  EXPECT_TRUE(watcher->calls.empty()) << "decoded on a worker, not before the load returns";
+  EXPECT_TRUE(view->mySpinny->isAnimating());
+  ASSERT_TRUE(runUntil([&] { return !watcher->calls.empty(); }));
   EXPECT_EQ(watcher->calls, std::vector<std::string>{"loaded"});
   EXPECT_EQ(shownAt(*view, 3, 1), kRed);
   EXPECT_FALSE(view->mySpinny->isAnimating());
-  EXPECT_EQ(view->url, "earlier");
+
+  // The next view finds the decoded picture in memory before its load returns.
+  auto again = makeView();
+  again->loadImageFromURL(urlOf("red.png"));
+  EXPECT_EQ(watcher->calls.size(), 2u);
+  EXPECT_EQ(again->myImageView->image, view->myImageView->image);
   settle();
   EXPECT_TRUE(server->requests().empty());
-  EXPECT_EQ(watcher->calls.size(), 1u);
+  EXPECT_EQ(watcher->calls.size(), 2u);
 }
 
 TEST_F(AsyncImageViewTest, DownloadedPictureIsCachedAndAnnouncedBySizeWhenTheViewHasNoHeight) {
@@ -142,25 +149,38 @@ TEST_F(AsyncImageViewTest, StoredBytesThatAreNoPictureAreFetchedAgain) {
   EXPECT_EQ(AMCache::loadDataFromCache(urlOf("blue.png")), zvtest::solidPng(6, 3, kBlue));
 }
 
-TEST_F(AsyncImageViewTest, ASecondLoadReplacesTheFirst) {
-  auto view = makeView();
-  view->loadImageFromURL(urlOf("blue.png"));
-  view->loadImageFromURL(urlOf("red.png"));
-  ASSERT_TRUE(runUntil([&] { return !watcher->calls.empty(); }));
-  settle();
-  EXPECT_EQ(watcher->calls.size(), 1u);
-  EXPECT_EQ(shownAt(*view, 0, 0), kRed);
-  EXPECT_EQ(view->myImageView->image->pixelWidth(), 4);
+TEST_F(AsyncImageViewTest, ASecondLoadReplacesTheFirstWhetherDownloadingOrDecoding) {
+  AMCache::writeDataToCache(urlOf("stored-blue.png"), zvtest::solidPng(6, 3, kBlue));
+  for (const char* first : {"blue.png", "stored-blue.png"}) {
+    watcher->calls.clear();
+    auto view = makeView();
+    view->loadImageFromURL(urlOf(first));
+    view->loadImageFromURL(urlOf("red.png"));
+    ASSERT_TRUE(runUntil([&] { return !watcher->calls.empty(); })) << first;
+    settle();
+    EXPECT_EQ(watcher->calls.size(), 1u) << first;
+    EXPECT_EQ(shownAt(*view, 0, 0), kRed) << first;
+    EXPECT_EQ(view->myImageView->image->pixelWidth(), 4) << first;
+  }
 }
 
 TEST_F(AsyncImageViewTest, NoAddressShowsAnEmptyWhiteViewWithoutSpinner) {
   AMCache::writeDataToCache(urlOf("red.png"), zvtest::solidPng(4, 2, kRed));
-  auto view = makeView();
-  view->loadImageFromURL(urlOf("red.png"));
-  view->loadImageFromURL("");
-  EXPECT_FALSE(view->myImageView->image);
-  EXPECT_EQ(view->myImageView->backgroundColor, platform::Color::whiteColor());
-  EXPECT_FALSE(view->mySpinny->isAnimating());
+  auto shown = makeView();
+  shown->loadImageFromURL(urlOf("red.png"));
+  ASSERT_TRUE(runUntil([&] { return !watcher->calls.empty(); }));
+  // One picture already shown, one still decoding: neither stays.
+  AMCache::writeDataToCache(urlOf("stored-blue.png"), zvtest::solidPng(6, 3, kBlue));
+  auto decoding = makeView();
+  decoding->loadImageFromURL(urlOf("stored-blue.png"));
+  for (const auto& view : {shown, decoding}) {
+    view->loadImageFromURL("");
+    EXPECT_FALSE(view->myImageView->image);
+    EXPECT_EQ(view->myImageView->backgroundColor, platform::Color::whiteColor());
+    EXPECT_FALSE(view->mySpinny->isAnimating());
+  }
+  settle();
+  EXPECT_FALSE(decoding->myImageView->image);
   EXPECT_EQ(watcher->calls.size(), 1u);
 }
 
@@ -171,6 +191,7 @@ TEST_F(AsyncImageViewTest, ReflectionAddsAHundredPointFadingMirrorBelow) {
   auto view = makeView(Rect(0, 0, 300, 300));
   view->addReflectionImage = true;
   view->loadImageFromURL(urlOf("banner.png"));
+  ASSERT_TRUE(runUntil([&] { return view->myImageView->image != nullptr; }));
   auto shown = view->myImageView->image;
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->size(), (Size{300, 300}));

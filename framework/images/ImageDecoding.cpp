@@ -1,5 +1,6 @@
 #include "framework/images/ImageDecoding.h"
 
+#include "framework/content/AMCache.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/store/Bundle.h"
@@ -41,6 +42,20 @@ void decodeBundleImage(std::string fileName, ImageDone done) {
     path = bundle->pathForResource(name, type.empty() ? "png" : type);
   }
   run([path] { return path ? platform::Image::fromFile(*path) : nullptr; }, std::move(done));
+}
+
+void readCachedPicture(const std::string& address, std::function<void(CachedPicture)> done) {
+  // The cache's folder is looked up here, on the main thread.
+  decodeQueue().addOperationWithBlock([file = AMCache::getCacheFilePath(address), done = std::move(done)] {
+    CachedPicture picture;
+    picture.bytes = AMCache::loadDataFromCacheFile(file);
+    if (picture.bytes) picture.image = platform::Image::fromData(*picture.bytes);
+    platform::RunLoop::main().post([done, picture = std::move(picture)]() mutable { done(std::move(picture)); });
+  });
+}
+
+void decodeCachedImage(const std::string& address, ImageDone done) {
+  readCachedPicture(address, [done = std::move(done)](CachedPicture picture) { done(std::move(picture.image)); });
 }
 
 void waitForImageDecoding() { decodeQueue().waitUntilAllOperationsAreFinished(); }

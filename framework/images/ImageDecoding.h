@@ -5,6 +5,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/foundation/Value.h"
@@ -17,6 +18,15 @@ using ImageDone = std::function<void(std::shared_ptr<platform::Image>)>;
 void decodeImageData(platform::Data bytes, ImageDone done);
 // A picture of the app's resources by file name ("Reset.png").
 void decodeBundleImage(std::string fileName, ImageDone done);
+// The picture the cache keeps for an address, read and decoded on the worker
+// (nullptr when the cache has none or it decodes to nothing).
+void decodeCachedImage(const std::string& address, ImageDone done);
+// The same with the bytes it was decoded from (none when the cache has none).
+struct CachedPicture {
+  std::optional<platform::Data> bytes;
+  std::shared_ptr<platform::Image> image;
+};
+void readCachedPicture(const std::string& address, std::function<void(CachedPicture)> done);
 // Blocks until every decode queued so far has ended (tests).
 void waitForImageDecoding();
 

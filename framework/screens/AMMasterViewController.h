@@ -117,7 +117,8 @@ class AMMasterViewController : public platform::ViewController,
   std::shared_ptr<platform::Image> cachedImageForURL(const std::string& url) {
     return cachedImageForURL(url, nullptr, std::nullopt);
   }
-  // The row downloads' action; an override calls this one for results with data.
+  // The row downloads' action, and the cached pictures' once decoded; an
+  // override calls this one for results with data.
   virtual void didFinishLoadingImageWithResult(const AMRemoteImageResult& result);
   void reloadVisibleCells();
   // The application's "placeholder.png".
@@ -196,6 +197,8 @@ class AMMasterViewController : public platform::ViewController,
   double messageRowHeight() const;
   void cancelImageDownloads();
   void ensureImageQueue();
+  void downloadRowImage(const std::string& url, const std::shared_ptr<platform::TableViewCell>& cell,
+                        std::optional<platform::IndexPath> indexPath);
 
   void startFeedBackground(const platform::Value& first);
   void feedBackgroundLoaded(AsyncImageView& loaded);

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "framework/content/AMCache.h"
+#include "framework/images/ImageDecoding.h"
 #include "framework/images/ImageMemoryCache.h"
 #include "framework/screens/AMMasterViewController.h"
 #include "platform/foundation/Log.h"
@@ -38,23 +39,43 @@ std::shared_ptr<platform::Image> AMMasterViewController::cachedImageForURL(
     std::optional<platform::IndexPath> indexPath) {
   if (url.empty()) return placeholderImage();
   if (auto it = cachedImages.find(url); it != cachedImages.end()) return it->second ? it->second : placeholderImage();
+  cachedImages[url] = nullptr;  // asked for: no second read while this one is under way
   if (cacheExpiry != 0 && AMCache::cachedDataExists(url, cacheExpiry)) {
-    auto image = ImageMemoryCache::imageForURL(url);
-    if (!image) {
-      auto bytes = AMCache::loadDataFromCache(url);
-      image = bytes ? platform::Image::fromData(*bytes) : nullptr;
-      if (image) ImageMemoryCache::setImage(url, image);
-    }
-    if (image) {
+    if (auto image = ImageMemoryCache::imageForURL(url)) {
       cachedImages[url] = image;
       return image;
     }
+    // The stored file is decoded on a worker; the row reloads when it arrives, as after a download.
+    std::weak_ptr<AMMasterViewController> weak = sharedAs<AMMasterViewController>();
+    std::weak_ptr<platform::TableViewCell> weakCell = cell;
+    readCachedPicture(url, [weak, weakCell, url, indexPath](CachedPicture picture) {
+      auto self = weak.lock();
+      if (!self) return;
+      if (!picture.image) {
+        self->downloadRowImage(url, weakCell.lock(), indexPath);
+        return;
+      }
+      AMRemoteImageResult result;
+      result.data = std::move(picture.bytes);
+      result.image = std::move(picture.image);
+      result.url = url;
+      result.cell = weakCell.lock();
+      result.indexPath = indexPath;
+      result.fromCache = true;
+      self->didFinishLoadingImageWithResult(result);
+    });
+    return placeholderImage();
   }
+  downloadRowImage(url, cell, indexPath);
+  return placeholderImage();
+}
+
+void AMMasterViewController::downloadRowImage(const std::string& url,
+                                              const std::shared_ptr<platform::TableViewCell>& cell,
+                                              std::optional<platform::IndexPath> indexPath) {
   ensureImageQueue();
-  cachedImages[url] = nullptr;
   operationQueue->addOperation(std::make_shared<AMRemoteImageOperation>(
       url, cell, indexPath, sharedAs<AMMasterViewController>(), &AMMasterViewController::didFinishLoadingImageWithResult));
-  return placeholderImage();
 }
 
 void AMMasterViewController::didFinishLoadingImageWithResult(const AMRemoteImageResult& result) {
@@ -64,7 +85,7 @@ void AMMasterViewController::didFinishLoadingImageWithResult(const AMRemoteImage
   if (!image) return;
   cachedImages[*result.url] = image;
   ImageMemoryCache::setImage(*result.url, image);
-  if (cacheExpiry != 0) AMCache::writeDataToCache(*result.url, *result.data);
+  if (cacheExpiry != 0 && !result.fromCache) AMCache::writeDataToCache(*result.url, *result.data);
   if (!masterTableView) return;
 
   if (!result.cell) {
@@ -105,6 +126,8 @@ void AMMasterViewController::viewWillDisappear(bool animated) {
 void AMMasterViewController::didReceiveMemoryWarning() {
   ViewController::didReceiveMemoryWarning();
   cachedImages.clear();
+  // Decoded pictures are the bulk of what can go: the disk cache still has them.
+  ImageMemoryCache::removeAll();
 }
 
 }  // namespace zv

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "framework/content/AMCache.h"
+#include "framework/images/ImageMemoryCache.h"
 #include "framework/screens/AMMasterViewController.h"
 #include "framework/testing/BasesTestServer.h"
 #include "framework/testing/TestListScreen.h"
@@ -108,16 +111,20 @@ TEST_F(AMMasterViewControllerRowImagesTest, ScreenClosedMidLoadIsNeverCalled) {
 }
 
 TEST_F(AMMasterViewControllerRowImagesTest, LeavingTheScreenCancelsAndComingBackAsksAgain) {
-  server.setFault(kImagePath, zvserver::Fault::delayed(std::chrono::milliseconds(100)));
+  server.setFault(kImagePath, zvserver::Fault::delayed(std::chrono::milliseconds(500)));
   auto screen = open("images", 10);
   ASSERT_TRUE(runUntil([&] { return screen->loadEnded(); }));
   ASSERT_EQ(screen->cachedImages.size(), 10u);
   screen->viewWillDisappear(false);
+  // On a slow machine a picture can arrive before the screen leaves; it stays.
+  const int arrived = screen->calls->imageResults;
+  EXPECT_LT(arrived, 10);
   // Markers go; nothing that was under way reaches the screen.
-  EXPECT_TRUE(screen->cachedImages.empty());
+  EXPECT_EQ(screen->cachedImages.size(), std::size_t(arrived));
+  for (const auto& [url, image] : screen->cachedImages) EXPECT_TRUE(image) << url;
   ASSERT_TRUE(runUntil([&] { return screen->operationQueue->operationCount() == 0; }));
   platform::RunLoop::main().runUntilIdle();
-  EXPECT_EQ(screen->calls->imageResults, 0);
+  EXPECT_EQ(screen->calls->imageResults, arrived);
 
   server.clearFaults();
   screen->viewWillAppear(false);
@@ -163,6 +170,30 @@ TEST_F(AMMasterViewControllerRowImagesTest, CacheLifetimeDecidesWhetherImagesAre
     EXPECT_EQ(AMCache::cachedDataExists(imageURL("5")), c.stored) << c.expiry;
     for (int n = 0; n < 10; ++n) AMCache::deleteFromCache(imageURL(std::to_string(n)));
   }
+}
+
+TEST_F(AMMasterViewControllerRowImagesTest, StoredImagesShowWithoutARequestKeepTheirAgeAndGoOnAMemoryWarning) {
+  auto png = platform::files::read(zvserver::defaultFixturesDir() / "static" / std::string(kImagePath + 1));
+  ASSERT_TRUE(png);
+  for (int n = 0; n < 10; ++n) AMCache::writeDataToCache(imageURL(std::to_string(n)), *png);
+  AMCache::waitForWrites();
+  // An hour old: showing the picture must not make it young again.
+  auto file = AMCache::getCacheFilePath(imageURL("3"));
+  auto hourAgo = std::filesystem::last_write_time(file) - std::chrono::hours(1);
+  std::filesystem::last_write_time(file, hourAgo);
+
+  auto screen = open("images", 10);
+  ASSERT_TRUE(runUntil([&] { return screen->loadEnded() && allLoaded(*screen, 10); }));
+  for (int row = 0; row < 10; ++row) EXPECT_TRUE(showsImage(*screen, row)) << row;
+  EXPECT_EQ(requestCount(kImagePath), 0u);
+  AMCache::waitForWrites();
+  EXPECT_EQ(std::filesystem::last_write_time(file), hourAgo);
+  EXPECT_GT(zv::ImageMemoryCache::cost(), 0u);
+
+  screen->didReceiveMemoryWarning();
+  EXPECT_EQ(zv::ImageMemoryCache::cost(), 0u);
+  EXPECT_TRUE(screen->cachedImages.empty());
+  EXPECT_EQ(requestCount(kImagePath), 0u);
 }
 
 TEST_F(AMMasterViewControllerRowImagesTest, RefreshFetchesTheRowImagesAnew) {

@@ -1,6 +1,8 @@
 // The social services' identifiers and base addresses. The build settings
-// fill them in at start-up; until then all are empty and the clients refuse
-// to start a request. Keys, secrets and ids are never logged or stored.
+// fill in the identifiers at start-up (BuildSettings::apply); the base
+// addresses are set by whoever points the clients at a service. Empty
+// ones make the clients refuse to start a request. Keys, secrets and ids
+// are never logged or stored.
 #pragma once
 #include <string>
 

@@ -58,6 +58,23 @@ std::string words(const std::string& text) {
   return out;
 }
 
+// The whole text, or for a label one of its lines: a message row shows its
+// error above "Tap here to retry" in one label, and either is tapped by its
+// own words. (A page's lines are its links' business: they are hit-tested.)
+bool showsText(const View& view, const std::string& shown, const std::string& text) {
+  if (shown.empty()) return false;
+  const std::string wanted = words(text);
+  if (shown == text || words(shown) == wanted) return true;
+  if (!dynamic_cast<const Label*>(&view)) return false;
+  std::size_t start = 0;
+  while (true) {
+    auto end = shown.find('\n', start);
+    if (end == std::string::npos) return start > 0 && words(shown.substr(start)) == wanted;
+    if (words(shown.substr(start, end - start)) == wanted && !wanted.empty()) return true;
+    start = end + 1;
+  }
+}
+
 bool isOpaque(const View& v) {
   return v.alpha >= 1 && v.backgroundColor.a >= 1 && v.transform.isIdentity();
 }
@@ -118,7 +135,7 @@ std::vector<std::shared_ptr<View>> Driver::findAllText(const std::string& text) 
   std::vector<std::shared_ptr<View>> out;
   for (auto& v : visibleViews()) {
     std::string shown = v->visibleText();
-    if ((!shown.empty() && (shown == text || words(shown) == words(text))) ||
+    if (showsText(*v, shown, text) ||
         (!v->accessibilityLabel.empty() && v->accessibilityLabel == text))
       out.push_back(v);
   }

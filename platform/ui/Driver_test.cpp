@@ -210,6 +210,12 @@ TEST(Driver, TapFindsALabelWrappedOverSeveralLines) {
   Driver driver;
   EXPECT_EQ(driver.findText("Tap here to retry"), f.screen->status);
   EXPECT_EQ(driver.findText("Tap here to"), nullptr);
+
+  // A message above the retry line, in one label: each line is found and tapped by its own words.
+  f.screen->status->text = "Connection failed\nTap here to retry";
+  EXPECT_EQ(driver.findText("Tap here to retry"), f.screen->status);
+  EXPECT_EQ(driver.findText("Connection failed"), f.screen->status);
+  EXPECT_EQ(driver.findText("failed Tap"), nullptr);
 }
 
 TEST(Driver, TreeLeavesOutWhatAnOpaqueScreenCoversUnlessAskedForAll) {

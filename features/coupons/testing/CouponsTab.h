@@ -120,6 +120,14 @@ class CouponsServer : public PictureServer {
     return tab;
   }
 
+  // A month passes, so stored replies are out of date. The location finder
+  // restarts every 2 s while it runs: it is stopped first (a screen opened
+  // later starts it again), or the month would take a million steps.
+  static void monthPasses() {
+    zv::LocationManagerController::sharedInstance()->stopLocationFinding();
+    platform::RunLoop::main().advance(platform::Duration(31 * 86400.0));
+  }
+
   // The device stands here from now on (a live fix).
   static void standAt(platform::Coordinate where) {
     platform::LocationSource::shared().setLocation(where);

@@ -33,13 +33,15 @@ TEST_P(QrDecoderReads, TheTextTheCodeHolds) {
   EXPECT_EQ(QrDecoder::decode(*image), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, QrDecoderReads,
-                         ::testing::Values(Scanned{"Address", "https://example.com/menu?table=4&seat=2"},
-                                           Scanned{"PlainText", "Hello"},
-                                           Scanned{"Utf8", "Caf\xC3\xA9 cr\xC3\xA8me \xE2\x82\xAC" "5"},
-                                           Scanned{"Markup", "<b>bold</b> & <script>x()</script>"},
-                                           Scanned{"Long", std::string(600, 'q') + "end"},
-                                           Scanned{"LeadingDash", "-not an option"}),
+const Scanned kTexts[] = {
+    {"Address", "https://example.com/menu?table=4&seat=2"},
+    {"PlainText", "Hello"},
+    {"Utf8", "Caf\xC3\xA9 cr\xC3\xA8me \xE2\x82\xAC" "5"},
+    {"Markup", "<b>bold</b> & <script>x()</script>"},
+    {"Long", std::string(600, 'q') + "end"},
+    {"LeadingDash", "-not an option"},
+};
+INSTANTIATE_TEST_SUITE_P(Texts, QrDecoderReads, ::testing::ValuesIn(kTexts),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QrDecoder, ReadsACodeOnATransparentBackgroundAsOnPaper) {

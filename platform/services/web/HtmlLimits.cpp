@@ -15,29 +15,39 @@ bool oneOf(const std::string& name, std::initializer_list<const char*> names) {
   return false;
 }
 
-bool isVoid(const std::string& n) {
-  return oneOf(n, {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source",
-                   "track", "wbr", "keygen", "basefont", "bgsound", "frame", "image"});
-}
+// What the bounding needs to know of a tag, looked up once per tag: a page
+// has thousands of them.
+enum Kind : unsigned {
+  kVoid = 1,
+  kRawText = 2,        // content is text up to its own end tag
+  kFormatting = 4,
+  kClosesParagraph = 8,  // a start tag that ends an open paragraph
+  kScopeBoundary = 16,
+  kImpliesEnds = 32,     // a start tag that may end an open sibling (li, tr, td, ...)
+};
 
-// Elements whose content is text up to their own end tag.
-bool isRawText(const std::string& n) {
-  return oneOf(n, {"script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes", "noscript"});
-}
-
-bool isFormatting(const std::string& n) {
-  return oneOf(n, {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u"});
-}
-
-// Start tags that end an open paragraph.
-bool closesParagraph(const std::string& n) {
-  return oneOf(n, {"address", "article", "aside", "blockquote", "center", "details", "dir", "div", "dl", "fieldset",
-                   "figcaption", "figure", "footer", "form", "h1", "h2", "h3", "h4", "h5", "h6", "header", "hr",
-                   "main", "menu", "nav", "ol", "p", "pre", "section", "table", "ul", "li", "dd", "dt"});
-}
-
-bool isScopeBoundary(const std::string& n) {
-  return oneOf(n, {"table", "td", "th", "caption", "button", "html", "marquee", "object", "applet", "template"});
+unsigned kindOf(const std::string& name) {
+  static const std::unordered_map<std::string, unsigned> kinds = [] {
+    std::unordered_map<std::string, unsigned> k;
+    auto mark = [&k](unsigned kind, std::initializer_list<const char*> names) {
+      for (const char* n : names) k[n] |= kind;
+    };
+    mark(kVoid, {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source",
+                 "track", "wbr", "keygen", "basefont", "bgsound", "frame", "image"});
+    mark(kRawText, {"script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes", "noscript"});
+    mark(kFormatting,
+         {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u"});
+    mark(kClosesParagraph, {"address", "article", "aside", "blockquote", "center", "details", "dir", "div", "dl",
+                            "fieldset", "figcaption", "figure", "footer", "form", "h1", "h2", "h3", "h4", "h5", "h6",
+                            "header", "hr", "main", "menu", "nav", "ol", "p", "pre", "section", "table", "ul", "li",
+                            "dd", "dt"});
+    mark(kScopeBoundary,
+         {"table", "td", "th", "caption", "button", "html", "marquee", "object", "applet", "template"});
+    mark(kImpliesEnds, {"li", "dt", "dd", "tr", "td", "th", "tbody", "thead", "tfoot", "option"});
+    return k;
+  }();
+  auto found = kinds.find(name);
+  return found == kinds.end() ? 0 : found->second;
 }
 
 class Bounder {
@@ -86,16 +96,18 @@ class Bounder {
     std::size_t p = nameAt;
     std::string name;
     while (p < n && !std::isspace(static_cast<unsigned char>(in_[p])) && in_[p] != '/' && in_[p] != '>') {
-      name += static_cast<char>(std::tolower(static_cast<unsigned char>(in_[p])));
+      char c = in_[p];
+      name += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
       ++p;
     }
     std::size_t end = tagEnd(p);
+    unsigned kind = kindOf(name);
     if (closing) {
-      endTag(name, lt, end);
+      endTag(name, kind, lt, end);
       return end;
     }
-    startTag(name, lt, end);
-    if (isRawText(name) && end < n) {
+    startTag(name, kind, lt, end);
+    if ((kind & kRawText) && end < n) {
       // Copied as it stands up to its end tag, which is then read as markup.
       std::size_t close = findEndTag(name, end);
       out_.append(in_, end, close - end);
@@ -140,25 +152,26 @@ class Bounder {
   // one of names, unless a boundary comes first. True when one was closed.
   bool closeNearest(std::initializer_list<const char*> names, std::initializer_list<const char*> boundaries) {
     for (std::size_t k = stack_.size(); k-- > 0;) {
-      if (oneOf(stack_[k], names)) {
+      if (oneOf(stack_[k].name, names)) {
         stack_.resize(k);
         return true;
       }
-      if (oneOf(stack_[k], boundaries)) return false;
+      if (oneOf(stack_[k].name, boundaries)) return false;
     }
     return false;
   }
 
-  void impliedEnds(const std::string& name) {
-    if (closesParagraph(name)) {
+  void impliedEnds(const std::string& name, unsigned kind) {
+    if (kind & kClosesParagraph) {
       for (std::size_t k = stack_.size(); k-- > 0;) {
-        if (stack_[k] == "p") {
+        if (stack_[k].name == "p") {
           stack_.resize(k);
           break;
         }
-        if (isScopeBoundary(stack_[k])) break;
+        if (stack_[k].kind & kScopeBoundary) break;
       }
     }
+    if (!(kind & kImpliesEnds)) return;
     if (name == "li") closeNearest({"li"}, {"ul", "ol", "menu", "dir", "table"});
     if (name == "dt" || name == "dd") closeNearest({"dt", "dd"}, {"dl", "table"});
     if (name == "tr") closeNearest({"tr"}, {"table", "tbody", "thead", "tfoot"});
@@ -167,23 +180,24 @@ class Bounder {
     if (name == "option") closeNearest({"option"}, {"select", "datalist"});
   }
 
-  void startTag(const std::string& name, std::size_t from, std::size_t to) {
-    impliedEnds(name);
-    bool formatting = isFormatting(name);
-    bool keep = elements_ < limits_.maxElements && (isVoid(name) || static_cast<int>(stack_.size()) < limits_.maxDepth) &&
+  void startTag(const std::string& name, unsigned kind, std::size_t from, std::size_t to) {
+    impliedEnds(name, kind);
+    bool formatting = kind & kFormatting;
+    bool isVoid = kind & kVoid;
+    bool keep = elements_ < limits_.maxElements && (isVoid || static_cast<int>(stack_.size()) < limits_.maxDepth) &&
                 (!formatting || openFormatting_ < limits_.maxOpenFormatting);
     if (!keep) {
-      if (!isVoid(name)) ++dropped_[name];
+      if (!isVoid) ++dropped_[name];
       return;
     }
     ++elements_;
     if (formatting) ++openFormatting_;
-    if (!isVoid(name)) stack_.push_back(name);
+    if (!isVoid) stack_.push_back({name, kind});
     out_.append(in_, from, to - from);
   }
 
-  void endTag(const std::string& name, std::size_t from, std::size_t to) {
-    bool open = std::find(stack_.begin(), stack_.end(), name) != stack_.end();
+  void endTag(const std::string& name, unsigned kind, std::size_t from, std::size_t to) {
+    bool open = std::any_of(stack_.begin(), stack_.end(), [&name](const Open& o) { return o.name == name; });
     if (!open) {
       auto d = dropped_.find(name);
       if (d != dropped_.end() && d->second > 0) {
@@ -192,19 +206,23 @@ class Bounder {
       }
     } else {
       while (!stack_.empty()) {
-        std::string top = stack_.back();
+        bool found = stack_.back().name == name;
         stack_.pop_back();
-        if (top == name) break;
+        if (found) break;
       }
     }
-    if (isFormatting(name) && openFormatting_ > 0) --openFormatting_;
+    if ((kind & kFormatting) && openFormatting_ > 0) --openFormatting_;
     out_.append(in_, from, to - from);
   }
 
   std::string in_;
   HtmlLimits limits_;
   std::string out_;
-  std::vector<std::string> stack_;
+  struct Open {
+    std::string name;
+    unsigned kind;
+  };
+  std::vector<Open> stack_;
   std::unordered_map<std::string, int> dropped_;
   int elements_ = 0;
   int openFormatting_ = 0;

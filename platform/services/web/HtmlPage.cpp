@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/foundation/Strings.h"
@@ -47,6 +48,16 @@ std::string validUtf8(const char* text) {
   std::string out = fixed ? fixed : "";
   g_free(fixed);
   return out;
+}
+
+// text as validUtf8 leaves it, copied only when it has to change.
+void makeValidUtf8(std::string& text) {
+  const char* end = nullptr;
+  if (g_utf8_validate(text.c_str(), -1, &end)) {
+    text.resize(static_cast<std::size_t>(end - text.c_str()));  // up to a NUL, as the C string reads
+    return;
+  }
+  text = validUtf8(text.c_str());
 }
 
 // The same context setup as the platform's labels: unhinted metrics, so a
@@ -99,12 +110,23 @@ const char* familyFor(const std::string& faceList) {
   return "DejaVu Serif";
 }
 
+// Words measured, looked up by the engine's text without copying it.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
 struct PageFont {
   PangoFontDescription* description = nullptr;
   unsigned decoration = 0;
   int size = 16;
   litehtml::font_metrics metrics;
+  // One layout per font, given each word in turn: a layout of its own per
+  // word would set up the font and its fallbacks again every time.
+  PangoLayout* layout = nullptr;
+  std::unordered_map<std::string, int, TextHash, std::equal_to<>> widths;
   ~PageFont() {
+    if (layout) g_object_unref(layout);
     if (description) pango_font_description_free(description);
   }
 };
@@ -171,7 +193,6 @@ struct HtmlPage::Impl final : litehtml::document_container {
   std::vector<std::string> imageRequests;
   std::set<std::string> requestedImages;
   std::map<std::string, std::shared_ptr<Image>> images;
-  std::unordered_map<std::string, int> widths;  // font index + text -> width
   std::vector<std::unique_ptr<PageFont>> fonts;
   litehtml::context context;
   litehtml::document::ptr document;
@@ -222,28 +243,31 @@ struct HtmlPage::Impl final : litehtml::document_container {
 
   void delete_font(litehtml::uint_ptr) override {}  // fonts live as long as the page
 
-  PangoLayout* layoutFor(const char* text, const PageFont& font) const {
-    PangoLayout* layout = pango_layout_new(pageContext());
-    pango_layout_set_font_description(layout, font.description);
-    std::string valid = validUtf8(text);
-    pango_layout_set_text(layout, valid.data(), static_cast<int>(valid.size()));
-    return layout;
+  // The font's layout holding text; valid until the font's next use.
+  PangoLayout* layoutFor(const char* text, PageFont& font) const {
+    if (!font.layout) {
+      font.layout = pango_layout_new(pageContext());
+      pango_layout_set_font_description(font.layout, font.description);
+    }
+    if (g_utf8_validate(text, -1, nullptr)) {
+      pango_layout_set_text(font.layout, text, -1);
+    } else {
+      std::string valid = validUtf8(text);
+      pango_layout_set_text(font.layout, valid.data(), static_cast<int>(valid.size()));
+    }
+    return font.layout;
   }
 
   int text_width(const litehtml::tchar_t* text, litehtml::uint_ptr handle) override {
     PageFont* font = fontOf(handle);
     if (!font || !text || !*text) return 0;
-    std::string key = std::to_string(handle);
-    key += '\x1f';
-    key += text;
-    auto found = widths.find(key);
-    if (found != widths.end()) return found->second;
-    PangoLayout* layout = layoutFor(text, *font);
+    std::string_view word(text);
+    auto found = font->widths.find(word);
+    if (found != font->widths.end()) return found->second;
     PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
-    g_object_unref(layout);
+    pango_layout_get_extents(layoutFor(text, *font), nullptr, &logical);
     int width = static_cast<int>(std::ceil(double(logical.width) / PANGO_SCALE));
-    widths.emplace(std::move(key), width);
+    font->widths.emplace(word, width);
     return width;
   }
 
@@ -262,7 +286,6 @@ struct HtmlPage::Impl final : litehtml::document_container {
     cairo_move_to(cr, pos.x, y);
     pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);
-    g_object_unref(layout);
     if (font->decoration) {
       double thickness = std::max(1.0, font->size / 14.0);
       double base = pos.y + font->metrics.ascent;
@@ -306,6 +329,13 @@ struct HtmlPage::Impl final : litehtml::document_container {
   void draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker& marker) override {
     auto* cr = reinterpret_cast<cairo_t*>(hdc);
     if (!cr) return;
+    // The engine hands over the marker of every item on the page, shown or
+    // not; a number may reach a line above or below its box.
+    const PageFont* markerFont = fontOf(marker.font);
+    double reach = markerFont ? markerFont->metrics.height : 0;
+    double clipX1, clipY1, clipX2, clipY2;
+    cairo_clip_extents(cr, &clipX1, &clipY1, &clipX2, &clipY2);
+    if (marker.pos.y - reach >= clipY2 || marker.pos.bottom() + reach <= clipY1) return;
     if (!marker.image.empty()) {
       auto found = images.find(resolve(marker.image, marker.baseurl));
       if (found != images.end() && found->second) {
@@ -345,7 +375,6 @@ struct HtmlPage::Impl final : litehtml::document_container {
         double lineBase = p.y + p.height;
         cairo_move_to(cr, p.x + p.width - w, lineBase - baseline + font->metrics.descent / 2.0);
         pango_cairo_show_layout(cr, layout);
-        g_object_unref(layout);
         break;
       }
     }
@@ -668,7 +697,7 @@ HtmlPage::HtmlPage(const std::string& html, const std::string& baseUrl,
   impl_->context.load_master_stylesheet(kUserAgentStyleSheet);
   std::string bounded = boundedHtml(html);
   // The engine's parser takes UTF-8; broken bytes become replacement characters.
-  bounded = validUtf8(bounded.c_str());
+  makeValidUtf8(bounded);
   impl_->document = litehtml::document::createFromUTF8(bounded.c_str(), impl_.get(), &impl_->context);
 }
 

@@ -2,6 +2,9 @@
 
 namespace platform {
 
+// The engine tests every element against every selector here and re-reads
+// a matching rule's text each time it matches, so a rule that only restates
+// an initial value (display: inline for span, a, b, ...) is left out.
 const char* const kUserAgentStyleSheet = R"css(
 html { display: block; background-color: transparent; }
 head, script, style, title, meta, link, base, noscript, template, datalist, param, area, map { display: none; }
@@ -12,8 +15,6 @@ footer, form, frame, frameset, h1, h2, h3, h4, h5, h6, header, hgroup, hr, main,
 pre, section, summary, ul, legend { display: block; }
 li { display: list-item; }
 br { display: block; }
-span, a, b, i, u, em, strong, small, big, code, kbd, samp, tt, var, cite, abbr, acronym, q, sub, sup, font, label,
-s, strike, del, ins, mark, dfn, time, nobr { display: inline; }
 
 h1 { font-size: 2em; margin: .67em 0; font-weight: bold; }
 h2 { font-size: 1.5em; margin: .83em 0; font-weight: bold; }
