@@ -353,6 +353,8 @@ TEST_F(RootViewControllerFactoryTest, ACachedIconIsDecodedOffTheMainLoopUnlessMo
 TEST_F(RootViewControllerFactoryTest, IconsArrivingLaterGoToTheTabBarScreenWithTheirTag) {
   zvtest::AppTestServer fixture;
   fixture.writeFixture("static/uploads/tab_icons/big.png", pngOfSize(60, 40));
+  // Slow enough that every tab asks while the first read is under way, however slow the machine.
+  fixture.server().setFault("/uploads/tab_icons/big.png", zvserver::Fault::delayed(std::chrono::milliseconds(1500)));
   useSettings({{"tab_icon", fixture.server().baseUrl() + "/uploads/tab_icons/"}, {"moreButtonNavigation", "NO"}});
   auto build = [&](const char* screenClass, int tabId, const char* image, bool navigation) {
     return root->viewControllerFromJSON({{"ViewController", screenClass},
@@ -379,6 +381,7 @@ TEST_F(RootViewControllerFactoryTest, IconsArrivingLaterGoToTheTabBarScreenWithT
   settle();
   // Five tabs ask for one icon: one read serves them all.
   EXPECT_EQ(fixture.count("/uploads/tab_icons/big.png"), 1u);
+  fixture.server().clearFaults();
 
   for (const auto& navigation : {listInNavigation, detailInNavigation}) {
     auto item = navigation->tabBarItem();

@@ -324,6 +324,9 @@ TEST_F(CarFinder, APhotoOfTheSpotGoesOnThePin) {
   ASSERT_TRUE(pin);
   EXPECT_EQ(pin->image, pins()[0]->image);
   EXPECT_EQ(shell->musicBarShown.back(), true);
+  // The picker goes, and only the picker: the finder shows again with its pin.
+  EXPECT_FALSE(picker->presentingViewController());
+  EXPECT_GOLDEN(driver.tree(), "carfinder-photo-pin");
 }
 
 TEST_F(CarFinder, OnATabletTheDetailsSitCentredAndTheMeterIsAFormSheet) {

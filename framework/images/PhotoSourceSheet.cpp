@@ -147,16 +147,18 @@ void PhotoSourceSheet::presentPopOverController(const std::shared_ptr<platform::
   if (!shell || shell->presentModelViewInMasterContainer(content)) screen->presentModalViewController(content, true);
 }
 
-void PhotoSourceSheet::dismissImagePickerController(const std::shared_ptr<platform::ViewController>& screen) {
+void PhotoSourceSheet::dismissImagePickerController(const std::shared_ptr<platform::ViewController>& /*screen*/) {
   auto& s = slots();
   if (platform::Device::isPad()) {
     if (s.popover && s.popover->isPopoverVisible()) s.popover->dismissPopover(true);
   } else {
     auto shell = appDelegate();
-    // Only what the screen presents: a screen that is itself presented
+    // Only the picker, whoever presented it (a pushed screen's picker hangs
+    // from its navigation controller): a screen that is itself presented
     // would otherwise close itself.
-    if ((!shell || shell->dismissModelViewInMasterContainer(false)) && screen && screen->modalViewController())
-      screen->dismissModalViewController(false);
+    if (!shell || shell->dismissModelViewInMasterContainer(false)) {
+      if (s.picker && s.picker->presentingViewController()) s.picker->dismissModalViewController(false);
+    }
   }
   if (auto picker = std::move(s.picker); picker && picker->isViewLoaded()) picker->view()->removeFromSuperview();
   if (auto shell = appDelegate()) shell->showMusicPlayer(true);

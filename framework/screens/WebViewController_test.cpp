@@ -178,9 +178,9 @@ TEST_F(WebViewScreenTest, AddressesAreMadeLegalTheSameWayForEveryScheme) {
     server().clearLog();
     auto screen = showTab(Value{{"URL", c.base + c.written}, {"showNavigationBar", "1"}});
     EXPECT_EQ(screen->webview->currentURL(), c.base + c.loaded);
-    auto requests = server().requests();
-    ASSERT_EQ(requests.size(), 1u) << "one request: no pre-request, no second connection";
-    EXPECT_EQ(requests[0].path, platform::percentDecode(std::string(c.loaded).substr(0, std::string(c.loaded).find('?'))));
+    // The page's own pictures load after it, on their own time: only the page's requests count.
+    auto page = platform::percentDecode(std::string(c.loaded).substr(0, std::string(c.loaded).find('?')));
+    EXPECT_EQ(server().requestsTo(page).size(), 1u) << "one request: no pre-request, no second connection";
     EXPECT_TRUE(screen->detailData.is_null()) << "nothing is parsed from the page";
     nav->popViewController(false);
   }
