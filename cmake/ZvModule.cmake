@@ -16,6 +16,40 @@ if(ZV_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(ZV_UNITY_OPTIONS -Wno-subobject-linkage)
 endif()
 
+# Unity batches of a target's sources (ZV_UNITY): generated files of
+# `#include "<path from the source root>"` lines, in the glob's order, so a
+# batch reads the same in any clone and a clone in another folder hits what
+# the developer's build put in ccache (CMake's own unity build writes the
+# clone's absolute paths into its batches). A batch is rewritten only when its
+# list changes, so adding a file recompiles the batches it shifts, no others.
+function(zv_unity_batches out name batch)
+  set(srcs ${ARGN})
+  list(LENGTH srcs n)
+  set(batches)
+  set(first 0)
+  set(index 0)
+  while(first LESS n)
+    set(content "")
+    math(EXPR last "${first} + ${batch} - 1")
+    if(last GREATER_EQUAL n)
+      math(EXPR last "${n} - 1")
+    endif()
+    foreach(i RANGE ${first} ${last})
+      list(GET srcs ${i} src)
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
+      string(APPEND content "#include \"${rel}\"\n")
+    endforeach()
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/unity/${name}_${index}.cpp)
+    file(CONFIGURE OUTPUT ${file} CONTENT "${content}" @ONLY)
+    list(APPEND batches ${file})
+    math(EXPR first "${last} + 1")
+    math(EXPR index "${index} + 1")
+  endwhile()
+  # The sources stay listed, for editors, but only the batches compile.
+  set_source_files_properties(${srcs} PROPERTIES HEADER_FILE_ONLY ON)
+  set(${out} ${batches} ${srcs} PARENT_SCOPE)
+endfunction()
+
 function(zv_library name dir)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
@@ -25,6 +59,9 @@ function(zv_library name dir)
   if(NOT srcs)
     set(srcs ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   endif()
+  if(ZV_UNITY)
+    zv_unity_batches(srcs ${name} ${ZV_UNITY_BATCH} ${srcs})
+  endif()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
@@ -33,7 +70,6 @@ function(zv_library name dir)
   endif()
   # Sources share a batch, so names private to a file (anonymous namespace,
   # static, macros) must not repeat within a library.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ${ZV_UNITY} UNITY_BUILD_BATCH_SIZE ${ZV_UNITY_BATCH})
   target_compile_options(${name} PRIVATE ${ZV_UNITY_OPTIONS})
 endfunction()
 
@@ -51,17 +87,35 @@ function(zv_test_binary name dir)
   if(NOT tests)
     return()
   endif()
-  add_executable(${name} ${tests} ${support})
   # Test files share batches too: names private to a test file must not
   # repeat within the binary (docs/architecture.md, "Build speed").
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ${ZV_UNITY} UNITY_BUILD_BATCH_SIZE ${ZV_TEST_UNITY_BATCH})
-  target_compile_options(${name} PRIVATE ${ZV_UNITY_OPTIONS})
+  set(srcs ${tests} ${support})
+  if(ZV_UNITY)
+    zv_unity_batches(srcs ${name} ${ZV_TEST_UNITY_BATCH} ${srcs})
+  endif()
+  add_executable(${name} ${srcs})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  # Test code is straight-line calls and assertions that optimisation does not
+  # speed up, while the back end (under the sanitizers above all) was half of
+  # a test batch's compile: tests compile at -O0, the code they test keeps the
+  # build's own level.
+  target_compile_options(${name} PRIVATE ${ZV_UNITY_OPTIONS} -O0)
   # Tests talk to real HTTP servers they start themselves.
   target_link_libraries(${name} PRIVATE ${A_DEPS} zv_testing GTest::gtest GTest::gmock PkgConfig::HTTPLIB)
   if(ZV_PCH)
     target_precompile_headers(${name} PRIVATE <gtest/gtest.h> ${ZV_PCH_HEADERS})
   endif()
-  # NO_PRETTY_VALUES: a parameterised case is named by its name generator, not
-  # by a print of its value, so CTest names stay short and the same each build.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 120)
+  # One CTest test per test suite, listed when the binary links
+  # (cmake/ZvTestSuites.cmake); a suite's failing test is named in its output.
+  set(ctest_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D TEST_BINARY=$<TARGET_FILE:${name}> -D CTEST_FILE=${ctest_file}
+            -D TEST_TIMEOUT=600 -D WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}
+            -P ${PROJECT_SOURCE_DIR}/cmake/ZvTestSuites.cmake
+    BYPRODUCTS ${ctest_file}
+    VERBATIM)
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake
+       "if(EXISTS [=[${ctest_file}]=])\n  include([=[${ctest_file}]=])\nelse()\n"
+       "  add_test([=[${name}_NOT_BUILT]=] [=[${name}_NOT_BUILT]=])\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
 endfunction()
