@@ -16,6 +16,28 @@ if(ZV_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(ZV_UNITY_OPTIONS -Wno-subobject-linkage)
 endif()
 
+# Test code is straight-line calls and assertions that optimisation does not
+# speed up, while the back end (under the sanitizers above all) was half of
+# a test batch's compile: tests compile at -O0, the code they test keeps the
+# build's own level. Nor do they need the fuzz targets' coverage hooks.
+set(ZV_TEST_OPTIONS -O0)
+
+# The precompiled headers, built once for every library and once for every
+# test binary: each target used to build its own copy, some six seconds
+# apiece under the sanitizers. A user must compile with the flags its
+# precompiled header was built with, so the owners take the libraries' and
+# the tests' options.
+if(ZV_PCH)
+  add_library(zv_pch_library STATIC ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  target_link_libraries(zv_pch_library PRIVATE nlohmann_json::nlohmann_json Threads::Threads)
+  target_compile_options(zv_pch_library PRIVATE ${ZV_UNITY_OPTIONS} ${ZV_FUZZ_HOOKS})
+  target_precompile_headers(zv_pch_library PRIVATE ${ZV_PCH_HEADERS})
+  add_library(zv_pch_tests STATIC ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  target_link_libraries(zv_pch_tests PRIVATE nlohmann_json::nlohmann_json Threads::Threads GTest::gtest GTest::gmock PkgConfig::HTTPLIB)
+  target_compile_options(zv_pch_tests PRIVATE ${ZV_UNITY_OPTIONS} ${ZV_TEST_OPTIONS})
+  target_precompile_headers(zv_pch_tests PRIVATE <gtest/gtest.h> ${ZV_PCH_HEADERS})
+endif()
+
 # Unity batches of a target's sources (ZV_UNITY): generated files of
 # `#include "<path from the source root>"` lines, in the glob's order, so a
 # batch reads the same in any clone and a clone in another folder hits what
@@ -66,11 +88,11 @@ function(zv_library name dir)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
   if(ZV_PCH)
-    target_precompile_headers(${name} PRIVATE ${ZV_PCH_HEADERS})
+    target_precompile_headers(${name} REUSE_FROM zv_pch_library)
   endif()
   # Sources share a batch, so names private to a file (anonymous namespace,
   # static, macros) must not repeat within a library.
-  target_compile_options(${name} PRIVATE ${ZV_UNITY_OPTIONS})
+  target_compile_options(${name} PRIVATE ${ZV_UNITY_OPTIONS} ${ZV_FUZZ_HOOKS})
 endfunction()
 
 # One test binary per top-level folder: every *_test.cpp under it, plus the
@@ -95,15 +117,11 @@ function(zv_test_binary name dir)
   endif()
   add_executable(${name} ${srcs})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  # Test code is straight-line calls and assertions that optimisation does not
-  # speed up, while the back end (under the sanitizers above all) was half of
-  # a test batch's compile: tests compile at -O0, the code they test keeps the
-  # build's own level.
-  target_compile_options(${name} PRIVATE ${ZV_UNITY_OPTIONS} -O0)
+  target_compile_options(${name} PRIVATE ${ZV_UNITY_OPTIONS} ${ZV_TEST_OPTIONS})
   # Tests talk to real HTTP servers they start themselves.
   target_link_libraries(${name} PRIVATE ${A_DEPS} zv_testing GTest::gtest GTest::gmock PkgConfig::HTTPLIB)
   if(ZV_PCH)
-    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> ${ZV_PCH_HEADERS})
+    target_precompile_headers(${name} REUSE_FROM zv_pch_tests)
   endif()
   # One CTest test per test suite, listed when the binary links
   # (cmake/ZvTestSuites.cmake); a suite's failing test is named in its output.
