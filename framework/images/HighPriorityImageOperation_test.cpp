@@ -71,6 +71,13 @@ TEST_F(ImageDownloads, HighPriorityDownloadThatReachesNoTargetStillResumesOrdina
     auto receiver = std::make_shared<Receiver>();
     std::weak_ptr<Receiver> watch = receiver;
     high->setSuspended(c.end == End::CancelledBeforeStart);
+    // Cancelling the queue reaches only a download still under way: a slow
+    // reply keeps it there, where a quick one could already have delivered.
+    if (c.end == End::CancelledWithQueue) {
+      server->setFault("/pics/icon.png", zvserver::Fault::delayed(std::chrono::milliseconds(500)));
+    } else {
+      server->clearFaults();
+    }
     auto operation = Commons::downloadImageWithHighPriorityURL(urlOf("icon.png"), nullptr, std::nullopt, receiver,
                                                                &Receiver::imageLoaded);
     ASSERT_TRUE(low->isSuspended()) << c.label;
