@@ -18,9 +18,9 @@ namespace {
 using platform::RunLoop;
 using platform::UserDefaults;
 
-const char* const kCachedURL = "http://127.0.0.1:1/iphone/messages.php?app_code=demo";
+const char* const kDemoMessagesURL = "http://127.0.0.1:1/iphone/messages.php?app_code=demo";
 
-platform::Value storedTabs() { return platform::Value::array({{{"ViewController", "MessagesViewController"}}}); }
+platform::Value storedMessagesTab() { return platform::Value::array({{{"ViewController", "MessagesViewController"}}}); }
 
 // A developer build: the launcher in the window of a shell without an app
 // code of its own, running against the stand-in.
@@ -51,8 +51,8 @@ TEST(SuperuserViewController, LaunchStartsTheAppForTheTypedCode) {
     SCOPED_TRACE(std::string(c.typed) + (c.flush ? ", flushed" : ""));
     DeveloperApp app;
     auto& defaults = UserDefaults::standard();
-    defaults.setObject("tabs", storedTabs());
-    AMCache::writeDataToCacheUsingString(kCachedURL, "[]");
+    defaults.setObject("tabs", storedMessagesTab());
+    AMCache::writeDataToCacheUsingString(kDemoMessagesURL, "[]");
     RunLoop::main().advance(platform::Duration(1.0));  // a purge keeps what is younger than a second
     EXPECT_EQ(app.shell.root(), nullptr);
     ASSERT_EQ(app.shell.app->motionWindow()->rootViewController(), app.launcher);
@@ -66,7 +66,7 @@ TEST(SuperuserViewController, LaunchStartsTheAppForTheTypedCode) {
 
     EXPECT_EQ(defaults.stringForKey("appCode"), c.code);
     EXPECT_EQ(defaults.hasKey("tabs"), !c.flush);
-    EXPECT_EQ(AMCache::cachedDataExists(kCachedURL), !c.flush);
+    EXPECT_EQ(AMCache::cachedDataExists(kDemoMessagesURL), !c.flush);
     auto root = app.shell.root();
     ASSERT_TRUE(root);
     EXPECT_EQ(root, app.launcher->launchedRootViewController);

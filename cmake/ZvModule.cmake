@@ -7,8 +7,73 @@ set(ZV_PCH_HEADERS <nlohmann/json.hpp> <chrono> <string> <string_view> <vector> 
 
 # A module is a folder whose .cpp files (minus tests and test support) make one
 # static library; files are globbed so adding a class never touches CMake.
+# gcc's -Wsubobject-linkage flags a type from an anonymous namespace used in
+# another type outside the main file, which is an ODR trap in a header. In a
+# unity batch every source is included rather than the main file, so it
+# would flag every test fixture and private helper type; the batches are
+# still one translation unit each, so there is no ODR trap to catch.
+if(ZV_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(ZV_UNITY_OPTIONS -Wno-subobject-linkage)
+endif()
+
+# Test code is straight-line calls and assertions that optimisation does not
+# speed up, while the back end (under the sanitizers above all) was half of
+# a test batch's compile: tests compile at -O0, the code they test keeps the
+# build's own level. Nor do they need the fuzz targets' coverage hooks.
+set(ZV_TEST_OPTIONS -O0)
+
+# The precompiled headers, built once for every library and once for every
+# test binary: each target used to build its own copy, some six seconds
+# apiece under the sanitizers. A user must compile with the flags its
+# precompiled header was built with, so the owners take the libraries' and
+# the tests' options.
+if(ZV_PCH)
+  add_library(zv_pch_library STATIC ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  target_link_libraries(zv_pch_library PRIVATE nlohmann_json::nlohmann_json Threads::Threads)
+  target_compile_options(zv_pch_library PRIVATE ${ZV_UNITY_OPTIONS} ${ZV_FUZZ_HOOKS})
+  target_precompile_headers(zv_pch_library PRIVATE ${ZV_PCH_HEADERS})
+  add_library(zv_pch_tests STATIC ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  target_link_libraries(zv_pch_tests PRIVATE nlohmann_json::nlohmann_json Threads::Threads GTest::gtest GTest::gmock PkgConfig::HTTPLIB)
+  target_compile_options(zv_pch_tests PRIVATE ${ZV_UNITY_OPTIONS} ${ZV_TEST_OPTIONS})
+  target_precompile_headers(zv_pch_tests PRIVATE <gtest/gtest.h> ${ZV_PCH_HEADERS})
+endif()
+
+# Unity batches of a target's sources (ZV_UNITY): generated files of
+# `#include "<path from the source root>"` lines, in the glob's order, so a
+# batch reads the same in any clone and a clone in another folder hits what
+# the developer's build put in ccache (CMake's own unity build writes the
+# clone's absolute paths into its batches). A batch is rewritten only when its
+# list changes, so adding a file recompiles the batches it shifts, no others.
+function(zv_unity_batches out name batch)
+  set(srcs ${ARGN})
+  list(LENGTH srcs n)
+  set(batches)
+  set(first 0)
+  set(index 0)
+  while(first LESS n)
+    set(content "")
+    math(EXPR last "${first} + ${batch} - 1")
+    if(last GREATER_EQUAL n)
+      math(EXPR last "${n} - 1")
+    endif()
+    foreach(i RANGE ${first} ${last})
+      list(GET srcs ${i} src)
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
+      string(APPEND content "#include \"${rel}\"\n")
+    endforeach()
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/unity/${name}_${index}.cpp)
+    file(CONFIGURE OUTPUT ${file} CONTENT "${content}" @ONLY)
+    list(APPEND batches ${file})
+    math(EXPR first "${last} + 1")
+    math(EXPR index "${index} + 1")
+  endwhile()
+  # The sources stay listed, for editors, but only the batches compile.
+  set_source_files_properties(${srcs} PROPERTIES HEADER_FILE_ONLY ON)
+  set(${out} ${batches} ${srcs} PARENT_SCOPE)
+endfunction()
+
 function(zv_library name dir)
-  cmake_parse_arguments(A "NO_UNITY" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "_test\\.cpp$")
   list(FILTER srcs EXCLUDE REGEX "/testing/")
@@ -16,21 +81,18 @@ function(zv_library name dir)
   if(NOT srcs)
     set(srcs ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   endif()
+  if(ZV_UNITY)
+    zv_unity_batches(srcs ${name} ${ZV_UNITY_BATCH} ${srcs})
+  endif()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
   if(ZV_PCH)
-    target_precompile_headers(${name} PRIVATE ${ZV_PCH_HEADERS})
+    target_precompile_headers(${name} REUSE_FROM zv_pch_library)
   endif()
   # Sources share a batch, so names private to a file (anonymous namespace,
   # static, macros) must not repeat within a library.
-  # NO_UNITY: folders where new screens land every week compile file by
-  # file, so a helper name repeated in two screens never breaks the build.
-  if(A_NO_UNITY)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
-  else()
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ${ZV_UNITY} UNITY_BUILD_BATCH_SIZE ${ZV_UNITY_BATCH})
-  endif()
+  target_compile_options(${name} PRIVATE ${ZV_UNITY_OPTIONS} ${ZV_FUZZ_HOOKS})
 endfunction()
 
 # One test binary per top-level folder: every *_test.cpp under it, plus the
@@ -47,13 +109,31 @@ function(zv_test_binary name dir)
   if(NOT tests)
     return()
   endif()
-  add_executable(${name} ${tests} ${support})
+  # Test files share batches too: names private to a test file must not
+  # repeat within the binary (docs/architecture.md, "Build speed").
+  set(srcs ${tests} ${support})
+  if(ZV_UNITY)
+    zv_unity_batches(srcs ${name} ${ZV_TEST_UNITY_BATCH} ${srcs})
+  endif()
+  add_executable(${name} ${srcs})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${ZV_UNITY_OPTIONS} ${ZV_TEST_OPTIONS})
   # Tests talk to real HTTP servers they start themselves.
   target_link_libraries(${name} PRIVATE ${A_DEPS} zv_testing GTest::gtest GTest::gmock PkgConfig::HTTPLIB)
   if(ZV_PCH)
-    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> ${ZV_PCH_HEADERS})
+    target_precompile_headers(${name} REUSE_FROM zv_pch_tests)
   endif()
-  # NO_PRETTY_VALUES: a parameterised case is named by its name generator, not
-  # by a print of its value, so CTest names stay short and the same each build.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 120)
+  # One CTest test per test suite, listed when the binary links
+  # (cmake/ZvTestSuites.cmake); a suite's failing test is named in its output.
+  set(ctest_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D TEST_BINARY=$<TARGET_FILE:${name}> -D CTEST_FILE=${ctest_file}
+            -D TEST_TIMEOUT=600 -D WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}
+            -P ${PROJECT_SOURCE_DIR}/cmake/ZvTestSuites.cmake
+    BYPRODUCTS ${ctest_file}
+    VERBATIM)
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake
+       "if(EXISTS [=[${ctest_file}]=])\n  include([=[${ctest_file}]=])\nelse()\n"
+       "  add_test([=[${name}_NOT_BUILT]=] [=[${name}_NOT_BUILT]=])\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
 endfunction()

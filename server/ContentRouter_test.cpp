@@ -24,11 +24,6 @@ RecordedRequest request(std::string method, std::string path, NameValues query =
   return r;
 }
 
-void write(const fs::path& file, const std::string& text) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << text;
-}
-
 // "yyyy-MM-dd HH:mm:ss", the date form of tab descriptors and rows.
 bool isTimestamp(const std::string& text) {
   const std::string shape = "dddd-dd-dd dd:dd:dd";
@@ -116,8 +111,8 @@ TEST(ContentRouter, StringsBundleUnpacksToTheLanguageBundleFolder) {
 TEST(ContentRouter, StringsBundleKeepsNestedFilesAndTheirBytes) {
   zvtest::TempDir fixtures;
   std::string binary("\x00\x01\xff\xfe text", 9);
-  write(fixtures.path() / "strings" / "pt-PT" / "Localizable.strings", "\"Home\" = \"Início\";\n");
-  write(fixtures.path() / "strings" / "pt-PT" / "pt-PT.lproj" / "Other.strings", binary);
+  zvtest::writeFile(fixtures.path() / "strings" / "pt-PT" / "Localizable.strings", "\"Home\" = \"Início\";\n");
+  zvtest::writeFile(fixtures.path() / "strings" / "pt-PT" / "pt-PT.lproj" / "Other.strings", binary);
   ContentRouter router(fixtures.path());
   auto entries = unzipEntries(router.route(request("GET", "/iphone/strings/pt-PT.bundle.zip")).body);
   ASSERT_EQ(entries.size(), 2u);
@@ -146,10 +141,10 @@ TEST(ContentRouter, StaticFilesServeImagesAndPagesOnly) {
 
 TEST(ContentRouter, MountedPrefixAnswersFromItsOwnFolder) {
   zvtest::TempDir graph, graphV2;
-  write(graph.path() / "me.json", "{\"id\":\"1\"}");
-  write(graph.path() / "me@fields=name.json", "{\"name\":\"Ann\"}");
-  write(graph.path() / "index.json", "{\"root\":true}");
-  write(graphV2.path() / "me.json", "{\"version\":2}");
+  zvtest::writeFile(graph.path() / "me.json", "{\"id\":\"1\"}");
+  zvtest::writeFile(graph.path() / "me@fields=name.json", "{\"name\":\"Ann\"}");
+  zvtest::writeFile(graph.path() / "index.json", "{\"root\":true}");
+  zvtest::writeFile(graphV2.path() / "me.json", "{\"version\":2}");
   ContentRouter router(defaultFixturesDir());
   router.mount("/graph/", graph.path());
   router.mount("graph/v2", graphV2.path());

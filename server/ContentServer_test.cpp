@@ -12,6 +12,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/foundation/Zip.h"
 #include "testing/TempDir.h"
+#include "testing/TestEnvironment.h"
 
 namespace zvserver {
 namespace {
@@ -21,7 +22,6 @@ using platform::UrlConnection;
 using platform::UrlRequest;
 using platform::UrlResponse;
 
-constexpr platform::Duration kPatience{10.0};
 
 class Collector : public platform::UrlConnectionDelegate {
  public:
@@ -40,7 +40,7 @@ class Collector : public platform::UrlConnectionDelegate {
 std::shared_ptr<Collector> fetch(UrlRequest request) {
   auto collector = std::make_shared<Collector>();
   UrlConnection::start(std::move(request), collector);
-  EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return collector->ended(); }, kPatience));
+  EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return collector->ended(); }, zvtest::kPatience));
   return collector;
 }
 
@@ -383,7 +383,7 @@ TEST_F(ContentServerTest, HostileRepliesAreShapedAsAsked) {
   UrlRequest tiny;
   tiny.url = url("/tiny");
   UrlConnection::start(tiny, pieces);
-  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return pieces->ended(); }, kPatience));
+  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return pieces->ended(); }, zvtest::kPatience));
   EXPECT_EQ(pieces->body, "[1]");
   EXPECT_EQ(pieces->count, 3);
 }

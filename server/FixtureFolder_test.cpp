@@ -2,25 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "testing/TempDir.h"
 
 namespace zvserver {
 namespace {
 
-void write(const std::filesystem::path& file, const std::string& text) {
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << text;
-}
-
 TEST(FixtureFolder, MostSpecificFittingVariantWins) {
   zvtest::TempDir dir;
-  write(dir.path() / "items.json", "plain");
-  write(dir.path() / "items@tab_id=12.json", "tab 12");
-  write(dir.path() / "items@tab_id=12&id=3.json", "tab 12 item 3");
-  write(dir.path() / "items@device=ipad.json", "ipad");
-  write(dir.path() / "items_extra.json", "another resource");
+  zvtest::writeFile(dir.path() / "items.json", "plain");
+  zvtest::writeFile(dir.path() / "items@tab_id=12.json", "tab 12");
+  zvtest::writeFile(dir.path() / "items@tab_id=12&id=3.json", "tab 12 item 3");
+  zvtest::writeFile(dir.path() / "items@device=ipad.json", "ipad");
+  zvtest::writeFile(dir.path() / "items_extra.json", "another resource");
   FixtureFolder folder(dir.path());
 
   struct Case {
@@ -47,8 +40,8 @@ TEST(FixtureFolder, MostSpecificFittingVariantWins) {
 
 TEST(FixtureFolder, MissNamesTheArgumentsNoVariantAccepted) {
   zvtest::TempDir dir;
-  write(dir.path() / "items@tab_id=12.json", "tab 12");
-  write(dir.path() / "items@tab_id=13&device=iphone.json", "tab 13");
+  zvtest::writeFile(dir.path() / "items@tab_id=12.json", "tab 12");
+  zvtest::writeFile(dir.path() / "items@tab_id=13&device=iphone.json", "tab 13");
   FixtureFolder folder(dir.path(), "demo");
 
   Reply reply = folder.reply("items.php", {{"tab_id", "99"}, {"version", "4"}});
@@ -66,10 +59,10 @@ TEST(FixtureFolder, MissNamesTheArgumentsNoVariantAccepted) {
 
 TEST(FixtureFolder, EncodedValuesAndContentTypes) {
   zvtest::TempDir dir;
-  write(dir.path() / "search@q=caf%C3%A9%20%26%20tea.xml", "<rss/>");
-  write(dir.path() / "1" / "statuses" / "update.json", "{\"id\":1}");
-  write(dir.path() / "page.html", "<p>{{base}}</p>");
-  write(dir.path() / "picture.png", std::string("\x89PNG\r\n\x1a\n", 8));
+  zvtest::writeFile(dir.path() / "search@q=caf%C3%A9%20%26%20tea.xml", "<rss/>");
+  zvtest::writeFile(dir.path() / "1" / "statuses" / "update.json", "{\"id\":1}");
+  zvtest::writeFile(dir.path() / "page.html", "<p>{{base}}</p>");
+  zvtest::writeFile(dir.path() / "picture.png", std::string("\x89PNG\r\n\x1a\n", 8));
   FixtureFolder folder(dir.path());
 
   Reply xml = folder.reply("search", {{"q", "café & tea"}});
@@ -101,8 +94,8 @@ TEST(FixtureFolder, RefusesPathsThatLeaveTheFolder) {
     EXPECT_EQ(FixtureFolder::safeRelativePath(c.path).has_value(), c.accepted) << c.path;
   }
   zvtest::TempDir dir;
-  write(dir.path() / "inner" / "x.json", "{}");
-  write(dir.path() / "secret.json", "secret");
+  zvtest::writeFile(dir.path() / "inner" / "x.json", "{}");
+  zvtest::writeFile(dir.path() / "secret.json", "secret");
   Reply reply = FixtureFolder(dir.path() / "inner").reply("../secret.php", {});
   EXPECT_EQ(reply.status, 404);
   EXPECT_NE(reply.body, "secret");

@@ -42,7 +42,8 @@ void expectGolden(const std::string& text, const std::string& testFile, const st
   namespace fs = std::filesystem;
   // The compiler may name the test file relative to the build folder (the
   // shared compiler cache makes paths relative) or, with the cache not in
-  // use, relative to the source tree (the build maps the tree's prefix away).
+  // use and for a file included in a unity batch, relative to the source tree
+  // (the build maps the tree's prefix away).
   fs::path source = testFile;
   if (source.is_relative()) {
     fs::path fromBuild = (fs::path(ZV_BINARY_DIR) / source).lexically_normal();

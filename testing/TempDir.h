@@ -2,6 +2,7 @@
 // contents when the object goes.
 #pragma once
 #include <filesystem>
+#include <string>
 
 namespace zvtest {
 
@@ -16,5 +17,8 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// Writes text to file, making the folders on its path first.
+void writeFile(const std::filesystem::path& file, const std::string& text);
 
 }  // namespace zvtest

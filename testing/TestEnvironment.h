@@ -10,6 +10,13 @@
 
 namespace zvtest {
 
+// How long a test waits in real time for another thread, a server or the
+// network: generous enough never to decide a test, short enough that a hang
+// fails it.
+inline constexpr platform::Duration kPatience{10.0};
+// The same for waits that load and lay out whole screens through a server.
+inline constexpr platform::Duration kWait{30.0};
+
 // The manual clock installed for the running test.
 std::shared_ptr<platform::ManualClock> manualClock();
 // Registers a reset run before each test (after the platform's own).

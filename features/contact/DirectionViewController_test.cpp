@@ -20,17 +20,17 @@ namespace {
 
 using platform::Value;
 
-constexpr const char* kBusiness = "directionstest";
-constexpr int kTab = 23;
+constexpr const char* kDirectionsBusiness = "directionstest";
+constexpr int kDirectionsTab = 23;
 const std::string kMaps = platform::kMapsServiceBase;
 
 class DirectionsTab : public zvtest::PictureServer {
  protected:
   void SetUp() override {
     PictureServer::SetUp();
-    std::filesystem::create_directories(fixtures.path() / kBusiness);
+    std::filesystem::create_directories(fixtures.path() / kDirectionsBusiness);
     ContentRequest::setBaseAddress(server->baseUrl());
-    platform::UserDefaults::standard().setString("appCode", kBusiness);
+    platform::UserDefaults::standard().setString("appCode", kDirectionsBusiness);
     platform::Application::shared().clearOpenedUrls();
     platform::LocationSource::shared().reset();
     platform::LocationSource::shared().setAuthorizationStatus(platform::AuthorizationStatus::Authorized);
@@ -41,12 +41,12 @@ class DirectionsTab : public zvtest::PictureServer {
     PictureServer::TearDown();
   }
   void writeFeed(const Value& reply) {
-    std::ofstream(fixtures.path() / kBusiness / ("direction_list@tab_id=" + std::to_string(kTab) + ".json"))
+    std::ofstream(fixtures.path() / kDirectionsBusiness / ("direction_list@tab_id=" + std::to_string(kDirectionsTab) + ".json"))
         << reply.dump();
   }
   std::unique_ptr<zvtest::ContactTab<DirectionViewController>> open() {
     auto tab = std::make_unique<zvtest::ContactTab<DirectionViewController>>(
-        Value{{"ViewController", "DirectionViewController"}, {"TabLabel", "Find us"}, {"tab_id", std::to_string(kTab)}},
+        Value{{"ViewController", "DirectionViewController"}, {"TabLabel", "Find us"}, {"tab_id", std::to_string(kDirectionsTab)}},
         root);
     EXPECT_TRUE(tab->screen);
     tab->show();

@@ -21,7 +21,7 @@ using platform::Value;
 
 namespace {
 
-std::shared_ptr<platform::View> buildForm(platform::Responder& owner, Rect frame, double left, double top) {
+std::shared_ptr<platform::View> buildEmailPhotoForm(platform::Responder& owner, Rect frame, double left, double top) {
   auto view = std::make_shared<platform::View>(frame);
   view->backgroundColor = platform::Color::rgba(0.85, 0.88, 0.92);
   auto* s = dynamic_cast<EmailPhotoViewController*>(&owner);
@@ -53,8 +53,8 @@ std::shared_ptr<platform::View> buildForm(platform::Responder& owner, Rect frame
 
 void EmailPhotoViewController::registerInterfaceFiles() {
   auto& registry = platform::LayoutRegistry::shared();
-  registry.add(kPhoneInterfaceFile, [](platform::Responder& o) { return buildForm(o, Rect(0, 0, 320, 367), 0, 0); });
-  registry.add(kPadInterfaceFile, [](platform::Responder& o) { return buildForm(o, Rect(0, 0, 768, 911), 224, 120); });
+  registry.add(kPhoneInterfaceFile, [](platform::Responder& o) { return buildEmailPhotoForm(o, Rect(0, 0, 320, 367), 0, 0); });
+  registry.add(kPadInterfaceFile, [](platform::Responder& o) { return buildEmailPhotoForm(o, Rect(0, 0, 768, 911), 224, 120); });
 }
 
 EmailPhotoViewController::~EmailPhotoViewController() {

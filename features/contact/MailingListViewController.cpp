@@ -27,7 +27,7 @@ std::shared_ptr<platform::Label> label(Rect frame, double size = 15) {
   return l;
 }
 
-std::shared_ptr<platform::View> buildForm(platform::Responder& owner, Rect frame, double left, double top) {
+std::shared_ptr<platform::View> buildMailingListForm(platform::Responder& owner, Rect frame, double left, double top) {
   auto view = std::make_shared<platform::View>(frame);
   view->backgroundColor = platform::Color::rgba(0.85, 0.88, 0.92);
   auto* s = dynamic_cast<MailingListViewController*>(&owner);
@@ -76,8 +76,8 @@ std::string encoded(const std::string& text) { return platform::percentEncodeQue
 
 void MailingListViewController::registerInterfaceFiles() {
   auto& registry = platform::LayoutRegistry::shared();
-  registry.add(kPhoneInterfaceFile, [](platform::Responder& o) { return buildForm(o, Rect(0, 0, 320, 367), 0, 0); });
-  registry.add(kPadInterfaceFile, [](platform::Responder& o) { return buildForm(o, Rect(0, 0, 768, 911), 224, 120); });
+  registry.add(kPhoneInterfaceFile, [](platform::Responder& o) { return buildMailingListForm(o, Rect(0, 0, 320, 367), 0, 0); });
+  registry.add(kPadInterfaceFile, [](platform::Responder& o) { return buildMailingListForm(o, Rect(0, 0, 768, 911), 224, 120); });
 }
 
 MailingListViewController::~MailingListViewController() {

@@ -40,11 +40,6 @@ std::shared_ptr<platform::View> buildCard(platform::Responder& owner, Rect frame
   return view;
 }
 
-bool tabBarLayout() {
-  auto shell = appDelegate();
-  return !shell || shell->olderVersionOfApp();
-}
-
 }  // namespace
 
 void StatRecorderViewController::registerInterfaceFiles() {

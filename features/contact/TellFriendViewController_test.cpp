@@ -13,6 +13,7 @@
 #include "framework/social/SocialSettings.h"
 #include "framework/testing/PaintedImage.h"
 #include "framework/testing/SocialStandIn.h"
+#include "platform/foundation/Digest.h"
 #include "platform/foundation/Log.h"
 #include "platform/services/compose/MailComposeViewController.h"
 #include "platform/services/compose/MessageComposeViewController.h"
@@ -28,25 +29,10 @@ namespace {
 
 using platform::Value;
 
-constexpr int kTab = 27;
+constexpr int kTellFriendTab = 27;
 constexpr const char* kBuildKey = "BuildKey0123456789abcd";                      // 22
 constexpr const char* kBuildSecret = "BuildSecret0123456789abcdefghijklmnopqrs";  // 40
 constexpr const char* kBuildFacebook = "111111111111111";
-
-std::string base64(const std::string& bytes) {
-  static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-    if (i + 2 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 2]);
-    out += abc[(v >> 18) & 63];
-    out += abc[(v >> 12) & 63];
-    out += i + 1 < bytes.size() ? abc[(v >> 6) & 63] : '=';
-    out += i + 2 < bytes.size() ? abc[v & 63] : '=';
-  }
-  return out;
-}
 
 class TellFriendTab : public zvtest::ContactTabs {
  protected:
@@ -64,7 +50,7 @@ class TellFriendTab : public zvtest::ContactTabs {
     ContactTabs::TearDown();
   }
   // The tab from the factory; reply null: the server has no reply for it.
-  std::shared_ptr<TellFriendViewController> openTab(const Value& reply, int tab = kTab) {
+  std::shared_ptr<TellFriendViewController> openTab(const Value& reply, int tab = kTellFriendTab) {
     if (!reply.is_null()) writeFeed("tellfriend", tab, Value::array({reply}));
     return std::dynamic_pointer_cast<TellFriendViewController>(open(Value{{"ViewController", "TellFriendViewController"},
                                                                           {"TabLabel", "Tell a Friend"},
@@ -210,7 +196,7 @@ TEST_F(TellFriendTab, TwitterSharesWithTheBuildSettingsPairWhenTheReplyBringsNon
 
 TEST_F(TellFriendTab, ABackgroundOfMoreThanAHundredCharactersIsThePictureItself) {
   auto png = zvtest::solidPng(8, 8, {200, 40, 40, 255});
-  std::string inline64 = base64(png);
+  std::string inline64 = platform::base64Encode(png);
   ASSERT_GT(inline64.size(), 100u);
   // A file name that makes the address exactly 100 characters long.
   std::string name = urlOf("");

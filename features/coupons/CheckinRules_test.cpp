@@ -2,17 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "features/coupons/testing/CouponPlaces.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Value.h"
 
 namespace zv::coupons {
 namespace {
 
-constexpr platform::Coordinate kShop{50.37, -4.14};
-
-platform::Coordinate north(platform::Coordinate c, double metres) {
-  return {c.latitude + metres / 111195.08, c.longitude};
-}
+using zvtest::kShop;
+using zvtest::north;
 
 CheckinPoint pointAt(platform::Coordinate c) { return {std::to_string(c.latitude), std::to_string(c.longitude)}; }
 

@@ -59,6 +59,7 @@ class CouponDetailViewController : public ParentDetailViewController,
   std::shared_ptr<coupons::MapViewController> displayErrorAlert();
 
   void clickedButtonAtIndex(platform::AlertView& alert, int buttonIndex) override;
+  using platform::ActionSheetDelegate::clickedButtonAtIndex;
   void didDismissWithButtonIndex(platform::AlertView& alert, int buttonIndex) override;
   using ParentDetailViewController::didDismissWithButtonIndex;
 

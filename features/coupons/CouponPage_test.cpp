@@ -3,6 +3,7 @@
 #include "features/coupons/CheckinPointsMap.h"
 #include "features/coupons/CouponDetailViewController.h"
 #include "features/coupons/CouponsViewController.h"
+#include "features/coupons/testing/CouponPlaces.h"
 #include "features/coupons/testing/CouponsTab.h"
 #include "framework/images/ImageDecoding.h"
 #include "framework/testing/PaintedImage.h"
@@ -16,13 +17,9 @@ namespace {
 using platform::Coordinate;
 using platform::Value;
 
-constexpr Coordinate kShop{50.37, -4.14};
-
-Coordinate north(Coordinate c, double metres) { return {c.latitude + metres / 111195.08, c.longitude}; }
-
-Value point(Coordinate c) {
-  return Value{{"latitude", std::to_string(c.latitude)}, {"longitude", std::to_string(c.longitude)}};
-}
+using zvtest::kShop;
+using zvtest::north;
+using zvtest::point;
 
 class CouponPage : public zvtest::CouponsServer {
  protected:

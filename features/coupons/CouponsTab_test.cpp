@@ -3,6 +3,7 @@
 #include "features/coupons/CheckinPointsMap.h"
 #include "features/coupons/CouponTableCell.h"
 #include "features/coupons/CouponsViewController.h"
+#include "features/coupons/testing/CouponPlaces.h"
 #include "features/coupons/testing/CouponsTab.h"
 #include "framework/screens/DetailTableViewContoller.h"
 #include "platform/ui/ActionSheet.h"
@@ -14,14 +15,10 @@ namespace {
 using platform::Coordinate;
 using platform::Value;
 
-constexpr Coordinate kShop{50.37, -4.14};
+using zvtest::kShop;
+using zvtest::north;
+using zvtest::point;
 constexpr Coordinate kQuay{50.3655, -4.1365};
-
-Coordinate north(Coordinate c, double metres) { return {c.latitude + metres / 111195.08, c.longitude}; }
-
-Value point(Coordinate c) {
-  return Value{{"latitude", std::to_string(c.latitude)}, {"longitude", std::to_string(c.longitude)}};
-}
 
 Value coupon(const std::string& id, const std::string& title, const std::string& target,
              const std::string& interval, const std::string& reusable, const std::string& radius,

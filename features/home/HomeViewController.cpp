@@ -39,11 +39,6 @@ namespace {
 
 Value settingsRecord() { return UserDefaults::standard().objectForKey("settings"); }
 
-bool tabBarLayout() {
-  auto shell = appDelegate();
-  return !shell || shell->olderVersionOfApp();
-}
-
 // A descriptor value as text, whether the server sent "12" or 12.
 std::string text(const Value& dict, const char* key) {
   const Value* v = platform::find(dict, key);

@@ -7,6 +7,7 @@
 #include "framework/helpers/DeviceLinks.h"
 #include "framework/social/SocialSettings.h"
 #include "framework/testing/PaintedImage.h"
+#include "platform/foundation/Digest.h"
 #include "platform/services/location/LocationSource.h"
 #include "platform/services/system/Application.h"
 #include "platform/ui/ActionSheet.h"
@@ -20,24 +21,6 @@ using platform::Rect;
 using platform::Value;
 
 constexpr int kHomeTab = 5;
-
-std::string base64(const std::string& bytes) {
-  static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  std::size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    unsigned v = (unsigned char)bytes[i] << 16 | (unsigned char)bytes[i + 1] << 8 | (unsigned char)bytes[i + 2];
-    for (int s : {18, 12, 6, 0}) out += abc[(v >> s) & 63];
-  }
-  if (i + 1 == bytes.size()) {
-    unsigned v = (unsigned char)bytes[i] << 16;
-    out += abc[(v >> 18) & 63], out += abc[(v >> 12) & 63], out += "==";
-  } else if (i + 2 == bytes.size()) {
-    unsigned v = (unsigned char)bytes[i] << 16 | (unsigned char)bytes[i + 1] << 8;
-    out += abc[(v >> 18) & 63], out += abc[(v >> 12) & 63], out += abc[(v >> 6) & 63], out += "=";
-  }
-  return out;
-}
 
 Value homeTab(const char* call, const char* directions, const char* tell) {
   return Value{{"ViewController", "HomeViewController"}, {"TabLabel", "Home"},  {"tab_id", "5"},
@@ -150,7 +133,7 @@ TEST_F(HomeTab, AnImageOfMoreThanAHundredCharactersIsTheInlinePicture) {
   EXPECT_FALSE(home->backgroundImageView) << "the loader goes once it reported";
   EXPECT_FALSE(home->mySpinny);
 
-  std::string inline101 = base64(zvtest::solidPng(8, 4, {0, 200, 0, 255}));
+  std::string inline101 = platform::base64Encode(zvtest::solidPng(8, 4, {0, 200, 0, 255}));
   while (inline101.size() < 101) inline101 += "\n";
   home = openHome(homeTab("NO", "NO", "NO"), Value{{"image", inline101}});
   ASSERT_TRUE(home && home->imgBackground->image);

@@ -17,7 +17,7 @@ using platform::Rect;
 
 namespace {
 
-std::shared_ptr<platform::View> buildForm(platform::Responder& owner, Rect frame, double left, double top) {
+std::shared_ptr<platform::View> buildRepaymentForm(platform::Responder& owner, Rect frame, double left, double top) {
   auto view = std::make_shared<platform::View>(frame);
   view->backgroundColor = platform::Color::whiteColor();
   auto* s = dynamic_cast<RepaymentViewController*>(&owner);
@@ -79,8 +79,8 @@ std::shared_ptr<platform::View> buildForm(platform::Responder& owner, Rect frame
 
 void RepaymentViewController::registerInterfaceFiles() {
   auto& registry = platform::LayoutRegistry::shared();
-  registry.add(kPhoneInterfaceFile, [](platform::Responder& o) { return buildForm(o, Rect(0, 0, 320, 367), 0, 0); });
-  registry.add(kPadInterfaceFile, [](platform::Responder& o) { return buildForm(o, Rect(0, 0, 768, 911), 224, 150); });
+  registry.add(kPhoneInterfaceFile, [](platform::Responder& o) { return buildRepaymentForm(o, Rect(0, 0, 320, 367), 0, 0); });
+  registry.add(kPadInterfaceFile, [](platform::Responder& o) { return buildRepaymentForm(o, Rect(0, 0, 768, 911), 224, 150); });
 }
 
 RepaymentViewController::~RepaymentViewController() {

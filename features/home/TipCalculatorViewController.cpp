@@ -47,7 +47,7 @@ std::shared_ptr<platform::ImageView> strip(Rect frame) {
   return v;
 }
 
-std::shared_ptr<platform::View> buildForm(platform::Responder& owner, Rect frame, double left, double top) {
+std::shared_ptr<platform::View> buildTipForm(platform::Responder& owner, Rect frame, double left, double top) {
   auto view = std::make_shared<platform::View>(frame);
   view->backgroundColor = platform::Color::whiteColor();
   auto* s = dynamic_cast<TipCalculatorViewController*>(&owner);
@@ -134,9 +134,9 @@ std::shared_ptr<platform::View> buildForm(platform::Responder& owner, Rect frame
 
 void TipCalculatorViewController::registerInterfaceFiles() {
   auto& registry = platform::LayoutRegistry::shared();
-  registry.add(kPhoneInterfaceFile, [](platform::Responder& o) { return buildForm(o, Rect(0, 0, 320, 367), 0, 0); });
+  registry.add(kPhoneInterfaceFile, [](platform::Responder& o) { return buildTipForm(o, Rect(0, 0, 320, 367), 0, 0); });
   registry.add(kPadInterfaceFile,
-               [](platform::Responder& o) { return buildForm(o, Rect(0, 0, 768, 911), 224, 150); });
+               [](platform::Responder& o) { return buildTipForm(o, Rect(0, 0, 768, 911), 224, 150); });
 }
 
 TipCalculatorViewController::~TipCalculatorViewController() {

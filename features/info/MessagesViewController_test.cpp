@@ -19,8 +19,8 @@ namespace {
 
 using platform::Value;
 
-constexpr const char* kBusiness = "messagestest";
-constexpr int kTab = 7;
+constexpr const char* kMessagesBusiness = "messagestest";
+constexpr int kMessagesTab = 7;
 const platform::Color kOdd = platform::Color::rgba(0.9, 0.95, 1.0);
 const platform::Color kEven = platform::Color::rgba(1.0, 0.9, 0.8);
 
@@ -30,16 +30,16 @@ class MessagesTab : public zvtest::PictureServer {
  protected:
   void SetUp() override {
     PictureServer::SetUp();
-    std::filesystem::create_directories(fixtures.path() / kBusiness);
+    std::filesystem::create_directories(fixtures.path() / kMessagesBusiness);
     ContentRequest::setBaseAddress(server->baseUrl());
-    platform::UserDefaults::standard().setString("appCode", kBusiness);
+    platform::UserDefaults::standard().setString("appCode", kMessagesBusiness);
     addPicture("bg.png", zvtest::solidPng(32, 48, {200, 120, 40, 255}));
     root->oddRowColour = kOdd;
     root->evenRowColour = kEven;
   }
 
-  void writeFeed(const Value& reply, int tab = kTab) {
-    std::ofstream(fixtures.path() / kBusiness / ("messages@tab_id=" + std::to_string(tab) + ".json")) << reply.dump();
+  void writeFeed(const Value& reply, int tab = kMessagesTab) {
+    std::ofstream(fixtures.path() / kMessagesBusiness / ("messages@tab_id=" + std::to_string(tab) + ".json")) << reply.dump();
   }
   Value withBackground(Value reply) {
     reply[0]["background"] = urlOf("bg.png");
@@ -47,7 +47,7 @@ class MessagesTab : public zvtest::PictureServer {
   }
 
   // The tab shown, its first load ended.
-  std::unique_ptr<zvtest::MessagesScreen> open(int tab = kTab) {
+  std::unique_ptr<zvtest::MessagesScreen> open(int tab = kMessagesTab) {
     auto tabScreen = std::make_unique<zvtest::MessagesScreen>(
         Value{{"ViewController", "MessagesViewController"}, {"TabLabel", "News"}, {"tab_id", std::to_string(tab)}},
         root);
@@ -126,8 +126,8 @@ TEST_F(MessagesTab, AsksForItsTabWithTheAppCodeEncodedAndNothingElse) {
     const char* deviceArg;
   };
   const Case cases[] = {
-      {platform::DeviceProfile::phone(), kBusiness, "iphone"},
-      {platform::DeviceProfile::tablet(), kBusiness, "ipad"},
+      {platform::DeviceProfile::phone(), kMessagesBusiness, "iphone"},
+      {platform::DeviceProfile::tablet(), kMessagesBusiness, "ipad"},
       {platform::DeviceProfile::phone(), "caf\xC3\xA9 & co&tab_id=99", "iphone"},
   };
   for (const auto& c : cases) {

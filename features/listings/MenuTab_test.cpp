@@ -12,7 +12,7 @@ namespace {
 
 using platform::Value;
 
-const Value kCategories = Value::parse(R"([
+const Value kMenuCategories = Value::parse(R"([
   {"id": "3", "title": "Eggs and toast", "section": "Breakfast"},
   {"id": 12, "title": "Pastries", "section": "Breakfast"},
   {"id": "20", "title": "Soups", "section": "Lunch"},
@@ -33,7 +33,7 @@ class MenuTab : public zvtest::ListingsServer {
  protected:
   void SetUp() override {
     ListingsServer::SetUp();
-    writeFeed("menu_sections@tab_id=7", kCategories);
+    writeFeed("menu_sections@tab_id=7", kMenuCategories);
     writeFeed("menu_items@id=12&tab_id=7", kPastries);
     writeFeed("menu_item_detail@id=5", Value::parse(R"([{"description": "<p>Butter, flour and <b>patience</b>.</p>"}])"));
     addPicture("menu.png", zvtest::solidPng(32, 48, {40, 120, 200, 255}));
@@ -135,7 +135,7 @@ TEST_F(MenuTab, ACatIdNoRowCarriesOpensNothing) {
 }
 
 TEST_F(MenuTab, TheCategoriesBackgroundIsHandedDownInPlaceOfTheItemsOwn) {
-  Value categories = kCategories;
+  Value categories = kMenuCategories;
   categories[0]["background"] = urlOf("menu.png");
   writeFeed("menu_sections@tab_id=7", categories);
   Value pastries = kPastries;

@@ -13,7 +13,7 @@ namespace {
 using platform::Value;
 using namespace std::chrono_literals;
 
-constexpr int kTab = 81;
+constexpr int kCardTab = 81;
 
 Value reward(Value id, const std::vector<std::string>& codes, const std::string& title = "Free Coffee") {
   Value squares = Value::array();
@@ -25,9 +25,9 @@ class LoyaltyCard : public zvtest::LoyaltyTabs {
  protected:
   // The loyalty tab with these rewards; a single reward's card opens by itself.
   std::shared_ptr<LoyaltyTabViewController> openList(const Value& rewards) {
-    writeFeed("loyalties", kTab, {{"rewardItems", rewards}});
+    writeFeed("loyalties", kCardTab, {{"rewardItems", rewards}});
     auto list = open<LoyaltyTabViewController>(
-        {{"ViewController", "LoyaltyTabViewController"}, {"TabLabel", "Loyalty"}, {"tab_id", std::to_string(kTab)}});
+        {{"ViewController", "LoyaltyTabViewController"}, {"TabLabel", "Loyalty"}, {"tab_id", std::to_string(kCardTab)}});
     platform::RunLoop::main().advance(600ms);
     settleAll();
     return list;

@@ -12,7 +12,7 @@ namespace {
 using platform::Value;
 using namespace std::chrono_literals;
 
-constexpr int kTab = 80;
+constexpr int kListTab = 80;
 
 Value rewardRow(int id, const std::string& title, const std::string& background = "") {
   Value row{{"id", std::to_string(id)}, {"RewardID", id}, {"text", title},
@@ -24,10 +24,10 @@ Value rewardRow(int id, const std::string& title, const std::string& background 
 class LoyaltyList : public zvtest::LoyaltyTabs {
  protected:
   std::shared_ptr<LoyaltyTabViewController> openTab(const Value& rewards, int itemId = 0) {
-    writeFeed("loyalties", kTab, {{"rewardItems", rewards}});
+    writeFeed("loyalties", kListTab, {{"rewardItems", rewards}});
     return open<LoyaltyTabViewController>({{"ViewController", "LoyaltyTabViewController"},
                                            {"TabLabel", "Loyalty"},
-                                           {"tab_id", std::to_string(kTab)},
+                                           {"tab_id", std::to_string(kListTab)},
                                            {"item_id", std::to_string(itemId)}});
   }
   std::shared_ptr<LoyaltyViewController> openedCard() const {
@@ -63,10 +63,10 @@ TEST_F(LoyaltyList, AsksForItsTabAfreshEachTimeAndPullingLoadsAgain) {
   ASSERT_TRUE(list);
   auto requests = server->requestsTo("/iphone/loyalties.php");
   ASSERT_EQ(requests.size(), 1u);
-  zvserver::NameValues expected{{"app_code", kBusiness}, {"tab_id", std::to_string(kTab)}, {"version", "4"}};
+  zvserver::NameValues expected{{"app_code", kBusiness}, {"tab_id", std::to_string(kListTab)}, {"version", "4"}};
   EXPECT_EQ(requests[0].query, expected);
 
-  writeFeed("loyalties", kTab, {{"rewardItems", Value::array({rewardRow(3, "Free Coffee")})}});
+  writeFeed("loyalties", kListTab, {{"rewardItems", Value::array({rewardRow(3, "Free Coffee")})}});
   list->refreshHeaderDidTriggerRefresh(*list->refreshHeaderView);
   EXPECT_TRUE(list->refreshingDownloadData);
   ASSERT_TRUE(runUntil([&] { return !list->activeDownload; }));
@@ -94,7 +94,7 @@ TEST_F(LoyaltyList, AFailedLoadSaysSoAndLeavesTheListEmpty) {
   }
   // A reply without rewards is an empty list, quietly.
   auto list = openTab(Value::array());
-  writeFeed("loyalties", kTab, {{"other", 1}});
+  writeFeed("loyalties", kListTab, {{"other", 1}});
   list->refreshData();
   ASSERT_TRUE(runUntil([&] { return !list->activeDownload; }));
   EXPECT_EQ(list->masterTableView->numberOfRowsInSection(0), 0);

@@ -66,7 +66,6 @@ class LoyaltyTabViewController : public PullToRefreshTableViewController {
   void openLater(platform::IndexPath indexPath);
 
   std::shared_ptr<platform::Image> arrowPicture_;
-  bool arrowRequested_ = false;
 };
 
 }  // namespace zv

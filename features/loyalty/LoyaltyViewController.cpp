@@ -104,11 +104,6 @@ std::shared_ptr<platform::RecordStore> recordsContext() {
   return database ? database->managedObjectContext() : nullptr;
 }
 
-bool tabBarLayout() {
-  auto shell = appDelegate();
-  return !shell || shell->olderVersionOfApp();
-}
-
 }  // namespace
 
 void LoyaltyViewController::registerInterfaceFiles() {

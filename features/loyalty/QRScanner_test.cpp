@@ -21,18 +21,18 @@ namespace {
 using platform::Value;
 using namespace std::chrono_literals;
 
-constexpr int kTab = 82;
+constexpr int kScannerTab = 82;
 
 class QRScanner : public zvtest::LoyaltyTabs {
  protected:
   void SetUp() override {
     LoyaltyTabs::SetUp();
     std::ofstream(fixtures.path() / "static" / "menu.html") << "<title>Menu</title><p>Soup of the day</p>";
-    writeFeed("qr_reader", kTab, Value::array({Value{{"title", "Scanner"}}}));
+    writeFeed("qr_reader", kScannerTab, Value::array({Value{{"title", "Scanner"}}}));
   }
   std::shared_ptr<QRViewController> openTab() {
     auto screen = open<QRViewController>(
-        {{"ViewController", "QRViewController"}, {"TabLabel", "Scanner"}, {"tab_id", std::to_string(kTab)}});
+        {{"ViewController", "QRViewController"}, {"TabLabel", "Scanner"}, {"tab_id", std::to_string(kScannerTab)}});
     platform::RunLoop::main().runUntilIdle();
     return screen;
   }

@@ -79,11 +79,6 @@ std::shared_ptr<platform::View> buildScannerScreen(platform::Responder& owner, b
   return view;
 }
 
-bool tabBarLayout() {
-  auto shell = appDelegate();
-  return !shell || shell->olderVersionOfApp();
-}
-
 ZembraaAppDatabase* recordsDatabase() {
   auto shell = appDelegate();
   return shell ? shell->database() : nullptr;

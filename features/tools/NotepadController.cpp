@@ -15,11 +15,6 @@ using platform::Rect;
 
 namespace {
 
-// The add type of the container header's system items.
-constexpr int kHeaderAddType = 4;
-// A titled button in the container header.
-constexpr int kHeaderTitledType = -1;
-
 std::shared_ptr<platform::View> buildEditor(platform::Responder& owner, Rect frame) {
   auto view = std::make_shared<platform::View>(frame);
   view->backgroundColor = platform::Color::rgba(1.0, 0.98, 0.86);

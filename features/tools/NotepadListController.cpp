@@ -14,8 +14,6 @@ using platform::Rect;
 
 namespace {
 
-constexpr int kHeaderAddType = 4;
-
 std::shared_ptr<platform::View> buildNoteList(platform::Responder& owner, Rect frame) {
   auto view = std::make_shared<platform::View>(frame);
   view->backgroundColor = platform::Color::whiteColor();

@@ -52,8 +52,8 @@ TEST(Commons, ColorWithHexStringAndAlphaGivesNothingForShortTexts) {
 namespace {
 
 using Pixel = platform::Image::Pixel;
-const Pixel kRed{255, 0, 0, 255};
-const Pixel kBlue{0, 0, 255, 255};
+using zvtest::kBlue;
+using zvtest::kRed;
 const Pixel kClear{0, 0, 0, 0};
 
 bool near(Pixel a, Pixel b, int tolerance = 2) {

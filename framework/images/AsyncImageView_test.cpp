@@ -17,8 +17,8 @@ using zv::AsyncImageView;
 namespace {
 
 using Pixel = Image::Pixel;
-const Pixel kRed{255, 0, 0, 255};
-const Pixel kBlue{0, 0, 255, 255};
+using zvtest::kBlue;
+using zvtest::kRed;
 
 struct Watcher : zv::AsyncImageViewDelegate {
   std::vector<std::string> calls;

@@ -67,11 +67,18 @@ TEST_F(ImageDownloads, HighPriorityDownloadThatReachesNoTargetStillResumesOrdina
       {"cancelled with the queue", End::CancelledWithQueue},
       {"cancelled before it started", End::CancelledBeforeStart},
   };
+  addPicture("slow.png", zvtest::solidPng(3, 3, {0, 0, 128, 255}));
+  server->setFault("/pics/slow.png", zvserver::Fault::delayed(std::chrono::seconds(2)));
   for (const auto& c : cases) {
     auto receiver = std::make_shared<Receiver>();
     std::weak_ptr<Receiver> watch = receiver;
     high->setSuspended(c.end == End::CancelledBeforeStart);
-    auto operation = Commons::downloadImageWithHighPriorityURL(urlOf("icon.png"), nullptr, std::nullopt, receiver,
+    // Cancelling the queue reaches only a download still under way: a
+    // picture of its own with a slow reply keeps it there, where a quick
+    // one (or one shared with an earlier case's read) could already have
+    // delivered.
+    const char* picture = c.end == End::CancelledWithQueue ? "slow.png" : "icon.png";
+    auto operation = Commons::downloadImageWithHighPriorityURL(urlOf(picture), nullptr, std::nullopt, receiver,
                                                                &Receiver::imageLoaded);
     ASSERT_TRUE(low->isSuspended()) << c.label;
     switch (c.end) {

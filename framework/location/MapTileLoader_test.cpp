@@ -34,7 +34,7 @@ const Coordinate kInTheSound{50.3572, -4.1425};
 const Coordinate kOnHighStreet{50.3657, -4.1425};
 const Coordinate kBetweenStreets{50.3645, -4.1470};
 
-bool near(Pixel a, Pixel b) {
+bool nearColour(Pixel a, Pixel b) {
   return std::abs(a.r - b.r) <= 10 && std::abs(a.g - b.g) <= 10 && std::abs(a.b - b.b) <= 10;
 }
 
@@ -106,15 +106,15 @@ TEST_F(MapTilesTest, TheMapDrawsTheServersTilesUnderItsPins) {
   auto map = showMap();
   auto before = platform::Renderer(1).render(*map);
   ASSERT_TRUE(before);
-  EXPECT_FALSE(near(at(*before, *map, kInTheSound), kWater)) << "nothing is drawn before a tile comes";
+  EXPECT_FALSE(nearColour(at(*before, *map, kInTheSound), kWater)) << "nothing is drawn before a tile comes";
 
   ASSERT_TRUE(waitForTiles(*map));
   EXPECT_EQ(map->tileZoom(), 15);
   auto image = platform::Renderer(1).render(*map);
   ASSERT_TRUE(image);
-  EXPECT_TRUE(near(at(*image, *map, kInTheSound), kWater)) << describe(at(*image, *map, kInTheSound));
-  EXPECT_TRUE(near(at(*image, *map, kOnHighStreet), kMainStreet)) << describe(at(*image, *map, kOnHighStreet));
-  EXPECT_TRUE(near(at(*image, *map, kBetweenStreets), kLand)) << describe(at(*image, *map, kBetweenStreets));
+  EXPECT_TRUE(nearColour(at(*image, *map, kInTheSound), kWater)) << describe(at(*image, *map, kInTheSound));
+  EXPECT_TRUE(nearColour(at(*image, *map, kOnHighStreet), kMainStreet)) << describe(at(*image, *map, kOnHighStreet));
+  EXPECT_TRUE(nearColour(at(*image, *map, kBetweenStreets), kLand)) << describe(at(*image, *map, kBetweenStreets));
 
   // A pin and its callout stand over the tiles.
   auto shop = std::make_shared<Shop>(kOnHighStreet);
@@ -128,7 +128,7 @@ TEST_F(MapTilesTest, TheMapDrawsTheServersTilesUnderItsPins) {
   Pixel head = pinned->pixelAt(int(foot.x), int(foot.y) - 30);
   EXPECT_TRUE(head.r > 180 && head.g < 80) << describe(head);
   EXPECT_LT(pinned->pixelAt(int(foot.x), int(foot.y) - 87).r, 80) << "the callout";
-  EXPECT_TRUE(near(at(*pinned, *map, kInTheSound), kWater));
+  EXPECT_TRUE(nearColour(at(*pinned, *map, kInTheSound), kWater));
 }
 
 TEST_F(MapTilesTest, TilesAreCachedLikePicturesAndComeBackWithoutTheServer) {
@@ -178,7 +178,7 @@ TEST_F(MapTilesTest, ATileTheServerFailsLeavesTheGridThereAndTheRestLoads) {
   EXPECT_EQ(tileRequests(), asked) << "a tile that failed is not asked for again and again";
   auto image = platform::Renderer(1).render(*map);
   ASSERT_TRUE(image);
-  EXPECT_FALSE(near(at(*image, *map, kInTheSound), kWater));
+  EXPECT_FALSE(nearColour(at(*image, *map, kInTheSound), kWater));
 }
 
 TEST_F(MapTilesTest, AMapThatGoesBeforeItsTilesComeIsLeftAlone) {

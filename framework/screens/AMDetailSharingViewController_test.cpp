@@ -16,12 +16,12 @@
 #include "platform/ui/Driver.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "testing/TestEnvironment.h"
 
 namespace zv {
 namespace {
 
 using zvtest::SocialStandIn;
-constexpr platform::Duration kPatience{10.0};
 
 // A home-like screen with its own texts.
 class HomeScreen : public AMDetailSharingViewController {
@@ -84,7 +84,7 @@ class SharingScreenTest : public ::testing::Test {
     return alerts.back()->title + " | " + alerts.back()->message + " | " + alerts.back()->buttonTitleAtIndex(0);
   }
   bool waitForAlert() {
-    return platform::RunLoop::main().runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }, kPatience);
+    return platform::RunLoop::main().runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }, zvtest::kPatience);
   }
 
   SocialStandIn standIn;
@@ -238,7 +238,7 @@ TEST_F(SharingScreenTest, CancelledSignInLeavesTheScreenAsItWas) {
   screen->shareTwitter();
   ASSERT_NE(presented(), nullptr);
   auto dialog = std::dynamic_pointer_cast<TwitterSignInController>(presented())->dialogView();
-  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !dialog->webView->pageText().empty(); }, kPatience));
+  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !dialog->webView->pageText().empty(); }, zvtest::kPatience));
   ASSERT_TRUE(driver.tap("Cancel"));
   EXPECT_EQ(presented(), nullptr);
   EXPECT_FALSE(screen->navigationItem()->hidesBackButton);

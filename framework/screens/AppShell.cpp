@@ -13,6 +13,11 @@ std::shared_ptr<AppDelegateOperations>& delegateSlot() {
 
 std::shared_ptr<AppDelegateOperations> appDelegate() { return delegateSlot(); }
 
+bool tabBarLayout() {
+  auto shell = appDelegate();
+  return !shell || shell->olderVersionOfApp();
+}
+
 void setAppDelegate(std::shared_ptr<AppDelegateOperations> delegate) { delegateSlot() = std::move(delegate); }
 
 std::shared_ptr<RootControllerValues> rootController() {

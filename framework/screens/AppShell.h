@@ -75,6 +75,10 @@ class RootControllerValues : public RowColours {
   }
 };
 
+// Button types of the container header (addNavigationBarButtonLeftWithType).
+inline constexpr int kHeaderAddType = 4;
+inline constexpr int kHeaderTitledType = -1;
+
 // The application delegate's operations: the grid layout's containers and
 // the state screens share.
 class AppDelegateOperations {
@@ -105,6 +109,8 @@ class AppDelegateOperations {
     (void)animated;
     return true;
   }
+  // type: a system item of the container header (kHeaderAddType), or
+  // kHeaderTitledType for a button showing text.
   virtual void addNavigationBarButtonLeftWithType(int type, const std::string& text, std::function<void()> action) {
     (void)type;
     (void)text;
@@ -136,6 +142,9 @@ class AppDelegateOperations {
 
 // The running shell, or nullptr (screens then act as in the tab-bar layout).
 std::shared_ptr<AppDelegateOperations> appDelegate();
+// Whether screens lay out for the tab bar: no shell runs, or it shows the
+// older, tab-bar version of the app rather than the grid.
+bool tabBarLayout();
 void setAppDelegate(std::shared_ptr<AppDelegateOperations> delegate);
 // The root controller's values of the running shell, or nullptr.
 std::shared_ptr<RootControllerValues> rootController();

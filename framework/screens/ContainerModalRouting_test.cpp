@@ -19,7 +19,7 @@ namespace {
 using zvtest::ShellStandIn;
 using Screen = std::shared_ptr<platform::ViewController>;
 
-struct Kind {
+struct ModalRoute {
   const char* name;
   std::function<Screen()> make;
   std::function<void(platform::ViewController&, const Screen&)> present;
@@ -28,14 +28,14 @@ struct Kind {
 };
 
 template <class T>
-Kind kind(const char* name, bool passesFlag) {
-  return Kind{name, [] { return std::make_shared<T>(); },
+ModalRoute kind(const char* name, bool passesFlag) {
+  return ModalRoute{name, [] { return std::make_shared<T>(); },
               [](platform::ViewController& s, const Screen& c) { dynamic_cast<T&>(s).presentModalViewController(c, false); },
               [](platform::ViewController& s, bool animated) { dynamic_cast<T&>(s).dismissModalViewController(animated); },
               passesFlag};
 }
 
-const Kind kKinds[] = {
+const ModalRoute kKinds[] = {
     kind<ParentTableViewController>("list", true),
     kind<ParentDetailViewController>("detail", true),
     kind<ParentDetailSharingViewController>("sharing detail", false),
@@ -46,7 +46,7 @@ const Kind kKinds[] = {
 }  // namespace
 
 TEST(ContainerModalRouting, ModalScreensGoToTheGridContainerWhenOneIsActive) {
-  for (const Kind& k : kKinds) {
+  for (const ModalRoute& k : kKinds) {
     SCOPED_TRACE(k.name);
     auto window = std::make_shared<platform::Window>();
     auto nav = std::make_shared<platform::NavigationController>(std::make_shared<platform::ViewController>());

@@ -13,6 +13,7 @@
 #include "platform/ui/Driver.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "testing/TestEnvironment.h"
 
 namespace zv {
 namespace {
@@ -20,7 +21,6 @@ namespace {
 using platform::Value;
 using zvtest::ShellStandIn;
 using zvtest::SocialStandIn;
-constexpr platform::Duration kPatience{30.0};
 
 // A coupon-like detail screen: its item arrives from its list, no feed.
 class CouponScreen : public ParentDetailViewController {
@@ -69,7 +69,7 @@ TEST_F(ParentDetailTest, TellAFriendSharesTheAppByMailOverTheScreen) {
 
   screen->btnTellFriend();
   ASSERT_TRUE(driver.pressAlertButton("Share on Twitter"));
-  ASSERT_TRUE(platform::RunLoop::main().runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }, kPatience));
+  ASSERT_TRUE(platform::RunLoop::main().runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }, zvtest::kWait));
   EXPECT_EQ(standIn.verifiedStatuses(),
             std::vector<std::string>{
                 "I just checked into Harbour Café using their mobile app, check it out! https://apps.example/harbour"});

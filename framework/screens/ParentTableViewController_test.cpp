@@ -15,13 +15,13 @@
 #include "platform/ui/Driver.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "testing/TestEnvironment.h"
 
 namespace zv {
 namespace {
 
 using platform::Value;
 using zvtest::SocialStandIn;
-constexpr platform::Duration kPatience{30.0};
 constexpr const char* kPromotion =
     "I just checked into Harbour Café using their mobile app, check it out! https://apps.example/harbour";
 
@@ -70,7 +70,7 @@ class ParentListTest : public ::testing::Test {
   std::shared_ptr<SectionList> show(bool sections) {
     auto screen = std::make_shared<SectionList>(sections);
     nav->pushViewController(screen, false);
-    EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return !screen->tableIsEmpty; }, kPatience));
+    EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return !screen->tableIsEmpty; }, zvtest::kWait));
     window->layoutIfNeeded();
     return screen;
   }
@@ -87,7 +87,7 @@ class ParentListTest : public ::testing::Test {
     return names.empty() ? "" : platform::files::read(platform::Outbox::folder() / names[0]).value_or("");
   }
   bool waitForAlert() {
-    return platform::RunLoop::main().runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }, kPatience);
+    return platform::RunLoop::main().runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }, zvtest::kWait);
   }
 
   SocialStandIn standIn;
@@ -180,7 +180,7 @@ TEST_F(ParentListTest, TellAFriendSharesTheAppByMailFacebookAndTwitter) {
 
   screen->btnTellFriend();
   ASSERT_TRUE(driver.pressAlertButton("Share on Facebook"));
-  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return screen->facebookPostsInFlight() == 0; }, kPatience));
+  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return screen->facebookPostsInFlight() == 0; }, zvtest::kWait));
   auto feed = standIn.server().requestsTo("/graph/me/feed");
   ASSERT_EQ(feed.size(), 1u);
   EXPECT_EQ(feed[0].formValue("message"), kPromotion);

@@ -26,7 +26,6 @@ namespace {
 
 using platform::Value;
 using zvtest::SocialStandIn;
-constexpr platform::Duration kPatience{10.0};
 constexpr const char* kCheckedIn =
     "I just checked into Harbour Café using their mobile app, check it out! https://apps.example/harbour";
 
@@ -62,7 +61,7 @@ class FacebookPostingTest : public ::testing::Test {
     return FBRequestWrapper::expiryText(platform::RunLoop::main().now() + platform::Duration(seconds));
   }
   bool waitUntilSettled() {
-    return platform::RunLoop::main().runUntil([&] { return screen->facebookPostsInFlight() == 0; }, kPatience);
+    return platform::RunLoop::main().runUntil([&] { return screen->facebookPostsInFlight() == 0; }, zvtest::kPatience);
   }
   std::shared_ptr<platform::View> indicator() { return screen->view()->viewWithTag(1010101); }
   static std::string alertMessage() {
@@ -231,7 +230,7 @@ TEST_F(FacebookPostingTest, PersonLogsInOnTheDialogPage) {
   EXPECT_FALSE(screen->loginUserToFacebook());
   auto dialog = FBRequestWrapper::defaultManager()->facebook->loginDialog();
   ASSERT_NE(dialog, nullptr);
-  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !dialog->webView->links().empty(); }, kPatience));
+  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !dialog->webView->links().empty(); }, zvtest::kPatience));
   ASSERT_TRUE(dialog->webView->tapLink("Log In"));
   ASSERT_TRUE(waitUntilSettled());
   EXPECT_EQ(screen->commentsSent, 1);
@@ -259,7 +258,7 @@ TEST_F(FacebookPostingTest, LoginThatDoesNotSucceedEndsThePostingQuietly) {
     if (c.pressCancel) {
       auto dialog = FBRequestWrapper::defaultManager()->facebook->loginDialog();
       ASSERT_NE(dialog, nullptr);
-      ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !dialog->webView->pageText().empty(); }, kPatience));
+      ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !dialog->webView->pageText().empty(); }, zvtest::kPatience));
       EXPECT_NE(dialog->webView->pageText().find("Log in to use your account with the app"), std::string::npos);
       ASSERT_TRUE(platform::Driver().tap("Cancel"));
     }

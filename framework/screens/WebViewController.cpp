@@ -24,11 +24,6 @@ platform::Value settings() { return platform::UserDefaults::standard().objectFor
 
 bool adsAreOn() { return platform::isNonEmptyString(settings(), "AdWhirlID"); }
 
-bool tabBarLayout() {
-  auto shell = appDelegate();
-  return !shell || shell->olderVersionOfApp();
-}
-
 // The scheme of a link, lower case; empty when it has none.
 std::string schemeOf(const std::string& url) {
   auto colon = url.find(':');

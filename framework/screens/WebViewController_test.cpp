@@ -15,6 +15,7 @@
 #include "platform/ui/Driver.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "testing/TestEnvironment.h"
 
 namespace zv {
 namespace {
@@ -22,7 +23,6 @@ namespace {
 using platform::Value;
 using zvtest::ShellStandIn;
 using zvtest::SocialStandIn;
-constexpr platform::Duration kPatience{30.0};
 
 class WebViewScreenTest : public ::testing::Test {
  protected:
@@ -44,7 +44,7 @@ class WebViewScreenTest : public ::testing::Test {
   Value demoWebTab() {
     platform::UrlRequest request;
     request.url = server().baseUrl() + "/iphone/tabs.php?app_code=demo";
-    auto reply = platform::UrlConnection::sendSynchronousRequest(request, kPatience);
+    auto reply = platform::UrlConnection::sendSynchronousRequest(request, zvtest::kWait);
     Value tabs = Value::parse(reply.data, nullptr, false);
     for (const auto& tab : tabs)
       if (platform::stringValue(tab, "ViewController") == "WebViewController") return tab;
@@ -63,7 +63,7 @@ class WebViewScreenTest : public ::testing::Test {
   }
   static void waitForPage(WebViewController& screen) {
     platform::RunLoop::main().runUntilIdle();
-    EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return !screen.webview->isLoading(); }, kPatience));
+    EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return !screen.webview->isLoading(); }, zvtest::kWait));
     platform::RunLoop::main().runUntilIdle();
   }
   static std::vector<std::string> openedUrls() {
@@ -268,7 +268,7 @@ TEST_F(WebViewScreenTest, TheShareSheetPromotesTheAppNotThePage) {
 
   screen->openLinkInSafari(screen->btnShare);
   ASSERT_TRUE(driver.pressAlertButton("Share on Facebook"));
-  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return screen->facebookPostsInFlight() == 0; }, kPatience));
+  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return screen->facebookPostsInFlight() == 0; }, zvtest::kWait));
   auto feed = server().requestsTo("/graph/me/feed");
   ASSERT_EQ(feed.size(), 1u);
   EXPECT_EQ(feed[0].formValue("message"),

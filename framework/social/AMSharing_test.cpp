@@ -12,12 +12,12 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Window.h"
+#include "testing/TestEnvironment.h"
 
 namespace zv {
 namespace {
 
 using zvtest::SocialStandIn;
-constexpr platform::Duration kPatience{10.0};
 
 // A list or parent screen that owns a sharer: it supplies the texts and
 // presents what the sharer asks it to.
@@ -62,7 +62,7 @@ class AMSharingTest : public ::testing::Test {
     return alerts.back()->title + " | " + alerts.back()->message + " | " + alerts.back()->buttonTitleAtIndex(0);
   }
   bool waitForAlert() {
-    return platform::RunLoop::main().runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }, kPatience);
+    return platform::RunLoop::main().runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }, zvtest::kPatience);
   }
 
   SocialStandIn standIn;
@@ -138,7 +138,7 @@ TEST_F(AMSharingTest, CancelledSignInDoesNothingFurther) {
   standIn.setTwitterAnswer(SocialStandIn::Answer::Deny);
   sharing->shareTwitter();
   ASSERT_NE(owner->modalViewController(), nullptr);
-  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return owner->modalViewController() == nullptr; }, kPatience));
+  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return owner->modalViewController() == nullptr; }, zvtest::kPatience));
   platform::RunLoop::main().runUntilIdle();
   EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
   EXPECT_FALSE(AMSharing::twitterAuthData());

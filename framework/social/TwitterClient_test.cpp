@@ -7,12 +7,12 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Window.h"
+#include "testing/TestEnvironment.h"
 
 namespace zv {
 namespace {
 
 using zvtest::SocialStandIn;
-constexpr platform::Duration kPatience{10.0};
 
 class RecordingDelegate : public TwitterClientDelegate {
  public:
@@ -49,7 +49,7 @@ class TwitterClientTest : public ::testing::Test {
     return client;
   }
   bool waitForEvents(std::size_t count) {
-    return platform::RunLoop::main().runUntil([&] { return delegate->events.size() >= count; }, kPatience);
+    return platform::RunLoop::main().runUntil([&] { return delegate->events.size() >= count; }, zvtest::kPatience);
   }
   // Presents the client's sign-in screen, as a sharer does.
   std::shared_ptr<platform::ViewController> presentSignIn(TwitterClient& client) {
@@ -136,7 +136,7 @@ TEST_F(TwitterClientTest, SignInThatDoesNotSucceedReportsHowItEnded) {
     ASSERT_NE(screen, nullptr);
     if (c.pressCancel) {
       auto dialog = std::dynamic_pointer_cast<TwitterSignInController>(screen)->dialogView();
-      ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !dialog->webView->pageText().empty(); }, kPatience));
+      ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !dialog->webView->pageText().empty(); }, zvtest::kPatience));
       EXPECT_NE(dialog->webView->pageText().find("Authorize the app to use your account?"), std::string::npos);
       ASSERT_TRUE(platform::Driver().tap("Cancel"));
     }
@@ -155,7 +155,7 @@ TEST_F(TwitterClientTest, PersonApprovesOnTheAuthorisationPage) {
   auto screen = std::dynamic_pointer_cast<TwitterSignInController>(presentSignIn(*client));
   ASSERT_NE(screen, nullptr);
   auto page = screen->dialogView()->webView;
-  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !page->links().empty(); }, kPatience));
+  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !page->links().empty(); }, zvtest::kPatience));
   EXPECT_TRUE(delegate->events.empty()) << "the page waits for the person";
   ASSERT_TRUE(page->tapLink("Authorize app"));
   ASSERT_TRUE(waitForEvents(2));

@@ -10,10 +10,9 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "server/ContentServer.h"
+#include "testing/TestEnvironment.h"
 
 namespace zvtest {
-
-inline constexpr platform::Duration kWait{30.0};
 
 class BasesTestServer : public ::testing::Test {
  protected:

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/RunLoop.h"
+#include "testing/TestEnvironment.h"
 
 namespace platform {
 namespace {
 
-constexpr Duration kPatience{10.0};
 
 // Operations that meet up: each waits until `width` of them run together (or
 // every one has started), so the peak shows how many the queue let run at once.
@@ -112,7 +112,7 @@ TEST(OperationQueue, CancelledOperationsNeverRunTheirBodies) {
   singly->cancel();
   queue.addOperation(singly);
 
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return firstStarted.load(); }, kPatience));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return firstStarted.load(); }, zvtest::kPatience));
   EXPECT_EQ(queue.operationCount(), 5u);
   queue.cancelAllOperations();
   EXPECT_EQ(queue.operationCount(), 1u);  // the running one
@@ -150,7 +150,7 @@ TEST(OperationQueue, DestructorDropsQueuedWorkAndWaitsForRunning) {
       ++ran;
     });
     queue.addOperation(queued);
-    EXPECT_TRUE(RunLoop::main().runUntil([&] { return started.load(); }, kPatience));
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return started.load(); }, zvtest::kPatience));
   }
   releaser.join();
   EXPECT_EQ(ran, 1);
@@ -168,7 +168,7 @@ TEST(OperationQueue, ResultsComeBackOnTheMainLoop) {
         onMain.push_back(RunLoop::main().isCurrentThread());
       });
     });
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return results.size() == 4; }, kPatience));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return results.size() == 4; }, zvtest::kPatience));
   std::sort(results.begin(), results.end());
   EXPECT_EQ(results, (std::vector<int>{0, 1, 4, 9}));
   EXPECT_EQ(onMain, (std::vector<bool>(4, true)));

@@ -17,11 +17,11 @@
 #include <thread>
 
 #include "testing/TempDir.h"
+#include "testing/TestEnvironment.h"
 
 namespace platform {
 namespace {
 
-constexpr Duration kPatience{10.0};
 
 // Holds a handler until the test lets it go (or a long safety limit passes).
 class Gate {
@@ -165,7 +165,7 @@ class UrlConnectionTest : public ::testing::Test {
 };
 
 // Writes down every callback, in order.
-class Recorder : public UrlConnectionDelegate {
+class ConnectionRecorder : public UrlConnectionDelegate {
  public:
   void didReceiveResponse(UrlConnection&, const UrlResponse& r) override {
     events.push_back("response");
@@ -194,14 +194,14 @@ class Recorder : public UrlConnectionDelegate {
   std::function<void(UrlConnection&)> onData;
 };
 
-std::shared_ptr<Recorder> load(UrlRequest request) {
-  auto recorder = std::make_shared<Recorder>();
+std::shared_ptr<ConnectionRecorder> load(UrlRequest request) {
+  auto recorder = std::make_shared<ConnectionRecorder>();
   UrlConnection::start(std::move(request), recorder);
-  EXPECT_TRUE(RunLoop::main().runUntil([&] { return recorder->ended(); }, kPatience));
+  EXPECT_TRUE(RunLoop::main().runUntil([&] { return recorder->ended(); }, zvtest::kPatience));
   return recorder;
 }
 
-std::shared_ptr<Recorder> get(const std::string& url, double timeout = 60) {
+std::shared_ptr<ConnectionRecorder> get(const std::string& url, double timeout = 60) {
   UrlRequest r;
   r.url = url;
   r.timeout = Duration(timeout);
@@ -325,12 +325,12 @@ TEST_F(UrlConnectionTest, RedirectsAreFollowedForGetOnly) {
 }
 
 TEST_F(UrlConnectionTest, CancelStopsEveryFurtherCallback) {
-  auto r = std::make_shared<Recorder>();
+  auto r = std::make_shared<ConnectionRecorder>();
   r->onData = [](UrlConnection& c) { c.cancel(); };
   UrlRequest req;
   req.url = url("/stream");
   auto conn = UrlConnection::start(req, r);
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return r->dataCalls > 0; }, kPatience));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return r->dataCalls > 0; }, zvtest::kPatience));
   EXPECT_TRUE(conn->isFinished());
 
   // A later request that completes drains whatever the first had queued.
@@ -342,7 +342,7 @@ TEST_F(UrlConnectionTest, CancelStopsEveryFurtherCallback) {
 }
 
 TEST_F(UrlConnectionTest, CancelBeforeAnyReplyMeansNoCallbacks) {
-  auto r = std::make_shared<Recorder>();
+  auto r = std::make_shared<ConnectionRecorder>();
   UrlRequest req;
   req.url = url("/hello");
   UrlConnection::start(req, r)->cancel();
@@ -377,7 +377,7 @@ TEST_F(UrlConnectionTest, DelegateThatIsGoneIsNotCalled) {
 TEST_F(UrlConnectionTest, SynchronousRequestReturnsReplyOrTimesOut) {
   UrlRequest req;
   req.url = url("/broken");
-  auto ok = UrlConnection::sendSynchronousRequest(req, kPatience);
+  auto ok = UrlConnection::sendSynchronousRequest(req, zvtest::kPatience);
   EXPECT_FALSE(ok.error);
   ASSERT_TRUE(ok.response);
   EXPECT_EQ(ok.response->statusCode, 500);
@@ -414,7 +414,7 @@ TEST_F(UrlConnectionTest, ReplyPastTheCapIsAFailedLoad) {
     EXPECT_EQ(r->error->code, kUrlErrorDataLengthExceedsMaximum) << r->error->message;
     EXPECT_LE(r->body.size(), c.cap);
 
-    auto sync = UrlConnection::sendSynchronousRequest(req, kPatience);
+    auto sync = UrlConnection::sendSynchronousRequest(req, zvtest::kPatience);
     ASSERT_TRUE(sync.error);
     EXPECT_EQ(sync.error->code, kUrlErrorDataLengthExceedsMaximum);
   }
@@ -423,13 +423,13 @@ TEST_F(UrlConnectionTest, ReplyPastTheCapIsAFailedLoad) {
 // A byte every 50 ms never trips the idle time-out; the deadline, on the
 // run loop's clock, ends the wait all the same.
 TEST_F(UrlConnectionTest, DeadlineEndsAReplyThatTricklesForEver) {
-  auto r = std::make_shared<Recorder>();
+  auto r = std::make_shared<ConnectionRecorder>();
   UrlRequest req;
   req.url = url("/trickle");
   req.timeout = Duration(2.0);
   req.deadline = Duration(20.0);
   auto conn = UrlConnection::start(req, r);
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return r->body.size() >= 5; }, kPatience));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return r->body.size() >= 5; }, zvtest::kPatience));
   RunLoop::main().advance(Duration(19.0));
   EXPECT_FALSE(r->ended());
   RunLoop::main().advance(Duration(1.0));
@@ -562,7 +562,7 @@ TEST(UrlConnectionTls, SecureRequestIsNeverRedirectedToPlainHttp) {
   EXPECT_EQ(down->error->code, kUrlErrorUnsupportedURL) << down->error->message;
   UrlRequest downSync;
   downSync.url = base + "/down";
-  EXPECT_TRUE(UrlConnection::sendSynchronousRequest(downSync, kPatience).error);
+  EXPECT_TRUE(UrlConnection::sendSynchronousRequest(downSync, zvtest::kPatience).error);
   EXPECT_EQ(plainHits, 0);
 
   auto across = get(base + "/across");

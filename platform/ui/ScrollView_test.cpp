@@ -7,7 +7,7 @@
 using namespace platform;
 
 namespace {
-struct Listener : ScrollViewDelegate {
+struct ScrollListener : ScrollViewDelegate {
   std::vector<std::string> calls;
   void scrollViewWillBeginDragging(ScrollView&) override { calls.push_back("willBeginDragging"); }
   void scrollViewDidScroll(ScrollView& s) override {
@@ -26,7 +26,7 @@ TEST(ScrollView, PagedDragSnapsToTheNearestPage) {
   auto pages = std::make_shared<ScrollView>(Rect(0, 0, 320, 200));
   pages->contentSize = {320 * 4, 200};
   pages->pagingEnabled = true;
-  auto listener = std::make_shared<Listener>();
+  auto listener = std::make_shared<ScrollListener>();
   pages->setDelegate(listener);
   pages->userDrag(200, 0);
   EXPECT_EQ(pages->contentOffset(), (Point{320, 0}));
@@ -43,7 +43,7 @@ TEST(ScrollView, PagedDragSnapsToTheNearestPage) {
 TEST(ScrollView, DragStopsAtTheEdgesWithoutPaging) {
   auto view = std::make_shared<ScrollView>(Rect(0, 0, 320, 200));
   view->contentSize = {320, 500};
-  auto listener = std::make_shared<Listener>();
+  auto listener = std::make_shared<ScrollListener>();
   view->setDelegate(listener);
   view->userDrag(0, 100);
   EXPECT_EQ(view->contentOffset().y, 100);
@@ -61,7 +61,7 @@ TEST(ScrollView, DragStopsAtTheEdgesWithoutPaging) {
 TEST(ScrollView, AnimatedOffsetEndsOnTheClock) {
   auto view = std::make_shared<ScrollView>(Rect(0, 0, 320, 200));
   view->contentSize = {320, 1000};
-  auto listener = std::make_shared<Listener>();
+  auto listener = std::make_shared<ScrollListener>();
   view->setDelegate(listener);
   view->setContentOffset({0, 300}, true);
   EXPECT_EQ(view->contentOffset().y, 300);

@@ -10,7 +10,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Recorder : LocationManagerDelegate {
+struct LocationRecorder : LocationManagerDelegate {
   struct Update {
     Location now;
     std::optional<Location> old;
@@ -30,7 +30,7 @@ const Coordinate kHome{48.8566, 2.3522};
 
 TEST(LocationManager, FixReachesTheDelegateOnTheMainLoopWithTheClocksTime) {
   auto manager = LocationManager::create();
-  auto delegate = std::make_shared<Recorder>();
+  auto delegate = std::make_shared<LocationRecorder>();
   manager->setDelegate(delegate);
   LocationSource::shared().setLocation(kHome, 65);
   manager->startUpdatingLocation();
@@ -57,7 +57,7 @@ TEST(LocationManager, StartingHandsOverACachedFixWithItsOwnAge) {
   cached.timestamp = RunLoop::main().now() - Duration(30);
   LocationSource::shared().setLocation(cached);
   auto manager = LocationManager::create();
-  auto delegate = std::make_shared<Recorder>();
+  auto delegate = std::make_shared<LocationRecorder>();
   manager->setDelegate(delegate);
   manager->startUpdatingLocation();
   RunLoop::main().runUntilIdle();
@@ -74,7 +74,7 @@ TEST(LocationManager, DistanceFilterDropsSmallMoves) {
   auto manager = LocationManager::create();
   manager->desiredAccuracy = kLocationAccuracyKilometer;
   manager->distanceFilter = 500;
-  auto delegate = std::make_shared<Recorder>();
+  auto delegate = std::make_shared<LocationRecorder>();
   manager->setDelegate(delegate);
   LocationSource::shared().setLocation(kHome);
   manager->startUpdatingLocation();
@@ -94,7 +94,7 @@ TEST(LocationManager, DistanceFilterDropsSmallMoves) {
 
 TEST(LocationManager, SignificantChangesNeedHalfAKilometre) {
   auto manager = LocationManager::create();
-  auto delegate = std::make_shared<Recorder>();
+  auto delegate = std::make_shared<LocationRecorder>();
   manager->setDelegate(delegate);
   LocationSource::shared().setLocation(kHome);
   manager->startMonitoringSignificantLocationChanges();
@@ -109,7 +109,7 @@ TEST(LocationManager, SignificantChangesNeedHalfAKilometre) {
 
 TEST(LocationManager, StopDropsQueuedAndLaterFixes) {
   auto manager = LocationManager::create();
-  auto delegate = std::make_shared<Recorder>();
+  auto delegate = std::make_shared<LocationRecorder>();
   manager->setDelegate(delegate);
   LocationSource::shared().setLocation(kHome);
   manager->startUpdatingLocation();
@@ -136,7 +136,7 @@ TEST(LocationManager, DisabledOrDeniedServicesReportDenied) {
     LocationSource::shared().setAuthorizationStatus(c.status);
     LocationSource::shared().setLocation(kHome);
     auto manager = LocationManager::create();
-    auto delegate = std::make_shared<Recorder>();
+    auto delegate = std::make_shared<LocationRecorder>();
     manager->setDelegate(delegate);
     manager->startUpdatingLocation();
     RunLoop::main().runUntilIdle();
@@ -158,7 +158,7 @@ TEST(LocationManager, FirstStartGrantsAnUndeterminedAuthorisation) {
 TEST(LocationManager, InjectedFailureReachesUpdatingManagersAndUpdatesGoOn) {
   auto running = LocationManager::create();
   auto idle = LocationManager::create();
-  auto d1 = std::make_shared<Recorder>(), d2 = std::make_shared<Recorder>();
+  auto d1 = std::make_shared<LocationRecorder>(), d2 = std::make_shared<LocationRecorder>();
   running->setDelegate(d1);
   idle->setDelegate(d2);
   running->startUpdatingLocation();
@@ -174,7 +174,7 @@ TEST(LocationManager, InjectedFailureReachesUpdatingManagersAndUpdatesGoOn) {
 
 TEST(LocationManager, ManagerOrDelegateThatIsGoneIsNotCalled) {
   auto manager = LocationManager::create();
-  auto delegate = std::make_shared<Recorder>();
+  auto delegate = std::make_shared<LocationRecorder>();
   manager->setDelegate(delegate);
   manager->startUpdatingLocation();
   LocationSource::shared().setLocation(kHome);

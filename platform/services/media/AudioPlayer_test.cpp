@@ -16,7 +16,6 @@ namespace platform {
 namespace {
 
 using namespace std::chrono_literals;
-constexpr Duration kPatience{10.0};
 
 Data wavOfSeconds(double seconds) {
   PcmBuffer pcm{8000, 1, std::vector<std::int16_t>(static_cast<std::size_t>(seconds * 8000), 0)};
@@ -24,7 +23,7 @@ Data wavOfSeconds(double seconds) {
 }
 
 bool waitForStatus(const std::shared_ptr<PlayerItem>& item) {
-  return RunLoop::main().runUntil([&] { return item->status() != PlayerItem::Status::Unknown; }, kPatience);
+  return RunLoop::main().runUntil([&] { return item->status() != PlayerItem::Status::Unknown; }, zvtest::kPatience);
 }
 
 TEST(AudioPlayer, PlaysAnItemToItsEndOnTheClock) {

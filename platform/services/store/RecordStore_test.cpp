@@ -5,6 +5,7 @@
 
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Value.h"
 #include "platform/services/store/FetchedResultsController.h"
 #include "testing/TempDir.h"
 

@@ -9,7 +9,7 @@
 namespace platform {
 namespace {
 
-struct Recorder : PushRegistryDelegate {
+struct PushRecorder : PushRegistryDelegate {
   std::vector<Data> tokens;
   std::vector<Error> errors;
   void didRegisterForRemoteNotificationsWithDeviceToken(const Data& t) override { tokens.push_back(t); }
@@ -17,7 +17,7 @@ struct Recorder : PushRegistryDelegate {
 };
 
 TEST(PushRegistry, DeliversAStable32ByteTokenOnTheMainLoop) {
-  auto d = std::make_shared<Recorder>();
+  auto d = std::make_shared<PushRecorder>();
   PushRegistry::shared().registerForRemoteNotificationTypes(7, d);
   EXPECT_TRUE(d->tokens.empty());
   RunLoop::main().runUntilIdle();
@@ -32,7 +32,7 @@ TEST(PushRegistry, DeliversAStable32ByteTokenOnTheMainLoop) {
 }
 
 TEST(PushRegistry, EachDataRootHasItsOwnToken) {
-  auto d = std::make_shared<Recorder>();
+  auto d = std::make_shared<PushRecorder>();
   PushRegistry::shared().registerForRemoteNotificationTypes(7, d);
   RunLoop::main().runUntilIdle();
   zvtest::TempDir other;
@@ -46,7 +46,7 @@ TEST(PushRegistry, EachDataRootHasItsOwnToken) {
 }
 
 TEST(PushRegistry, DisabledOrEmptyMaskFails) {
-  auto d = std::make_shared<Recorder>();
+  auto d = std::make_shared<PushRecorder>();
   PushRegistry::shared().registerForRemoteNotificationTypes(0, d);
   PushRegistry::shared().setEnabled(false);
   PushRegistry::shared().registerForRemoteNotificationTypes(7, d);
@@ -58,7 +58,7 @@ TEST(PushRegistry, DisabledOrEmptyMaskFails) {
 }
 
 TEST(PushRegistry, DelegateThatIsGoneIsNotCalled) {
-  auto d = std::make_shared<Recorder>();
+  auto d = std::make_shared<PushRecorder>();
   PushRegistry::shared().registerForRemoteNotificationTypes(7, d);
   d.reset();
   EXPECT_NO_FATAL_FAILURE(RunLoop::main().runUntilIdle());

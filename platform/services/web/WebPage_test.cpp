@@ -22,7 +22,7 @@
 namespace platform {
 namespace {
 
-constexpr Duration kPatience{20.0};
+constexpr Duration kPagePatience{20.0};
 
 // A picture of two halves, red over blue, as PNG bytes.
 Data twoToneSquare(int side) {
@@ -57,7 +57,7 @@ class WebPageTest : public ::testing::Test {
     web_->setDelegate(delegate_);
   }
   bool settle() {
-    return RunLoop::main().runUntil([&] { return !web_->isLoading() && !web_->isLoadingResources(); }, kPatience);
+    return RunLoop::main().runUntil([&] { return !web_->isLoading() && !web_->isLoadingResources(); }, kPagePatience);
   }
   void show(const std::string& html, const std::string& base = "http://example.com/dir/page.html") {
     web_->loadHTMLString(html, base);
@@ -152,7 +152,7 @@ TEST_F(WebPageTest, PictureFromTheNetworkArrivesAndThePageGrows) {
   server.serve("/page.html", "<body style='margin:0'><img src='pic.png'><p>After</p></body>", "text/html");
   server.start();
   web_->loadRequest(server.url("/page.html"));
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return !web_->isLoading(); }, kPatience));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return !web_->isLoading(); }, kPagePatience));
   ASSERT_TRUE(settle());
   EXPECT_GE(web_->htmlPage()->height(), 100);
   EXPECT_GE(web_->scrollView()->contentSize.height, 100);

@@ -9,11 +9,12 @@
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/testing/LocalHttpServer.h"
+#include "testing/TestEnvironment.h"
 
 namespace platform {
 namespace {
 
-constexpr Duration kPatience{10.0};
+using zvtest::kPatience;
 
 // Records every call and, like the in-app browser, keeps mail links and
 // store pages out of the web view, showing a short page instead.
