@@ -139,22 +139,13 @@ void MoreTableViewControlleriPad::loadStoredImage(const std::string& address,
                                                   platform::IndexPath indexPath) {
   // Decoded on a worker, then shown as a download would be; bytes that make no picture are fetched again.
   auto weak = weakAs<MoreTableViewControlleriPad>();
-  std::weak_ptr<platform::TableViewCell> weakCell = cell;
-  readCachedPicture(address, [weak, weakCell, address, indexPath](CachedPicture picture) {
+  readCachedRowPicture(address, cell, indexPath, [weak, address, indexPath](AMRemoteImageResult result) {
     auto self = weak.lock();
     if (!self) return;
-    auto shownCell = weakCell.lock();
-    if (!picture.image) {
-      if (shownCell) self->loadImage(address, shownCell, indexPath);
+    if (!result.image) {
+      if (result.cell) self->loadImage(address, result.cell, indexPath);
       return;
     }
-    AMRemoteImageResult result;
-    result.data = std::move(picture.bytes);
-    result.image = std::move(picture.image);
-    result.url = address;
-    result.cell = std::move(shownCell);
-    result.indexPath = indexPath;
-    result.fromCache = true;
     self->didFinishLoadingImageWithResult(result);
   });
 }

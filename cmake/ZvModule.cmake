@@ -1,12 +1,10 @@
 # Precompiled in every library and test binary (ZV_PCH): the standard headers
 # nearly every file uses (<chrono>, through the clock, is among the costliest)
-# and the JSON header behind platform::Value. One list for all, so the header
-# cost is paid once per target.
+# and the JSON header behind platform::Value. One list for all, compiled once
+# for the libraries and once for the tests (below).
 set(ZV_PCH_HEADERS <nlohmann/json.hpp> <chrono> <string> <string_view> <vector> <map> <functional> <memory>
                    <optional>)
 
-# A module is a folder whose .cpp files (minus tests and test support) make one
-# static library; files are globbed so adding a class never touches CMake.
 # gcc's -Wsubobject-linkage flags a type from an anonymous namespace used in
 # another type outside the main file, which is an ODR trap in a header. In a
 # unity batch every source is included rather than the main file, so it
@@ -29,11 +27,11 @@ set(ZV_TEST_OPTIONS -O0)
 # the tests' options.
 if(ZV_PCH)
   add_library(zv_pch_library STATIC ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
-  target_link_libraries(zv_pch_library PRIVATE nlohmann_json::nlohmann_json Threads::Threads)
+  target_link_libraries(zv_pch_library PRIVATE nlohmann_json::nlohmann_json)
   target_compile_options(zv_pch_library PRIVATE ${ZV_UNITY_OPTIONS} ${ZV_FUZZ_HOOKS})
   target_precompile_headers(zv_pch_library PRIVATE ${ZV_PCH_HEADERS})
   add_library(zv_pch_tests STATIC ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
-  target_link_libraries(zv_pch_tests PRIVATE nlohmann_json::nlohmann_json Threads::Threads GTest::gtest GTest::gmock PkgConfig::HTTPLIB)
+  target_link_libraries(zv_pch_tests PRIVATE nlohmann_json::nlohmann_json GTest::gtest GTest::gmock PkgConfig::HTTPLIB)
   target_compile_options(zv_pch_tests PRIVATE ${ZV_UNITY_OPTIONS} ${ZV_TEST_OPTIONS})
   target_precompile_headers(zv_pch_tests PRIVATE <gtest/gtest.h> ${ZV_PCH_HEADERS})
 endif()
@@ -72,6 +70,8 @@ function(zv_unity_batches out name batch)
   set(${out} ${batches} ${srcs} PARENT_SCOPE)
 endfunction()
 
+# A module is a folder whose .cpp files (minus tests and test support) make one
+# static library; files are globbed so adding a class never touches CMake.
 function(zv_library name dir)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)

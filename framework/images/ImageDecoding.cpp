@@ -44,18 +44,44 @@ void decodeBundleImage(std::string fileName, ImageDone done) {
   run([path] { return path ? platform::Image::fromFile(*path) : nullptr; }, std::move(done));
 }
 
-void readCachedPicture(const std::string& address, std::function<void(CachedPicture)> done) {
-  // The cache's folder is looked up here, on the main thread.
+namespace {
+
+// The cache's folder is looked up here, on the main thread; the file is read
+// and decoded on the worker.
+void readCached(const std::string& address,
+                std::function<void(std::optional<platform::Data>, std::shared_ptr<platform::Image>)> done) {
   decodeQueue().addOperationWithBlock([file = AMCache::getCacheFilePath(address), done = std::move(done)] {
-    CachedPicture picture;
-    picture.bytes = AMCache::loadDataFromCacheFile(file);
-    if (picture.bytes) picture.image = platform::Image::fromData(*picture.bytes);
-    platform::RunLoop::main().post([done, picture = std::move(picture)]() mutable { done(std::move(picture)); });
+    auto bytes = AMCache::loadDataFromCacheFile(file);
+    auto image = bytes ? platform::Image::fromData(*bytes) : nullptr;
+    platform::RunLoop::main().post(
+        [done, bytes = std::move(bytes), image = std::move(image)]() mutable { done(std::move(bytes), std::move(image)); });
   });
 }
 
+}  // namespace
+
 void decodeCachedImage(const std::string& address, ImageDone done) {
-  readCachedPicture(address, [done = std::move(done)](CachedPicture picture) { done(std::move(picture.image)); });
+  readCached(address, [done = std::move(done)](std::optional<platform::Data>, std::shared_ptr<platform::Image> image) {
+    done(std::move(image));
+  });
+}
+
+void readCachedRowPicture(const std::string& address, std::weak_ptr<platform::TableViewCell> cell,
+                          std::optional<platform::IndexPath> indexPath,
+                          std::function<void(AMRemoteImageResult)> done) {
+  readCached(address, [address, cell = std::move(cell), indexPath, done = std::move(done)](
+                          std::optional<platform::Data> bytes, std::shared_ptr<platform::Image> image) {
+    AMRemoteImageResult result;
+    if (image) {
+      result.data = std::move(bytes);
+      result.image = std::move(image);
+    }
+    result.url = address;
+    result.cell = cell.lock();
+    result.indexPath = indexPath;
+    result.fromCache = true;
+    done(std::move(result));
+  });
 }
 
 void waitForImageDecoding() { decodeQueue().waitUntilAllOperationsAreFinished(); }

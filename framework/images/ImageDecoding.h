@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "framework/images/AMRemoteImageOperation.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/Image.h"
 
@@ -21,12 +22,13 @@ void decodeBundleImage(std::string fileName, ImageDone done);
 // The picture the cache keeps for an address, read and decoded on the worker
 // (nullptr when the cache has none or it decodes to nothing).
 void decodeCachedImage(const std::string& address, ImageDone done);
-// The same with the bytes it was decoded from (none when the cache has none).
-struct CachedPicture {
-  std::optional<platform::Data> bytes;
-  std::shared_ptr<platform::Image> image;
-};
-void readCachedPicture(const std::string& address, std::function<void(CachedPicture)> done);
+// A list row's picture from the cache, read and decoded on the worker and
+// handed over as a download's result would be: fromCache set, the cell while
+// it is still alive. Without an image (the cache has none that decodes) the
+// row fetches it instead.
+void readCachedRowPicture(const std::string& address, std::weak_ptr<platform::TableViewCell> cell,
+                          std::optional<platform::IndexPath> indexPath,
+                          std::function<void(AMRemoteImageResult)> done);
 // Blocks until every decode queued so far has ended (tests).
 void waitForImageDecoding();
 

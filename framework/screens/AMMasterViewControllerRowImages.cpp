@@ -47,22 +47,11 @@ std::shared_ptr<platform::Image> AMMasterViewController::cachedImageForURL(
     }
     // The stored file is decoded on a worker; the row reloads when it arrives, as after a download.
     std::weak_ptr<AMMasterViewController> weak = sharedAs<AMMasterViewController>();
-    std::weak_ptr<platform::TableViewCell> weakCell = cell;
-    readCachedPicture(url, [weak, weakCell, url, indexPath](CachedPicture picture) {
+    readCachedRowPicture(url, cell, indexPath, [weak, url, indexPath](AMRemoteImageResult result) {
       auto self = weak.lock();
       if (!self) return;
-      if (!picture.image) {
-        self->downloadRowImage(url, weakCell.lock(), indexPath);
-        return;
-      }
-      AMRemoteImageResult result;
-      result.data = std::move(picture.bytes);
-      result.image = std::move(picture.image);
-      result.url = url;
-      result.cell = weakCell.lock();
-      result.indexPath = indexPath;
-      result.fromCache = true;
-      self->didFinishLoadingImageWithResult(result);
+      if (!result.image) self->downloadRowImage(url, result.cell, indexPath);
+      else self->didFinishLoadingImageWithResult(result);
     });
     return placeholderImage();
   }
