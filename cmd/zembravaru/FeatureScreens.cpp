@@ -9,6 +9,7 @@
 #include "features/places/PlacesScreens.h"
 #include "features/restaurant/RestaurantScreens.h"
 #include "features/tools/ToolsScreens.h"
+#include "features/voice/VoiceScreens.h"
 
 void registerFeatureScreens() {
   zv::InfoScreens::registerScreens();
@@ -20,4 +21,5 @@ void registerFeatureScreens() {
   zv::LoyaltyScreens::registerScreens();
   zv::PlacesScreens::registerScreens();
   zv::RestaurantScreens::registerScreens();
+  zv::VoiceScreens::registerScreens();
 }
