@@ -140,7 +140,8 @@ void SpeakHereController::stopPlayQueue() {
   playbackWasPaused = false;
   if (lvlMeter_in) lvlMeter_in->setSource(nullptr);
   if (btn_record) btn_record->enabled = true;
-  refreshButtons();
+  // Our player tells of its end only at the end of the file; a stopped queue tells too.
+  post(platform::kPlaybackQueueStoppedNotification);
 }
 
 void SpeakHereController::pausePlayQueue() {
