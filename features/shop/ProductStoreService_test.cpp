@@ -325,13 +325,13 @@ TEST(ShopDemoBusiness, ItsOwnStoreAnswersWithGatewaysCategoriesAndProducts) {
   auto settings = saved;
   settings.contentServerSecureURL = standIn.httpsBaseUrl();
   BuildSettings::setCurrent(settings);
-  platform::UserDefaults::standard().setString("appCode", "tidewater");
+  platform::UserDefaults::standard().setString("appCode", "shop");
 
   auto service = std::make_shared<ProductStoreService>();
   auto recorder = std::make_shared<StoreReportRecorder>();
-  service->getStoreInfo(recorder, 61);
-  service->getCategoryInvocation(recorder, 61);
-  service->getProductInvocation("1", recorder, 61);
+  service->getStoreInfo(recorder, 502);
+  service->getCategoryInvocation(recorder, 502);
+  service->getProductInvocation("1", recorder, 502);
   EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return recorder->reports() == 3; }, zvtest::kWait));
   BuildSettings::setCurrent(saved);
   platform::UrlConnection::setCaFile(savedCa);
@@ -342,7 +342,7 @@ TEST(ShopDemoBusiness, ItsOwnStoreAnswersWithGatewaysCategoriesAndProducts) {
   EXPECT_EQ(info.stores->at(0).EnabledStore, "");
   EXPECT_FLOAT_EQ(info.gateways->at("PayPal").taxValue, 0.1f);
   EXPECT_TRUE(info.gateways->count("Google Checkout"));
-  EXPECT_EQ(info.background, standIn.baseUrl() + "/uploads/images/tidewater/shop_back.png");
+  EXPECT_EQ(info.background, standIn.baseUrl() + "/uploads/images/501/shop_back.png");
   EXPECT_EQ(recorder->categories[0].first->size(), 3u);
   const auto& products = *recorder->products[0].first;
   ASSERT_EQ(products.size(), 2u);
