@@ -8,6 +8,7 @@
 #include "features/loyalty/LoyaltyScreens.h"
 #include "features/places/PlacesScreens.h"
 #include "features/restaurant/RestaurantScreens.h"
+#include "features/shop/ShopScreens.h"
 #include "features/tools/ToolsScreens.h"
 #include "features/voice/VoiceScreens.h"
 
@@ -22,4 +23,5 @@ void registerFeatureScreens() {
   zv::PlacesScreens::registerScreens();
   zv::RestaurantScreens::registerScreens();
   zv::VoiceScreens::registerScreens();
+  zv::ShopScreens::registerScreens();
 }
