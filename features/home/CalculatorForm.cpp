@@ -12,32 +12,34 @@
 
 namespace zv {
 
-int CalculatorForm::leadingInt(const std::string& text) {
+std::optional<double> CalculatorForm::leadingNumber(const std::string& text) {
   std::size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  long long value = 0;
-  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-    value = value * 10 + (text[i] - '0');
-    if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
+  auto skipSpaces = [&] {
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  };
+  auto digit = [&](std::size_t at) { return at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); };
+  skipSpaces();
+  if (i < text.size() && text[i] == '$') {
+    ++i;
+    skipSpaces();
   }
-  if (negative) value = -value;
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
-}
-
-float CalculatorForm::leadingFloat(const std::string& text) {
-  std::size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  // from_chars reads the longest number it can and never looks at the locale.
-  float value = 0;
-  auto [end, error] = std::from_chars(text.data() + i, text.data() + text.size(), value, std::chars_format::general);
-  if (error == std::errc::result_out_of_range) return negative ? -HUGE_VALF : HUGE_VALF;
-  if (error != std::errc()) return 0;
+  if (i < text.size() && text[i] == '$') ++i;
+  std::string plain;
+  while (digit(i)) {
+    plain += text[i++];
+    // A "," counts only between groups of three digits, as the locale writes it.
+    if (i < text.size() && text[i] == ',' && digit(i + 1) && digit(i + 2) && digit(i + 3) && !digit(i + 4)) ++i;
+  }
+  if (i < text.size() && text[i] == '.' && digit(i + 1)) {
+    plain += text[i++];
+    while (digit(i)) plain += text[i++];
+  }
+  if (plain.empty() || plain == ".") return std::nullopt;
+  double value = 0;
+  auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+  if (error != std::errc()) return std::nullopt;
   (void)end;
   return negative ? -value : value;
 }

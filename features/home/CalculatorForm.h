@@ -4,6 +4,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "framework/images/AsyncImageView.h"
@@ -22,13 +23,11 @@ class CalculatorForm {
   static constexpr int kOverlayTag = 10101;
   static constexpr int kBackgroundTag = 1999;
 
-  // The leading whole number of a text as a person's keyboard entry reads:
-  // white space skipped, an optional sign, digits up to the first other
-  // character; 0 without digits; held within int.
-  static int leadingInt(const std::string& text);
-  // The leading decimal number ("." separator, optional exponent) in single
-  // precision; 0 when the text does not start with one.
-  static float leadingFloat(const std::string& text);
+  // The leading number of a text as a person writes it in the app's locale
+  // (en_US): white space and a "$" skipped, an optional sign, digits with ","
+  // between groups of three, an optional "." and decimals; whatever follows
+  // is ignored ("10%" is 10). nullopt when the text does not start with a number.
+  static std::optional<double> leadingNumber(const std::string& text);
 
   // The tap strip over the top of view (155 points high, 832 on tablets).
   static void addOverlay(platform::View& view, std::function<void()> onTap);

@@ -46,16 +46,19 @@ TEST_F(Calculators, LoanRepaymentsForTypedFigures) {
       {"100000", "15", "5", "$ 790.79"},
       {"10000", "1", "10", "$ 879.16"},
       {"1", "1", "0.001", "$ 0.08"},
-      {"1,000", "2.9", "10%", "$ 0.05"},  // read as 1, 2 years, 10 percent
-      // Out of bounds: the last result stays.
-      {"100000000", "10", "5", "$ 0.05"},
-      {"0", "10", "5", "$ 0.05"},
-      {"-5", "10", "5", "$ 0.05"},
-      {"1000", "51", "5", "$ 0.05"},
-      {"1000", "0", "5", "$ 0.05"},
-      {"1000", "10", "0", "$ 0.05"},
-      {"1000", "10", "0.0009", "$ 0.05"},
-      {"1000", "10", "1000.5", "$ 0.05"},
+      {"1,000", "2.9", "10%", "$ 46.14"},  // a thousand, 2 whole years, 10 percent
+      {"12,500.50", "5", "4.5", "$ 233.05"},
+      // Out of bounds or unreadable: a hint, never a sum that looks like an answer.
+      {"100000000", "10", "5", "Check the amount, term and rate"},
+      {"0", "10", "5", "Check the amount, term and rate"},
+      {"-5", "10", "5", "Check the amount, term and rate"},
+      {"1000", "51", "5", "Check the amount, term and rate"},
+      {"1000", "0", "5", "Check the amount, term and rate"},
+      {"1000", "10", "0", "Check the amount, term and rate"},
+      {"1000", "10", "0.0009", "Check the amount, term and rate"},
+      {"1000", "10", "1000.5", "Check the amount, term and rate"},
+      {"ten", "10", "5", "Check the amount, term and rate"},
+      {"1000", "", "5", "Check the amount, term and rate"},
   };
   auto loan = openLoan();
   ASSERT_TRUE(loan);
@@ -70,13 +73,12 @@ TEST_F(Calculators, LoanRepaymentsForTypedFigures) {
   }
 }
 
-TEST_F(Calculators, LoanAtTheTopOfTheBoundsShowsTheSinglePrecisionPayment) {
+TEST_F(Calculators, LoanAtTheTopOfTheBoundsKeepsEveryDigit) {
   auto payment = RepaymentViewController::monthlyRepayment(99999999, 50, 1000);
   ASSERT_TRUE(payment);
-  double exact = 99999999.0 * 1000 / 1200;
-  EXPECT_NEAR(*payment, exact, 8) << "to single precision";
-  EXPECT_NE(static_cast<double>(*payment), exact);
-  EXPECT_EQ(*payment, static_cast<float>(*payment)) << "already a float";
+  double r = 1000.0 / 1200;
+  double exact = 99999999.0 * (r + r / (std::pow(1 + r, 600) - 1));
+  EXPECT_DOUBLE_EQ(*payment, exact);
 }
 
 TEST_F(Calculators, ATapAboveTheFieldsMovesOnFromFieldToField) {
@@ -156,20 +158,42 @@ TEST_F(Calculators, TipReadsAFieldAlreadyInCurrencyFormAsItsAmount) {
   typeInto(tip->totalCheckTextField, "1234.5");
   ASSERT_TRUE(driver.tap("Calculate"));
   EXPECT_EQ(tip->totalCheckTextField->text, "$1,234.50");
-  EXPECT_EQ(tip->totalTipLabel->text, "$ 185.18");  // 185.175 in single precision
+  EXPECT_EQ(tip->totalTipLabel->text, "$ 185.18");  // 185.175, half a cent up
   // Calculate again without touching the field, then a change of people.
   ASSERT_TRUE(driver.tap("Calculate"));
-  EXPECT_FLOAT_EQ(tip->totalCheck, 1234.5f);
+  EXPECT_DOUBLE_EQ(tip->totalCheck, 1234.5);
   EXPECT_EQ(tip->totalCheckTextField->text, "$1,234.50");
   ASSERT_TRUE(driver.tap("2"));
   EXPECT_EQ(tip->tipEachLabel->text, "$ 92.59");
 
   struct Case {
     const char* text;
-    float total;
+    double total;
   };
-  const Case cases[] = {{"$1,234.50", 1234.5f}, {"$7.00", 7}, {"12.5", 12.5f}, {"", 0}, {"abc", 0}, {"3,5", 3}};
-  for (const auto& c : cases) EXPECT_FLOAT_EQ(TipCalculatorViewController::checkTotalFromText(c.text), c.total) << c.text;
+  const Case cases[] = {{"$1,234.50", 1234.5}, {"1,234.50", 1234.5}, {"$7.00", 7},  {"12.5", 12.5},
+                        {"999999999999", 999999999999}, {"", 0}, {"abc", 0}, {"3,5", 3}};
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(TipCalculatorViewController::checkTotalFromText(c.text), c.total) << c.text;
+}
+
+TEST_F(Calculators, TipKeepsTheUsersDigitsAndAsksAgainForATotalItCannotRead) {
+  auto tip = openTip();
+  ASSERT_TRUE(tip);
+  typeInto(tip->totalCheckTextField, "1,234.50");
+  ASSERT_TRUE(driver.tap("Calculate"));
+  EXPECT_EQ(tip->totalCheckTextField->text, "$1,234.50");
+  EXPECT_EQ(tip->totalAmountLabel->text, "$ 1419.68");
+
+  typeInto(tip->totalCheckTextField, "999999999999");
+  ASSERT_TRUE(driver.tap("Calculate"));
+  EXPECT_EQ(tip->totalCheckTextField->text, "$999,999,999,999.00");
+  EXPECT_EQ(tip->totalAmountLabel->text, "$ 1149999999998.85");
+  EXPECT_TRUE(tip->totalAmountLabel->adjustsFontSizeToFitWidth) << "shrunk to fit, not cut";
+
+  typeInto(tip->totalCheckTextField, "..");
+  ASSERT_TRUE(driver.tap("Calculate"));
+  EXPECT_EQ(tip->totalCheckTextField->text, "");
+  EXPECT_EQ(tip->totalCheckTextField->placeholder, "Enter the bill's total");
+  EXPECT_EQ(tip->totalAmountLabel->text, "$0.00");
 }
 
 TEST_F(Calculators, TheCheckFieldTakesTwelveCharactersAndTheKeyboardBarsKeysTheirOwnRules) {

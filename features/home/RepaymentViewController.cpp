@@ -43,6 +43,8 @@ std::shared_ptr<platform::View> buildRepaymentForm(platform::Responder& owner, R
   s->btn_Repayment_Calculate = std::make_shared<platform::Button>(platform::ButtonType::RoundedRect, at(20, 160, 280, 40));
   s->lbl_Repayment_PaymentDescription = CalculatorForm::label(at(20, 212, 280, 24));
   s->lblMonthlyRepayment = CalculatorForm::label(at(20, 238, 280, 40), 28);
+  s->lblMonthlyRepayment->adjustsFontSizeToFitWidth = true;
+  s->lblMonthlyRepayment->minimumFontSize = 12;
   s->lblMonthlyRepayment->textAlignment = platform::TextAlignment::Center;
   s->lblMonthlyRepayment->text = "$ 0.00";
   s->lbl_Repayment_CompleteDescription = CalculatorForm::label(at(20, 285, 280, 70), 11);
@@ -87,16 +89,14 @@ RepaymentViewController::~RepaymentViewController() {
   if (backgroundLoader_) backgroundLoader_->delegate.reset();
 }
 
-std::optional<float> RepaymentViewController::monthlyRepayment(int amount, int years, float rate) {
-  if (amount < 1 || amount > 99999999) return std::nullopt;
-  if (!(static_cast<double>(rate) >= 0.001) || !(rate <= 1000.0f)) return std::nullopt;
+std::optional<double> RepaymentViewController::monthlyRepayment(double amount, int years, double rate) {
+  if (!(amount >= 1) || amount > 99999999) return std::nullopt;
+  if (!(rate >= 0.001) || !(rate <= 1000.0)) return std::nullopt;
   if (years < 1 || years > 50) return std::nullopt;
-  float r = rate / 1200.0f;
+  double r = rate / 1200.0;
   int n = 12 * years;
-  float onePlus = 1.0f + r;
-  double p = std::pow(static_cast<double>(onePlus), n);
-  double m = amount * (static_cast<double>(r) + static_cast<double>(r) / (p - 1));
-  return static_cast<float>(m);
+  double p = std::pow(1.0 + r, n);
+  return amount * (r + r / (p - 1));
 }
 
 void RepaymentViewController::viewDidLoad() {
@@ -193,12 +193,21 @@ void RepaymentViewController::closeKeyboard() {
 
 void RepaymentViewController::calculate() {
   closeKeyboard();
-  if (!txtAmount || !txtYears || !txtInterest) return;
-  auto payment = monthlyRepayment(CalculatorForm::leadingInt(txtAmount->text), CalculatorForm::leadingInt(txtYears->text),
-                                  CalculatorForm::leadingFloat(txtInterest->text));
-  if (!payment || !lblMonthlyRepayment) return;
+  if (!txtAmount || !txtYears || !txtInterest || !lblMonthlyRepayment) return;
+  auto amount = CalculatorForm::leadingNumber(txtAmount->text);
+  auto years = CalculatorForm::leadingNumber(txtYears->text);
+  auto rate = CalculatorForm::leadingNumber(txtInterest->text);
+  std::optional<double> payment;
+  // Whole years, as the term field means them ("2.9" is 2).
+  if (amount && years && rate && *years >= 1 && *years <= 50)
+    payment = monthlyRepayment(*amount, static_cast<int>(*years), *rate);
+  if (!payment) {
+    // Figures that can't be read say so, rather than leave a sum that looks like an answer.
+    lblMonthlyRepayment->text = localizedString(kCheckFiguresHint);
+    return;
+  }
   char text[64];
-  std::snprintf(text, sizeof text, "$ %.2f", static_cast<double>(*payment));
+  std::snprintf(text, sizeof text, "$ %.2f", *payment);
   lblMonthlyRepayment->text = text;
 }
 

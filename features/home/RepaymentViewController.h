@@ -32,7 +32,9 @@ class RepaymentViewController : public AMDetailViewController,
 
   // The payment for amount, years and a yearly percentage, when all three
   // are within bounds (1 to 99,999,999; 1 to 50; 0.001 to 1000).
-  static std::optional<float> monthlyRepayment(int amount, int years, float rate);
+  static std::optional<double> monthlyRepayment(double amount, int years, double rate);
+  // Shown in place of the payment when the figures can't be read or are out of bounds.
+  static constexpr const char* kCheckFiguresHint = "Check the amount, term and rate";
 
   std::shared_ptr<platform::TextField> txtAmount, txtYears, txtInterest;
   std::shared_ptr<platform::Label> lblMonthlyRepayment;

@@ -1,5 +1,6 @@
 #include "features/home/TipCalculatorViewController.h"
 
+#include <cmath>
 #include <unicode/curramt.h>
 #include <unicode/locid.h>
 #include <unicode/numfmt.h>
@@ -35,9 +36,17 @@ std::unique_ptr<icu::NumberFormat> currencyFormatter() {
   return f;
 }
 
-std::string money(float amount) {
+std::string money(double amount) {
   char text[64];
-  std::snprintf(text, sizeof text, "$ %.2f", static_cast<double>(amount));
+  std::snprintf(text, sizeof text, "$ %.2f", amount);
+  return text;
+}
+
+// "$ 185.18" for 18517.5 cents: to the nearest cent, halves up.
+std::string centsText(double cents) {
+  long long whole = std::llround(cents);
+  char text[64];
+  std::snprintf(text, sizeof text, "$ %lld.%02lld", whole / 100, whole % 100);
   return text;
 }
 
@@ -85,6 +94,9 @@ std::shared_ptr<platform::View> buildTipForm(platform::Responder& owner, Rect fr
     caption = F::label(at(20, rowY, 180, 22));
     value = F::label(at(200, rowY, 100, 22));
     value->textAlignment = platform::TextAlignment::Right;
+    // Large sums shrink to fit rather than lose their last digits.
+    value->adjustsFontSizeToFitWidth = true;
+    value->minimumFontSize = 8;
     rowY += 22;
   };
   row(s->totalTipTextLabel, s->totalTipLabel);
@@ -143,17 +155,17 @@ TipCalculatorViewController::~TipCalculatorViewController() {
   if (backgroundLoader_) backgroundLoader_->delegate.reset();
 }
 
-std::string TipCalculatorViewController::currencyText(float amount) {
+std::string TipCalculatorViewController::currencyText(double amount) {
   auto f = currencyFormatter();
   if (!f) return money(amount);
   icu::UnicodeString out;
-  f->format(static_cast<double>(amount), out);
+  f->format(amount, out);
   std::string text;
   out.toUTF8String(text);
   return text;
 }
 
-float TipCalculatorViewController::checkTotalFromText(const std::string& text) {
+double TipCalculatorViewController::checkTotalFromText(const std::string& text) {
   // What the field itself wrote when it was last left reads back whole.
   if (auto f = currencyFormatter()) {
     icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
@@ -162,10 +174,10 @@ float TipCalculatorViewController::checkTotalFromText(const std::string& text) {
     if (amount && position.getIndex() == u.length()) {
       UErrorCode status = U_ZERO_ERROR;
       double value = amount->getNumber().getDouble(status);
-      if (U_SUCCESS(status)) return static_cast<float>(value);
+      if (U_SUCCESS(status)) return value;
     }
   }
-  return CalculatorForm::leadingFloat(text);
+  return CalculatorForm::leadingNumber(text).value_or(0);
 }
 
 // --- set-up
@@ -341,12 +353,14 @@ void TipCalculatorViewController::doCalculate() {
   int people = (segmentedControl ? segmentedControl->selectedSegmentIndex() : 0) + 1;
   if (people < 1) people = 1;
   int percent = percentSlider ? static_cast<int>(percentSlider->value()) : 15;
-  float tip = totalCheck / 100.0f * static_cast<float>(percent);
-  float n = static_cast<float>(people);
-  if (totalTipLabel) totalTipLabel->text = money(tip);
-  if (totalAmountLabel) totalAmountLabel->text = money(totalCheck + tip);
-  if (tipEachLabel) tipEachLabel->text = money(tip / n);
-  if (totalEachLabel) totalEachLabel->text = money(tip / n + totalCheck / n);
+  // In cents, so the user's figures stay exact and halves round up as money does.
+  double check = static_cast<double>(std::llround(totalCheck * 100));
+  double tip = check * percent / 100.0;
+  double n = people;
+  if (totalTipLabel) totalTipLabel->text = centsText(tip);
+  if (totalAmountLabel) totalAmountLabel->text = centsText(check + tip);
+  if (tipEachLabel) tipEachLabel->text = centsText(tip / n);
+  if (totalEachLabel) totalEachLabel->text = centsText((check + tip) / n);
 }
 
 void TipCalculatorViewController::calculate() {
@@ -388,7 +402,15 @@ void TipCalculatorViewController::hideTextField() {
   if (CalculatorForm::removeOverlay(*view()) || totalCheckTextField->isFirstResponder())
     totalCheckTextField->resignFirstResponder();
   if (keyboardExtensionView) keyboardExtensionView->hidden = true;
-  totalCheck = checkTotalFromText(totalCheckTextField->text);
+  const std::string typed = totalCheckTextField->text;
+  totalCheck = checkTotalFromText(typed);
+  if (!typed.empty() && !(totalCheck > 0)) {
+    // A total that can't be read asks again rather than showing a sum of nothing.
+    totalCheckTextField->text = "";
+    totalCheckTextField->placeholder = localizedString(kUnreadableTotalHint);
+    initValues();
+    return;
+  }
   doCalculate();
   totalCheckTextField->text = currencyText(totalCheck);
 }

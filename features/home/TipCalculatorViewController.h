@@ -26,6 +26,8 @@ class TipCalculatorViewController : public AMDetailViewController,
   static constexpr const char* kPhoneInterfaceFile = "TipCalculatorViewController";
   static constexpr const char* kPadInterfaceFile = "TipCalculatorViewController-iPad";
   static constexpr std::size_t kMaxTyped = 12;
+  // The field's prompt after a total that could not be read.
+  static constexpr const char* kUnreadableTotalHint = "Enter the bill's total";
   static constexpr int kCustomButtonTag = 1;
   static constexpr int kCheckFieldTag = 21;
 
@@ -35,10 +37,10 @@ class TipCalculatorViewController : public AMDetailViewController,
 
   // The amount as the check field shows it once left: currency style of
   // the device's locale, grouped by thousands.
-  static std::string currencyText(float amount);
+  static std::string currencyText(double amount);
   // The check total a field's text stands for: a text in that currency
   // style read back as such, else its leading decimal number (0 for none).
-  static float checkTotalFromText(const std::string& text);
+  static double checkTotalFromText(const std::string& text);
 
   std::shared_ptr<platform::TextField> totalCheckTextField;
   std::shared_ptr<platform::Slider> percentSlider;
@@ -52,7 +54,7 @@ class TipCalculatorViewController : public AMDetailViewController,
   std::shared_ptr<platform::SegmentedControl> segmentedControl;
   std::shared_ptr<platform::ImageView> imgCheckTotal, imgTipPercentage, imgNumberOfPeople, imgTextInput;
   int tab_id = 0;
-  float totalCheck = 0;
+  double totalCheck = 0;
 
   void viewDidLoad() override;
   void viewDidUnload() override;
