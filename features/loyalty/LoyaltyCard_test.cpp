@@ -72,7 +72,7 @@ TEST_F(LoyaltyCard, StaffCodesStampTheSquaresAndAFullCardGivesTheFreeItemOnceAcr
   EXPECT_EQ(stamped(*card), (std::vector<bool>{true, false, false}));
   ASSERT_TRUE(record(12));
   EXPECT_EQ(record(12)->integerValue("tabID"), 1);
-  EXPECT_EQ(card->lblPercentComplete->text, "33");
+  EXPECT_EQ(card->lblPercentComplete->text, "33%");
   EXPECT_EQ(card->progressBarImageView->frame().width(), 66);
   EXPECT_GOLDEN(driver.tree(), "card-one-stamp");
 
@@ -82,7 +82,7 @@ TEST_F(LoyaltyCard, StaffCodesStampTheSquaresAndAFullCardGivesTheFreeItemOnceAcr
   EXPECT_EQ(stamped(*card), (std::vector<bool>{true, false, false})) << "the stamp outlived the restart";
   stampWith("B2");
   EXPECT_EQ(stamped(*card), (std::vector<bool>{true, true, false})) << "the free square is never stamped";
-  EXPECT_EQ(card->lblPercentComplete->text, "66");
+  EXPECT_EQ(card->lblPercentComplete->text, "66%");
 
   ASSERT_TRUE(driver.tap("Stamp Card").ok);
   ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
@@ -119,14 +119,14 @@ TEST_F(LoyaltyCard, CongratulationsOkShowsTheCardEmptyAgain) {
   EXPECT_EQ(record(5)->integerValue("tabID"), 1);
 }
 
-TEST_F(LoyaltyCard, TheCodeFieldHidesWhatStaffType) {
+TEST_F(LoyaltyCard, TheCodeFieldShowsWhatStaffType) {
   auto card = openCard(reward(6, {"SECRET"}));
   ASSERT_TRUE(card);
   ASSERT_TRUE(driver.tap("Stamp Card").ok);
   ASSERT_TRUE(driver.type("SECRET").ok);
   ASSERT_TRUE(card->secretCodeField);
-  EXPECT_TRUE(card->secretCodeField->secureTextEntry);
-  EXPECT_EQ(driver.tree().find("SECRET\""), std::string::npos) << "the typed code shows nowhere";
+  EXPECT_FALSE(card->secretCodeField->secureTextEntry) << "staff see the code they type";
+  EXPECT_NE(driver.tree().find("SECRET\""), std::string::npos) << "the typed code shows, plain";
   EXPECT_GOLDEN(driver.tree(), "card-code-prompt");
   ASSERT_TRUE(driver.pressAlertButton("Cancel").ok);
   EXPECT_FALSE(record(6));
@@ -165,7 +165,7 @@ TEST_F(LoyaltyCard, ACountAboveAShortenedCardCountsAsFull) {
   auto card = openCard(reward(9, {"a", "b", "c"}));
   ASSERT_TRUE(card);
   EXPECT_EQ(stamped(*card), (std::vector<bool>{true, true, true, false}));
-  EXPECT_EQ(card->lblPercentComplete->text, "75");
+  EXPECT_EQ(card->lblPercentComplete->text, "75%");
   ASSERT_TRUE(driver.tap("Stamp Card").ok);
   ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
   EXPECT_EQ(platform::AlertView::visibleAlerts().back()->message, "Are you sure you want to redeem this coupon?");
@@ -271,8 +271,8 @@ TEST_F(LoyaltyCard, ProgressShowsTheStampedShareOfAllSquares) {
     const char* label;
     double boxX;
   };
-  const Case cases[] = {{9, 3, 60, "30", 65}, {4, 4, 160, "80", 165}, {99, 99, 198, "99", 203},
-                        {199, 199, 208, "99", 204}, {2, 1, 66, "33", 71}};
+  const Case cases[] = {{9, 3, 60, "30%", 65}, {4, 4, 160, "80%", 165}, {99, 99, 198, "99%", 203},
+                        {199, 199, 208, "99%", 204}, {2, 1, 66, "33%", 71}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.n) + "/" + std::to_string(c.s));
     ASSERT_TRUE(LoyaltyDataManager::sharedInstance().updateNotesData(

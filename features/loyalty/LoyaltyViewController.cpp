@@ -66,6 +66,8 @@ std::shared_ptr<platform::View> buildLoyaltyCard(platform::Responder& owner, boo
   card->precentCompleteView->addSubview(card->digitalBoxImageView);
   card->lblPercentComplete = std::make_shared<platform::Label>(Rect(10, 0, 24, 24));
   card->lblPercentComplete->font = platform::Font::boldSystemFont(12);
+  card->lblPercentComplete->adjustsFontSizeToFitWidth = true;
+  card->lblPercentComplete->minimumFontSize = 8;
   card->lblPercentComplete->textColor = platform::Color::whiteColor();
   card->lblPercentComplete->textAlignment = platform::TextAlignment::Center;
   card->lblPercentComplete->backgroundColor = platform::Color::clear();
@@ -195,17 +197,24 @@ void LoyaltyViewController::loadPictures() {
   picturesRequested_ = true;
   auto tint = ObjectStore::objectStore().get<platform::Color>("ButtonBgColor");
   std::weak_ptr<LoyaltyViewController> weak = sharedAs<LoyaltyViewController>();
-  auto into = [weak](std::shared_ptr<platform::Image> LoyaltyViewController::*slot, std::optional<platform::Color> tinted) {
-    return [weak, slot, tinted](std::shared_ptr<platform::Image> image) {
+  // capped: stretched between its rounded ends, as a bar of any length keeps them.
+  auto into = [weak](std::shared_ptr<platform::Image> LoyaltyViewController::*slot, std::optional<platform::Color> tinted,
+                     bool capped = false) {
+    return [weak, slot, tinted, capped](std::shared_ptr<platform::Image> image) {
       auto self = weak.lock();
       if (!self || !image) return;
-      (*self).*slot = tinted ? Commons::imageWithOverlayColor(*tinted, image) : image;
+      auto picture = tinted ? Commons::imageWithOverlayColor(*tinted, image) : image;
+      if (capped && picture) {
+        int cap = static_cast<int>(picture->size().width / 2);
+        picture = picture->stretchable(cap, 0);
+      }
+      (*self).*slot = picture;
       self->applyPictures();
     };
   };
   decodeBundleImage("loyaltyCouponBox.png", into(&LoyaltyViewController::squarePicture_, std::nullopt));
   decodeBundleImage("redeemedLoyaltyCouponBox.png", into(&LoyaltyViewController::stampedPicture_, tint));
-  decodeBundleImage("progress_blue.png", into(&LoyaltyViewController::barPicture_, tint));
+  decodeBundleImage("progress_blue.png", into(&LoyaltyViewController::barPicture_, tint, true));
   std::weak_ptr<platform::ImageView> titleBox = loyaltyTitleBoxImageView;
   decodeBundleImage("loyaltyTitleBox.png", [titleBox, tint](std::shared_ptr<platform::Image> image) {
     if (auto target = titleBox.lock(); target && image) target->image = Commons::imageWithOverlayColor(tint, image);
@@ -320,7 +329,8 @@ void LoyaltyViewController::updateProgressBar(const std::shared_ptr<platform::Ma
     Rect bar = self->progressBarImageView->frame();
     self->progressBarImageView->setFrame(Rect(bar.x(), bar.y(), p > 99 ? kFullBarWidth : twice, bar.height()));
     char percent[32];
-    std::snprintf(percent, sizeof percent, "%.f", std::floor(static_cast<double>(p)));
+    // The number alone reads as a count; the sign says it is how far the card has come.
+    std::snprintf(percent, sizeof percent, "%.f%%", std::floor(static_cast<double>(p)));
     self->lblPercentComplete->text = percent;
     Rect box = self->digitalBoxImageView->frame();
     self->digitalBoxImageView->setFrame(Rect(twice + 5, box.y(), box.width(), box.height()));
@@ -362,8 +372,6 @@ void LoyaltyViewController::getCouponAlert(LoyaltyCouponView& square) {
     secretCodeField->backgroundColor = platform::Color::whiteColor();
     secretCodeField->autocapitalizationType = platform::TextAutocapitalizationType::None;
     secretCodeField->autocorrection = false;
-    // Staff type the code with the customer beside them: it never shows.
-    secretCodeField->secureTextEntry = true;
   }
   secretCodeField->text.clear();
   alert->contentBox()->addSubview(secretCodeField);
