@@ -304,6 +304,16 @@ TEST_F(ContactTab, TheResultsMailHoldsAnEscapedTableOfTheCounts) {
       << body;
 }
 
+TEST_F(ContactTab, AScoreCardThatCannotLoadSaysSoAndStillOffersEmailResults) {
+  server->setFault("/iphone/stat_fields.php", zvserver::Fault::httpStatus(500));
+  auto card = openTab<StatRecorderViewController>("StatRecorderViewController", "stat_fields", 42,
+                                                  Value{{"fields", Value::array({"Goals"})}});
+  ASSERT_TRUE(card);
+  EXPECT_GOLDEN(driver.tree(), "score-card-failed");
+  ASSERT_TRUE(driver.tap("Email Results"));
+  EXPECT_FALSE(shell->presented.empty()) << "the mail opens, with an empty table";
+}
+
 TEST_F(ContactTab, InTheGridLayoutResetGoesOnTheContainersBar) {
   shell->grid = true;
   auto card = openTab<StatRecorderViewController>("StatRecorderViewController", "stat_fields", 42,

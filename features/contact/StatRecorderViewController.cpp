@@ -145,15 +145,35 @@ void StatRecorderViewController::buildRows(const std::shared_ptr<platform::Image
         contentView->addSubview(v);
     }
   }
-  auto results = button(pad ? Rect(110, 90.0 * n + 28, 400, 80) : Rect(55, 40.0 * n + 14, 200, 40),
+  double top = 0;
+  if (platform::find(detailData, "error") && n == 0 && !hasFinishedLoading) {
+    auto failure = std::make_shared<platform::Label>(pad ? Rect(8, 8, 592, 40) : Rect(4, 4, 302, 30));
+    failure->tag = kFailureTag;
+    failure->text = localizedString("Error: No data in feed");
+    failure->textAlignment = platform::TextAlignment::Center;
+    failure->backgroundColor = platform::Color::clear();
+    contentView->addSubview(failure);
+    top = pad ? 48 : 34;
+  }
+  auto results = button(pad ? Rect(110, 90.0 * n + 28 + top, 400, 80) : Rect(55, 40.0 * n + 14 + top, 200, 40),
                         localizedString("Email Results"), 0);
   results->addTarget(platform::ControlEvent::TouchUpInside, [weak] {
     if (auto self = weak.lock()) self->email();
   });
   contentView->addSubview(results);
-  Rect frame = pad ? Rect(80, 0, 608, 90.0 * n + 240) : Rect(5, 0, 310, 40.0 * n + 120);
+  Rect frame = pad ? Rect(80, 0, 608, 90.0 * n + 240 + top) : Rect(5, 0, 310, 40.0 * n + 120 + top);
   contentView->setFrame(frame);
   if (scrollView) scrollView->contentSize = frame.size;
+}
+
+void StatRecorderViewController::connectionDidFinishLoading() {
+  AMDetailViewController::connectionDidFinishLoading();
+  if (!hasFinishedLoading && isViewLoaded()) buildRows(nullptr);
+}
+
+void StatRecorderViewController::didFailWithError(const platform::Error& error) {
+  AMDetailViewController::didFailWithError(error);
+  if (isViewLoaded()) buildRows(nullptr);
 }
 
 // --- counting

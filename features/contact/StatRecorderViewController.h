@@ -60,6 +60,10 @@ class StatRecorderViewController : public AMDetailViewController,
  private:
   void step(int number, int by);
   void buildRows(const std::shared_ptr<platform::Image>& buttonImage);
+  // A failed load still offers Email Results, under a line that says the card could not load.
+  void connectionDidFinishLoading() override;
+  void didFailWithError(const platform::Error& error) override;
+  static constexpr int kFailureTag = 9001;
   std::size_t fieldCount() const;
   std::shared_ptr<AsyncImageView> backgroundLoader_;
   std::shared_ptr<platform::AlertView> resetAlert_;
