@@ -8,6 +8,7 @@
 #include "app/testing/LaunchedApp.h"
 #include "cmd/zembravaru/FeatureScreens.h"
 #include "framework/screens/TabScreenRegistry.h"
+#include "platform/ui/LayoutRegistry.h"
 #include "platform/ui/NavigationController.h"
 
 namespace {
@@ -36,6 +37,17 @@ TEST(ScreenClasses, TheFactoryBuildsEveryRegisteredClassFromItsTab) {
     EXPECT_EQ(screen->className(), name);
     EXPECT_EQ(screen->title(), "Tab") << name;
   }
+}
+
+// The factory asks for "<class>-iPad" on a tablet: a screen with a phone
+// interface file and no tablet one would show an empty view there.
+TEST(ScreenClasses, EveryTabScreenWithAnInterfaceFileHasOneForTablets) {
+  registerFeatureScreens();
+  zvtest::LaunchedApp launched;
+  launched.launch();
+  auto& layouts = platform::LayoutRegistry::shared();
+  for (const auto& name : TabScreenRegistry::names())
+    if (layouts.contains(name)) EXPECT_TRUE(layouts.contains(name + "-iPad")) << name;
 }
 
 }  // namespace

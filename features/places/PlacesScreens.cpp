@@ -1,5 +1,7 @@
 #include "features/places/PlacesScreens.h"
 
+#include <string>
+
 #include "features/places/AroundUsDetailView.h"
 #include "features/places/AroundUsListViewController.h"
 #include "features/places/AroundUsViewController.h"
@@ -51,12 +53,15 @@ void PlacesScreens::registerScreens() {
       [](AroundUsViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
 
   auto& layouts = platform::LayoutRegistry::shared();
+  // The builders size themselves by the device; the factory asks for the tablet's by its own name.
   layouts.add(AroundUsViewController::kInterfaceFile, AroundUsViewController::loadInterfaceFile);
+  layouts.add(std::string(AroundUsViewController::kInterfaceFile) + "-iPad", AroundUsViewController::loadInterfaceFile);
   layouts.add(AroundUsListViewController::kInterfaceFile, AroundUsListViewController::loadInterfaceFile);
   layouts.add(AroundUsCellView::kInterfaceFile, AroundUsCellView::loadInterfaceFile);
   layouts.add(AroundUsDetailView::kInterfaceFile, AroundUsDetailView::loadInterfaceFile);
   layouts.add(LocationTableCell::kInterfaceFile, LocationTableCell::loadInterfaceFile);
   layouts.add(InfoDetailViewController::kInterfaceFile, InfoDetailViewController::loadInterfaceFile);
+  layouts.add(std::string(InfoDetailViewController::kInterfaceFile) + "-iPad", InfoDetailViewController::loadInterfaceFile);
   layouts.add(MapViewController::kInterfaceFile, MapViewController::loadInterfaceFile);
   LocationViewController::registerInterfaceFiles();
   StandardTableCell::registerInterfaceFile();
