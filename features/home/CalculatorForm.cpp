@@ -44,7 +44,7 @@ std::optional<double> CalculatorForm::leadingNumber(const std::string& text) {
   return negative ? -value : value;
 }
 
-void CalculatorForm::addOverlay(platform::View& view, std::function<void()> onTap) {
+void CalculatorForm::addOverlay(platform::View& view, std::function<void()> onTap, const platform::View* above) {
   removeOverlay(view);
   double height = platform::Device::isPad() ? 832 : 155;
   auto overlay = std::make_shared<platform::View>(platform::Rect(0, 0, view.bounds().width(), height));
@@ -52,7 +52,10 @@ void CalculatorForm::addOverlay(platform::View& view, std::function<void()> onTa
   overlay->backgroundColor = platform::Color::clear();
   overlay->addGestureRecognizer(std::make_shared<platform::TapGestureRecognizer>(
       [onTap = std::move(onTap)](platform::GestureRecognizer&) { onTap(); }));
-  view.addSubview(overlay);
+  if (above && above->superviewPointer() == &view)
+    view.insertSubviewAbove(overlay, above);
+  else
+    view.addSubview(overlay);
 }
 
 bool CalculatorForm::removeOverlay(platform::View& view) {

@@ -30,7 +30,9 @@ class CalculatorForm {
   static std::optional<double> leadingNumber(const std::string& text);
 
   // The tap strip over the top of view (155 points high, 832 on tablets).
-  static void addOverlay(platform::View& view, std::function<void()> onTap);
+  // above: laid just over that view (a background) rather than over
+  // everything, so the form's controls still take their own taps.
+  static void addOverlay(platform::View& view, std::function<void()> onTap, const platform::View* above = nullptr);
   // true when there was one.
   static bool removeOverlay(platform::View& view);
 

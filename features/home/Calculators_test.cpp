@@ -5,6 +5,7 @@
 #include "features/home/RepaymentViewController.h"
 #include "features/home/TipCalculatorViewController.h"
 #include "features/home/testing/HomeTabs.h"
+#include "platform/services/system/Device.h"
 #include "testing/Golden.h"
 
 namespace zv {
@@ -194,6 +195,23 @@ TEST_F(Calculators, TipKeepsTheUsersDigitsAndAsksAgainForATotalItCannotRead) {
   EXPECT_EQ(tip->totalCheckTextField->text, "");
   EXPECT_EQ(tip->totalCheckTextField->placeholder, "Enter the bill's total");
   EXPECT_EQ(tip->totalAmountLabel->text, "$0.00");
+}
+
+TEST_F(Calculators, OnATabletThePeopleSelectorFitsThePanelAndTheFirstTapAfterTypingCounts) {
+  platform::Device::setProfile(platform::DeviceProfile::tablet());
+  auto tip = openTip();
+  ASSERT_TRUE(tip);
+  platform::Rect selector = tip->segmentedControl->frame();
+  EXPECT_GE(selector.x(), TipCalculatorViewController::kPadPanelLeft);
+  EXPECT_LE(selector.maxX(), TipCalculatorViewController::kPadPanelLeft + 300);
+  typeInto(tip->totalCheckTextField, "50");
+  ASSERT_TRUE(driver.tap("2"));
+  EXPECT_EQ(tip->tipEachLabel->text, "$ 3.75") << "the tap chose two people and counted the typed total";
+  EXPECT_FALSE(tip->totalCheckTextField->isFirstResponder());
+  typeInto(tip->totalCheckTextField, "100");
+  ASSERT_TRUE(driver.tap("Calculate"));
+  EXPECT_EQ(tip->totalTipLabel->text, "$ 15.00");
+  EXPECT_GOLDEN(driver.tree(), "tip-tablet");
 }
 
 TEST_F(Calculators, TheCheckFieldTakesTwelveCharactersAndTheKeyboardBarsKeysTheirOwnRules) {

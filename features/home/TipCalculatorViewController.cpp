@@ -148,7 +148,7 @@ void TipCalculatorViewController::registerInterfaceFiles() {
   auto& registry = platform::LayoutRegistry::shared();
   registry.add(kPhoneInterfaceFile, [](platform::Responder& o) { return buildTipForm(o, Rect(0, 0, 320, 367), 0, 0); });
   registry.add(kPadInterfaceFile,
-               [](platform::Responder& o) { return buildTipForm(o, Rect(0, 0, 768, 911), 224, 150); });
+               [](platform::Responder& o) { return buildTipForm(o, Rect(0, 0, 768, 911), kPadPanelLeft, kPadPanelTop); });
 }
 
 TipCalculatorViewController::~TipCalculatorViewController() {
@@ -266,7 +266,10 @@ void TipCalculatorViewController::initControls() {
     });
   if (segmentedControl) segmentedControl->removeFromSuperview();
   segmentedControl = std::make_shared<platform::SegmentedControl>(std::vector<std::string>{"1", "2", "3", "4", "5", "6"});
-  segmentedControl->setFrame(platform::Device::isPad() ? Rect(139, 290, 491, 44) : Rect(20, 170, 280, 36));
+  // On a tablet the selector lies in the form's panel as on a phone; the
+  // phone-era frame overflowed the panel over its caption.
+  segmentedControl->setFrame(platform::Device::isPad() ? Rect(kPadPanelLeft + 20, kPadPanelTop + 170, 280, 36)
+                                                       : Rect(20, 170, 280, 36));
   segmentedControl->setSelectedSegmentIndex(0);
   segmentedControl->tintColor = ObjectStore::objectStore().get<platform::Color>("ButtonBgColor");
   segmentedControl->addTarget(platform::ControlEvent::ValueChanged, [weak] {
@@ -385,7 +388,14 @@ void TipCalculatorViewController::percentSliderChanged() {
   doCalculate();
 }
 
-void TipCalculatorViewController::segmentedControlDidChange() { doCalculate(); }
+void TipCalculatorViewController::segmentedControlDidChange() {
+  // A total still being typed counts: leaving the field reads it and computes.
+  if (totalCheckTextField && totalCheckTextField->isFirstResponder()) {
+    hideTextField();
+    return;
+  }
+  doCalculate();
+}
 
 void TipCalculatorViewController::doubleZero() {
   if (totalCheckTextField && totalCheckTextField->text.size() <= kMaxTyped) totalCheckTextField->text += "00";
@@ -417,9 +427,13 @@ void TipCalculatorViewController::hideTextField() {
 
 bool TipCalculatorViewController::textFieldShouldBeginEditing(platform::TextField&) {
   std::weak_ptr<TipCalculatorViewController> weak = sharedAs<TipCalculatorViewController>();
-  CalculatorForm::addOverlay(*view(), [weak] {
-    if (auto self = weak.lock()) self->hideTextField();
-  });
+  // Over the background only: a first tap on Calculate or a segment does its own work.
+  CalculatorForm::addOverlay(
+      *view(),
+      [weak] {
+        if (auto self = weak.lock()) self->hideTextField();
+      },
+      imgBackground.get());
   if (keyboardExtensionView) {
     keyboardExtensionView->hidden = false;
     view()->bringSubviewToFront(keyboardExtensionView.get());

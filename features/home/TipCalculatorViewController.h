@@ -25,6 +25,8 @@ class TipCalculatorViewController : public AMDetailViewController,
   ZV_CLASS_NAME(TipCalculatorViewController, AMDetailViewController)
   static constexpr const char* kPhoneInterfaceFile = "TipCalculatorViewController";
   static constexpr const char* kPadInterfaceFile = "TipCalculatorViewController-iPad";
+  // Where the form's 300-point panel lies on a tablet.
+  static constexpr double kPadPanelLeft = 224, kPadPanelTop = 150;
   static constexpr std::size_t kMaxTyped = 12;
   // The field's prompt after a total that could not be read.
   static constexpr const char* kUnreadableTotalHint = "Enter the bill's total";
