@@ -213,9 +213,14 @@ void RepaymentViewController::calculate() {
 
 bool RepaymentViewController::textFieldShouldBeginEditing(platform::TextField& field) {
   std::weak_ptr<RepaymentViewController> weak = sharedAs<RepaymentViewController>();
-  CalculatorForm::addOverlay(*view(), [weak] {
-    if (auto self = weak.lock()) self->hideTextField();
-  });
+  // A tablet's strip covers the whole form: there it lies over the background
+  // only, so a first tap on Calculate or another field does its own work.
+  CalculatorForm::addOverlay(
+      *view(),
+      [weak] {
+        if (auto self = weak.lock()) self->hideTextField();
+      },
+      platform::Device::isPad() ? imgBackground.get() : nullptr);
   selectedTextField_ = &field;
   if (keyboardExtensionView) {
     keyboardExtensionView->hidden = false;
