@@ -7,6 +7,7 @@
 #include "features/listings/ListingsScreens.h"
 #include "features/loyalty/LoyaltyScreens.h"
 #include "features/places/PlacesScreens.h"
+#include "features/shop/ShopScreens.h"
 #include "features/tools/ToolsScreens.h"
 
 void registerFeatureScreens() {
@@ -18,4 +19,5 @@ void registerFeatureScreens() {
   zv::CouponScreens::registerScreens();
   zv::LoyaltyScreens::registerScreens();
   zv::PlacesScreens::registerScreens();
+  zv::ShopScreens::registerScreens();
 }
