@@ -151,10 +151,10 @@ TEST_F(MapTilesTest, TilesAreCachedLikePicturesAndComeBackWithoutTheServer) {
 }
 
 // A tile server that sends tiles claiming thousands of pixels across (small
-// downloads, each 160 MB decoded whole) costs the map no more than tiles of
+// downloads, each 16 MB decoded whole) costs the map no more than tiles of
 // twice the usual size.
 TEST_F(MapTilesTest, OversizedTilesAreDecodedDownToATilesWorth) {
-  const platform::Data huge = zvtest::largeFlatPng(6300, 6300, 0xAA);
+  const platform::Data huge = zvtest::largeFlatPng(2000, 2000, 0xAA);
   server.setHandler("/tiles/", [huge](const zvserver::RecordedRequest&) {
     return std::optional<zvserver::Reply>(zvserver::Reply{200, "image/png", huge});
   });

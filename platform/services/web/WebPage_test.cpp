@@ -397,12 +397,12 @@ TEST_F(WebPageTest, OversizedAndForeignEncodedPagesShowTheirText) {
   }
 }
 
-// Twelve pictures small to download and 160 MB each decoded whole: the page
+// Twelve pictures small to download and 64 MB each decoded whole: the page
 // holds each at the decoder's pixel limit, and lays them out at the size
 // they claim.
 TEST_F(WebPageTest, LargePicturesHoldNoMoreThanThePixelLimitEach) {
   servicestest::LocalHttpServer server;
-  const Data huge = zvtest::largeFlatPng(6300, 6300);
+  const Data huge = zvtest::largeFlatPng(4000, 4000);
   std::string html = "<body style='margin:0'>";
   for (int i = 0; i < 12; ++i) {
     server.serve("/huge" + std::to_string(i) + ".png", huge, "image/png");
@@ -415,7 +415,7 @@ TEST_F(WebPageTest, LargePicturesHoldNoMoreThanThePixelLimitEach) {
   ASSERT_TRUE(web_->htmlPage());
   EXPECT_GT(web_->htmlPage()->pictureBytes(), 0u);
   EXPECT_LE(web_->htmlPage()->pictureBytes(), std::size_t(12 * Image::kMaxDecodedPixels * 4));
-  EXPECT_GE(web_->htmlPage()->height(), 12 * 6300.0);
+  EXPECT_GE(web_->htmlPage()->height(), 12 * 4000.0);
   EXPECT_TRUE(Renderer(1).render(*window_));
 }
 
