@@ -160,6 +160,39 @@ TEST_F(StartupFaults, StringsBundleFailureKeepsTheAppsOwnTexts) {
   }
 }
 
+// A first start that cannot reach the server has no stored configuration to
+// fall back on, and says so rather than claiming to use one.
+TEST_F(StartupFaults, FirstStartOfflineSaysNothingIsStored) {
+  AppTestServer fixture;
+  fixture.server().setFault("/iphone/settings.php", Fault::droppedConnection());
+  LaunchedApp shell;
+  shell.launch();
+  ASSERT_TRUE(shell.loadConfiguration());
+  const std::string& problem = shell.root()->configurationProblem;
+  EXPECT_NE(problem.find("no configuration is stored yet"), std::string::npos) << problem;
+  EXPECT_EQ(problem.find("using the stored configuration"), std::string::npos) << problem;
+}
+
+// A bundle holding a folder where its strings table belongs (what a broken
+// server zips from a misplaced folder) is refused: the app starts, shows its
+// own texts and goes on looking them up, at launch and after.
+TEST_F(StartupFaults, BundleWithAFolderForItsTableKeepsTheAppsOwnTexts) {
+  AppTestServer fixture;
+  const auto table = fixture.fixtures() / "strings" / "fr" / "Localizable.strings";
+  std::filesystem::remove(table);
+  std::filesystem::create_directories(table / "inner");
+  zvtest::writeFile(table / "inner" / "x.strings", "\"Offers\" = \"Offres\";\n");
+  LaunchedApp shell;
+  storeGoodConfiguration();
+  shell.launch();
+  ASSERT_TRUE(shell.loadConfiguration());
+  platform::RunLoop::main().advance(platform::Duration(3.0));
+
+  expectInterfaceShown(shell);
+  EXPECT_EQ(fixture.count("/iphone/strings/fr.bundle.zip"), 1u);
+  EXPECT_TRUE(showsTheAppsOwnTexts());
+}
+
 // A byte every half second never trips the idle time-out: only the
 // configuration deadline, on the run loop's clock, takes the app off its
 // splash, to the stored configuration.

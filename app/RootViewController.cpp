@@ -177,11 +177,23 @@ void RootViewController::startRequest(const std::string& url) {
   configurationLoad.fromNetwork(std::move(request), [this](const FeedResult& result) { configurationArrived(result); });
 }
 
+namespace {
+
+// What the app falls back on when no configuration arrives: the one an
+// earlier start stored, or, on a first start, none at all.
+std::string fallbackNote() {
+  Value tabs = UserDefaults::standard().objectForKey("tabs");
+  return tabs.is_array() && !tabs.empty() ? "; using the stored configuration"
+                                          : "; no configuration is stored yet, so there are no tabs to show";
+}
+
+}  // namespace
+
 void RootViewController::configurationArrived(const FeedResult& result) {
   const char* name = m_loadingSettings ? "settings.php" : "tabs.php";
   if (result.failure == FeedResult::Failure::Transport) {
     configurationProblem = std::string("cannot reach the content server (") + name + "): " + result.error->message +
-                           "; using the stored configuration";
+                           fallbackNote();
     platform::logWarning(configurationProblem);
     if (m_loadingSettings) keepStoredAppCode();
     displayTabBar();
@@ -190,11 +202,11 @@ void RootViewController::configurationArrived(const FeedResult& result) {
   if (result.failure == FeedResult::Failure::Status) {
     // An error page is no configuration: keep the last good one, as on a failed request.
     configurationProblem = std::string(name) + " answered with status " + std::to_string(result.status) +
-                           "; using the stored configuration";
+                           fallbackNote();
     if (m_loadingSettings && result.status == 404)
       configurationProblem = "the content server knows no app code \"" +
                              (askedAppCode_.empty() ? std::string("(null)") : askedAppCode_) +
-                             "\" (settings.php answered with status 404); using the stored configuration";
+                             "\" (settings.php answered with status 404)" + fallbackNote();
     platform::logWarning(configurationProblem);
     if (m_loadingSettings) keepStoredAppCode();
     displayTabBar();

@@ -30,6 +30,22 @@ std::string StringsBundleDownload::bundleFolderName(const std::string& language)
   return formatter.stringFromDate(platform::Date::now()) + "-" + language + ".bundle";
 }
 
+namespace {
+
+// Every "*.strings" in the unpacked bundle, at any depth, is a plain file: a
+// folder or link of that name is what a broken or hostile server sends.
+bool tablesAreFiles(const fs::path& folder) {
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().extension() != ".strings") continue;
+    std::error_code sec;
+    if (!fs::is_regular_file(it->symlink_status(sec)) || sec) return false;
+  }
+  return !ec;
+}
+
+}  // namespace
+
 void StringsBundleDownload::removeAbandonedUnpacks() { platform::removeUnzipLeftovers(platform::AppFolders::tmp()); }
 
 StringsBundleDownload::Outcome StringsBundleDownload::run(platform::Duration timeout) {
@@ -64,7 +80,12 @@ StringsBundleDownload::Outcome StringsBundleDownload::run(platform::Duration tim
   }
   const fs::path folder = tmp / (language + ".bundle");
   const fs::path target = tmp / bundleFolderName(language);
-  if (!platform::files::isDirectory(folder) || !platform::files::move(folder, target)) return Outcome::Unusable;
+  if (!platform::files::isDirectory(folder)) return Outcome::Unusable;
+  if (!tablesAreFiles(folder)) {
+    platform::logWarning("strings bundle holds a strings table that is not a file; keeping the app's texts");
+    return Outcome::Unusable;
+  }
+  if (!platform::files::move(folder, target)) return Outcome::Unusable;
   ObjectStore::objectStore().setObject(target.string(), kMyBundlePath);
   return Outcome::Installed;
 }

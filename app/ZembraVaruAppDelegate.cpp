@@ -138,6 +138,10 @@ void ZembraVaruAppDelegate::applicationWillEnterForeground() {
 }
 
 void ZembraVaruAppDelegate::applicationWillTerminate() {
+  // Pictures still on their way are of no use now; a stalled one must not
+  // hold the quit up.
+  for (const auto& queue : {ImageQueues::lowPriorityQueue(), ImageQueues::highPriorityQueue()})
+    if (queue) queue->cancelAllOperations();
   if (database_) database_->saveContext();
   AMCache::waitForWrites();
 }

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+
 #include "app/MotionWindow.h"
 #include "app/RootViewController.h"
 #include "app/testing/AppTestServer.h"
 #include "app/testing/LaunchedApp.h"
 #include "framework/content/AMCache.h"
+#include "framework/images/AMRemoteImageOperation.h"
 #include "framework/images/ImageQueues.h"
 #include "framework/location/LocationManagerController.h"
 #include "framework/store/ObjectStore.h"
@@ -253,6 +257,59 @@ TEST(ZembraVaruAppDelegate, LifecycleEvents) {
   auto history = reopened.getQRCodeHistoryList();
   ASSERT_TRUE(history.has_value());
   EXPECT_EQ(history->size(), 1u);
+}
+
+// A picture the server stalls on (as a list row or a tile asks for it) does
+// not hold up the quit: the runner's termination ends every download on the
+// app's picture queues, and the queues go without waiting for the server.
+TEST(ZembraVaruAppDelegate, QuitEndsStalledPictureDownloadsAtOnce) {
+  struct Stall {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool arrived = false, released = false, answered = false;
+  };
+  auto stall = std::make_shared<Stall>();
+  AppTestServer fixture;
+  fixture.server().setHandler("/stalled/", [stall](const zvserver::RecordedRequest&) {
+    std::unique_lock lock(stall->mutex);
+    stall->arrived = true;
+    stall->changed.notify_all();
+    // Shorter than a download's own idle time-out, so a quit that waited would see this answer.
+    stall->changed.wait_for(lock, std::chrono::seconds(30), [&] { return stall->released; });
+    stall->answered = !stall->released;
+    return std::optional<zvserver::Reply>(zvserver::Reply{404, "text/plain", "gone"});
+  });
+  auto delegate = ZembraVaruAppDelegate::create();
+  delegate->didFinishLaunchingWithOptions();
+  struct RowOwner {
+    void pictureArrived(const AMRemoteImageResult&) { ++arrived; }
+    int arrived = 0;
+  };
+  auto owner = std::make_shared<RowOwner>();
+  auto queue = ImageQueues::lowPriorityQueue();
+  ASSERT_TRUE(queue);
+  for (const char* name : {"a.png", "b.png"})
+    queue->addOperation(std::make_shared<AMRemoteImageOperation>(fixture.server().baseUrl() + "/stalled/" + name,
+                                                                 nullptr, std::nullopt, owner,
+                                                                 &RowOwner::pictureArrived));
+  {
+    std::unique_lock lock(stall->mutex);
+    ASSERT_TRUE(stall->changed.wait_for(lock, std::chrono::seconds(20), [&] { return stall->arrived; }));
+  }
+
+  platform::Application::shared().sendWillTerminate();
+  queue->waitUntilAllOperationsAreFinished();
+  queue.reset();
+  delegate.reset();
+  ObjectStore::objectStore().reset();
+  RunLoop::main().runUntilIdle();
+  {
+    std::lock_guard lock(stall->mutex);
+    EXPECT_FALSE(stall->answered) << "the quit waited for the server to give up";
+    stall->released = true;
+  }
+  stall->changed.notify_all();
+  EXPECT_EQ(owner->arrived, 0);
 }
 
 TEST(MotionWindow, OnlyAShakePostsDeviceShaken) {

@@ -1,21 +1,28 @@
 // A 100 KB page shown as a phone shows it against parsing the same page
 // alone with the HTML parser the layout engine uses, and the memory the
-// laid-out page holds against the bytes of the page. Showing it is
+// laid-out page holds against the bytes of the page. Hostile pages: two tiny
+// pages whose layout or styling work grows faster than they do, shown within
+// the time of the ordinary page, and the memory twelve pictures that are
+// small to download and huge when decoded hold once decoded. Showing it is
 // everything from the HTML to pixels and back: the page built (bounded,
 // parsed, styled), laid out 320 points wide, its first screenful (320x480
 // points at 2x) painted, and freed; the whole page is laid out, only what
 // the screen shows is painted. The baseline parses and frees.
 #include <gumbo.h>
 #include <malloc.h>
+#include <zlib.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "bench/RatioReporter.h"
 #include "platform/services/web/HtmlPage.h"
 #include "platform/ui/BitmapContext.h"
+#include "platform/ui/Image.h"
 
 namespace {
 
@@ -81,6 +88,73 @@ void MemoryHeld(benchmark::State& state) {
   state.counters["pageKiB"] = static_cast<double>(page().size()) / 1024;
 }
 
+std::string repeated(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// Twenty nested tables (221 bytes), and a thirty-part descendant selector
+// over sixty nested divs: minutes of work each before they were bounded.
+const std::vector<std::string>& hostilePages() {
+  static const std::vector<std::string> pages = {
+      repeated("<table><td>", 20) + "x",
+      "<style>p" + repeated(" div", 29) + " { color: red }</style>" + repeated("<div>", 60) + "x" +
+          repeated("</div>", 60),
+  };
+  return pages;
+}
+
+void HostilePages(benchmark::State& state) {
+  platform::BitmapContext context(platform::Size{320, 480}, 2);
+  for (auto _ : state) {
+    for (const auto& html : hostilePages()) {
+      platform::HtmlPage laidOut(html, "http://example.com/hostile.html");
+      laidOut.layout(320, 480);
+      laidOut.paint(context.cairo(), platform::Rect(0, 0, 320, 480));
+      if (!laidOut.wasCut()) {
+        state.SkipWithError("the page was not bounded");
+        return;
+      }
+    }
+  }
+}
+
+// A flat grey PNG of width x height: a few kilobytes, 4 bytes a pixel decoded whole.
+std::string flatPng(std::uint32_t width, std::uint32_t height) {
+  auto be32 = [](std::uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+  auto chunk = [&](const std::string& type, const std::string& body) {
+    std::string typed = type + body;
+    return be32(std::uint32_t(body.size())) + typed +
+           be32(std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()))));
+  };
+  std::string raw;
+  for (std::uint32_t y = 0; y < height; ++y) raw += '\0' + std::string(width, '\x80');
+  std::string packed(compressBound(uLong(raw.size())), '\0');
+  uLongf packedSize = uLongf(packed.size());
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
+            uLong(raw.size()), Z_BEST_COMPRESSION);
+  packed.resize(packedSize);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", be32(width) + be32(height) + std::string{8, 0, 0, 0, 0}) +
+         chunk("IDAT", packed) + chunk("IEND", "");
+}
+
+// Twelve pictures of 6300 x 6300 (160 MB each decoded whole) held decoded,
+// as a page of them holds them.
+void LargePicturesHeld(benchmark::State& state) {
+  const std::string png = flatPng(6300, 6300);
+  double heldMiB = 0;
+  for (auto _ : state) {
+    std::size_t before = mallinfo2().uordblks;
+    std::vector<std::shared_ptr<platform::Image>> held;
+    for (int i = 0; i < 12; ++i) held.push_back(platform::Image::fromData(png));
+    heldMiB = static_cast<double>(mallinfo2().uordblks - before) / (1024 * 1024);
+    if (held.back() == nullptr) state.SkipWithError("a picture did not decode");
+  }
+  state.counters["heldMiB"] = heldMiB;
+  state.counters["downloadKiB"] = 12.0 * static_cast<double>(png.size()) / 1024;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,8 +166,12 @@ int main(int argc, char** argv) {
   configure(benchmark::RegisterBenchmark("WebPage100KB/scenario", LayoutAndPaint));
   configure(benchmark::RegisterBenchmark("WebPage100KB/baseline", ParseOnly));
   benchmark::RegisterBenchmark("WebPageMemory", MemoryHeld)->Unit(benchmark::kMillisecond)->Iterations(1);
+  configure(benchmark::RegisterBenchmark("HostilePages/scenario", HostilePages));
+  configure(benchmark::RegisterBenchmark("HostilePages/baseline", LayoutAndPaint));
+  benchmark::RegisterBenchmark("LargePicturesMemory", LargePicturesHeld)->Unit(benchmark::kMillisecond)->Iterations(1);
   zvbench::RatioReporter reporter;
   reporter.aim("WebPage100KB", "a 100 KB web page laid out and painted within 5x of parsing it alone", 5);
+  reporter.aim("HostilePages", "the two hostile tiny pages shown within the time of an ordinary 100 KB page", 1);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

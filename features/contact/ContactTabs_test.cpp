@@ -208,6 +208,34 @@ TEST_F(ContactTab, APhotoPickedFromAFileGoesOutAsAnUprightAttachment) {
   EXPECT_EQ(attached->pixelHeight(), 480);
 }
 
+// The server gives an address the composer can't use: the send fails, the
+// person is told so, and the draft stays open rather than vanishing.
+TEST_F(ContactTab, PhotoMailToAnUnusableAddressSaysSoAndKeepsTheDraft) {
+  zvtest::TempDir fixtures;
+  std::filesystem::path photo = fixtures.path() / "pier.png";
+  zvtest::writeFile(photo, zvtest::solidPng(40, 30, {20, 140, 220, 255}));
+  platform::ImagePickerController::setPhotoLibrary({photo});
+  auto device = platform::DeviceProfile::phone();
+  device.hasCamera = false;
+  platform::Device::setProfile(device);
+  auto screen = openTab<EmailPhotoViewController>("EmailPhotoViewController", "email_photo", 30,
+                                                  Value{{"email", "photos at the harbour"}});
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(driver.tap("Choose Photo"));
+  ASSERT_FALSE(PhotoSourceSheet::imagePicker()->pickImageAtPath(photo));
+  platform::RunLoop::main().advance(platform::Duration(0.5));
+  ASSERT_FALSE(shell->presented.empty());
+  auto composer = std::dynamic_pointer_cast<platform::MailComposeViewController>(shell->presented.back());
+  ASSERT_TRUE(composer);
+  int dismissals = shell->dismissals;
+  ASSERT_TRUE(composer->send());
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(shell->dismissals, dismissals) << "the draft stays open";
+  EXPECT_NE(alertText().find("Sending failed: \"photos at the harbour\" is not a mail address"), std::string::npos)
+      << alertText();
+  EXPECT_TRUE(outbox().empty());
+}
+
 TEST_F(ContactTab, PhotosAreScaledToSixHundredAndFortyAndTurnedUpright) {
   struct Case {
     int w, h;

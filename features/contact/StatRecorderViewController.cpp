@@ -239,8 +239,16 @@ void StatRecorderViewController::email() {
 }
 
 void StatRecorderViewController::mailComposeController(platform::MailComposeViewController& composer,
-                                                       platform::MailComposeResult,
-                                                       const std::optional<platform::Error>&) {
+                                                       platform::MailComposeResult result,
+                                                       const std::optional<platform::Error>& error) {
+  // The draft stays open (an address it can't use, say) and the person is told why.
+  if (result == platform::MailComposeResult::Failed) {
+    std::make_shared<platform::AlertView>(localizedString("Email"),
+                                          localizedString("Sending failed") + (error ? ": " + error->message : ""),
+                                          nullptr, localizedString("Dismiss"))
+        ->show();
+    return;
+  }
   ContactForm::dismissModal(composer, true);
 }
 

@@ -379,8 +379,14 @@ void CarFinderViewController::clickEmailButton() {
   ContainerModalRouting::present(*this, mailViewController);
 }
 
-void CarFinderViewController::mailComposeController(platform::MailComposeViewController&, platform::MailComposeResult,
-                                                    const std::optional<platform::Error>&) {
+void CarFinderViewController::mailComposeController(platform::MailComposeViewController&,
+                                                    platform::MailComposeResult result,
+                                                    const std::optional<platform::Error>& error) {
+  // The draft stays open and the person is told why.
+  if (result == platform::MailComposeResult::Failed) {
+    alert(localizedString("Email"), localizedString("Sending failed") + (error ? ": " + error->message : ""));
+    return;
+  }
   ContainerModalRouting::dismiss(*this, true);
   mailViewController.reset();
 }

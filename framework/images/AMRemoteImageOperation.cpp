@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UrlConnection.h"
@@ -35,6 +36,9 @@ std::optional<platform::Data> read(const std::string& url) {
 struct Fetched {
   std::optional<platform::Data> data;
   std::shared_ptr<platform::Image> image;
+  // The read ended because its operation was cancelled, not for want of a
+  // picture: whoever shared it reads again.
+  bool cancelled = false;
 };
 
 std::atomic<unsigned long long> readCount{0};
@@ -64,22 +68,35 @@ struct SharedReads {
     if (it != byUrl.end() && --it->second.interested <= 0) byUrl.erase(it);
   }
   Fetched fetch(const std::string& url) {
-    std::promise<Fetched> promise;
-    std::shared_future<Fetched> other;
-    {
-      std::lock_guard lock(mutex);
-      auto& slot = byUrl[url];
-      if (slot.interested <= 0) slot.interested = 1;  // not announced: counts from here
-      if (slot.result.valid()) other = slot.result;
-      else slot.result = promise.get_future().share();
+    for (;;) {
+      std::promise<Fetched> promise;
+      std::shared_future<Fetched> other;
+      {
+        std::lock_guard lock(mutex);
+        auto& slot = byUrl[url];
+        if (slot.interested <= 0) slot.interested = 1;  // not announced: counts from here
+        if (slot.result.valid()) other = slot.result;
+        else slot.result = promise.get_future().share();
+      }
+      if (other.valid()) {
+        Fetched shared = other.get();
+        const platform::Operation* self = platform::Operation::current();
+        if (!shared.cancelled || (self && self->isCancelled())) return shared;
+        continue;  // the reader was cancelled; this one still wants the picture
+      }
+      ++readCount;
+      Fetched fetched;
+      fetched.data = read(url);
+      const platform::Operation* self = platform::Operation::current();
+      fetched.cancelled = !fetched.data && self && self->isCancelled();
+      if (fetched.data) fetched.image = platform::Image::fromData(*fetched.data);
+      if (fetched.cancelled) {
+        std::lock_guard lock(mutex);
+        if (auto it = byUrl.find(url); it != byUrl.end()) it->second.result = {};
+      }
+      promise.set_value(fetched);
+      return fetched;
     }
-    if (other.valid()) return other.get();
-    ++readCount;
-    Fetched fetched;
-    fetched.data = read(url);
-    if (fetched.data) fetched.image = platform::Image::fromData(*fetched.data);
-    promise.set_value(fetched);
-    return fetched;
   }
 };
 

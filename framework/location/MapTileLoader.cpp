@@ -11,6 +11,10 @@ namespace {
 
 constexpr const char* kPlaceholders[] = {"{z}", "{x}", "{y}"};
 
+// A tile shows 256 points square; twice that across covers a sharp screen.
+// A server's tile claiming more is decoded down to this.
+constexpr long long kMaxTilePixels = 512 * 512;
+
 std::string withTile(std::string address, const platform::TileKey& tile) {
   const int values[] = {tile.z, tile.x, tile.y};
   for (int i = 0; i < 3; ++i) {
@@ -29,7 +33,7 @@ std::shared_ptr<platform::Image> downloadTile(const std::string& url) {
   request.timeout = platform::Duration(30.0);
   auto reply = platform::UrlConnection::sendSynchronousRequest(request, request.timeout);
   if (reply.error || !reply.response || !platform::isSuccessStatus(reply.response->statusCode)) return nullptr;
-  auto image = platform::Image::fromData(reply.data);
+  auto image = platform::Image::fromData(reply.data, 1, kMaxTilePixels);
   // Only pictures are kept: bytes that are none would be read back in vain.
   if (image) AMCache::writeDataToCache(url, reply.data);
   return image;
@@ -61,8 +65,10 @@ std::string MapTileLoader::tileURL(const platform::TileKey& tile) const { return
 void MapTileLoader::loadTile(const platform::TileKey& tile, TileDone done) {
   queue_.addOperationWithBlock([url = tileURL(tile), done = std::move(done)] {
     std::shared_ptr<platform::Image> image;
-    if (auto stored = AMCache::loadDataFromCache(url)) image = platform::Image::fromData(*stored);
+    if (auto stored = AMCache::loadDataFromCache(url)) image = platform::Image::fromData(*stored, 1, kMaxTilePixels);
     if (!image) image = downloadTile(url);
+    // A cancelled download is no answer about the tile: nothing is reported.
+    if (const auto* self = platform::Operation::current(); !image && self && self->isCancelled()) return;
     platform::RunLoop::main().post([done, image] { done(image); });
   });
 }

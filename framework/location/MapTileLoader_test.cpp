@@ -11,6 +11,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/services/location/MapView.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/testing/LargePicture.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "server/ContentServer.h"
@@ -147,6 +148,25 @@ TEST_F(MapTilesTest, TilesAreCachedLikePicturesAndComeBackWithoutTheServer) {
   again->setRegion(map->region());
   again->setTileSource(MapTileLoader::create(address));
   EXPECT_TRUE(waitForTiles(*again)) << "every tile from the cache";
+}
+
+// A tile server that sends tiles claiming thousands of pixels across (small
+// downloads, each 16 MB decoded whole) costs the map no more than tiles of
+// twice the usual size.
+TEST_F(MapTilesTest, OversizedTilesAreDecodedDownToATilesWorth) {
+  const platform::Data huge = zvtest::largeFlatPng(2000, 2000, 0xAA);
+  server.setHandler("/tiles/", [huge](const zvserver::RecordedRequest&) {
+    return std::optional<zvserver::Reply>(zvserver::Reply{200, "image/png", huge});
+  });
+  auto map = showMap();
+  map->setTileSource(MapTileLoader::create(address));
+  ASSERT_TRUE(waitForTiles(*map));
+  for (const auto& t : map->visibleTiles())
+    EXPECT_LE(static_cast<long long>(t.image->pixelWidth()) * t.image->pixelHeight(), 512 * 512);
+  auto image = platform::Renderer(1).render(*map);
+  ASSERT_TRUE(image);
+  EXPECT_TRUE(nearColour(at(*image, *map, kBetweenStreets), Pixel{0xAA, 0xAA, 0xAA, 255}))
+      << describe(at(*image, *map, kBetweenStreets));
 }
 
 TEST_F(MapTilesTest, ATileTheServerFailsLeavesTheGridThereAndTheRestLoads) {

@@ -90,8 +90,10 @@ TEST_F(AMMasterViewControllerRowImagesTest, ScreenClosedMidLoadIsNeverCalled) {
     for (const auto& line : log.lines()) n += line.find("Trapped ") != std::string::npos;
     return n;
   };
-  // Slow images keep a full queue of reads under way while the screen goes.
-  server.setFault(kImagePath, zvserver::Fault::delayed(std::chrono::milliseconds(300)));
+  // Slow images keep a full queue of reads under way while the screen goes
+  // (long enough to be seen so on a loaded machine; the reads end as the
+  // screen closes, not when the server answers).
+  server.setFault(kImagePath, zvserver::Fault::delayed(std::chrono::seconds(3)));
   auto screen = open("images", 50);
   ASSERT_TRUE(runUntil([&] { return screen->loadEnded() && requestCount(kImagePath) == 4; }));
   auto calls = screen->calls;

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <random>
 
@@ -37,7 +37,9 @@ fs::path AppFolders::defaultRoot() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "zembravaru";
   if (const char* home = std::getenv("HOME"); home && *home)
     return fs::path(home) / ".local" / "share" / "zembravaru";
-  return fs::temp_directory_path() / "zembravaru";
+  std::error_code ec;
+  fs::path tmp = fs::temp_directory_path(ec);
+  return (ec ? fs::path("/tmp") : tmp) / "zembravaru";
 }
 
 void AppFolders::setRoot(const fs::path& root) {
@@ -100,10 +102,36 @@ bool isDirectory(const fs::path& p) {
 }
 
 std::optional<Data> read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::nullopt;
-  Data bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+  // Plain system calls: the library's streams throw from inside a read that
+  // fails (a folder, an unreadable or vanished file), and nothing above a
+  // file helper expects an exception.
+  // Non-blocking so a named pipe put where a file belongs is refused, not waited on.
+  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::optional<Data> bytes;
+  try {
+    bytes.emplace();
+    bytes->reserve(static_cast<std::size_t>(info.st_size));
+    char chunk[64 * 1024];
+    for (;;) {
+      ssize_t n = ::read(fd, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        bytes.reset();
+        break;
+      }
+      if (n == 0) break;
+      bytes->append(chunk, static_cast<std::size_t>(n));
+    }
+  } catch (const std::bad_alloc&) {
+    bytes.reset();
+  }
+  ::close(fd);
   return bytes;
 }
 
@@ -171,9 +199,10 @@ bool removeContents(const fs::path& folder) {
   }
   std::error_code ec;
   bool ok = true;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+  // Stepped with an error code: the range-for's increment throws.
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code rec;
-    fs::remove_all(entry.path(), rec);
+    fs::remove_all(it->path(), rec);
     if (rec) ok = false;
   }
   return ok && !ec;
@@ -182,7 +211,8 @@ bool removeContents(const fs::path& folder) {
 std::vector<std::string> list(const fs::path& folder) {
   std::vector<std::string> names;
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) names.push_back(entry.path().filename().string());
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/foundation/Log.h"
+#include "platform/ui/Image.h"
 #include "testing/TempDir.h"
 
 namespace platform {
@@ -126,6 +127,32 @@ TEST(AppFolders, WriteAtomicallyReplacesWholeAndLeavesNoTemporaryFile) {
   EXPECT_EQ(files::list(p.parent_path()), (std::vector<std::string>{"file.bin"}));
   EXPECT_TRUE(files::modificationTime(p));
   EXPECT_FALSE(files::writeAtomically(AppFolders::documents(), "a folder is in the way"));
+}
+
+// Whatever stands where a file is expected, a read answers with no bytes:
+// nothing escapes it (a folder made the library's stream throw), and nothing
+// blocks it (a named pipe with no writer).
+TEST(AppFolders, ReadOfAnythingButAFileIsRefusedQuietly) {
+  const fs::path base = AppFolders::tmp();
+  fs::create_directories(base / "folder" / "inner");
+  ASSERT_EQ(::mkfifo((base / "pipe").c_str(), 0600), 0);
+  ASSERT_TRUE(files::writeAtomically(base / "empty", ""));
+  ASSERT_TRUE(files::writeAtomically(base / "file", std::string(200000, 'z')));
+  struct Case {
+    const char* name;
+    std::optional<Data> expected;
+  } cases[] = {
+      {"folder", std::nullopt},
+      {"pipe", std::nullopt},
+      {"missing", std::nullopt},
+      {"folder/missing", std::nullopt},
+      {"empty", Data()},
+      {"file", Data(200000, 'z')},
+  };
+  for (const auto& c : cases) EXPECT_EQ(files::read(base / c.name), c.expected) << c.name;
+  EXPECT_EQ(Image::fromFile(base / "folder"), nullptr);
+  EXPECT_TRUE(files::list(base / "file").empty());
+  EXPECT_FALSE(files::removeContents(base / "missing"));
 }
 
 }  // namespace

@@ -10,7 +10,11 @@ namespace {
 // free worker.
 constexpr int kUnlimitedThreadCap = 64;
 
+thread_local const Operation* runningHere = nullptr;
+
 }  // namespace
+
+const Operation* Operation::current() { return runningHere; }
 
 struct OperationQueue::State {
   mutable std::mutex mutex;
@@ -54,7 +58,9 @@ struct OperationQueue::State {
         running.push_back(op);
         op->executing_ = true;
         lock.unlock();
+        runningHere = op.get();
         op->main();
+        runningHere = nullptr;
         lock.lock();
         op->executing_ = false;
         std::erase(running, op);
@@ -78,6 +84,7 @@ OperationQueue::~OperationQueue() {
   {
     std::lock_guard lock(state_->mutex);
     for (auto& op : state_->queued) op->cancel();
+    for (auto& op : state_->running) op->cancel();
     dropped.swap(state_->queued);
     state_->stopping = true;
     workers.swap(state_->workers);

@@ -21,6 +21,10 @@ class Operation : public std::enable_shared_from_this<Operation> {
   bool isCancelled() const { return cancelled_; }
   bool isFinished() const { return finished_; }
   bool isExecuting() const { return executing_; }
+  // The operation whose body runs on the calling thread; nullptr off a
+  // queue's workers. Blocking calls inside a body (a download) watch it, so a
+  // cancel ends them at once.
+  static const Operation* current();
 
  private:
   friend class OperationQueue;
@@ -45,7 +49,8 @@ class OperationQueue {
   static constexpr int kDefaultMaxConcurrentOperationCount = -1;  // unlimited
 
   OperationQueue();
-  // Cancels what has not started and waits for what runs.
+  // Cancels every operation, the running ones too (a download in a body
+  // ends at once), and waits for what runs to return.
   ~OperationQueue();
   OperationQueue(const OperationQueue&) = delete;
   OperationQueue& operator=(const OperationQueue&) = delete;

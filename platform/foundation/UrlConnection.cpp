@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/Url.h"
 
 namespace platform {
@@ -480,6 +481,9 @@ class ConnectionSink : public Sink {
   std::shared_ptr<UrlConnection> conn_;
 };
 
+// How soon a synchronous request inside a cancelled operation gives up.
+constexpr std::chrono::milliseconds kCancelCheckInterval{20};
+
 struct SyncState {
   std::mutex mutex;
   std::condition_variable done;
@@ -583,15 +587,31 @@ UrlConnection::SyncResult UrlConnection::sendSynchronousRequest(const UrlRequest
   }
   std::uint64_t id = Network::shared().add(std::move(transfer));
   std::unique_lock lock(state->mutex);
-  auto wait = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::max(timeout, Duration(0)));
-  if (!state->done.wait_for(lock, wait, [&] { return state->finished; })) {
+  const auto wait = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::max(timeout, Duration(0)));
+  const auto until = std::chrono::steady_clock::now() + wait;
+  // Inside an operation the wait goes in short steps, each looking whether
+  // the operation was cancelled meanwhile.
+  const Operation* operation = Operation::current();
+  bool cancelled = false;
+  while (!state->finished) {
+    auto left = until - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) break;
+    if (operation) left = std::min<std::chrono::steady_clock::duration>(left, kCancelCheckInterval);
+    state->done.wait_for(lock, left, [&] { return state->finished; });
+    if (operation && operation->isCancelled()) {
+      cancelled = true;
+      break;
+    }
+  }
+  if (!state->finished) {
     lock.unlock();
     Network::shared().remove(id);
     lock.lock();
     if (!state->finished) {
-      SyncResult timedOut = std::move(state->result);
-      timedOut.error = urlError(kUrlErrorTimedOut, "The request timed out.");
-      return timedOut;
+      SyncResult ended = std::move(state->result);
+      ended.error = cancelled ? urlError(kUrlErrorCancelled, "The request was cancelled.")
+                              : urlError(kUrlErrorTimedOut, "The request timed out.");
+      return ended;
     }
   }
   return std::move(state->result);

@@ -84,6 +84,9 @@ class UrlConnection : public std::enable_shared_from_this<UrlConnection> {
     std::optional<Error> error;  // set on a transport failure; an HTTP error status is not one
   };
   // Blocks the calling thread until the reply or the time-out (required).
+  // Inside an operation's body it ends as soon as the operation is
+  // cancelled, failing with kUrlErrorCancelled, so a queue going away (a
+  // screen closing, the app quitting) never waits on a stalled server.
   static SyncResult sendSynchronousRequest(const UrlRequest& request, Duration timeout);
 
   // A PEM bundle of extra trusted authorities (the stand-in server's).

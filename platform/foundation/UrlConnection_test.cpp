@@ -14,8 +14,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
+#include "platform/foundation/OperationQueue.h"
 #include "testing/TempDir.h"
 #include "testing/TestEnvironment.h"
 
@@ -388,6 +390,41 @@ TEST_F(UrlConnectionTest, SynchronousRequestReturnsReplyOrTimesOut) {
   ASSERT_TRUE(late.error);
   EXPECT_EQ(late.error->code, kUrlErrorTimedOut);
   EXPECT_FALSE(late.response);
+}
+
+// A download on a worker that the server stalls ends as soon as its
+// operation is cancelled, so a queue going away (a closed screen, a quit)
+// never waits for the server: the reply is still held back when it is over.
+TEST_F(UrlConnectionTest, SynchronousRequestInACancelledOperationEndsAtOnce) {
+  for (bool byDestroyingTheQueue : {false, true}) {
+    SCOPED_TRACE(byDestroyingTheQueue ? "queue destroyed" : "operations cancelled");
+    std::optional<UrlConnection::SyncResult> result;
+    std::atomic<bool> started{false};
+    auto queue = std::make_unique<OperationQueue>();
+    queue->addOperationWithBlock([&] {
+      UrlRequest req;
+      req.url = url("/slow");
+      started = true;
+      result = UrlConnection::sendSynchronousRequest(req, Duration(60.0));
+    });
+    while (!started) std::this_thread::yield();
+    if (byDestroyingTheQueue) {
+      queue.reset();
+    } else {
+      queue->cancelAllOperations();
+      queue->waitUntilAllOperationsAreFinished();
+    }
+    ASSERT_TRUE(result);
+    ASSERT_TRUE(result->error);
+    EXPECT_EQ(result->error->code, kUrlErrorCancelled);
+    EXPECT_FALSE(gate_.waitFor(std::chrono::milliseconds(0))) << "the server was never let go";
+  }
+  // Off a queue nothing cancels a request: it waits for its own time-out.
+  UrlRequest req;
+  req.url = url("/slow");
+  auto late = UrlConnection::sendSynchronousRequest(req, Duration(0.2));
+  ASSERT_TRUE(late.error);
+  EXPECT_EQ(late.error->code, kUrlErrorTimedOut);
 }
 
 TEST_F(UrlConnectionTest, ReplyPastTheCapIsAFailedLoad) {

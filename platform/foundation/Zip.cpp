@@ -312,6 +312,7 @@ UnzipResult unpack(unzFile zip, const Bytes& bytes, fs::path destination, std::u
     auto record = centralRecord(bytes, unzGetOffset64(zip));
     if (!record) return failure(kZipErrorUnreadable, "The archive's directory is damaged");
     const std::string& name = record->name;
+    if (name.empty()) return failure(kZipErrorUnsafeEntry, "Refused an entry with no name");
     auto path = safeRelativePath(name);
     if (!path) return failure(kZipErrorUnsafeEntry, "Refused an entry outside the destination: " + name);
     if (record->flags & 1) return failure(kZipErrorUnsafeEntry, "Encrypted entries are not supported: " + name);

@@ -73,7 +73,15 @@ TEST(Zip, EntriesLeavingTheDestinationAreRefused) {
     EXPECT_TRUE(result.files.empty());
     EXPECT_TRUE(tree(dir.path()).empty());  // not even the good entry
     EXPECT_FALSE(files::exists("/tmp/zv-zip-evil.txt"));
+    EXPECT_NE(result.error->message.find("outside the destination"), std::string::npos) << result.error->message;
   }
+  // A nameless entry goes nowhere either, and is called what it is.
+  zvtest::TempDir dir;
+  auto nameless = unzipData(makeZip({{"fine.txt", "fine"}, {"", "no name"}}), dir.path() / "out");
+  ASSERT_TRUE(nameless.error);
+  EXPECT_EQ(nameless.error->code, kZipErrorUnsafeEntry);
+  EXPECT_EQ(nameless.error->message, "Refused an entry with no name");
+  EXPECT_TRUE(tree(dir.path()).empty());
 }
 
 TEST(Zip, ArchiveOverTheSizeCapIsRefused) {

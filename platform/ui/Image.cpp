@@ -12,22 +12,44 @@
 #include <csetjmp>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <memory>
 #include <vector>
 
+#include "platform/foundation/AppFolders.h"
 #include "platform/ui/BitmapContext.h"
 
 namespace platform {
 namespace {
 
-// A header may claim any size; refuse what would take hundreds of megabytes
-// before allocating it.
-constexpr long long kMaxPixels = 40LL * 1000 * 1000;
+// A header may claim any size: what is refused outright, before anything is
+// allocated. Larger than a phone's screen but within this is decoded scaled
+// down (Image::kMaxDecodedPixels).
+constexpr long long kMaxSourcePixels = 64LL * 1000 * 1000;
 constexpr unsigned kMaxSide = 32767;
 
 bool acceptableSize(unsigned long long w, unsigned long long h) {
-  return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && (long long)(w * h) <= kMaxPixels;
+  return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && (long long)(w * h) <= kMaxSourcePixels;
 }
+
+// The size a w x h picture is decoded at to hold at most maxPixels, aspect kept.
+struct DecodedSize {
+  unsigned width, height;
+};
+DecodedSize fittedSize(unsigned w, unsigned h, long long maxPixels) {
+  if ((long long)w * h <= maxPixels) return {w, h};
+  double shrink = std::sqrt(double(maxPixels) / (double(w) * double(h)));
+  unsigned fw = std::max(1u, unsigned(std::floor(w * shrink)));
+  unsigned fh = std::max(1u, unsigned(std::floor(h * shrink)));
+  while ((long long)fw * fh > maxPixels) fw > fh ? --fw : --fh;
+  return {fw, fh};
+}
+
+// What a decoder made: the surface and how many source pixels each of its
+// pixels stands for across (1 unless scaled down).
+struct Decoded {
+  cairo_surface_t* surface = nullptr;
+  double shrink = 1;
+};
 
 double usableScale(double scale) { return std::isfinite(scale) && scale > 0 ? scale : 1; }
 
@@ -36,25 +58,127 @@ uint32_t premultiplied(unsigned r, unsigned g, unsigned b, unsigned a) {
   return (uint32_t(a) << 24) | (mul(r) << 16) | (mul(g) << 8) | mul(b);
 }
 
-cairo_surface_t* decodePng(const Data& bytes) {
+struct PngReader {
+  const Data* bytes;
+  std::size_t at = 0;
+};
+
+void pngReadBytes(png_structp png, png_bytep out, png_size_t n) {
+  auto* reader = static_cast<PngReader*>(png_get_io_ptr(png));
+  if (reader->bytes->size() - reader->at < n) png_error(png, "truncated");
+  std::memcpy(out, reader->bytes->data() + reader->at, n);
+  reader->at += n;
+}
+[[noreturn]] void pngFailed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void pngQuiet(png_structp, png_const_charp) {}
+
+// What the shrinking decode works in, reached only through a pointer made
+// before setjmp, so a longjmp leaves nothing half-known.
+struct PngShrinkWork {
+  PngReader reader;
+  std::vector<uint8_t> row;        // one source row, RGBA
+  std::vector<uint32_t> sums;      // premultiplied channel sums of the output row being built
+  std::vector<unsigned> column;    // output column of each source column
+  std::vector<unsigned> across;    // source columns in each output column
+  cairo_surface_t* surface = nullptr;
+};
+
+// A picture past the pixel limit, read a row at a time and averaged into
+// the smaller size: only one source row is ever held.
+cairo_surface_t* decodePngShrunk(const Data& bytes, long long maxPixels) {
+  auto owned = std::make_unique<PngShrinkWork>();
+  PngShrinkWork* const work = owned.get();
+  work->reader.bytes = &bytes;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFailed, pngQuiet);
+  if (!png) return nullptr;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    if (work->surface) cairo_surface_destroy(work->surface);
+    return nullptr;
+  }
+  png_set_read_fn(png, &work->reader, pngReadBytes);
+  png_read_info(png, info);
+  const unsigned w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+  // Interlaced rows arrive in passes over the whole picture: too big to hold.
+  if (!acceptableSize(w, h) || png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) png_error(png, "refused");
+  const int type = png_get_color_type(png, info);
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  if (!(type & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS))
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != std::size_t(w) * 4) png_error(png, "unexpected layout");
+
+  const DecodedSize out = fittedSize(w, h, maxPixels);
+  work->row.resize(std::size_t(w) * 4);
+  work->sums.assign(std::size_t(out.width) * 4, 0);
+  work->column.resize(w);
+  work->across.assign(out.width, 0);
+  for (unsigned x = 0; x < w; ++x) {
+    work->column[x] = unsigned((unsigned long long)x * out.width / w);
+    ++work->across[work->column[x]];
+  }
+  work->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(out.width), int(out.height));
+  if (cairo_surface_status(work->surface) != CAIRO_STATUS_SUCCESS) png_error(png, "no surface");
+  cairo_surface_flush(work->surface);
+  unsigned char* data = cairo_image_surface_get_data(work->surface);
+  const int stride = cairo_image_surface_get_stride(work->surface);
+  unsigned down = 0;  // source rows in the output row being built
+  for (unsigned y = 0; y < h; ++y) {
+    png_read_row(png, work->row.data(), nullptr);
+    const uint8_t* in = work->row.data();
+    for (unsigned x = 0; x < w; ++x, in += 4) {
+      uint32_t p = premultiplied(in[0], in[1], in[2], in[3]);
+      uint32_t* sum = &work->sums[std::size_t(work->column[x]) * 4];
+      sum[0] += p >> 24, sum[1] += (p >> 16) & 0xFF, sum[2] += (p >> 8) & 0xFF, sum[3] += p & 0xFF;
+    }
+    ++down;
+    const unsigned oy = unsigned((unsigned long long)y * out.height / h);
+    const bool last = y + 1 == h || unsigned((unsigned long long)(y + 1) * out.height / h) != oy;
+    if (!last) continue;
+    auto* dest = reinterpret_cast<uint32_t*>(data + std::size_t(oy) * stride);
+    for (unsigned ox = 0; ox < out.width; ++ox) {
+      uint32_t* sum = &work->sums[std::size_t(ox) * 4];
+      const uint32_t n = work->across[ox] * down;
+      auto mean = [n](uint32_t total) { return (total + n / 2) / n; };
+      dest[ox] = (mean(sum[0]) << 24) | (mean(sum[1]) << 16) | (mean(sum[2]) << 8) | mean(sum[3]);
+      sum[0] = sum[1] = sum[2] = sum[3] = 0;
+    }
+    down = 0;
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  cairo_surface_mark_dirty(work->surface);
+  return work->surface;
+}
+
+Decoded decodePng(const Data& bytes, long long maxPixels) {
   png_image png;
   std::memset(&png, 0, sizeof png);
   png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return nullptr;
+  if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return {};
   if (!acceptableSize(png.width, png.height)) {
     png_image_free(&png);
-    return nullptr;
+    return {};
+  }
+  if ((long long)png.width * png.height > maxPixels) {
+    const unsigned sourceWidth = png.width;
+    png_image_free(&png);
+    cairo_surface_t* shrunk = decodePngShrunk(bytes, maxPixels);
+    if (!shrunk) return {};
+    return {shrunk, double(sourceWidth) / cairo_image_surface_get_width(shrunk)};
   }
   png.format = PNG_FORMAT_RGBA;
   std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(png));
   if (!png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr)) {
     png_image_free(&png);
-    return nullptr;
+    return {};
   }
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(png.width), int(png.height));
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
-    return nullptr;
+    return {};
   }
   cairo_surface_flush(surface);
   unsigned char* data = cairo_image_surface_get_data(surface);
@@ -65,7 +189,7 @@ cairo_surface_t* decodePng(const Data& bytes) {
     for (unsigned x = 0; x < png.width; ++x, in += 4) row[x] = premultiplied(in[0], in[1], in[2], in[3]);
   }
   cairo_surface_mark_dirty(surface);
-  return surface;
+  return {surface, 1};
 }
 
 // The orientation tag (0x0112) of IFD0 in an APP1 "Exif" block; 1 when absent.
@@ -123,7 +247,7 @@ void jpegMessage(j_common_ptr info, int level) {
 void jpegQuiet(j_common_ptr) {}
 
 // Plain C style between setjmp and longjmp: nothing here has a destructor.
-cairo_surface_t* decodeJpeg(const Data& bytes, ImageOrientation* orientation) {
+Decoded decodeJpeg(const Data& bytes, ImageOrientation* orientation, long long maxPixels) {
   jpeg_decompress_struct info;
   JpegErrors errors;
   info.err = jpeg_std_error(&errors.manager);
@@ -135,7 +259,7 @@ cairo_surface_t* decodeJpeg(const Data& bytes, ImageOrientation* orientation) {
   if (setjmp(errors.jump)) {
     jpeg_destroy_decompress(&info);
     if (surface) cairo_surface_destroy(surface);
-    return nullptr;
+    return {};
   }
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), (unsigned long)bytes.size());
@@ -150,7 +274,19 @@ cairo_surface_t* decodeJpeg(const Data& bytes, ImageOrientation* orientation) {
     }
   bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
   info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+  // Past the limit the decoder itself scales down, in eighths, to the
+  // largest size that fits; nothing of the full size is ever allocated.
+  if ((long long)info.image_width * info.image_height > maxPixels) {
+    info.scale_denom = 8;
+    info.scale_num = 8;
+    do {
+      --info.scale_num;
+      jpeg_calc_output_dimensions(&info);
+    } while (info.scale_num > 1 && (long long)info.output_width * info.output_height > maxPixels);
+    if ((long long)info.output_width * info.output_height > maxPixels) jpegFail(reinterpret_cast<j_common_ptr>(&info));
+  }
   jpeg_start_decompress(&info);
+  const double shrink = double(info.image_width) / info.output_width;
   int channels = info.output_components;
   surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(info.output_width), int(info.output_height));
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) jpegFail(reinterpret_cast<j_common_ptr>(&info));
@@ -180,10 +316,10 @@ cairo_surface_t* decodeJpeg(const Data& bytes, ImageOrientation* orientation) {
   jpeg_destroy_decompress(&info);
   if (errors.truncated) {
     cairo_surface_destroy(surface);
-    return nullptr;
+    return {};
   }
   cairo_surface_mark_dirty(surface);
-  return surface;
+  return {surface, shrink};
 }
 
 bool rotated(ImageOrientation o) {
@@ -219,29 +355,30 @@ Image::Image(cairo_surface_t* surface, double scale, ImageOrientation orientatio
 
 Image::~Image() { cairo_surface_destroy(surface_); }
 
-std::shared_ptr<Image> Image::fromData(const Data& bytes, double scale) {
+std::shared_ptr<Image> Image::fromData(const Data& bytes, double scale, long long maxPixels) {
   static const char pngSignature[] = "\x89PNG\r\n\x1a\n";
-  cairo_surface_t* surface = nullptr;
+  maxPixels = std::clamp<long long>(maxPixels, 1, kMaxDecodedPixels);
+  Decoded decoded;
   ImageOrientation orientation = ImageOrientation::Up;
   if (bytes.size() >= 8 && bytes.compare(0, 8, pngSignature, 8) == 0) {
-    surface = decodePng(bytes);
+    decoded = decodePng(bytes, maxPixels);
   } else if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
              static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF) {
-    surface = decodeJpeg(bytes, &orientation);
+    decoded = decodeJpeg(bytes, &orientation, maxPixels);
   }
-  if (!surface) return nullptr;
-  auto image = fromSurface(surface, scale, orientation);
-  cairo_surface_destroy(surface);
+  if (!decoded.surface) return nullptr;
+  // A picture decoded smaller keeps its size in points: fewer pixels per point.
+  auto image = fromSurface(decoded.surface, usableScale(scale) / decoded.shrink, orientation);
+  cairo_surface_destroy(decoded.surface);
   return image;
 }
 
 std::shared_ptr<Image> Image::fromFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return nullptr;
-  Data bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto bytes = files::read(path);
+  if (!bytes) return nullptr;
   std::string stem = path.stem().string();
   bool doubled = stem.size() >= 3 && stem.compare(stem.size() - 3, 3, "@2x") == 0;
-  return fromData(bytes, doubled ? 2 : 1);
+  return fromData(*bytes, doubled ? 2 : 1);
 }
 
 std::shared_ptr<Image> Image::fromSurface(cairo_surface_t* surface, double scale, ImageOrientation orientation) {

@@ -25,9 +25,19 @@ class Image {
     bool operator==(const Pixel&) const = default;
   };
 
+  // The most pixels a decoded picture holds (8 MB of them), fitted to a
+  // phone's screen at its scale and then some. A picture whose header claims
+  // more is decoded scaled down to fit (its size in points kept, its scale
+  // lowered), so a small download that claims a huge size costs no more.
+  static constexpr long long kMaxDecodedPixels = 2048LL * 1024;
+
   // PNG or JPEG bytes; nullptr when they are empty, garbage, truncated or
-  // absurdly large. JPEG keeps its EXIF orientation.
-  static std::shared_ptr<Image> fromData(const Data& bytes, double scale = 1);
+  // absurdly large (beyond 64 million pixels, or an interlaced PNG that
+  // would have to be scaled down). JPEG keeps its EXIF orientation.
+  // maxPixels lowers the pixel limit for pictures that never show large
+  // (map tiles); it is never raised past kMaxDecodedPixels.
+  static std::shared_ptr<Image> fromData(const Data& bytes, double scale = 1,
+                                         long long maxPixels = kMaxDecodedPixels);
   // A file; a name whose stem ends in "@2x" loads at scale 2. nullptr when
   // the file can't be read or doesn't decode.
   static std::shared_ptr<Image> fromFile(const std::filesystem::path& path);

@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "platform/ui/BitmapContext.h"
+#include "platform/ui/testing/LargePicture.h"
 #include "testing/TempDir.h"
 
 namespace platform {
@@ -202,12 +204,54 @@ TEST(Image, BytesThatDoNotDecodeGiveNoImage) {
       {"png with a corrupted body", png.substr(0, 40) + std::string(png.size() - 40, '\x55')},
       {"png claiming 40000 x 40000", pngHeaderOnly(40000, 40000)},
       {"png claiming zero width", pngHeaderOnly(0, 10)},
+      {"png claiming 6300 x 6300 with no rows", pngHeaderOnly(6300, 6300)},
+      {"large png cut short", zvtest::largeFlatPng(3000, 3000).substr(0, 200)},
       {"jpeg marker only", "\xFF\xD8\xFF"},
       {"jpeg header only", jpeg.substr(0, 200)},
       {"jpeg cut in half", jpeg.substr(0, jpeg.size() / 2)},
       {"jpeg start then garbage", std::string("\xFF\xD8\xFF", 3) + std::string(500, '\x13')},
   };
   for (const auto& c : cases) EXPECT_FALSE(Image::fromData(c.bytes)) << c.what;
+}
+
+// A picture whose header claims more pixels than a phone needs is decoded
+// scaled down to the limit, keeping its size in points (so a page or a row
+// lays out as before) and its colours, left and right where they were.
+TEST(Image, LargePicturesDecodeScaledDownToThePixelLimit) {
+  struct Case {
+    const char* what;
+    Data bytes;
+    long long maxPixels;
+    Size points;
+    std::optional<Pixel> left, right;
+  } cases[] = {
+      {"flat grey png of 6300 x 6300 (small to download)", zvtest::largeFlatPng(6300, 6300, 0x80),
+       Image::kMaxDecodedPixels, {6300, 6300}, Pixel{0x80, 0x80, 0x80, 255}, Pixel{0x80, 0x80, 0x80, 255}},
+      {"png with alpha, just past the limit", pngBytes(1800, 1200, leftRedRightBlue(1800)),
+       Image::kMaxDecodedPixels, {1800, 1200}, kRed, kBlue},
+      {"jpeg past the limit", jpegBytes(2600, 1000, leftRedRightBlue(2600)), Image::kMaxDecodedPixels,
+       {2600, 1000}, kRed, kBlue},
+      {"tile-sized limit", pngBytes(1024, 1024, leftRedRightBlue(1024)), 512 * 512, {1024, 1024}, kRed, kBlue},
+      {"a limit asked above the phone's is not granted", zvtest::largeFlatPng(4000, 1000),
+       Image::kMaxDecodedPixels * 4, {4000, 1000}, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto image = Image::fromData(c.bytes, 1, c.maxPixels);
+    ASSERT_TRUE(image);
+    const long long pixels = static_cast<long long>(image->pixelWidth()) * image->pixelHeight();
+    EXPECT_LE(pixels, std::min(c.maxPixels, Image::kMaxDecodedPixels));
+    EXPECT_GE(pixels, std::min(c.maxPixels, Image::kMaxDecodedPixels) * 3 / 4);
+    EXPECT_NEAR(image->size().width, c.points.width, c.points.width / 100);
+    EXPECT_NEAR(image->size().height, c.points.height, c.points.height / 100);
+    if (c.left) expectNear(image->pixelAt(1, image->pixelHeight() / 2), *c.left, 12, "left");
+    if (c.right) expectNear(image->pixelAt(image->pixelWidth() - 2, image->pixelHeight() / 2), *c.right, 12, "right");
+  }
+  // Within the limit nothing changes.
+  auto small = Image::fromData(pngBytes(40, 20, leftRedRightBlue(40)), 2);
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->pixelWidth(), 40);
+  EXPECT_EQ(small->scale(), 2);
 }
 
 TEST(Image, PngRoundTripKeepsPixelsAndScale) {

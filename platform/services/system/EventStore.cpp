@@ -134,8 +134,11 @@ std::optional<double> parseDuration(const std::string& v) {
     }
     std::size_t digits = i;
     while (i < v.size() && std::isdigit(static_cast<unsigned char>(v[i]))) ++i;
-    if (digits == i || i >= v.size()) return std::nullopt;
-    double n = std::stod(v.substr(digits, i - digits));
+    // Nine digits are already thirty years of seconds; more would overflow
+    // the sum (and the library's conversion throws past a double's range).
+    if (digits == i || i >= v.size() || i - digits > 9) return std::nullopt;
+    double n = 0;
+    for (std::size_t d = digits; d < i; ++d) n = n * 10 + (v[d] - '0');
     switch (v[i++]) {
       case 'W': total += n * 604800; break;
       case 'D': total += n * 86400; break;

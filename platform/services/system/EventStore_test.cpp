@@ -80,6 +80,20 @@ TEST(EventStore, ParsesFoldingWithTabsAndLowerCaseEscapes) {
   EXPECT_FALSE(EventStore::parse("not a calendar"));
 }
 
+// A calendar file is outside input: a trigger past any sane length is
+// dropped, not thrown out of the number conversion.
+TEST(EventStore, AbsurdAlarmOffsetsAreDropped) {
+  std::string text =
+      "BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:x2\nDTSTART:20140101T090000Z\nDTEND:20140101T093000Z\nSUMMARY:Far\n"
+      "BEGIN:VALARM\nTRIGGER:-P" + std::string(400, '9') + "D\nEND:VALARM\n"
+      "BEGIN:VALARM\nTRIGGER:-PT15M\nEND:VALARM\nEND:VEVENT\nEND:VCALENDAR\n";
+  auto events = EventStore::parse(text);
+  ASSERT_TRUE(events);
+  ASSERT_EQ(events->size(), 1u);
+  ASSERT_EQ((*events)[0].alarms.size(), 1u);
+  EXPECT_EQ((*events)[0].alarms[0].relativeOffset, -900);
+}
+
 TEST(EventStore, RefusesIncompleteOrInvertedEvents) {
   struct Case {
     std::optional<Date> start, end;

@@ -53,9 +53,17 @@ unsigned kindOf(const std::string& name) {
 class Bounder {
  public:
   Bounder(const std::string& html, const HtmlLimits& limits) : in_(html), limits_(limits) {
-    if (in_.size() > limits_.maxBytes) in_ = in_.substr(0, limits_.maxBytes);
+    if (in_.size() > limits_.maxBytes) {
+      in_ = in_.substr(0, limits_.maxBytes);
+      cut_ = true;
+    }
     out_.reserve(in_.size());
   }
+
+  bool cut() const { return cut_; }
+  int depth() const { return deepest_; }
+  // Where each style element's text lies in the output.
+  const std::vector<std::pair<std::size_t, std::size_t>>& styles() const { return styles_; }
 
   std::string run() {
     std::size_t i = 0;
@@ -110,6 +118,7 @@ class Bounder {
     if ((kind & kRawText) && end < n) {
       // Copied as it stands up to its end tag, which is then read as markup.
       std::size_t close = findEndTag(name, end);
+      if (name == "style") styles_.emplace_back(out_.size(), close - end);
       out_.append(in_, end, close - end);
       return close;
     }
@@ -185,14 +194,19 @@ class Bounder {
     bool formatting = kind & kFormatting;
     bool isVoid = kind & kVoid;
     bool keep = elements_ < limits_.maxElements && (isVoid || static_cast<int>(stack_.size()) < limits_.maxDepth) &&
-                (!formatting || openFormatting_ < limits_.maxOpenFormatting);
+                (!formatting || openFormatting_ < limits_.maxOpenFormatting) &&
+                (name != "table" || openTables() < limits_.maxTableDepth);
     if (!keep) {
       if (!isVoid) ++dropped_[name];
+      cut_ = true;
       return;
     }
     ++elements_;
     if (formatting) ++openFormatting_;
-    if (!isVoid) stack_.push_back({name, kind});
+    if (!isVoid) {
+      stack_.push_back({name, kind});
+      deepest_ = std::max(deepest_, static_cast<int>(stack_.size()));
+    }
     out_.append(in_, from, to - from);
   }
 
@@ -215,9 +229,16 @@ class Bounder {
     out_.append(in_, from, to - from);
   }
 
+  int openTables() const {
+    return static_cast<int>(std::count_if(stack_.begin(), stack_.end(), [](const Open& o) { return o.name == "table"; }));
+  }
+
   std::string in_;
   HtmlLimits limits_;
   std::string out_;
+  bool cut_ = false;
+  int deepest_ = 0;
+  std::vector<std::pair<std::size_t, std::size_t>> styles_;
   struct Open {
     std::string name;
     unsigned kind;
@@ -228,8 +249,232 @@ class Bounder {
   int openFormatting_ = 0;
 };
 
+// --- style sheets
+
+// Ways to place k steps among n ancestors, capped once past cap.
+double placements(int n, int k, double cap) {
+  if (k <= 0) return 1;
+  if (k > n) return 0;
+  double ways = 1;
+  for (int i = 1; i <= k; ++i) {
+    ways = ways * (n - k + i) / i;
+    if (ways > cap) return cap * 2;
+  }
+  return ways;
+}
+
+// Descendant and general-sibling steps of one selector: the steps the engine
+// matches by trying every ancestor (or earlier sibling) in turn.
+int searchingSteps(const std::string& selector) {
+  int steps = 0;
+  int nesting = 0;  // inside [] or ()
+  char quote = 0;
+  bool seenCompound = false, space = false, combinator = false;
+  for (std::size_t i = 0; i < selector.size(); ++i) {
+    char c = selector[i];
+    if (quote) {
+      if (c == '\\') ++i;
+      else if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      quote = c;
+      continue;
+    }
+    if (c == '[' || c == '(') ++nesting;
+    if ((c == ']' || c == ')') && nesting > 0) --nesting;
+    if (nesting > 0 && c != '[' && c != '(') continue;
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      space = seenCompound;
+      continue;
+    }
+    if (c == '>' || c == '+' || c == '~') {
+      if (c == '~') ++steps;
+      combinator = true;
+      space = false;
+      continue;
+    }
+    if (space && !combinator) ++steps;
+    space = combinator = false;
+    seenCompound = true;
+  }
+  return steps;
+}
+
+class CssBounder {
+ public:
+  CssBounder(const std::string& css, int depth, const HtmlLimits& limits) : in_(css), depth_(depth), limits_(limits) {}
+
+  std::string run(bool* cut) {
+    std::size_t at = 0;
+    rules(at, false);
+    if (cut && cut_) *cut = true;
+    return std::move(out_);
+  }
+
+ private:
+  // Past a comment, string or bracketed run starting at i; i itself otherwise.
+  std::size_t skipOne(std::size_t i) const {
+    const std::size_t n = in_.size();
+    if (in_.compare(i, 2, "/*") == 0) {
+      std::size_t end = in_.find("*/", i + 2);
+      return end == std::string::npos ? n : end + 2;
+    }
+    char c = in_[i];
+    if (c == '"' || c == '\'') {
+      for (std::size_t p = i + 1; p < n; ++p) {
+        if (in_[p] == '\\') ++p;
+        else if (in_[p] == c || in_[p] == '\n') return p + 1;
+      }
+      return n;
+    }
+    return i;
+  }
+
+  // Where the block opened at open ("{") ends, just past its "}".
+  std::size_t blockEnd(std::size_t open) const {
+    int level = 0;
+    for (std::size_t p = open; p < in_.size();) {
+      std::size_t skipped = skipOne(p);
+      if (skipped != p) {
+        p = skipped;
+        continue;
+      }
+      if (in_[p] == '{') ++level;
+      if (in_[p] == '}' && --level == 0) return p + 1;
+      ++p;
+    }
+    return in_.size();
+  }
+
+  // Rules from at up to the end (or, inside a block, its "}").
+  void rules(std::size_t& at, bool nested) {
+    const std::size_t n = in_.size();
+    while (at < n) {
+      // The prelude: up to "{", ";" or, nested, "}".
+      std::size_t p = at;
+      while (p < n) {
+        std::size_t skipped = skipOne(p);
+        if (skipped != p) {
+          p = skipped;
+          continue;
+        }
+        if (in_[p] == '{' || in_[p] == ';' || (nested && in_[p] == '}')) break;
+        ++p;
+      }
+      if (p >= n) {
+        out_.append(in_, at, n - at);
+        at = n;
+        return;
+      }
+      if (in_[p] == '}') {  // the end of the enclosing block
+        out_.append(in_, at, p + 1 - at);
+        at = p + 1;
+        return;
+      }
+      if (in_[p] == ';') {  // an at-rule without a block, or a stray declaration
+        out_.append(in_, at, p + 1 - at);
+        at = p + 1;
+        continue;
+      }
+      std::string prelude = in_.substr(at, p - at);
+      std::size_t lead = prelude.find_first_not_of(" \t\r\n\f");
+      if (lead != std::string::npos && prelude[lead] == '@') {
+        std::string keyword = prelude.substr(lead, prelude.find_first_of(" \t\r\n\f{(", lead) - lead);
+        out_.append(prelude);
+        out_ += '{';
+        at = p + 1;
+        if (keyword == "@media" || keyword == "@supports" || keyword == "@document" || keyword == "@layer") {
+          rules(at, true);  // rules inside, up to and with its "}"
+        } else {
+          std::size_t end = blockEnd(p);
+          out_.append(in_, p + 1, end - p - 1);
+          at = end;
+        }
+        continue;
+      }
+      std::size_t end = blockEnd(p);
+      std::string kept = keptSelectors(prelude);
+      if (!kept.empty()) {
+        out_.append(kept);
+        out_.append(in_, p, end - p);
+      }
+      at = end;
+    }
+  }
+
+  // The selectors of a rule's list that are cheap enough, comma-separated.
+  std::string keptSelectors(const std::string& list) {
+    std::vector<std::string> selectors;
+    std::size_t start = 0;
+    int nesting = 0;
+    for (std::size_t p = 0; p <= list.size(); ++p) {
+      if (p < list.size()) {
+        std::size_t skipped = p;
+        char c = list[p];
+        if (c == '"' || c == '\'') {
+          for (skipped = p + 1; skipped < list.size() && list[skipped] != c; ++skipped)
+            if (list[skipped] == '\\') ++skipped;
+          p = std::min(skipped, list.size() - 1);
+          continue;
+        }
+        if (c == '(' || c == '[') ++nesting;
+        if ((c == ')' || c == ']') && nesting > 0) --nesting;
+        if (c != ',' || nesting > 0) continue;
+      }
+      selectors.push_back(list.substr(start, p - start));
+      start = p + 1;
+    }
+    std::string kept;
+    for (const auto& selector : selectors) {
+      bool cheap = selector.size() <= limits_.maxSelectorLength &&
+                   placements(depth_ + 1, searchingSteps(selector), limits_.maxSelectorWork) <= limits_.maxSelectorWork;
+      if (!cheap) {
+        cut_ = true;
+        continue;
+      }
+      if (!kept.empty()) kept += ',';
+      kept += selector;
+    }
+    return kept;
+  }
+
+  const std::string& in_;
+  int depth_;
+  HtmlLimits limits_;
+  std::string out_;
+  bool cut_ = false;
+};
+
 }  // namespace
 
-std::string boundedHtml(const std::string& html, const HtmlLimits& limits) { return Bounder(html, limits).run(); }
+BoundedHtml boundHtml(const std::string& html, const HtmlLimits& limits) {
+  Bounder bounder(html, limits);
+  BoundedHtml result;
+  std::string out = bounder.run();
+  result.cut = bounder.cut();
+  result.depth = bounder.depth();
+  // Style elements' sheets, bounded once the page's depth is known (a
+  // sheet may come before the markup it styles).
+  const auto& styles = bounder.styles();
+  if (styles.empty()) {
+    result.html = std::move(out);
+    return result;
+  }
+  std::size_t copied = 0;
+  for (const auto& [at, length] : styles) {
+    result.html.append(out, copied, at - copied);
+    result.html += boundedCss(out.substr(at, length), result.depth, limits, &result.cut);
+    copied = at + length;
+  }
+  result.html.append(out, copied, std::string::npos);
+  return result;
+}
+
+std::string boundedHtml(const std::string& html, const HtmlLimits& limits) { return boundHtml(html, limits).html; }
+
+std::string boundedCss(const std::string& css, int depth, const HtmlLimits& limits, bool* cut) {
+  return CssBounder(css, std::max(depth, 1), limits).run(cut);
+}
 
 }  // namespace platform

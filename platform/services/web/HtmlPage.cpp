@@ -23,6 +23,19 @@ namespace {
 constexpr int kMaxStyleSheets = 16;
 constexpr double kMaxPageHeight = 4.0e6;
 
+// The user-agent style sheet parsed once for every page of the process:
+// parsing it again was most of what showing a small page cost. Pages are
+// built on the main thread only; never destroyed, since a page may be freed
+// during the process's exit.
+litehtml::context& sharedContext() {
+  static litehtml::context* context = [] {
+    auto* made = new litehtml::context;
+    made->load_master_stylesheet(kUserAgentStyleSheet);
+    return made;
+  }();
+  return *context;
+}
+
 std::string collapse(const std::string& s) {
   std::string out;
   bool blank = false;
@@ -182,6 +195,23 @@ class BoundedCell : public litehtml::el_td {
   }
 };
 
+// The page's markup with the note that part of it was left out, first in
+// its body, where a person sees it before anything else.
+std::string withCutNote(const std::string& html) {
+  const std::string note = std::string("<div style=\"background:#fff3cd;color:#5c4400;padding:6px 8px;font:13px sans-serif;"
+                                       "border-bottom:1px solid #e0c97f\">") +
+                           HtmlPage::kCutNote + "</div>";
+  std::string lowered = asciiLowercase(html.substr(0, std::min<std::size_t>(html.size(), 64 * 1024)));
+  for (std::size_t at = lowered.find("<body"); at != std::string::npos; at = lowered.find("<body", at + 5)) {
+    char after = at + 5 < lowered.size() ? lowered[at + 5] : '>';
+    if (after != '>' && !std::isspace(static_cast<unsigned char>(after))) continue;
+    std::size_t end = lowered.find('>', at);
+    if (end == std::string::npos) break;
+    return html.substr(0, end + 1) + note + html.substr(end + 1);
+  }
+  return note + html;
+}
+
 }  // namespace
 
 struct HtmlPage::Impl final : litehtml::document_container {
@@ -194,10 +224,12 @@ struct HtmlPage::Impl final : litehtml::document_container {
   std::set<std::string> requestedImages;
   std::map<std::string, std::shared_ptr<Image>> images;
   std::vector<std::unique_ptr<PageFont>> fonts;
-  litehtml::context context;
   litehtml::document::ptr document;
   int layoutWidth = 0;
   int viewportHeight = 0;
+  // How deep the page's elements nest, which bounds what its selectors may cost.
+  int depth = 0;
+  bool cut = false;
   int clipDepth = 0;
   int textRuns = 0;
   bool sizesChanged = false;
@@ -618,8 +650,40 @@ struct HtmlPage::Impl final : litehtml::document_container {
       return false;
     }
     ++importedCount;
-    text = found->second;
+    text = boundedCss(found->second, depth, HtmlLimits(), &cut);
     return true;
+  }
+
+  // Styled, before any layout: boxes the layout sizes by laying them out
+  // (tables, inline blocks, floats, absolutely placed boxes) multiply its
+  // work at each level inside one another; those nested past maxDepth are
+  // left out. True when any was.
+  bool leaveOutDeepRelayouts(int maxDepth) {
+    if (!document || !document->root()) return false;
+    bool leftOut = false;
+    std::vector<std::pair<litehtml::element::ptr, int>> stack{{document->root(), 0}};
+    while (!stack.empty()) {
+      auto [el, depth] = stack.back();
+      stack.pop_back();
+      for (std::size_t i = el->get_children_count(); i-- > 0;) {
+        auto child = el->get_child(static_cast<int>(i));
+        if (!child) continue;
+        const auto display = child->get_display();
+        const auto position = child->get_element_position();
+        const bool relaid = display == litehtml::display_table || display == litehtml::display_inline_table ||
+                            display == litehtml::display_inline_block || child->get_float() != litehtml::float_none ||
+                            position == litehtml::element_position_absolute ||
+                            position == litehtml::element_position_fixed;
+        const int childDepth = depth + (relaid ? 1 : 0);
+        if (childDepth > maxDepth) {
+          el->removeChild(child);
+          leftOut = true;
+          continue;
+        }
+        stack.emplace_back(child, childDepth);
+      }
+    }
+    return leftOut;
   }
 
   void on_anchor_click(const litehtml::tchar_t*, const litehtml::element::ptr&) override {}
@@ -694,12 +758,28 @@ HtmlPage::HtmlPage(const std::string& html, const std::string& baseUrl,
     : impl_(std::make_unique<Impl>()) {
   impl_->base = baseUrl;
   impl_->sheets = styleSheets;
-  impl_->context.load_master_stylesheet(kUserAgentStyleSheet);
-  std::string bounded = boundedHtml(html);
+  BoundedHtml bounded = boundHtml(html);
+  impl_->depth = bounded.depth;
   // The engine's parser takes UTF-8; broken bytes become replacement characters.
-  makeValidUtf8(bounded);
-  impl_->document = litehtml::document::createFromUTF8(bounded.c_str(), impl_.get(), &impl_->context);
+  makeValidUtf8(bounded.html);
+  bool noted = false;
+  for (;;) {
+    if (bounded.cut && !noted) {
+      bounded.html = withCutNote(bounded.html);
+      noted = true;
+    }
+    impl_->imported.clear();
+    impl_->importedCount = 0;
+    impl_->document = litehtml::document::createFromUTF8(bounded.html.c_str(), impl_.get(), &sharedContext());
+    // What is left out only once styled: the page is read again with its note.
+    if (impl_->document && impl_->leaveOutDeepRelayouts(HtmlLimits().maxRelayoutDepth)) bounded.cut = true;
+    if (!bounded.cut || noted) break;
+    impl_->document.reset();
+  }
+  impl_->cut = bounded.cut || impl_->cut;
 }
+
+bool HtmlPage::wasCut() const { return impl_->cut; }
 
 HtmlPage::~HtmlPage() {
   // The document calls back into the container while it goes.
@@ -764,6 +844,13 @@ std::vector<std::string> HtmlPage::takeImageRequests() {
   std::vector<std::string> out;
   out.swap(impl_->imageRequests);
   return out;
+}
+
+std::size_t HtmlPage::pictureBytes() const {
+  std::size_t bytes = 0;
+  for (const auto& [url, image] : impl_->images)
+    if (image) bytes += std::size_t(image->pixelWidth()) * std::size_t(image->pixelHeight()) * 4;
+  return bytes;
 }
 
 void HtmlPage::setImage(const std::string& url, std::shared_ptr<Image> image) {

@@ -64,6 +64,14 @@ class HtmlPage {
   // A picture arrived (nullptr: it failed for good); the page lays out
   // again at the next layout call if its size mattered.
   void setImage(const std::string& url, std::shared_ptr<Image> image);
+  // Part of the page was left out to keep it within what a page may cost
+  // (its size, its nesting, its styles' work); the page then starts with
+  // this note.
+  bool wasCut() const;
+  static constexpr const char* kCutNote =
+      "This page is too large or too complex to show whole: part of it is left out.";
+  // Bytes of decoded pixels the page's pictures hold.
+  std::size_t pictureBytes() const;
   // Style sheets the page links or imports that were not among those given.
   const std::set<std::string>& styleSheetRequests() const;
 

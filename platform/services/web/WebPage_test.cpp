@@ -3,6 +3,7 @@
 // pages that must neither crash nor hang.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,11 +14,13 @@
 #include "platform/render/Renderer.h"
 #include "platform/services/testing/LocalHttpServer.h"
 #include "platform/services/web/HtmlLimits.h"
+#include "platform/services/web/HtmlPage.h"
 #include "platform/services/web/WebView.h"
 #include "platform/ui/BitmapContext.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/testing/LargePicture.h"
 
 namespace platform {
 namespace {
@@ -162,6 +165,27 @@ TEST_F(WebPageTest, PictureFromTheNetworkArrivesAndThePageGrows) {
   EXPECT_EQ(pixel(*image, 50, 80), (Image::Pixel{0, 0, 255, 255}));
 }
 
+// A page styled again once its sheet arrives asks for its pictures again;
+// each is fetched once all the same, and shows.
+TEST_F(WebPageTest, PicturesOfAStyledPageAreFetchedOnce) {
+  servicestest::LocalHttpServer server;
+  std::atomic<int> pictureRequests{0};
+  const Data picture = twoToneSquare(100);
+  server.routes().Get("/pic.png", [&](const httplib::Request&, httplib::Response& res) {
+    ++pictureRequests;
+    res.set_content(picture, "image/png");
+  });
+  server.serve("/look.css", "body { margin: 0 } p { color: green }", "text/css");
+  server.serve("/page.html", "<link rel=stylesheet href='look.css'><img src='pic.png'><p>After</p>", "text/html");
+  server.start();
+  web_->loadRequest(server.url("/page.html"));
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(pictureRequests.load(), 1);
+  auto image = Renderer(1).render(*window_);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(pixel(*image, 50, 20), (Image::Pixel{255, 0, 0, 255}));
+}
+
 TEST_F(WebPageTest, LocalPicturesOnlyFromThePagesOwnFolder) {
   fs::path dir = AppFolders::tmp() / "site";
   fs::create_directories(dir / "img");
@@ -295,6 +319,104 @@ TEST_F(WebPageTest, HostilePagesNeitherCrashNorHang) {
     driver_.scroll(0, 1e9);
     EXPECT_TRUE(Renderer(2).render(*window_)) << c.name;
   }
+}
+
+// Tiny pages whose layout or styling work grows faster than they do: each
+// is shown, within the page's budget, with the note that part of it was
+// left out, and its words stay.
+TEST_F(WebPageTest, PagesPastTheLayoutAndStyleBudgetAreCutWithANote) {
+  auto repeat = [](const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::string html;
+  } cases[] = {
+      // 221 bytes: each level lays out the one inside it again and again.
+      {"twenty nested tables", repeat("<table><td>", 20) + "x"},
+      {"a thirty-part selector over sixty nested divs",
+       "<style>p" + repeat(" div", 29) + " { color: red }</style>" + repeat("<div>", 60) + "x" + repeat("</div>", 60)},
+      {"inline blocks nested by the page's style",
+       "<style>span { display: inline-block }</style>" + repeat("<span>", 40) + "x"},
+      {"floats inside floats", repeat("<div style='float:left'>", 40) + "x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    web_->loadHTMLString(c.html, "http://example.com/page.html");
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(web_->htmlPage());
+    EXPECT_TRUE(web_->htmlPage()->wasCut());
+    EXPECT_EQ(web_->visibleText().rfind(HtmlPage::kCutNote, 0), 0u) << web_->visibleText();
+    EXPECT_NE(web_->visibleText().find('x'), std::string::npos);
+    EXPECT_TRUE(Renderer(1).render(*window_));
+  }
+  // An ordinary page carries no note.
+  web_->loadHTMLString("<style>div p b { color: red }</style><table><td><table><td><div><p><b>fine</b></p></div>",
+                       "http://example.com/page.html");
+  ASSERT_TRUE(settle());
+  EXPECT_FALSE(web_->htmlPage()->wasCut());
+  EXPECT_EQ(web_->visibleText().find(HtmlPage::kCutNote), std::string::npos);
+  EXPECT_NE(web_->visibleText().find("fine"), std::string::npos);
+}
+
+// A page past the size limit shows its beginning under the note, not a
+// blank view; pages in other character sets read as they were written.
+TEST_F(WebPageTest, OversizedAndForeignEncodedPagesShowTheirText) {
+  servicestest::LocalHttpServer server;
+  std::string big = "<html><head><title>Big</title></head><body><p>First words</p>";
+  while (big.size() < 10u * 1024 * 1024) big += "<p>" + std::string(200, 'w') + "</p>";
+  server.serve("/big.html", big, "text/html");
+  auto utf16le = [](const std::string& ascii, const std::string& extra) {
+    std::string out = "\xFF\xFE";
+    for (char c : ascii) out += std::string{c, '\0'};
+    return out + extra;
+  };
+  // "Caf" then U+00E9 in UTF-16LE, then the end of the paragraph.
+  server.serve("/utf16.html",
+               utf16le("<html><body><p>Caf", std::string("\xE9\0", 2)) + utf16le("</p></body></html>", "").substr(2),
+               "text/html");
+  server.serve("/latin1.html", "<html><head><meta charset=\"iso-8859-1\"></head><body><p>Caf\xE9</p></body></html>",
+               "text/html");
+  server.start();
+
+  web_->loadRequest(server.url("/big.html"));
+  ASSERT_TRUE(settle());
+  ASSERT_TRUE(web_->htmlPage());
+  EXPECT_TRUE(web_->htmlPage()->wasCut());
+  EXPECT_EQ(web_->visibleText().rfind(HtmlPage::kCutNote, 0), 0u);
+  EXPECT_NE(web_->visibleText().find("First words"), std::string::npos);
+
+  for (const char* page : {"/utf16.html", "/latin1.html"}) {
+    SCOPED_TRACE(page);
+    web_->loadRequest(server.url(page));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(web_->visibleText(), "Caf\xC3\xA9");
+    EXPECT_FALSE(web_->htmlPage()->wasCut());
+  }
+}
+
+// Twelve pictures small to download and 64 MB each decoded whole: the page
+// holds each at the decoder's pixel limit, and lays them out at the size
+// they claim.
+TEST_F(WebPageTest, LargePicturesHoldNoMoreThanThePixelLimitEach) {
+  servicestest::LocalHttpServer server;
+  const Data huge = zvtest::largeFlatPng(4000, 4000);
+  std::string html = "<body style='margin:0'>";
+  for (int i = 0; i < 12; ++i) {
+    server.serve("/huge" + std::to_string(i) + ".png", huge, "image/png");
+    html += "<img src='huge" + std::to_string(i) + ".png'>";
+  }
+  server.serve("/page.html", html + "<p>After the pictures</p></body>", "text/html");
+  server.start();
+  web_->loadRequest(server.url("/page.html"));
+  ASSERT_TRUE(settle());
+  ASSERT_TRUE(web_->htmlPage());
+  EXPECT_GT(web_->htmlPage()->pictureBytes(), 0u);
+  EXPECT_LE(web_->htmlPage()->pictureBytes(), std::size_t(12 * Image::kMaxDecodedPixels * 4));
+  EXPECT_GE(web_->htmlPage()->height(), 12 * 4000.0);
+  EXPECT_TRUE(Renderer(1).render(*window_));
 }
 
 TEST(HtmlLimits, OrdinaryPagesPassUnchangedAndHostileOnesAreBounded) {

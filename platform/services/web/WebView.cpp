@@ -118,14 +118,55 @@ std::string removeDotSegments(const std::string& path) {
   return result;
 }
 
+// The character set a Content-Type names; empty when it names none.
 std::string charsetOf(const std::string& contentType) {
   auto at = asciiLowercase(contentType).find("charset=");
-  if (at == std::string::npos) return "UTF-8";
+  if (at == std::string::npos) return "";
   std::string v = contentType.substr(at + 8);
   v = v.substr(0, v.find(';'));
   v.erase(std::remove(v.begin(), v.end(), '"'), v.end());
+  v.erase(std::remove(v.begin(), v.end(), '\''), v.end());
   v.erase(std::remove(v.begin(), v.end(), ' '), v.end());
-  return v.empty() ? "UTF-8" : v;
+  return v;
+}
+
+// The character set a page declares near its start, in a meta element
+// (charset="..." or a Content-Type's charset=...); empty when none does.
+std::string declaredCharset(const std::string& body) {
+  const std::string head = asciiLowercase(body.substr(0, 1024));
+  for (std::size_t at = head.find("<meta"); at != std::string::npos; at = head.find("<meta", at + 5)) {
+    std::size_t end = head.find('>', at);
+    std::string tag = head.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    auto named = tag.find("charset=");
+    if (named == std::string::npos) continue;
+    std::string v = tag.substr(named + 8);
+    std::size_t start = v.find_first_not_of("\"' ");
+    if (start == std::string::npos) continue;
+    v = v.substr(start);
+    v = v.substr(0, v.find_first_of("\"'; />"));
+    if (!v.empty()) return v;
+  }
+  return "";
+}
+
+// The character set a page is in: its byte-order mark, else what its server
+// named, else what the page declares, else UTF-8. markLength: the mark's
+// bytes, which are not text.
+std::string pageCharset(const std::string& body, const std::string& named, std::size_t* markLength) {
+  *markLength = 0;
+  if (body.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    *markLength = 3;
+    return "UTF-8";
+  }
+  if (body.compare(0, 2, "\xFF\xFE") == 0 || body.compare(0, 2, "\xFE\xFF") == 0) {
+    *markLength = 2;
+    return body[0] == '\xFF' ? "UTF-16LE" : "UTF-16BE";
+  }
+  if (!named.empty()) return named;
+  std::string declared = declaredCharset(body);
+  // A page that reached here as single bytes cannot be in a two-byte set.
+  if (declared.empty() || declared.rfind("utf-16", 0) == 0) return "UTF-8";
+  return declared;
 }
 
 Error cancelledError() { return Error{kUrlErrorDomain, kUrlErrorCancelled, "the load was cancelled"}; }
@@ -235,11 +276,8 @@ void WebView::layoutSubviews() {
 }
 
 void WebView::buildPage() {
-  ++pageGeneration_;
-  pendingResources_ = 0;
-  for (auto& load : resourceLoads_)
-    if (load->connection) load->connection->cancel();
-  resourceLoads_.clear();
+  // Pictures on their way stay on their way: a page styled again once its
+  // sheets arrive asks for the same ones, and gets them as they come.
   laidOut_ = std::make_unique<HtmlPage>(asUtf8(html_, pageEncoding_), currentURL(), styleSheets_);
   layoutPage();
   requestResources();
@@ -268,10 +306,7 @@ void WebView::requestResources() {
   auto deliver = [weak, page](const std::string& url, std::shared_ptr<Image> image) {
     RunLoop::main().post([weak, page, url, image = std::move(image)]() mutable {
       auto v = weak.lock();
-      if (!v || v->pageGeneration_ != page || !v->laidOut_) return;
-      --v->pendingResources_;
-      v->laidOut_->setImage(url, std::move(image));
-      v->layoutPage();
+      if (v && v->pageGeneration_ == page) v->pictureArrived(url, std::move(image));
     });
   };
   auto fetch = [&](const std::string& url, bool styleSheet) {
@@ -289,6 +324,12 @@ void WebView::requestResources() {
   };
   std::string pageUrl = currentURL();
   for (const auto& url : laidOut_->takeImageRequests()) {
+    // Each picture is fetched once per page shown, however often it is styled.
+    if (auto had = pictures_.find(url); had != pictures_.end()) {
+      laidOut_->setImage(url, had->second);
+      continue;
+    }
+    if (!picturesAsked_.insert(url).second) continue;
     if (imagesAsked_ >= kMaxImagesPerPage) break;
     ++imagesAsked_;
     std::string scheme = asciiLowercase(url.substr(0, url.find(':')));
@@ -338,8 +379,7 @@ void WebView::resourceArrived(unsigned page, const std::string& url, bool styleS
     return;
   }
   if (!ok) {
-    --pendingResources_;
-    laidOut_->setImage(url, nullptr);
+    pictureArrived(url, nullptr);
     return;
   }
   std::weak_ptr<WebView> weak = weakAs<WebView>();
@@ -347,12 +387,17 @@ void WebView::resourceArrived(unsigned page, const std::string& url, bool styleS
     auto image = Image::fromData(bytes);
     RunLoop::main().post([weak, page, url, image = std::move(image)]() mutable {
       auto v = weak.lock();
-      if (!v || v->pageGeneration_ != page || !v->laidOut_) return;
-      --v->pendingResources_;
-      v->laidOut_->setImage(url, std::move(image));
-      v->layoutPage();
+      if (v && v->pageGeneration_ == page) v->pictureArrived(url, std::move(image));
     });
   });
+}
+
+void WebView::pictureArrived(const std::string& url, std::shared_ptr<Image> image) {
+  --pendingResources_;
+  pictures_[url] = image;
+  if (!laidOut_) return;
+  laidOut_->setImage(url, std::move(image));
+  layoutPage();
 }
 
 void WebView::tapped(Point point) {
@@ -374,6 +419,11 @@ std::optional<Rect> WebView::linkRectInView(const std::string& text) const {
   if (!r) return std::nullopt;
   Point o = scrollView_->contentOffset();
   return Rect(r->x() - o.x, r->y() - o.y, r->width(), r->height());
+}
+
+std::string WebView::visibleText() const {
+  if (laidOut_ && laidOut_->wasCut()) return std::string(HtmlPage::kCutNote) + (page_.text.empty() ? "" : "\n") + page_.text;
+  return page_.text;
 }
 
 std::string WebView::dumpDetails() const {
@@ -497,7 +547,7 @@ void WebView::begin(const Entry& entry) {
     auto bytes = files::read(path);
     if (bytes && !files::isDirectory(path)) {
       postIfCurrent(generation,
-                    [generation, url, body = *bytes](WebView& v) { v.finished(generation, url, body, "UTF-8"); });
+                    [generation, url, body = *bytes](WebView& v) { v.finished(generation, url, body, ""); });
     } else {
       Error e{kUrlErrorDomain, -1100, "the file " + path + " does not exist"};
       postIfCurrent(generation, [generation, e](WebView& v) { v.failed(generation, e); });
@@ -546,13 +596,22 @@ void WebView::failed(unsigned generation, const Error& error) {
 }
 
 void WebView::show(const std::string& html, const std::string& encoding) {
-  html_ = html;
-  pageEncoding_ = encoding;
-  page_ = HtmlText::extract(html, encoding);
+  std::size_t mark = 0;
+  pageEncoding_ = pageCharset(html, encoding, &mark);
+  html_ = html.substr(mark);
+  page_ = HtmlText::extract(html_, pageEncoding_);
   styleSheets_.clear();
   sheetsAsked_.clear();
   styleRounds_ = 0;
   imagesAsked_ = 0;
+  // What arrives for an earlier page is dropped.
+  ++pageGeneration_;
+  pendingResources_ = 0;
+  for (auto& load : resourceLoads_)
+    if (load->connection) load->connection->cancel();
+  resourceLoads_.clear();
+  pictures_.clear();
+  picturesAsked_.clear();
   scrollView_->setContentOffset({0, 0});
   buildPage();
 }

@@ -98,7 +98,8 @@ class WebView : public View {
   // Pictures or style sheets of the page still on their way.
   bool isLoadingResources() const { return pendingResources_ > 0; }
 
-  std::string visibleText() const override { return page_.text; }
+  // The page's text, after the note that part of it was left out when it was.
+  std::string visibleText() const override;
   std::string dumpDetails() const override;
   // Where a link showing text (or pointing at it as written) sits in the
   // view, as the page is scrolled; the driver taps there.
@@ -127,6 +128,7 @@ class WebView : public View {
   void layoutPage();
   void requestResources();
   void resourceArrived(unsigned page, const std::string& url, bool styleSheet, const Data& bytes, bool ok);
+  void pictureArrived(const std::string& url, std::shared_ptr<Image> image);
   void tapped(Point point);
   void followLink(const std::string& href);
   template <class F>
@@ -146,6 +148,9 @@ class WebView : public View {
   std::unique_ptr<HtmlPage> laidOut_;
   // Counts pages shown, so what arrives for an earlier page is dropped.
   unsigned pageGeneration_ = 0;
+  // The page's pictures that arrived (nullptr: failed) and those asked for.
+  std::map<std::string, std::shared_ptr<Image>> pictures_;
+  std::set<std::string> picturesAsked_;
   int pendingResources_ = 0;
   int styleRounds_ = 0;
   int imagesAsked_ = 0;
