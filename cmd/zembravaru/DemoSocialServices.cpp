@@ -102,7 +102,7 @@ std::optional<Reply> DemoSocialServices::twitter(const RecordedRequest& request)
     if (!callbacks_.count(token)) return Reply{400, "text/html", "<p>This request token is not known.</p>"};
     if (request.queryValue("approve") == std::optional<std::string>("yes"))
       return demoRedirect(callbacks_[token] + "?oauth_token=" + token + "&oauth_verifier=" + verifiers_[token]);
-    return demoApprovalPage("Authorize Foghorn Music Hall to use your account?",
+    return demoApprovalPage("Authorize the app to use your account?",
                             "/twitter/oauth/authorize?oauth_token=" + token + "&approve=yes", "Authorize app");
   }
   std::map<std::string, std::string> protocol;
@@ -148,7 +148,7 @@ std::optional<Reply> DemoSocialServices::facebookDialog(const RecordedRequest& r
   if (redirectUri.empty()) return Reply{400, "text/html", "<p>Invalid request.</p>"};
   if (request.queryValue("approve") == std::optional<std::string>("yes"))
     return demoRedirect(redirectUri + "#access_token=" + kFacebookToken + "&expires_in=5184000");
-  return demoApprovalPage("Log in to use your account with Foghorn Music Hall",
+  return demoApprovalPage("Log in to use your account with the app",
                           "/facebook/dialog/oauth?" + platform::buildQuery(request.query) + "&approve=yes", "Log In");
 }
 

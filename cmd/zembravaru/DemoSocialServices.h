@@ -20,11 +20,11 @@ namespace zvdemo {
 
 class DemoSocialServices {
  public:
-  static constexpr const char* kConsumerKey = "FoghornDemoKey00000000";                        // 22
-  static constexpr const char* kConsumerSecret = "FoghornDemoSecret00000000000000000000000";  // 40
+  static constexpr const char* kConsumerKey = "StandinDemoKey00000000";                        // 22
+  static constexpr const char* kConsumerSecret = "StandinDemoSecret00000000000000000000000";  // 40
   static constexpr const char* kFacebookAppID = "100000000000404";
   static constexpr const char* kFacebookToken = "standin-access-token-1";
-  static constexpr const char* kTwitterScreenName = "foghorn_fan";
+  static constexpr const char* kTwitterScreenName = "quayside_fan";
 
   // Mounts the imitations and installs the handlers on server.
   DemoSocialServices(zvserver::ContentServer& server, const std::filesystem::path& fixturesDir);
