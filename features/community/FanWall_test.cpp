@@ -285,7 +285,7 @@ TEST_P(FanWallBodies, EveryValueArrivesAsTyped) {
     page = zvtest::FanWallHostPage::create("vid 42", kFanWallTab);
     auto nav = std::make_shared<platform::NavigationController>(page);
     navigation = nav;
-    show(nav);
+    showPage(nav);
     wall = page->wall;
     waitForLoad(*wall);
     ASSERT_TRUE(driver.tap("Add"));
@@ -367,7 +367,7 @@ TEST_F(FanWallTab, AnEmbeddedWallAnswersToItsHostPage) {
                                                   .dump());
   auto page = zvtest::FanWallHostPage::create("track-9", kFanWallTab);
   navigation = std::make_shared<platform::NavigationController>(page);
-  show(navigation);
+  showPage(navigation);
   waitForLoad(*page->wall);
   auto query = server->requestsTo("/iphone/fan_wall.php").at(0).query;
   EXPECT_EQ(query, (zvserver::NameValues{{"app_code", kBusiness}, {"device", "iphone"}, {"version", "4"},
