@@ -38,19 +38,25 @@ std::string diff(const std::string& expected, const std::string& actual) {
 
 }  // namespace
 
-void expectGolden(const std::string& text, const std::string& testFile, const std::string& name) {
+std::filesystem::path sourceFolderOf(const std::string& testFile) {
   namespace fs = std::filesystem;
   // The compiler may name the test file relative to the build folder (the
   // shared compiler cache makes paths relative) or, with the cache not in
   // use and for a file included in a unity batch, relative to the source tree
-  // (the build maps the tree's prefix away).
+  // (the build maps the tree's prefix away). Neither depends on where the
+  // build folder lies or where the test runs.
   fs::path source = testFile;
   if (source.is_relative()) {
     fs::path fromBuild = (fs::path(ZV_BINARY_DIR) / source).lexically_normal();
     fs::path fromTree = (fs::path(ZV_SOURCE_DIR) / source).lexically_normal();
     source = fs::exists(fromBuild) || !fs::exists(fromTree) ? fromBuild : fromTree;
   }
-  fs::path file = source.parent_path() / "golden" / (name + ".txt");
+  return source.parent_path();
+}
+
+void expectGolden(const std::string& text, const std::string& testFile, const std::string& name) {
+  namespace fs = std::filesystem;
+  fs::path file = sourceFolderOf(testFile) / "golden" / (name + ".txt");
   const char* update = std::getenv("ZV_UPDATE_GOLDEN");
   if (update && *update && std::string(update) != "0") {
     fs::create_directories(file.parent_path());

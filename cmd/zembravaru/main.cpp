@@ -2,6 +2,7 @@
 // commands from a script or standard input, printing the visible screen as
 // an indented tree after each one. --demo starts the stand-in content server
 // in-process with the demo business and points the app at it.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/render/Renderer.h"
 #include "platform/services/media/CameraFrameSource.h"
+#include "platform/services/media/ImagePickerController.h"
 #include "platform/services/system/Application.h"
 #include "platform/services/system/Device.h"
 #include "platform/services/system/DeviceRotation.h"
@@ -58,20 +60,25 @@ const char* const kUsage =
     "                      runs, default $XDG_DATA_HOME/zembravaru or ~/.local/share/zembravaru\n"
     "  --location LAT,LON  the device's position\n"
     "  --script FILE       read commands from FILE instead of standard input\n"
-    "commands: tree [all] | tap TEXT | tap #TAG | type TEXT | alert BUTTON | back | shake |\n"
+    "commands: tree [all] | tap TEXT | tap #TAG | tap X,Y | type TEXT | clear | alert BUTTON | back | shake |\n"
     "          drag X,Y DX,DY | scroll X,Y DX,DY | rotate portrait|upside-down|landscape-left|landscape-right |\n"
     "          default KEY TEXT | music TAB_ID | remote play|pause|stop|toggle|next|previous |\n"
     "          location LAT,LON | camera FILE.png... | camera off | wait SECONDS | shot FILE.png | quit\n"
     "  tree prints each visible view with its rectangle in window points; \"tree all\" adds the\n"
-    "  views covered by others. tap and alert wait up to ten seconds for what they name to show.\n"
+    "  views covered by others. tap and alert wait up to ten seconds for what they name to show;\n"
+    "  tap X,Y taps a window point. type keeps spaces at either end; clear empties the text being\n"
+    "  edited, as the delete key held down would. scroll on a picker's wheel spins it.\n"
     "  A command that fails prints a line starting with \"! \", and the\n"
     "  run then exits with status 1 once the script has ended. camera names the pictures the\n"
-    "  device's camera sees (paths from the script's folder); camera off takes the camera away.\n"
+    "  device's camera sees and takes (paths from the script's folder); camera off takes the\n"
+    "  camera away. The photo library holds the fixtures' imitations/photo-library pictures.\n"
+    "  Screenshots are written with the user's umask; the app's own data stays private.\n"
     "without --demo or --server, the content server and app code come from the settings file\n"
     "($ZV_SETTINGS_FILE, else $XDG_CONFIG_HOME or ~/.config, then zembravaru/settings.json; keys\n"
     "content_server, content_server_https, app_code, ca_file, map_tiles, twitter_key, twitter_secret,\n"
     "facebook_app_id), then the environment: ZV_CONTENT_SERVER, ZV_CONTENT_SERVER_HTTPS, ZV_APP_CODE,\n"
-    "ZV_CA_FILE, ZV_MAP_TILES, ZV_TWITTER_KEY, ZV_TWITTER_SECRET, ZV_FACEBOOK_APP_ID.\n";
+    "ZV_CA_FILE, ZV_MAP_TILES, ZV_TWITTER_KEY, ZV_TWITTER_SECRET, ZV_FACEBOOK_APP_ID. With none of\n"
+    "them the server is http://127.0.0.1:8080 (https://127.0.0.1:8443) and there is no app code.\n";
 
 struct Options {
   bool demo = false;
@@ -163,6 +170,27 @@ fs::path findFixtures() {
   return zvserver::defaultFixturesDir();
 }
 
+// The umask the user ran us with: the app's folders set a private one for
+// everything the app writes, which must not reach the user's screenshots.
+mode_t userUmask() {
+  static const mode_t mask = [] {
+    mode_t m = ::umask(022);
+    ::umask(m);
+    return m;
+  }();
+  return mask;
+}
+
+// The stand-in photo library: a few pictures among the fixtures.
+std::vector<fs::path> photoLibrary(const fs::path& fixtures) {
+  std::vector<fs::path> pictures;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(fixtures / "imitations" / "photo-library", ec))
+    if (entry.is_regular_file()) pictures.push_back(entry.path());
+  std::sort(pictures.begin(), pictures.end());
+  return pictures;
+}
+
 // "X,Y" as two numbers.
 std::optional<platform::Point> parsePair(const std::string& text) {
   char* end = nullptr;
@@ -188,10 +216,10 @@ class Runner {
 
   // False once the session should end.
   bool execute(const std::string& line) {
-    std::string command = line;
+    std::string command = trim(line);
     std::string argument;
     if (auto space = line.find(' '); space != std::string::npos) {
-      command = line.substr(0, space);
+      command = trim(line.substr(0, space));
       argument = trim(line.substr(space + 1));
     }
     platform::DriverResult result;
@@ -202,7 +230,10 @@ class Runner {
       if (!argument.empty()) return report(platform::DriverResult::failure("tree takes nothing or \"all\""));
     } else if (command == "tap") {
       if (argument.empty()) return report(platform::DriverResult::failure("tap what? (tap TEXT or tap #TAG)"));
-      if (argument.size() > 1 && argument[0] == '#') {
+      if (auto point = parsePair(argument)) {
+        // A window point, as the tree's rectangles give them.
+        result = patiently([&] { return driver_.tapAt(*point); });
+      } else if (argument.size() > 1 && argument[0] == '#') {
         char* end = nullptr;
         long tag = std::strtol(argument.c_str() + 1, &end, 10);
         if (*end != '\0') return report(platform::DriverResult::failure("not a tag: " + argument));
@@ -211,7 +242,11 @@ class Runner {
         result = patiently([&] { return driver_.tap(argument); });
       }
     } else if (command == "type") {
-      result = driver_.type(argument);
+      // Everything after "type ", spaces at either end included.
+      result = driver_.type(line.size() > 5 ? line.substr(5) : std::string());
+    } else if (command == "clear") {
+      if (!argument.empty()) return report(platform::DriverResult::failure("clear takes nothing"));
+      result = driver_.clearText();
     } else if (command == "alert") {
       result = patiently([&] { return driver_.pressAlertButton(argument); });
     } else if (command == "back") {
@@ -264,11 +299,14 @@ class Runner {
       if (window) waitForMapTiles(*window);
       if (!window || !platform::Renderer().writePng(*window, argument))
         return report(platform::DriverResult::failure("could not write " + argument));
+      // The app's data is private, but a screenshot is the user's own output.
+      std::error_code ec;
+      fs::permissions(argument, static_cast<fs::perms>(0666 & ~userUmask()), ec);
       std::cout << "wrote " << argument << "\n";
     } else {
-      return report(platform::DriverResult::failure("unknown command: " + command + " (tree, tap, type, alert, "
-                                                    "back, shake, drag, scroll, rotate, default, camera, music, "
-                                                    "remote, location, wait, shot, quit)"));
+      return report(platform::DriverResult::failure("unknown command: " + command + " (tree, tap, type, clear, "
+                                                    "alert, back, shake, drag, scroll, rotate, default, camera, "
+                                                    "music, remote, location, wait, shot, quit)"));
     }
     return report(result);
   }
@@ -332,6 +370,9 @@ class Runner {
     auto player = zv::LittleMediaPlayer::sharedInstanceWithURL(zv::LittleMediaPlayer::musicListAddress(tab),
                                                                platform::Rect(0, w.height() - 49 - 20, w.width(), 20),
                                                                false);
+    // As the home screen of a tab-bar layout places it: 50 points up from
+    // the bottom, just above the tab bar (a tablet in portrait goes by this).
+    player->yPositionOfMusicBar = 50;
     bool shown = platform::RunLoop::main().runUntil(
         [&] { return !player->feedLoad.isLoading() && player->isViewLoaded() && player->view()->superview(); },
         platform::Duration(10));
@@ -345,6 +386,7 @@ class Runner {
     if (argument.empty()) return platform::DriverResult::failure("camera takes FILE.png... or off");
     if (argument == "off") {
       platform::CameraFrameSource::setFrames({});
+      platform::ImagePickerController::setCameraImages({});
       if (auto error = platform::Device::applySetting("camera=no"))
         return platform::DriverResult::failure(error->message);
       return std::nullopt;
@@ -358,6 +400,8 @@ class Runner {
     }
     if (auto error = platform::Device::applySetting("camera=yes"))
       return platform::DriverResult::failure(error->message);
+    // The scanner's frames and the still camera's pictures alike.
+    platform::ImagePickerController::setCameraImages(files);
     platform::CameraFrameSource::setFrames(std::move(files));
     return std::nullopt;
   }
@@ -449,6 +493,7 @@ int main(int argc, char** argv) {
   }
 
   platform::RunLoop::main().adoptCurrentThread();
+  userUmask();
   platform::AppFolders::setRoot(options.dataDir ? *options.dataDir : platform::AppFolders::defaultRoot());
   platform::UserDefaults::resetStandard();
 
@@ -497,6 +542,8 @@ int main(int argc, char** argv) {
   if (social) social->pointClients();
 
   if (auto error = platform::Device::applySetting("device=" + options.device)) return fail(error->message);
+  platform::ImagePickerController::setPhotoLibrary(
+      photoLibrary(options.fixtures ? *options.fixtures : findFixtures()));
   if (options.location) platform::LocationSource::shared().setLocation(*options.location);
   platform::Application::shared().setOpenUrlListener([](const platform::OpenedUrl& opened) {
     std::cout << (opened.opened ? "opened " : "could not open ") << platform::urlKindName(opened.kind) << " link "
@@ -520,10 +567,12 @@ int main(int argc, char** argv) {
     const bool echo = options.script || !::isatty(STDIN_FILENO);
     std::string line;
     while (std::getline(input, line)) {
-      line = trim(line);
-      if (line.empty() || line[0] == '#') continue;
-      if (echo) std::cout << "> " << line << "\n";
-      if (!runner.execute(line)) break;
+      // Only the line's end goes: "type" keeps the spaces it is given.
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      std::string shown = trim(line);
+      if (shown.empty() || shown[0] == '#') continue;
+      if (echo) std::cout << "> " << shown << "\n";
+      if (!runner.execute(line.substr(line.find_first_not_of(" \t")))) break;
     }
     failed = runner.failed();
 

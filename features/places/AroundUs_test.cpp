@@ -180,7 +180,8 @@ TEST_F(AroundUs, TheListShowsAndHidesGroupsAndEachRowsInfoFollowsItsPlace) {
   auto third = std::dynamic_pointer_cast<AroundUsCellView>(list->masterTableView->cellForRowAtIndexPath({0, 2}));
   ASSERT_TRUE(third);
   ASSERT_EQ(third->btnInfo->tag, 2);
-  list->displayPOIInfo(third->btnInfo->tag);
+  // The row's info button, tapped as a finger would: its recogniser opens the place's description.
+  ASSERT_TRUE(driver.tapView(third->btnInfo));
   auto page = std::dynamic_pointer_cast<WebViewController>(navigation->topViewController());
   ASSERT_TRUE(page);
   ASSERT_TRUE(runUntil([&] { return !page->webview->isLoading(); }));

@@ -30,6 +30,7 @@ Color Painter::shade(const Color& c, double amount) {
 void Painter::fillRect(const Rect& rect, const Color& color, double radius) {
   if (rect.isEmpty() || color.a <= 0) return;
   cairo_save(cr_);
+  cairo_new_path(cr_);
   roundedRectPath(cr_, rect, radius);
   cairo_set_source_rgba(cr_, color.r, color.g, color.b, color.a);
   cairo_fill(cr_);
@@ -41,6 +42,7 @@ void Painter::strokeRect(const Rect& rect, const Color& color, double lineWidth,
   cairo_save(cr_);
   // Inside the box, as a layer's border is.
   Rect inner = rect.insetBy(lineWidth / 2, lineWidth / 2);
+  cairo_new_path(cr_);
   roundedRectPath(cr_, inner, std::max(0.0, radius - lineWidth / 2));
   cairo_set_source_rgba(cr_, color.r, color.g, color.b, color.a);
   cairo_set_line_width(cr_, lineWidth);
@@ -54,6 +56,7 @@ void Painter::fillGradient(const Rect& rect, const Color& top, const Color& bott
   cairo_pattern_t* p = cairo_pattern_create_linear(0, rect.minY(), 0, rect.maxY());
   cairo_pattern_add_color_stop_rgba(p, 0, top.r, top.g, top.b, top.a);
   cairo_pattern_add_color_stop_rgba(p, 1, bottom.r, bottom.g, bottom.b, bottom.a);
+  cairo_new_path(cr_);
   roundedRectPath(cr_, rect, radius);
   cairo_set_source(cr_, p);
   cairo_fill(cr_);
@@ -63,6 +66,7 @@ void Painter::fillGradient(const Rect& rect, const Color& top, const Color& bott
 
 void Painter::line(Point from, Point to, const Color& color, double width) {
   cairo_save(cr_);
+  cairo_new_path(cr_);
   cairo_move_to(cr_, from.x, from.y);
   cairo_line_to(cr_, to.x, to.y);
   cairo_set_source_rgba(cr_, color.r, color.g, color.b, color.a);
@@ -74,6 +78,7 @@ void Painter::line(Point from, Point to, const Color& color, double width) {
 void Painter::fillCircle(Point centre, double radius, const Color& color) {
   if (radius <= 0) return;
   cairo_save(cr_);
+  cairo_new_path(cr_);
   cairo_arc(cr_, centre.x, centre.y, radius, 0, 2 * M_PI);
   cairo_set_source_rgba(cr_, color.r, color.g, color.b, color.a);
   cairo_fill(cr_);
@@ -82,6 +87,7 @@ void Painter::fillCircle(Point centre, double radius, const Color& color) {
 
 void Painter::chevron(const Rect& rect, const Color& color, double width) {
   cairo_save(cr_);
+  cairo_new_path(cr_);
   Rect r = rect.insetBy(width / 2, width / 2);
   cairo_move_to(cr_, r.minX(), r.minY());
   cairo_line_to(cr_, r.maxX(), r.midY());
@@ -112,6 +118,7 @@ Size Painter::text(const std::string& text, const Rect& box, const Font& font, c
 }
 
 void Painter::clip(const Rect& rect, double radius) {
+  cairo_new_path(cr_);
   roundedRectPath(cr_, rect, radius);
   cairo_clip(cr_);
 }

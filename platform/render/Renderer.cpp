@@ -151,6 +151,9 @@ void Renderer::drawTree(View& view, Painter& painter, bool root) const {
   if (!ownsBackground) painter.fillRect(local, view.backgroundColor, radius);
   if (entry) {
     cairo_save(cr);
+    // The path is no part of the saved state: a drawer starts on an empty
+    // one, or its first arc would join a point another view's text left.
+    cairo_new_path(cr);
     entry->draw(view, painter);
     cairo_restore(cr);
   }

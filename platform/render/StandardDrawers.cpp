@@ -143,6 +143,7 @@ void drawCircleButton(Button& b, Painter& p) {
       Color ink = b.buttonType() == ButtonType::InfoLight ? Color::whiteColor() : Color::white(0.2);
       cairo_t* cr = p.cairo();
       cairo_save(cr);
+      cairo_new_path(cr);
       cairo_arc(cr, c.x, c.y, radius - 0.75, 0, 2 * M_PI);
       cairo_set_source_rgba(cr, ink.r, ink.g, ink.b, ink.a);
       cairo_set_line_width(cr, 1.5);
@@ -273,6 +274,7 @@ void drawCell(TableViewCell& cell, Painter& p) {
       Color ink = lit ? Color::whiteColor() : Color::rgba(0.2, 0.31, 0.52);
       cairo_t* cr = p.cairo();
       cairo_save(cr);
+      cairo_new_path(cr);
       cairo_move_to(cr, r.width() - 24, midY);
       cairo_line_to(cr, r.width() - 19, midY + 6);
       cairo_line_to(cr, r.width() - 10, midY - 7);
@@ -295,6 +297,7 @@ const Color kPlaceholderGrey = Color::white(0.7);
 void strokeCircle(Painter& p, Point c, double radius, const Color& color, double width) {
   cairo_t* cr = p.cairo();
   cairo_save(cr);
+  cairo_new_path(cr);
   cairo_arc(cr, c.x, c.y, radius, 0, 2 * M_PI);
   cairo_set_source_rgba(cr, color.r, color.g, color.b, color.a);
   cairo_set_line_width(cr, width);

@@ -41,7 +41,10 @@ void BarButtonView::handleTap(Point) {
   auto keep = weak_from_this().lock();
   sendActionsForControlEvents(ControlEvent::TouchDown);
   sendActionsForControlEvents(ControlEvent::TouchUpInside);
-  if (auto it = item_.lock()) it->press();
+  if (auto it = item_.lock(); it && it->enabled && it->action) {
+    noteTapAnswered();
+    it->press();
+  }
 }
 
 std::shared_ptr<View> makeBarItemView(const std::shared_ptr<BarButtonItem>& item) {

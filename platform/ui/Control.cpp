@@ -20,8 +20,11 @@ void Control::sendActionsForControlEvents(ControlEvent events) {
   auto keep = shared_from_this();
   // An action may remove targets or release the control's owner.
   auto actions = actions_;
-  for (auto& a : actions)
-    if ((a.events & static_cast<unsigned>(events)) && a.fn) a.fn();
+  for (auto& a : actions) {
+    if (!(a.events & static_cast<unsigned>(events)) || !a.fn) continue;
+    answered_ = true;
+    a.fn();
+  }
 }
 
 unsigned Control::state() const {
@@ -30,6 +33,13 @@ unsigned Control::state() const {
   if (!enabled) s |= ControlStateDisabled;
   if (selected) s |= ControlStateSelected;
   return s;
+}
+
+bool Control::userTap(Point point) {
+  auto keep = shared_from_this();
+  answered_ = false;
+  handleTap(point);
+  return answered_;
 }
 
 void Control::handleTap(Point) {

@@ -55,12 +55,20 @@ class Control : public View {
   // A finger down and up at point (this control's coordinates). The base
   // sends TouchDown then TouchUpInside; disabled controls ignore it.
   virtual void handleTap(Point point);
+  // A person's tap: handleTap, then whether anything answered it (an action
+  // ran, or the control changed by itself, as a switch flips). A button
+  // nobody listens to answers nothing, and the driver says so.
+  bool userTap(Point point);
 
   bool enabled = true;
   bool selected = false;
   bool highlighted = false;
   ControlContentHorizontalAlignment contentHorizontalAlignment = ControlContentHorizontalAlignment::Center;
   ControlContentVerticalAlignment contentVerticalAlignment = ControlContentVerticalAlignment::Center;
+
+ protected:
+  // The control answered the touch under way without sending an action.
+  void noteTapAnswered() { answered_ = true; }
 
  private:
   struct Action {
@@ -70,6 +78,7 @@ class Control : public View {
   };
   std::vector<Action> actions_;
   int nextId_ = 1;
+  bool answered_ = false;
 };
 
 }  // namespace platform

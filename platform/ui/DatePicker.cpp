@@ -36,6 +36,43 @@ void DatePicker::userSetCountDownDuration(double seconds) {
   sendActionsForControlEvents(ControlEvent::ValueChanged);
 }
 
+void DatePicker::userSpin(double x, int rows) {
+  if (!enabled || rows == 0) return;
+  double width = bounds().width();
+  double at = width > 0 ? std::clamp(x / width, 0.0, 0.999) : 0;
+  const int step = std::max(1, minuteInterval);
+  auto wrapMinutes = [&](int minutes) { return ((minutes + rows * step) % 60 + 60) % 60; };
+  if (datePickerMode == DatePickerMode::CountDownTimer) {
+    int total = static_cast<int>(countDown_ / 60);
+    int hours = total / 60, minutes = total % 60;
+    if (at < 0.5) hours = std::clamp(hours + rows, 0, 23);
+    else minutes = wrapMinutes(minutes);
+    userSetCountDownDuration((hours * 60 + minutes) * 60.0);
+    return;
+  }
+  std::time_t t = static_cast<std::time_t>(std::floor(secondsSince1970(date_)));
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  switch (datePickerMode) {
+    case DatePickerMode::Time:
+      if (at < 0.5) tm.tm_hour = ((tm.tm_hour + rows) % 24 + 24) % 24;
+      else tm.tm_min = wrapMinutes(tm.tm_min);
+      break;
+    case DatePickerMode::Date:
+      if (at < 1.0 / 3) tm.tm_mon += rows;
+      else if (at < 2.0 / 3) tm.tm_mday += rows;
+      else tm.tm_year += rows;
+      break;
+    default:
+      if (at < 0.5) tm.tm_mday += rows;
+      else if (at < 0.75) tm.tm_hour = ((tm.tm_hour + rows) % 24 + 24) % 24;
+      else tm.tm_min = wrapMinutes(tm.tm_min);
+      break;
+  }
+  std::time_t spun = timegm(&tm);
+  userSetDate(date_ + Duration(static_cast<double>(spun - t)));
+}
+
 std::string DatePicker::visibleText() const {
   char buf[64];
   if (datePickerMode == DatePickerMode::CountDownTimer) {

@@ -24,6 +24,11 @@ class DatePicker : public Control {
   double countDownDuration() const { return countDown_; }
   void setCountDownDuration(double seconds);
   void userSetCountDownDuration(double seconds);
+  // A person spins the wheel at x (this picker's coordinates) by rows (up:
+  // later). The wheels from the left: count-down hours | minutes; time
+  // hours | minutes; date month | day | year; date and time day | hours |
+  // minutes. A minutes wheel goes round without moving the hours.
+  void userSpin(double x, int rows);
 
   // The date in UTC as "YYYY-MM-DD HH:MM", or the count-down as "H:MM".
   std::string visibleText() const override;

@@ -1,13 +1,17 @@
 #include "platform/ui/Driver.h"
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PickerView.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
@@ -213,10 +217,26 @@ DriverResult Driver::tapAt(Point p) {
   w->layoutIfNeeded();
   auto hit = w->hitTest(p);
   if (!hit) return DriverResult::failure("the tap at " + number(p.x) + "," + number(p.y) + " hit nothing");
+  const auto nothing = [&] {
+    return DriverResult::failure("nothing responds to a tap at " + number(p.x) + "," + number(p.y) + " (hit " +
+                                 describe(*hit) + ")");
+  };
+  // Up from the touched view, as the platform delivers a touch: a tap
+  // recogniser on a view takes it before the view itself (a control
+  // included); a control takes it before the recognisers of the views
+  // around it; a row selects unless its table refuses, and then the views
+  // around it may still answer.
   for (auto v = hit; v; v = v->superview()) {
+    auto recognizers = v->gestureRecognizers();
+    for (auto& g : recognizers) {
+      auto tap = std::dynamic_pointer_cast<TapGestureRecognizer>(g);
+      if (!tap || !tap->shouldReceiveTouch(*hit)) continue;
+      tap->userTap(p);
+      return {};
+    }
     if (auto control = std::dynamic_pointer_cast<Control>(v)) {
       if (!control->enabled) return DriverResult::failure(describe(*control) + " is disabled");
-      control->handleTap(control->convertPointFrom(p, nullptr));
+      if (!control->userTap(control->convertPointFrom(p, nullptr))) return nothing();
       return {};
     }
     if (auto text = std::dynamic_pointer_cast<TextView>(v); text && text->editable) {
@@ -227,19 +247,10 @@ DriverResult Driver::tapAt(Point p) {
       auto table = std::dynamic_pointer_cast<TableView>(cell->superview());
       auto path = table ? table->indexPathForCell(*cell) : std::nullopt;
       if (!path) return DriverResult::failure("the tapped cell belongs to no table");
-      table->userSelectRow(*path);
-      return {};
-    }
-    auto recognizers = v->gestureRecognizers();
-    for (auto& g : recognizers) {
-      auto tap = std::dynamic_pointer_cast<TapGestureRecognizer>(g);
-      if (!tap || !tap->shouldReceiveTouch(*hit)) continue;
-      tap->userTap(p);
-      return {};
+      if (table->userSelectRow(*path)) return {};
     }
   }
-  return DriverResult::failure("nothing responds to a tap at " + number(p.x) + "," + number(p.y) + " (hit " +
-                               describe(*hit) + ")");
+  return nothing();
 }
 
 DriverResult Driver::drag(Point from, double dx, double dy) {
@@ -249,6 +260,14 @@ DriverResult Driver::drag(Point from, double dx, double dy) {
   auto hit = w->hitTest(from);
   if (!hit) return DriverResult::failure("the drag at " + number(from.x) + "," + number(from.y) + " hit nothing");
   for (auto v = hit; v; v = v->superview()) {
+    if (auto slider = std::dynamic_pointer_cast<Slider>(v)) {
+      if (!slider->enabled) return DriverResult::failure(describe(*slider) + " is disabled");
+      // The thumb goes along with the finger, across the track's width.
+      double track = slider->bounds().width();
+      if (track <= 0) return DriverResult::failure(describe(*slider) + " has no track to drag along");
+      slider->userSetValue(slider->value() + dx / track * (slider->maximumValue - slider->minimumValue));
+      return {};
+    }
     auto recognizers = v->gestureRecognizers();
     for (auto& g : recognizers) {
       auto pan = std::dynamic_pointer_cast<PanGestureRecognizer>(g);
@@ -283,6 +302,21 @@ DriverResult Driver::type(const std::string& text) {
   DriverResult r;
   if (refused) r.message = std::to_string(refused) + " character(s) refused";
   return r;
+}
+
+DriverResult Driver::clearText() {
+  auto responder = Responder::firstResponder();
+  auto field = std::dynamic_pointer_cast<TextField>(responder);
+  auto view = std::dynamic_pointer_cast<TextView>(responder);
+  if (!field && !view) return DriverResult::failure("nothing is being edited");
+  const std::string& text = field ? field->text : view->text;
+  while (!text.empty()) {
+    std::size_t before = text.size();
+    bool deleted = field ? field->userDeleteBackward() : view->userDeleteBackward();
+    if (!deleted || text.size() >= before)
+      return DriverResult::failure("the text refuses to be deleted (\"" + text + "\" is left)");
+  }
+  return {};
 }
 
 DriverResult Driver::pressAlertButton(const std::string& title) {
@@ -352,7 +386,30 @@ DriverResult Driver::scrollAt(Point from, double dx, double dy) {
   w->layoutIfNeeded();
   auto hit = w->hitTest(from);
   if (!hit) return DriverResult::failure("the scroll at " + number(from.x) + "," + number(from.y) + " hit nothing");
+  // A wheel turns a row for each row's height the finger moves.
+  constexpr double kWheelRowHeight = 44;
+  const int rows = static_cast<int>(std::lround(-dy / kWheelRowHeight));
   for (auto v = hit; v; v = v->superview()) {
+    auto datePicker = std::dynamic_pointer_cast<DatePicker>(v);
+    auto picker = std::dynamic_pointer_cast<PickerView>(v);
+    if (datePicker || picker) {
+      if (rows == 0) return DriverResult::failure("the wheel turns a row per 44 points moved up or down");
+      Point at = v->convertPointFrom(from, nullptr);
+      if (datePicker) {
+        if (!datePicker->enabled) return DriverResult::failure(describe(*datePicker) + " is disabled");
+        datePicker->userSpin(at.x, rows);
+        return {};
+      }
+      int components = picker->numberOfComponents();
+      double width = picker->bounds().width();
+      if (components <= 0 || width <= 0) return DriverResult::failure(describe(*picker) + " has no wheel");
+      int component = std::clamp(static_cast<int>(at.x / (width / components)), 0, components - 1);
+      int count = picker->numberOfRowsInComponent(component);
+      if (count <= 0) return DriverResult::failure(describe(*picker) + "'s wheel has no rows");
+      int row = std::clamp(std::max(0, picker->selectedRowInComponent(component)) + rows, 0, count - 1);
+      picker->userSelectRow(row, component);
+      return {};
+    }
     auto scrollView = std::dynamic_pointer_cast<ScrollView>(v);
     if (!scrollView || !scrollView->scrollEnabled) continue;
     // The content follows the finger: a finger moving up moves it up.

@@ -58,12 +58,16 @@ class Driver {
   DriverResult tapView(const std::shared_ptr<View>& view);
   DriverResult tapAt(Point windowPoint);
   // A finger down at from (window coordinates), moved by dx, dy and lifted:
-  // the first pan recognizer above the touched view that takes the touch
-  // follows it. Scroll views have scroll() instead.
+  // a slider's thumb follows it sideways, else the first pan recognizer
+  // above the touched view that takes the touch. Scroll views have scroll()
+  // instead.
   DriverResult drag(Point from, double dx, double dy);
   // Into the first responder, character by character through the delegate's
   // veto; "\n" is the return key in a text field.
   DriverResult type(const std::string& text);
+  // Empties the text being edited as the delete key held down would, each
+  // character through the delegate's veto.
+  DriverResult clearText();
   // The frontmost alert's button, else the frontmost action sheet's.
   DriverResult pressAlertButton(const std::string& title);
   // Pops the frontmost navigation controller.
@@ -74,7 +78,8 @@ class Driver {
   DriverResult scroll(double dx, double dy);
   // A finger put on a list or page at from (window coordinates) and moved by
   // dx, dy: the innermost scroll view under it follows (moving the finger up
-  // reveals content further down).
+  // reveals content further down). On a picker's wheel it spins the wheel
+  // under the finger a row per 44 points (up: later rows).
   DriverResult scrollAt(Point from, double dx, double dy);
 
   // --- reading

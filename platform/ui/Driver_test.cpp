@@ -4,9 +4,12 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ClassRegistry.h"
+#include "platform/ui/DatePicker.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/LayoutRegistry.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
@@ -135,6 +138,78 @@ TEST(Driver, TapsReachControlsRowsAndSegmentsThroughHitTesting) {
   EXPECT_FALSE(label);
   std::dynamic_pointer_cast<Control>(driver.findText("Save")->superview())->enabled = false;
   EXPECT_EQ(driver.tap("Save").message, "Button is disabled");
+}
+
+TEST(Driver, ATapThatNothingAnswersFailsAndARecogniserOnAButtonAnswers) {
+  Fixture f;
+  auto root = f.screen->view();
+  auto silent = Button::withType(ButtonType::RoundedRect);
+  silent->setTitle("Silent");
+  silent->setFrame(Rect(10, 300, 140, 37));
+  auto info = Button::withType(ButtonType::InfoLight);
+  info->accessibilityLabel = "Info";
+  info->setFrame(Rect(170, 300, 37, 37));
+  int infoTaps = 0;
+  info->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([&](GestureRecognizer&) { ++infoTaps; }));
+  root->addSubview(silent);
+  root->addSubview(info);
+  Driver driver;
+
+  auto nothing = driver.tap("Silent");
+  EXPECT_FALSE(nothing);
+  EXPECT_NE(nothing.message.find("nothing responds to a tap at 80,"), std::string::npos) << nothing.message;
+  ASSERT_TRUE(driver.tap("Info"));
+  EXPECT_EQ(infoTaps, 1);
+
+  // A table that takes no selection answers no tap on its rows.
+  f.screen->table->allowsSelection = false;
+  auto row = driver.tap("Beta");
+  EXPECT_FALSE(row);
+  EXPECT_NE(row.message.find("nothing responds"), std::string::npos) << row.message;
+  EXPECT_EQ(f.screen->picked, "");
+}
+
+TEST(Driver, AFingerMovesASliderSpinsACountDownAndClearsAField) {
+  Fixture f;
+  auto root = f.screen->view();
+  auto slider = std::make_shared<Slider>(Rect(10, 300, 200, 23));
+  slider->minimumValue = 0;
+  slider->maximumValue = 30;
+  slider->setValue(15);
+  auto picker = std::make_shared<DatePicker>(Rect(0, 130, 320, 216));
+  picker->datePickerMode = DatePickerMode::CountDownTimer;
+  picker->setCountDownDuration(60);
+  picker->hidden = true;
+  root->addSubview(slider);
+  root->addSubview(picker);
+  Driver driver;
+
+  // Half the track to the right: half the range more.
+  ASSERT_TRUE(driver.drag({110, 375}, 100, 0));
+  EXPECT_DOUBLE_EQ(slider->value(), 30);
+  ASSERT_TRUE(driver.drag({110, 375}, -50, 5));
+  EXPECT_DOUBLE_EQ(slider->value(), 22.5);
+
+  // The minutes wheel on the right, four rows up; the hours wheel on the left, one.
+  picker->hidden = false;
+  ASSERT_TRUE(driver.scrollAt({240, 300}, 0, -4 * 44));
+  EXPECT_EQ(picker->visibleText(), "0:05");
+  ASSERT_TRUE(driver.scrollAt({80, 300}, 0, -44));
+  EXPECT_EQ(picker->visibleText(), "1:05");
+  // The minutes go round without taking the hour along.
+  ASSERT_TRUE(driver.scrollAt({240, 300}, 0, 6 * 44));
+  EXPECT_EQ(picker->visibleText(), "1:59");
+  EXPECT_FALSE(driver.scrollAt({240, 300}, 0, -10));
+  picker->hidden = true;
+
+  auto field = std::make_shared<TextField>(Rect(10, 340, 300, 31));
+  field->text = "5.25";
+  root->addSubview(field);
+  EXPECT_FALSE(driver.clearText());
+  ASSERT_TRUE(driver.tapView(field));
+  ASSERT_TRUE(driver.clearText());
+  ASSERT_TRUE(driver.type(" 4.5 "));
+  EXPECT_EQ(field->text, " 4.5 ");
 }
 
 TEST(Driver, FindsByClassAndLooksOnlyAtWhatIsVisible) {

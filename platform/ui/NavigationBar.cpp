@@ -1,6 +1,7 @@
 #include "platform/ui/NavigationBar.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -86,19 +87,39 @@ void NavigationBar::layoutSubviews() {
     rightEdge = w - 5 - f.width() - 5;
   }
   std::shared_ptr<View> title;
+  Rect frame;
   if (top && top->titleView) {
     title = top->titleView;
+    // Its own width, centred on the bar, where that clears the buttons; a
+    // label that does not fit so takes the width its text needs.
     Rect f = title->frame();
-    title->setFrame(Rect((w - f.width()) / 2, (h - f.height()) / 2, f.width(), f.height()));
+    double needed = f.width();
+    if (auto label = std::dynamic_pointer_cast<Label>(title); label && label->numberOfLines == 1)
+      needed = std::min(needed, std::ceil(label->sizeThatFits(Size{1e6, f.height()}).width));
+    frame = titleFrame(f.width(), needed, f.height(), leftEdge, rightEdge);
   } else if (top) {
     titleLabel_->text = top->title;
-    // Centred on the bar when the buttons leave room, else between them.
-    double inset = std::max(leftEdge, w - rightEdge);
-    titleLabel_->setFrame(w - 2 * inset > 60 ? Rect(inset, 0, w - 2 * inset, h)
-                                             : Rect(leftEdge, 0, std::max(0.0, rightEdge - leftEdge), h));
+    // The width the buttons leave on both sides alike, so the title is
+    // centred on the bar, where its text fits there.
+    double box = w - 2 * std::max(leftEdge, w - rightEdge);
+    frame = titleFrame(box, std::ceil(titleLabel_->sizeThatFits(Size{1e6, h}).width), h, leftEdge, rightEdge);
     title = titleLabel_;
   }
+  if (title) title->setFrame(frame);
   show(titleView_, title);
+}
+
+Rect NavigationBar::titleFrame(double box, double needed, double height, double leftEdge, double rightEdge) const {
+  double w = bounds().width(), h = bounds().height();
+  double y = (h - height) / 2;
+  double x = (w - box) / 2;
+  if (needed <= box && x >= leftEdge && x + box <= rightEdge) return Rect(x, y, box, height);
+  // Else as wide as the text needs, centred where that fits, moved as
+  // little as it must where not, and cut to the space the buttons leave
+  // (a label ends in "…"): a title never reaches under a button.
+  double width = std::min(needed, std::max(0.0, rightEdge - leftEdge));
+  x = std::clamp((w - width) / 2, leftEdge, std::max(leftEdge, rightEdge - width));
+  return Rect(x, y, width, height);
 }
 
 }  // namespace platform

@@ -49,6 +49,9 @@ class NavigationBar : public View {
  private:
   std::shared_ptr<View> itemView(const std::shared_ptr<BarButtonItem>& item);
   void show(std::shared_ptr<View>& slot, std::shared_ptr<View> view);
+  // Where a title goes between the bar's buttons: in a box this wide centred
+  // on the bar when it holds the needed width and clears the buttons.
+  Rect titleFrame(double box, double needed, double height, double leftEdge, double rightEdge) const;
 
   std::vector<std::shared_ptr<NavigationItem>> items_;
   std::map<const BarButtonItem*, std::shared_ptr<View>> itemViews_;

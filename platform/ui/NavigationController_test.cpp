@@ -103,6 +103,49 @@ TEST(NavigationController, BarShowsTitleBackButtonAndItems) {
   EXPECT_EQ(driver.findText("List"), nullptr);
 }
 
+// The rectangle of the view whose dump line names text, in window points.
+Rect shownRect(Driver& driver, const std::string& text) {
+  auto v = driver.findText(text);
+  return v ? v->convertRect(v->bounds(), nullptr) : Rect();
+}
+
+TEST(NavigationController, TitlesKeepClearOfTheBarsButtons) {
+  struct Case {
+    const char* below;   // the back button's title
+    const char* title;   // the top screen's
+    bool titleView;      // the title in a 200-point label of the screen's own, as screens colour it
+    const char* right;   // a right button's title, or none
+  };
+  for (const Case& c : {Case{"Information and opening times", "Tour", false, nullptr},
+                        Case{"Information and opening times", "Tour", true, nullptr},
+                        Case{"Back", "The harbour's history, told by its keepers", false, "Help"},
+                        Case{"Back", "The harbour's history, told by its keepers", true, "Help"}}) {
+    SCOPED_TRACE(std::string(c.title) + (c.titleView ? " in a title view" : ""));
+    Shown s(c.below);
+    auto top = recording(c.title, s.log);
+    if (c.titleView) {
+      auto label = std::make_shared<Label>(Rect(0, 0, 200, 44));
+      label->textAlignment = TextAlignment::Center;
+      label->font = Font::boldSystemFont(20);
+      label->text = c.title;
+      top->navigationItem()->titleView = label;
+    }
+    if (c.right) top->navigationItem()->rightBarButtonItem = std::make_shared<BarButtonItem>(c.right, BarButtonItemStyle::Bordered, [] {});
+    s.nav->pushViewController(top, false);
+    Driver driver;
+    Rect title = shownRect(driver, c.title), back = shownRect(driver, "Back");
+    ASSERT_FALSE(title.isEmpty());
+    EXPECT_GE(title.minX(), back.maxX());
+    if (c.right) EXPECT_LE(title.maxX(), shownRect(driver, c.right).minX());
+    EXPECT_LE(title.maxX(), 320);
+  }
+  // A short title with room on both sides stays centred on the bar.
+  Shown s("Back");
+  s.nav->pushViewController(recording("Map", s.log), false);
+  Driver driver;
+  EXPECT_DOUBLE_EQ(shownRect(driver, "Map").midX(), 160);
+}
+
 TEST(NavigationController, HiddenBarGivesTheScreenTheWholeHeight) {
   Shown s("A");
   auto top = s.nav->topViewController();

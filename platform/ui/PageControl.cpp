@@ -15,7 +15,9 @@ void PageControl::handleTap(Point p) {
   if (!enabled || pages_ == 0) return;
   int before = current_;
   setCurrentPage(current_ + (p.x >= bounds().width() / 2 ? 1 : -1));
-  if (current_ != before) sendActionsForControlEvents(ControlEvent::ValueChanged);
+  if (current_ == before) return;
+  noteTapAnswered();
+  sendActionsForControlEvents(ControlEvent::ValueChanged);
 }
 
 std::string PageControl::dumpDetails() const {

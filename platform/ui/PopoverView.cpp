@@ -21,7 +21,9 @@ void PopoverView::setContent(const std::shared_ptr<View>& content, Rect frame) {
 
 void PopoverView::handleTap(Point point) {
   if (frame_->frame().contains(point)) return;
-  if (onTapOutside) onTapOutside();
+  if (!onTapOutside) return;
+  noteTapAnswered();
+  onTapOutside();
 }
 
 }  // namespace platform

@@ -107,6 +107,7 @@ void SegmentedControl::handleTap(Point p) {
   int i = segmentAt(p.x);
   if (!isEnabledForSegmentAtIndex(i)) return;
   selected_ = i;
+  noteTapAnswered();
   sendActionsForControlEvents(ControlEvent::ValueChanged);
   if (momentary) selected_ = kNoSegment;
 }

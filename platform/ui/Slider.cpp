@@ -16,6 +16,7 @@ void Slider::setValue(double v, bool) {
 void Slider::userSetValue(double v) {
   if (!enabled) return;
   setValue(v);
+  noteTapAnswered();
   sendActionsForControlEvents(ControlEvent::ValueChanged);
 }
 

@@ -8,6 +8,7 @@ Switch::Switch(Rect frame) : Control(Rect(frame.x(), frame.y(), 94, 27)) {}
 void Switch::handleTap(Point) {
   if (!enabled) return;
   on_ = !on_;
+  noteTapAnswered();
   sendActionsForControlEvents(ControlEvent::ValueChanged);
 }
 

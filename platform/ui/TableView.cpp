@@ -476,14 +476,14 @@ void TableView::deselectRowAtIndexPath(IndexPath path, bool animated) {
   if (auto c = cellForRowAtIndexPath(path)) c->setSelected(false, animated);
 }
 
-void TableView::userSelectRow(IndexPath path) {
+bool TableView::userSelectRow(IndexPath path) {
   if (!loaded_) reloadData();
-  if (!allowsSelection || (editing_ && !allowsSelectionDuringEditing)) return;
-  if (rectForRowAtIndexPath(path).isEmpty()) return;
+  if (!allowsSelection || (editing_ && !allowsSelectionDuringEditing)) return false;
+  if (rectForRowAtIndexPath(path).isEmpty()) return false;
   auto keep = weak_from_this().lock();
   auto dg = delegate();
   std::optional<IndexPath> target = dg ? dg->willSelectRowAtIndexPath(*this, path) : path;
-  if (!target || rectForRowAtIndexPath(*target).isEmpty()) return;
+  if (!target || rectForRowAtIndexPath(*target).isEmpty()) return false;
   if (selected_ && *selected_ != *target) {
     IndexPath old = *selected_;
     deselectRowAtIndexPath(old, false);
@@ -491,6 +491,7 @@ void TableView::userSelectRow(IndexPath path) {
   }
   selectRowAtIndexPath(target, false, TableViewScrollPosition::None);
   if (dg) dg->didSelectRowAtIndexPath(*this, *target);
+  return true;
 }
 
 void TableView::userTappedAccessory(const TableViewCell& cell) {

@@ -67,7 +67,8 @@ class TableView : public ScrollView {
   void selectRowAtIndexPath(std::optional<IndexPath> path, bool animated, TableViewScrollPosition position);
   void deselectRowAtIndexPath(IndexPath path, bool animated);
   // A tap on the row: asks willSelect, then selects and tells didSelect.
-  void userSelectRow(IndexPath path);
+  // False when the table takes no selection or willSelect refused it.
+  bool userSelectRow(IndexPath path);
   // The detail-disclosure accessory of a visible cell was tapped.
   void userTappedAccessory(const TableViewCell& cell);
   // Swipe-to-delete and confirm: commits the delete through the data source

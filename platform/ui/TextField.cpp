@@ -38,7 +38,11 @@ void TextField::didResignFirstResponder() {
 }
 
 void TextField::handleTap(Point) {
-  if (enabled) becomeFirstResponder();
+  if (!enabled) return;
+  // Asking the delegate is an answer too: a field may refuse the keyboard
+  // to offer a picker or a sheet of its own.
+  noteTapAnswered();
+  becomeFirstResponder();
 }
 
 bool TextField::userReplaceText(TextRange range, const std::string& replacement) {

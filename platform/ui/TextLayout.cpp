@@ -185,6 +185,9 @@ void TextLayout::draw(cairo_t* cr, const Rect& box, TextAlignment alignment, con
     cairo_move_to(cr, box.x() + offset - double(logical.x) / PANGO_SCALE, box.y() + i * lineHeight_ + baseline_);
     pango_cairo_show_layout_line(cr, line);
   }
+  // Showing text leaves a current point behind, which the next arc drawn
+  // would join with a line.
+  cairo_new_path(cr);
   cairo_restore(cr);
 }
 

@@ -23,6 +23,7 @@ void AnnotationView::handleTap(Point point) {
   Control::handleTap(point);
   for (auto v = superview(); v; v = v->superview()) {
     if (auto map = std::dynamic_pointer_cast<MapView>(v)) {
+      noteTapAnswered();
       map->tapped(*this);
       return;
     }

@@ -61,6 +61,16 @@ class ImagePickerController::Browser : public ViewController {
           if (auto* pk = b ? b->picker() : nullptr) pk->takePicture();
         });
         root->addSubview(shutter);
+        // The camera's own controls carry its way out: its screen hides the
+        // navigation bar, and with it the bar's Cancel.
+        auto cancel = Button::withType(ButtonType::RoundedRect);
+        cancel->setTitle("Cancel");
+        cancel->setFrame(Rect(8, root->frame().height() - 60, 80, 44));
+        cancel->addTarget(ControlEvent::TouchUpInside, [weak] {
+          auto b = weak.lock();
+          if (auto* pk = b ? b->picker() : nullptr) pk->cancel();
+        });
+        root->addSubview(cancel);
       }
     } else {
       setTitle("Photos");
@@ -135,7 +145,10 @@ std::optional<Error> ImagePickerController::takePicture() {
   {
     std::lock_guard lock(pictures().mutex);
     auto& p = pictures();
-    if (p.camera.empty()) return Error{"ImagePicker", 3, "the camera has no picture to take"};
+    if (p.camera.empty()) {
+      logWarning("ImagePicker: the camera has no picture to take (the runner's camera command gives it one)");
+      return Error{"ImagePicker", 3, "the camera has no picture to take"};
+    }
     file = p.camera[p.nextCamera++ % p.camera.size()];
   }
   return pickImageAtPath(file);

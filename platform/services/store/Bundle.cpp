@@ -7,6 +7,7 @@
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Log.h"
 #include "platform/services/system/Device.h"
+#include "platform/services/store/SourceTree.h"
 #include "platform/services/store/StringsTable.h"
 
 namespace platform {
@@ -43,10 +44,18 @@ fs::path findResourcesFolder() {
   // source tree the build came from, wherever its build folder lies.
   if (!exe.empty() && files::isDirectory(exe.parent_path() / "share" / "zembravaru" / "resources"))
     return exe.parent_path() / "share" / "zembravaru" / "resources";
-#ifdef ZV_SOURCE_RESOURCES
-  if (files::isDirectory(ZV_SOURCE_RESOURCES)) return fs::path(ZV_SOURCE_RESOURCES);
-#endif
+  if (files::isDirectory(sourceTreeResourcesFolder())) return fs::path(sourceTreeResourcesFolder());
   return {};
+}
+
+// Without its resources the app still runs, but with no pictures or
+// sounds: a black splash, blank buttons. That must not pass unseen.
+void warnNoResources(const fs::path& asked) {
+  std::string where = asked.empty() ? std::string("no resources folder beside ") + executableFolder().string() +
+                                          ", above it, in ../share/zembravaru or at " + sourceTreeResourcesFolder()
+                                    : asked.string() + " is not a folder";
+  logError("Bundle: the app's resources cannot be found (" + where +
+           "); pictures and sounds will be missing. Set ZV_RESOURCES to the resources folder.");
 }
 
 }  // namespace
@@ -61,6 +70,7 @@ std::shared_ptr<Bundle> Bundle::mainBundle() {
     // A missing resources folder still gives a bundle: lookups fall back to keys.
     r.main = std::shared_ptr<Bundle>(new Bundle(p));
     if (!p.empty() && files::isDirectory(p)) r.bundles[p] = r.main;
+    else warnNoResources(p);
   }
   return r.main;
 }

@@ -17,7 +17,8 @@ class Bundle {
  public:
   // The app's resources: the folder given to setMainBundlePath, else
   // $ZV_RESOURCES, else the first "resources" folder beside the executable
-  // or up to three folders above it.
+  // or up to three folders above it, else <prefix>/share/zembravaru's, else
+  // the source tree's the build came from. Says on stderr when there is none.
   static std::shared_ptr<Bundle> mainBundle();
   static void setMainBundlePath(const std::filesystem::path& folder);
   // The bundle for a folder, shared per path; nullptr when it is no folder.

@@ -83,6 +83,16 @@ TEST_F(BundleTest, MainBundleComesFromTheEnvironmentWhenNoPathIsSet) {
   EXPECT_EQ(main->localizedString("Hello"), "Salut");
 }
 
+TEST_F(BundleTest, AMissingResourcesFolderIsSaidOnTheLog) {
+  ::setenv("ZV_RESOURCES", (dir_.path() / "absent").c_str(), 1);
+  LogCapture log;
+  auto main = Bundle::mainBundle();
+  ::unsetenv("ZV_RESOURCES");
+  EXPECT_FALSE(main->pathForResource("Default", "png"));
+  EXPECT_TRUE(log.contains("resources cannot be found")) << ::testing::PrintToString(log.lines());
+  EXPECT_TRUE(log.contains((dir_.path() / "absent").string()));
+}
+
 TEST_F(BundleTest, InfoValuesComeFromInfoJsonOverDefaults) {
   write("Info.json", R"({"CFBundleVersion": "4.2", "Custom": 7})");
   auto b = Bundle::bundleWithPath(dir_.path());

@@ -317,6 +317,7 @@ struct HtmlPage::Impl final : litehtml::document_container {
     setColor(cr, color);
     cairo_move_to(cr, pos.x, y);
     pango_cairo_show_layout(cr, layout);
+    cairo_new_path(cr);
     cairo_restore(cr);
     if (font->decoration) {
       double thickness = std::max(1.0, font->size / 14.0);
@@ -377,6 +378,8 @@ struct HtmlPage::Impl final : litehtml::document_container {
     }
     const auto& p = marker.pos;
     cairo_save(cr);
+    // The text before the marker left a current point an arc would join.
+    cairo_new_path(cr);
     setColor(cr, marker.color);
     switch (marker.marker_type) {
       case litehtml::list_style_type_none: break;

@@ -21,6 +21,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/LargePicture.h"
+#include "testing/Golden.h"
 
 namespace platform {
 namespace {
@@ -82,24 +83,8 @@ class WebPageTest : public ::testing::Test {
 // Compares a rendering with golden/<name>.png beside this file: a channel may
 // be off by a little anywhere, and a few pixels may be off by more (text
 // edges), so a font update does not fail it but a missing table does.
-// This file's folder: __FILE__ may be relative to the build folder (the
-// shared compiler cache rewrites paths), so a relative one is found upward
-// from where the test runs.
-fs::path sourceFolder() {
-  fs::path file(__FILE__);
-  if (file.is_absolute()) return file.parent_path();
-  fs::path rel;
-  for (const auto& part : file)
-    if (part != "..") rel /= part;
-  for (fs::path d = fs::current_path();; d = d.parent_path()) {
-    if (fs::exists(d / rel)) return (d / rel).parent_path();
-    if (d == d.parent_path()) break;
-  }
-  return file.parent_path();
-}
-
 void expectImageGolden(const Image& image, const std::string& name) {
-  fs::path file = sourceFolder() / "golden" / (name + ".png");
+  fs::path file = zvtest::sourceFolderOf(__FILE__) / "golden" / (name + ".png");
   const char* update = std::getenv("ZV_UPDATE_GOLDEN");
   if (update && *update && std::string(update) != "0") {
     fs::create_directories(file.parent_path());

@@ -171,6 +171,29 @@ std::string pageCharset(const std::string& body, const std::string& named, std::
 
 Error cancelledError() { return Error{kUrlErrorDomain, kUrlErrorCancelled, "the load was cancelled"}; }
 
+std::string escapedForPage(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// What a browser shows in place of a page that did not load: a few words,
+// the address and the reason, never a blank page.
+std::string failurePage(const std::string& url, const Error& error) {
+  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Cannot open the page</title></head>"
+         "<body style=\"font-family: Helvetica, Arial, sans-serif; margin: 16px; color: #333\">"
+         "<h2>Cannot open the page</h2><p>" +
+         escapedForPage(url) + "</p><p style=\"color: #777\">" + escapedForPage(error.message) + "</p></body></html>";
+}
+
 }  // namespace
 
 struct WebView::Loader : UrlConnectionDelegate {
@@ -591,7 +614,12 @@ void WebView::failed(unsigned generation, const Error& error) {
   if (generation != generation_ || !loading_) return;
   loading_ = false;
   if (connection_) RunLoop::main().post([c = std::move(connection_)] {});
-  // The page keeps what it showed.
+  // A stopped load keeps what the page showed; any other failure says so in
+  // the page (the address stays in the history, so a reload tries again).
+  if (error.code != kUrlErrorCancelled) {
+    std::string url = index_ >= 0 ? history_[static_cast<std::size_t>(index_)].request.url : std::string();
+    show(failurePage(url, error), "UTF-8");
+  }
   if (auto d = delegate_.lock()) d->webView(*this, error);
 }
 

@@ -172,8 +172,19 @@ TEST_F(WebViewTest, ServerErrorPagesFinishAndTransportFailuresFail) {
     ASSERT_TRUE(waitIdle()) << c.url;
     ASSERT_FALSE(delegate_->errors.empty());
     EXPECT_EQ(delegate_->errors.back().code, c.code) << c.url;
-    EXPECT_EQ(view_->pageText(), "No such page") << "a failure keeps what the page showed";
+    // As a browser does, the page says it could not be opened, and where.
+    EXPECT_EQ(view_->pageText().find("Cannot open the page"), 0u) << view_->pageText();
+    EXPECT_NE(view_->pageText().find(c.url), std::string::npos) << view_->pageText();
+    EXPECT_NE(view_->pageText().find(delegate_->errors.back().message), std::string::npos) << view_->pageText();
   }
+  // The address is text on the page, never markup.
+  view_->loadRequest("http://127.0.0.1:1/<b>bold</b>");
+  ASSERT_TRUE(waitIdle());
+  EXPECT_NE(view_->pageText().find("<b>bold</b>"), std::string::npos) << view_->pageText();
+  // A reload tries the page again.
+  view_->loadRequest(server_.url("/missing"));
+  ASSERT_TRUE(waitIdle());
+  EXPECT_EQ(view_->pageText(), "No such page");
 }
 
 TEST_F(WebViewTest, StoppingOrReplacingALoadReportsItCancelled) {
