@@ -71,7 +71,10 @@ BuildSettings BuildSettings::load(const std::function<const char*(const char*)>&
                   {"map_tiles", &BuildSettings::mapTilesURL},
                   {"twitter_key", &BuildSettings::twitterConsumerKey},
                   {"twitter_secret", &BuildSettings::twitterConsumerSecret},
-                  {"facebook_app_id", &BuildSettings::facebookAppID}};
+                  {"facebook_app_id", &BuildSettings::facebookAppID},
+                  {"shortener_url", &BuildSettings::shortenerURL},
+                  {"shortener_login", &BuildSettings::shortenerLogin},
+                  {"shortener_key", &BuildSettings::shortenerKey}};
       for (const auto& key : keys) {
         const platform::Value* v = platform::find(*parsed, key.name);
         if (!v) continue;
@@ -90,6 +93,9 @@ BuildSettings BuildSettings::load(const std::function<const char*(const char*)>&
   take(s.twitterConsumerKey, getenv("ZV_TWITTER_KEY"));
   take(s.twitterConsumerSecret, getenv("ZV_TWITTER_SECRET"));
   take(s.facebookAppID, getenv("ZV_FACEBOOK_APP_ID"));
+  take(s.shortenerURL, getenv("ZV_SHORTENER_URL"));
+  take(s.shortenerLogin, getenv("ZV_SHORTENER_LOGIN"));
+  take(s.shortenerKey, getenv("ZV_SHORTENER_KEY"));
   if (!s.mapTilesURL.empty() && !MapTileLoader::isTileAddress(s.mapTilesURL) && warnings)
     warnings->push_back("the map tile address is not an http(s) address with {z}, {x} and {y}; maps show no tiles");
   s.contentServerURL = withoutTrailingSlash(s.contentServerURL);
@@ -118,6 +124,9 @@ void BuildSettings::apply() const {
   social.twitterConsumerKey = twitterConsumerKey;
   social.twitterConsumerSecret = twitterConsumerSecret;
   social.facebookAppID = facebookAppID;
+  social.shortenerBaseURL = shortenerURL;
+  social.shortenerLogin = shortenerLogin;
+  social.shortenerKey = shortenerKey;
 }
 
 }  // namespace zv

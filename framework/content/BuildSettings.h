@@ -24,15 +24,21 @@ struct BuildSettings {
   std::string twitterConsumerKey;
   std::string twitterConsumerSecret;
   std::string facebookAppID;
+  // The link shortener's base address, account login and API key (the key
+  // is a secret of the build: nothing prints it). Empty: links are shared
+  // long.
+  std::string shortenerURL;
+  std::string shortenerLogin;
+  std::string shortenerKey;
 
   static BuildSettings compiledDefaults();
   // Settings file: $ZV_SETTINGS_FILE, else $XDG_CONFIG_HOME (or ~/.config)/zembravaru/settings.json.
   static std::filesystem::path defaultSettingsFile(const std::function<const char*(const char*)>& getenv);
   // Defaults, then the file's keys ("content_server", "content_server_https",
   // "app_code", "ca_file", "map_tiles", "twitter_key", "twitter_secret",
-  // "facebook_app_id"), then ZV_CONTENT_SERVER, ZV_CONTENT_SERVER_HTTPS,
+  // "facebook_app_id", "shortener_url", "shortener_login", "shortener_key"), then ZV_CONTENT_SERVER, ZV_CONTENT_SERVER_HTTPS,
   // ZV_APP_CODE, ZV_CA_FILE, ZV_MAP_TILES, ZV_TWITTER_KEY, ZV_TWITTER_SECRET,
-  // ZV_FACEBOOK_APP_ID. A missing
+  // ZV_FACEBOOK_APP_ID, ZV_SHORTENER_URL, ZV_SHORTENER_LOGIN, ZV_SHORTENER_KEY. A missing
   // file is no error; problems with an unreadable one, and a tile address
   // that is not usable, are added to warnings (values are never quoted).
   static BuildSettings load(const std::function<const char*(const char*)>& getenv,

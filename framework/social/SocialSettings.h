@@ -27,6 +27,12 @@ class SocialSettings {
   std::string facebookAppID;
   std::string facebookGraphURL;
   std::string facebookDialogURL;
+
+  // The link shortener: the service's base address (its "v3/shorten" lies
+  // under it, over https) and the account's login and API key.
+  std::string shortenerBaseURL;
+  std::string shortenerLogin;
+  std::string shortenerKey;
 };
 
 }  // namespace zv

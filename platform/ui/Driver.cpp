@@ -352,9 +352,19 @@ DriverResult Driver::scrollAt(Point from, double dx, double dy) {
   w->layoutIfNeeded();
   auto hit = w->hitTest(from);
   if (!hit) return DriverResult::failure("the scroll at " + number(from.x) + "," + number(from.y) + " hit nothing");
+  std::vector<std::shared_ptr<ScrollView>> under;
   for (auto v = hit; v; v = v->superview()) {
     auto scrollView = std::dynamic_pointer_cast<ScrollView>(v);
-    if (!scrollView || !scrollView->scrollEnabled) continue;
+    if (scrollView && scrollView->scrollEnabled) under.push_back(scrollView);
+  }
+  for (std::size_t i = 0; i < under.size(); ++i) {
+    const auto& scrollView = under[i];
+    // A scroll view inside another that has nowhere to go along the drag
+    // (a photo page at its fitted size) leaves the drag to the outer one.
+    Point room = scrollView->maxContentOffset();
+    bool stuckX = dx != 0 && dy == 0 && room.x <= -scrollView->contentInset.left && !scrollView->alwaysBounceHorizontal;
+    bool stuckY = dy != 0 && dx == 0 && room.y <= -scrollView->contentInset.top && !scrollView->alwaysBounceVertical;
+    if (i + 1 < under.size() && (stuckX || stuckY)) continue;
     // The content follows the finger: a finger moving up moves it up.
     scrollView->userDrag(-dx, -dy);
     return {};

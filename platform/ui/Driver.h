@@ -74,7 +74,8 @@ class Driver {
   DriverResult scroll(double dx, double dy);
   // A finger put on a list or page at from (window coordinates) and moved by
   // dx, dy: the innermost scroll view under it follows (moving the finger up
-  // reveals content further down).
+  // reveals content further down), unless it has no room along a straight
+  // drag and another scroll view holds it, which then follows.
   DriverResult scrollAt(Point from, double dx, double dy);
 
   // --- reading
