@@ -57,7 +57,7 @@ const char* const kUsage =
     "                      runs, default $XDG_DATA_HOME/zembravaru or ~/.local/share/zembravaru\n"
     "  --location LAT,LON  the device's position\n"
     "  --script FILE       read commands from FILE instead of standard input\n"
-    "commands: tree [all] | tap TEXT | tap #TAG | type TEXT | alert BUTTON | back | shake |\n"
+    "commands: tree [all] | tap TEXT | tap #TAG | tap X,Y | type TEXT | alert BUTTON | back | shake |\n"
     "          drag X,Y DX,DY | scroll X,Y DX,DY | rotate portrait|upside-down|landscape-left|landscape-right |\n"
     "          default KEY TEXT | music TAB_ID | remote play|pause|stop|toggle|next|previous |\n"
     "          location LAT,LON | camera FILE.png... | camera off | wait SECONDS | shot FILE.png | quit\n"
@@ -69,8 +69,9 @@ const char* const kUsage =
     "without --demo or --server, the content server and app code come from the settings file\n"
     "($ZV_SETTINGS_FILE, else $XDG_CONFIG_HOME or ~/.config, then zembravaru/settings.json; keys\n"
     "content_server, content_server_https, app_code, ca_file, map_tiles, twitter_key, twitter_secret,\n"
-    "facebook_app_id), then the environment: ZV_CONTENT_SERVER, ZV_CONTENT_SERVER_HTTPS, ZV_APP_CODE,\n"
-    "ZV_CA_FILE, ZV_MAP_TILES, ZV_TWITTER_KEY, ZV_TWITTER_SECRET, ZV_FACEBOOK_APP_ID.\n";
+    "facebook_app_id, shortener_url, shortener_login, shortener_key), then the environment:\n"
+    "ZV_CONTENT_SERVER, ZV_CONTENT_SERVER_HTTPS, ZV_APP_CODE, ZV_CA_FILE, ZV_MAP_TILES, ZV_TWITTER_KEY,\n"
+    "ZV_TWITTER_SECRET, ZV_FACEBOOK_APP_ID, ZV_SHORTENER_URL, ZV_SHORTENER_LOGIN, ZV_SHORTENER_KEY.\n";
 
 struct Options {
   bool demo = false;
@@ -206,6 +207,9 @@ class Runner {
         long tag = std::strtol(argument.c_str() + 1, &end, 10);
         if (*end != '\0') return report(platform::DriverResult::failure("not a tag: " + argument));
         result = patiently([&] { return driver_.tapTag(static_cast<int>(tag)); });
+      } else if (auto at = parsePair(argument); at && !driver_.findText(argument)) {
+        // A finger at a window point, where nothing shows a text to tap (an empty field).
+        result = driver_.tapAt(*at);
       } else {
         result = patiently([&] { return driver_.tap(argument); });
       }
@@ -471,6 +475,11 @@ int main(int argc, char** argv) {
     settings.caFile = server->caFile().string();
     settings.appCode = "demo";
     settings.mapTilesURL = server->baseUrl() + "/tiles/{z}/{x}/{y}.png";
+    // The outside services' imitations, with the accounts they know.
+    server->mount("/shortener", serverOptions.fixturesDir / "imitations" / "link-shortener");
+    settings.shortenerURL = server->httpsBaseUrl() + "/shortener";
+    settings.shortenerLogin = "venuedemo";
+    settings.shortenerKey = "R_0123456789abcdef0123456789abcdef";
     std::cout << "stand-in content server " << server->baseUrl() << " (fixtures "
               << serverOptions.fixturesDir.string() << ")\n";
   }

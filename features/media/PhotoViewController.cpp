@@ -309,6 +309,12 @@ std::size_t PhotoViewController::currentPage() const {
 
 void PhotoViewController::scrollViewDidScroll(platform::ScrollView&) { tilePages(); }
 
+void PhotoViewController::scrollViewDidEndDragging(platform::ScrollView& scrollView, bool willDecelerate) {
+  // A swipe that ends on a page boundary has no deceleration to end; the
+  // caption still goes with the page.
+  if (!willDecelerate) moveCaptionTo(scrollView.contentOffset().x + 6);
+}
+
 void PhotoViewController::scrollViewDidEndDecelerating(platform::ScrollView& scrollView) {
   moveCaptionTo(scrollView.contentOffset().x + 6);
 }

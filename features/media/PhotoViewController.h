@@ -92,6 +92,7 @@ class PhotoViewController : public ParentViewController,
 
   // The paging view.
   void scrollViewDidScroll(platform::ScrollView&) override;
+  void scrollViewDidEndDragging(platform::ScrollView&, bool willDecelerate) override;
   void scrollViewDidEndDecelerating(platform::ScrollView&) override;
   void scrollViewDidEndScrollingAnimation(platform::ScrollView&) override;
   // The share sheet.
