@@ -8,7 +8,10 @@
 #include "features/loyalty/LoyaltyScreens.h"
 #include "features/media/MediaScreens.h"
 #include "features/places/PlacesScreens.h"
+#include "features/restaurant/RestaurantScreens.h"
+#include "features/shop/ShopScreens.h"
 #include "features/tools/ToolsScreens.h"
+#include "features/voice/VoiceScreens.h"
 
 void registerFeatureScreens() {
   zv::InfoScreens::registerScreens();
@@ -20,4 +23,7 @@ void registerFeatureScreens() {
   zv::LoyaltyScreens::registerScreens();
   zv::PlacesScreens::registerScreens();
   zv::MediaScreens::registerScreens();
+  zv::RestaurantScreens::registerScreens();
+  zv::VoiceScreens::registerScreens();
+  zv::ShopScreens::registerScreens();
 }
