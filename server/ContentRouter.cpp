@@ -110,6 +110,11 @@ Reply ContentRouter::route(const RecordedRequest& request) const {
   if (startsWith(path, kAppPrefix) && endsWith(path, ".php")) {
     return appReply(request, path.substr(std::string(kAppPrefix).size()));
   }
+  // A script at the root (the gallery's thumbnails) is answered from the
+  // static folder's variants of its name, as a business's feeds are.
+  if (request.method == "GET" && endsWith(path, ".php") && path.find('/', 1) == std::string::npos) {
+    return FixtureFolder(fixturesDir_ / "static", "static").reply(path.substr(1), request.arguments());
+  }
   if (request.method == "GET") return staticFile(path, request.header("Icy-MetaData").value_or("") == "1");
   return Reply::notFound("Nothing is served at " + path + "\n");
 }

@@ -7,6 +7,7 @@
 #include "features/info/InfoScreens.h"
 #include "features/listings/ListingsScreens.h"
 #include "features/loyalty/LoyaltyScreens.h"
+#include "features/media/MediaScreens.h"
 #include "features/places/PlacesScreens.h"
 #include "features/restaurant/RestaurantScreens.h"
 #include "features/shop/ShopScreens.h"
@@ -22,6 +23,7 @@ void registerFeatureScreens() {
   zv::CouponScreens::registerScreens();
   zv::LoyaltyScreens::registerScreens();
   zv::PlacesScreens::registerScreens();
+  zv::MediaScreens::registerScreens();
   zv::RestaurantScreens::registerScreens();
   zv::VoiceScreens::registerScreens();
   zv::ShopScreens::registerScreens();

@@ -76,9 +76,10 @@ const char* const kUsage =
     "without --demo or --server, the content server and app code come from the settings file\n"
     "($ZV_SETTINGS_FILE, else $XDG_CONFIG_HOME or ~/.config, then zembravaru/settings.json; keys\n"
     "content_server, content_server_https, app_code, ca_file, map_tiles, twitter_key, twitter_secret,\n"
-    "facebook_app_id), then the environment: ZV_CONTENT_SERVER, ZV_CONTENT_SERVER_HTTPS, ZV_APP_CODE,\n"
-    "ZV_CA_FILE, ZV_MAP_TILES, ZV_TWITTER_KEY, ZV_TWITTER_SECRET, ZV_FACEBOOK_APP_ID. With none of\n"
-    "them the server is http://127.0.0.1:8080 (https://127.0.0.1:8443) and there is no app code.\n";
+    "facebook_app_id, shortener_url, shortener_login, shortener_key), then the environment:\n"
+    "ZV_CONTENT_SERVER, ZV_CONTENT_SERVER_HTTPS, ZV_APP_CODE, ZV_CA_FILE, ZV_MAP_TILES, ZV_TWITTER_KEY,\n"
+    "ZV_TWITTER_SECRET, ZV_FACEBOOK_APP_ID, ZV_SHORTENER_URL, ZV_SHORTENER_LOGIN, ZV_SHORTENER_KEY. With\n"
+    "none of them the server is http://127.0.0.1:8080 (https://127.0.0.1:8443) and there is no app code.\n";
 
 struct Options {
   bool demo = false;
@@ -238,6 +239,9 @@ class Runner {
         long tag = std::strtol(argument.c_str() + 1, &end, 10);
         if (*end != '\0') return report(platform::DriverResult::failure("not a tag: " + argument));
         result = patiently([&] { return driver_.tapTag(static_cast<int>(tag)); });
+      } else if (auto at = parsePair(argument); at && !driver_.findText(argument)) {
+        // A finger at a window point, where nothing shows a text to tap (an empty field).
+        result = driver_.tapAt(*at);
       } else {
         result = patiently([&] { return driver_.tap(argument); });
       }
@@ -520,6 +524,11 @@ int main(int argc, char** argv) {
     settings.mapTilesURL = server->baseUrl() + "/tiles/{z}/{x}/{y}.png";
     social = std::make_unique<zvdemo::DemoSocialServices>(*server, serverOptions.fixturesDir);
     zvdemo::DemoSocialServices::fillIdentifiers(settings);
+    // The outside services' imitations, with the accounts they know.
+    server->mount("/shortener", serverOptions.fixturesDir / "imitations" / "link-shortener");
+    settings.shortenerURL = server->httpsBaseUrl() + "/shortener";
+    settings.shortenerLogin = "venuedemo";
+    settings.shortenerKey = "R_0123456789abcdef0123456789abcdef";
     std::cout << "stand-in content server " << server->baseUrl() << " (fixtures "
               << serverOptions.fixturesDir.string() << ")\n";
   }

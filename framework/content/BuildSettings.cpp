@@ -81,7 +81,10 @@ BuildSettings BuildSettings::load(const std::function<const char*(const char*)>&
                   {"digest_comment_prefix", &BuildSettings::commentDigestPrefix},
                   {"digest_comment_middle", &BuildSettings::commentDigestMiddle},
                   {"digest_going_prefix", &BuildSettings::goingDigestPrefix},
-                  {"digest_going_middle", &BuildSettings::goingDigestMiddle}};
+                  {"digest_going_middle", &BuildSettings::goingDigestMiddle},
+                  {"shortener_url", &BuildSettings::shortenerURL},
+                  {"shortener_login", &BuildSettings::shortenerLogin},
+                  {"shortener_key", &BuildSettings::shortenerKey}};
       for (const auto& key : keys) {
         const platform::Value* v = platform::find(*parsed, key.name);
         if (!v) continue;
@@ -100,6 +103,9 @@ BuildSettings BuildSettings::load(const std::function<const char*(const char*)>&
   take(s.twitterConsumerKey, getenv("ZV_TWITTER_KEY"));
   take(s.twitterConsumerSecret, getenv("ZV_TWITTER_SECRET"));
   take(s.facebookAppID, getenv("ZV_FACEBOOK_APP_ID"));
+  take(s.shortenerURL, getenv("ZV_SHORTENER_URL"));
+  take(s.shortenerLogin, getenv("ZV_SHORTENER_LOGIN"));
+  take(s.shortenerKey, getenv("ZV_SHORTENER_KEY"));
   if (!s.mapTilesURL.empty() && !MapTileLoader::isTileAddress(s.mapTilesURL) && warnings)
     warnings->push_back("the map tile address is not an http(s) address with {z}, {x} and {y}; maps show no tiles");
   s.contentServerURL = withoutTrailingSlash(s.contentServerURL);
@@ -137,6 +143,9 @@ void BuildSettings::apply() const {
   keep(social.commentDigestMiddle, commentDigestMiddle);
   keep(social.goingDigestPrefix, goingDigestPrefix);
   keep(social.goingDigestMiddle, goingDigestMiddle);
+  social.shortenerBaseURL = shortenerURL;
+  social.shortenerLogin = shortenerLogin;
+  social.shortenerKey = shortenerKey;
 }
 
 }  // namespace zv

@@ -31,6 +31,12 @@ struct BuildSettings {
   std::string commentDigestMiddle;
   std::string goingDigestPrefix;
   std::string goingDigestMiddle;
+  // The link shortener's base address, account login and API key (the key
+  // is a secret of the build: nothing prints it). Empty: links are shared
+  // long.
+  std::string shortenerURL;
+  std::string shortenerLogin;
+  std::string shortenerKey;
 
   static BuildSettings compiledDefaults();
   // Settings file: $ZV_SETTINGS_FILE, else $XDG_CONFIG_HOME (or ~/.config)/zembravaru/settings.json.
@@ -38,9 +44,10 @@ struct BuildSettings {
   // Defaults, then the file's keys ("content_server", "content_server_https",
   // "app_code", "ca_file", "map_tiles", "twitter_key", "twitter_secret",
   // "facebook_app_id", "digest_fan_wall", "digest_comment_prefix",
-  // "digest_comment_middle", "digest_going_prefix", "digest_going_middle"), then ZV_CONTENT_SERVER, ZV_CONTENT_SERVER_HTTPS,
+  // "digest_comment_middle", "digest_going_prefix", "digest_going_middle",
+  // "shortener_url", "shortener_login", "shortener_key"), then ZV_CONTENT_SERVER, ZV_CONTENT_SERVER_HTTPS,
   // ZV_APP_CODE, ZV_CA_FILE, ZV_MAP_TILES, ZV_TWITTER_KEY, ZV_TWITTER_SECRET,
-  // ZV_FACEBOOK_APP_ID. A missing
+  // ZV_FACEBOOK_APP_ID, ZV_SHORTENER_URL, ZV_SHORTENER_LOGIN, ZV_SHORTENER_KEY. A missing
   // file is no error; problems with an unreadable one, and a tile address
   // that is not usable, are added to warnings (values are never quoted).
   static BuildSettings load(const std::function<const char*(const char*)>& getenv,

@@ -42,6 +42,12 @@ class SocialSettings {
   std::string commentDigestMiddle = kDefaultCommentDigestMiddle;
   std::string goingDigestPrefix = kDefaultGoingDigestPrefix;
   std::string goingDigestMiddle = kDefaultGoingDigestMiddle;
+
+  // The link shortener: the service's base address (its "v3/shorten" lies
+  // under it, over https) and the account's login and API key.
+  std::string shortenerBaseURL;
+  std::string shortenerLogin;
+  std::string shortenerKey;
 };
 
 }  // namespace zv

@@ -389,6 +389,7 @@ DriverResult Driver::scrollAt(Point from, double dx, double dy) {
   // A wheel turns a row for each row's height the finger moves.
   constexpr double kWheelRowHeight = 44;
   const int rows = static_cast<int>(std::lround(-dy / kWheelRowHeight));
+  std::vector<std::shared_ptr<ScrollView>> under;
   for (auto v = hit; v; v = v->superview()) {
     auto datePicker = std::dynamic_pointer_cast<DatePicker>(v);
     auto picker = std::dynamic_pointer_cast<PickerView>(v);
@@ -411,7 +412,16 @@ DriverResult Driver::scrollAt(Point from, double dx, double dy) {
       return {};
     }
     auto scrollView = std::dynamic_pointer_cast<ScrollView>(v);
-    if (!scrollView || !scrollView->scrollEnabled) continue;
+    if (scrollView && scrollView->scrollEnabled) under.push_back(scrollView);
+  }
+  for (std::size_t i = 0; i < under.size(); ++i) {
+    const auto& scrollView = under[i];
+    // A scroll view inside another that has nowhere to go along the drag
+    // (a photo page at its fitted size) leaves the drag to the outer one.
+    Point room = scrollView->maxContentOffset();
+    bool stuckX = dx != 0 && dy == 0 && room.x <= -scrollView->contentInset.left && !scrollView->alwaysBounceHorizontal;
+    bool stuckY = dy != 0 && dx == 0 && room.y <= -scrollView->contentInset.top && !scrollView->alwaysBounceVertical;
+    if (i + 1 < under.size() && (stuckX || stuckY)) continue;
     // The content follows the finger: a finger moving up moves it up.
     scrollView->userDrag(-dx, -dy);
     return {};

@@ -78,8 +78,9 @@ class Driver {
   DriverResult scroll(double dx, double dy);
   // A finger put on a list or page at from (window coordinates) and moved by
   // dx, dy: the innermost scroll view under it follows (moving the finger up
-  // reveals content further down). On a picker's wheel it spins the wheel
-  // under the finger a row per 44 points (up: later rows).
+  // reveals content further down), unless it has no room along a straight
+  // drag and another scroll view holds it, which then follows. On a picker's
+  // wheel it spins the wheel under the finger a row per 44 points (up: later rows).
   DriverResult scrollAt(Point from, double dx, double dy);
 
   // --- reading

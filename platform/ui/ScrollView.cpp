@@ -48,7 +48,17 @@ void ScrollView::scrollRectToVisible(Rect rect, bool animated) {
 
 void ScrollView::setZoomScale(double scale, bool) {
   zoomScale_ = std::clamp(scale, minimumZoomScale, std::max(minimumZoomScale, maximumZoomScale));
-  if (auto d = scrollDelegate()) d->scrollViewDidZoom(*this);
+  auto d = scrollDelegate();
+  // The zooming view keeps its own size and is drawn scaled about its
+  // centre, placed so its scaled rectangle starts at the content's origin;
+  // the content is that rectangle.
+  if (auto zoomed = d ? d->viewForZoomingInScrollView(*this) : nullptr) {
+    Rect f = zoomed->frame();
+    zoomed->transform = AffineTransform::scale(zoomScale_, zoomScale_);
+    zoomed->setFrame(Rect(f.width() * (zoomScale_ - 1) / 2, f.height() * (zoomScale_ - 1) / 2, f.width(), f.height()));
+    contentSize = {f.width() * zoomScale_, f.height() * zoomScale_};
+  }
+  if (d) d->scrollViewDidZoom(*this);
 }
 
 void ScrollView::userDrag(double dx, double dy) {

@@ -25,6 +25,9 @@ class ScrollView : public View {
   // The largest offset the content allows (never below the negated top-left inset).
   Point maxContentOffset() const;
   void scrollRectToVisible(Rect rect, bool animated);
+  // Within the minimum and maximum. The delegate's zooming view is drawn at
+  // that scale from the content's origin, and the content size becomes its
+  // scaled size.
   void setZoomScale(double scale, bool animated = false);
   double zoomScale() const { return zoomScale_; }
 

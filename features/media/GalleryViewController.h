@@ -1,0 +1,62 @@
+// The gallery tab: a business's photos as a grid of thumbnails from
+// gallery.php; a thumbnail opens the photo viewer on its photo, the
+// Slideshow button on the first with the slideshow running. The same
+// screen shows an album's photos (ready addresses) or a list another
+// screen hands in.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "features/media/PhotoViewController.h"
+#include "framework/screens/ParentDetailViewController.h"
+#include "platform/ui/ScrollView.h"
+
+namespace zv {
+
+class GalleryViewController : public ParentDetailViewController {
+ public:
+  ZV_CLASS_NAME(GalleryViewController, ParentDetailViewController)
+  static constexpr const char* kInterfaceFile = "GalleryViewController";
+  static constexpr const char* kTabletInterfaceFile = "GalleryViewController-iPad";
+
+  GalleryViewController();
+  static std::shared_ptr<platform::View> loadInterfaceFile(platform::Responder& owner);
+
+  int tab_id = 0;
+  // The records carry ready url_small / url_big addresses; no gallery.php.
+  bool loadFromThirdPartyAPI = false;
+  // The album whose photos are shown in ready-address mode.
+  platform::Value dictionaryFORAPI;
+  // With ready-address mode: the list comes through makeDetailDataList.
+  bool loadFromPhotoList = false;
+  // The viewer opened last.
+  std::shared_ptr<PhotoViewController> photoView;
+  std::shared_ptr<platform::ScrollView> scrollView;
+  std::shared_ptr<platform::View> contentView;
+
+  struct GridGeometry {
+    int columns = 0;
+    int left = 0;  // x of the first column
+  };
+  // Columns of w + 5 points across width W, and the centred first column.
+  static GridGeometry gridGeometry(double W, int w);
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void populateFromMaster() override {}
+  // Lays the thumbnails out from detailData.
+  void populateFromDetail() override;
+  // A gallery list handed in: shown with ready addresses.
+  void makeDetailDataList(const platform::Value& list);
+
+  // A thumbnail's action: the viewer on that photo.
+  void viewImage(int index);
+  // The Slideshow button's action: the viewer on the first photo, running.
+  void startSlideShow();
+
+ private:
+  void present(const std::shared_ptr<PhotoViewController>& viewer);
+  std::string thumbnailAddress(const platform::Value& record, int width) const;
+};
+
+}  // namespace zv

@@ -1,0 +1,20 @@
+#include "features/media/MediaScreens.h"
+
+#include "features/media/GalleryViewController.h"
+#include "framework/screens/TabScreenRegistry.h"
+#include "platform/ui/LayoutRegistry.h"
+
+namespace zv {
+
+void MediaScreens::registerScreens() {
+  using Tab = TabScreenRegistry::Tab;
+  TabScreenRegistry::add<GalleryViewController>(
+      "GalleryViewController", "AMDetailViewController",
+      [](GalleryViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
+
+  auto& layouts = platform::LayoutRegistry::shared();
+  layouts.add(GalleryViewController::kInterfaceFile, GalleryViewController::loadInterfaceFile);
+  layouts.add(GalleryViewController::kTabletInterfaceFile, GalleryViewController::loadInterfaceFile);
+}
+
+}  // namespace zv
