@@ -1,0 +1,7 @@
+#include "features/news/NewsScreens.h"
+
+namespace zv {
+
+void NewsScreens::registerScreens() {}
+
+}  // namespace zv
