@@ -6,6 +6,7 @@
 #include "features/info/InfoScreens.h"
 #include "features/listings/ListingsScreens.h"
 #include "features/loyalty/LoyaltyScreens.h"
+#include "features/news/NewsScreens.h"
 #include "features/places/PlacesScreens.h"
 #include "features/tools/ToolsScreens.h"
 
@@ -18,4 +19,5 @@ void registerFeatureScreens() {
   zv::CouponScreens::registerScreens();
   zv::LoyaltyScreens::registerScreens();
   zv::PlacesScreens::registerScreens();
+  zv::NewsScreens::registerScreens();
 }
