@@ -192,6 +192,15 @@ void NewsViewController::parseJSON(const platform::Value& reply) {
   const std::string shown = *key;
   if (searchBar) searchBar->setText(shown);
   lockSearchBar(true);
+  if (key == &twitterKey && newsType == kNews) {
+    // Only the hashtag is set: its tweets are fetched, not news stories for
+    // it, ready for the Tweets segment.
+    if (tblView) tblView->scrollEnabled = true;
+    searchWord = shown;
+    startActivity();
+    SharedData::getInstance()->tApiRequester->searchWithKeyword(searchWord);
+    return;
+  }
   searchOnInternetWithKeyword(shown);
 }
 
