@@ -8,6 +8,7 @@
 #include "features/loyalty/LoyaltyScreens.h"
 #include "features/news/NewsScreens.h"
 #include "features/places/PlacesScreens.h"
+#include "features/shop/ShopScreens.h"
 #include "features/tools/ToolsScreens.h"
 
 void registerFeatureScreens() {
@@ -20,4 +21,5 @@ void registerFeatureScreens() {
   zv::LoyaltyScreens::registerScreens();
   zv::PlacesScreens::registerScreens();
   zv::NewsScreens::registerScreens();
+  zv::ShopScreens::registerScreens();
 }
