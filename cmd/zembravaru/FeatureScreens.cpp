@@ -8,8 +8,10 @@
 #include "features/loyalty/LoyaltyScreens.h"
 #include "features/news/NewsScreens.h"
 #include "features/places/PlacesScreens.h"
+#include "features/restaurant/RestaurantScreens.h"
 #include "features/shop/ShopScreens.h"
 #include "features/tools/ToolsScreens.h"
+#include "features/voice/VoiceScreens.h"
 
 void registerFeatureScreens() {
   zv::InfoScreens::registerScreens();
@@ -21,5 +23,7 @@ void registerFeatureScreens() {
   zv::LoyaltyScreens::registerScreens();
   zv::PlacesScreens::registerScreens();
   zv::NewsScreens::registerScreens();
+  zv::RestaurantScreens::registerScreens();
+  zv::VoiceScreens::registerScreens();
   zv::ShopScreens::registerScreens();
 }
