@@ -2,6 +2,7 @@
 
 #include "features/contact/ContactScreens.h"
 #include "features/coupons/CouponScreens.h"
+#include "features/events/EventsScreens.h"
 #include "features/home/HomeScreens.h"
 #include "features/info/InfoScreens.h"
 #include "features/listings/ListingsScreens.h"
@@ -23,6 +24,7 @@ void registerFeatureScreens() {
   zv::LoyaltyScreens::registerScreens();
   zv::PlacesScreens::registerScreens();
   zv::NewsScreens::registerScreens();
+  zv::EventsScreens::registerScreens();
   zv::RestaurantScreens::registerScreens();
   zv::VoiceScreens::registerScreens();
   zv::ShopScreens::registerScreens();
