@@ -3,11 +3,13 @@
 #include "features/community/CommunityScreens.h"
 #include "features/contact/ContactScreens.h"
 #include "features/coupons/CouponScreens.h"
+#include "features/events/EventsScreens.h"
 #include "features/home/HomeScreens.h"
 #include "features/info/InfoScreens.h"
 #include "features/listings/ListingsScreens.h"
 #include "features/loyalty/LoyaltyScreens.h"
 #include "features/media/MediaScreens.h"
+#include "features/news/NewsScreens.h"
 #include "features/places/PlacesScreens.h"
 #include "features/restaurant/RestaurantScreens.h"
 #include "features/shop/ShopScreens.h"
@@ -24,6 +26,8 @@ void registerFeatureScreens() {
   zv::LoyaltyScreens::registerScreens();
   zv::PlacesScreens::registerScreens();
   zv::MediaScreens::registerScreens();
+  zv::NewsScreens::registerScreens();
+  zv::EventsScreens::registerScreens();
   zv::RestaurantScreens::registerScreens();
   zv::VoiceScreens::registerScreens();
   zv::ShopScreens::registerScreens();

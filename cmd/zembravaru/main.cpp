@@ -39,6 +39,7 @@
 #include "platform/ui/Driver.h"
 #include "platform/ui/Window.h"
 #include "cmd/zembravaru/DemoSocialServices.h"
+#include "features/news/NewsSettings.h"
 #include "server/ContentServer.h"
 
 namespace fs = std::filesystem;
@@ -63,7 +64,8 @@ const char* const kUsage =
     "commands: tree [all] | tap TEXT | tap #TAG | tap X,Y | type TEXT | clear | alert BUTTON | back | shake |\n"
     "          drag X,Y DX,DY | scroll X,Y DX,DY | rotate portrait|upside-down|landscape-left|landscape-right |\n"
     "          default KEY TEXT | music TAB_ID | remote play|pause|stop|toggle|next|previous |\n"
-    "          location LAT,LON | camera FILE.png... | camera off | wait SECONDS | shot FILE.png | quit\n"
+    "          location LAT,LON | camera FILE.png... | camera off | wait SECONDS | shot FILE.png | quit |\n"
+    "          return (the keyboard's return key) | delete TEXT (swipes a list row away)\n"
     "  tree prints each visible view with its rectangle in window points; \"tree all\" adds the\n"
     "  views covered by others. tap and alert wait up to ten seconds for what they name to show;\n"
     "  tap X,Y taps a window point. type keeps spaces at either end; clear empties the text being\n"
@@ -257,6 +259,12 @@ class Runner {
       result = driver_.goBack();
     } else if (command == "shake") {
       result = driver_.shake();
+    } else if (command == "return") {
+      // The keyboard's return (or Search) key.
+      result = driver_.type("\n");
+    } else if (command == "delete") {
+      // Swipes the list row showing the text and presses Delete.
+      result = patiently([&] { return driver_.deleteRow(argument); });
     } else if (command == "drag") {
       // A finger down at X,Y (window points), moved by DX,DY and lifted.
       auto space = argument.find(' ');
@@ -529,6 +537,13 @@ int main(int argc, char** argv) {
     settings.shortenerURL = server->httpsBaseUrl() + "/shortener";
     settings.shortenerLogin = "venuedemo";
     settings.shortenerKey = "R_0123456789abcdef0123456789abcdef";
+    // The news reader's outside services, imitated.
+    server->mount("/news-feed", serverOptions.fixturesDir / "imitations" / "news-feed");
+    server->mount("/twitter-search", serverOptions.fixturesDir / "imitations" / "twitter-search");
+    zv::NewsSettings::shared().newsFeedFrontPageURL = server->baseUrl() + "/news-feed";
+    zv::NewsSettings::shared().newsFeedSearchURL = server->httpsBaseUrl() + "/news-feed";
+    zv::NewsSettings::shared().newsSearchApiURL = server->httpsBaseUrl() + "/news-feed";
+    zv::NewsSettings::shared().twitterSearchURL = server->baseUrl() + "/twitter-search";
     std::cout << "stand-in content server " << server->baseUrl() << " (fixtures "
               << serverOptions.fixturesDir.string() << ")\n";
   }

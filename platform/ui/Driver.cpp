@@ -195,6 +195,20 @@ DriverResult Driver::tap(const std::string& text) {
   return DriverResult::failure("no visible view shows \"" + text + "\"");
 }
 
+DriverResult Driver::deleteRow(const std::string& text) {
+  auto v = findText(text);
+  if (!v) return DriverResult::failure("no visible view shows \"" + text + "\"");
+  TableViewCell* cell = nullptr;
+  for (View* up = v.get(); up && !cell; up = up->superviewPointer()) cell = dynamic_cast<TableViewCell*>(up);
+  TableView* table = nullptr;
+  for (View* up = cell ? cell->superviewPointer() : nullptr; up && !table; up = up->superviewPointer())
+    table = dynamic_cast<TableView*>(up);
+  if (!cell || !table) return DriverResult::failure("\"" + text + "\" is not in a table row");
+  auto path = table->indexPathForCell(*cell);
+  if (!path || !table->userDeleteRow(*path)) return DriverResult::failure("the row of \"" + text + "\" cannot be deleted");
+  return {};
+}
+
 DriverResult Driver::tapTag(int tag) {
   auto v = findTag(tag);
   if (!v) return DriverResult::failure("no visible view has tag " + std::to_string(tag));

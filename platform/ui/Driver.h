@@ -57,6 +57,8 @@ class Driver {
   DriverResult tapTag(int tag);
   DriverResult tapView(const std::shared_ptr<View>& view);
   DriverResult tapAt(Point windowPoint);
+  // Swipes the table row showing text and presses its Delete button.
+  DriverResult deleteRow(const std::string& text);
   // A finger down at from (window coordinates), moved by dx, dy and lifted:
   // a slider's thumb follows it sideways, else the first pan recognizer
   // above the touched view that takes the touch. Scroll views have scroll()

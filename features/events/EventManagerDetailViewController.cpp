@@ -1,0 +1,284 @@
+#include "features/events/EventManagerDetailViewController.h"
+
+#include "framework/content/StringsBundle.h"
+#include "framework/helpers/Commons.h"
+#include "framework/screens/AppShell.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/services/system/Device.h"
+#include "platform/services/system/EventStore.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationItem.h"
+
+namespace zv {
+
+namespace {
+
+const platform::Color kEventPageColour = platform::Color::rgba(67 / 255.0, 75 / 255.0, 80 / 255.0);
+constexpr const char* kAskedForCalendar = "requestAccessToEntityType";
+
+platform::Value eventSettings() {
+  auto settings = platform::UserDefaults::standard().objectForKey("settings");
+  if (settings.is_array() && !settings.empty()) settings = settings[0];
+  return settings.is_object() ? settings : platform::Value::object();
+}
+
+void showEventAlert(const std::string& title, const std::string& message) {
+  std::make_shared<platform::AlertView>(localizedString(title), localizedString(message), nullptr,
+                                        localizedString("OK"))
+      ->show();
+}
+
+}  // namespace
+
+EventManagerDetailViewController::EventManagerDetailViewController()
+    : ParentDetailViewController(platform::Device::isPad() ? std::string(kInterfaceFile) + "-iPad" : kInterfaceFile) {}
+
+EventManagerDetailViewController::~EventManagerDetailViewController() {
+  if (backgroundImageView) backgroundImageView->delegate.reset();
+}
+
+std::shared_ptr<platform::View> EventManagerDetailViewController::loadInterfaceFile(platform::Responder& owner) {
+  using platform::Rect;
+  const double width = platform::Device::isPad() ? 768 : 320;
+  const double height = platform::Device::isPad() ? 960 : 416;
+  const double coverHeight = platform::Device::isPad() ? 360 : 160;
+  auto view = std::make_shared<platform::View>(Rect(0, 0, width, height));
+  view->autoresizingMask = platform::ViewAutoresizingFlexibleWidth | platform::ViewAutoresizingFlexibleHeight;
+
+  auto table = std::make_shared<platform::TableView>(Rect(0, 0, width, height - 44), platform::TableViewStyle::Plain);
+  table->autoresizingMask = platform::ViewAutoresizingFlexibleWidth | platform::ViewAutoresizingFlexibleHeight;
+  table->backgroundColor = platform::Color::whiteColor();
+  view->addSubview(table);
+
+  auto top = std::make_shared<platform::View>(Rect(0, 0, width, coverHeight + 48));
+  top->clipsToBounds = true;
+  auto cover = std::make_shared<platform::ImageView>(Rect(0, 0, width, coverHeight));
+  cover->contentMode = platform::ContentMode::ScaleAspectFill;
+  cover->clipsToBounds = true;
+  cover->backgroundColor = kEventPageColour;
+  top->addSubview(cover);
+
+  auto toolbar = std::make_shared<platform::View>(Rect(0, height - 44, width, 44));
+  toolbar->autoresizingMask = platform::ViewAutoresizingFlexibleWidth | platform::ViewAutoresizingFlexibleTopMargin;
+  toolbar->backgroundColor = kEventPageColour;
+  view->addSubview(toolbar);
+
+  if (auto* screen = dynamic_cast<EventManagerDetailViewController*>(&owner)) {
+    screen->detailTable = table;
+    screen->topView = top;
+    screen->coverPhotoView = cover;
+    screen->bottomToolBarView = toolbar;
+    auto self = screen->sharedAs<EventManagerDetailViewController>();
+    table->setDataSource(self);
+    table->setDelegate(self);
+  }
+  return view;
+}
+
+void EventManagerDetailViewController::viewDidLoad() {
+  ParentDetailViewController::viewDidLoad();
+  if (activityIndicator) activityIndicator->style = platform::ActivityIndicatorViewStyle::Gray;
+  auto cover = coverPhotoView->frame();
+  tabPanel = std::make_shared<TabPanel>(platform::Rect(0, cover.height(), cover.width(), 48));
+  tabPanel->delegate = sharedAs<EventManagerDetailViewController>();
+  tabPanel->backgroundColor = kEventPageColour;
+  auto settings = eventSettings();
+  std::string barColour = platform::stringValue(settings, "NavigationBarColor");
+  tabPanel->tintColor = Commons::colorWithHexString(barColour, 0.2).value_or(platform::Color::clear());
+  tabPanel->titleColor = Commons::colorWithHexString(platform::stringValue(settings, "NavigationTextColor"), 1.0)
+                             .value_or(platform::Color::whiteColor());
+  for (const char* title : {"About", "Comments", "Attend", "Gallery"}) tabPanel->addTabWithTitle(localizedString(title));
+
+  if (barColour.size() > 4) {
+    auto tint = std::make_shared<platform::View>(platform::Rect(0, 0, view()->frame().width(), 44));
+    tint->backgroundColor = Commons::colorWithHexString(barColour);
+    tint->autoresizingMask = platform::ViewAutoresizingFlexibleWidth;
+    long long opacity = platform::intValue(settings, "nav_tint_opacity");
+    if (opacity > 0) tint->alpha = static_cast<double>(opacity) / 100.0;
+    bottomToolBarView->insertSubview(tint, std::min<std::size_t>(2, bottomToolBarView->subviews().size()));
+  } else {
+    bottomToolBarView->backgroundColor = platform::Color::clear();
+  }
+  selectedTabIndex = kAbout;
+  rowHeight = 44;
+  topView->addSubview(tabPanel);
+  detailTable->setTableHeaderView(topView);
+  view()->backgroundColor = kEventPageColour;
+  auto tableFrame = detailTable->frame();
+  infoView = std::make_shared<platform::WebView>(platform::Rect(0, topView->frame().height(), tableFrame.width(),
+                                                                tableFrame.height() - topView->frame().height()));
+  detailTable->setTableFooterView(infoView);
+  // The strip's first tab shows at start.
+  tabPanel->selectTabButton(nullptr);
+
+  std::weak_ptr<EventManagerDetailViewController> weak = sharedAs<EventManagerDetailViewController>();
+  startRequest(connEventDetail, "event_v2_detail", eventArgs(), [weak](const FeedResult& result) {
+    if (auto self = weak.lock()) self->parseEventDetail(result);
+  });
+}
+
+ContentRequest::Args EventManagerDetailViewController::eventArgs() const {
+  auto args = ContentRequest::standardArgs(tab_id);
+  args["id"] = platform::stringValue(cur_event, "id");
+  return args;
+}
+
+void EventManagerDetailViewController::startRequest(FeedLoad& load, const std::string& name,
+                                                    ContentRequest::Args args,
+                                                    std::function<void(const FeedResult&)> parse) {
+  FeedRequest request;
+  request.url = ContentRequest::feedURL(name, args);
+  if (activityIndicator) {
+    activityIndicator->hidden = false;
+    activityIndicator->startAnimating();
+  }
+  std::weak_ptr<EventManagerDetailViewController> weak = sharedAs<EventManagerDetailViewController>();
+  load.fromNetwork(std::move(request), [weak, parse = std::move(parse)](const FeedResult& result) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (self->activityIndicator) self->activityIndicator->stopAnimating();
+    if (result.failure == FeedResult::Failure::Transport) {
+      self->connectionFailed();
+      return;
+    }
+    parse(result);
+  });
+}
+
+void EventManagerDetailViewController::connectionFailed() { showEventAlert("Fail", "Connection Error"); }
+
+void EventManagerDetailViewController::parseEventDetail(const FeedResult& result) {
+  event_detail = platform::Value::object();
+  if (result.reply && result.reply->is_array() && !result.reply->empty() && (*result.reply)[0].is_object())
+    event_detail = (*result.reply)[0];
+  std::string image = platform::stringValue(event_detail, "image");
+  if (!image.empty()) {
+    if (backgroundImageView) backgroundImageView->delegate.reset();
+    auto frame = view()->frame();
+    backgroundImageView = std::make_shared<AsyncImageView>(platform::Rect(0, 0, frame.width(), frame.height()), false);
+    backgroundImageView->delegate = sharedAs<EventManagerDetailViewController>();
+    backgroundImageView->tag = kCoverTag;
+    backgroundImageView->highPirorityQueue = true;
+    backgroundImageView->loadImageFromURL(image);
+  }
+  if (infoView) infoView->loadHTMLString(platform::stringValue(event_detail, "description"));
+}
+
+void EventManagerDetailViewController::finishedLoadingAnImage(AsyncImageView& loaded) {
+  if (loaded.tag != kCoverTag) return;
+  if (coverPhotoView && loaded.myImageView) coverPhotoView->image = loaded.myImageView->image;
+  loaded.delegate.reset();
+}
+
+void EventManagerDetailViewController::DidSelectTab(int index, const std::string&) {
+  selectedTabIndex = index;
+  if (!detailTable) return;
+  detailTable->setTableFooterView(nullptr);
+  switch (index) {
+    case kAbout:
+      detailTable->setTableFooterView(infoView);
+      detailTable->reloadData();
+      break;
+    case kComments:
+      rowHeight = 82;
+      detailTable->reloadData();
+      break;
+    case kAttend:
+    case kGallery:
+      rowHeight = 48;
+      detailTable->reloadData();
+      break;
+    default:
+      detailTable->reloadData();
+      break;
+  }
+}
+
+int EventManagerDetailViewController::numberOfRowsInSection(platform::TableView&, int) { return 0; }
+
+std::shared_ptr<platform::TableViewCell> EventManagerDetailViewController::cellForRowAtIndexPath(platform::TableView&,
+                                                                                               platform::IndexPath) {
+  return std::make_shared<platform::TableViewCell>();
+}
+
+std::optional<double> EventManagerDetailViewController::heightForRowAtIndexPath(platform::TableView&,
+                                                                               platform::IndexPath) {
+  return rowHeight;
+}
+
+void EventManagerDetailViewController::childViewDidAppear(bool) {
+  if (selectedTabIndex != kAbout) DidSelectTab(selectedTabIndex, "");
+}
+
+void EventManagerDetailViewController::viewDidAppear(bool animated) {
+  ParentDetailViewController::viewDidAppear(animated);
+  if (detailTable) detailTable->backgroundColor = evenRowColor;
+  std::weak_ptr<EventManagerDetailViewController> weak = sharedAs<EventManagerDetailViewController>();
+  auto plus = [weak] {
+    if (auto self = weak.lock()) self->handlePlus();
+  };
+  auto shell = appDelegate();
+  if (!shell || shell->olderVersionOfApp()) {
+    navigationItem()->rightBarButtonItem =
+        std::make_shared<platform::BarButtonItem>(platform::BarButtonSystemItem::Add, plus);
+    if (auto root = rootController()) root->hideAdView();
+  } else {
+    shell->addNavigationBarButtonLeftWithType(kHeaderAddType, "", plus);
+  }
+}
+
+void EventManagerDetailViewController::viewDidDisappear(bool animated) {
+  ParentDetailViewController::viewDidDisappear(animated);
+  if (!tabBarLayout()) return;
+  if (auto root = rootController()) root->showAdView();
+}
+
+void EventManagerDetailViewController::viewDidUnload() {
+  bottomToolBarView.reset();
+  infoView.reset();
+  if (backgroundImageView) backgroundImageView->delegate.reset();
+  ParentDetailViewController::viewDidUnload();
+}
+
+std::optional<platform::Date> EventManagerDetailViewController::eventStart(const platform::Value& event) {
+  std::string date = platform::stringValue(event, "date");
+  std::string from = platform::stringValue(event, "timefrom");
+  if (date.empty() || from.empty()) return std::nullopt;
+  platform::DateFormatter formatter;
+  formatter.setDateFormat("dd'-'MM'-'yyyy'T'HH':'mm");
+  return formatter.dateFromString(date + "T" + from);
+}
+
+void EventManagerDetailViewController::handlePlus() {
+  auto& defaults = platform::UserDefaults::standard();
+  if (defaults.boolForKey(kAskedForCalendar)) {
+    addEventToCalendar();
+    return;
+  }
+  std::weak_ptr<EventManagerDetailViewController> weak = sharedAs<EventManagerDetailViewController>();
+  platform::EventStore().requestAccessToEntityType(platform::EntityType::Event,
+                                                    [weak](bool, std::optional<platform::Error>) {
+                                                      if (auto self = weak.lock()) self->addEventToCalendar();
+                                                    });
+}
+
+void EventManagerDetailViewController::addEventToCalendar() {
+  platform::UserDefaults::standard().setBool(kAskedForCalendar, true);
+  platform::EventStore store;
+  platform::CalendarEvent adding;
+  adding.title = platform::stringValue(cur_event, "title");
+  adding.startDate = eventStart(cur_event);
+  if (adding.startDate) adding.endDate = adding.startDate->addingSeconds(3600);
+  adding.addAlarm(platform::EventAlarm{-1800});
+  adding.calendarIdentifier = store.defaultCalendarForNewEvents().calendarIdentifier;
+  if (store.saveEvent(adding, platform::EventSpan::ThisEvent)) {
+    // The user pressed "+": a calendar that refused the event must say so.
+    showEventAlert("Not Added", "This Event could not be added to your calendar.");
+    return;
+  }
+  showEventAlert("Completed", "This Event is added in your calendar.");
+}
+
+}  // namespace zv

@@ -1,0 +1,127 @@
+#include "features/events/EventsManagerViewController.h"
+
+#include "features/events/EventManagerDetailViewController.h"
+#include "features/events/EventManagerTableCell.h"
+#include "framework/content/ContentRequest.h"
+#include "framework/content/StringsBundle.h"
+#include "framework/screens/ListRows.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/services/system/Device.h"
+
+namespace zv {
+
+namespace {
+
+// Fixed formats on the wire, read the same whatever the device's language.
+std::optional<platform::Date> eventWireTime(const std::string& text, const char* pattern) {
+  if (text.empty()) return std::nullopt;
+  platform::DateFormatter formatter;
+  formatter.setDateFormat(pattern);
+  return formatter.dateFromString(text);
+}
+
+std::string eventShown(std::optional<platform::Date> date, const char* pattern) {
+  if (!date) return "";
+  platform::DateFormatter formatter;
+  formatter.setLocale("en_US");
+  formatter.setDateFormat(pattern);
+  return formatter.stringFromDate(*date);
+}
+
+}  // namespace
+
+std::string EventsManagerViewController::eventsFeedURL() const {
+  auto args = ContentRequest::standardArgs(tab_id);
+  return ContentRequest::feedURL("events_v2", args);
+}
+
+std::optional<EventDateLine> EventsManagerViewController::dateLine(const platform::Value& row) {
+  auto date = eventWireTime(platform::stringValue(row, "date"), "dd'-'MM'-'yyyy");
+  if (!date) return std::nullopt;
+  auto from = eventWireTime(platform::stringValue(row, "timefrom"), "HH':'mm");
+  auto to = eventWireTime(platform::stringValue(row, "timeto"), "HH':'mm");
+  EventDateLine out;
+  out.line = eventShown(date, "MMM d, yyyy");
+  if (from || to) out.line += "   " + eventShown(from, "h:mm a") + " - " + eventShown(to, "h:mm a");
+  std::string month = eventShown(date, "MMM");
+  for (auto& c : month) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  out.month = month;
+  out.day = eventShown(date, "dd");
+  return out;
+}
+
+void EventsManagerViewController::viewDidLoad() {
+  cacheExpiry = ContentRequest::kDefaultCacheExpiry;
+  showReloadButton = false;
+  logMessages = false;
+  feedURL = eventsFeedURL();
+  useSections = false;
+  masterTableCellClass = EventManagerTableCell::kInterfaceFile;
+  masterTableCellUsesNib = true;
+  defaultRowHeight = static_cast<unsigned>(kRowHeight);
+  useTextColours = false;
+  useFeedBackground = true;
+  PullToRefreshTableViewController::viewDidLoad();
+  if (activityIndicator) activityIndicator->style = platform::ActivityIndicatorViewStyle::Gray;
+}
+
+bool EventsManagerViewController::shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) {
+  return orientation != platform::InterfaceOrientation::PortraitUpsideDown;
+}
+
+void EventsManagerViewController::populateCell(const std::shared_ptr<platform::TableViewCell>& cell,
+                                               const platform::Value& item, platform::IndexPath indexPath) {
+  if (refreshingDownloadData) doneLoadingTableViewData();
+  auto row = std::dynamic_pointer_cast<EventManagerTableCell>(cell);
+  if (!row) return;
+  row->titleLabel->text = platform::stringValue(item, "title");
+  if (auto shown = dateLine(item)) {
+    row->detailLabel->text.clear();
+    row->dateLabel->text = shown->line;
+    row->monthLabel->text = shown->month;
+    row->dayLabel->text = shown->day;
+  } else {
+    // A reused cell must not keep another event's date.
+    row->detailLabel->text.clear();
+    row->dateLabel->text.clear();
+    row->monthLabel->text.clear();
+    row->dayLabel->text.clear();
+  }
+  row->monthLabel->textColor = platform::Color::whiteColor();
+  row->dayLabel->textColor = platform::Color::black();
+  platform::Color text = listings::rowColour(*this, indexPath, true);
+  row->titleLabel->textColor = text;
+  row->detailLabel->textColor = text;
+  row->dateLabel->textColor = text;
+  row->nextArrowImageView->image = listings::buttonTinted("rectangularNextArrow.png");
+  row->accessoryType = platform::TableViewCellAccessoryType::None;
+
+  if (item_id >= 1 && platform::intValue(item, "id") == item_id) {
+    item_id = 0;
+    listings::openLater(*this, indexPath, &EventsManagerViewController::moveToListController);
+  }
+}
+
+void EventsManagerViewController::didSelectRowAtIndexPath(platform::TableView& tableView,
+                                                          platform::IndexPath indexPath) {
+  PullToRefreshTableViewController::didSelectRowAtIndexPath(tableView, indexPath);
+  tableView.deselectRowAtIndexPath(indexPath, true);
+  if (!tableIsEmpty) moveToListController(indexPath);
+}
+
+void EventsManagerViewController::moveToListController(platform::IndexPath indexPath) {
+  const platform::Value* found = listings::rowAt(*this, indexPath);
+  if (!found) return;
+  auto detail = std::make_shared<EventManagerDetailViewController>();
+  detail->cur_event = *found;
+  detail->tab_id = tab_id;
+  detail->setTitle(localizedString("Events"));
+  listings::openScreen(*this, detail);
+  detail->oddRowColor = oddRowColour;
+  detail->evenRowColor = evenRowColour;
+  detail->evenRowTextColour = evenRowTextColour;
+  detail->oddRowTextColour = oddRowTextColour;
+}
+
+}  // namespace zv

@@ -1,0 +1,85 @@
+#include "features/news/GoogleFeedParser.h"
+
+#include "features/news/NewsRecords.h"
+#include "features/news/NewsSettings.h"
+#include "features/news/SharedData.h"
+#include "framework/content/HttpExchange.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Url.h"
+#include "platform/ui/AlertView.h"
+
+namespace zv {
+
+std::string GoogleFeedParser::feedAddress(const std::string& keyword) {
+  const auto& settings = NewsSettings::shared();
+  if (keyword.empty()) return settings.newsFeedFrontPageURL + "/?output=rss";
+  std::string joined;
+  std::size_t start = 0;
+  while (start <= keyword.size()) {
+    std::size_t end = keyword.find(' ', start);
+    if (end == std::string::npos) end = keyword.size();
+    if (end > start)
+      joined += (joined.empty() ? "" : "+") + platform::percentEncodeQueryComponent(keyword.substr(start, end - start));
+    start = end + 1;
+  }
+  return settings.newsFeedSearchURL + "/news/feeds?q=" + joined + "&output=rss&num=20";
+}
+
+void GoogleFeedParser::getGoogleNewsFeedWithKeyword(const std::string& keyword) {
+  const unsigned generation = ++generation_;
+  tempArray_.clear();
+  if (exchange_) exchange_->cancel();
+  exchange_.reset();
+  platform::UrlRequest request;
+  request.url = feedAddress(keyword);
+  request.maxBodyBytes = kMaxFeedBytes;
+  request.deadline = HttpExchange::kDefaultDeadline;
+  if (!platform::Url::parse(request.url)) {
+    // No feed address is set: fail as an unreachable feed would, later.
+    std::weak_ptr<GoogleFeedParser> weak = weak_from_this();
+    platform::RunLoop::main().post([weak, generation] {
+      if (auto self = weak.lock()) self->failed(generation);
+    });
+    return;
+  }
+  std::weak_ptr<GoogleFeedParser> weak = weak_from_this();
+  exchange_ = HttpExchange::start(std::move(request), [weak, generation](const HttpResult& result) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (!result.succeeded()) {
+      self->failed(generation);
+      return;
+    }
+    auto items = NewsFeedReader::parse(result.body);
+    if (!items) {
+      self->failed(generation);
+      return;
+    }
+    self->finished(generation, std::move(*items));
+  });
+}
+
+void GoogleFeedParser::finished(unsigned generation, std::vector<FeedItem> items) {
+  if (generation != generation_) return;  // a newer search owns the list
+  exchange_.reset();
+  tempArray_ = std::move(items);
+  auto& articles = SharedData::getInstance()->articles;
+  articles.clear();
+  for (const auto& item : tempArray_) articles.push_back(GoogleNewsData::fetchNewsDataWithFeed(item));
+  tempArray_.clear();
+  platform::NotificationCenter::defaultCenter().post(kNotificationGoogleNewsGot);
+}
+
+void GoogleFeedParser::failed(unsigned generation) {
+  if (generation != generation_) return;
+  exchange_.reset();
+  tempArray_.clear();
+  std::make_shared<platform::AlertView>(
+      "Parsing Incomplete",
+      "There was an error during the parsing of this feed. Not all of the feed items could parsed.", nullptr,
+      "Dismiss")
+      ->show();
+  platform::NotificationCenter::defaultCenter().post(kNotificationGoogleNewsFailed);
+}
+
+}  // namespace zv

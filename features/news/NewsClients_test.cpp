@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "features/news/GoogleFeedParser.h"
+#include "features/news/NewsRecords.h"
+#include "features/news/SharedData.h"
+#include "features/news/TwitterAuthInfo.h"
+#include "features/news/TwitterSearchApi.h"
+#include "features/news/Wrapper.h"
+#include "features/news/testing/NewsTab.h"
+#include "platform/services/store/SecureStore.h"
+
+namespace zv {
+namespace {
+
+// A news feed item whose summary has the shape the news feed gives: a
+// table whose last div holds the fonts (publisher second, text third).
+std::string shapedItem(const std::string& title, const std::string& img, const std::string& publisher,
+                       const std::string& text, const std::string& date) {
+  std::string summary = "<table><tr><td>" + (img.empty() ? "" : "<img src=\"" + img + "\">") +
+                        "</td><td><div><font>x</font></div><div><font>" + title + "</font><br><font size=\"-1\">" +
+                        publisher + "</font><br><font size=\"-1\">" + text + "</font></div></td></tr></table>";
+  std::string escaped;
+  for (char c : summary) escaped += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, c);
+  return "<item><title>" + title + "</title><link>http://example.org/" + title + "</link><pubDate>" + date +
+         "</pubDate><description>" + escaped + "</description></item>";
+}
+
+std::string rss(const std::vector<std::string>& items) {
+  std::string out = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>News</title>";
+  for (const auto& item : items) out += item;
+  return out + "</channel></rss>";
+}
+
+class NewsClients : public zvtest::NewsServer {
+ protected:
+  std::vector<std::string> titles() {
+    std::vector<std::string> out;
+    for (const auto& a : SharedData::getInstance()->articles) out.push_back(a->title);
+    return out;
+  }
+  void searchNews(const std::string& keyword, zvtest::NewsNotificationLog& log) {
+    std::size_t before = log.names.size();
+    SharedData::getInstance()->googleFeedParser->getGoogleNewsFeedWithKeyword(keyword);
+    ASSERT_TRUE(waitForNotifications(log, before + 1));
+  }
+  void searchTweets(const std::string& keyword, zvtest::NewsNotificationLog& log) {
+    std::size_t before = log.names.size();
+    SharedData::getInstance()->tApiRequester->searchWithKeyword(keyword);
+    ASSERT_TRUE(waitForNotifications(log, before + 1));
+  }
+};
+
+TEST_F(NewsClients, FeedAddressesEncodeEachWordAndJoinThemWithPlus) {
+  const std::string base = server->baseUrl() + "/newsfeed";
+  struct Case {
+    const char* keyword;
+    std::string address;
+  } cases[] = {
+      {"", base + "/?output=rss"},
+      {"   ", base + "/news/feeds?q=&output=rss&num=20"},
+      {"  harbour   jazz ", base + "/news/feeds?q=harbour+jazz&output=rss&num=20"},
+      {"fish&chips", base + "/news/feeds?q=fish%26chips&output=rss&num=20"},
+      {"caf\xC3\xA9 cr\xC3\xA8me", base + "/news/feeds?q=caf%C3%A9+cr%C3%A8me&output=rss&num=20"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(GoogleFeedParser::feedAddress(c.keyword), c.address) << c.keyword;
+
+  // And what the imitation hears of the non-ASCII one.
+  writeFixture("feed/news/feeds.xml", rss({}));
+  zvtest::NewsNotificationLog log;
+  searchNews("caf\xC3\xA9 cr\xC3\xA8me", log);
+  auto heard = server->requestsTo("/newsfeed/news/feeds");
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].queryValue("q"), "caf\xC3\xA9 cr\xC3\xA8me") << "the joining plus reads as a space";
+}
+
+TEST_F(NewsClients, FeedItemsBecomeArticlesInFeedOrder) {
+  writeFixture("feed/news/feeds@q=jazz.xml",
+               rss({shapedItem("Quay concert", "//pics.example/quay.jpg", "Harbour Gazette", "Saxophones at dusk.",
+                               "Tue, 15 Dec 2026 08:30:00 +0000"),
+                    shapedItem("Tide table", "https://pics.example/tide.png", "Port Echo", "High water at six.",
+                               "Mon, 14 Dec 2026 18:00:00 +0000"),
+                    // Not the news feed's shape: plain text, no publisher, no picture.
+                    "<item><title>Plain &amp; simple</title><link>http://example.org/plain</link>"
+                    "<description>&lt;p&gt;Just &lt;b&gt;words&lt;/b&gt; &amp;amp; more&lt;/p&gt;&lt;img "
+                    "src=\"//pics.example/x.png\"&gt;</description></item>"}));
+  zvtest::NewsNotificationLog log;
+  searchNews("jazz", log);
+  EXPECT_EQ(log.names, std::vector<std::string>{kNotificationGoogleNewsGot});
+  auto& articles = SharedData::getInstance()->articles;
+  ASSERT_EQ(articles.size(), 3u);
+  EXPECT_EQ(articles[0]->title, "Quay concert");
+  EXPECT_EQ(articles[0]->publisher, "Harbour Gazette");
+  EXPECT_EQ(articles[0]->summary, "Saxophones at dusk.");
+  EXPECT_EQ(articles[0]->thumbnailUrl, "http://pics.example/quay.jpg") << "a scheme-less address gets one";
+  EXPECT_EQ(articles[0]->url, "http://example.org/Quay concert");
+  EXPECT_EQ(articles[0]->thumbnailPublisher, "");
+  EXPECT_EQ(articles[0]->localid, 0);
+  EXPECT_EQ(articles[1]->thumbnailUrl, "https://pics.example/tide.png") << "an absolute address stays";
+  EXPECT_EQ(articles[2]->title, "Plain & simple");
+  EXPECT_EQ(articles[2]->summary, "Just words & more");
+  EXPECT_EQ(articles[2]->publisher, "");
+  EXPECT_EQ(articles[2]->thumbnailUrl, "");
+  EXPECT_EQ(articles[2]->publishedDate, "") << "an item without a date";
+
+  platform::DateFormatter local;
+  local.setDateFormat("yyyy-MM-dd HH:mm:ss");
+  platform::DateFormatter rfc;
+  rfc.setDateFormat("EEE, dd MMM yyyy HH:mm:ss Z");
+  EXPECT_EQ(articles[0]->publishedDate, local.stringFromDate(*rfc.dateFromString("Tue, 15 Dec 2026 08:30:00 +0000")));
+}
+
+TEST_F(NewsClients, AnEmptyFeedEmptiesTheListAndAFailureKeepsIt) {
+  writeFixture("feed/news/feeds@q=jazz.xml",
+               rss({shapedItem("Quay concert", "", "Gazette", "Text.", "Tue, 15 Dec 2026 08:30:00 +0000")}));
+  writeFixture("feed/news/feeds@q=empty.xml", rss({}));
+  writeFixture("feed/news/feeds@q=broken.xml", "<rss><channel><item><title>cut");
+  zvtest::NewsNotificationLog log;
+  searchNews("jazz", log);
+  EXPECT_EQ(titles(), std::vector<std::string>{"Quay concert"});
+
+  searchNews("broken", log);
+  EXPECT_EQ(log.names.back(), kNotificationGoogleNewsFailed);
+  EXPECT_EQ(alertTitles(), std::vector<std::string>{"Parsing Incomplete"});
+  EXPECT_EQ(titles(), std::vector<std::string>{"Quay concert"}) << "an unreadable feed keeps the earlier articles";
+
+  server->setFault("/newsfeed/news/feeds", zvserver::Fault::httpStatus(503));
+  searchNews("jazz", log);
+  EXPECT_EQ(log.names.back(), kNotificationGoogleNewsFailed);
+  EXPECT_EQ(titles(), std::vector<std::string>{"Quay concert"}) << "an error status too";
+  server->clearFaults();
+
+  searchNews("empty", log);
+  EXPECT_EQ(log.names.back(), kNotificationGoogleNewsGot);
+  EXPECT_TRUE(titles().empty());
+}
+
+TEST_F(NewsClients, OnlyTheNewestFeedSearchReplacesTheArticles) {
+  writeFixture("feed/index.xml", rss({shapedItem("Front page", "", "G", "T.", "")}));
+  writeFixture("feed/news/feeds@q=jazz.xml", rss({shapedItem("Jazz", "", "G", "T.", "")}));
+  server->setFault("/newsfeed/", zvserver::Fault::delayed(std::chrono::milliseconds(600)));
+  zvtest::NewsNotificationLog log;
+  auto parser = SharedData::getInstance()->googleFeedParser;
+  parser->getGoogleNewsFeedWithKeyword("");
+  parser->getGoogleNewsFeedWithKeyword("jazz");
+  ASSERT_TRUE(waitForNotifications(log, 1));
+  // Give the slow front page every chance to land.
+  platform::RunLoop::main().runUntil([] { return false; }, platform::Duration(1.0));
+  EXPECT_EQ(log.names, std::vector<std::string>{kNotificationGoogleNewsGot});
+  EXPECT_EQ(titles(), std::vector<std::string>{"Jazz"});
+}
+
+TEST_F(NewsClients, TwitterSearchJoinsWordsAndEncodesPlusAndHash) {
+  auto request = Wrapper::buildRequest("http://search.example/search.json", "GET",
+                                       Wrapper::Parameters{{"q", TwitterSearchApi::joinedWords(" #harbour  jazz+blues ")}},
+                                       std::string());
+  EXPECT_EQ(request.url, "http://search.example/search.json?&q=%23harbour%2Bjazz%2Bblues");
+  EXPECT_TRUE(request.body.empty());
+  auto post = Wrapper::buildRequest("http://x.example/p", "POST", Wrapper::Parameters{{"a b", "1&2"}}, std::nullopt);
+  EXPECT_EQ(post.url, "http://x.example/p");
+  EXPECT_EQ(post.body, "a%20b=1%262");
+
+  writeFixture("search/search.json", R"({"results": []})");
+  zvtest::NewsNotificationLog log;
+  searchTweets("#harbour jazz", log);
+  searchTweets("   ", log);
+  auto heard = server->requestsTo("/twitter-search/search.json");
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard[0].queryValue("q"), "#harbour+jazz") << "the plus travels as a plus";
+  EXPECT_EQ(heard[1].queryValue("q"), "") << "spaces only send an empty q";
+  EXPECT_EQ(heard[0].header("Accept"), "text/html");
+  EXPECT_EQ(heard[0].header("Cache-Control"), "no-cache");
+}
+
+TEST_F(NewsClients, TweetsAreMappedFromTheResults) {
+  writeFixture("search/search.json", R"({"results": [
+      {"from_user": "quayside", "from_user_name": "Quayside Jazz", "text": "Doors at 8 #harbourjazz",
+       "created_at": "Tue, 15 Dec 2026 08:30:00 +0000", "profile_image_url": "http://pics.example/q.png"},
+      {"from_user": "tidy", "text": null}]})");
+  zvtest::NewsNotificationLog log;
+  searchTweets("#harbourjazz", log);
+  EXPECT_EQ(log.names, std::vector<std::string>{kNotificationTweetsGot});
+  auto& tweets = SharedData::getInstance()->tweets;
+  ASSERT_EQ(tweets.size(), 2u);
+  EXPECT_EQ(tweets[0]->userID, "@quayside");
+  EXPECT_EQ(tweets[0]->userName, "Quayside Jazz");
+  EXPECT_EQ(tweets[0]->text, "Doors at 8 #harbourjazz");
+  EXPECT_EQ(tweets[0]->postDate, "Tue, 15 Dec 2026 08:30:00 +0000");
+  EXPECT_EQ(tweets[0]->photoUrl, "http://pics.example/q.png");
+  EXPECT_EQ(tweets[0]->newstype, 0);
+  EXPECT_EQ(tweets[1]->userName, "");
+  EXPECT_EQ(tweets[1]->text, "");
+}
+
+TEST_F(NewsClients, UnusableTwitterRepliesAlertPostFailureAndKeepTheTweets) {
+  writeFixture("search/search@q=ok.json", R"({"results": [{"from_user": "keep", "text": "kept"}]})");
+  writeFixture("search/search@q=nulltext.txt", "null");
+  writeFixture("search/search@q=bytes.txt", std::string("\xff\xfe not text", 11));
+  writeFixture("search/search@q=noresults.json", R"({"error": "rate limited"})");
+  writeFixture("search/search@q=notjson.txt", "<html>busy</html>");
+  server->setHandler("/twitter-search", [](const zvserver::RecordedRequest& r) -> std::optional<zvserver::Reply> {
+    if (r.queryValue("q") == "status") return zvserver::Reply{503, "application/json", R"({"error": "over capacity"})"};
+    if (r.queryValue("q") == "statusresults")
+      return zvserver::Reply{500, "application/json", R"({"results": [{"from_user": "late", "text": "late"}]})"};
+    return std::nullopt;
+  });
+  struct Case {
+    const char* keyword;
+    std::vector<std::string> alerts;
+    const char* notification;
+    const char* firstTweet;
+  } cases[] = {
+      {"nulltext", {"No results"}, kNotificationTweetsFailed, "kept"},
+      {"bytes", {}, kNotificationTweetsFailed, "kept"},
+      {"noresults", {}, kNotificationTweetsFailed, "kept"},
+      {"notjson", {}, kNotificationTweetsFailed, "kept"},
+      {"status", {"Failed"}, kNotificationTweetsFailed, "kept"},
+      {"statusresults", {"Failed"}, kNotificationTweetsGot, "late"},
+  };
+  for (const auto& c : cases) {
+    zvtest::NewsNotificationLog log;
+    searchTweets("ok", log);
+    for (const auto& alert : platform::AlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+    searchTweets(c.keyword, log);
+    EXPECT_EQ(log.names.back(), c.notification) << c.keyword;
+    EXPECT_EQ(alertTitles(), c.alerts) << c.keyword;
+    ASSERT_FALSE(SharedData::getInstance()->tweets.empty()) << c.keyword;
+    EXPECT_EQ(SharedData::getInstance()->tweets[0]->text, c.firstTweet) << c.keyword;
+    for (const auto& alert : platform::AlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+  }
+
+  // A transport failure: the alert names the error's code, and the tab hears of it.
+  server->setFault("/twitter-search/search.json", zvserver::Fault::droppedConnection());
+  zvtest::NewsNotificationLog log;
+  searchTweets("ok", log);
+  EXPECT_EQ(log.names, std::vector<std::string>{kNotificationTweetsFailed});
+  ASSERT_EQ(alertTitles(), std::vector<std::string>{"Error!"});
+  EXPECT_NE(platform::AlertView::visibleAlerts()[0]->message.find("Please check your network connection."),
+            std::string::npos);
+}
+
+TEST_F(NewsClients, ASecondTwitterSearchCancelsTheFirst) {
+  writeFixture("search/search@q=slow.json", R"({"results": [{"from_user": "slow", "text": "slow"}]})");
+  writeFixture("search/search@q=fast.json", R"({"results": [{"from_user": "fast", "text": "fast"}]})");
+  server->setHandler("/twitter-search", [](const zvserver::RecordedRequest& r) -> std::optional<zvserver::Reply> {
+    if (r.queryValue("q") == "slow") std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return std::nullopt;
+  });
+  zvtest::NewsNotificationLog log;
+  auto api = SharedData::getInstance()->tApiRequester;
+  api->searchWithKeyword("slow");
+  api->searchWithKeyword("fast");
+  ASSERT_TRUE(waitForNotifications(log, 1));
+  platform::RunLoop::main().runUntil([] { return false; }, platform::Duration(1.0));
+  EXPECT_EQ(log.names.size(), 1u);
+  ASSERT_EQ(SharedData::getInstance()->tweets.size(), 1u);
+  EXPECT_EQ(SharedData::getInstance()->tweets[0]->text, "fast");
+}
+
+TEST_F(NewsClients, TwitterAuthorisationLeavesPlainDefaultsForTheSecureStore) {
+  TwitterAuthInfo nothing;
+  EXPECT_FALSE(nothing.loadAuthData());
+  EXPECT_EQ(nothing.authData, "");
+
+  platform::UserDefaults::standard().setString("twitter_authdata", "oauth_token=old&oauth_token_secret=s");
+  SharedData::resetForTesting();
+  auto state = SharedData::getInstance();
+  EXPECT_EQ(state->tAuthInfo->authData, "oauth_token=old&oauth_token_secret=s");
+  EXPECT_FALSE(state->tAuthInfo->isLoggedIn);
+  EXPECT_FALSE(platform::UserDefaults::standard().hasKey("twitter_authdata"));
+  EXPECT_EQ(platform::SecureStore::standard().get(TwitterAuthInfo::kSecureService, "twitter_authdata"),
+            "oauth_token=old&oauth_token_secret=s");
+
+  state->tAuthInfo->authData = "oauth_token=new";
+  EXPECT_TRUE(state->tAuthInfo->saveAuthData());
+  TwitterAuthInfo again;
+  EXPECT_TRUE(again.loadAuthData());
+  EXPECT_EQ(again.authData, "oauth_token=new");
+}
+
+}  // namespace
+}  // namespace zv

@@ -1,0 +1,41 @@
+// The feed reader the news clients use: RSS 2.0 and Atom items out of a
+// feed's bytes, and the plain text of an HTML fragment. libxml2 reads both,
+// with the network off; an HTML fragment is read in recover mode, so any
+// text gives a result.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/DateFormatter.h"
+
+namespace zv {
+
+struct FeedItem {
+  std::string title;
+  std::string link;
+  std::string summary;  // the item's content when it has no summary
+  std::string content;
+  std::optional<platform::Date> date;
+};
+
+// A feed item's summary as the news feed shapes it: the last div's second
+// and third font elements (publisher, text) and the first picture. A summary
+// of another shape gives its whole plain text and neither of the others.
+struct NewsSummaryParts {
+  std::string publisher;
+  std::string summary;
+  std::string thumbnailUrl;
+};
+
+class NewsFeedReader {
+ public:
+  // The items in feed order; nullopt when the bytes are no RSS or Atom feed.
+  static std::optional<std::vector<FeedItem>> parse(const std::string& bytes);
+  // Markup removed, character references decoded, runs of blanks made one
+  // space, trimmed.
+  static std::string plainText(const std::string& html);
+  static NewsSummaryParts summaryParts(const std::string& html);
+};
+
+}  // namespace zv

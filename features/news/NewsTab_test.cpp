@@ -1,0 +1,334 @@
+#include <gtest/gtest.h>
+
+#include "features/news/NewsCell.h"
+#include "features/news/NewsDetailViewController.h"
+#include "features/news/NewsRecords.h"
+#include "features/news/NewsViewController.h"
+#include "features/news/SharedData.h"
+#include "features/news/testing/NewsTab.h"
+#include "framework/helpers/Commons.h"
+#include "framework/screens/WebViewController.h"
+#include "framework/testing/PaintedImage.h"
+#include "platform/services/compose/MailComposeViewController.h"
+#include "platform/ui/ActionSheet.h"
+#include "testing/Golden.h"
+
+namespace zv {
+namespace {
+
+using platform::Value;
+
+std::string newsFeedItem(const std::string& title, const std::string& img, const std::string& date) {
+  std::string summary = "&lt;div&gt;&lt;font&gt;" + title + "&lt;/font&gt;&lt;font&gt;Harbour Gazette&lt;/font&gt;"
+                        "&lt;font&gt;About " + title + ".&lt;/font&gt;&lt;/div&gt;" +
+                        (img.empty() ? "" : "&lt;img src=\"" + img + "\"&gt;");
+  return "<item><title>" + title + "</title><link>{{base}}/pages/story.html</link><pubDate>" + date +
+         "</pubDate><description>" + summary + "</description></item>";
+}
+
+std::string newsFeed(const std::vector<std::string>& items) {
+  std::string out = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>N</title>";
+  for (const auto& item : items) out += item;
+  return out + "</channel></rss>";
+}
+
+class NewsTab : public zvtest::NewsServer {
+ protected:
+  void SetUp() override {
+    NewsServer::SetUp();
+    // Stories dated against the test's clock: published an hour and two days before it.
+    platform::DateFormatter rfc;
+    rfc.setDateFormat("EEE, dd MMM yyyy HH:mm:ss Z");
+    rfc.setTimeZone("UTC");
+    auto now = platform::Date::now();
+    hourAgo = rfc.stringFromDate(now.addingSeconds(-3600 - 120));
+    daysAgo = rfc.stringFromDate(now.addingSeconds(-2 * 86400 - 60));
+    addPicture("square48.png", zvtest::solidPng(48, 48, {200, 40, 40, 255}));
+    addPicture("tall60x80.png", zvtest::solidPng(60, 80, {40, 120, 200, 255}));
+    addPicture("stage.png", zvtest::solidPng(32, 48, {60, 20, 90, 255}));
+    writeFixture("static/pics/broken.png", "these bytes are no picture");
+    writeFixture("feed/news/feeds@q=quayside%20jazz.xml",
+                 newsFeed({newsFeedItem("Quay concert", urlOf("square48.png"), hourAgo),
+                           newsFeedItem("Tide stage", urlOf("tall60x80.png"), daysAgo),
+                           newsFeedItem("Open mic", urlOf("broken.png"), daysAgo)}));
+    writeFixture("feed/news/feeds@q=harbour.xml", newsFeed({newsFeedItem("Harbour lights", "", hourAgo)}));
+    writeFixture("feed/index.xml", newsFeed({newsFeedItem("Front page story", "", hourAgo)}));
+    writeFixture("search/search@q=%23quaysidejazz.json",
+                 R"({"results": [{"from_user": "quaysidehall", "from_user_name": "Quayside Music Hall",
+                     "text": "Doors at 7:30", "created_at": ")" + hourAgo + R"(",
+                     "profile_image_url": ")" + urlOf("square48.png") + R"("}]})");
+    writeFixture("search/search.json", R"({"results": []})");
+    platform::UserDefaults::standard().setObject(
+        "settings", Value{{"AppName", "Quayside Music Hall"}, {"AppStoreURL", "https://apps.example/venue"},
+                          {"OddRowColor", "F3ECF9"}, {"EvenRowColor", "FFFFFF"}, {"UseTextColors", "YES"},
+                          {"OddRowTextColor", "241133"}, {"EvenRowTextColor", "2B2B2B"}});
+  }
+
+  void writeNewsSettings(const Value& record) {
+    writeFixture(std::string(kBusiness) + "/news@tab_id=410.json", Value::array({record}).dump());
+  }
+  static Value keysReply(bool google, bool twitter) {
+    return Value{{"google", {{"active", google ? "1" : "0"}, {"key", "quayside jazz"}}},
+                 {"twitter", {{"active", twitter ? "1" : "0"}, {"key", "#quaysidejazz"}}}};
+  }
+  static Value descriptor() {
+    return Value{{"ViewController", "NewsViewController"}, {"TabLabel", "Headlines"}, {"tab_id", "410"}};
+  }
+
+  std::shared_ptr<NewsViewController> openNews() {
+    auto screen = std::dynamic_pointer_cast<NewsViewController>(open(descriptor()));
+    EXPECT_TRUE(screen);
+    if (!screen) return screen;
+    // The settings request starts just after the showing.
+    platform::RunLoop::main().runUntilIdle();
+    settleTab(*screen);
+    return screen;
+  }
+  // The tab's request, searches and row pictures have all ended.
+  void settleTab(NewsViewController& screen) {
+    EXPECT_TRUE(runUntil([&] {
+      bool downloading = false;
+      for (const auto& d : screen.downloaderCache) downloading = downloading || d->isDownloading();
+      return !screen.newsConnection.isLoading() && !screen.activityIndicator->isAnimating() && !downloading;
+    }));
+    settleNews();
+  }
+  std::shared_ptr<NewsCell> cellAt(NewsViewController& screen, int row) {
+    return std::dynamic_pointer_cast<NewsCell>(screen.tblView->cellForRowAtIndexPath({0, row}));
+  }
+
+  std::string hourAgo, daysAgo;
+};
+
+TEST_F(NewsTab, ShowsTheKeywordsStoriesWithSixtyPointIconsOverTheBackground) {
+  Value reply = keysReply(true, true);
+  reply["background"] = urlOf("stage.png");
+  writeNewsSettings(reply);
+  auto screen = openNews();
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(runUntil([&] { return screen->tblView->backgroundView() != nullptr; }));
+  settleTab(*screen);
+  EXPECT_GOLDEN(tree(), "news-articles");
+
+  auto asked = server->requestsTo("/iphone/news.php");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].queryValue("app_code"), "newstest");
+  EXPECT_EQ(asked[0].queryValue("tab_id"), "410");
+  EXPECT_EQ(asked[0].queryValue("device"), "iphone");
+  EXPECT_EQ(asked[0].queryValue("version"), "4");
+  EXPECT_FALSE(screen->searchBar->userInteractionEnabled) << "the keyword is locked in the bar";
+
+  // The icon rule: 48 x 48 is stretched to 60 x 60, 60 x 80 kept, bytes that are no picture an empty icon.
+  struct Icon {
+    int row;
+    platform::Size size;
+  } icons[] = {{0, {60, 60}}, {1, {60, 80}}, {2, {60, 60}}};
+  for (const auto& icon : icons) {
+    auto cell = cellAt(*screen, icon.row);
+    ASSERT_TRUE(cell && cell->thumbImageView->image) << icon.row;
+    EXPECT_EQ(cell->thumbImageView->image->size(), icon.size) << icon.row;
+  }
+  EXPECT_EQ(cellAt(*screen, 2)->thumbImageView->image->pixelAt(30, 30).a, 0) << "nothing drawn for broken bytes";
+  EXPECT_EQ(cellAt(*screen, 0)->thumbImageView->image->pixelAt(30, 30).r, 200);
+
+  // Rows 0, 2 ... take the odd colour; over a background they are 70 % opaque.
+  EXPECT_EQ(cellAt(*screen, 0)->backgroundView()->backgroundColor, Commons::colorWithHexString("F3ECF9"));
+  EXPECT_EQ(cellAt(*screen, 1)->backgroundView()->backgroundColor, Commons::colorWithHexString("FFFFFF"));
+  EXPECT_EQ(cellAt(*screen, 1)->backgroundView()->alpha, 0.7);
+  EXPECT_EQ(cellAt(*screen, 1)->titleLabel->textColor, Commons::colorWithHexString("2B2B2B"));
+}
+
+TEST_F(NewsTab, TheSegmentsSwitchBetweenStoriesTweetsAndFavourites) {
+  writeNewsSettings(keysReply(true, true));
+  auto screen = openNews();
+  ASSERT_TRUE(screen);
+  ASSERT_EQ(screen->tblView->numberOfRowsInSection(0), 3);
+
+  ASSERT_TRUE(driver.tap("Tweets"));
+  settleTab(*screen);
+  EXPECT_EQ(screen->newsType, NewsViewController::kTweets);
+  EXPECT_EQ(screen->searchBar->text(), "#quaysidejazz");
+  EXPECT_EQ(screen->searchBar->placeholder(), "#hashtag");
+  EXPECT_TRUE(screen->searchBar->userInteractionEnabled);
+  EXPECT_GOLDEN(tree(), "news-tweets");
+
+  ASSERT_TRUE(driver.tap("Tweets"));
+  settleTab(*screen);
+  EXPECT_EQ(server->requestsTo("/twitter-search/search.json").size(), 1u) << "the current segment does nothing";
+
+  ASSERT_TRUE(driver.tap("Favorites"));
+  settleTab(*screen);
+  EXPECT_EQ(screen->tblView->numberOfRowsInSection(0), 0);
+  EXPECT_FALSE(screen->searchBar->userInteractionEnabled);
+  ASSERT_TRUE(SharedData::getInstance()->favorites.has_value());
+
+  ASSERT_TRUE(driver.tap("News"));
+  EXPECT_EQ(screen->searchBar->text(), "quayside jazz");
+  EXPECT_TRUE(screen->searchBar->userInteractionEnabled);
+  EXPECT_EQ(screen->tblView->contentOffset().y, 0);
+  ASSERT_TRUE(runUntil([&] { return server->requestsTo("/newsfeed/news/feeds").size() == 2u; }));
+  settleTab(*screen);
+  EXPECT_EQ(screen->tblView->numberOfRowsInSection(0), 3);
+}
+
+TEST_F(NewsTab, WordsOfTheUsersOwnSearchTheCurrentMode) {
+  writeNewsSettings(keysReply(false, false));
+  auto screen = openNews();
+  ASSERT_TRUE(screen);
+  EXPECT_EQ(screen->tblView->numberOfRowsInSection(0), 0) << "no key, no search";
+  EXPECT_TRUE(server->requestsTo("/newsfeed/news/feeds").empty());
+
+  auto searchFor = [&](const std::string& words) {
+    EXPECT_TRUE(driver.tapView(screen->searchBar->textField()));
+    EXPECT_TRUE(screen->searchCancelViewController && !screen->searchCancelViewController->view()->hidden);
+    EXPECT_TRUE(driver.type(words + "\n"));
+    settleTab(*screen);
+  };
+  struct Case {
+    const char* segment;
+    std::string words;
+    const char* path;
+    std::size_t requests;
+  } cases[] = {
+      {"News", "harbour", "/newsfeed/news/feeds", 1},
+      {"News", "", "/newsfeed/", 1},  // the front page
+      {"Tweets", "", "/twitter-search/search.json", 0},
+      {"Tweets", "#quaysidejazz", "/twitter-search/search.json", 1},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(driver.tap(c.segment));
+    settleTab(*screen);
+    server->clearLog();
+    searchFor(c.words);
+    EXPECT_EQ(server->requestsTo(c.path).size(), c.requests) << c.segment << " " << c.words;
+    EXPECT_TRUE(screen->searchCancelViewController->view()->hidden);
+  }
+  EXPECT_EQ(screen->tblView->numberOfRowsInSection(0), 1);
+
+  // A tap on the overlay ends the search without searching; favourites search nothing.
+  ASSERT_TRUE(driver.tapView(screen->searchBar->textField()));
+  server->clearLog();
+  ASSERT_TRUE(driver.tapView(screen->searchCancelViewController->view()));
+  EXPECT_TRUE(screen->searchCancelViewController->view()->hidden);
+  ASSERT_TRUE(driver.tap("Favorites"));
+  EXPECT_FALSE(driver.tapView(screen->searchBar->textField())) << "the favourites' bar takes no words";
+  settleTab(*screen);
+  EXPECT_TRUE(server->requestsTo("/newsfeed/news/feeds").empty());
+  EXPECT_TRUE(server->requestsTo("/twitter-search/search.json").empty());
+}
+
+TEST_F(NewsTab, AStoryOpensIsKeptAsAFavouriteAndDeletedInTheFavourites) {
+  Value reply = keysReply(true, false);
+  writeNewsSettings(reply);
+  auto screen = openNews();
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(driver.tap("Quay concert"));
+  auto detail = topAs<NewsDetailViewController>();
+  ASSERT_TRUE(detail);
+  ASSERT_TRUE(runUntil([&] { return detail->view()->viewWithTag(NewsDetailViewController::kPictureTag) != nullptr; }));
+  EXPECT_EQ(detail->frameImageView->frame().size, (platform::Size{58, 58})) << "the picture and a 5-point frame";
+  EXPECT_GOLDEN(tree(), "news-story");
+
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(driver.tap("Favorite"));
+    ASSERT_TRUE(driver.pressAlertButton("Add"));
+  }
+  ASSERT_TRUE(driver.tap("Favorite"));
+  ASSERT_TRUE(driver.pressAlertButton("Cancel"));
+  ASSERT_TRUE(SharedData::getInstance()->favorites);
+  EXPECT_EQ(SharedData::getInstance()->favoritesCount(), 2u) << "Add twice keeps two";
+
+  ASSERT_TRUE(driver.tap("READ THE WHOLE ARTICLE"));
+  auto page = topAs<WebViewController>();
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->strURL, server->baseUrl() + "/pages/story.html");
+  ASSERT_TRUE(driver.goBack());
+  ASSERT_TRUE(driver.goBack());
+  settleTab(*screen);
+
+  ASSERT_TRUE(driver.tap("Favorites"));
+  settleTab(*screen);
+  ASSERT_EQ(screen->tblView->numberOfRowsInSection(0), 2);
+  ASSERT_TRUE(driver.deleteRow("Quay concert"));
+  EXPECT_EQ(screen->tblView->numberOfRowsInSection(0), 1);
+  ASSERT_TRUE(driver.tap("News"));
+  settleTab(*screen);
+  ASSERT_TRUE(driver.tap("Favorites"));
+  EXPECT_EQ(screen->tblView->numberOfRowsInSection(0), 1) << "a deleted favourite does not come back";
+  EXPECT_EQ(DBModel::getAllNewsData().size(), 1u);
+}
+
+TEST_F(NewsTab, ATweetHidesTheArticleButtonsAndSharesTheAppsTexts) {
+  writeNewsSettings(keysReply(false, true));
+  auto screen = openNews();
+  ASSERT_TRUE(screen);
+  EXPECT_TRUE(server->requestsTo("/newsfeed/news/feeds").empty()) << "no stories asked for a hashtag";
+  EXPECT_EQ(SharedData::getInstance()->tweets.size(), 1u);
+  ASSERT_TRUE(driver.tap("Tweets"));
+  settleTab(*screen);
+  ASSERT_TRUE(driver.tap("Doors at 7:30"));
+  auto detail = topAs<NewsDetailViewController>();
+  ASSERT_TRUE(detail);
+  EXPECT_TRUE(detail->linkButton->hidden);
+  EXPECT_TRUE(detail->imageLinkButtonFog->hidden);
+  EXPECT_TRUE(detail->fullPostButton->hidden);
+  EXPECT_EQ(detail->dateLabel->text, hourAgo) << "the service's own date text";
+
+  ASSERT_TRUE(driver.tap("Share"));
+  auto sheets = platform::ActionSheet::visibleSheets();
+  ASSERT_EQ(sheets.size(), 1u);
+  EXPECT_EQ(sheets[0]->numberOfButtons(), 5);
+  EXPECT_EQ(sheets[0]->buttonTitleAtIndex(3), "Share by SMS");
+  EXPECT_EQ(sheets[0]->buttonTitleAtIndex(sheets[0]->cancelButtonIndex), "Cancel");
+  ASSERT_TRUE(driver.pressAlertButton("Share by Email"));
+  platform::RunLoop::main().runUntilIdle();
+  auto mail = std::dynamic_pointer_cast<platform::MailComposeViewController>(navigation->modalViewController());
+  ASSERT_TRUE(mail);
+  EXPECT_EQ(mail->message().subject, "Quayside Music Hall iPhone app");
+  EXPECT_EQ(mail->message().body,
+            "Hi,<br />I've been using the Quayside Music Hall iPhone app and I think you should take a look!<br />"
+            "<a href=\"https://apps.example/venue\">https://apps.example/venue</a>");
+  EXPECT_EQ(detail->formatTwitterUpdate(),
+            "I just checked into Quayside Music Hall using their mobile app, check it out! https://apps.example/venue");
+}
+
+TEST_F(NewsTab, ASettingsRequestThatFailsAlertsAndOneThatIsNoListDoesNothing) {
+  writeNewsSettings(keysReply(true, true));
+  server->setFault("/iphone/news.php", zvserver::Fault::droppedConnection());
+  auto screen = openNews();
+  ASSERT_TRUE(screen);
+  EXPECT_EQ(alertTitles(), std::vector<std::string>{"Fail"});
+  EXPECT_FALSE(screen->activityIndicator->isAnimating());
+  ASSERT_TRUE(driver.pressAlertButton("OK"));
+
+  server->clearFaults();
+  writeFixture(std::string(kBusiness) + "/news@tab_id=410.json", R"({"google": {"active": "1", "key": "x"}})");
+  auto again = openNews();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(server->requestsTo("/iphone/news.php").size(), 2u);
+  EXPECT_TRUE(alertTitles().empty());
+  EXPECT_EQ(again->googleKey, "");
+  EXPECT_TRUE(again->searchBar->userInteractionEnabled);
+  EXPECT_TRUE(server->requestsTo("/newsfeed/news/feeds").empty());
+}
+
+TEST(NewsRelativeTime, CountsSecondsMinutesHoursAndDaysOnTheClock) {
+  platform::DateFormatter local;
+  local.setDateFormat("yyyy-MM-dd HH:mm:ss");
+  auto ago = [&](double seconds) { return local.stringFromDate(platform::Date::now().addingSeconds(-seconds)); };
+  struct Case {
+    double seconds;
+    const char* text;
+  } cases[] = {{5, "right now"},   {10, "10 secs ago"}, {90, "1 min ago"},  {150, "2 min ago"},
+               {5400, "1 hr ago"}, {108000, "1 day ago"}, {259200, "3 days ago"}, {-600, "right now"}};
+  for (const auto& c : cases) EXPECT_EQ(relativeTimeText(ago(c.seconds)), c.text) << c.seconds;
+
+  platform::DateFormatter twitter;
+  twitter.setDateFormat("EEE, dd MMM yyyy HH:mm:ss Z");
+  EXPECT_EQ(relativeTimeText(twitter.stringFromDate(platform::Date::now().addingSeconds(-7300))), "2 hrs ago");
+  EXPECT_EQ(relativeTimeText("sometime last week"), "") << "an unreadable date shows no time";
+  EXPECT_EQ(relativeTimeText(""), "");
+}
+
+}  // namespace
+}  // namespace zv

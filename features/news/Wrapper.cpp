@@ -1,0 +1,103 @@
+#include "features/news/Wrapper.h"
+
+#include "platform/foundation/Url.h"
+
+namespace zv {
+
+namespace {
+
+bool wrapperValidUtf8(const std::string& s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    std::size_t extra = 0;
+    if (c < 0x80) extra = 0;
+    else if ((c >> 5) == 0x6 && c >= 0xC2) extra = 1;
+    else if ((c >> 4) == 0xE) extra = 2;
+    else if ((c >> 3) == 0x1E && c <= 0xF4) extra = 3;
+    else return false;
+    if (s.size() - i <= extra) return false;
+    for (std::size_t k = 1; k <= extra; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+platform::UrlRequest Wrapper::buildRequest(const std::string& url, const std::string& verb,
+                                           const std::optional<Parameters>& parameters,
+                                           const std::optional<std::string>& apiName) {
+  std::string params;
+  if (parameters) {
+    if (apiName) params = "?" + *apiName + "&";
+    for (const auto& [key, value] : *parameters)
+      params += platform::percentEncodeQueryComponent(key) + "=" + platform::percentEncodeQueryComponent(value) + "&";
+    if (!params.empty()) params.pop_back();
+  }
+  platform::UrlRequest request;
+  request.method = verb;
+  request.url = url;
+  if (verb == "POST" || verb == "PUT") {
+    request.body = params;
+    request.setHeader("Content-Type", "application/x-www-form-urlencoded; charset=utf-8");
+  } else {
+    if (parameters) request.url += apiName ? params : "?" + params;
+    request.setHeader("Content-Type", "text/html; charset=utf-8");
+  }
+  request.setHeader("Accept", "text/html");
+  request.setHeader("Cache-Control", "no-cache");
+  request.setHeader("Pragma", "no-cache");
+  request.setHeader("Connection", "close");
+  request.timeout = platform::Duration(60.0);
+  return request;
+}
+
+void Wrapper::sendRequestTo(const std::string& url, const std::string& verb,
+                            const std::optional<Parameters>& parameters, const std::optional<std::string>& apiName) {
+  auto request = buildRequest(url, verb, parameters, apiName);
+  request.setHeader("Accept", mimeType);
+  startConnection(request);
+}
+
+void Wrapper::startConnection(const platform::UrlRequest& request) {
+  cancelConnection();
+  if (!platform::Url::parse(request.url)) {
+    // An address that cannot be opened (no base address set, say).
+    platform::Error error{kErrorDomain, 1, "Could not open connection"};
+    if (auto d = delegate.lock()) d->wrapperDidFailWithError(*this, error);
+    return;
+  }
+  conn_ = platform::UrlConnection::start(request, weak_from_this());
+}
+
+void Wrapper::cancelConnection() {
+  if (conn_) conn_->cancel();
+  conn_.reset();
+}
+
+std::optional<std::string> Wrapper::responseAsText() const {
+  if (!wrapperValidUtf8(receivedData)) return std::nullopt;
+  return receivedData;
+}
+
+void Wrapper::didReceiveResponse(platform::UrlConnection&, const platform::UrlResponse& response) {
+  if (response.statusCode != 200)
+    if (auto d = delegate.lock()) d->wrapperDidReceiveStatusCode(*this, response.statusCode);
+  receivedData.clear();
+}
+
+void Wrapper::didReceiveData(platform::UrlConnection&, const platform::Data& data) { receivedData += data; }
+
+void Wrapper::didFinishLoading(platform::UrlConnection&) {
+  cancelConnection();
+  if (auto d = delegate.lock()) d->wrapperDidRetrieveData(*this, receivedData);
+}
+
+void Wrapper::didFailWithError(platform::UrlConnection&, const platform::Error& error) {
+  cancelConnection();
+  if (auto d = delegate.lock()) d->wrapperDidFailWithError(*this, error);
+}
+
+}  // namespace zv
