@@ -3,11 +3,18 @@
 // when its store information arrives) and the last Volusion export text.
 // Merchant credentials live here in memory only.
 #pragma once
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "features/shop/ShopRecords.h"
+#include "platform/ui/Image.h"
+
+namespace platform {
+class ViewController;
+}  // namespace platform
 
 namespace zv {
 
@@ -18,6 +25,8 @@ struct ShopState {
   // store it came from (Domain, Apikey).
   std::string volusion_Products;
   std::string volusionStoreKey;
+  // The shop's background picture once it has arrived (kloadBackground).
+  std::shared_ptr<platform::Image> backgroundImage;
 
   // Element 0 of storeInfo, when there is one.
   std::optional<Store> firstStore() const {
