@@ -127,8 +127,10 @@ TEST_F(CatalogueClients, ShopifyRepliesWithoutProductsOrWithAnErrorReachTheRight
 TEST_F(CatalogueClients, ShopifyTriesOnceMoreAfterATimeOutThenReportsOneFailure) {
   useStore("Shopify", standInHost());
   writeImitation("shopify/admin/products.json", R"({"products":[]})");
-  platform::UrlConnection::setTimeoutLimit(platform::Duration(0.3));
-  server->setFault("/admin/products.json", zvserver::Fault::delayed(std::chrono::milliseconds(1500)));
+  // Slack enough for a loaded machine: each try gives up after a second of
+  // silence, well before the stalled reply would come.
+  platform::UrlConnection::setTimeoutLimit(platform::Duration(1.0));
+  server->setFault("/admin/products.json", zvserver::Fault::delayed(std::chrono::milliseconds(4000)));
   auto wrapper = std::make_shared<LLStoreWrapper>();
   wrapper->delegate = listener;
   wrapper->getProducts();
