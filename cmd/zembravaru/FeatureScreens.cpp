@@ -1,5 +1,6 @@
 #include "cmd/zembravaru/FeatureScreens.h"
 
+#include "features/booking/BookingScreens.h"
 #include "features/contact/ContactScreens.h"
 #include "features/coupons/CouponScreens.h"
 #include "features/home/HomeScreens.h"
@@ -18,4 +19,5 @@ void registerFeatureScreens() {
   zv::CouponScreens::registerScreens();
   zv::LoyaltyScreens::registerScreens();
   zv::PlacesScreens::registerScreens();
+  zv::BookingScreens::registerScreens();
 }

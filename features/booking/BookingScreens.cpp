@@ -1,0 +1,26 @@
+#include "features/booking/BookingScreens.h"
+
+#include "features/booking/ReservationBookViewController.h"
+#include "features/booking/ReservationLocationViewController.h"
+#include "features/booking/ReservationLoginViewController.h"
+#include "features/booking/ReservationViewController.h"
+#include "framework/screens/TabScreenRegistry.h"
+
+namespace zv {
+
+void BookingScreens::registerScreens() {
+  TabScreenRegistry::add<ReservationViewController>(
+      "ReservationViewController", "PullToRefreshTableViewController",
+      [](ReservationViewController& screen, const TabScreenRegistry::Tab& tab) {
+        screen.tab_id = static_cast<int>(tab.tab_id());
+      });
+  for (const char* name : {"ReservationViewController", "ReservationLoginViewController", "ReservationBookViewController",
+                           "ReservationLocationViewController"})
+    TabScreenRegistry::markAdFree(name);
+  ReservationViewController::registerInterfaceFiles();
+  ReservationLoginViewController::registerInterfaceFiles();
+  ReservationBookViewController::registerInterfaceFiles();
+  ReservationLocationViewController::registerInterfaceFiles();
+}
+
+}  // namespace zv
