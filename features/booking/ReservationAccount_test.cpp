@@ -48,6 +48,7 @@ class ReservationAccount : public zvtest::BookingTabs {
 TEST_F(ReservationAccount, LogInStoresTheSessionAndTheTabShowsTheUpcomingAppointments) {
   auto login = openLogIn();
   ASSERT_TRUE(login);
+  settle();
   EXPECT_GOLDEN(driver.tree(), "login-form");
   logInAs("ada@copperleaf.example", "salon");
   EXPECT_EQ(top(), tab);
@@ -60,6 +61,7 @@ TEST_F(ReservationAccount, LogInStoresTheSessionAndTheTabShowsTheUpcomingAppoint
   EXPECT_EQ(platform::UserDefaults::standard().objectForKey("reservation_session").dump().find("standin-session"),
             std::string::npos);
   ASSERT_EQ(tab->apptList.size(), 2u);
+  settle();
   EXPECT_GOLDEN(driver.tree(), "tab-logged-in");
 
   auto posts = server->requestsTo("/iphone/appuser_action.php");
@@ -151,6 +153,7 @@ TEST_F(ReservationAccount, RegistrationComparesThePasswordsThenRegistersAndLogsI
   fill(login->phoneTextField, "5553331122");
   fill(login->passTextField, "salon");
   fill(login->confirmTextField, "salom");
+  settle();
   EXPECT_GOLDEN(driver.tree(), "registration-form");
   ASSERT_TRUE(tapBarButton("Register"));
   EXPECT_EQ(alertText(), "Fail|Password is not matched|OK");

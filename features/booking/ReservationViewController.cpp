@@ -87,6 +87,13 @@ std::string ReservationViewController::urlForReservationAppts() const {
 
 void ReservationViewController::viewDidLoad() {
   PullToRefreshTableViewController::viewDidLoad();
+  if (!activityIndicator) {
+    activityIndicator = std::make_shared<platform::ActivityIndicatorView>(platform::ActivityIndicatorViewStyle::Gray);
+    activityIndicator->setFrame(Rect(0, 0, 40, 40));
+    activityIndicator->hidesWhenStopped = true;
+    view()->addSubview(activityIndicator);
+    activityIndicator->setCenter(platform::Point{view()->bounds().midX(), view()->bounds().midY()});
+  }
   requestJSONForReservationCenter();
   auto& store = ObjectStore::objectStore();
   if (scheduleApptButton) {
