@@ -262,6 +262,7 @@ std::shared_ptr<platform::TableViewCell> ReservationBookViewController::cellForR
   cell->lblTitleText->text = std::to_string(section + 1) + ". " +
                              (section < static_cast<int>(bookStepData.size()) ? bookStepData[section] : "");
   cell->lblTitleText->textColor = store.get<platform::Color>("FeatureTextColor");
+  BookingUi::plainIcon(cell->arrowImageView, "nextArrow-reservation.png");
   cell->lblDescriptionText->text.clear();
   cell->lblDescriptionText->numberOfLines = 1;
   if (section == 0 && platform::isNonEmptyString(location, "address_1")) {

@@ -47,6 +47,7 @@ std::shared_ptr<platform::View> buildLoginForm(platform::Responder& owner, Rect 
   s->btnLogin = std::make_shared<platform::Button>(platform::ButtonType::Custom, at(20, 110, 280, 40));
   s->btnRegister = std::make_shared<platform::Button>(platform::ButtonType::Custom, at(20, 160, 280, 40));
   s->btnAccountRecovery = std::make_shared<platform::Button>(platform::ButtonType::Custom, at(20, 212, 280, 30));
+  s->btnLogin->tag = ReservationLoginViewController::kLogInTag;
   for (const auto& b : {s->btnLogin, s->btnRegister, s->btnAccountRecovery}) s->loginView->addSubview(b);
   s->registerView = std::make_shared<platform::View>(whole);
   s->registerTable = std::make_shared<platform::TableView>(at(0, 0, 320, frame.height() - top),
@@ -312,6 +313,12 @@ std::shared_ptr<platform::TextField> ReservationLoginViewController::registratio
   }
 }
 
+void ReservationLoginViewController::didSelectRowAtIndexPath(platform::TableView& tableView,
+                                                             platform::IndexPath indexPath) {
+  tableView.deselectRowAtIndexPath(indexPath, false);
+  if (auto field = registrationField(indexPath.row)) field->becomeFirstResponder();
+}
+
 std::shared_ptr<platform::TableViewCell> ReservationLoginViewController::cellForRowAtIndexPath(
     platform::TableView& tableView, platform::IndexPath indexPath) {
   int row = indexPath.row;
@@ -322,6 +329,7 @@ std::shared_ptr<platform::TableViewCell> ReservationLoginViewController::cellFor
   static const char* const kLabels[] = {"Email", "First Name", "Last Name", "Phone", "Password", "Confirm"};
   cell->textLabel()->text = localizedString(kLabels[row < 0 || row > 5 ? 5 : row]);
   cell->selectionStyle = platform::TableViewCellSelectionStyle::None;
+  cell->textLabel()->backgroundColor = platform::Color::clear();
   auto field = registrationField(row);
   if (!field) {
     field = std::make_shared<platform::TextField>(Rect(110, 9, 180, 26));

@@ -33,6 +33,7 @@ class ReservationLoginViewController : public ParentDetailViewController,
   ZV_CLASS_NAME(ReservationLoginViewController, ParentDetailViewController)
   static constexpr const char* kInterfaceFile = "ReservationLoginViewController";
   static constexpr int kPhoneRow = 3;
+  static constexpr int kLogInTag = 31;
 
   ReservationLoginViewController();
   static void registerInterfaceFiles();
@@ -74,6 +75,8 @@ class ReservationLoginViewController : public ParentDetailViewController,
   int numberOfRowsInSection(platform::TableView&, int) override { return 6; }
   std::shared_ptr<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& tableView,
                                                                  platform::IndexPath indexPath) override;
+  // A tap anywhere on a row edits its field.
+  void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
 
  private:
   void loginUser();

@@ -25,7 +25,8 @@ std::shared_ptr<platform::Button> reservationEntry(Rect frame, std::shared_ptr<p
                                                    std::shared_ptr<platform::Label>& label) {
   auto entry = std::make_shared<platform::Button>(platform::ButtonType::Custom, frame);
   icon = std::make_shared<platform::ImageView>(Rect(0, 10, 24, 24));
-  label = BookingUi::label(Rect(28, 0, frame.width() - 28, frame.height()), 14);
+  label = BookingUi::label(Rect(28, 0, frame.width() - 28, frame.height()), 13);
+  label->numberOfLines = 2;
   entry->addSubview(icon);
   entry->addSubview(label);
   return entry;
