@@ -202,7 +202,11 @@ TEST(ContentChangerViewController, LoginWithoutAnAppCodeInReplyShowsTheAlertAndC
 
     app.logIn("someone@example.com", "secret");
 
-    EXPECT_EQ(app.server().requestsTo(kCheckapp).size(), before + (c.reachesServer ? 1 : 0));
+    // A login that gave up early may reach the server only later, on a loaded
+    // machine; it must be counted for its own case, not the next one.
+    const std::size_t expected = before + (c.reachesServer ? 1 : 0);
+    runUntil([&] { return app.server().requestsTo(kCheckapp).size() >= expected; });
+    EXPECT_EQ(app.server().requestsTo(kCheckapp).size(), expected);
     auto alerts = platform::AlertView::visibleAlerts();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0]->title, "Error");

@@ -22,7 +22,7 @@ class BookingWizard : public zvtest::BookingTabs {
  protected:
   void logInAda() {
     ReservationSession::logIn(Value{{"token", "standin-session-ada"},
-                                    {"user_info", Value{{"u", "ada@copperleaf.example"}}}});
+                                    {"user_info", Value{{"u", "ada@rosemary.example"}}}});
   }
   // The tab's Schedule Reservation: the wizard over the centre's locations.
   std::shared_ptr<ReservationBookViewController> openWizard() {
@@ -74,8 +74,8 @@ TEST_F(BookingWizard, APickedLocationBooksWithAReminderInTheBusinessZone) {
     if (post.queryValue("action") == "1") bookings.push_back(post);
   ASSERT_EQ(bookings.size(), 1u);
   const auto& booking = bookings[0];
-  EXPECT_EQ(booking.query, (zvserver::NameValues{{"app_code", "copperleaf"},
-                                                 {"tab_id", "90"},
+  EXPECT_EQ(booking.query, (zvserver::NameValues{{"app_code", "salon"},
+                                                 {"tab_id", "602"},
                                                  {"action", "1"},
                                                  {"tk", "standin-session-ada"}}));
   EXPECT_EQ(booking.form, (zvserver::NameValues{{"d", "2013-12-30"},
@@ -112,7 +112,7 @@ TEST_F(BookingWizard, ConfirmLogsInFirstAndResumesTheBooking) {
   auto login = std::dynamic_pointer_cast<ReservationLoginViewController>(top());
   ASSERT_TRUE(login);
   ASSERT_TRUE(driver.tapView(login->username));
-  ASSERT_TRUE(driver.type("ada@copperleaf.example"));
+  ASSERT_TRUE(driver.type("ada@rosemary.example"));
   ASSERT_TRUE(driver.tapView(login->password));
   ASSERT_TRUE(driver.type("salon"));
   ASSERT_TRUE(driver.tapView(login->btnLogin));
@@ -253,7 +253,7 @@ TEST_F(BookingWizard, LocationRowsGrowWithTheirAddressLines) {
 }
 
 TEST_F(BookingWizard, OneLocationIsChosenForTheUserWithItsZone) {
-  writeFixture("reserv_center@tab_id=90", R"([{"locations":[{"id":"11","address_1":"14 Copper Lane","city":"Harbourton",
+  writeFixture("reserv_center@tab_id=602", R"([{"locations":[{"id":"11","address_1":"14 Copper Lane","city":"Harbourton",
       "state":"NY","zip":"10012","timezone":"-18000.5"}]}])");
   platform::UserDefaults::standard().setObject("timeZoneFloatValue", 3600.0);
   auto wizard = openWizard();

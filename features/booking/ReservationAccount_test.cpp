@@ -50,10 +50,10 @@ TEST_F(ReservationAccount, LogInStoresTheSessionAndTheTabShowsTheUpcomingAppoint
   ASSERT_TRUE(login);
   settle();
   EXPECT_GOLDEN(driver.tree(), "login-form");
-  logInAs("ada@copperleaf.example", "salon");
+  logInAs("ada@rosemary.example", "salon");
   EXPECT_EQ(top(), tab);
   EXPECT_TRUE(ReservationSession::isLoggedIn());
-  EXPECT_EQ(ReservationSession::userInfo("u"), "ada@copperleaf.example");
+  EXPECT_EQ(ReservationSession::userInfo("u"), "ada@rosemary.example");
   // The token lives in the secure store alone.
   EXPECT_EQ(platform::SecureStore::standard().get(ReservationSession::kSecureService, ReservationSession::kTokenItem),
             "standin-session-ada");
@@ -68,13 +68,13 @@ TEST_F(ReservationAccount, LogInStoresTheSessionAndTheTabShowsTheUpcomingAppoint
   ASSERT_EQ(posts.size(), 1u);
   EXPECT_TRUE(posts[0].secure);
   EXPECT_EQ(posts[0].method, "POST");
-  EXPECT_EQ(posts[0].query, (zvserver::NameValues{{"app_code", "copperleaf"}, {"action", "2"}}));
-  EXPECT_EQ(posts[0].form, (zvserver::NameValues{{"u", "ada@copperleaf.example"}, {"p", "salon"}}));
+  EXPECT_EQ(posts[0].query, (zvserver::NameValues{{"app_code", "salon"}, {"action", "2"}}));
+  EXPECT_EQ(posts[0].form, (zvserver::NameValues{{"u", "ada@rosemary.example"}, {"p", "salon"}}));
   auto orders = server->requestsTo("/iphone/reserv_order.php");
   ASSERT_FALSE(orders.empty());
   EXPECT_TRUE(orders.back().secure);
-  EXPECT_EQ(orders.back().query, (zvserver::NameValues{{"app_code", "copperleaf"},
-                                                       {"tab_id", "90"},
+  EXPECT_EQ(orders.back().query, (zvserver::NameValues{{"app_code", "salon"},
+                                                       {"tab_id", "602"},
                                                        {"action", "2"},
                                                        {"tk", "standin-session-ada"}}));
 }
@@ -125,14 +125,14 @@ TEST_F(ReservationAccount, FailedLogInsLeaveTheSessionAsItWas) {
     server->clearFaults();
     if (c.fault) server->setFault("/iphone/appuser_action.php", *c.fault);
     writeFixture("appuser_action@action=2", c.reply ? c.reply : R"([{"error":"1"}])");
-    logInAs("nobody@copperleaf.example", "guess");
+    logInAs("nobody@rosemary.example", "guess");
     EXPECT_EQ(alertText(), c.alert);
     platform::AlertView::discardAll();
     EXPECT_FALSE(ReservationSession::isLoggedIn());
     EXPECT_TRUE(ReservationSession::record().is_null());
     EXPECT_FALSE(login->activityIndicator->isAnimating());
     EXPECT_EQ(top(), login);
-    EXPECT_EQ(login->username->text, "nobody@copperleaf.example");
+    EXPECT_EQ(login->username->text, "nobody@rosemary.example");
   }
 }
 
@@ -147,7 +147,7 @@ TEST_F(ReservationAccount, RegistrationComparesThePasswordsThenRegistersAndLogsI
     field->text.clear();
     ASSERT_TRUE(driver.type(text));
   };
-  fill(login->emailTextField, "ada@copperleaf.example");
+  fill(login->emailTextField, "ada@rosemary.example");
   fill(login->firstTextField, "Ada");
   fill(login->lastTextField, "Lovell");
   fill(login->phoneTextField, "5553331122");
@@ -167,7 +167,7 @@ TEST_F(ReservationAccount, RegistrationComparesThePasswordsThenRegistersAndLogsI
   auto posts = server->requestsTo("/iphone/appuser_action.php");
   ASSERT_EQ(posts.size(), 2u);
   EXPECT_EQ(posts[0].queryValue("action"), "7");
-  EXPECT_EQ(posts[0].form, (zvserver::NameValues{{"u", "ada@copperleaf.example"},
+  EXPECT_EQ(posts[0].form, (zvserver::NameValues{{"u", "ada@rosemary.example"},
                                                  {"f", "Ada"},
                                                  {"l", "Lovell"},
                                                  {"c", "555-333-1122"},
@@ -216,7 +216,7 @@ TEST_F(ReservationAccount, ThePhoneFieldShowsTenDigitsInThreeGroups) {
 TEST_F(ReservationAccount, TheTokenMovesOutOfAnOldRecordAndLogOutDeletesIt) {
   auto& defaults = platform::UserDefaults::standard();
   defaults.setObject("reservation_session",
-                     Value{{"token", "old-token"}, {"user_info", Value{{"u", "ada@copperleaf.example"}}}});
+                     Value{{"token", "old-token"}, {"user_info", Value{{"u", "ada@rosemary.example"}}}});
   defaults.setBool("reservation_login", true);
   EXPECT_EQ(ReservationSession::token(), "old-token");
   EXPECT_FALSE(ReservationSession::record().contains("token"));
@@ -227,11 +227,11 @@ TEST_F(ReservationAccount, TheTokenMovesOutOfAnOldRecordAndLogOutDeletesIt) {
   ReservationSession::logOut();
   EXPECT_FALSE(ReservationSession::isLoggedIn());
   EXPECT_EQ(ReservationSession::token(), "");
-  EXPECT_EQ(ReservationSession::userInfo("u"), "ada@copperleaf.example");
+  EXPECT_EQ(ReservationSession::userInfo("u"), "ada@rosemary.example");
   // The e-mail address still prefills the form.
   auto login = openLogIn();
   ASSERT_TRUE(login);
-  EXPECT_EQ(login->username->text, "ada@copperleaf.example");
+  EXPECT_EQ(login->username->text, "ada@rosemary.example");
 }
 
 TEST_F(ReservationAccount, RepliesAreReadTheTwoWays) {

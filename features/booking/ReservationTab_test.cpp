@@ -19,7 +19,7 @@ class ReservationTab : public zvtest::BookingTabs {
  protected:
   void logInAda() {
     ReservationSession::logIn(Value{{"token", "standin-session-ada"},
-                                    {"user_info", Value{{"u", "ada@copperleaf.example"}}}});
+                                    {"user_info", Value{{"u", "ada@rosemary.example"}}}});
   }
   bool tapBar(const std::string& title) {
     for (const auto& view : driver.findAllText(title))
@@ -36,8 +36,8 @@ TEST_F(ReservationTab, TheCentreAndTheAppointmentsAreAskedWithTheirOwnSinceTexts
   auto centre = server->requestsTo("/iphone/reserv_center.php");
   ASSERT_EQ(centre.size(), 1u);
   EXPECT_TRUE(centre[0].secure);
-  EXPECT_EQ(centre[0].query, (zvserver::NameValues{{"app_code", "copperleaf"},
-                                                   {"tab_id", "90"},
+  EXPECT_EQ(centre[0].query, (zvserver::NameValues{{"app_code", "salon"},
+                                                   {"tab_id", "602"},
                                                    {"version", "4"},
                                                    {"device", "iphone"}}));
   platform::DateFormatter gmt, local;
@@ -50,7 +50,7 @@ TEST_F(ReservationTab, TheCentreAndTheAppointmentsAreAskedWithTheirOwnSinceTexts
   EXPECT_EQ(orders[0].form, (zvserver::NameValues{{"since", local.stringFromDate(now)}, {"order_state", "0"}}));
   // The centre's picture takes the place of the interface file's.
   EXPECT_EQ(tab->backgroundImageView->image->size().width, 320);
-  EXPECT_EQ(server->requestsTo("/uploads/images/405/salon_center.png").size(), 1u);
+  EXPECT_EQ(server->requestsTo("/uploads/images/601/salon_center.png").size(), 1u);
 }
 
 TEST_F(ReservationTab, ARowShowsTheAppointmentsDayAndMonth) {

@@ -78,15 +78,15 @@ class BookingShell : public zv::AppDelegateOperations {
 
 class BookingTabs : public ::testing::Test {
  protected:
-  static constexpr const char* kSalon = "copperleaf";
-  static constexpr int kSalonTab = 90;
+  static constexpr const char* kSalon = "salon";
+  static constexpr int kSalonTab = 602;
 
   void SetUp() override {
     std::filesystem::copy(zvserver::defaultFixturesDir() / kSalon, fixtures.path() / kSalon,
                           std::filesystem::copy_options::recursive);
-    std::filesystem::create_directories(fixtures.path() / "static" / "uploads" / "images" / "405");
-    std::filesystem::copy(zvserver::defaultFixturesDir() / "static" / "uploads" / "images" / "405",
-                          fixtures.path() / "static" / "uploads" / "images" / "405",
+    std::filesystem::create_directories(fixtures.path() / "static" / "uploads" / "images" / "601");
+    std::filesystem::copy(zvserver::defaultFixturesDir() / "static" / "uploads" / "images" / "601",
+                          fixtures.path() / "static" / "uploads" / "images" / "601",
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     zvserver::ServerOptions options;
     options.fixturesDir = fixtures.path();
@@ -137,7 +137,7 @@ class BookingTabs : public ::testing::Test {
 
   platform::Value salonTab() const {
     return platform::Value{{"ViewController", "ReservationViewController"},
-                           {"TabLabel", "Salon"},
+                           {"TabLabel", "Appointments"},
                            {"tab_id", std::to_string(kSalonTab)},
                            {"NavigationController", "YES"}};
   }
