@@ -3,6 +3,8 @@
 #include "features/booking/ReservationBookViewController.h"
 #include "features/booking/ReservationLocationViewController.h"
 #include "features/booking/ReservationLoginViewController.h"
+#include "features/booking/ReservationServiceViewController.h"
+#include "features/booking/ReservationTimeViewController.h"
 #include "features/booking/ReservationViewController.h"
 #include "framework/screens/TabScreenRegistry.h"
 
@@ -15,12 +17,15 @@ void BookingScreens::registerScreens() {
         screen.tab_id = static_cast<int>(tab.tab_id());
       });
   for (const char* name : {"ReservationViewController", "ReservationLoginViewController", "ReservationBookViewController",
-                           "ReservationLocationViewController"})
+                           "ReservationLocationViewController", "ReservationServiceViewController",
+                           "ReservationTimeViewController"})
     TabScreenRegistry::markAdFree(name);
   ReservationViewController::registerInterfaceFiles();
   ReservationLoginViewController::registerInterfaceFiles();
   ReservationBookViewController::registerInterfaceFiles();
   ReservationLocationViewController::registerInterfaceFiles();
+  ReservationServiceViewController::registerInterfaceFiles();
+  ReservationTimeViewController::registerInterfaceFiles();
 }
 
 }  // namespace zv

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/foundation/DateFormatter.h"
+#include "platform/ui/CalendarZone.h"
 
 namespace zv {
 
@@ -17,14 +18,12 @@ class BusinessTime {
   static int offsetSeconds();
   static void setZone(double secondsFromGmt);
 
-  struct Day {
-    int year = 0, month = 0, day = 0, weekday = 0;  // weekday 1 = Sunday .. 7 = Saturday
-    int hour = 0, minute = 0;
-  };
   // The calendar fields of a moment in the business zone.
-  static Day breakdown(platform::Date date);
+  static platform::DateParts breakdown(platform::Date date);
   // Midnight of the moment's day in the business zone.
   static platform::Date startOfDay(platform::Date date);
+  // Minutes after midnight (a number or its text) in the short time style: 570 is "9:30 AM".
+  static std::string shortTime(long long minutes);
   // A moment written with pattern in the business zone (en_US).
   static std::string format(platform::Date date, const std::string& pattern);
 };

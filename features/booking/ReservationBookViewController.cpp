@@ -6,6 +6,8 @@
 #include "features/booking/BusinessTime.h"
 #include "features/booking/ReservationLocationViewController.h"
 #include "features/booking/ReservationRequest.h"
+#include "features/booking/ReservationServiceViewController.h"
+#include "features/booking/ReservationTimeViewController.h"
 #include "features/booking/ReservationSession.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/images/ImageDecoding.h"
@@ -33,27 +35,6 @@ std::shared_ptr<platform::View> buildBookingWizard(platform::Responder& owner, R
   s->bookTableView = s->masterTableView;
   view->addSubview(s->masterTableView);
   return view;
-}
-
-std::string minutesAsHourMinute(const Value& minutes) {
-  long long m = platform::intValue(minutes);
-  char text[16];
-  std::snprintf(text, sizeof text, "%02lld:%02lld", m / 60, m % 60);
-  return text;
-}
-
-// "09:30" read as a time of day and written in the device's short style.
-std::string shortTimeOf(const std::string& hourMinute) {
-  platform::DateFormatter reader;
-  reader.setTimeZone("GMT");
-  reader.setDateFormat("HH':'mm");
-  auto time = reader.dateFromString(hourMinute);
-  if (!time) return hourMinute;
-  platform::DateFormatter writer;
-  writer.setLocale("en_US");
-  writer.setTimeZone("GMT");
-  writer.setDateFormat("h:mm a");
-  return writer.stringFromDate(*time);
 }
 
 }  // namespace
@@ -184,8 +165,8 @@ std::string ReservationBookViewController::timeDescription() {
     BusinessTime::setZone(platform::doubleValue(location, "timezone"));
   appt_date = BusinessTime::startOfDay(day);
   if (!appt_time.is_object()) return "";
-  std::string from = shortTimeOf(minutesAsHourMinute(platform::find(appt_time, "from") ? appt_time["from"] : Value()));
-  std::string to = shortTimeOf(minutesAsHourMinute(platform::find(appt_time, "to") ? appt_time["to"] : Value()));
+  std::string from = BusinessTime::shortTime(platform::intValue(appt_time, "from"));
+  std::string to = BusinessTime::shortTime(platform::intValue(appt_time, "to"));
   auto d = BusinessTime::breakdown(*appt_date);
   static const char* const kShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -228,18 +209,20 @@ std::shared_ptr<platform::TableViewCell> ReservationBookViewController::cellForR
     platform::TableView& tableView, platform::IndexPath indexPath) {
   auto cell = std::dynamic_pointer_cast<ServiceApptDescriptionCell>(
       tableView.dequeueReusableCell(ServiceApptDescriptionCell::kReuseIdentifier));
-  if (!cell) {
-    cell = std::make_shared<ServiceApptDescriptionCell>();
-    auto background = std::make_shared<platform::ImageView>(cell->frame());
-    background->tag = ServiceApptDescriptionCell::kBackgroundTag;
-    background->backgroundColor = platform::Color::clear();
-    std::weak_ptr<platform::ImageView> weak = background;
+  if (!cell) cell = std::make_shared<ServiceApptDescriptionCell>();
+  // A row that showed the confirm button before gets its text background back.
+  auto background = cell->backgroundView();
+  if (!background || background->tag != ServiceApptDescriptionCell::kBackgroundTag) {
+    auto text = std::make_shared<platform::ImageView>(cell->frame());
+    text->tag = ServiceApptDescriptionCell::kBackgroundTag;
+    text->backgroundColor = platform::Color::clear();
+    std::weak_ptr<platform::ImageView> weak = text;
     decodeBundleImage("textBackground-FanWall.png", [weak](std::shared_ptr<platform::Image> picture) {
       if (auto v = weak.lock(); v && picture) v->image = picture->stretchable(0, 10);
     });
-    cell->setBackgroundView(background);
-  } else if (cell->backgroundView()) {
-    cell->backgroundView()->setFrame(cell->frame());
+    cell->setBackgroundView(text);
+  } else {
+    background->setFrame(cell->frame());
   }
   cell->accessoryType = platform::TableViewCellAccessoryType::None;
   auto& store = ObjectStore::objectStore();
@@ -295,17 +278,26 @@ void ReservationBookViewController::didSelectRowAtIndexPath(platform::TableView&
       BookingUi::open(*this, list);
       return;
     }
-    case 1:
+    case 1: {
+      auto list = std::make_shared<ReservationServiceViewController>();
+      list->prevViewController = self;
+      list->backgroundImage = backgroundImage;
+      list->tab_id = tab_id;
+      list->setTitle(localizedString("Services"));
+      BookingUi::open(*this, list);
+      return;
+    }
     case 2: {
-      auto chooser = BookingUi::makeScreen(indexPath.section == 1 ? "ReservationServiceViewController"
-                                                                  : "ReservationTimeViewController");
-      if (!chooser) return;
-      if (auto child = std::dynamic_pointer_cast<ReservationChild>(chooser)) {
-        child->tab_id = tab_id;
-        child->backgroundImage = backgroundImage;
-      }
-      chooser->setTitle(localizedString(indexPath.section == 1 ? "Services" : "Appt Time"));
-      BookingUi::open(*this, chooser);
+      auto times = std::make_shared<ReservationTimeViewController>();
+      times->service = service;
+      if (const Value* closed = platform::find(service, "rest_week"); closed && closed->is_array())
+        for (const Value& day : *closed) times->rest_weekdays.push_back(platform::stringValue(day));
+      times->location = location;
+      times->prevViewController = self;
+      times->backgroundImage = backgroundImage;
+      times->tab_id = tab_id;
+      times->setTitle(localizedString("Appt Time"));
+      BookingUi::open(*this, times);
       return;
     }
     default:

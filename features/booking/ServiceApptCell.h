@@ -2,7 +2,10 @@
 // appointment beside the service's name, and an arrow.
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "platform/foundation/Value.h"
 
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

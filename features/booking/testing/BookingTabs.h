@@ -25,6 +25,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/CalendarZone.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
@@ -122,6 +123,7 @@ class BookingTabs : public ::testing::Test {
     platform::UrlConnection::setTimeoutLimit(platform::Duration(0));
     zv::BuildSettings::setCurrent(savedSettings);
     platform::Device::reset();
+    platform::CalendarZone::setCalendarZoneOffset(nullptr);
   }
 
   // Every background request, picture and decode so far has ended and reported.
@@ -133,6 +135,10 @@ class BookingTabs : public ::testing::Test {
       zv::waitForImageDecoding();
       platform::RunLoop::main().runUntilIdle();
     }
+  }
+
+  static bool runUntil(const std::function<bool()>& pred) {
+    return platform::RunLoop::main().runUntil(pred, platform::Duration(30.0));
   }
 
   platform::Value salonTab() const {
