@@ -8,7 +8,10 @@
 #include "features/listings/ListingsScreens.h"
 #include "features/loyalty/LoyaltyScreens.h"
 #include "features/places/PlacesScreens.h"
+#include "features/restaurant/RestaurantScreens.h"
+#include "features/shop/ShopScreens.h"
 #include "features/tools/ToolsScreens.h"
+#include "features/voice/VoiceScreens.h"
 
 void registerFeatureScreens() {
   zv::InfoScreens::registerScreens();
@@ -19,5 +22,8 @@ void registerFeatureScreens() {
   zv::CouponScreens::registerScreens();
   zv::LoyaltyScreens::registerScreens();
   zv::PlacesScreens::registerScreens();
+  zv::RestaurantScreens::registerScreens();
+  zv::VoiceScreens::registerScreens();
+  zv::ShopScreens::registerScreens();
   zv::BookingScreens::registerScreens();
 }

@@ -1,0 +1,180 @@
+#include "features/restaurant/RestaurantConfirmViewController.h"
+
+#include "features/restaurant/RestaurantWizard.h"
+#include "framework/content/BuildSettings.h"
+#include "framework/content/ContentRequest.h"
+#include "framework/content/StringsBundle.h"
+#include "framework/screens/AppShell.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Url.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/LayoutRegistry.h"
+#include "platform/ui/NavigationController.h"
+
+namespace zv {
+
+using platform::Rect;
+using platform::Value;
+namespace keys = restaurant;
+
+namespace {
+
+std::shared_ptr<platform::View> buildRestaurantConfirm(platform::Responder& owner) {
+  Rect frame = restaurant::screenFrame();
+  auto view = std::make_shared<platform::View>(frame);
+  view->backgroundColor = platform::Color::whiteColor();
+  auto* screen = dynamic_cast<RestaurantConfirmViewController*>(&owner);
+  if (!screen) return view;
+  double left = (frame.width() - 300) / 2;
+  screen->imgBackground = restaurant::backgroundView(frame);
+  view->addSubview(screen->imgBackground);
+  screen->lbl_ConfirmDetails = restaurant::caption(Rect(left, 12, 300, 34), 24, true);
+  screen->lbl_ConfirmDetails->textAlignment = platform::TextAlignment::Center;
+  view->addSubview(screen->lbl_ConfirmDetails);
+  std::shared_ptr<platform::Label>* captions[] = {&screen->lbl_Name, &screen->lbl_Area, &screen->lbl_Date,
+                                                  &screen->lbl_Table};
+  std::shared_ptr<platform::Label>* values[] = {&screen->lblName, &screen->lblArea, &screen->lblDate, &screen->lblTable};
+  for (int i = 0; i < 4; ++i) {
+    double y = 56 + 36.0 * i;
+    *captions[i] = restaurant::caption(Rect(left, y, 80, 30), 15, true);
+    *values[i] = restaurant::caption(Rect(left + 80, y, 220, 30), 15);
+    view->addSubview(*captions[i]);
+    view->addSubview(*values[i]);
+  }
+  screen->btnBook = restaurant::mainButton(Rect((frame.width() - 200) / 2, 210, 200, 40));
+  view->addSubview(screen->btnBook);
+  screen->activityIndicator = std::make_shared<platform::ActivityIndicatorView>(platform::ActivityIndicatorViewStyle::Gray);
+  screen->activityIndicator->setFrame(Rect((frame.width() - 20) / 2, 262, 20, 20));
+  screen->activityIndicator->hidesWhenStopped = true;
+  view->addSubview(screen->activityIndicator);
+  return view;
+}
+
+std::string formField(const char* name, const std::string& value) {
+  return std::string(name) + "=" + platform::percentEncodeQueryComponent(value);
+}
+
+}  // namespace
+
+RestaurantConfirmViewController::RestaurantConfirmViewController(std::string layout)
+    : platform::ViewController(std::move(layout)) {}
+
+void RestaurantConfirmViewController::registerInterfaceFiles() {
+  auto& registry = platform::LayoutRegistry::shared();
+  registry.add(kPhoneInterfaceFile, buildRestaurantConfirm);
+  registry.add(kPadInterfaceFile, buildRestaurantConfirm);
+}
+
+void RestaurantConfirmViewController::viewDidLoad() {
+  const std::pair<std::shared_ptr<platform::Label>, const char*> captions[] = {{lbl_Name, "Name"},
+                                                                               {lbl_Area, "Area"},
+                                                                               {lbl_Date, "Date"},
+                                                                               {lbl_Table, "Table"},
+                                                                               {lbl_ConfirmDetails, "Confirm Details"}};
+  for (const auto& [label, text] : captions)
+    if (label) label->text = localizedString(text);
+  if (lblName) lblName->text = keys::stored(keys::kFirstname) + " " + keys::stored(keys::kSurname);
+  if (lblArea) lblArea->text = keys::stored(keys::kArea);
+  if (lblDate) lblDate->text = keys::mediumDate(keys::bookingDate());
+  if (lblTable) lblTable->text = keys::stored(keys::kPartySize) + " people " + keys::stored(keys::kTime);
+  if (!btnBook) return;
+  btnBook->setTitle(localizedString("Book"));
+  std::weak_ptr<RestaurantConfirmViewController> weak = sharedAs<RestaurantConfirmViewController>();
+  btnBook->addTarget(platform::ControlEvent::TouchUpInside, [weak] {
+    if (auto self = weak.lock()) self->book();
+  });
+}
+
+std::string RestaurantConfirmViewController::bookingBody() const {
+  const std::string fields[] = {
+      formField("app_code", platform::UserDefaults::standard().stringForKey("appCode")),
+      "tab_id=" + std::to_string(tab_id),
+      formField("sessionId", keys::stored(keys::kSessionID)),
+      formField("date", keys::bookingDay()),
+      formField("time", keys::stored(keys::kTime)),
+      formField("size", keys::stored(keys::kPartySize)),
+      formField("locationId", keys::stored(keys::kLocationID)),
+      formField("correlationData", keys::stored(keys::kTimeID)),
+      formField("first_name", keys::stored(keys::kFirstname)),
+      formField("last_name", keys::stored(keys::kSurname)),
+      formField("email", keys::stored(keys::kEmail)),
+      formField("mobile", keys::stored(keys::kPhone)),
+  };
+  std::string body;
+  for (const auto& field : fields) body += (body.empty() ? "" : "&") + field;
+  return body;
+}
+
+void RestaurantConfirmViewController::book() {
+  if (btnBook) btnBook->enabled = false;
+  if (activityIndicator) activityIndicator->startAnimating();
+  std::weak_ptr<RestaurantConfirmViewController> weak = sharedAs<RestaurantConfirmViewController>();
+  platform::RunLoop::main().postAfter(platform::Duration(kBookingDelay), [weak] {
+    if (auto self = weak.lock()) self->doBooking();
+  });
+}
+
+std::optional<Value> RestaurantConfirmViewController::postBooking() {
+  platform::UrlRequest request;
+  request.url = BuildSettings::current().secureURL("/iphone/livebookings_book.php");
+  // The booking carries the guest's name, e-mail and phone: never in clear.
+  auto address = platform::Url::parse(request.url);
+  if (!address || address->scheme != "https") {
+    platform::logWarning("The booking was not sent: the content server's secure address is not https");
+    return std::nullopt;
+  }
+  request.method = "POST";
+  request.setHeader("Content-Type", "application/x-www-form-urlencoded");
+  request.body = bookingBody();
+  request.timeout = bookingTimeout;
+  auto result = platform::UrlConnection::sendSynchronousRequest(request, bookingTimeout);
+  if (result.error || !result.response) {
+    platform::logWarning("The booking failed: " + (result.error ? result.error->message : std::string("no reply")));
+    return std::nullopt;
+  }
+  if (!platform::isSuccessStatus(result.response->statusCode)) {
+    platform::logWarning("The booking was refused with status " + std::to_string(result.response->statusCode));
+    return std::nullopt;
+  }
+  auto reply = ContentRequest::parseReply(result.data);
+  if (!reply || !reply->is_array() || reply->empty() || !(*reply)[0].is_object()) {
+    platform::logWarning("The booking's reply is not a list of records");
+    return std::nullopt;
+  }
+  return (*reply)[0];
+}
+
+void RestaurantConfirmViewController::doBooking() {
+  auto reply = postBooking();
+  if (activityIndicator) activityIndicator->stopAnimating();
+  if (!reply) {
+    // Nothing was booked: say so, and let the guest try again.
+    if (btnBook) btnBook->enabled = true;
+    std::make_shared<platform::AlertView>(localizedString("Error"), localizedString("Connection Error"), nullptr,
+                                          localizedString("Okay"))
+        ->show();
+    return;
+  }
+  if (const Value* error = platform::find(*reply, "error"); error && !error->is_null()) {
+    std::make_shared<platform::AlertView>(localizedString("Error"), keys::wireText(*error), nullptr,
+                                          localizedString("Okay"))
+        ->show();
+    return;
+  }
+  auto alert = std::make_shared<platform::AlertView>(
+      localizedString("Success"),
+      "Confirmation Number: " + keys::wireText(reply->value("confirmation_number", Value())) +
+          "\nReservationID: " + keys::wireText(reply->value("reservation_id", Value())),
+      weakAs<platform::AlertViewDelegate>().lock(), localizedString("Thanks"));
+  alert->tag = kSuccessTag;
+  alert->show();
+}
+
+void RestaurantConfirmViewController::didDismissWithButtonIndex(platform::AlertView& alert, int) {
+  if (alert.tag != kSuccessTag) return;
+  if (auto navigation = navigationController()) navigation->popToRootViewController(true);
+}
+
+}  // namespace zv

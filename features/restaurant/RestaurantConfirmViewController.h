@@ -1,0 +1,51 @@
+// The last step of a restaurant booking: a summary of the booking and Book,
+// which sends it to the content server and shows the confirmation number,
+// or why it failed. After a success the tab's first screen shows again.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/foundation/UrlConnection.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/AlertViewDelegate.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ViewController.h"
+
+namespace zv {
+
+class RestaurantConfirmViewController : public platform::ViewController, public platform::AlertViewDelegate {
+ public:
+  ZV_CLASS_NAME(RestaurantConfirmViewController, ViewController)
+  static constexpr const char* kPhoneInterfaceFile = "RestaurantConfirmView";
+  static constexpr const char* kPadInterfaceFile = "RestaurantConfirmView-iPad";
+  static constexpr int kSuccessTag = 5;
+  // The indicator shows before the booking blocks the main thread.
+  static constexpr double kBookingDelay = 0.1;
+
+  explicit RestaurantConfirmViewController(std::string layout);
+  static void registerInterfaceFiles();
+
+  int tab_id = 0;
+  std::shared_ptr<platform::Label> lbl_Name, lbl_Area, lbl_Date, lbl_Table, lbl_ConfirmDetails;
+  std::shared_ptr<platform::Label> lblName, lblArea, lblDate, lblTable;
+  std::shared_ptr<platform::Button> btnBook;
+  std::shared_ptr<platform::ActivityIndicatorView> activityIndicator;
+  std::shared_ptr<platform::ImageView> imgBackground;
+  // The whole wait for the booking's reply.
+  platform::Duration bookingTimeout{60.0};
+
+  // The booking form's body from the wizard's stored values, each percent-encoded.
+  std::string bookingBody() const;
+
+  void viewDidLoad() override;
+  void book();
+  void doBooking();
+  void didDismissWithButtonIndex(platform::AlertView& alert, int buttonIndex) override;
+
+ private:
+  std::optional<platform::Value> postBooking();
+};
+
+}  // namespace zv

@@ -1,0 +1,181 @@
+#include "features/shop/CartStore.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+#include "platform/foundation/AppFolders.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Value.h"
+
+namespace zv {
+
+namespace {
+
+// One connection to the cart file, closed when it goes.
+class CartConnection {
+ public:
+  CartConnection() {
+    auto path = CartStore::databasePath();
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (sqlite3_open(path.string().c_str(), &db_) != SQLITE_OK) {
+      platform::logWarning(std::string("The cart could not be opened: ") + sqlite3_errmsg(db_));
+      sqlite3_close(db_);
+      db_ = nullptr;
+      return;
+    }
+    sqlite3_busy_timeout(db_, 2000);
+    if (sqlite3_exec(db_, CartStore::kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK) {
+      platform::logWarning(std::string("The cart's table could not be made: ") + sqlite3_errmsg(db_));
+      sqlite3_close(db_);
+      db_ = nullptr;
+    }
+  }
+  ~CartConnection() {
+    if (db_) sqlite3_close(db_);
+  }
+  CartConnection(const CartConnection&) = delete;
+  CartConnection& operator=(const CartConnection&) = delete;
+  bool isOpen() const { return db_ != nullptr; }
+  sqlite3* handle() const { return db_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// One prepared statement; its text parameters are bound in order (none as NULL).
+class CartStatement {
+ public:
+  CartStatement(const CartConnection& connection, const char* sql) {
+    if (connection.isOpen() && sqlite3_prepare_v2(connection.handle(), sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+      platform::logWarning(std::string("A cart statement did not prepare: ") + sqlite3_errmsg(connection.handle()));
+      stmt_ = nullptr;
+    }
+  }
+  ~CartStatement() {
+    if (stmt_) sqlite3_finalize(stmt_);
+  }
+  CartStatement(const CartStatement&) = delete;
+  CartStatement& operator=(const CartStatement&) = delete;
+  bool isReady() const { return stmt_ != nullptr; }
+
+  void bind(int index, const std::optional<std::string>& text) {
+    if (!stmt_) return;
+    if (text)
+      sqlite3_bind_text(stmt_, index, text->c_str(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
+    else
+      sqlite3_bind_null(stmt_, index);
+  }
+  // SQLITE_ROW, SQLITE_DONE or an error code.
+  int step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE; }
+  // Steps a write to its end: true when it ran.
+  bool run() { return step() == SQLITE_DONE; }
+  bool isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+  std::string text(int column) const {
+    const unsigned char* t = sqlite3_column_text(stmt_, column);
+    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
+             : std::string();
+  }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// A record's empty field is written as NULL, as a missing one would be.
+std::optional<std::string> cartField(const std::string& value) {
+  return value.empty() ? std::nullopt : std::optional(value);
+}
+
+}  // namespace
+
+std::filesystem::path CartStore::databasePath() { return platform::AppFolders::documents() / kDatabaseName; }
+
+bool CartStore::insertProductDetail(const Product& product) {
+  CartConnection db;
+  if (!db.isOpen()) return false;
+  std::optional<long long> current;  // the last non-NULL quantity of the product's rows
+  bool found = false;
+  {
+    CartStatement select(db, "select quantity from Product where Id = ?");
+    if (!select.isReady()) return false;
+    select.bind(1, product.Id);
+    int rc;
+    while ((rc = select.step()) == SQLITE_ROW) {
+      found = true;
+      if (!select.isNull(0)) current = platform::intFromText(select.text(0));
+    }
+    if (rc != SQLITE_DONE) return false;
+  }
+  if (found) {
+    // A NULL or non-positive quantity is mended rather than a second row added.
+    long long next = std::max(current.value_or(0), 0LL) + 1;
+    CartStatement update(db, "update Product set quantity = ? where Id = ?");
+    update.bind(1, std::to_string(next));
+    update.bind(2, product.Id);
+    return update.run();
+  }
+  CartStatement insert(db, "insert into Product(Id,Name,Price,Image,Rating,catId, variantId) values(?,?,?,?,?,?,?)");
+  insert.bind(1, product.Id);
+  insert.bind(2, cartField(product.Name));
+  insert.bind(3, cartField(product.Price));
+  insert.bind(4, cartField(product.Image));
+  insert.bind(5, cartField(product.Rating));
+  insert.bind(6, cartField(product.catId));
+  insert.bind(7, cartField(product.variantId));
+  return insert.run();
+}
+
+bool CartStore::updateProduct(const std::string& productId, const std::string& quantity) {
+  long long value = platform::intFromText(quantity);
+  if (value < 1) return false;
+  CartConnection db;
+  CartStatement update(db, "update Product set quantity = ? where Id = ?");
+  update.bind(1, std::to_string(value));
+  update.bind(2, productId);
+  return update.run();
+}
+
+bool CartStore::removeProduct(const std::string& productId) {
+  CartConnection db;
+  CartStatement remove(db, "Delete FROM Product where Id = ?");
+  remove.bind(1, productId);
+  return remove.run();
+}
+
+std::optional<CartStore::Contents> CartStore::getProducts() {
+  CartConnection db;
+  if (!db.isOpen()) return std::nullopt;
+  Contents contents;
+  {
+    CartStatement sum(db, "select SUM(Price * quantity) from Product");
+    if (!sum.isReady()) return std::nullopt;
+    if (sum.step() == SQLITE_ROW && !sum.isNull(0))
+      contents.subTotal = static_cast<float>(platform::doubleFromText(sum.text(0)));
+  }
+  CartStatement rows(db, "select Id, Name, Price, Image, Rating, catId, quantity, variantId from Product");
+  if (!rows.isReady()) return std::nullopt;
+  int rc;
+  while ((rc = rows.step()) == SQLITE_ROW) {
+    Product p;
+    std::string* fields[] = {&p.Id, &p.Name, &p.Price, &p.Image, &p.Rating, &p.catId, &p.quantity, &p.variantId};
+    for (int column = 0; column < 8; ++column)
+      if (!rows.isNull(column)) *fields[column] = rows.text(column);
+    contents.products.push_back(std::move(p));
+  }
+  if (rc != SQLITE_DONE) return std::nullopt;
+  return contents;
+}
+
+int CartStore::getBadgeValue() {
+  auto contents = getProducts();
+  return contents ? static_cast<int>(contents->products.size()) : 0;
+}
+
+bool CartStore::clear() {
+  CartConnection db;
+  CartStatement remove(db, "Delete FROM Product");
+  return remove.run();
+}
+
+}  // namespace zv

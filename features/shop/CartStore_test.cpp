@@ -1,0 +1,167 @@
+#include "features/shop/CartStore.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "platform/foundation/AppFolders.h"
+#include "platform/services/store/Bundle.h"
+#include "testing/TempDir.h"
+
+namespace zv {
+namespace {
+
+// Products as the product page adds them; every test runs on a fresh data
+// root, so the cart file starts missing.
+Product cartProduct(const std::string& id, const std::string& price, const std::string& name = "Item") {
+  Product p;
+  p.Id = id;
+  p.Name = name;
+  p.Price = price;
+  p.Image = "http://pictures.example/" + id + ".png";
+  p.Rating = "4";
+  p.catId = "1";
+  return p;
+}
+
+// Runs a statement on the cart file behind the store's back (a row the
+// store would never write, say).
+void runOnCartFile(const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(CartStore::databasePath().string().c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+std::vector<std::pair<std::string, std::string>> cartRows() {
+  std::vector<std::pair<std::string, std::string>> rows;
+  auto contents = CartStore::getProducts();
+  EXPECT_TRUE(contents);
+  if (contents)
+    for (const auto& p : contents->products) rows.emplace_back(p.Id, p.quantity);
+  return rows;
+}
+
+using CartRows = std::vector<std::pair<std::string, std::string>>;
+
+TEST(CartStore, AddsCountUpOneRowPerProductKeepingWhatWasFirstStored) {
+  EXPECT_FALSE(std::filesystem::exists(CartStore::databasePath()));
+  EXPECT_EQ(CartStore::getBadgeValue(), 0);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(CartStore::insertProductDetail(cartProduct("11", "2.50", "Rope")));
+  EXPECT_EQ(cartRows(), (CartRows{{"11", "3"}}));
+  auto changed = cartProduct("11", "9.99", "Renamed");
+  changed.variantId = "v-2";
+  EXPECT_TRUE(CartStore::insertProductDetail(changed));
+  EXPECT_TRUE(CartStore::insertProductDetail(cartProduct("12", "1")));
+  EXPECT_EQ(cartRows(), (CartRows{{"11", "4"}, {"12", "1"}}));
+  auto contents = CartStore::getProducts();
+  const auto& first = contents->products[0];
+  EXPECT_EQ(first.Name, "Rope");
+  EXPECT_EQ(first.Price, "2.50");
+  EXPECT_EQ(first.variantId, "");
+  EXPECT_EQ(first.Image, "http://pictures.example/11.png");
+  EXPECT_EQ(CartStore::getBadgeValue(), 2);  // rows, not units
+}
+
+TEST(CartStore, ATypedQuantityIsStoredAsItsWholeNumberAndNothingBelowOneChangesIt) {
+  ASSERT_TRUE(CartStore::insertProductDetail(cartProduct("7", "1")));
+  struct Case {
+    const char* typed;
+    bool accepted;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"0", false, "1"},  {"-2", false, "1"}, {"abc", false, "1"}, {"", false, "1"},
+      {"4", true, "4"},   {" 07", true, "7"}, {"3 boxes", true, "3"}, {"2.9", true, "2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(CartStore::updateProduct("7", c.typed), c.accepted);
+    EXPECT_EQ(cartRows(), (CartRows{{"7", c.stored}}));
+    CartStore::updateProduct("7", "1");
+  }
+  // Nothing opens the file for a refused quantity: a missing cart stays missing.
+  CartStore::clear();
+  std::filesystem::remove(CartStore::databasePath());
+  EXPECT_FALSE(CartStore::updateProduct("7", "0"));
+  EXPECT_FALSE(std::filesystem::exists(CartStore::databasePath()));
+}
+
+TEST(CartStore, RemoveDeletesEveryRowOfTheIdAndClearEmptiesTheCart) {
+  runOnCartFile(CartStore::kCreateTable);
+  runOnCartFile("insert into Product(Id, quantity) values ('5', '1'), ('5', '2'), ('6', '1')");
+  EXPECT_TRUE(CartStore::removeProduct("99"));
+  EXPECT_EQ(cartRows().size(), 3u);
+  EXPECT_TRUE(CartStore::removeProduct("5"));
+  EXPECT_EQ(cartRows(), (CartRows{{"6", "1"}}));
+  EXPECT_TRUE(CartStore::removeProduct("6"));
+  auto empty = CartStore::getProducts();
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->products.empty());
+  EXPECT_EQ(empty->subTotal, 0.0f);
+  EXPECT_EQ(CartStore::getBadgeValue(), 0);
+  EXPECT_TRUE(CartStore::clear());  // an empty cart clears too
+  ASSERT_TRUE(CartStore::insertProductDetail(cartProduct("8", "1")));
+  EXPECT_TRUE(CartStore::clear());
+  EXPECT_EQ(CartStore::getBadgeValue(), 0);
+}
+
+TEST(CartStore, TheSubtotalIsEveryRowsPriceTimesItsQuantity) {
+  ASSERT_TRUE(CartStore::insertProductDetail(cartProduct("1", "2.50")));
+  ASSERT_TRUE(CartStore::insertProductDetail(cartProduct("1", "2.50")));
+  ASSERT_TRUE(CartStore::insertProductDetail(cartProduct("2", "1")));
+  ASSERT_TRUE(CartStore::updateProduct("2", "3"));
+  auto contents = CartStore::getProducts();
+  ASSERT_TRUE(contents);
+  EXPECT_EQ(contents->products.size(), 2u);
+  EXPECT_FLOAT_EQ(contents->subTotal, 8.0f);
+  // A price that is no number counts as nothing.
+  ASSERT_TRUE(CartStore::insertProductDetail(cartProduct("3", "free")));
+  EXPECT_FLOAT_EQ(CartStore::getProducts()->subTotal, 8.0f);
+}
+
+TEST(CartStore, ARowWithoutAUsableQuantityIsMendedByTheNextAddNotDuplicated) {
+  runOnCartFile(CartStore::kCreateTable);
+  runOnCartFile("insert into Product(Id, Name, quantity) values ('21', 'Null', NULL), ('22', 'Negative', '-4')");
+  EXPECT_TRUE(CartStore::insertProductDetail(cartProduct("21", "1")));
+  EXPECT_TRUE(CartStore::insertProductDetail(cartProduct("22", "1")));
+  EXPECT_EQ(cartRows(), (CartRows{{"21", "1"}, {"22", "1"}}));
+}
+
+TEST(CartStore, AMissingOrEmptiedFileGetsItsTableAndADamagedOneReportsFailure) {
+  // An empty database (as a failed copy would leave) takes adds all the same.
+  runOnCartFile("select 1");
+  EXPECT_TRUE(CartStore::insertProductDetail(cartProduct("31", "1")));
+  EXPECT_EQ(cartRows(), (CartRows{{"31", "1"}}));
+
+  std::filesystem::remove(CartStore::databasePath());
+  zvtest::writeFile(CartStore::databasePath(), std::string(4096, 'x'));
+  EXPECT_FALSE(CartStore::insertProductDetail(cartProduct("32", "1")));
+  EXPECT_FALSE(CartStore::updateProduct("32", "2"));
+  EXPECT_FALSE(CartStore::removeProduct("32"));
+  EXPECT_FALSE(CartStore::getProducts());
+  EXPECT_FALSE(CartStore::clear());
+  EXPECT_EQ(CartStore::getBadgeValue(), 0);
+}
+
+TEST(CartStore, TheAppsInitialDatabaseHoldsTheTableInItsColumnOrder) {
+  auto resource = platform::Bundle::mainBundle()->pathForResource("shopping", "sqlite");
+  ASSERT_TRUE(resource);
+  std::filesystem::create_directories(CartStore::databasePath().parent_path());
+  std::filesystem::copy_file(*resource, CartStore::databasePath());
+  ASSERT_TRUE(CartStore::insertProductDetail(cartProduct("41", "2")));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(CartStore::databasePath().string().c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "select * from Product", -1, &stmt, nullptr), SQLITE_OK);
+  std::vector<std::string> columns;
+  for (int i = 0; i < sqlite3_column_count(stmt); ++i) columns.emplace_back(sqlite3_column_name(stmt, i));
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 6)), "1");
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  EXPECT_EQ(columns,
+            (std::vector<std::string>{"Id", "Name", "Price", "Image", "Rating", "catId", "quantity", "variantId"}));
+}
+
+}  // namespace
+}  // namespace zv
