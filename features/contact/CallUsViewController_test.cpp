@@ -4,8 +4,9 @@
 
 #include <fstream>
 
-#include "features/contact/testing/ContactTab.h"
-#include "framework/testing/PictureServer.h"
+#include "features/contact/ContactScreens.h"
+#include "framework/screens/StandardTableCell.h"
+#include "framework/testing/FeatureTabs.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/system/Application.h"
 #include "platform/ui/AlertView.h"
@@ -17,42 +18,30 @@ namespace {
 
 using platform::Value;
 
-constexpr const char* kBusiness = "callustest";
 constexpr int kTab = 21;
 
-class CallUsTab : public zvtest::PictureServer {
+class CallUsTab : public zvtest::FeatureTabs {
  protected:
+  CallUsTab() : FeatureTabs("callustest", ContactScreens::registerScreens) {}
   void SetUp() override {
-    PictureServer::SetUp();
-    std::filesystem::create_directories(fixtures.path() / kBusiness);
-    ContentRequest::setBaseAddress(server->baseUrl());
-    platform::UserDefaults::standard().setString("appCode", kBusiness);
+    FeatureTabs::SetUp();
     platform::Application::shared().clearOpenedUrls();
   }
   void TearDown() override {
     platform::AlertView::discardAll();
-    PictureServer::TearDown();
+    FeatureTabs::TearDown();
   }
-  void writeFeed(const Value& reply) {
-    std::ofstream(fixtures.path() / kBusiness / ("callus_list@tab_id=" + std::to_string(kTab) + ".json"))
-        << reply.dump();
+  std::shared_ptr<CallUsViewController> openTab() {
+    return open<CallUsViewController>(tabDescriptor("CallUsViewController", "Call us", kTab));
   }
-  std::unique_ptr<zvtest::ContactTab<CallUsViewController>> open() {
-    auto tab = std::make_unique<zvtest::ContactTab<CallUsViewController>>(
-        Value{{"ViewController", "CallUsViewController"}, {"TabLabel", "Call us"}, {"tab_id", std::to_string(kTab)}},
-        root);
-    EXPECT_TRUE(tab->screen);
-    tab->show();
-    auto* screen = tab->screen.get();
-    EXPECT_TRUE(runUntil([screen] { return !screen->activeDownload && !screen->feedLoad.isLoading(); }));
-    return tab;
+  static std::shared_ptr<StandardTableCell> cellAt(const std::shared_ptr<CallUsViewController>& tab, int section, int row) {
+    return std::dynamic_pointer_cast<StandardTableCell>(tab->masterTableView->cellForRowAtIndexPath({section, row}));
   }
   static std::vector<std::string> opened() {
     std::vector<std::string> urls;
     for (const auto& u : platform::Application::shared().openedUrls()) urls.push_back(u.url);
     return urls;
   }
-  std::shared_ptr<RootControllerValues> root = std::make_shared<RootControllerValues>();
 };
 
 const Value kTwoSections = Value::parse(R"([
@@ -62,10 +51,9 @@ const Value kTwoSections = Value::parse(R"([
 ])");
 
 TEST_F(CallUsTab, ListsNumbersBySectionAndDialsTheTappedOneAfterYes) {
-  writeFeed(kTwoSections);
-  auto tab = open();
-  platform::Driver driver(tab->window);
-    EXPECT_GOLDEN(driver.tree(), "callus_list");
+  writeFeed("callus_list", kTab, kTwoSections);
+  auto tab = openTab();
+  EXPECT_GOLDEN(driver.tree(), "callus_list");
   EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
 
   ASSERT_TRUE(driver.tap("Night line"));
@@ -83,19 +71,18 @@ TEST_F(CallUsTab, ListsNumbersBySectionAndDialsTheTappedOneAfterYes) {
 }
 
 TEST_F(CallUsTab, ASingleNumberAsksOncePerLoadNotOnEveryRedraw) {
-  writeFeed(Value::parse(R"([{"title": "Reception", "phone": "555 0100", "section": "Main"}])"));
-  auto tab = open();
+  writeFeed("callus_list", kTab, Value::parse(R"([{"title": "Reception", "phone": "555 0100", "section": "Main"}])"));
+  auto tab = openTab();
   ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
   EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, "555 0100");
-  platform::Driver driver(tab->window);
   ASSERT_TRUE(driver.tap("NO"));
 
-  tab->screen->masterTableView->reloadData();
-  tab->window->layoutIfNeeded();
+  tab->masterTableView->reloadData();
+  window->layoutIfNeeded();
   EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
 
-  tab->screen->refreshData();
-  ASSERT_TRUE(runUntil([&] { return !tab->screen->feedLoad.isLoading(); }));
+  tab->refreshData();
+  ASSERT_TRUE(runUntil([&] { return !tab->feedLoad.isLoading(); }));
   EXPECT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
 }
 
@@ -115,10 +102,9 @@ TEST_F(CallUsTab, TelephoneLinksKeepDialCharactersOnly) {
 }
 
 TEST_F(CallUsTab, ANumberWithoutDialCharactersOpensNothing) {
-  writeFeed(Value::parse(R"([{"title": "Ask at the counter", "phone": "ask", "section": "A"},
+  writeFeed("callus_list", kTab, Value::parse(R"([{"title": "Ask at the counter", "phone": "ask", "section": "A"},
                              {"title": "Other", "phone": "1", "section": "A"}])"));
-  auto tab = open();
-  platform::Driver driver(tab->window);
+  auto tab = openTab();
   ASSERT_TRUE(driver.tap("Ask at the counter"));
   ASSERT_TRUE(driver.tap("Yes"));
   EXPECT_TRUE(opened().empty());
@@ -126,13 +112,12 @@ TEST_F(CallUsTab, ANumberWithoutDialCharactersOpensNothing) {
 
 TEST_F(CallUsTab, AFailedLoadShowsTheRetryRowAndDialsNothing) {
   server->setFault("/iphone/callus_list.php", zvserver::Fault::httpStatus(500));
-  auto tab = open();
-  EXPECT_TRUE(tab->screen->tableIsEmpty);
-  writeFeed(kTwoSections);
+  auto tab = openTab();
+  EXPECT_TRUE(tab->tableIsEmpty);
+  writeFeed("callus_list", kTab, kTwoSections);
   server->clearFaults();
-  platform::Driver driver(tab->window);
-  tab->screen->masterTableView->userSelectRow({0, 0});
-  ASSERT_TRUE(runUntil([&] { return !tab->screen->tableIsEmpty && !tab->screen->feedLoad.isLoading(); }));
+  tab->masterTableView->userSelectRow({0, 0});
+  ASSERT_TRUE(runUntil([&] { return !tab->tableIsEmpty && !tab->feedLoad.isLoading(); }));
   EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
   EXPECT_TRUE(opened().empty());
 }

@@ -6,7 +6,8 @@
 #include "features/contact/EmailPhotoViewController.h"
 #include "features/contact/MailingListViewController.h"
 #include "features/contact/StatRecorderViewController.h"
-#include "features/contact/testing/ContactTabs.h"
+#include "features/contact/ContactScreens.h"
+#include "framework/testing/FeatureTabs.h"
 #include "framework/images/PhotoSourceSheet.h"
 #include "framework/testing/PaintedImage.h"
 #include "platform/foundation/UrlConnection.h"
@@ -23,12 +24,13 @@ namespace {
 using platform::Rect;
 using platform::Value;
 
-class ContactTab : public zvtest::ContactTabs {
+class ContactTab : public zvtest::FeatureTabs {
  protected:
+  ContactTab() : FeatureTabs("contacttest", ContactScreens::registerScreens) {}
   void TearDown() override {
     platform::UrlConnection::setTimeoutLimit(platform::Duration(0));
     platform::Device::reset();
-    ContactTabs::TearDown();
+    FeatureTabs::TearDown();
   }
   template <class T>
   std::shared_ptr<T> openTab(const char* viewController, const char* feed, int tab, const Value& item,
@@ -93,7 +95,7 @@ TEST_F(ContactTab, TheCategoryPanelGrowsWithTheFeedsCategories) {
 }
 
 TEST_F(ContactTab, JoinPostsEveryValueEncodedWithTheCategoriesSwitchedOn) {
-  std::ofstream(fixtures.path() / kBusiness / "mailing_list_save.json") << "{}";
+  std::ofstream(fixtures.path() / business / "mailing_list_save.json") << "{}";
   auto screen = openTab<MailingListViewController>("MailingListViewController", "mailing_list", 16,
                                                    Value{{"categories", kCategories}});
   ASSERT_TRUE(screen);
@@ -115,7 +117,7 @@ TEST_F(ContactTab, JoinPostsEveryValueEncodedWithTheCategoriesSwitchedOn) {
   ASSERT_EQ(posts.size(), 1u);
   EXPECT_EQ(posts[0].method, "POST");
   zvserver::NameValues expected{{"name", "Zoë & Max=1"}, {"email", "zoe+max@example.com"}, {"categories", "5,"},
-                                {"tab_id", "16"},         {"app_code", kBusiness},          {"version", "4"},
+                                {"tab_id", "16"},         {"app_code", business},          {"version", "4"},
                                 {"device", "iphone"}};
   EXPECT_EQ(posts[0].form, expected);
   EXPECT_EQ(posts[0].body.find_first_of(" &=+@", posts[0].body.find("name=") + 5), posts[0].body.find("&email"))
@@ -134,7 +136,7 @@ TEST_F(ContactTab, JoinSaysWhetherTheServerTookTheSignUp) {
       {zvserver::Fault::delayed(std::chrono::milliseconds(3000)), "Error: There was a problem"},
       {zvserver::Fault::droppedConnection(), "Error: There was a problem"},
   };
-  std::ofstream(fixtures.path() / kBusiness / "mailing_list_save.json") << "{}";
+  std::ofstream(fixtures.path() / business / "mailing_list_save.json") << "{}";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.alert);
     if (c.fault) server->setFault("/iphone/mailing_list_save.php", *c.fault);

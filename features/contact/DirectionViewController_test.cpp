@@ -4,8 +4,9 @@
 
 #include <fstream>
 
-#include "features/contact/testing/ContactTab.h"
-#include "framework/testing/PictureServer.h"
+#include "features/contact/ContactScreens.h"
+#include "framework/screens/StandardTableCell.h"
+#include "framework/testing/FeatureTabs.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/location/LocationSource.h"
@@ -20,17 +21,14 @@ namespace {
 
 using platform::Value;
 
-constexpr const char* kDirectionsBusiness = "directionstest";
 constexpr int kDirectionsTab = 23;
 const std::string kMaps = platform::kMapsServiceBase;
 
-class DirectionsTab : public zvtest::PictureServer {
+class DirectionsTab : public zvtest::FeatureTabs {
  protected:
+  DirectionsTab() : FeatureTabs("directionstest", ContactScreens::registerScreens) {}
   void SetUp() override {
-    PictureServer::SetUp();
-    std::filesystem::create_directories(fixtures.path() / kDirectionsBusiness);
-    ContentRequest::setBaseAddress(server->baseUrl());
-    platform::UserDefaults::standard().setString("appCode", kDirectionsBusiness);
+    FeatureTabs::SetUp();
     platform::Application::shared().clearOpenedUrls();
     platform::LocationSource::shared().reset();
     platform::LocationSource::shared().setAuthorizationStatus(platform::AuthorizationStatus::Authorized);
@@ -38,21 +36,13 @@ class DirectionsTab : public zvtest::PictureServer {
   void TearDown() override {
     platform::AlertView::discardAll();
     platform::LocationSource::shared().reset();
-    PictureServer::TearDown();
+    FeatureTabs::TearDown();
   }
-  void writeFeed(const Value& reply) {
-    std::ofstream(fixtures.path() / kDirectionsBusiness / ("direction_list@tab_id=" + std::to_string(kDirectionsTab) + ".json"))
-        << reply.dump();
+  std::shared_ptr<DirectionViewController> openTab() {
+    return open<DirectionViewController>(tabDescriptor("DirectionViewController", "Find us", kDirectionsTab));
   }
-  std::unique_ptr<zvtest::ContactTab<DirectionViewController>> open() {
-    auto tab = std::make_unique<zvtest::ContactTab<DirectionViewController>>(
-        Value{{"ViewController", "DirectionViewController"}, {"TabLabel", "Find us"}, {"tab_id", std::to_string(kDirectionsTab)}},
-        root);
-    EXPECT_TRUE(tab->screen);
-    tab->show();
-    auto* screen = tab->screen.get();
-    EXPECT_TRUE(runUntil([screen] { return !screen->activeDownload && !screen->feedLoad.isLoading(); }));
-    return tab;
+  static std::shared_ptr<StandardTableCell> cellAt(const std::shared_ptr<DirectionViewController>& tab, int section, int row) {
+    return std::dynamic_pointer_cast<StandardTableCell>(tab->masterTableView->cellForRowAtIndexPath({section, row}));
   }
   static void standAt(double latitude, double longitude) {
     platform::LocationSource::shared().setLocation(platform::Coordinate{latitude, longitude});
@@ -67,7 +57,6 @@ class DirectionsTab : public zvtest::PictureServer {
     auto alerts = platform::AlertView::visibleAlerts();
     return alerts.empty() ? "" : alerts.front()->title;
   }
-  std::shared_ptr<RootControllerValues> root = std::make_shared<RootControllerValues>();
 };
 
 const Value kTwoPlaces = Value::parse(R"([
@@ -76,9 +65,8 @@ const Value kTwoPlaces = Value::parse(R"([
 ])");
 
 TEST_F(DirectionsTab, ATapBeforeAnyPositionSaysNoLocationAndAfterOneOpensTheRoute) {
-  writeFeed(kTwoPlaces);
-  auto tab = open();
-  platform::Driver driver(tab->window);
+  writeFeed("direction_list", kDirectionsTab, kTwoPlaces);
+  auto tab = openTab();
   EXPECT_GOLDEN(driver.tree(), "directions_list");
 
   ASSERT_TRUE(driver.tap("High Street shop"));
@@ -88,54 +76,54 @@ TEST_F(DirectionsTab, ATapBeforeAnyPositionSaysNoLocationAndAfterOneOpensTheRout
   EXPECT_TRUE(opened().empty());
 
   standAt(51.5, -0.12);
-  EXPECT_TRUE(tab->screen->m_foundLocation);
-  EXPECT_FALSE(tab->screen->locationManager->isUpdatingLocation());
+  EXPECT_TRUE(tab->m_foundLocation);
+  EXPECT_FALSE(tab->locationManager->isUpdatingLocation());
   ASSERT_TRUE(driver.tap("Harbour kiosk"));
   EXPECT_EQ(opened(),
             std::vector<std::string>{kMaps + "maps?saddr=51.500000,-0.120000&daddr=50.375500,-4.142700"});
 }
 
 TEST_F(DirectionsTab, AStalePositionIsIgnoredAndUpdatesGoOn) {
-  writeFeed(kTwoPlaces);
-  auto tab = open();
+  writeFeed("direction_list", kDirectionsTab, kTwoPlaces);
+  auto tab = openTab();
   platform::Location stale;
   stale.coordinate = {48.85, 2.35};
   stale.timestamp = platform::RunLoop::main().clock().now() - platform::Duration(6);
   platform::LocationSource::shared().setLocation(stale);
   platform::RunLoop::main().runUntilIdle();
-  EXPECT_FALSE(tab->screen->m_foundLocation);
-  EXPECT_TRUE(tab->screen->locationManager->isUpdatingLocation());
+  EXPECT_FALSE(tab->m_foundLocation);
+  EXPECT_TRUE(tab->locationManager->isUpdatingLocation());
 
   standAt(48.86, 2.34);
-  EXPECT_TRUE(tab->screen->m_foundLocation);
-  EXPECT_FLOAT_EQ(tab->screen->m_curLatitude, 48.86f);
+  EXPECT_TRUE(tab->m_foundLocation);
+  EXPECT_FLOAT_EQ(tab->m_curLatitude, 48.86f);
 }
 
 TEST_F(DirectionsTab, ASinglePlaceWaitsForTheFirstPositionThenOpensOnce) {
-  writeFeed(Value::parse(R"([{"title": "The shop", "latitude": "51.0", "longitude": "-1.5", "section": "S"}])"));
-  auto tab = open();
+  writeFeed("direction_list", kDirectionsTab, Value::parse(R"([{"title": "The shop", "latitude": "51.0", "longitude": "-1.5", "section": "S"}])"));
+  auto tab = openTab();
   EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
   EXPECT_TRUE(opened().empty());
 
   standAt(51.2, -1.4);
   EXPECT_EQ(opened(), std::vector<std::string>{kMaps + "maps?saddr=51.200001,-1.400000&daddr=51.000000,-1.500000"});
-  tab->screen->masterTableView->reloadData();
-  tab->window->layoutIfNeeded();
+  tab->masterTableView->reloadData();
+  window->layoutIfNeeded();
   EXPECT_EQ(opened().size(), 1u);
 }
 
 TEST_F(DirectionsTab, ASinglePlaceWithLocationRefusedSaysNoLocation) {
   platform::LocationSource::shared().setAuthorizationStatus(platform::AuthorizationStatus::Denied);
-  writeFeed(Value::parse(R"([{"title": "The shop", "latitude": "51.0", "longitude": "-1.5", "section": "S"}])"));
-  auto tab = open();
+  writeFeed("direction_list", kDirectionsTab, Value::parse(R"([{"title": "The shop", "latitude": "51.0", "longitude": "-1.5", "section": "S"}])"));
+  auto tab = openTab();
   platform::RunLoop::main().runUntilIdle();
   EXPECT_EQ(alertTitle(), "No Location");
   EXPECT_TRUE(opened().empty());
 }
 
 TEST_F(DirectionsTab, TwoSectionsOfWhichTheFirstHasOneRowOpenNothingByThemselves) {
-  writeFeed(kTwoPlaces);
-  auto tab = open();
+  writeFeed("direction_list", kDirectionsTab, kTwoPlaces);
+  auto tab = openTab();
   standAt(51.5, -0.12);
   EXPECT_TRUE(opened().empty());
   EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());

@@ -7,7 +7,8 @@
 #include <map>
 #include <sstream>
 
-#include "features/contact/testing/ContactTabs.h"
+#include "features/contact/ContactScreens.h"
+#include "framework/testing/FeatureTabs.h"
 #include "framework/content/AMCache.h"
 #include "framework/content/BuildSettings.h"
 #include "framework/social/SocialSettings.h"
@@ -34,10 +35,11 @@ constexpr const char* kBuildKey = "BuildKey0123456789abcd";                     
 constexpr const char* kBuildSecret = "BuildSecret0123456789abcdefghijklmnopqrs";  // 40
 constexpr const char* kBuildFacebook = "111111111111111";
 
-class TellFriendTab : public zvtest::ContactTabs {
+class TellFriendTab : public zvtest::FeatureTabs {
  protected:
+  TellFriendTab() : FeatureTabs("contacttest", ContactScreens::registerScreens) {}
   void SetUp() override {
-    ContactTabs::SetUp();
+    FeatureTabs::SetUp();
     auto& social = SocialSettings::shared();
     social.twitterConsumerKey = kBuildKey;
     social.twitterConsumerSecret = kBuildSecret;
@@ -47,7 +49,7 @@ class TellFriendTab : public zvtest::ContactTabs {
   }
   void TearDown() override {
     platform::Device::reset();
-    ContactTabs::TearDown();
+    FeatureTabs::TearDown();
   }
   // The tab from the factory; reply null: the server has no reply for it.
   std::shared_ptr<TellFriendViewController> openTab(const Value& reply, int tab = kTellFriendTab) {
@@ -89,7 +91,7 @@ TEST_F(TellFriendTab, RecommendsTheAppByMailAndBySMS) {
   auto screen = openTab(Value{{"image", urlOf("harbour.png")}, {"name", "Harbour Café"}});
   ASSERT_TRUE(screen);
   EXPECT_EQ(server->requestsTo("/iphone/tellfriend.php").at(0).query,
-            (zvserver::NameValues{{"app_code", kBusiness}, {"device", "iphone"}, {"tab_id", "27"}, {"version", "4"}}));
+            (zvserver::NameValues{{"app_code", business}, {"device", "iphone"}, {"tab_id", "27"}, {"version", "4"}}));
   ASSERT_TRUE(screen->imgBackground->image) << "the background arrived";
   EXPECT_EQ(screen->imgBackground->contentMode, platform::ContentMode::ScaleToFill);
 

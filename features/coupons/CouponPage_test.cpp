@@ -4,7 +4,8 @@
 #include "features/coupons/CouponDetailViewController.h"
 #include "features/coupons/CouponsViewController.h"
 #include "features/coupons/testing/CouponPlaces.h"
-#include "features/coupons/testing/CouponsTab.h"
+#include "features/coupons/CouponScreens.h"
+#include "framework/testing/FeatureTabs.h"
 #include "framework/images/ImageDecoding.h"
 #include "framework/testing/PaintedImage.h"
 #include "platform/foundation/Digest.h"
@@ -21,15 +22,16 @@ using zvtest::kShop;
 using zvtest::north;
 using zvtest::point;
 
-class CouponPage : public zvtest::CouponsServer {
+class CouponPage : public zvtest::FeatureTabs {
  protected:
+  CouponPage() : FeatureTabs("coupontest", CouponScreens::registerScreens) {}
   void SetUp() override {
-    CouponsServer::SetUp();
+    FeatureTabs::SetUp();
     addPicture("tea.png", zvtest::solidPng(30, 20, {200, 120, 40, 255}));
   }
   void TearDown() override {
     waitForImageDecoding();
-    CouponsServer::TearDown();
+    FeatureTabs::TearDown();
   }
   static Value coupon(const std::string& id, const std::string& target, const std::string& interval,
                       const std::string& reusable, Value locations) {
@@ -42,9 +44,9 @@ class CouponPage : public zvtest::CouponsServer {
     writeFeed("coupons", reply);
     writeFeed("coupon_detail@id=" + platform::stringValue(reply[0], "id"), Value::array({page}));
     tab = open<CouponsViewController>(
-        Value{{"ViewController", "CouponsViewController"}, {"TabLabel", "Coupons"}, {"tab_id", "75"}});
-    EXPECT_TRUE(tab->driver().tap(platform::stringValue(reply[0], "title")));
-    auto shown = tab->topAs<CouponDetailViewController>();
+        Value{{"NavigationController", "YES"}, {"ViewController", "CouponsViewController"}, {"TabLabel", "Coupons"}, {"tab_id", "75"}});
+    EXPECT_TRUE(driver.tap(platform::stringValue(reply[0], "title")));
+    auto shown = topAs<CouponDetailViewController>();
     EXPECT_TRUE(shown);
     if (!shown) return nullptr;
     EXPECT_TRUE(runUntil([&] { return !shown->activeDownload; }));
@@ -57,7 +59,7 @@ class CouponPage : public zvtest::CouponsServer {
   static Value other() { return coupon("99", "5", "24", "0", Value::array({point(north(kShop, 9000))})); }
 
   std::pair<std::string, std::string> checkInOnPage() {
-    EXPECT_TRUE(tab->driver().tap("Check In"));
+    EXPECT_TRUE(driver.tap("Check In"));
     platform::RunLoop::main().runUntilIdle();
     auto alert = shownAlert();
     if (!alert) return {};
@@ -65,7 +67,7 @@ class CouponPage : public zvtest::CouponsServer {
     return {alert->title, alert->message};
   }
 
-  std::unique_ptr<zvtest::CouponScreen<CouponsViewController>> tab;
+  std::shared_ptr<CouponsViewController> tab;
 };
 
 TEST_F(CouponPage, ALockedCouponSaysHowManyCheckInsAreToGo) {
@@ -74,13 +76,13 @@ TEST_F(CouponPage, ALockedCouponSaysHowManyCheckInsAreToGo) {
   auto requests = server->requestsTo("/iphone/coupon_detail.php");
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].query, (zvserver::NameValues{
-                                   {"app_code", kBusiness}, {"device", "iphone"}, {"id", "7"}, {"version", "4"}}));
+                                   {"app_code", business}, {"device", "iphone"}, {"id", "7"}, {"version", "4"}}));
   EXPECT_EQ(page->lblDescription->text, "You need to check in another 3 times before you can use this coupon");
   EXPECT_EQ(page->lblCounterDetails->text, "0/3");
   EXPECT_FALSE(page->btnCheckIn->hidden);
   EXPECT_TRUE(page->btnRedeem->hidden);
   EXPECT_FALSE(page->imgCoupon->image);
-  EXPECT_GOLDEN(tab->tree(), "coupon-locked");
+  EXPECT_GOLDEN(tree(), "coupon-locked");
 }
 
 TEST_F(CouponPage, TheCheckInThatUnlocksShowsThePictureAndRedeem) {
@@ -90,19 +92,19 @@ TEST_F(CouponPage, TheCheckInThatUnlocksShowsThePictureAndRedeem) {
       teaPage());
   ASSERT_TRUE(page);
   page->swtchShareWithFriends->setOn(false);
-  standAt(north(kShop, 10));
+  zvtest::standAt(north(kShop, 10));
   using Said = std::pair<std::string, std::string>;
   EXPECT_EQ(checkInOnPage(), (Said{"Almost there...", "Just checkin once more for a coupon!"}));
-  ASSERT_TRUE(tab->driver().pressAlertButton("OK"));
+  ASSERT_TRUE(driver.pressAlertButton("OK"));
   EXPECT_TRUE(platform::ActionSheet::visibleSheets().empty());
   EXPECT_EQ(page->lblCounterDetails->text, "1/2");
   EXPECT_EQ(checkInOnPage().first, "Too soon!");
-  ASSERT_TRUE(tab->driver().pressAlertButton("OK"));
+  ASSERT_TRUE(driver.pressAlertButton("OK"));
 
   platform::RunLoop::main().advance(platform::Duration(24 * 3600.0 + 1));
   EXPECT_EQ(checkInOnPage().first, "Congratulations!");
   page->swtchShareWithFriends->setOn(true);
-  ASSERT_TRUE(tab->driver().pressAlertButton("OK"));
+  ASSERT_TRUE(driver.pressAlertButton("OK"));
   EXPECT_EQ(platform::ActionSheet::visibleSheets().size(), 1u);  // the share switch is on
   platform::ActionSheet::visibleSheets().front()->dismissWithClickedButtonIndex(-1, false);
   settle();
@@ -112,18 +114,18 @@ TEST_F(CouponPage, TheCheckInThatUnlocksShowsThePictureAndRedeem) {
   EXPECT_TRUE(page->imgCoupon->image);
   EXPECT_FALSE(page->btnRedeem->hidden);
   EXPECT_EQ(page->btnText->text, "Redeem");
-  EXPECT_EQ(shell->store->getCouponObject("7")->stringValue("redeemed"), "0");
-  EXPECT_GOLDEN(tab->tree(), "coupon-unlocked");
+  EXPECT_EQ(shell->database()->getCouponObject("7")->stringValue("redeemed"), "0");
+  EXPECT_GOLDEN(tree(), "coupon-unlocked");
 
   // Redeemed (single-use), a day on, still at both points: nothing to count,
   // and the second point does not make it a too-soon second check-in.
   page->swtchShareWithFriends->setOn(false);
-  ASSERT_TRUE(tab->driver().tap("Redeem"));
-  ASSERT_TRUE(tab->driver().pressAlertButton("Yes"));
+  ASSERT_TRUE(driver.tap("Redeem"));
+  ASSERT_TRUE(driver.pressAlertButton("Yes"));
   platform::RunLoop::main().advance(platform::Duration(24 * 3600.0 + 1));
   EXPECT_EQ(checkInOnPage(), (Said{"Nothing to unlock", "All coupons are already unlocked!"}));
-  ASSERT_TRUE(tab->driver().pressAlertButton("OK"));
-  EXPECT_EQ(shell->store->getCouponObject("7")->stringValue("checkins_left"), "-1");
+  ASSERT_TRUE(driver.pressAlertButton("OK"));
+  EXPECT_EQ(shell->database()->getCouponObject("7")->stringValue("checkins_left"), "-1");
 }
 
 TEST_F(CouponPage, RedeemingAsksFirstAndThenMarksTheCoupon) {
@@ -148,21 +150,21 @@ TEST_F(CouponPage, RedeemingAsksFirstAndThenMarksTheCoupon) {
     page->swtchShareWithFriends->setOn(false);
     page->managedObject->setValue("checkins_left", std::string("0"));
     page->populateFromDetail();
-    ASSERT_TRUE(tab->driver().tap("Redeem"));
+    ASSERT_TRUE(driver.tap("Redeem"));
     auto alert = shownAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title, "Redeem");
     EXPECT_EQ(alert->message, "Are you sure you want to redeem this coupon?");
-    ASSERT_TRUE(tab->driver().pressAlertButton(c.answer));
-    EXPECT_EQ(shell->store->getCouponObject("8")->stringValue("checkins_left"), c.counter);
+    ASSERT_TRUE(driver.pressAlertButton(c.answer));
+    EXPECT_EQ(shell->database()->getCouponObject("8")->stringValue("checkins_left"), c.counter);
     EXPECT_EQ(!page->lblRedeemed->hidden, c.mark);
     EXPECT_EQ(!page->btnCheckIn->hidden, c.checkIn);
-    if (c.mark) EXPECT_GOLDEN(tab->tree(), "coupon-redeemed");
+    if (c.mark) EXPECT_GOLDEN(tree(), "coupon-redeemed");
     tab.reset();
-    shell->store->managedObjectContext()->deleteObject(shell->store->getCouponObject("8"));
-    shell->store->managedObjectContext()->deleteObject(shell->store->getCouponObject("99"));
-    shell->store->saveContext();
-    monthPasses();
+    shell->database()->managedObjectContext()->deleteObject(shell->database()->getCouponObject("8"));
+    shell->database()->managedObjectContext()->deleteObject(shell->database()->getCouponObject("99"));
+    shell->database()->saveContext();
+    zvtest::monthPasses();
   }
 }
 
@@ -198,9 +200,9 @@ TEST_F(CouponPage, AnImageOfMoreThanAHundredCharactersIsThePictureItself) {
     waitForImageDecoding();
     platform::RunLoop::main().runUntilIdle();
     EXPECT_EQ(static_cast<bool>(page->imgCoupon->image), c.picture);
-    if (!c.picture) EXPECT_GOLDEN(tab->tree(), "coupon-redeemed-reusable");
+    if (!c.picture) EXPECT_GOLDEN(tree(), "coupon-redeemed-reusable");
     tab.reset();
-    monthPasses();
+    zvtest::monthPasses();
   }
 }
 
@@ -209,47 +211,47 @@ TEST_F(CouponPage, OutOfRangeShowsTheCouponsOwnPointsAndTheShareSheetAfter) {
                                      other()}),
                        teaPage());
   ASSERT_TRUE(page);
-  standAt(north(kShop, 3000));
-  ASSERT_TRUE(tab->driver().tap("Check In"));
+  zvtest::standAt(north(kShop, 3000));
+  ASSERT_TRUE(driver.tap("Check In"));
   platform::RunLoop::main().runUntilIdle();
-  auto map = tab->topAs<coupons::MapViewController>();
+  auto map = topAs<coupons::MapViewController>();
   ASSERT_TRUE(map);
   int pins = 0;
   for (const auto& pin : map->mapView->annotations()) pins += pin->title() == "Checkin Point";
   EXPECT_EQ(pins, 2);  // this coupon's own points only
-  EXPECT_GOLDEN(tab->tree(), "coupon-out-of-range-points");
-  ASSERT_TRUE(tab->driver().pressAlertButton("OK"));
+  EXPECT_GOLDEN(tree(), "coupon-out-of-range-points");
+  ASSERT_TRUE(driver.pressAlertButton("OK"));
   EXPECT_EQ(platform::ActionSheet::visibleSheets().size(), 1u);
-  EXPECT_EQ(shell->store->getCouponObject("7")->stringValue("checkins_left"), "3");
+  EXPECT_EQ(shell->database()->getCouponObject("7")->stringValue("checkins_left"), "3");
 }
 
 TEST_F(CouponPage, ASingleCouponOpensByItselfAndItemIdOpensItsCoupon) {
   writeFeed("coupons", Value::array({coupon("5", "3", "24", "0", Value::array({point(kShop)}))}));
   writeFeed("coupon_detail", Value::array({teaPage()}));
   tab = open<CouponsViewController>(
-      Value{{"ViewController", "CouponsViewController"}, {"TabLabel", "Coupons"}, {"tab_id", "75"}});
-  EXPECT_EQ(tab->top(), tab->screen);
+      Value{{"NavigationController", "YES"}, {"ViewController", "CouponsViewController"}, {"TabLabel", "Coupons"}, {"tab_id", "75"}});
+  EXPECT_EQ(top(), tab);
   platform::RunLoop::main().advance(platform::Duration(0.5));
   platform::RunLoop::main().runUntilIdle();
-  auto page = tab->topAs<CouponDetailViewController>();
+  auto page = topAs<CouponDetailViewController>();
   ASSERT_TRUE(page);
   EXPECT_TRUE(page->onlyOneRow);
 
   writeFeed("coupons", Value::array({coupon("5", "3", "24", "0", Value::array({point(kShop)})), other()}));
-  monthPasses();
+  zvtest::monthPasses();
   tab = open<CouponsViewController>(Value{
-      {"ViewController", "CouponsViewController"}, {"TabLabel", "Coupons"}, {"tab_id", "75"}, {"item_id", "99"}});
+      {"NavigationController", "YES"}, {"ViewController", "CouponsViewController"}, {"TabLabel", "Coupons"}, {"tab_id", "75"}, {"item_id", "99"}});
   platform::RunLoop::main().advance(platform::Duration(0.5));
   platform::RunLoop::main().runUntilIdle();
-  page = tab->topAs<CouponDetailViewController>();
+  page = topAs<CouponDetailViewController>();
   ASSERT_TRUE(page);
   EXPECT_EQ(page->title(), "Coupon 99");
-  EXPECT_EQ(tab->screen->item_id, 0);
+  EXPECT_EQ(tab->item_id, 0);
   EXPECT_TRUE(runUntil([&] { return !page->activeDownload; }));
   settle();
   waitForImageDecoding();
   platform::RunLoop::main().runUntilIdle();
-  EXPECT_GOLDEN(tab->tree(), "coupon-opened-by-item-id");
+  EXPECT_GOLDEN(tree(), "coupon-opened-by-item-id");
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 #include "features/coupons/CouponTableCell.h"
 #include "features/coupons/CouponsViewController.h"
 #include "features/coupons/testing/CouponPlaces.h"
-#include "features/coupons/testing/CouponsTab.h"
+#include "features/coupons/CouponScreens.h"
+#include "framework/testing/FeatureTabs.h"
 #include "framework/screens/DetailTableViewContoller.h"
 #include "platform/ui/ActionSheet.h"
 #include "testing/Golden.h"
@@ -39,46 +40,47 @@ Value twoCoupons() {
   });
 }
 
-class CouponsTab : public zvtest::CouponsServer {
+class CouponsTab : public zvtest::FeatureTabs {
  protected:
+  CouponsTab() : FeatureTabs("coupontest", CouponScreens::registerScreens) {}
   static Value descriptor() {
-    return Value{{"ViewController", "CouponsViewController"}, {"TabLabel", "Coupons"}, {"tab_id", "75"}};
+    return Value{{"NavigationController", "YES"}, {"ViewController", "CouponsViewController"}, {"TabLabel", "Coupons"}, {"tab_id", "75"}};
   }
-  using Tab = zvtest::CouponScreen<CouponsViewController>;
+  using Tab = std::shared_ptr<CouponsViewController>;
 
   // Presses Checkin and returns the alert's title and message; answers it with OK.
-  static std::pair<std::string, std::string> checkIn(Tab& tab) {
-    EXPECT_TRUE(tab.driver().tap("Checkin"));
+  std::pair<std::string, std::string> checkIn() {
+    EXPECT_TRUE(driver.tap("Checkin"));
     platform::RunLoop::main().runUntilIdle();
     auto alert = shownAlert();
     if (!alert) return {};
     std::pair<std::string, std::string> said{alert->title, alert->message};
-    EXPECT_TRUE(tab.driver().pressAlertButton("OK"));
+    EXPECT_TRUE(driver.pressAlertButton("OK"));
     return said;
   }
-  static std::string rowCounter(Tab& tab, int row) {
+  static std::string rowCounter(const Tab& tab, int row) {
     auto cell = std::dynamic_pointer_cast<CouponTableCell>(
-        tab.screen->masterTableView->cellForRowAtIndexPath({0, row}));
+        tab->masterTableView->cellForRowAtIndexPath({0, row}));
     return cell ? cell->lblCheckins->text : "(no row)";
   }
-  std::shared_ptr<platform::ManagedObject> record(const std::string& id) { return shell->store->getCouponObject(id); }
+  std::shared_ptr<platform::ManagedObject> record(const std::string& id) { return shell->database()->getCouponObject(id); }
   static void hoursPass(double hours) { platform::RunLoop::main().advance(platform::Duration(hours * 3600 + 1)); }
 };
 
 TEST_F(CouponsTab, ListsTheCouponsWithTheirProgressAndTheDistance) {
   writeFeed("coupons", twoCoupons());
-  standAt(north(kShop, 1000));
+  zvtest::standAt(north(kShop, 1000));
   auto tab = open<CouponsViewController>(descriptor());
-  ASSERT_TRUE(tab->screen);
+  ASSERT_TRUE(tab);
   platform::RunLoop::main().runUntilIdle();
   auto requests = server->requestsTo("/iphone/coupons.php");
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].query, (zvserver::NameValues{{"app_code", kBusiness}}));
-  EXPECT_EQ(tab->screen->masterTableView->rectForRowAtIndexPath({0, 1}).height(), 50);
+  EXPECT_EQ(requests[0].query, (zvserver::NameValues{{"app_code", business}}));
+  EXPECT_EQ(tab->masterTableView->rectForRowAtIndexPath({0, 1}).height(), 50);
   // The nearest point is the shop, a kilometre south.
-  EXPECT_EQ(tab->screen->lblDistance->text, "3280 feet from location");
-  EXPECT_EQ(tab->screen->btnCheckin->style, platform::BarButtonItemStyle::Bordered);
-  EXPECT_GOLDEN(tab->tree(), "coupons-list");
+  EXPECT_EQ(tab->lblDistance->text, "3280 feet from location");
+  EXPECT_EQ(tab->btnCheckin->style, platform::BarButtonItemStyle::Bordered);
+  EXPECT_GOLDEN(tree(), "coupons-list");
 }
 
 TEST_F(CouponsTab, EveryRowIsStoredWithAllItsPointsAsTheReplyArrives) {
@@ -89,14 +91,14 @@ TEST_F(CouponsTab, EveryRowIsStoredWithAllItsPointsAsTheReplyArrives) {
   writeFeed("coupons", many);
   auto tab = open<CouponsViewController>(descriptor());
   // Far fewer rows fit the window than came.
-  ASSERT_LT(tab->screen->masterTableView->visibleCells().size(), 14u);
-  auto stored = shell->store->getCouponList();
+  ASSERT_LT(tab->masterTableView->visibleCells().size(), 14u);
+  auto stored = shell->database()->getCouponList();
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->size(), 14u);
   auto last = record("14");
   ASSERT_TRUE(last);
   EXPECT_EQ(Value::parse(last->stringValue("locations")), many[13]["locations"]);
-  EXPECT_EQ(tab->screen->m_coupons.at("14").locations.size(), 2u);
+  EXPECT_EQ(tab->m_coupons.at("14").locations.size(), 2u);
 }
 
 TEST_F(CouponsTab, CheckingInAtTheShopCountsUntilTheCouponUnlocks) {
@@ -106,22 +108,22 @@ TEST_F(CouponsTab, CheckingInAtTheShopCountsUntilTheCouponUnlocks) {
   reply[1]["locations"] = Value::array({point(north(kShop, 5000))});
   writeFeed("coupons", reply);
   auto tab = open<CouponsViewController>(descriptor());
-  standAt(kShop);  // on the point itself
+  zvtest::standAt(kShop);  // on the point itself
   using Said = std::pair<std::string, std::string>;
-  EXPECT_EQ(checkIn(*tab), (Said{"Keep Coming Back", "Just checkin another 2 more times to unlock a coupon"}));
-  EXPECT_EQ(rowCounter(*tab, 0), "1/3");
-  EXPECT_EQ(checkIn(*tab), (Said{"Too soon!", "You need to wait before you can check in again"}));
+  EXPECT_EQ(checkIn(), (Said{"Keep Coming Back", "Just checkin another 2 more times to unlock a coupon"}));
+  EXPECT_EQ(rowCounter(tab, 0), "1/3");
+  EXPECT_EQ(checkIn(), (Said{"Too soon!", "You need to wait before you can check in again"}));
   hoursPass(24);
-  EXPECT_EQ(checkIn(*tab), (Said{"Almost there...", "Just checkin once more for a coupon!"}));
+  EXPECT_EQ(checkIn(), (Said{"Almost there...", "Just checkin once more for a coupon!"}));
   hoursPass(24);
-  EXPECT_EQ(checkIn(*tab), (Said{"Congratulations!", "You have unlocked a new coupon!"}));
-  EXPECT_EQ(rowCounter(*tab, 0), "Unlocked!");
+  EXPECT_EQ(checkIn(), (Said{"Congratulations!", "You have unlocked a new coupon!"}));
+  EXPECT_EQ(rowCounter(tab, 0), "Unlocked!");
   EXPECT_EQ(record("1")->stringValue("checkins_left"), "0");
-  EXPECT_GOLDEN(tab->tree(), "coupons-unlocked");
+  EXPECT_GOLDEN(tree(), "coupons-unlocked");
   // Unlocked already: in range of two points, due, and nothing to count (the
   // second point is not a too-soon second check-in).
   hoursPass(24);
-  EXPECT_EQ(checkIn(*tab), (Said{"Nothing to unlock", "All coupons are already unlocked!"}));
+  EXPECT_EQ(checkIn(), (Said{"Nothing to unlock", "All coupons are already unlocked!"}));
   EXPECT_EQ(record("1")->stringValue("checkins_left"), "0");
   EXPECT_NEAR(record("1")->dateValue("last_checkin")->secondsSince1970, platform::Date::now().secondsSince1970, 1);
 }
@@ -132,13 +134,13 @@ TEST_F(CouponsTab, ACheckInCountsOncePerCouponAndTheBestNewsIsTold) {
   reply[0]["locations"] = Value::array({point(kShop), point(north(kShop, 10))});
   writeFeed("coupons", reply);
   auto tab = open<CouponsViewController>(descriptor());
-  standAt(north(kShop, 5));
+  zvtest::standAt(north(kShop, 5));
   // The cake unlocks at once, the coffee is left at 2: the unlock is told.
-  EXPECT_EQ(checkIn(*tab).first, "Congratulations!");
+  EXPECT_EQ(checkIn().first, "Congratulations!");
   EXPECT_EQ(record("1")->stringValue("checkins_left"), "2");
   EXPECT_EQ(record("2")->stringValue("checkins_left"), "0");
-  EXPECT_EQ(rowCounter(*tab, 0), "1/3");
-  EXPECT_EQ(rowCounter(*tab, 1), "Unlocked!");
+  EXPECT_EQ(rowCounter(tab, 0), "1/3");
+  EXPECT_EQ(rowCounter(tab, 1), "Unlocked!");
 }
 
 TEST_F(CouponsTab, FarAwayOrWithoutAFixShowsTheMapOfCheckInPoints) {
@@ -150,10 +152,10 @@ TEST_F(CouponsTab, FarAwayOrWithoutAFixShowsTheMapOfCheckInPoints) {
   };
   for (const Case& c : {Case{"no fix yet", false}, Case{"two kilometres off", true}}) {
     SCOPED_TRACE(c.name);
-    if (c.fix) standAt(north(kShop, 2000));
-    ASSERT_TRUE(tab->driver().tap("Checkin"));
+    if (c.fix) zvtest::standAt(north(kShop, 2000));
+    ASSERT_TRUE(driver.tap("Checkin"));
     platform::RunLoop::main().runUntilIdle();
-    auto map = tab->topAs<coupons::MapViewController>();
+    auto map = topAs<coupons::MapViewController>();
     ASSERT_TRUE(map);
     int pins = 0;
     for (const auto& pin : map->mapView->annotations()) pins += pin->title() == "Checkin Point";
@@ -163,9 +165,9 @@ TEST_F(CouponsTab, FarAwayOrWithoutAFixShowsTheMapOfCheckInPoints) {
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title, "Not Quite There");
     EXPECT_EQ(alert->numberOfButtons(), 1);
-    if (c.fix) EXPECT_GOLDEN(tab->tree(), "coupons-not-quite-there");
-    ASSERT_TRUE(tab->driver().pressAlertButton("OK"));
-    ASSERT_TRUE(tab->driver().goBack());
+    if (c.fix) EXPECT_GOLDEN(tree(), "coupons-not-quite-there");
+    ASSERT_TRUE(driver.pressAlertButton("OK"));
+    ASSERT_TRUE(driver.goBack());
   }
   EXPECT_EQ(record("1")->stringValue("checkins_left"), "3");
   EXPECT_TRUE(record("1")->isNull("last_checkin"));
@@ -174,9 +176,9 @@ TEST_F(CouponsTab, FarAwayOrWithoutAFixShowsTheMapOfCheckInPoints) {
 TEST_F(CouponsTab, TellFriendsFromTheReportOpensTheShareSheet) {
   writeFeed("coupons", twoCoupons());
   auto tab = open<CouponsViewController>(descriptor());
-  standAt(kShop);
-  ASSERT_TRUE(tab->driver().tap("Checkin"));
-  ASSERT_TRUE(tab->driver().pressAlertButton("Tell Friends"));
+  zvtest::standAt(kShop);
+  ASSERT_TRUE(driver.tap("Checkin"));
+  ASSERT_TRUE(driver.pressAlertButton("Tell Friends"));
   platform::RunLoop::main().runUntilIdle();
   EXPECT_EQ(platform::ActionSheet::visibleSheets().size(), 1u);
 }
@@ -185,13 +187,13 @@ TEST_F(CouponsTab, ALocationBeforeTheReplyIsShownWhenItArrivesAndNearnessHighlig
   writeFeed("coupons", twoCoupons());
   // Long enough that even a slow machine places the user before the reply.
   server->setFault("/iphone/coupons.php", zvserver::Fault::delayed(std::chrono::milliseconds(3000)));
-  Tab tab(descriptor(), root);
-  standAt(north(kQuay, 30));  // 29 m (read at single precision) from the quay, inside the coffee's 100 m
-  EXPECT_EQ(tab.screen->lblDistance->text, "Finding your location...");
-  ASSERT_TRUE(runUntil([&] { return !tab.screen->activeDownload; }));
+  auto tab = show<CouponsViewController>(descriptor());
+  zvtest::standAt(north(kQuay, 30));  // 29 m (read at single precision) from the quay, inside the coffee's 100 m
+  EXPECT_EQ(tab->lblDistance->text, "Finding your location...");
+  ASSERT_TRUE(runUntil([&] { return !tab->activeDownload; }));
   platform::RunLoop::main().runUntilIdle();
-  EXPECT_EQ(tab.screen->lblDistance->text, "95 feet from location");
-  EXPECT_EQ(tab.screen->btnCheckin->style, platform::BarButtonItemStyle::Done);
+  EXPECT_EQ(tab->lblDistance->text, "95 feet from location");
+  EXPECT_EQ(tab->btnCheckin->style, platform::BarButtonItemStyle::Done);
   EXPECT_EQ(server->requestsTo("/iphone/coupons.php").size(), 1u);
 }
 
@@ -199,20 +201,20 @@ TEST_F(CouponsTab, StoredProgressSurvivesAndTheServerOnlyMovesThePoints) {
   writeFeed("coupons", twoCoupons());
   {
     auto tab = open<CouponsViewController>(descriptor());
-    standAt(kShop);
-    checkIn(*tab);
+    zvtest::standAt(kShop);
+    checkIn();
   }
   // The server now asks for more check-ins and has moved the cake's point.
   Value changed = twoCoupons();
   changed[0]["checkin_target"] = "10";
   changed[1]["locations"] = Value::array({point(kQuay)});
   writeFeed("coupons", changed);
-  monthPasses();
+  zvtest::monthPasses();
   auto tab = open<CouponsViewController>(descriptor());
-  EXPECT_EQ(rowCounter(*tab, 0), "1/3");
+  EXPECT_EQ(rowCounter(tab, 0), "1/3");
   EXPECT_EQ(record("1")->stringValue("checkin_target"), "3");
   EXPECT_EQ(record("2")->stringValue("latitude"), std::to_string(kQuay.latitude));
-  EXPECT_EQ(tab->screen->m_coupons.at("2").locations.size(), 1u);
+  EXPECT_EQ(tab->m_coupons.at("2").locations.size(), 1u);
 }
 
 TEST_F(CouponsTab, ACouponTheServerDroppedKeepsCountingFromAStoreOfAnEarlierRelease) {
@@ -229,7 +231,7 @@ TEST_F(CouponsTab, ACouponTheServerDroppedKeepsCountingFromAStoreOfAnEarlierRele
                                            {"latitude", platform::AttributeType::String},
                                            {"longitude", platform::AttributeType::String},
                                            {"last_checkin", platform::AttributeType::Date}}});
-    shell->store.reset();
+    shell->closeDatabase();
     auto opened = platform::RecordStore::open(
         ZembraaAppDatabase::applicationDocumentsDirectory() / "ZembraaAppDatabase.sqlite", older);
     ASSERT_TRUE(opened.store);
@@ -241,23 +243,23 @@ TEST_F(CouponsTab, ACouponTheServerDroppedKeepsCountingFromAStoreOfAnEarlierRele
     old->setValue("longitude", std::to_string(kQuay.longitude));
     ASSERT_FALSE(opened.store->save());
   }
-  shell->store = std::make_unique<ZembraaAppDatabase>();
+  shell->relaunchDatabase();
   writeFeed("coupons", twoCoupons());
   auto tab = open<CouponsViewController>(descriptor());
-  ASSERT_EQ(tab->screen->m_coupons.count("9"), 1u);
-  standAt(kQuay);
-  EXPECT_EQ(checkIn(*tab).first, "Almost there...");
+  ASSERT_EQ(tab->m_coupons.count("9"), 1u);
+  zvtest::standAt(kQuay);
+  EXPECT_EQ(checkIn().first, "Almost there...");
   EXPECT_EQ(record("9")->stringValue("checkins_left"), "1");
 }
 
 TEST_F(CouponsTab, TheInfoButtonShowsTheFourStepsInRowColours) {
   writeFeed("coupons", twoCoupons());
   auto tab = open<CouponsViewController>(descriptor());
-  ASSERT_TRUE(tab->driver().tap("Info"));
+  ASSERT_TRUE(driver.tap("Info"));
   platform::RunLoop::main().runUntilIdle();
-  auto help = tab->topAs<DetailTableViewContoller>();
+  auto help = topAs<DetailTableViewContoller>();
   ASSERT_TRUE(help);
-  tab->window->layoutIfNeeded();
+  window->layoutIfNeeded();
   auto& table = *help->masterTableView;
   ASSERT_EQ(table.numberOfRowsInSection(0), 4);
   EXPECT_EQ(table.rectForRowAtIndexPath({0, 0}).height(), 74);
@@ -267,10 +269,10 @@ TEST_F(CouponsTab, TheInfoButtonShowsTheFourStepsInRowColours) {
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->lblCount->text, std::to_string(r + 1));
     bool firstOrThird = r % 2 == 0;
-    EXPECT_EQ(cell->backgroundView()->backgroundColor, firstOrThird ? root.oddRowColour : root.evenRowColour);
-    EXPECT_EQ(cell->lblDetail->textColor, firstOrThird ? root.oddRowTextColour : root.evenRowTextColour);
+    EXPECT_EQ(cell->backgroundView()->backgroundColor, firstOrThird ? root->oddRowColour : root->evenRowColour);
+    EXPECT_EQ(cell->lblDetail->textColor, firstOrThird ? root->oddRowTextColour : root->evenRowTextColour);
   }
-  EXPECT_GOLDEN(tab->tree(), "coupons-help");
+  EXPECT_GOLDEN(tree(), "coupons-help");
 }
 
 TEST_F(CouponsTab, InTheGridLayoutTheContainerTakesHelpAndTheMap) {
@@ -281,12 +283,12 @@ TEST_F(CouponsTab, InTheGridLayoutTheContainerTakesHelpAndTheMap) {
   ASSERT_EQ(shell->leftButtons.size(), 1u);
   EXPECT_EQ(shell->leftButtons[0], (std::pair<int, std::string>{-1, ""}));
   shell->leftAction();
-  ASSERT_TRUE(tab->driver().tap("Checkin"));
+  ASSERT_TRUE(driver.tap("Checkin"));
   platform::RunLoop::main().runUntilIdle();
   ASSERT_EQ(shell->opened.size(), 2u);
   EXPECT_TRUE(std::dynamic_pointer_cast<DetailTableViewContoller>(shell->opened[0]));
   EXPECT_TRUE(std::dynamic_pointer_cast<coupons::MapViewController>(shell->opened[1]));
-  EXPECT_EQ(tab->top(), tab->screen);
+  EXPECT_EQ(top(), tab);
 }
 
 TEST(DetailTableViewContoller, AnEmptyListShowsNoRowsAndMissingNumbersShowNone) {

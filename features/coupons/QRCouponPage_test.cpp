@@ -2,7 +2,8 @@
 
 #include "features/coupons/QRCouponDetailViewController.h"
 #include "features/coupons/QRCouponViewController.h"
-#include "features/coupons/testing/CouponsTab.h"
+#include "features/coupons/CouponScreens.h"
+#include "framework/testing/FeatureTabs.h"
 #include "framework/images/ImageDecoding.h"
 #include "framework/testing/PaintedImage.h"
 #include "platform/services/media/CameraFrameSource.h"
@@ -22,10 +23,11 @@ Value qrRow(const std::string& id, const std::string& code, const std::string& t
                {"checkin_interval", "24"}, {"reusable", reusable}};
 }
 
-class QRCouponPage : public zvtest::CouponsServer {
+class QRCouponPage : public zvtest::FeatureTabs {
  protected:
+  QRCouponPage() : FeatureTabs("coupontest", CouponScreens::registerScreens) {}
   void SetUp() override {
-    CouponsServer::SetUp();
+    FeatureTabs::SetUp();
     addPicture("boat.png", zvtest::solidPng(30, 20, {20, 80, 200, 255}));
     ASSERT_TRUE(platform::writeQrCodePng(pictures.path() / "mine.png", "MINE"));
     ASSERT_TRUE(platform::writeQrCodePng(pictures.path() / "theirs.png", "THEIRS"));
@@ -33,7 +35,7 @@ class QRCouponPage : public zvtest::CouponsServer {
   void TearDown() override {
     platform::CameraFrameSource::setFrames({});
     waitForImageDecoding();
-    CouponsServer::TearDown();
+    FeatureTabs::TearDown();
   }
   // The list of the two coupons and the page of the first, opened with a tap.
   std::shared_ptr<QRCouponDetailViewController> openPage(const std::string& reusable = "0") {
@@ -41,9 +43,9 @@ class QRCouponPage : public zvtest::CouponsServer {
     writeFeed("qrcoupon_detail@id=21",
               Value::array({Value{{"description", "A free boat trip"}, {"image", urlOf("boat.png")}}}));
     tab = open<QRCouponViewController>(
-        Value{{"ViewController", "QRCouponViewController"}, {"TabLabel", "QR Coupons"}, {"tab_id", "76"}});
-    EXPECT_TRUE(tab->driver().tap("QR coupon 21"));
-    auto page = tab->topAs<QRCouponDetailViewController>();
+        Value{{"NavigationController", "YES"}, {"ViewController", "QRCouponViewController"}, {"TabLabel", "QR Coupons"}, {"tab_id", "76"}});
+    EXPECT_TRUE(driver.tap("QR coupon 21"));
+    auto page = topAs<QRCouponDetailViewController>();
     EXPECT_TRUE(page);
     if (!page) return nullptr;
     EXPECT_TRUE(runUntil([&] { return !page->activeDownload; }));
@@ -52,15 +54,15 @@ class QRCouponPage : public zvtest::CouponsServer {
   }
   std::shared_ptr<platform::AlertView> scanOnPage(const char* picture) {
     platform::CameraFrameSource::setFrames({pictures.path() / picture});
-    EXPECT_TRUE(tab->driver().tap("Check In"));
+    EXPECT_TRUE(driver.tap("Check In"));
     platform::RunLoop::main().advance(platform::Duration(1.0));
     platform::RunLoop::main().runUntilIdle();
     return shownAlert();
   }
-  std::string left() { return shell->store->getQRCouponObject("21")->stringValue("checkins_left"); }
+  std::string left() { return shell->database()->getQRCouponObject("21")->stringValue("checkins_left"); }
 
   zvtest::TempDir pictures;
-  std::unique_ptr<zvtest::CouponScreen<QRCouponViewController>> tab;
+  std::shared_ptr<QRCouponViewController> tab;
 };
 
 TEST_F(QRCouponPage, ScanningThisCouponsCodeCountsAndAnotherCodeDoesNot) {
@@ -69,9 +71,9 @@ TEST_F(QRCouponPage, ScanningThisCouponsCodeCountsAndAnotherCodeDoesNot) {
   auto requests = server->requestsTo("/iphone/qrcoupon_detail.php");
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].query, (zvserver::NameValues{
-                                   {"app_code", kBusiness}, {"device", "iphone"}, {"id", "21"}, {"version", "4"}}));
+                                   {"app_code", business}, {"device", "iphone"}, {"id", "21"}, {"version", "4"}}));
   EXPECT_EQ(page->lblDescription->text, "You need to check in another 2 times before you can use this coupon");
-  EXPECT_GOLDEN(tab->tree(), "qr-coupon-locked");
+  EXPECT_GOLDEN(tree(), "qr-coupon-locked");
 
   // Another listed coupon's code counts nothing here. The scanner hides the
   // player and shows the status bar (hidden before, as a full-screen player leaves it).
@@ -82,27 +84,27 @@ TEST_F(QRCouponPage, ScanningThisCouponsCodeCountsAndAnotherCodeDoesNot) {
   EXPECT_EQ(alert->title, "No Coupon");
   EXPECT_EQ(alert->tag, 2);
   EXPECT_EQ(alert->numberOfButtons(), 2);
-  EXPECT_EQ(shell->store->getQRCouponObject("22")->stringValue("checkins_left"), "3");
-  ASSERT_TRUE(tab->driver().pressAlertButton("OK"));
-  EXPECT_EQ(tab->top(), page);
+  EXPECT_EQ(shell->database()->getQRCouponObject("22")->stringValue("checkins_left"), "3");
+  ASSERT_TRUE(driver.pressAlertButton("OK"));
+  EXPECT_EQ(top(), page);
 
   EXPECT_EQ(scanOnPage("mine.png")->title, "Almost there...");
-  ASSERT_TRUE(tab->driver().pressAlertButton("OK"));
+  ASSERT_TRUE(driver.pressAlertButton("OK"));
   platform::RunLoop::main().advance(platform::Duration(24 * 3600.0 + 1));
   page->swtchShareWithFriends->setOn(true);
   EXPECT_EQ(scanOnPage("mine.png")->title, "Congratulations!");
-  ASSERT_TRUE(tab->driver().pressAlertButton("OK"));
+  ASSERT_TRUE(driver.pressAlertButton("OK"));
   EXPECT_EQ(platform::ActionSheet::visibleSheets().size(), 1u);  // the share switch is on
   platform::ActionSheet::visibleSheets().front()->dismissWithClickedButtonIndex(-1, false);
   EXPECT_EQ(left(), "0");
-  EXPECT_EQ(shell->store->getQRCouponObject("21")->stringValue("redeemed"), "0");
+  EXPECT_EQ(shell->database()->getQRCouponObject("21")->stringValue("redeemed"), "0");
   settle();
   waitForImageDecoding();
   platform::RunLoop::main().runUntilIdle();
   EXPECT_TRUE(page->imgCoupon->image);
   EXPECT_FALSE(page->btnRedeem->hidden);
-  EXPECT_EQ(shell->musicBar, (std::vector<bool>{false, true, false, true, false, true}));
-  EXPECT_GOLDEN(tab->tree(), "qr-coupon-unlocked");
+  EXPECT_EQ(shell->musicBarShown, (std::vector<bool>{false, true, false, true, false, true}));
+  EXPECT_GOLDEN(tree(), "qr-coupon-unlocked");
 }
 
 TEST_F(QRCouponPage, ARedeemedCouponShowsItsMarkAndAScanAfterTheIntervalIsTooSoon) {
@@ -110,12 +112,12 @@ TEST_F(QRCouponPage, ARedeemedCouponShowsItsMarkAndAScanAfterTheIntervalIsTooSoo
   ASSERT_TRUE(page);
   page->managedObject->setValue("checkins_left", std::string("0"));
   page->populateFromDetail();
-  ASSERT_TRUE(tab->driver().tap("Redeem"));
+  ASSERT_TRUE(driver.tap("Redeem"));
   auto confirm = shownAlert();
   ASSERT_TRUE(confirm);
   EXPECT_EQ(confirm->tag, 1);
   EXPECT_EQ(confirm->message, "Are you sure you want to redeem this coupon?");
-  ASSERT_TRUE(tab->driver().pressAlertButton("Yes"));
+  ASSERT_TRUE(driver.pressAlertButton("Yes"));
   EXPECT_EQ(left(), "-1");
   EXPECT_FALSE(page->lblRedeemed->hidden);
   EXPECT_EQ(page->lblSeverDescription->text, "A free boat trip");
@@ -123,14 +125,14 @@ TEST_F(QRCouponPage, ARedeemedCouponShowsItsMarkAndAScanAfterTheIntervalIsTooSoo
   settle();
   waitForImageDecoding();
   platform::RunLoop::main().runUntilIdle();
-  EXPECT_GOLDEN(tab->tree(), "qr-coupon-redeemed-mark");
+  EXPECT_GOLDEN(tree(), "qr-coupon-redeemed-mark");
 
   platform::RunLoop::main().advance(platform::Duration(25 * 3600.0));
   auto alert = scanOnPage("mine.png");
   ASSERT_TRUE(alert);
   EXPECT_EQ(alert->title, "Too Soon");
   EXPECT_EQ(left(), "-1");
-  EXPECT_TRUE(shell->store->getQRCouponObject("21")->dateValue("last_checkin"));
+  EXPECT_TRUE(shell->database()->getQRCouponObject("21")->dateValue("last_checkin"));
 }
 
 TEST_F(QRCouponPage, EachCounterStateHasItsPage) {
@@ -164,7 +166,7 @@ TEST_F(QRCouponPage, EachCounterStateHasItsPage) {
     settle();
     waitForImageDecoding();
     platform::RunLoop::main().runUntilIdle();
-    EXPECT_GOLDEN(tab->tree(), std::string("qr-coupon-left_") + c.counter + (std::string(c.reusable) == "1" ? "_reusable" : ""));
+    EXPECT_GOLDEN(tree(), std::string("qr-coupon-left_") + c.counter + (std::string(c.reusable) == "1" ? "_reusable" : ""));
   }
 }
 
@@ -172,26 +174,26 @@ TEST_F(QRCouponPage, ASingleCouponOpensByItselfWithABackButtonToTheList) {
   writeFeed("qrcoupons", Value::array({qrRow("21", "MINE", "2", "0")}));
   writeFeed("qrcoupon_detail", Value::array({Value{{"description", "d"}, {"image", ""}}}));
   tab = open<QRCouponViewController>(
-      Value{{"ViewController", "QRCouponViewController"}, {"TabLabel", "QR Coupons"}, {"tab_id", "76"}});
+      Value{{"NavigationController", "YES"}, {"ViewController", "QRCouponViewController"}, {"TabLabel", "QR Coupons"}, {"tab_id", "76"}});
   platform::RunLoop::main().advance(platform::Duration(0.5));
   platform::RunLoop::main().runUntilIdle();
-  auto page = tab->topAs<QRCouponDetailViewController>();
+  auto page = topAs<QRCouponDetailViewController>();
   ASSERT_TRUE(page);
-  EXPECT_EQ(tab->navigation->viewControllers().size(), 2u);  // opened once, however often the row was filled
+  EXPECT_EQ(navigation->viewControllers().size(), 2u);  // opened once, however often the row was filled
   ASSERT_TRUE(page->onlyOneRow);
-  ASSERT_TRUE(tab->driver().tap("Back"));
+  ASSERT_TRUE(driver.tap("Back"));
   platform::RunLoop::main().runUntilIdle();
-  EXPECT_EQ(tab->top(), tab->screen);
+  EXPECT_EQ(top(), tab);
   // Back on the list, the tab-bar layout opens the single coupon again half a second later.
   platform::RunLoop::main().advance(platform::Duration(0.6));
   platform::RunLoop::main().runUntilIdle();
-  auto again = tab->topAs<QRCouponDetailViewController>();
+  auto again = topAs<QRCouponDetailViewController>();
   ASSERT_TRUE(again);
   EXPECT_NE(again, page);
   EXPECT_TRUE(again->onlyOneRow);
-  EXPECT_EQ(tab->navigation->viewControllers().size(), 2u);
+  EXPECT_EQ(navigation->viewControllers().size(), 2u);
   EXPECT_TRUE(runUntil([&] { return !again->activeDownload; }));
-  EXPECT_GOLDEN(tab->tree(), "qr-coupon-reopened");
+  EXPECT_GOLDEN(tree(), "qr-coupon-reopened");
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 
 #include "features/home/RepaymentViewController.h"
 #include "features/home/TipCalculatorViewController.h"
-#include "features/home/testing/HomeTabs.h"
+#include "features/home/HomeScreens.h"
+#include "framework/testing/FeatureTabs.h"
 #include "testing/Golden.h"
 
 namespace zv {
@@ -15,8 +16,9 @@ using platform::Value;
 constexpr int kLoanTab = 8;
 constexpr int kTipTab = 9;
 
-class Calculators : public zvtest::HomeTabs {
+class Calculators : public zvtest::FeatureTabs {
  protected:
+  Calculators() : FeatureTabs("hometest", HomeScreens::registerScreens) {}
   std::shared_ptr<RepaymentViewController> openLoan(const Value& item = Value::object()) {
     writeFeed("loan", kLoanTab, Value::array({item}));
     return std::dynamic_pointer_cast<RepaymentViewController>(

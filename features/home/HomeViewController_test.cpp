@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "features/home/RepaymentViewController.h"
-#include "features/home/testing/HomeTabs.h"
+#include "features/home/HomeScreens.h"
+#include "framework/testing/FeatureTabs.h"
 #include "framework/helpers/DeviceLinks.h"
 #include "framework/social/SocialSettings.h"
 #include "framework/testing/PaintedImage.h"
@@ -34,15 +35,16 @@ Value subTab(int i, const std::string& view = "RepaymentViewController") {
                {"ViewController", view}};
 }
 
-class HomeTab : public zvtest::HomeTabs {
+class HomeTab : public zvtest::FeatureTabs {
  protected:
+  HomeTab() : FeatureTabs("hometest", HomeScreens::registerScreens) {}
   void SetUp() override {
-    HomeTabs::SetUp();
+    FeatureTabs::SetUp();
     addIcon("icon.png", zvtest::solidPng(64, 64, {30, 120, 200, 255}));
   }
   void TearDown() override {
     platform::Device::reset();
-    HomeTabs::TearDown();
+    FeatureTabs::TearDown();
   }
   // Each opening is a tab of its own: the home keeps its reply for 30 days.
   std::shared_ptr<HomeViewController> openHome(Value descriptor, const Value& reply) {

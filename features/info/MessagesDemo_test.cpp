@@ -6,14 +6,12 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "features/info/testing/MessagesScreen.h"
+#include "features/info/InfoScreens.h"
+#include "features/info/MessageTableCell.h"
+#include "features/info/MessagesViewController.h"
+#include "framework/testing/FeatureTabs.h"
 #include "framework/helpers/Commons.h"
-#include "framework/content/ContentRequest.h"
-#include "framework/images/ImageQueues.h"
-#include "framework/store/ObjectStore.h"
-#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Image.h"
@@ -27,15 +25,13 @@ namespace {
 using platform::Value;
 
 // The root controller's row colours as the demo business's settings give them.
-std::shared_ptr<RootControllerValues> demoRootValues(const Value& settings) {
-  auto root = std::make_shared<RootControllerValues>();
+void takeDemoRowColours(RootControllerValues* root, const Value& settings) {
   root->oddRowColour = Commons::colorWithHexString(platform::stringValue(settings, "OddRowColor"));
   root->evenRowColour = Commons::colorWithHexString(platform::stringValue(settings, "EvenRowColor"));
   root->useTextColours = platform::stringValue(settings, "UseTextColors") == "YES";
   root->oddRowTextColour = Commons::colorWithHexString(platform::stringValue(settings, "OddRowTextColor"));
   root->evenRowTextColour = Commons::colorWithHexString(platform::stringValue(settings, "EvenRowTextColor"));
   root->tintColor = Commons::colorWithHexString(platform::stringValue(settings, "NavigationBarColor"));
-  return root;
 }
 
 Value demoFixture(const std::string& name) {
@@ -48,28 +44,16 @@ bool near(platform::Image::Pixel p, platform::Color c, int tolerance = 6) {
          std::abs(p.b - int(c.b * 255)) <= tolerance;
 }
 
-class DemoOffersTab : public ::testing::Test {
+// The demo business as the stand-in server ships it.
+class DemoOffersTab : public zvtest::FeatureTabs {
  protected:
+  DemoOffersTab() : FeatureTabs("demo", InfoScreens::registerScreens) {}
   void SetUp() override {
-    ASSERT_TRUE(server.start()) << server.startError();
-    ContentRequest::setBaseAddress(server.baseUrl());
-    platform::UserDefaults::standard().setString("appCode", "demo");
-    low->setMaxConcurrentOperationCount(2);
-    ObjectStore::objectStore().setObject(low, ImageQueues::kLowPriorityQueue);
-    ObjectStore::objectStore().setObject(high, ImageQueues::kHighPriorityQueue);
+    FeatureTabs::SetUp();
+    for (const char* folder : {"demo", "static"})
+      std::filesystem::copy(zvserver::defaultFixturesDir() / folder, fixtures.path() / folder,
+                            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
   }
-  void TearDown() override {
-    low->waitUntilAllOperationsAreFinished();
-    high->waitUntilAllOperationsAreFinished();
-    platform::RunLoop::main().runUntilIdle();
-  }
-  static bool runUntil(const std::function<bool()>& pred) {
-    return platform::RunLoop::main().runUntil(pred, platform::Duration(30.0));
-  }
-
-  zvserver::ContentServer server;
-  std::shared_ptr<platform::OperationQueue> low = std::make_shared<platform::OperationQueue>();
-  std::shared_ptr<platform::OperationQueue> high = std::make_shared<platform::OperationQueue>();
 };
 
 TEST_F(DemoOffersTab, ShowsDatedRowsOverTheBackgroundPullsToRefreshAndDrawsThem) {
@@ -79,11 +63,11 @@ TEST_F(DemoOffersTab, ShowsDatedRowsOverTheBackgroundPullsToRefreshAndDrawsThem)
     if (platform::stringValue(tab, "TabLabel") == "Offers") offersTab = tab;
   ASSERT_EQ(platform::stringValue(offersTab, "ViewController"), "MessagesViewController");
 
-  zvtest::MessagesScreen offers(offersTab, demoRootValues(settings));
-  ASSERT_TRUE(offers.screen);
-  offers.navigation->setTintColor(*offers.root->tintColor);
-  offers.show();
-  auto& screen = *offers.screen;
+  takeDemoRowColours(root.get(), settings);
+  auto offers = show<MessagesViewController>(offersTab);
+  ASSERT_TRUE(offers && navigation);
+  navigation->setTintColor(*root->tintColor);
+  auto& screen = *offers;
   ASSERT_TRUE(runUntil([&] { return !screen.activeDownload && screen.masterTableView->backgroundView(); }));
   ASSERT_GE(screen.masterTableView->numberOfRowsInSection(0), 10);
 
@@ -91,23 +75,22 @@ TEST_F(DemoOffersTab, ShowsDatedRowsOverTheBackgroundPullsToRefreshAndDrawsThem)
   screen.masterTableView->userDrag(0, -100);
   ASSERT_TRUE(screen.refreshingDownloadData);
   ASSERT_TRUE(runUntil([&] { return !screen.refreshingDownloadData && !screen.activeDownload; }));
-  EXPECT_EQ(server.requestsTo("/iphone/messages.php").size(), 2u);
+  EXPECT_EQ(server->requestsTo("/iphone/messages.php").size(), 2u);
   ASSERT_TRUE(runUntil([&] { return screen.masterTableView->backgroundView() != nullptr; }));
 
   // Rows as tall as their text, each with its date, over the picture.
-  platform::Driver driver(offers.window);
   EXPECT_GOLDEN(driver.tree(), "messages-offers");
-  auto first = offers.cellAt(0);
+  auto first = std::dynamic_pointer_cast<MessageTableCell>(screen.masterTableView->cellForRowAtIndexPath({0, 0}));
   ASSERT_TRUE(first && first->backgroundView());
-  EXPECT_EQ(first->backgroundView()->backgroundColor, offers.root->oddRowColour);
-  EXPECT_EQ(first->lblDate->textColor, offers.root->oddRowTextColour);
-  EXPECT_EQ(offers.cellAt(1)->backgroundView()->backgroundColor, offers.root->evenRowColour);
+  EXPECT_EQ(first->backgroundView()->backgroundColor, root->oddRowColour);
+  EXPECT_EQ(first->lblDate->textColor, root->oddRowTextColour);
+  EXPECT_EQ(std::dynamic_pointer_cast<MessageTableCell>(screen.masterTableView->cellForRowAtIndexPath({0, 1}))->backgroundView()->backgroundColor, root->evenRowColour);
 
   // Drawn: the first row's tint lies over the picture, with ink for its text.
   const char* dir = std::getenv("ZV_SCREENSHOT_DIR");
   zvtest::TempDir temp;
   std::filesystem::path shot = (dir && *dir ? std::filesystem::path(dir) : temp.path()) / "messages-offers.png";
-  ASSERT_TRUE(platform::Renderer(1).writePng(*offers.window, shot)) << shot;
+  ASSERT_TRUE(platform::Renderer(1).writePng(*window, shot)) << shot;
   auto image = platform::Image::fromFile(shot);
   ASSERT_TRUE(image);
   platform::Rect row = first->convertRect(first->bounds(), nullptr);
@@ -119,7 +102,7 @@ TEST_F(DemoOffersTab, ShowsDatedRowsOverTheBackgroundPullsToRefreshAndDrawsThem)
   platform::Point spot{row.maxX() - 4, row.minY() + 4};
   auto under = picture->pixelAt(int((spot.x - table.x()) * picture->pixelWidth() / table.width()),
                                 int((spot.y - table.y()) * picture->pixelHeight() / table.height()));
-  platform::Color odd = offers.root->oddRowColour;
+  platform::Color odd = root->oddRowColour;
   platform::Color expected = platform::Color::rgba((odd.r + under.r / 255.0) / 2, (odd.g + under.g / 255.0) / 2,
                                                    (odd.b + under.b / 255.0) / 2);
   EXPECT_TRUE(near(image->pixelAt(int(spot.x), int(spot.y)), expected, 10)) << "the picture shows through the row";

@@ -5,10 +5,11 @@
 
 #include <fstream>
 
-#include "features/info/testing/MessagesScreen.h"
+#include "features/info/InfoScreens.h"
+#include "features/info/MessageTableCell.h"
+#include "framework/testing/FeatureTabs.h"
 #include "framework/content/ContentRequest.h"
 #include "framework/testing/PaintedImage.h"
-#include "framework/testing/PictureServer.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/Driver.h"
@@ -26,40 +27,31 @@ const platform::Color kEven = platform::Color::rgba(1.0, 0.9, 0.8);
 
 // A business of its own on the stand-in server: its messages feed is
 // written by each test, its background picture served from /pics/.
-class MessagesTab : public zvtest::PictureServer {
+class MessagesTab : public zvtest::FeatureTabs {
  protected:
+  MessagesTab() : FeatureTabs("messagestest", InfoScreens::registerScreens) {}
   void SetUp() override {
-    PictureServer::SetUp();
-    std::filesystem::create_directories(fixtures.path() / kMessagesBusiness);
-    ContentRequest::setBaseAddress(server->baseUrl());
-    platform::UserDefaults::standard().setString("appCode", kMessagesBusiness);
+    FeatureTabs::SetUp();
     addPicture("bg.png", zvtest::solidPng(32, 48, {200, 120, 40, 255}));
-    root->oddRowColour = kOdd;
-    root->evenRowColour = kEven;
   }
 
-  void writeFeed(const Value& reply, int tab = kMessagesTab) {
-    std::ofstream(fixtures.path() / kMessagesBusiness / ("messages@tab_id=" + std::to_string(tab) + ".json")) << reply.dump();
-  }
+  void writeMessages(const Value& reply, int tab = kMessagesTab) { writeFeed("messages", tab, reply); }
   Value withBackground(Value reply) {
     reply[0]["background"] = urlOf("bg.png");
     return reply;
   }
 
   // The tab shown, its first load ended.
-  std::unique_ptr<zvtest::MessagesScreen> open(int tab = kMessagesTab) {
-    auto tabScreen = std::make_unique<zvtest::MessagesScreen>(
-        Value{{"ViewController", "MessagesViewController"}, {"TabLabel", "News"}, {"tab_id", std::to_string(tab)}},
-        root);
-    EXPECT_TRUE(tabScreen->screen);
-    tabScreen->show();
-    auto* screen = tabScreen->screen.get();
-    EXPECT_TRUE(runUntil([screen] { return !screen->activeDownload; }));
-    return tabScreen;
+  std::shared_ptr<MessagesViewController> openMessages(int tab = kMessagesTab) {
+    return open<MessagesViewController>(tabDescriptor("MessagesViewController", "News", tab));
+  }
+  static std::shared_ptr<MessageTableCell> cellAt(const std::shared_ptr<MessagesViewController>& tab, int row) {
+    return std::dynamic_pointer_cast<MessageTableCell>(tab->masterTableView->cellForRowAtIndexPath({0, row}));
+  }
+  static std::string messageRow(const std::shared_ptr<MessagesViewController>& tab) {
+    return tab->emptyTableLabel ? tab->emptyTableLabel->text : "";
   }
   std::size_t feedRequests() const { return server->requestsTo("/iphone/messages.php").size(); }
-
-  std::shared_ptr<RootControllerValues> root = std::make_shared<RootControllerValues>();
 };
 
 const Value kThreeMessages = Value::parse(R"([
@@ -71,8 +63,8 @@ const Value kThreeMessages = Value::parse(R"([
 ])");
 
 TEST_F(MessagesTab, ListsEachMessageWithItsCalendarDateInReplyOrder) {
-  writeFeed(kThreeMessages);
-  auto tab = open();
+  writeMessages(kThreeMessages);
+  auto tab = openMessages();
   struct Row {
     const char* text;
     const char* date;
@@ -84,16 +76,16 @@ TEST_F(MessagesTab, ListsEachMessageWithItsCalendarDateInReplyOrder) {
       {"Closed for the holiday.", ""},  // no such day
       {"Cake week.", ""},
   };
-  ASSERT_EQ(tab->screen->masterTableView->numberOfRowsInSection(0), 5);
+  ASSERT_EQ(tab->masterTableView->numberOfRowsInSection(0), 5);
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
-    auto cell = tab->cellAt(i);
+    auto cell = cellAt(tab, i);
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->lblMessage->text, rows[i].text);
     EXPECT_EQ(cell->lblDate->text, rows[i].date);
     EXPECT_EQ(cell->backgroundView(), nullptr) << "no feed background: the interface file's look";
   }
-  EXPECT_GOLDEN(platform::Driver(tab->window).tree(), "messages-listed");
+  EXPECT_GOLDEN(tree(), "messages-listed");
 }
 
 TEST_F(MessagesTab, ShowsTheDatePartOfTheSentTextWhateverTheDeviceZone) {
@@ -135,13 +127,13 @@ TEST_F(MessagesTab, AsksForItsTabWithTheAppCodeEncodedAndNothingElse) {
     server->clearLog();
     platform::Device::setProfile(c.device);
     platform::UserDefaults::standard().setString("appCode", c.appCode);
-    writeFeed(kThreeMessages);
-    auto tab = open();
+    writeMessages(kThreeMessages);
+    auto tab = openMessages();
     auto requests = server->requestsTo("/iphone/messages.php");
     ASSERT_EQ(requests.size(), 1u);
     zvserver::NameValues expected{{"app_code", c.appCode}, {"device", c.deviceArg}, {"tab_id", "7"}};
     EXPECT_EQ(requests[0].query, expected);
-    EXPECT_EQ(tab->screen->feedURL.find(' '), std::string::npos);
+    EXPECT_EQ(tab->feedURL.find(' '), std::string::npos);
   }
 }
 
@@ -171,29 +163,29 @@ TEST_F(MessagesTab, RowsAreAsTallAsTheirTextWithinFortyAndAHundredForty) {
     EXPECT_DOUBLE_EQ(MessagesViewController::rowHeightForTitle(c.title), c.height);
     reply.push_back(c.title ? Value{{"title", *c.title}} : Value::object());
   }
-  writeFeed(reply);
-  auto tab = open();
+  writeMessages(reply);
+  auto tab = openMessages();
   for (int i = 0; i < static_cast<int>(std::size(cases)); ++i)
-    EXPECT_DOUBLE_EQ(tab->screen->masterTableView->rectForRowAtIndexPath({0, i}).height(), cases[i].height) << i;
+    EXPECT_DOUBLE_EQ(tab->masterTableView->rectForRowAtIndexPath({0, i}).height(), cases[i].height) << i;
 
   // Every line of a row that fits shows in its message label.
-  auto cell = tab->cellAt(3);
+  auto cell = cellAt(tab, 3);
   ASSERT_TRUE(cell);
   cell->layoutIfNeeded();
   EXPECT_GE(cell->lblMessage->frame().height(), 3 * line);
 }
 
 TEST_F(MessagesTab, AFeedBackgroundMakesTheRowsTranslucentAndLiesBehindTheTable) {
-  writeFeed(withBackground(kThreeMessages));
-  auto tab = open();
-  auto& screen = *tab->screen;
+  writeMessages(withBackground(kThreeMessages));
+  auto tab = openMessages();
+  auto& screen = *tab;
   ASSERT_TRUE(screen.backgroundImageView);
   EXPECT_EQ(screen.backgroundImageView->tag, MessagesViewController::kBackgroundTag);
   EXPECT_EQ(screen.backgroundImageView->frame(), screen.view()->bounds());
 
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
-    auto cell = tab->cellAt(i);
+    auto cell = cellAt(tab, i);
     ASSERT_TRUE(cell && cell->backgroundView());
     EXPECT_EQ(cell->backgroundView()->alpha, 0.5);
     EXPECT_EQ(cell->backgroundView()->backgroundColor, i % 2 == 0 ? kOdd : kEven);
@@ -207,54 +199,54 @@ TEST_F(MessagesTab, AFeedBackgroundMakesTheRowsTranslucentAndLiesBehindTheTable)
               std::dynamic_pointer_cast<platform::ImageView>(screen.masterTableView->backgroundView())->image);
   EXPECT_EQ(screen.masterTableView->backgroundColor, platform::Color::clear());
   EXPECT_TRUE(screen.backgroundImageView->delegate.expired()) << "the screen stops listening once shown";
-  EXPECT_GOLDEN(platform::Driver(tab->window).tree(), "messages-feed-background");
+  EXPECT_GOLDEN(tree(), "messages-feed-background");
 }
 
 TEST_F(MessagesTab, OnlyTheFirstMessageNamesTheBackground) {
   Value reply = kThreeMessages;
   reply[0]["background"] = "";
   reply[1]["background"] = urlOf("bg.png");
-  writeFeed(reply);
-  auto tab = open();
-  EXPECT_FALSE(tab->screen->backgroundImageView);
-  EXPECT_EQ(tab->cellAt(0)->backgroundView(), nullptr);
-  EXPECT_EQ(tab->cellAt(1)->backgroundView(), nullptr);
+  writeMessages(reply);
+  auto tab = openMessages();
+  EXPECT_FALSE(tab->backgroundImageView);
+  EXPECT_EQ(cellAt(tab, 0)->backgroundView(), nullptr);
+  EXPECT_EQ(cellAt(tab, 1)->backgroundView(), nullptr);
   EXPECT_EQ(requestsFor("bg.png"), 0u);
 }
 
 TEST_F(MessagesTab, AnEmptyReplyShowsTheMessageRowAndLoadsNoBackground) {
-  writeFeed(Value::array());
-  auto tab = open();
-  EXPECT_EQ(tab->messageRow(), "Error: No data in feed\nTap here to retry");
-  EXPECT_FALSE(tab->screen->backgroundImageView);
+  writeMessages(Value::array());
+  auto tab = openMessages();
+  EXPECT_EQ(messageRow(tab), "Error: No data in feed\nTap here to retry");
+  EXPECT_FALSE(tab->backgroundImageView);
   EXPECT_EQ(requestsFor("bg.png"), 0u);
 }
 
 TEST_F(MessagesTab, AFailedLoadShowsTheRetryRowAndATapLoadsAgain) {
-  writeFeed(withBackground(kThreeMessages));
+  writeMessages(withBackground(kThreeMessages));
   server->setFault("/iphone/messages.php", zvserver::Fault::httpStatus(500));
-  auto tab = open();
-  EXPECT_EQ(tab->messageRow(), "Connection failed: The server answered with status 500.\nTap here to retry");
-  EXPECT_TRUE(tab->screen->tableIsEmpty);
-  EXPECT_FALSE(tab->screen->backgroundImageView);
-  platform::Driver driver(tab->window);
+  auto tab = openMessages();
+  EXPECT_EQ(messageRow(tab), "Connection failed: The server answered with status 500.\nTap here to retry");
+  EXPECT_TRUE(tab->tableIsEmpty);
+  EXPECT_FALSE(tab->backgroundImageView);
+  platform::Driver driver(window);
   EXPECT_GOLDEN(driver.tree(), "messages-failed");
 
   server->clearFaults();
   ASSERT_TRUE(driver.tap("Connection failed: The server answered with status 500.\nTap here to retry"));
-  ASSERT_TRUE(runUntil([&] { return !tab->screen->tableIsEmpty && !tab->screen->activeDownload; }));
+  ASSERT_TRUE(runUntil([&] { return !tab->tableIsEmpty && !tab->activeDownload; }));
   EXPECT_EQ(feedRequests(), 2u);
-  ASSERT_TRUE(tab->cellAt(0));
-  EXPECT_EQ(tab->cellAt(0)->lblMessage->text, "We open at seven every morning.");
-  EXPECT_TRUE(tab->screen->backgroundImageView);
+  ASSERT_TRUE(cellAt(tab, 0));
+  EXPECT_EQ(cellAt(tab, 0)->lblMessage->text, "We open at seven every morning.");
+  EXPECT_TRUE(tab->backgroundImageView);
 }
 
 TEST_F(MessagesTab, PullingToRefreshLoadsTheFeedAgainAndClosesWithTheFirstNewRow) {
-  writeFeed(kThreeMessages);
-  auto tab = open();
-  auto& screen = *tab->screen;
+  writeMessages(kThreeMessages);
+  auto tab = openMessages();
+  auto& screen = *tab;
   ASSERT_TRUE(screen.refreshHeaderView);
-  writeFeed(withBackground(Value::parse(R"([{"title": "Fresh news", "date": "2012-04-01 08:00:00"}])")));
+  writeMessages(withBackground(Value::parse(R"([{"title": "Fresh news", "date": "2012-04-01 08:00:00"}])")));
 
   screen.masterTableView->userDrag(0, -100);
   EXPECT_TRUE(screen.refreshingDownloadData);
@@ -264,35 +256,37 @@ TEST_F(MessagesTab, PullingToRefreshLoadsTheFeedAgainAndClosesWithTheFirstNewRow
   EXPECT_EQ(screen.masterTableView->contentInset.top, 0);
   EXPECT_EQ(feedRequests(), 2u);
   ASSERT_EQ(screen.masterTableView->numberOfRowsInSection(0), 1);
-  EXPECT_EQ(tab->cellAt(0)->lblMessage->text, "Fresh news");
-  EXPECT_EQ(tab->cellAt(0)->lblDate->text, "2012-04-01");
+  EXPECT_EQ(cellAt(tab, 0)->lblMessage->text, "Fresh news");
+  EXPECT_EQ(cellAt(tab, 0)->lblDate->text, "2012-04-01");
   EXPECT_TRUE(screen.backgroundImageView);
 }
 
 TEST_F(MessagesTab, AReplyYoungerThanThirtyDaysIsShownFromTheCache) {
-  writeFeed(kThreeMessages);
-  open();
+  writeMessages(kThreeMessages);
+  openMessages();
   platform::RunLoop::main().advance(platform::Duration(29 * 86400.0));
-  auto again = open();
+  auto again = openMessages();
   EXPECT_EQ(feedRequests(), 1u);
-  EXPECT_EQ(again->cellAt(0)->lblMessage->text, "We open at seven every morning.");
+  EXPECT_EQ(cellAt(again, 0)->lblMessage->text, "We open at seven every morning.");
   platform::RunLoop::main().advance(platform::Duration(2 * 86400.0));
-  open();
+  openMessages();
   EXPECT_EQ(feedRequests(), 2u);
 }
 
 TEST_F(MessagesTab, ABackgroundArrivingAfterTheViewUnloadedChangesNothing) {
-  writeFeed(withBackground(kThreeMessages));
+  writeMessages(withBackground(kThreeMessages));
   server->setFault("/pics/bg.png", zvserver::Fault::delayed(std::chrono::milliseconds(300)));
-  auto tab = open();
-  auto& screen = *tab->screen;
+  // Shown with its rows, the background still on its way.
+  auto tab = show<MessagesViewController>(tabDescriptor("MessagesViewController", "News", kMessagesTab));
+  ASSERT_TRUE(runUntil([&] { return !tab->activeDownload; }));
+  auto& screen = *tab;
   std::weak_ptr<AsyncImageView> loader = screen.backgroundImageView;
   ASSERT_FALSE(loader.expired());
   auto table = screen.masterTableView;
 
   // Off screen, a memory warning lets the view go.
-  tab->window->setRootViewController(nullptr);
-  tab->navigation->didReceiveMemoryWarning();
+  window->setRootViewController(nullptr);
+  navigation->didReceiveMemoryWarning();
   ASSERT_FALSE(screen.isViewLoaded());
   EXPECT_FALSE(screen.backgroundImageView);
   settle();
@@ -302,21 +296,22 @@ TEST_F(MessagesTab, ABackgroundArrivingAfterTheViewUnloadedChangesNothing) {
 
   // Shown again, the stored reply brings a loader of its own.
   server->clearFaults();
-  tab->show();
+  window->setRootViewController(navigation);
+  window->layoutIfNeeded();
   ASSERT_TRUE(screen.backgroundImageView);
   ASSERT_TRUE(runUntil([&] { return screen.masterTableView->backgroundView() != nullptr; }));
   EXPECT_NE(screen.masterTableView, table);
 }
 
 TEST_F(MessagesTab, AScreenClosedWhileItsBackgroundLoadsIsNotCalled) {
-  writeFeed(withBackground(kThreeMessages));
+  writeMessages(withBackground(kThreeMessages));
   server->setFault("/pics/bg.png", zvserver::Fault::delayed(std::chrono::milliseconds(300)));
   std::weak_ptr<MessagesViewController> gone;
   {
-    auto tab = open();
-    gone = tab->screen;
-    tab->window->setRootViewController(nullptr);
+    auto tab = openMessages();
+    gone = tab;
   }
+  closeTab();
   EXPECT_TRUE(gone.expired());
   settle();
 }

@@ -3,7 +3,8 @@
 
 #include "features/listings/EventDetailViewController.h"
 #include "features/listings/EventsViewController.h"
-#include "features/listings/testing/ListingsTab.h"
+#include "features/listings/ListingsScreens.h"
+#include "framework/testing/FeatureTabs.h"
 #include "framework/testing/PaintedImage.h"
 #include "platform/services/system/EventStore.h"
 #include "platform/services/system/EventViewController.h"
@@ -24,10 +25,11 @@ const Value kEvents = Value::parse(R"([
    "timefrom": "9", "section": "March"}
 ])");
 
-class EventsTab : public zvtest::ListingsServer {
+class EventsTab : public zvtest::FeatureTabs {
  protected:
+  EventsTab() : FeatureTabs("liststest", ListingsScreens::registerScreens) {}
   void SetUp() override {
-    ListingsServer::SetUp();
+    FeatureTabs::SetUp();
     // The device's zone, as the platform's date formats take it.
     deviceZone_.reset(icu::TimeZone::createDefault());
     icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("Europe/London"));
@@ -38,10 +40,10 @@ class EventsTab : public zvtest::ListingsServer {
   }
   void TearDown() override {
     icu::TimeZone::setDefault(*deviceZone_);
-    ListingsServer::TearDown();
+    FeatureTabs::TearDown();
   }
   static Value descriptor(int itemId = 0) {
-    return Value{{"ViewController", "EventsViewController"}, {"TabLabel", "Events"}, {"tab_id", "8"},
+    return Value{{"NavigationController", "YES"}, {"ViewController", "EventsViewController"}, {"TabLabel", "Events"}, {"tab_id", "8"},
                  {"item_id", std::to_string(itemId)}};
   }
   static platform::Date local(const std::string& text) {
@@ -50,11 +52,9 @@ class EventsTab : public zvtest::ListingsServer {
     return formatter.dateFromString(text).value();
   }
   // The detail of the tapped row, its description loaded.
-  std::shared_ptr<EventDetailViewController> openEvent(zvtest::ListingsScreen<EventsViewController>& tab,
-                                                       const std::string& title) {
-    platform::Driver driver(tab.window);
+  std::shared_ptr<EventDetailViewController> openEvent(const std::string& title) {
     EXPECT_TRUE(driver.tap(title));
-    auto detail = tab.topAs<EventDetailViewController>();
+    auto detail = topAs<EventDetailViewController>();
     if (detail) {
       EXPECT_TRUE(runUntil([&] { return detail->hasFinishedLoading && !detail->webview->isLoading(); }));
     }
@@ -72,23 +72,23 @@ class EventsTab : public zvtest::ListingsServer {
 
 TEST_F(EventsTab, ListsEventsWithTheirLeavesInSections) {
   auto tab = open<EventsViewController>(descriptor());
-  auto& screen = *tab->screen;
+  auto& screen = *tab;
   ASSERT_EQ(screen.masterTableView->numberOfSections(), 2);
   EXPECT_EQ(screen.masterTableView->rectForRowAtIndexPath({0, 1}).height(), 50);
-  EXPECT_GOLDEN(tab->tree(), "events-list");
+  EXPECT_GOLDEN(tree(), "events-list");
 }
 
 TEST_F(EventsTab, TheAddButtonPutsTheEventInTheCalendarAndShowsItThere) {
   auto tab = open<EventsViewController>(descriptor());
-  auto detail = openEvent(*tab, "Carol singing");
+  auto detail = openEvent("Carol singing");
   ASSERT_TRUE(detail);
   EXPECT_EQ(detail->webview->pageText(), "Live music by the fire");
   auto requests = server->requestsTo("/iphone/event_detail.php");
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].query, (zvserver::NameValues{{"app_code", kBusiness}, {"id", "31"}}));
-  EXPECT_GOLDEN(tab->tree(), "event-detail");
+  EXPECT_EQ(requests[0].query, (zvserver::NameValues{{"app_code", business}, {"id", "31"}}));
+  EXPECT_GOLDEN(tree(), "event-detail");
 
-  platform::Driver driver(tab->window);
+  platform::Driver driver(window);
   ASSERT_TRUE(driver.tap("Add"));
   ASSERT_TRUE(runUntil([] { return alertShowing("Completed"); }));
   auto stored = platform::EventStore().events();
@@ -99,24 +99,24 @@ TEST_F(EventsTab, TheAddButtonPutsTheEventInTheCalendarAndShowsItThere) {
   EXPECT_EQ(stored[0].notes, " Live  music  by the fire ");
 
   ASSERT_TRUE(driver.pressAlertButton("Yes"));
-  auto shown = tab->topAs<platform::EventViewController>();
+  auto shown = topAs<platform::EventViewController>();
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->event.eventIdentifier, stored[0].eventIdentifier);
   EXPECT_TRUE(shown->allowsEditing);
-  EXPECT_GOLDEN(tab->tree(), "event-in-calendar");
+  EXPECT_GOLDEN(tree(), "event-in-calendar");
 }
 
 TEST_F(EventsTab, EachTapOnAddAddsAnotherCopyAndNoLeavesTheDetailShowing) {
   auto tab = open<EventsViewController>(descriptor());
-  auto detail = openEvent(*tab, "New Year dance");
+  auto detail = openEvent("New Year dance");
   ASSERT_TRUE(detail);
-  platform::Driver driver(tab->window);
+  platform::Driver driver(window);
   for (int i = 0; i < 2; ++i) {
     ASSERT_TRUE(driver.tap("Add"));
     ASSERT_TRUE(runUntil([] { return alertShowing("Completed"); }));
     ASSERT_TRUE(driver.pressAlertButton("No"));
   }
-  EXPECT_EQ(tab->top(), detail);
+  EXPECT_EQ(top(), detail);
   auto stored = platform::EventStore().events();
   ASSERT_EQ(stored.size(), 2u);
   // Past midnight: the dance ends on New Year's morning.
@@ -144,8 +144,8 @@ TEST_F(EventsTab, ACalendarThatRefusesTheEventTellsTheUser) {
     // Past the lists' thirty days, so this case's reply is asked for.
     platform::RunLoop::main().advance(platform::Duration(31 * 86400.0));
     auto tab = open<EventsViewController>(descriptor());
-    ASSERT_TRUE(openEvent(*tab, "Carol singing"));
-    platform::Driver driver(tab->window);
+    ASSERT_TRUE(openEvent("Carol singing"));
+    platform::Driver driver(window);
     ASSERT_TRUE(driver.tap("Add"));
     ASSERT_TRUE(runUntil([] { return alertShowing("Not Added"); }));
     EXPECT_FALSE(alertShowing("Completed"));
@@ -209,16 +209,16 @@ TEST_F(EventsTab, FlattenedHtmlHasOneSpaceForEachTag) {
 
 TEST_F(EventsTab, AnItemIdOpensItsEventHalfASecondAfterItsRowShowsOnce) {
   auto tab = open<EventsViewController>(descriptor(32));
-  EXPECT_EQ(tab->screen->item_id, 0);
+  EXPECT_EQ(tab->item_id, 0);
   platform::RunLoop::main().advance(platform::Duration(0.4));
-  EXPECT_EQ(tab->top(), tab->screen);
+  EXPECT_EQ(top(), tab);
   platform::RunLoop::main().advance(platform::Duration(0.1));
-  auto detail = tab->topAs<EventDetailViewController>();
+  auto detail = topAs<EventDetailViewController>();
   ASSERT_TRUE(detail);
   EXPECT_EQ(detail->title(), "New Year dance");
-  platform::Driver(tab->window).goBack();
+  platform::Driver(window).goBack();
   platform::RunLoop::main().advance(platform::Duration(1));
-  EXPECT_EQ(tab->top(), tab->screen);
+  EXPECT_EQ(top(), tab);
 }
 
 TEST_F(EventsTab, RowsLieTranslucentOverAFeedBackground) {
@@ -227,11 +227,11 @@ TEST_F(EventsTab, RowsLieTranslucentOverAFeedBackground) {
   events[0]["background"] = urlOf("bg.png");
   writeFeed("events@tab_id=8", events);
   auto tab = open<EventsViewController>(descriptor());
-  ASSERT_TRUE(tab->screen->backgroundImageView);
-  auto cell = tab->screen->masterTableView->cellForRowAtIndexPath({0, 0});
+  ASSERT_TRUE(tab->backgroundImageView);
+  auto cell = tab->masterTableView->cellForRowAtIndexPath({0, 0});
   ASSERT_TRUE(cell && cell->backgroundView());
   EXPECT_EQ(cell->backgroundView()->alpha, 0.7);
-  EXPECT_EQ(cell->backgroundView()->backgroundColor, tab->root->oddRowColour);
+  EXPECT_EQ(cell->backgroundView()->backgroundColor, root->oddRowColour);
 }
 
 }  // namespace

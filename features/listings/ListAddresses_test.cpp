@@ -6,7 +6,8 @@
 #include "features/listings/MenuViewController.h"
 #include "features/listings/RSSFeedViewController.h"
 #include "features/listings/WebTierViewController.h"
-#include "features/listings/testing/ListingsTab.h"
+#include "features/listings/ListingsScreens.h"
+#include "framework/testing/FeatureTabs.h"
 #include "platform/services/system/Device.h"
 
 namespace zv {
@@ -14,18 +15,19 @@ namespace {
 
 using platform::Value;
 
-class ListAddresses : public zvtest::ListingsServer {
+class ListAddresses : public zvtest::FeatureTabs {
  protected:
+  ListAddresses() : FeatureTabs("liststest", ListingsScreens::registerScreens) {}
   template <class Screen>
   void expectAddress(const char* screenClass, const char* feed, const zvserver::NameValues& extra) {
     SCOPED_TRACE(screenClass);
     const std::string code = "caf\xC3\xA9 & co&tab_id=99";
     platform::UserDefaults::standard().setString("appCode", code);
     server->clearLog();
-    auto tab = open<Screen>(Value{{"ViewController", screenClass}, {"tab_id", "7"}});
-    ASSERT_TRUE(tab->screen);
-    EXPECT_NE(tab->screen->feedURL.find("app_code=caf%C3%A9%20%26%20co%26tab_id%3D99"), std::string::npos)
-        << tab->screen->feedURL;
+    auto tab = open<Screen>(Value{{"NavigationController", "YES"}, {"ViewController", screenClass}, {"tab_id", "7"}});
+    ASSERT_TRUE(tab);
+    EXPECT_NE(tab->feedURL.find("app_code=caf%C3%A9%20%26%20co%26tab_id%3D99"), std::string::npos)
+        << tab->feedURL;
     auto requests = server->requestsTo(std::string("/iphone/") + feed + ".php");
     ASSERT_EQ(requests.size(), 1u);
     zvserver::NameValues expected{{"app_code", code}, {"device", "ipad"}, {"tab_id", "7"}};

@@ -3,7 +3,8 @@
 #include "features/listings/MenuItemDetailViewController.h"
 #include "features/listings/MenuItemsViewController.h"
 #include "features/listings/MenuViewController.h"
-#include "features/listings/testing/ListingsTab.h"
+#include "features/listings/ListingsScreens.h"
+#include "framework/testing/FeatureTabs.h"
 #include "framework/testing/PaintedImage.h"
 #include "testing/Golden.h"
 
@@ -29,10 +30,11 @@ const Value kPastries = Value::parse(R"([
   {"id": "11", "title": "Seasonal tart", "price": "market"}
 ])");
 
-class MenuTab : public zvtest::ListingsServer {
+class MenuTab : public zvtest::FeatureTabs {
  protected:
+  MenuTab() : FeatureTabs("liststest", ListingsScreens::registerScreens) {}
   void SetUp() override {
-    ListingsServer::SetUp();
+    FeatureTabs::SetUp();
     writeFeed("menu_sections@tab_id=7", kMenuCategories);
     writeFeed("menu_items@id=12&tab_id=7", kPastries);
     writeFeed("menu_item_detail@id=5", Value::parse(R"([{"description": "<p>Butter, flour and <b>patience</b>.</p>"}])"));
@@ -40,7 +42,7 @@ class MenuTab : public zvtest::ListingsServer {
     addPicture("own.png", zvtest::solidPng(32, 48, {200, 40, 40, 255}));
   }
   static Value descriptor(int catId = 0, int itemId = 0) {
-    return Value{{"ViewController", "MenuViewController"}, {"TabLabel", "Menu"}, {"tab_id", "7"},
+    return Value{{"NavigationController", "YES"}, {"ViewController", "MenuViewController"}, {"TabLabel", "Menu"}, {"tab_id", "7"},
                  {"cat_id", std::to_string(catId)}, {"item_id", std::to_string(itemId)}};
   }
   static void advance(double seconds) { platform::RunLoop::main().advance(platform::Duration(seconds)); }
@@ -48,27 +50,27 @@ class MenuTab : public zvtest::ListingsServer {
 
 TEST_F(MenuTab, ListsCategoriesInSectionsAndACategorysItemsWithTheirPrices) {
   auto tab = open<MenuViewController>(descriptor());
-  EXPECT_GOLDEN(tab->tree(), "menu-categories");
+  EXPECT_GOLDEN(tree(), "menu-categories");
 
-  platform::Driver driver(tab->window);
+  platform::Driver driver(window);
   ASSERT_TRUE(driver.tap("Pastries"));
-  auto items = tab->topAs<MenuItemsViewController>();
+  auto items = topAs<MenuItemsViewController>();
   ASSERT_TRUE(items);
-  settleList(items);
+  settleScreen(items);
   EXPECT_EQ(items->title(), "Pastries");
   EXPECT_EQ(items->menuCategoryId, 12u);
   // Shown as sent when above zero, under one included; zero, empty, absent and words are no price.
-  EXPECT_GOLDEN(tab->tree(), "menu-items");
+  EXPECT_GOLDEN(tree(), "menu-items");
   auto requests = server->requestsTo("/iphone/menu_items.php");
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].query, (zvserver::NameValues{{"app_code", kBusiness}, {"id", "12"}, {"tab_id", "7"}}));
+  EXPECT_EQ(requests[0].query, (zvserver::NameValues{{"app_code", business}, {"id", "12"}, {"tab_id", "7"}}));
 
   ASSERT_TRUE(driver.tap("Croissant"));
-  auto detail = tab->topAs<MenuItemDetailViewController>();
+  auto detail = topAs<MenuItemDetailViewController>();
   ASSERT_TRUE(detail);
   ASSERT_TRUE(runUntil([&] { return detail->hasFinishedLoading && !detail->webView->isLoading(); }));
   EXPECT_EQ(detail->webView->pageText(), "Butter, flour and patience.");
-  EXPECT_GOLDEN(tab->tree(), "menu-item");
+  EXPECT_GOLDEN(tree(), "menu-item");
 }
 
 TEST_F(MenuTab, TheItemScreenShowsAPriceUnderOneAndHidesAZeroOne) {
@@ -96,42 +98,42 @@ TEST_F(MenuTab, TheItemScreenShowsAPriceUnderOneAndHidesAZeroOne) {
 
 TEST_F(MenuTab, CatIdAndItemIdOpenTheirScreensHalfASecondApartAndCatIdOnlyOnce) {
   auto tab = open<MenuViewController>(descriptor(12, 5));
-  EXPECT_EQ(tab->screen->cat_id, 0) << "used when its row was filled";
+  EXPECT_EQ(tab->cat_id, 0) << "used when its row was filled";
   advance(0.4);
-  EXPECT_EQ(tab->top(), tab->screen) << "not before half a second";
+  EXPECT_EQ(top(), tab) << "not before half a second";
   advance(0.1);
-  auto items = tab->topAs<MenuItemsViewController>();
+  auto items = topAs<MenuItemsViewController>();
   ASSERT_TRUE(items);
   EXPECT_EQ(items->menuCategoryId, 12u);
-  settleList(items);
+  settleScreen(items);
   EXPECT_EQ(items->item_id, 0);
   advance(0.5);
-  auto detail = tab->topAs<MenuItemDetailViewController>();
+  auto detail = topAs<MenuItemDetailViewController>();
   ASSERT_TRUE(detail);
   EXPECT_EQ(detail->title(), "Croissant");
 
   // Back on the categories: no second opening by itself.
-  platform::Driver driver(tab->window);
+  platform::Driver driver(window);
   ASSERT_TRUE(driver.goBack().ok);
   ASSERT_TRUE(driver.goBack().ok);
   advance(1);
-  EXPECT_EQ(tab->top(), tab->screen);
-  EXPECT_EQ(tab->navigation->viewControllers().size(), 1u);
+  EXPECT_EQ(top(), tab);
+  EXPECT_EQ(navigation->viewControllers().size(), 1u);
 
   // Opened again by hand, the category gets the item anew and opens it.
   ASSERT_TRUE(driver.tap("Pastries"));
-  auto again = tab->topAs<MenuItemsViewController>();
+  auto again = topAs<MenuItemsViewController>();
   ASSERT_TRUE(again && again != items);
-  settleList(again);
+  settleScreen(again);
   advance(0.5);
-  ASSERT_TRUE(tab->topAs<MenuItemDetailViewController>());
+  ASSERT_TRUE(topAs<MenuItemDetailViewController>());
 }
 
 TEST_F(MenuTab, ACatIdNoRowCarriesOpensNothing) {
   auto tab = open<MenuViewController>(descriptor(99));
   advance(2);
-  EXPECT_EQ(tab->top(), tab->screen);
-  EXPECT_EQ(tab->screen->cat_id, 99);
+  EXPECT_EQ(top(), tab);
+  EXPECT_EQ(tab->cat_id, 99);
 }
 
 TEST_F(MenuTab, TheCategoriesBackgroundIsHandedDownInPlaceOfTheItemsOwn) {
@@ -143,23 +145,23 @@ TEST_F(MenuTab, TheCategoriesBackgroundIsHandedDownInPlaceOfTheItemsOwn) {
   writeFeed("menu_items@id=12&tab_id=7", pastries);
 
   auto tab = open<MenuViewController>(descriptor());
-  auto& menu = *tab->screen;
+  auto& menu = *tab;
   ASSERT_TRUE(runUntil([&] { return menu.masterTableView->backgroundView() != nullptr; }));
   auto picture = menu.backgroundImageView->myImageView->image;
   ASSERT_TRUE(picture);
 
-  platform::Driver driver(tab->window);
+  platform::Driver driver(window);
   ASSERT_TRUE(driver.tap("Pastries"));
-  auto items = tab->topAs<MenuItemsViewController>();
+  auto items = topAs<MenuItemsViewController>();
   ASSERT_TRUE(items);
-  settleList(items);
+  settleScreen(items);
   EXPECT_EQ(items->backgroundImage, picture);
   auto shown = std::dynamic_pointer_cast<platform::ImageView>(items->masterTableView->backgroundView());
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->image, picture);
   EXPECT_FALSE(items->backgroundImageView);
   EXPECT_EQ(requestsFor("own.png"), 0u);
-  EXPECT_GOLDEN(tab->tree(), "menu-items-handed-down");
+  EXPECT_GOLDEN(tree(), "menu-items-handed-down");
 }
 
 TEST_F(MenuTab, ItemsLoadTheirOwnBackgroundWhenTheCategoriesHadNone) {
@@ -167,11 +169,11 @@ TEST_F(MenuTab, ItemsLoadTheirOwnBackgroundWhenTheCategoriesHadNone) {
   pastries[0]["background"] = urlOf("own.png");
   writeFeed("menu_items@id=12&tab_id=7", pastries);
   auto tab = open<MenuViewController>(descriptor());
-  platform::Driver driver(tab->window);
+  platform::Driver driver(window);
   ASSERT_TRUE(driver.tap("Pastries"));
-  auto items = tab->topAs<MenuItemsViewController>();
+  auto items = topAs<MenuItemsViewController>();
   ASSERT_TRUE(items);
-  settleList(items);
+  settleScreen(items);
   ASSERT_TRUE(items->backgroundImageView);
   ASSERT_TRUE(runUntil([&] { return items->masterTableView->backgroundView() != nullptr; }));
   EXPECT_EQ(requestsFor("own.png"), 1u);
@@ -180,15 +182,15 @@ TEST_F(MenuTab, ItemsLoadTheirOwnBackgroundWhenTheCategoriesHadNone) {
 TEST_F(MenuTab, AnEmptyCategoryShowsTheMessageRowAndATapOpensNothing) {
   writeFeed("menu_items@id=12&tab_id=7", Value::array());
   auto tab = open<MenuViewController>(descriptor());
-  platform::Driver driver(tab->window);
+  platform::Driver driver(window);
   ASSERT_TRUE(driver.tap("Pastries"));
-  auto items = tab->topAs<MenuItemsViewController>();
+  auto items = topAs<MenuItemsViewController>();
   ASSERT_TRUE(items);
-  settleList(items);
-  EXPECT_GOLDEN(tab->tree(), "menu-items-empty");
+  settleScreen(items);
+  EXPECT_GOLDEN(tree(), "menu-items-empty");
   ASSERT_TRUE(driver.tap("Error: No data in feed\nTap here to retry"));
-  settleList(items);
-  EXPECT_EQ(tab->top(), items);
+  settleScreen(items);
+  EXPECT_EQ(top(), items);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 #include "features/listings/RSSDetailViewController.h"
 #include "features/listings/RSSFeedViewController.h"
 #include "features/listings/RSSTableCell.h"
-#include "features/listings/testing/ListingsTab.h"
+#include "features/listings/ListingsScreens.h"
+#include "framework/testing/FeatureTabs.h"
 #include "framework/screens/WebViewController.h"
 #include "framework/testing/PaintedImage.h"
 #include "testing/Golden.h"
@@ -13,10 +14,11 @@ namespace {
 
 using platform::Value;
 
-class RSSTab : public zvtest::ListingsServer {
+class RSSTab : public zvtest::FeatureTabs {
  protected:
+  RSSTab() : FeatureTabs("liststest", ListingsScreens::registerScreens) {}
   void SetUp() override {
-    ListingsServer::SetUp();
+    FeatureTabs::SetUp();
     addPicture("icon.png", zvtest::solidPng(16, 16, {250, 140, 0, 255}));
     for (int i = 1; i <= 10; ++i)
       addPicture("a" + std::to_string(i) + ".png", zvtest::solidPng(20, 20, {20, static_cast<uint8_t>(20 * i), 90, 255}));
@@ -34,10 +36,10 @@ class RSSTab : public zvtest::ListingsServer {
                  {"section", "Harbour news"}};
   }
   static Value descriptor() {
-    return Value{{"ViewController", "RSSFeedViewController"}, {"TabLabel", "News"}, {"tab_id", "9"}};
+    return Value{{"NavigationController", "YES"}, {"ViewController", "RSSFeedViewController"}, {"TabLabel", "News"}, {"tab_id", "9"}};
   }
-  std::shared_ptr<platform::Image> shownPicture(zvtest::ListingsScreen<RSSFeedViewController>& tab, int row) {
-    auto cell = std::dynamic_pointer_cast<RSSTableCell>(tab.screen->masterTableView->cellForRowAtIndexPath({0, row}));
+  std::shared_ptr<platform::Image> shownPicture(const std::shared_ptr<RSSFeedViewController>& tab, int row) {
+    auto cell = std::dynamic_pointer_cast<RSSTableCell>(tab->masterTableView->cellForRowAtIndexPath({0, row}));
     return cell ? cell->cellImageView->image : nullptr;
   }
 };
@@ -47,25 +49,25 @@ TEST_F(RSSTab, RowsShowTheirPicturesAndTheFeedIconForNoneAndOpenTheArticle) {
   reply[2]["summary"] = nullptr;
   writeFeed("rss@tab_id=9", reply);
   auto tab = open<RSSFeedViewController>(descriptor());
-  settleList(tab->screen);
-  auto& screen = *tab->screen;
+  settleScreen(tab);
+  auto& screen = *tab;
   EXPECT_EQ(screen.masterTableView->rectForRowAtIndexPath({0, 2}).height(), 100);
-  EXPECT_EQ(shownPicture(*tab, 0), screen.cachedImages[urlOf("a1.png")]);
-  EXPECT_EQ(shownPicture(*tab, 1), screen.cachedImages[urlOf("icon.png")]);
-  EXPECT_TRUE(shownPicture(*tab, 1));
+  EXPECT_EQ(shownPicture(tab, 0), screen.cachedImages[urlOf("a1.png")]);
+  EXPECT_EQ(shownPicture(tab, 1), screen.cachedImages[urlOf("icon.png")]);
+  EXPECT_TRUE(shownPicture(tab, 1));
   EXPECT_FALSE(screen.errorDownloadingImage);
-  EXPECT_GOLDEN(tab->tree(), "rss-list");
+  EXPECT_GOLDEN(tree(), "rss-list");
 
-  platform::Driver driver(tab->window);
+  platform::Driver driver(window);
   ASSERT_TRUE(driver.tap("Article 3"));
-  auto article = tab->topAs<RSSDetailViewController>();
+  auto article = topAs<RSSDetailViewController>();
   ASSERT_TRUE(article);
   EXPECT_EQ(article->lblBlogDetailText->text, "") << "a null summary";
   EXPECT_FALSE(article->backgroundImageView->image) << "a list without a background";
-  EXPECT_GOLDEN(tab->tree(), "rss-article");
+  EXPECT_GOLDEN(tree(), "rss-article");
 
   ASSERT_TRUE(driver.tap("READ THE WHOLE ARTICLE"));
-  auto page = tab->topAs<WebViewController>();
+  auto page = topAs<WebViewController>();
   ASSERT_TRUE(page);
   EXPECT_EQ(page->strURL, server->baseUrl() + "/news/boats.html");
   ASSERT_TRUE(runUntil([&] { return page->webview && !page->webview->isLoading() && !page->webview->pageText().empty(); }));
@@ -78,19 +80,19 @@ TEST_F(RSSTab, OneFailedPictureTurnsEveryRowToTheFeedIcon) {
   for (int i = 1; i <= 10; ++i) reply.push_back(article(i, i == 3 ? "missing.png" : "a" + std::to_string(i) + ".png"));
   writeFeed("rss@tab_id=9", reply);
   auto tab = open<RSSFeedViewController>(descriptor());
-  settleList(tab->screen);
-  settleList(tab->screen);
-  auto& screen = *tab->screen;
+  settleScreen(tab);
+  settleScreen(tab);
+  auto& screen = *tab;
   EXPECT_TRUE(screen.errorDownloadingImage);
   auto icon = screen.cachedImages[urlOf("icon.png")];
   ASSERT_TRUE(icon);
   for (int row = 0; row < screen.masterTableView->numberOfRowsInSection(0); ++row) {
     if (!screen.masterTableView->cellForRowAtIndexPath({0, row})) continue;  // not on screen
-    EXPECT_EQ(shownPicture(*tab, row), icon) << row;
+    EXPECT_EQ(shownPicture(tab, row), icon) << row;
   }
   // Also after a reload.
   screen.masterTableView->reloadData();
-  EXPECT_EQ(shownPicture(*tab, 0), icon);
+  EXPECT_EQ(shownPicture(tab, 0), icon);
 }
 
 TEST_F(RSSTab, OpensArticlesOverTheFeedBackground) {
@@ -99,16 +101,16 @@ TEST_F(RSSTab, OpensArticlesOverTheFeedBackground) {
   reply[0]["background"] = urlOf("bg.png");
   writeFeed("rss@tab_id=9", reply);
   auto tab = open<RSSFeedViewController>(descriptor());
-  auto& screen = *tab->screen;
+  auto& screen = *tab;
   ASSERT_TRUE(runUntil([&] { return screen.masterTableView->backgroundView() != nullptr; }));
   auto cell = screen.masterTableView->cellForRowAtIndexPath({0, 1});
   ASSERT_TRUE(cell && cell->backgroundView());
   EXPECT_EQ(cell->backgroundView()->alpha, 0.5);
-  EXPECT_EQ(cell->backgroundView()->backgroundColor, tab->root->evenRowColour);
+  EXPECT_EQ(cell->backgroundView()->backgroundColor, root->evenRowColour);
 
-  platform::Driver driver(tab->window);
+  platform::Driver driver(window);
   ASSERT_TRUE(driver.tap("Article 2"));
-  auto article = tab->topAs<RSSDetailViewController>();
+  auto article = topAs<RSSDetailViewController>();
   ASSERT_TRUE(article);
   EXPECT_EQ(article->backgroundImageView->image, screen.backgroundImageView->myImageView->image);
   EXPECT_EQ(article->lblBlogTitle->text, "Article 2");

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "features/listings/WebTierViewController.h"
-#include "features/listings/testing/ListingsTab.h"
+#include "features/listings/ListingsScreens.h"
+#include "framework/testing/FeatureTabs.h"
 #include "framework/screens/StandardTableCell.h"
 #include "framework/screens/WebViewController.h"
 #include "framework/testing/PaintedImage.h"
@@ -13,15 +14,16 @@ namespace {
 
 using platform::Value;
 
-class WebLinksTab : public zvtest::ListingsServer {
+class WebLinksTab : public zvtest::FeatureTabs {
  protected:
+  WebLinksTab() : FeatureTabs("liststest", ListingsScreens::registerScreens) {}
   void SetUp() override {
-    ListingsServer::SetUp();
+    FeatureTabs::SetUp();
     addPicture("boat.png", zvtest::solidPng(70, 65, {20, 90, 160, 255}));
     addPicture("fish.png", zvtest::solidPng(70, 65, {160, 90, 20, 255}));
   }
   static Value descriptor(const char* showBar = "1") {
-    return Value{{"ViewController", "WebTierViewController"}, {"TabLabel", "Links"}, {"tab_id", "10"},
+    return Value{{"NavigationController", "YES"}, {"ViewController", "WebTierViewController"}, {"TabLabel", "Links"}, {"tab_id", "10"},
                  {"showNavigationBar", showBar}};
   }
   Value links() {
@@ -46,15 +48,16 @@ class WebLinksTab : public zvtest::ListingsServer {
 TEST_F(WebLinksTab, ThumbnailsLoadOncePerAddressOnTheListsQueueAndGrowTheirRows) {
   writeFeed("web_tiers@tab_id=10", links());
   server->setFault("/pics/boat.png", zvserver::Fault::delayed(std::chrono::milliseconds(300)));
-  auto tab = open<WebTierViewController>(descriptor());
-  auto& screen = *tab->screen;
+  auto tab = show<WebTierViewController>(descriptor());
+  ASSERT_TRUE(runUntil([&] { return !tab->activeDownload; }));
+  auto& screen = *tab;
   // Still loading: rows measured by their titles.
   EXPECT_EQ(height(screen, 0, 0), 44);
   EXPECT_EQ(height(screen, 0, 1), 65);
   ASSERT_TRUE(screen.operationQueue);
   EXPECT_EQ(screen.operationQueue->maxConcurrentOperationCount(), 4);
 
-  settleList(tab->screen);
+  settleScreen(tab);
   EXPECT_EQ(requestsFor("boat.png"), 1u) << "two rows, one address, one download";
   for (int row : {0, 2}) {
     auto cell = std::dynamic_pointer_cast<StandardTableCell>(screen.masterTableView->cellForRowAtIndexPath({0, row}));
@@ -66,29 +69,29 @@ TEST_F(WebLinksTab, ThumbnailsLoadOncePerAddressOnTheListsQueueAndGrowTheirRows)
   EXPECT_EQ(height(screen, 0, 1), 65);
   EXPECT_EQ(height(screen, 0, 2), 75);
   EXPECT_EQ(height(screen, 1, 1), 44);
-  EXPECT_GOLDEN(tab->tree(), "links-list");
+  EXPECT_GOLDEN(tree(), "links-list");
 
   // Shown again later, the thumbnails come from the cache: no new download.
   auto again = open<WebTierViewController>(descriptor());
-  EXPECT_EQ(height(*again->screen, 0, 0), 75);
-  settleList(again->screen);
+  EXPECT_EQ(height(*again, 0, 0), 75);
+  settleScreen(again);
   EXPECT_EQ(requestsFor("boat.png"), 1u);
 }
 
 TEST_F(WebLinksTab, ARowOpensItsLinkInTheBrowserScreenOnlyYesLeavesTheApp) {
   writeFeed("web_tiers@tab_id=10", links());
   auto tab = open<WebTierViewController>(descriptor());
-  settleList(tab->screen);
-  platform::Driver driver(tab->window);
+  settleScreen(tab);
+  platform::Driver driver(window);
   platform::Application::shared().clearOpenedUrls();
 
   ASSERT_TRUE(driver.tap("Fish market"));
-  EXPECT_EQ(tab->top(), tab->screen);
+  EXPECT_EQ(top(), tab);
   ASSERT_EQ(platform::Application::shared().openedUrls().size(), 1u);
   EXPECT_EQ(platform::Application::shared().openedUrls()[0].url, "https://fish.example/");
 
   ASSERT_TRUE(driver.tap("Town hall"));
-  auto page = tab->topAs<WebViewController>();
+  auto page = topAs<WebViewController>();
   ASSERT_TRUE(page);
   EXPECT_EQ(page->strURL, "https://town.example/");
   EXPECT_EQ(page->title(), "Town hall");
@@ -102,12 +105,12 @@ TEST_F(WebLinksTab, AFailedThumbnailLeavesItsRowWithoutOneAndStoresNothing) {
   reply[0]["thumbnail"] = urlOf("gone.png");
   writeFeed("web_tiers@tab_id=10", reply);
   auto tab = open<WebTierViewController>(descriptor());
-  settleList(tab->screen);
-  EXPECT_EQ(height(*tab->screen, 0, 0), 44);
-  auto cell = std::dynamic_pointer_cast<StandardTableCell>(tab->screen->masterTableView->cellForRowAtIndexPath({0, 0}));
+  settleScreen(tab);
+  EXPECT_EQ(height(*tab, 0, 0), 44);
+  auto cell = std::dynamic_pointer_cast<StandardTableCell>(tab->masterTableView->cellForRowAtIndexPath({0, 0}));
   ASSERT_TRUE(cell);
   EXPECT_FALSE(cell->thumbnail_image->image);
-  EXPECT_FALSE(tab->screen->hasThumbnail(urlOf("gone.png")));
+  EXPECT_FALSE(tab->hasThumbnail(urlOf("gone.png")));
 }
 
 TEST_F(WebLinksTab, AFeedBackgroundMakesTheRowsSeventyPercentOpaque) {
@@ -116,13 +119,13 @@ TEST_F(WebLinksTab, AFeedBackgroundMakesTheRowsSeventyPercentOpaque) {
   reply[0]["background"] = urlOf("bg.png");
   writeFeed("web_tiers@tab_id=10", reply);
   auto tab = open<WebTierViewController>(descriptor());
-  auto& screen = *tab->screen;
+  auto& screen = *tab;
   ASSERT_TRUE(runUntil([&] { return screen.masterTableView->backgroundView() != nullptr; }));
   for (int row = 0; row < 3; ++row) {
     auto cell = screen.masterTableView->cellForRowAtIndexPath({0, row});
     ASSERT_TRUE(cell && cell->backgroundView());
     EXPECT_EQ(cell->backgroundView()->alpha, 0.7);
-    EXPECT_EQ(cell->backgroundView()->backgroundColor, row % 2 == 0 ? tab->root->oddRowColour : tab->root->evenRowColour);
+    EXPECT_EQ(cell->backgroundView()->backgroundColor, row % 2 == 0 ? root->oddRowColour : root->evenRowColour);
     EXPECT_EQ(cell->contentView()->backgroundColor, platform::Color::clear());
   }
 }

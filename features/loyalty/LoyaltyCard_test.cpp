@@ -3,7 +3,8 @@
 #include "features/loyalty/LoyaltyDataManager.h"
 #include "features/loyalty/LoyaltyTabViewController.h"
 #include "features/loyalty/LoyaltyViewController.h"
-#include "features/loyalty/testing/LoyaltyTabs.h"
+#include "features/loyalty/LoyaltyScreens.h"
+#include "framework/testing/FeatureTabs.h"
 #include "testing/Golden.h"
 #include "testing/TestEnvironment.h"
 
@@ -21,13 +22,14 @@ Value reward(Value id, const std::vector<std::string>& codes, const std::string&
   return {{"RewardID", std::move(id)}, {"id", "4"}, {"text", title}, {"couponsData", squares}};
 }
 
-class LoyaltyCard : public zvtest::LoyaltyTabs {
+class LoyaltyCard : public zvtest::FeatureTabs {
  protected:
+  LoyaltyCard() : FeatureTabs("loyaltytest", LoyaltyScreens::registerScreens) {}
   // The loyalty tab with these rewards; a single reward's card opens by itself.
   std::shared_ptr<LoyaltyTabViewController> openList(const Value& rewards) {
     writeFeed("loyalties", kCardTab, {{"rewardItems", rewards}});
     auto list = open<LoyaltyTabViewController>(
-        {{"ViewController", "LoyaltyTabViewController"}, {"TabLabel", "Loyalty"}, {"tab_id", std::to_string(kCardTab)}});
+        {{"NavigationController", "YES"}, {"ViewController", "LoyaltyTabViewController"}, {"TabLabel", "Loyalty"}, {"tab_id", std::to_string(kCardTab)}});
     platform::RunLoop::main().advance(600ms);
     settleAll();
     return list;
@@ -42,7 +44,7 @@ class LoyaltyCard : public zvtest::LoyaltyTabs {
   }
   std::shared_ptr<platform::ManagedObject> record(long long id) {
     auto found = LoyaltyDataManager::sharedInstance().searchObjectsInContext(
-        LoyaltyDataManager::kEntity, {{"rewardID", id}}, std::nullopt, true, shell->records->managedObjectContext());
+        LoyaltyDataManager::kEntity, {{"rewardID", id}}, std::nullopt, true, shell->database()->managedObjectContext());
     return found.empty() ? nullptr : found.back();
   }
   std::vector<bool> stamped(LoyaltyViewController& card) {
@@ -160,7 +162,7 @@ TEST_F(LoyaltyCard, WrongCodesStampNothing) {
 
 TEST_F(LoyaltyCard, ACountAboveAShortenedCardCountsAsFull) {
   ASSERT_TRUE(LoyaltyDataManager::sharedInstance().updateNotesData(
-      LoyaltyDataManager::kEntity, std::nullopt, shell->records->managedObjectContext(),
+      LoyaltyDataManager::kEntity, std::nullopt, shell->database()->managedObjectContext(),
       {{"rewardID", 9}, {"tagID", "7"}}));
   auto card = openCard(reward(9, {"a", "b", "c"}));
   ASSERT_TRUE(card);
@@ -183,7 +185,7 @@ TEST_F(LoyaltyCard, ARewardWithoutANumericIdCannotBeStamped) {
     EXPECT_TRUE(alertTitles().empty());
     EXPECT_TRUE(LoyaltyDataManager::sharedInstance()
                     .getObjectsFromContext(LoyaltyDataManager::kEntity, std::nullopt, true,
-                                           shell->records->managedObjectContext())
+                                           shell->database()->managedObjectContext())
                     .empty());
     if (std::string(id) == "gold") EXPECT_GOLDEN(driver.tree(), "card-no-numeric-id");
     restart();
@@ -276,7 +278,7 @@ TEST_F(LoyaltyCard, ProgressShowsTheStampedShareOfAllSquares) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.n) + "/" + std::to_string(c.s));
     ASSERT_TRUE(LoyaltyDataManager::sharedInstance().updateNotesData(
-        LoyaltyDataManager::kEntity, std::nullopt, shell->records->managedObjectContext(),
+        LoyaltyDataManager::kEntity, std::nullopt, shell->database()->managedObjectContext(),
         {{"rewardID", 30}, {"tagID", std::to_string(c.s)}}));
     auto card = openCard(reward(30, std::vector<std::string>(static_cast<std::size_t>(c.n), "c")));
     ASSERT_TRUE(card);

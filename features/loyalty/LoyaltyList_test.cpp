@@ -3,7 +3,8 @@
 #include "features/loyalty/LoyaltyDataCell.h"
 #include "features/loyalty/LoyaltyTabViewController.h"
 #include "features/loyalty/LoyaltyViewController.h"
-#include "features/loyalty/testing/LoyaltyTabs.h"
+#include "features/loyalty/LoyaltyScreens.h"
+#include "framework/testing/FeatureTabs.h"
 #include "testing/Golden.h"
 
 namespace zv {
@@ -21,11 +22,12 @@ Value rewardRow(int id, const std::string& title, const std::string& background 
   return row;
 }
 
-class LoyaltyList : public zvtest::LoyaltyTabs {
+class LoyaltyList : public zvtest::FeatureTabs {
  protected:
+  LoyaltyList() : FeatureTabs("loyaltytest", LoyaltyScreens::registerScreens) {}
   std::shared_ptr<LoyaltyTabViewController> openTab(const Value& rewards, int itemId = 0) {
     writeFeed("loyalties", kListTab, {{"rewardItems", rewards}});
-    return open<LoyaltyTabViewController>({{"ViewController", "LoyaltyTabViewController"},
+    return open<LoyaltyTabViewController>({{"NavigationController", "YES"}, {"ViewController", "LoyaltyTabViewController"},
                                            {"TabLabel", "Loyalty"},
                                            {"tab_id", std::to_string(kListTab)},
                                            {"item_id", std::to_string(itemId)}});
@@ -63,7 +65,7 @@ TEST_F(LoyaltyList, AsksForItsTabAfreshEachTimeAndPullingLoadsAgain) {
   ASSERT_TRUE(list);
   auto requests = server->requestsTo("/iphone/loyalties.php");
   ASSERT_EQ(requests.size(), 1u);
-  zvserver::NameValues expected{{"app_code", kBusiness}, {"tab_id", std::to_string(kListTab)}, {"version", "4"}};
+  zvserver::NameValues expected{{"app_code", business}, {"tab_id", std::to_string(kListTab)}, {"version", "4"}};
   EXPECT_EQ(requests[0].query, expected);
 
   writeFeed("loyalties", kListTab, {{"rewardItems", Value::array({rewardRow(3, "Free Coffee")})}});

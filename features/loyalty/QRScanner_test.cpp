@@ -3,7 +3,8 @@
 #include <regex>
 
 #include "features/loyalty/QRViewController.h"
-#include "features/loyalty/testing/LoyaltyTabs.h"
+#include "features/loyalty/LoyaltyScreens.h"
+#include "framework/testing/FeatureTabs.h"
 #include "framework/helpers/HtmlEscape.h"
 #include "framework/screens/DetailTableViewContoller.h"
 #include "framework/screens/WebViewController.h"
@@ -23,16 +24,17 @@ using namespace std::chrono_literals;
 
 constexpr int kScannerTab = 82;
 
-class QRScanner : public zvtest::LoyaltyTabs {
+class QRScanner : public zvtest::FeatureTabs {
  protected:
+  QRScanner() : FeatureTabs("loyaltytest", LoyaltyScreens::registerScreens) {}
   void SetUp() override {
-    LoyaltyTabs::SetUp();
+    FeatureTabs::SetUp();
     std::ofstream(fixtures.path() / "static" / "menu.html") << "<title>Menu</title><p>Soup of the day</p>";
     writeFeed("qr_reader", kScannerTab, Value::array({Value{{"title", "Scanner"}}}));
   }
   std::shared_ptr<QRViewController> openTab() {
     auto screen = open<QRViewController>(
-        {{"ViewController", "QRViewController"}, {"TabLabel", "Scanner"}, {"tab_id", std::to_string(kScannerTab)}});
+        {{"NavigationController", "YES"}, {"ViewController", "QRViewController"}, {"TabLabel", "Scanner"}, {"tab_id", std::to_string(kScannerTab)}});
     platform::RunLoop::main().runUntilIdle();
     return screen;
   }
@@ -55,7 +57,7 @@ class QRScanner : public zvtest::LoyaltyTabs {
   }
   std::vector<std::string> storedHistory() {
     std::vector<std::string> texts;
-    if (auto list = shell->records->getQRCodeHistoryList())
+    if (auto list = shell->database()->getQRCodeHistoryList())
       for (const auto& r : *list) texts.push_back(r->stringValue("text"));
     return texts;
   }
@@ -150,7 +152,7 @@ TEST_F(QRScanner, TheHistoryListsNewestFirstKeepsAcrossARestartAndReopensRows) {
 }
 
 TEST_F(QRScanner, RowsTakeTheirParitysColoursEvenWhenReused) {
-  for (int i = 0; i < 14; ++i) shell->records->addQRCodeObject("scan " + std::to_string(i));
+  for (int i = 0; i < 14; ++i) shell->database()->addQRCodeObject("scan " + std::to_string(i));
   auto screen = openTab();
   ASSERT_TRUE(screen);
   auto& table = *screen->detailTableView;
@@ -174,7 +176,7 @@ TEST_F(QRScanner, RowsTakeTheirParitysColoursEvenWhenReused) {
 
 TEST_F(QRScanner, RowsAreDeletedOnlyWhileEditingOneRecordAtATime) {
   for (const char* text : {"same", "same", "other"}) {
-    shell->records->addQRCodeObject(text);
+    shell->database()->addQRCodeObject(text);
     platform::RunLoop::main().advance(1s);
   }
   auto screen = openTab();

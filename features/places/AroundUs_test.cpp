@@ -3,7 +3,8 @@
 #include "features/places/AroundUsDetailView.h"
 #include "features/places/AroundUsListViewController.h"
 #include "features/places/AroundUsViewController.h"
-#include "features/places/testing/PlacesTab.h"
+#include "features/places/PlacesScreens.h"
+#include "framework/testing/FeatureTabs.h"
 #include "framework/helpers/DeviceLinks.h"
 #include "framework/screens/WebViewController.h"
 #include "platform/services/location/LocationSource.h"
@@ -39,10 +40,11 @@ Value aroundUsReply() {
   }])");
 }
 
-class AroundUs : public zvtest::PlacesServer {
+class AroundUs : public zvtest::FeatureTabs {
  protected:
+  AroundUs() : FeatureTabs("placestest", PlacesScreens::registerScreens) {}
   void SetUp() override {
-    PlacesServer::SetUp();
+    FeatureTabs::SetUp();
     writeFeed("around_us@tab_id=65", aroundUsReply());
     platform::Application::shared().clearOpenedUrls();
   }
@@ -59,9 +61,9 @@ class AroundUs : public zvtest::PlacesServer {
     ])");
     writeFeed("around_us@tab_id=65", reply);
   }
-  std::shared_ptr<AroundUsViewController> openMap(std::unique_ptr<zvtest::PlacesTab>& tab) {
-    tab = open(Value{{"ViewController", "AroundUsViewController"}, {"TabLabel", "Around Us"}, {"tab_id", "65"}});
-    return std::dynamic_pointer_cast<AroundUsViewController>(tab->screen);
+  std::shared_ptr<AroundUsViewController> openMap(std::shared_ptr<platform::ViewController>& tab) {
+    tab = open(Value{{"NavigationController", "YES"}, {"ViewController", "AroundUsViewController"}, {"TabLabel", "Around Us"}, {"tab_id", "65"}});
+    return std::dynamic_pointer_cast<AroundUsViewController>(tab);
   }
   static std::vector<std::string> titles(const std::vector<std::shared_ptr<Annotation>>& pins) {
     std::vector<std::string> out;
@@ -76,12 +78,12 @@ class AroundUs : public zvtest::PlacesServer {
 };
 
 TEST_F(AroundUs, PinsStandInTheirColourGroupsAndOnlyAPlaceWithoutAPositionIsLeftOut) {
-  std::unique_ptr<zvtest::PlacesTab> tab;
+  std::shared_ptr<platform::ViewController> tab;
   auto map = openMap(tab);
   ASSERT_TRUE(map);
   auto requests = server->requestsTo("/iphone/around_us.php");
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].query, (zvserver::NameValues{{"app_code", kBusiness}, {"tab_id", "65"}}));
+  EXPECT_EQ(requests[0].query, (zvserver::NameValues{{"app_code", business}, {"tab_id", "65"}}));
   // Tags count the accepted places only; a colour no group has is red.
   EXPECT_EQ(titles(map->m_arrRed), (std::vector<std::string>{"The Dolphin#0", "Buoy#2"}));
   EXPECT_EQ(titles(map->m_arrGreen), (std::vector<std::string>{"Mayflower Steps#1", "Mayflower Steps#3"}));
@@ -92,15 +94,15 @@ TEST_F(AroundUs, PinsStandInTheirColourGroupsAndOnlyAPlaceWithoutAPositionIsLeft
   EXPECT_NEAR(map->region.span.latitudeDelta, 50.37 - 0.5 + 0.0005, 1e-9);
   // No purple places: no purple button.
   EXPECT_EQ(map->toolbar->items().size(), 4u);
-  EXPECT_GOLDEN(tab->tree(), "around-us-map");
+  EXPECT_GOLDEN(tree(), "around-us-map");
 }
 
 TEST_F(AroundUs, AGroupButtonHidesAndShowsItsPinsAndClosesTheCallout) {
   writeHarbourOnly();
-  std::unique_ptr<zvtest::PlacesTab> tab;
+  std::shared_ptr<platform::ViewController> tab;
   auto map = openMap(tab);
   ASSERT_TRUE(map);
-  platform::Driver driver(tab->window);
+  platform::Driver driver(window);
   ASSERT_TRUE(driver.tap("The Dolphin"));
   ASSERT_TRUE(map->selectedPlace());
   EXPECT_EQ(map->lblCustomAnnotationTitle, "The Dolphin");
@@ -123,14 +125,14 @@ TEST_F(AroundUs, AGroupButtonHidesAndShowsItsPinsAndClosesTheCallout) {
 
 TEST_F(AroundUs, InfoAndDirectionsTakeThePlaceOfThePinNotTheFirstOfItsName) {
   writeHarbourOnly();
-  std::unique_ptr<zvtest::PlacesTab> tab;
+  std::shared_ptr<platform::ViewController> tab;
   auto map = openMap(tab);
   ASSERT_TRUE(map);
   auto second = map->m_arrGreen[1];
-  platform::Driver driver(tab->window);
+  platform::Driver driver(window);
   ASSERT_TRUE(driver.tapView(map->m_mapView->viewForAnnotation(second)));
   ASSERT_TRUE(driver.tap("Info!"));
-  auto page = tab->topAs<WebViewController>();
+  auto page = topAs<WebViewController>();
   ASSERT_TRUE(page);
   ASSERT_TRUE(runUntil([&] { return !page->webview->isLoading(); }));
   EXPECT_EQ(page->webview->pageText(), "The other steps.");
@@ -141,7 +143,7 @@ TEST_F(AroundUs, InfoAndDirectionsTakeThePlaceOfThePinNotTheFirstOfItsName) {
   EXPECT_FALSE(map->selectedPlace());
   ASSERT_TRUE(driver.tapView(map->m_mapView->viewForAnnotation(second)));
   ASSERT_TRUE(driver.tap("Directions"));
-  auto place = tab->topAs<AroundUsDetailView>();
+  auto place = topAs<AroundUsDetailView>();
   ASSERT_TRUE(place);
   EXPECT_EQ(platform::stringValue(place->dict, "latitude"), "50.3700");
   EXPECT_EQ(place->pinColour, 1u);

@@ -5,7 +5,8 @@
 #include "features/places/InfoDetailViewController.h"
 #include "features/places/InfoItemsViewController.h"
 #include "features/places/InfoSectionViewController.h"
-#include "features/places/testing/PlacesTab.h"
+#include "features/places/PlacesScreens.h"
+#include "framework/testing/FeatureTabs.h"
 #include "framework/screens/StandardTableCell.h"
 #include "framework/testing/PaintedImage.h"
 #include "platform/foundation/Digest.h"
@@ -27,10 +28,11 @@ const Value kFood = Value::parse(R"([
   {"id": "202", "title": "Where our fish and coffee come from, boat by boat and farm by farm", "image": ""}
 ])");
 
-class InfoTab : public zvtest::PlacesServer {
+class InfoTab : public zvtest::FeatureTabs {
  protected:
+  InfoTab() : FeatureTabs("placestest", PlacesScreens::registerScreens) {}
   void SetUp() override {
-    PlacesServer::SetUp();
+    FeatureTabs::SetUp();
     writeFeed("info_sections@tab_id=60", kSections);
     writeFeed("info_items@id=2&tab_id=60", kFood);
     writeFeed("info_item_detail@id=201",
@@ -44,54 +46,54 @@ class InfoTab : public zvtest::PlacesServer {
     writeFeed("info_items@id=1&tab_id=60", withPicture);
   }
   static Value sectionsTab(int catId = 0, int itemId = 0) {
-    return Value{{"ViewController", "InfoSectionViewController"}, {"TabLabel", "Information"}, {"tab_id", "60"},
+    return Value{{"NavigationController", "YES"}, {"ViewController", "InfoSectionViewController"}, {"TabLabel", "Information"}, {"tab_id", "60"},
                  {"cat_id", std::to_string(catId)}, {"item_id", std::to_string(itemId)}};
   }
 };
 
 TEST_F(InfoTab, SectionsOpenTheirItemsAndAnItemItsPage) {
   auto tab = open(sectionsTab());
-  EXPECT_GOLDEN(tab->tree(), "info-sections");
+  EXPECT_GOLDEN(tree(), "info-sections");
 
-  platform::Driver driver(tab->window);
+  platform::Driver driver(window);
   ASSERT_TRUE(driver.tap("Food and allergies"));
-  auto items = tab->topAs<InfoItemsViewController>();
+  auto items = topAs<InfoItemsViewController>();
   ASSERT_TRUE(items);
   settleScreen(items);
   EXPECT_EQ(items->title(), "Food and allergies");
   EXPECT_EQ(items->sectionID, 2);
   auto requests = server->requestsTo("/iphone/info_items.php");
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].query, (zvserver::NameValues{{"app_code", kBusiness}, {"device", "iphone"}, {"id", "2"},
+  EXPECT_EQ(requests[0].query, (zvserver::NameValues{{"app_code", business}, {"device", "iphone"}, {"id", "2"},
                                                     {"tab_id", "60"}}));
   // No pictures: one line 55 high, a long title two lines 65 high; no feed
   // background on either list, so the built-in picture lies behind.
-  EXPECT_GOLDEN(tab->tree(), "info-items-text");
+  EXPECT_GOLDEN(tree(), "info-items-text");
 
   ASSERT_TRUE(driver.tap("Allergen guide"));
-  auto detail = tab->topAs<InfoDetailViewController>();
+  auto detail = topAs<InfoDetailViewController>();
   ASSERT_TRUE(detail);
   settleScreen(detail);
   ASSERT_TRUE(runUntil([&] { return !detail->webview->isLoading(); }));
   EXPECT_EQ(detail->itemID, 201);
   auto pages = server->requestsTo("/iphone/info_item_detail.php");
   ASSERT_EQ(pages.size(), 1u);
-  EXPECT_EQ(pages[0].query, (zvserver::NameValues{{"app_code", kBusiness}, {"device", "iphone"}, {"id", "201"}}));
+  EXPECT_EQ(pages[0].query, (zvserver::NameValues{{"app_code", business}, {"device", "iphone"}, {"id", "201"}}));
   EXPECT_EQ(detail->webview->pageText(), "Allergens\nAsk us for the folder.");
-  EXPECT_GOLDEN(tab->tree(), "info-page");
+  EXPECT_GOLDEN(tree(), "info-page");
 }
 
 TEST_F(InfoTab, OneRowWithAPictureMakesEveryRowTall) {
   auto tab = open(sectionsTab());
-  platform::Driver driver(tab->window);
+  platform::Driver driver(window);
   ASSERT_TRUE(driver.tap("About the café"));
-  auto items = tab->topAs<InfoItemsViewController>();
+  auto items = topAs<InfoItemsViewController>();
   ASSERT_TRUE(items);
   settleScreen(items);
   // The row picture is decoded away from the main thread.
-  platform::Driver shown(tab->window);
+  platform::Driver shown(window);
   ASSERT_TRUE(runUntil([&] {
-    tab->window->layoutIfNeeded();
+    window->layoutIfNeeded();
     auto cells = shown.findAllOfClass("StandardTableCell");
     return items->hasImages && std::any_of(cells.begin(), cells.end(), [](const auto& cell) {
              return std::dynamic_pointer_cast<StandardTableCell>(cell)->thumbnail_image->image != nullptr;
@@ -100,52 +102,52 @@ TEST_F(InfoTab, OneRowWithAPictureMakesEveryRowTall) {
   auto& table = *items->masterTableView;
   EXPECT_EQ(items->heightForRowAtIndexPath(table, {0, 0}), 74);
   EXPECT_EQ(items->heightForRowAtIndexPath(table, {0, 1}), 74) << "a row without a picture too";
-  EXPECT_GOLDEN(tab->tree(), "info-items-pictures");
+  EXPECT_GOLDEN(tree(), "info-items-pictures");
 }
 
 TEST_F(InfoTab, AnItemsTabOfSectionZeroAsksForEveryItemOfTheTab) {
   writeFeed("info_items@tab_id=61", kFood);
-  auto tab = open(Value{{"ViewController", "InfoItemsViewController"}, {"TabLabel", "Help"}, {"tab_id", "61"},
+  auto tab = open(Value{{"NavigationController", "YES"}, {"ViewController", "InfoItemsViewController"}, {"TabLabel", "Help"}, {"tab_id", "61"},
                         {"section_id", "0"}});
   auto requests = server->requestsTo("/iphone/info_items.php");
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].query, (zvserver::NameValues{{"app_code", kBusiness}, {"device", "iphone"}, {"tab_id", "61"}}));
-  platform::Driver driver(tab->window);
+  EXPECT_EQ(requests[0].query, (zvserver::NameValues{{"app_code", business}, {"device", "iphone"}, {"tab_id", "61"}}));
+  platform::Driver driver(window);
   EXPECT_TRUE(driver.findText("Allergen guide"));
-  EXPECT_GOLDEN(tab->tree(), "info-items-whole-tab");
+  EXPECT_GOLDEN(tree(), "info-items-whole-tab");
 }
 
 TEST_F(InfoTab, CatIdAndItemIdOpenTheirScreensByThemselvesOnce) {
   auto tab = open(sectionsTab(2, 202));
-  auto sections = std::dynamic_pointer_cast<InfoSectionViewController>(tab->screen);
+  auto sections = std::dynamic_pointer_cast<InfoSectionViewController>(tab);
   ASSERT_TRUE(sections);
   EXPECT_EQ(sections->cat_id, 0) << "used when its row was filled";
   advance(0.4);
-  EXPECT_EQ(tab->top(), tab->screen) << "not before half a second";
+  EXPECT_EQ(top(), tab) << "not before half a second";
   advance(0.1);
-  auto items = tab->topAs<InfoItemsViewController>();
+  auto items = topAs<InfoItemsViewController>();
   ASSERT_TRUE(items);
   settleScreen(items);
   EXPECT_EQ(items->item_id, 0);
   advance(0.5);
-  auto detail = tab->topAs<InfoDetailViewController>();
+  auto detail = topAs<InfoDetailViewController>();
   ASSERT_TRUE(detail);
   EXPECT_EQ(detail->itemID, 202);
   EXPECT_EQ(sections->item_id, 202) << "the sections list keeps it for every items list it opens";
 
-  platform::Driver driver(tab->window);
+  platform::Driver driver(window);
   ASSERT_TRUE(driver.goBack().ok);
   advance(1);
-  EXPECT_EQ(tab->top(), items) << "the items list opens nothing again";
-  EXPECT_GOLDEN(tab->tree(), "info-items-opened-by-ids");
+  EXPECT_EQ(top(), items) << "the items list opens nothing again";
+  EXPECT_GOLDEN(tree(), "info-items-opened-by-ids");
 }
 
 TEST_F(InfoTab, AnIdNoRowCarriesOpensNothingAndStaysPending) {
   auto tab = open(sectionsTab(99));
   advance(2);
-  EXPECT_EQ(tab->top(), tab->screen);
-  EXPECT_EQ(std::dynamic_pointer_cast<InfoSectionViewController>(tab->screen)->cat_id, 99);
-  EXPECT_GOLDEN(tab->tree(), "info-sections-id-pending");
+  EXPECT_EQ(top(), tab);
+  EXPECT_EQ(std::dynamic_pointer_cast<InfoSectionViewController>(tab)->cat_id, 99);
+  EXPECT_GOLDEN(tree(), "info-sections-id-pending");
 }
 
 TEST_F(InfoTab, ASectionsBackgroundIsHandedToItsItems) {
@@ -153,14 +155,14 @@ TEST_F(InfoTab, ASectionsBackgroundIsHandedToItsItems) {
   sections[0]["background"] = urlOf("background.png");
   writeFeed("info_sections@tab_id=60", sections);
   auto tab = open(sectionsTab());
-  auto list = std::dynamic_pointer_cast<InfoSectionViewController>(tab->screen);
+  auto list = std::dynamic_pointer_cast<InfoSectionViewController>(tab);
   ASSERT_TRUE(runUntil([&] { return list->masterTableView->backgroundView() != nullptr; }));
   auto picture = list->backgroundImageView->myImageView->image;
   ASSERT_TRUE(picture);
 
-  platform::Driver driver(tab->window);
+  platform::Driver driver(window);
   ASSERT_TRUE(driver.tap("Food and allergies"));
-  auto items = tab->topAs<InfoItemsViewController>();
+  auto items = topAs<InfoItemsViewController>();
   ASSERT_TRUE(items);
   settleScreen(items);
   EXPECT_EQ(items->backgroundImage, picture);
@@ -168,27 +170,27 @@ TEST_F(InfoTab, ASectionsBackgroundIsHandedToItsItems) {
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->image, picture);
   EXPECT_EQ(requestsFor("background.png"), 1u);
-  EXPECT_GOLDEN(tab->tree(), "info-items-section-background");
+  EXPECT_GOLDEN(tree(), "info-items-section-background");
 }
 
 TEST_F(InfoTab, ThePageShowsAgainInTheKeptWebViewWhenTheScreenReappears) {
-  auto tab = open(Value{{"ViewController", "InfoDetailViewController"}, {"TabLabel", "Allergens"}, {"tab_id", "60"},
+  auto tab = open(Value{{"NavigationController", "YES"}, {"ViewController", "InfoDetailViewController"}, {"TabLabel", "Allergens"}, {"tab_id", "60"},
                         {"item_id", "201"}});
-  auto detail = std::dynamic_pointer_cast<InfoDetailViewController>(tab->screen);
+  auto detail = std::dynamic_pointer_cast<InfoDetailViewController>(tab);
   ASSERT_TRUE(detail);
   ASSERT_TRUE(runUntil([&] { return !detail->webview->isLoading() && !detail->webview->pageText().empty(); }));
   auto web = detail->webview;
 
   // Another screen goes over it, and goes again.
-  tab->navigation->pushViewController(std::make_shared<platform::ViewController>(), false);
+  navigation->pushViewController(std::make_shared<platform::ViewController>(), false);
   EXPECT_EQ(detail->webview, web) << "kept while away";
   EXPECT_FALSE(web->delegate());
-  platform::Driver driver(tab->window);
+  platform::Driver driver(window);
   ASSERT_TRUE(driver.goBack().ok);
   EXPECT_EQ(web->delegate().get(), static_cast<platform::WebViewDelegate*>(detail.get()));
   ASSERT_TRUE(runUntil([&] { return !web->isLoading(); }));
   EXPECT_EQ(web->pageText(), "Allergens\nAsk us for the folder.");
-  EXPECT_GOLDEN(tab->tree(), "info-page-again");
+  EXPECT_GOLDEN(tree(), "info-page-again");
 }
 
 TEST_F(InfoTab, ALinkFollowedOffersBackAndBackAtTheStartShowsTheItemAgain) {
@@ -197,9 +199,9 @@ TEST_F(InfoTab, ALinkFollowedOffersBackAndBackAtTheStartShowsTheItemAgain) {
   writeFeed("info_item_detail@id=201",
             Value::array({Value{{"description", "<p>Allergens: see the <a href=\"" + urlOf("folder.html") +
                                                     "\">folder</a>.</p>"}}}));
-  auto tab = open(Value{{"ViewController", "InfoDetailViewController"}, {"TabLabel", "Allergens"}, {"tab_id", "60"},
+  auto tab = open(Value{{"NavigationController", "YES"}, {"ViewController", "InfoDetailViewController"}, {"TabLabel", "Allergens"}, {"tab_id", "60"},
                         {"item_id", "201"}});
-  auto detail = std::dynamic_pointer_cast<InfoDetailViewController>(tab->screen);
+  auto detail = std::dynamic_pointer_cast<InfoDetailViewController>(tab);
   ASSERT_TRUE(detail);
   auto& web = *detail->webview;
   auto shows = [&](const std::string& text) {
@@ -224,7 +226,7 @@ TEST_F(InfoTab, ALinkFollowedOffersBackAndBackAtTheStartShowsTheItemAgain) {
   ASSERT_TRUE(shows("Allergens: see the folder."));
   EXPECT_EQ(detail->counter, 0);
   EXPECT_FALSE(detail->navigationItem()->rightBarButtonItem);
-  EXPECT_GOLDEN(tab->tree(), "info-page-after-links");
+  EXPECT_GOLDEN(tree(), "info-page-after-links");
 }
 
 }  // namespace

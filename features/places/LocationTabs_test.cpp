@@ -5,7 +5,8 @@
 #include "features/places/LocationListViewController.h"
 #include "features/places/LocationViewController.h"
 #include "features/places/MapViewController.h"
-#include "features/places/testing/PlacesTab.h"
+#include "features/places/PlacesScreens.h"
+#include "framework/testing/FeatureTabs.h"
 #include "framework/helpers/DeviceLinks.h"
 #include "framework/screens/WebViewController.h"
 #include "platform/services/compose/MailComposeViewController.h"
@@ -33,10 +34,11 @@ Value falmouth() {
   })");
 }
 
-class LocationTabs : public zvtest::PlacesServer {
+class LocationTabs : public zvtest::FeatureTabs {
  protected:
+  LocationTabs() : FeatureTabs("placestest", PlacesScreens::registerScreens) {}
   void SetUp() override {
-    PlacesServer::SetUp();
+    FeatureTabs::SetUp();
     writeFeed("location_list@tab_id=61", Value::parse(R"([
       {"id": "1", "city": "Plymouth", "address_1": "12 The Quay", "section": "Devon"},
       {"id": "2", "city": "Falmouth", "address_1": "3 Arwenack Street", "section": "Cornwall"},
@@ -46,16 +48,16 @@ class LocationTabs : public zvtest::PlacesServer {
     platform::Application::shared().clearOpenedUrls();
   }
   static Value listTab(int itemId = 0) {
-    return Value{{"ViewController", "LocationListViewController"}, {"TabLabel", "Locations"}, {"tab_id", "61"},
+    return Value{{"NavigationController", "YES"}, {"ViewController", "LocationListViewController"}, {"TabLabel", "Locations"}, {"tab_id", "61"},
                  {"item_id", std::to_string(itemId)}};
   }
   // The location screen of a tab (62 unless given), whose record the test writes.
-  std::shared_ptr<LocationViewController> openLocationTab(const Value& record, std::unique_ptr<zvtest::PlacesTab>& tab,
+  std::shared_ptr<LocationViewController> openLocationTab(const Value& record, std::shared_ptr<platform::ViewController>& tab,
                                                           int tabId = 62) {
     std::string id = std::to_string(tabId);
     writeFeed("location@tab_id=" + id, Value::array({record}));
-    tab = open(Value{{"ViewController", "LocationViewController"}, {"TabLabel", "Find Us"}, {"tab_id", id}});
-    return std::dynamic_pointer_cast<LocationViewController>(tab->screen);
+    tab = open(Value{{"NavigationController", "YES"}, {"ViewController", "LocationViewController"}, {"TabLabel", "Find Us"}, {"tab_id", id}});
+    return std::dynamic_pointer_cast<LocationViewController>(tab);
   }
   static void givePositions(int count, double latitude = 50.37) {
     for (int i = 0; i < count; ++i) {
@@ -73,17 +75,17 @@ class LocationTabs : public zvtest::PlacesServer {
 TEST_F(LocationTabs, TheListOpensARowsLocationWithItsHoursMapAndActions) {
   auto tab = open(listTab());
   // The third row has no city: an empty first line, still a row.
-  EXPECT_GOLDEN(tab->tree(), "locations-list");
+  EXPECT_GOLDEN(tree(), "locations-list");
 
-  platform::Driver driver(tab->window);
+  platform::Driver driver(window);
   ASSERT_TRUE(driver.tap("Falmouth"));
-  auto location = tab->topAs<LocationViewController>();
+  auto location = topAs<LocationViewController>();
   ASSERT_TRUE(location);
   settleScreen(location);
   ASSERT_TRUE(runUntil([&] { return !location->commentWebView->isLoading(); }));
   auto requests = server->requestsTo("/iphone/location.php");
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].query, (zvserver::NameValues{{"app_code", kBusiness}, {"device", "iphone"},
+  EXPECT_EQ(requests[0].query, (zvserver::NameValues{{"app_code", business}, {"device", "iphone"},
                                                     {"location_id", "2"}, {"tab_id", "61"}, {"version", "4"}}));
   EXPECT_EQ(location->lblName->text, "Falmouth") << "the city before the name";
   EXPECT_EQ(location->lblAddress->text, "3 Arwenack Street, Custom House Quay\nFalmouth, Cornwall, TR11 3JQ");
@@ -92,25 +94,25 @@ TEST_F(LocationTabs, TheListOpensARowsLocationWithItsHoursMapAndActions) {
   ASSERT_EQ(location->mapView->annotations().size(), 1u);
   EXPECT_EQ(location->mapView->annotations()[0]->title(), "Harbour Café Falmouth");
   EXPECT_EQ(location->mapView->region().center, (platform::Coordinate{50.1526, -5.0663}));
-  EXPECT_GOLDEN(tab->tree(), "location-falmouth");
+  EXPECT_GOLDEN(tree(), "location-falmouth");
 }
 
 TEST_F(LocationTabs, AnItemIdOpensItsLocationOnceAndOneNoRowCarriesStaysPending) {
   auto tab = open(listTab(2));
   advance(0.5);
-  auto location = tab->topAs<LocationViewController>();
+  auto location = topAs<LocationViewController>();
   ASSERT_TRUE(location);
   settleScreen(location);
-  platform::Driver driver(tab->window);
+  platform::Driver driver(window);
   ASSERT_TRUE(driver.goBack().ok);
   advance(1);
-  EXPECT_EQ(tab->top(), tab->screen) << "back on the list, nothing opens again";
+  EXPECT_EQ(top(), tab) << "back on the list, nothing opens again";
 
   auto other = open(listTab(9));
   advance(2);
-  EXPECT_EQ(other->top(), other->screen);
-  EXPECT_EQ(std::dynamic_pointer_cast<LocationListViewController>(other->screen)->item_id, 9);
-  EXPECT_GOLDEN(other->tree(), "locations-list-id-pending");
+  EXPECT_EQ(top(), other);
+  EXPECT_EQ(std::dynamic_pointer_cast<LocationListViewController>(other)->item_id, 9);
+  EXPECT_GOLDEN(tree(), "locations-list-id-pending");
 }
 
 TEST_F(LocationTabs, TheHoursPageEscapesServerTextsAndTakesOnlyAHexColour) {
@@ -172,10 +174,10 @@ TEST_F(LocationTabs, TheWebsiteGetsASchemeOnlyWhenItHasNone) {
 }
 
 TEST_F(LocationTabs, EachContactActionOpensItsLink) {
-  std::unique_ptr<zvtest::PlacesTab> tab;
+  std::shared_ptr<platform::ViewController> tab;
   auto location = openLocationTab(falmouth(), tab);
   ASSERT_TRUE(location);
-  platform::Driver driver(tab->window);
+  platform::Driver driver(window);
 
   // Call: the number without its blanks.
   ASSERT_TRUE(driver.tap("Call Us"));
@@ -183,7 +185,7 @@ TEST_F(LocationTabs, EachContactActionOpensItsLink) {
 
   // Website: in the app's browser, the address given a scheme.
   ASSERT_TRUE(driver.tap("View Website"));
-  auto page = tab->topAs<WebViewController>();
+  auto page = topAs<WebViewController>();
   ASSERT_TRUE(page);
   EXPECT_EQ(page->title(), "Website");
   EXPECT_EQ(page->strURL, "http://harbour-cafe.example/falmouth");
@@ -191,13 +193,13 @@ TEST_F(LocationTabs, EachContactActionOpensItsLink) {
 
   // E-mail: a composer to the location, subject "Contact".
   ASSERT_TRUE(driver.tap("Email Us"));
-  auto composer = std::dynamic_pointer_cast<platform::MailComposeViewController>(tab->navigation->modalViewController());
+  auto composer = std::dynamic_pointer_cast<platform::MailComposeViewController>(navigation->modalViewController());
   ASSERT_TRUE(composer);
   EXPECT_EQ(composer->message().subject, "Contact");
   EXPECT_EQ(composer->message().to, std::vector<std::string>{"falmouth@harbour-cafe.example"});
   composer->cancel();
   platform::RunLoop::main().runUntilIdle();
-  EXPECT_FALSE(tab->navigation->modalViewController());
+  EXPECT_FALSE(navigation->modalViewController());
 
   // Get Here: first it needs a position, then it goes to the record's place.
   platform::RunLoop::main().runUntilIdle();
@@ -211,7 +213,7 @@ TEST_F(LocationTabs, EachContactActionOpensItsLink) {
 
   // Map: the full map screen with the location's pin.
   ASSERT_TRUE(driver.tap("Map"));
-  auto map = tab->topAs<MapViewController>();
+  auto map = topAs<MapViewController>();
   ASSERT_TRUE(map);
   ASSERT_EQ(map->mapView->annotations().size(), 1u);
   EXPECT_EQ(map->mapView->annotations()[0]->subtitle(), "3 Arwenack Street");
@@ -221,7 +223,7 @@ TEST_F(LocationTabs, EachContactActionOpensItsLink) {
   givePositions(1, 50.38);
   ASSERT_TRUE(driver.tap("Get Here"));
   EXPECT_EQ(opened().back(), mapsServiceAddress() + "maps?saddr=50.380001,-4.140000&daddr=50.1526,-5.0663");
-  EXPECT_GOLDEN(tab->tree(), "location-contact-map");
+  EXPECT_GOLDEN(tree(), "location-contact-map");
 }
 
 TEST_F(LocationTabs, SeveralAddressesAskWhereToAndTheFifthPositionIsTheLast) {
@@ -230,7 +232,7 @@ TEST_F(LocationTabs, SeveralAddressesAskWhereToAndTheFifthPositionIsTheLast) {
     {"city": "Plymouth", "state": "Devon", "latitude": "50.3655", "longitude": "-4.1425"},
     {"city": "Falmouth", "state": "Cornwall", "latitude": "50.1526", "longitude": "-5.0663"}
   ])");
-  std::unique_ptr<zvtest::PlacesTab> tab;
+  std::shared_ptr<platform::ViewController> tab;
   auto location = openLocationTab(record, tab);
   ASSERT_TRUE(location);
   platform::RunLoop::main().runUntilIdle();
@@ -238,7 +240,7 @@ TEST_F(LocationTabs, SeveralAddressesAskWhereToAndTheFifthPositionIsTheLast) {
   EXPECT_EQ(location->position.counter, 5);
   EXPECT_FLOAT_EQ(location->position.m_curLatitude, 50.41f) << "the fifth position stays";
 
-  platform::Driver driver(tab->window);
+  platform::Driver driver(window);
   ASSERT_TRUE(driver.tap("Get Here"));
   auto sheets = platform::ActionSheet::visibleSheets();
   ASSERT_EQ(sheets.size(), 1u);
@@ -259,22 +261,22 @@ TEST_F(LocationTabs, ARecordWithoutPositionOrSiteHasNoPinAndItsActionsDoNothing)
     record["longitude"] = nullptr;
     record["website"] = site;
     record["email"] = nullptr;
-    std::unique_ptr<zvtest::PlacesTab> tab;
+    std::shared_ptr<platform::ViewController> tab;
     auto location = openLocationTab(record, tab, tabId++);
     ASSERT_TRUE(location);
     EXPECT_TRUE(location->mapView->annotations().empty());
-    if (site.is_null()) EXPECT_GOLDEN(tab->tree(), "location-without-position");
-    platform::Driver driver(tab->window);
+    if (site.is_null()) EXPECT_GOLDEN(tree(), "location-without-position");
+    platform::Driver driver(window);
     ASSERT_TRUE(driver.tap("View Website"));
-    EXPECT_EQ(tab->top(), location);
+    EXPECT_EQ(top(), location);
     ASSERT_TRUE(driver.tap("Map"));
-    EXPECT_EQ(tab->top(), location);
+    EXPECT_EQ(top(), location);
     givePositions(1);
     ASSERT_TRUE(driver.tap("Get Here"));
     EXPECT_TRUE(opened().empty());
     ASSERT_TRUE(driver.tap("Email Us"));
     auto composer =
-        std::dynamic_pointer_cast<platform::MailComposeViewController>(tab->navigation->modalViewController());
+        std::dynamic_pointer_cast<platform::MailComposeViewController>(navigation->modalViewController());
     ASSERT_TRUE(composer);
     EXPECT_TRUE(composer->message().to.empty());
     composer->cancel();
@@ -301,13 +303,13 @@ TEST_F(LocationTabs, PinMapAndGetHereTakeCoordinatesAsNumbersOrTheirTextOnlyOnTh
     Value record = falmouth();
     record["latitude"] = c.latitude;
     record["longitude"] = c.longitude;
-    std::unique_ptr<zvtest::PlacesTab> tab;
+    std::shared_ptr<platform::ViewController> tab;
     auto location = openLocationTab(record, tab, tabId++);
     ASSERT_TRUE(location);
-    if (&c == &cases[0]) EXPECT_GOLDEN(tab->tree(), "location-numeric-position");
+    if (&c == &cases[0]) EXPECT_GOLDEN(tree(), "location-numeric-position");
     EXPECT_EQ(location->mapView->annotations().size(), c.destination ? 1u : 0u);
 
-    platform::Driver driver(tab->window);
+    platform::Driver driver(window);
     givePositions(1);
     ASSERT_TRUE(driver.tap("Get Here"));
     if (c.destination)
@@ -317,16 +319,17 @@ TEST_F(LocationTabs, PinMapAndGetHereTakeCoordinatesAsNumbersOrTheirTextOnlyOnTh
       EXPECT_TRUE(opened().empty());
 
     ASSERT_TRUE(driver.tap("Map"));
-    EXPECT_EQ(tab->topAs<MapViewController>() != nullptr, c.destination != nullptr);
+    EXPECT_EQ(topAs<MapViewController>() != nullptr, c.destination != nullptr);
   }
 }
 
 // --- the map screen
 
-class MapScreen : public zvtest::PlacesServer {
+class MapScreen : public zvtest::FeatureTabs {
  protected:
+  MapScreen() : FeatureTabs("placestest", PlacesScreens::registerScreens) {}
   std::shared_ptr<MapViewController> present() {
-    PlacesScreens::registerScreens();
+    window = std::make_shared<platform::Window>(platform::Device::screenBounds());
     auto map = std::make_shared<MapViewController>();
     navigation = std::make_shared<platform::NavigationController>(std::make_shared<platform::ViewController>());
     window->setRootViewController(navigation);
@@ -335,8 +338,6 @@ class MapScreen : public zvtest::PlacesServer {
     platform::RunLoop::main().runUntilIdle();
     return map;
   }
-  std::shared_ptr<platform::NavigationController> navigation;
-  std::shared_ptr<platform::Window> window = std::make_shared<platform::Window>(platform::Rect(0, 0, 320, 480));
 };
 
 TEST_F(MapScreen, TheRegionHoldsEveryPointTheEquatorAndPrimeMeridianIncluded) {

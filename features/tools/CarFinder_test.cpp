@@ -5,7 +5,8 @@
 
 #include "features/tools/AlarmTimerViewController.h"
 #include "features/tools/CarFinderViewController.h"
-#include "features/tools/testing/ToolsTabs.h"
+#include "features/tools/ToolsScreens.h"
+#include "framework/testing/FeatureTabs.h"
 #include "framework/images/PhotoSourceSheet.h"
 #include "framework/testing/PaintedImage.h"
 #include "platform/foundation/UserDefaults.h"
@@ -21,15 +22,16 @@ namespace {
 const platform::Coordinate kParked{50.720412, -1.880251};
 const platform::Coordinate kBeach{50.716838, -1.871452};
 
-class CarFinder : public zvtest::ToolsTabs {
+class CarFinder : public zvtest::FeatureTabs {
  protected:
+  CarFinder() : FeatureTabs("toolstest", ToolsScreens::registerScreens) {}
   void TearDown() override {
     screen.reset();
     platform::Device::reset();
-    ToolsTabs::TearDown();
+    FeatureTabs::TearDown();
   }
   void openFinder() {
-    screen = std::dynamic_pointer_cast<CarFinderViewController>(open("CarFinderViewController", "Car Finder", 71));
+    screen = std::dynamic_pointer_cast<CarFinderViewController>(open(tabDescriptor("CarFinderViewController", "Car Finder", 71)));
     ASSERT_TRUE(screen);
   }
   // The screen goes, as when the app ends.
@@ -38,11 +40,11 @@ class CarFinder : public zvtest::ToolsTabs {
     window.reset();
     navigation.reset();
     screen.reset();
-    settle();
+    settleAll();
   }
   void moveTo(platform::Coordinate where) {
     platform::LocationSource::shared().setLocation(where);
-    settle();
+    settleAll();
   }
   std::string alertText() const {
     auto alerts = platform::AlertView::visibleAlerts();
@@ -56,7 +58,7 @@ class CarFinder : public zvtest::ToolsTabs {
   }
   std::shared_ptr<AlarmTimerViewController> openMeter() {
     EXPECT_TRUE(driver.tap("Meter"));
-    settle();
+    settleAll();
     return screen->alarmScreen;
   }
   static std::string fixed(platform::Coordinate c) {
@@ -173,7 +175,7 @@ TEST_F(CarFinder, TheDetailsPanelGuidesBackToTheCar) {
   EXPECT_FALSE(screen->locationDetailView->hidden);
   EXPECT_EQ(screen->timePassedLabel->text, "Time Passed 01:30 hh:mm");
   EXPECT_EQ(screen->locationTimeLabel->text, MarkedAnnotation::mediumDateShortTime(*screen->markedDate));
-  settle();
+  settleAll();
   EXPECT_GOLDEN(driver.tree(), "car-finder-details");
   platform::Application::shared().clearOpenedUrls();
   ASSERT_TRUE(driver.tap("Directions"));
@@ -209,11 +211,11 @@ TEST_F(CarFinder, TheSpotIsMailedAsAMapLink) {
   EXPECT_EQ(composer->message().body, "Please click on the link below to find out where I am. \n\n " +
                                           std::string(CarFinderViewController::kMapsAddress) + "maps?q=" +
                                           fixed(kParked));
-  settle();
+  settleAll();
   EXPECT_GOLDEN(driver.tree(), "car-finder-mail");
   composer->setToRecipients({"partner@example.com"});
   ASSERT_TRUE(composer->send());
-  settle();
+  settleAll();
   EXPECT_EQ(shell->dismissals, 1);
   EXPECT_FALSE(screen->modalViewController());
 
@@ -290,7 +292,7 @@ TEST_F(CarFinder, ForgettingTheSpotOrClosingTheScreenStopsTheMeter) {
   EXPECT_TRUE(screen->alarmTimerLabel->hidden);
   EXPECT_EQ(screen->alarmTimerLabel->text, "Set Timer");
   EXPECT_FALSE(screen->alarmDate);
-  settle();
+  settleAll();
   EXPECT_GOLDEN(driver.tree(), "car-finder-forgotten-meter-stopped");
 
   ASSERT_TRUE(driver.tap("Mark"));
@@ -316,7 +318,7 @@ TEST_F(CarFinder, APhotoOfTheSpotGoesOnThePin) {
   auto picker = PhotoSourceSheet::imagePicker();
   ASSERT_TRUE(picker) << "no camera: the library at once";
   ASSERT_FALSE(picker->pickImageAtPath(photo));
-  settle();
+  settleAll();
   ASSERT_EQ(pins().size(), 1u);
   ASSERT_TRUE(pins()[0]->image);
   EXPECT_EQ(pins()[0]->image->size(), (platform::Size{45, 45}));
@@ -342,7 +344,7 @@ TEST_F(CarFinder, OnATabletTheDetailsSitCentredAndTheMeterIsAFormSheet) {
   EXPECT_EQ(panel.x() + panel.width() / 2, bounds.width() / 2);
   EXPECT_EQ(panel.y() + panel.height() / 2, bounds.height() / 2);
   EXPECT_EQ(screen->timePassedLabel->text, "Time Passed 00:02 hh:mm");
-  settle();
+  settleAll();
   EXPECT_GOLDEN(driver.tree(), "car-finder-tablet-details");
   ASSERT_TRUE(driver.tap("Done"));
   auto meter = openMeter();

@@ -8,7 +8,8 @@
 #include "features/tools/NoteCell.h"
 #include "features/tools/NotepadController.h"
 #include "features/tools/NotepadListController.h"
-#include "features/tools/testing/ToolsTabs.h"
+#include "features/tools/ToolsScreens.h"
+#include "framework/testing/FeatureTabs.h"
 #include "platform/services/compose/Outbox.h"
 #include "platform/services/testing/MimeReader.h"
 #include "platform/ui/ActionSheet.h"
@@ -18,14 +19,15 @@
 namespace zv {
 namespace {
 
-class Notepad : public zvtest::ToolsTabs {
+class Notepad : public zvtest::FeatureTabs {
  protected:
+  Notepad() : FeatureTabs("toolstest", ToolsScreens::registerScreens) {}
   void TearDown() override {
     platform::Device::reset();
-    ToolsTabs::TearDown();
+    FeatureTabs::TearDown();
   }
   std::shared_ptr<NotepadListController> openList() {
-    return std::dynamic_pointer_cast<NotepadListController>(open("NotepadListController", "Notepad", 70));
+    return std::dynamic_pointer_cast<NotepadListController>(open(tabDescriptor("NotepadListController", "Notepad", 70)));
   }
   // A note written some hours ago.
   void storeNote(const std::string& text, double hoursAgo) {
@@ -77,7 +79,7 @@ TEST_F(Notepad, AWrittenNoteSurvivesARelaunch) {
   EXPECT_FALSE(editor()->nextBtn->enabled);
   EXPECT_EQ(headerButton(), "Done") << "a new note opens in editing";
   ASSERT_TRUE(driver.type("Pick up the cake at four"));
-  settle();
+  settleAll();
   EXPECT_GOLDEN(driver.tree(), "notepad-editor-new");
   ASSERT_TRUE(driver.tap("Done"));
   EXPECT_EQ(headerButton(), "Add");
@@ -116,7 +118,7 @@ TEST_F(Notepad, TheEditorPagesThroughTheNotesNewestFirst) {
   EXPECT_EQ(paperText(), "Oldest: winter tyres");
   EXPECT_FALSE(editor()->nextBtn->enabled);
   EXPECT_EQ(headerButton(), "Add");
-  settle();
+  settleAll();
   EXPECT_GOLDEN(driver.tree(), "notepad-editor-oldest");
   ASSERT_TRUE(driver.tap("Prev"));
   EXPECT_EQ(paperText(), "Middle: dentist on Friday");
@@ -141,7 +143,7 @@ TEST_F(Notepad, OnlyAChangedTextIsStoredAndAnEditedNoteMovesToTheTop) {
   ASSERT_TRUE(driver.goBack());
   EXPECT_EQ(rows(*list), (std::vector<std::string>{"A, with more | Today", "C | Today", "B | Yesterday"}));
   EXPECT_EQ(store()->fetch(platform::FetchRequest("Note")).objects.size(), 3u);
-  settle();
+  settleAll();
   EXPECT_GOLDEN(driver.tree(), "notepad-list-edited-on-top");
 }
 
@@ -165,7 +167,7 @@ TEST_F(Notepad, ANewNoteEqualToTheOneShownIsStoredAndKeepsItsEditing) {
   ASSERT_TRUE(driver.tap("Done"));
   ASSERT_TRUE(driver.goBack());
   EXPECT_EQ(rows(*list), (std::vector<std::string>{"Milk and eggs | Today", "Milk | Today"}));
-  settle();
+  settleAll();
   EXPECT_GOLDEN(driver.tree(), "notepad-list-same-words-twice");
 }
 
@@ -175,7 +177,7 @@ TEST_F(Notepad, DeletingShowsTheNoteBeforeAndTheLastDeletionClosesTheEditor) {
   auto list = openList();
   ASSERT_TRUE(driver.tap("Old"));
   ASSERT_TRUE(driver.tap("Delete"));
-  settle();
+  settleAll();
   EXPECT_GOLDEN(driver.tree(), "notepad-delete-sheet");
   ASSERT_TRUE(driver.pressAlertButton("Cancel"));
   ASSERT_TRUE(driver.tap("Delete"));
@@ -206,7 +208,7 @@ TEST_F(Notepad, AFailedSaveOrDeletionIsReportedAndTheNoteStays) {
   write("Keep this edit");
   ASSERT_TRUE(driver.tap("Done"));
   EXPECT_EQ(alertText(), "Error: Your note could not be saved.");
-  settle();
+  settleAll();
   EXPECT_GOLDEN(driver.tree(), "notepad-save-failed");
   ASSERT_TRUE(driver.pressAlertButton("Dismiss"));
   EXPECT_EQ(paperText(), "Keep this edit") << "the words stay on the paper for another try";
@@ -233,7 +235,7 @@ TEST_F(Notepad, ANoteIsMailedAsPlainText) {
   EXPECT_FALSE(composer->message().isHTML);
   composer->setToRecipients({"sam@example.com"});
   ASSERT_TRUE(composer->send());
-  settle();
+  settleAll();
   EXPECT_EQ(alertText(), "Message: Email has been sent!");
   EXPECT_GOLDEN(driver.tree(), "notepad-mail-sent");
   ASSERT_TRUE(driver.pressAlertButton("OK"));
@@ -285,7 +287,7 @@ TEST_F(Notepad, RuledLinesFollowTheTextOncePerLinePosition) {
   EXPECT_EQ(afterScrolling, static_cast<std::size_t>(h / NotepadView::kLineSpacing));
   EXPECT_GT(afterScrolling, atStart);
   EXPECT_EQ(text->contentSize.width, text->frame().width() - NotepadView::kMarginX) << "no sideways scrolling";
-  settle();
+  settleAll();
   EXPECT_GOLDEN(driver.tree(), "notepad-ruled-long-note");
 
   // A keyboard of known height leaves the text above it, and gives the room back.
@@ -301,21 +303,21 @@ TEST_F(Notepad, TheGridContainerShowsTheHeaderButtons) {
   shell->grid = true;
   storeNote("In a panel", 1);
   auto list = openList();
-  ASSERT_EQ(shell->headerButtons.back(), (std::pair<int, std::string>{4, ""}));
+  ASSERT_EQ(shell->leftButtons.back(), (std::pair<int, std::string>{4, ""}));
   ASSERT_TRUE(driver.tap("In a panel"));
   ASSERT_EQ(shell->opened.size(), 1u);
   auto panel = std::dynamic_pointer_cast<NotepadController>(shell->opened.back());
   ASSERT_TRUE(panel);
   EXPECT_EQ(panel->notePadView->noteTextView->text, "In a panel");
-  shell->headerAction = nullptr;
+  shell->leftAction = nullptr;
   panel->startDidEditing();
-  EXPECT_EQ(shell->headerButtons.back(), (std::pair<int, std::string>{-1, "Done"}));
+  EXPECT_EQ(shell->leftButtons.back(), (std::pair<int, std::string>{-1, "Done"}));
   panel->notePadView->noteTextView->text = "In a panel, edited";
-  shell->headerAction();
-  EXPECT_EQ(shell->headerButtons.back(), (std::pair<int, std::string>{4, ""}));
+  shell->leftAction();
+  EXPECT_EQ(shell->leftButtons.back(), (std::pair<int, std::string>{4, ""}));
   list->refreshView();
   EXPECT_EQ(rows(*list), std::vector<std::string>{"In a panel, edited | Today"});
-  settle();
+  settleAll();
   EXPECT_GOLDEN(driver.tree(), "notepad-grid-edited");
 }
 

@@ -140,11 +140,15 @@ class FeatureTabs : public PictureServer {
     root->evenRowColour = platform::Color::rgba(1.0, 0.9, 0.8);
     root->oddRowTextColour = platform::Color::rgba(0, 0, 0.5);
     root->evenRowTextColour = platform::Color::rgba(0.5, 0, 0);
+    zv::LocationManagerController::resetForTesting();
     if (registerScreens_) registerScreens_();
     zv::setAppDelegate(shell);
   }
   void TearDown() override {
+    platform::AlertView::discardAll();
     closeTab();
+    zv::LocationManagerController::resetForTesting();
+    platform::LocationSource::shared().reset();
     PictureServer::TearDown();
     zv::setAppDelegate(nullptr);
   }
@@ -207,6 +211,7 @@ class FeatureTabs : public PictureServer {
   }
   // The app closed and started again: screens gone, the records store reopened from its file.
   void restart() {
+    platform::AlertView::discardAll();
     closeTab();
     shell->relaunchDatabase();
   }
@@ -229,12 +234,12 @@ class FeatureTabs : public PictureServer {
   // Lets a screen shown (a list's or detail's load, its row pictures) finish.
   void settleScreen(const std::shared_ptr<platform::ViewController>& shown) {
     if (auto list = std::dynamic_pointer_cast<zv::AMMasterViewController>(shown)) {
-      EXPECT_TRUE(runUntil([&] { return !list->activeDownload; }));
+      EXPECT_TRUE(runUntil([&] { return !list->activeDownload && !list->feedLoad.isLoading(); }));
       settle();
       if (list->operationQueue) list->operationQueue->waitUntilAllOperationsAreFinished();
     }
     if (auto detail = std::dynamic_pointer_cast<zv::AMDetailViewController>(shown)) {
-      EXPECT_TRUE(runUntil([&] { return !detail->activeDownload; }));
+      EXPECT_TRUE(runUntil([&] { return !detail->activeDownload && !detail->feedLoad.isLoading(); }));
     }
     settleAll();
   }
