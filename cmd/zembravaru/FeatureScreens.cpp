@@ -1,6 +1,7 @@
 #include "cmd/zembravaru/FeatureScreens.h"
 
 #include "features/community/CommunityScreens.h"
+#include "features/booking/BookingScreens.h"
 #include "features/contact/ContactScreens.h"
 #include "features/coupons/CouponScreens.h"
 #include "features/events/EventsScreens.h"
@@ -32,4 +33,5 @@ void registerFeatureScreens() {
   zv::VoiceScreens::registerScreens();
   zv::ShopScreens::registerScreens();
   zv::CommunityScreens::registerScreens();
+  zv::BookingScreens::registerScreens();
 }

@@ -1,0 +1,114 @@
+#include "features/booking/BookingUi.h"
+
+#include <map>
+
+#include "framework/helpers/Commons.h"
+#include "framework/images/ImageDecoding.h"
+#include "framework/screens/AppShell.h"
+#include "framework/store/ObjectStore.h"
+#include "platform/services/system/Device.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationController.h"
+
+namespace zv {
+
+namespace {
+
+void mergedReservationPicture(std::function<void(std::shared_ptr<platform::Image>)> done) {
+  auto tint = ObjectStore::objectStore().get<platform::Color>("ButtonBgColor");
+  decodeBundleImage("reservation-button.png", [tint, done](std::shared_ptr<platform::Image> base) {
+    if (!base) return;
+    decodeBundleImage("fog-reservation.png", [tint, base, done](std::shared_ptr<platform::Image> fog) {
+      auto tinted = Commons::imageWithOverlayColor(tint, base);
+      done(fog ? Commons::mergeImage(tinted, fog) : tinted);
+    });
+  });
+}
+
+std::map<std::string, BookingUi::ScreenMaker>& bookingScreenMakers() {
+  static std::map<std::string, BookingUi::ScreenMaker> makers;
+  return makers;
+}
+
+}  // namespace
+
+void BookingUi::addScreen(const std::string& name, ScreenMaker make) { bookingScreenMakers()[name] = std::move(make); }
+
+std::shared_ptr<platform::ViewController> BookingUi::makeScreen(const std::string& name) {
+  auto found = bookingScreenMakers().find(name);
+  return found == bookingScreenMakers().end() || !found->second ? nullptr : found->second();
+}
+
+void BookingUi::dressButton(const std::shared_ptr<platform::Button>& button) {
+  if (!button) return;
+  button->setTitleColor(ObjectStore::objectStore().get<platform::Color>("ButtonTextColor"));
+  std::weak_ptr<platform::Button> weak = button;
+  mergedReservationPicture([weak](std::shared_ptr<platform::Image> picture) {
+    if (auto b = weak.lock()) b->setBackgroundImage(picture);
+  });
+}
+
+void BookingUi::dressImageView(const std::shared_ptr<platform::ImageView>& view) {
+  if (!view) return;
+  std::weak_ptr<platform::ImageView> weak = view;
+  mergedReservationPicture([weak](std::shared_ptr<platform::Image> picture) {
+    if (auto v = weak.lock()) v->image = picture;
+  });
+}
+
+void BookingUi::tintedIcon(const std::shared_ptr<platform::ImageView>& view, const std::string& name) {
+  if (!view) return;
+  auto tint = ObjectStore::objectStore().get<platform::Color>("ButtonBgColor");
+  std::weak_ptr<platform::ImageView> weak = view;
+  decodeBundleImage(name, [weak, tint](std::shared_ptr<platform::Image> icon) {
+    if (auto v = weak.lock(); v && icon) v->image = Commons::imageWithOverlayColor(tint, icon);
+  });
+}
+
+void BookingUi::plainIcon(const std::shared_ptr<platform::ImageView>& view, const std::string& name) {
+  if (!view) return;
+  std::weak_ptr<platform::ImageView> weak = view;
+  decodeBundleImage(name, [weak](std::shared_ptr<platform::Image> icon) {
+    if (auto v = weak.lock(); v && icon) v->image = icon;
+  });
+}
+
+std::shared_ptr<platform::Label> BookingUi::label(platform::Rect frame, double size) {
+  auto l = std::make_shared<platform::Label>(frame);
+  l->backgroundColor = platform::Color::clear();
+  l->font = platform::Font::systemFont(size);
+  return l;
+}
+
+std::string BookingUi::interfaceFile(const std::string& name) {
+  return platform::Device::isPad() ? name + "-iPad" : name;
+}
+
+bool BookingUi::tabBarLayout() {
+  auto shell = appDelegate();
+  return !shell || shell->olderVersionOfApp();
+}
+
+void BookingUi::open(platform::ViewController& from, const std::shared_ptr<platform::ViewController>& screen) {
+  auto shell = appDelegate();
+  platform::Rect frame = from.isViewLoaded() ? from.view()->frame() : platform::Rect();
+  if (!shell || shell->addViewToContainer(screen, true, frame))
+    if (auto navigation = from.navigationController()) navigation->pushViewController(screen, true);
+}
+
+void BookingUi::close(platform::ViewController& screen) {
+  auto shell = appDelegate();
+  if (!shell || shell->popViewContorllerInMasterContainer(true))
+    if (auto navigation = screen.navigationController()) navigation->popViewController(true);
+}
+
+void BookingUi::setBarButton(platform::ViewController& screen, const std::string& title, std::function<void()> action) {
+  if (tabBarLayout()) {
+    screen.navigationItem()->rightBarButtonItem =
+        std::make_shared<platform::BarButtonItem>(title, platform::BarButtonItemStyle::Plain, std::move(action));
+    return;
+  }
+  if (auto shell = appDelegate()) shell->addNavigationBarButtonLeftWithType(kHeaderTitledType, title, std::move(action));
+}
+
+}  // namespace zv

@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include "features/booking/BusinessTime.h"
+#include "features/booking/ReservationBookViewController.h"
+#include "features/booking/ReservationLocationViewController.h"
+#include "features/booking/ReservationLoginViewController.h"
+#include "features/booking/ReservationSession.h"
+#include "features/booking/ReservationViewController.h"
+#include "features/booking/testing/BookingTabs.h"
+#include "platform/services/system/EventStore.h"
+#include "testing/Golden.h"
+
+namespace zv {
+namespace {
+
+using platform::Value;
+
+// 30 December 2013, 15:00 GMT: already in the first week of 2014.
+constexpr double kThirtiethOfDecember2013 = 1388415600;
+
+class BookingWizard : public zvtest::BookingTabs {
+ protected:
+  void logInAda() {
+    ReservationSession::logIn(Value{{"token", "standin-session-ada"},
+                                    {"user_info", Value{{"u", "ada@rosemary.example"}}}});
+  }
+  // The tab's Schedule Reservation: the wizard over the centre's locations.
+  std::shared_ptr<ReservationBookViewController> openWizard() {
+    auto tab = open<ReservationViewController>(salonTab());
+    EXPECT_TRUE(tab);
+    EXPECT_TRUE(driver.tap("Schedule Reservation"));
+    settle();
+    return std::dynamic_pointer_cast<ReservationBookViewController>(top());
+  }
+  // What the service and time choosers hand back.
+  void choose(ReservationBookViewController& wizard, const Value& service, double day, const Value& slot) {
+    wizard.setService(service);
+    wizard.setBookStep(2);
+    wizard.setApptDate({day});
+    wizard.setApptTime(slot);
+    wizard.setBookStep(3);
+    wizard.bookTableView->reloadData();
+  }
+  const Value kCut{{"id", "31"}, {"name", "Cut & finish"}, {"price", "42"}, {"currency", "USD"},
+                   {"reserv_fee", "0"}, {"note", "ask for Sam = best"}};
+  const Value kSlot{{"from", "540"}, {"to", "570"}};
+};
+
+TEST_F(BookingWizard, APickedLocationBooksWithAReminderInTheBusinessZone) {
+  logInAda();
+  ReservationSession::setReminder(true);
+  auto wizard = openWizard();
+  ASSERT_TRUE(wizard);
+  EXPECT_EQ(wizard->bookStep, 0);
+  ASSERT_TRUE(driver.tap("1. Select a Location"));
+  auto list = std::dynamic_pointer_cast<ReservationLocationViewController>(top());
+  ASSERT_TRUE(list);
+  settle();
+  EXPECT_GOLDEN(driver.tree(), "locations");
+  ASSERT_TRUE(driver.tap("Pier 3 Market Hall Upper floor Bayview, CA 94107"));
+  EXPECT_EQ(top(), wizard);
+  EXPECT_EQ(platform::stringValue(wizard->location, "id"), "12");
+  EXPECT_EQ(wizard->bookStep, 1);
+  EXPECT_EQ(BusinessTime::offsetSeconds(), -28800);
+
+  choose(*wizard, kCut, kThirtiethOfDecember2013, kSlot);
+  settle();
+  EXPECT_GOLDEN(driver.tree(), "wizard-ready");
+  ASSERT_TRUE(driver.tap("CONFIRM"));
+  settle();
+  EXPECT_NE(top(), wizard);
+  std::vector<zvserver::RecordedRequest> bookings;
+  for (const auto& post : server->requestsTo("/iphone/reserv_order.php"))
+    if (post.queryValue("action") == "1") bookings.push_back(post);
+  ASSERT_EQ(bookings.size(), 1u);
+  const auto& booking = bookings[0];
+  EXPECT_EQ(booking.query, (zvserver::NameValues{{"app_code", "salon"},
+                                                 {"tab_id", "602"},
+                                                 {"action", "1"},
+                                                 {"tk", "standin-session-ada"}}));
+  EXPECT_EQ(booking.form, (zvserver::NameValues{{"d", "2013-12-30"},
+                                                {"tf", "540"},
+                                                {"tt", "570"},
+                                                {"i", "31"},
+                                                {"pa", "0"},
+                                                {"sn", "Cut & finish"},
+                                                {"n", "ask for Sam = best"},
+                                                {"ti", ""},
+                                                {"cm", ""},
+                                                {"loc_id", "12"}}));
+  EXPECT_EQ(booking.body.back(), '&');
+
+  auto events = platform::EventStore().events();
+  ASSERT_EQ(events.size(), 1u);
+  // 09:00 to 09:30 on the 30th at the Bayview location (GMT-8), alarm two hours before.
+  double midnight = 1388361600 + 28800;
+  EXPECT_EQ(events[0].title, "Cut & finish");
+  EXPECT_EQ(events[0].location, "Pier 3 Market Hall, Bayview, CA 94107");
+  EXPECT_EQ(static_cast<long long>(events[0].startDate->secondsSince1970), static_cast<long long>(midnight + 540 * 60));
+  EXPECT_EQ(static_cast<long long>(events[0].endDate->secondsSince1970), static_cast<long long>(midnight + 570 * 60));
+  ASSERT_EQ(events[0].alarms.size(), 1u);
+  EXPECT_EQ(events[0].alarms[0].relativeOffset, -7200);
+}
+
+TEST_F(BookingWizard, ConfirmLogsInFirstAndResumesTheBooking) {
+  auto wizard = openWizard();
+  ASSERT_TRUE(wizard);
+  ASSERT_TRUE(driver.tap("1. Select a Location"));
+  ASSERT_TRUE(driver.tap("14 Copper Lane Harbourton, NY 10012"));
+  choose(*wizard, kCut, kThirtiethOfDecember2013, kSlot);
+  ASSERT_TRUE(driver.tap("CONFIRM"));
+  auto login = std::dynamic_pointer_cast<ReservationLoginViewController>(top());
+  ASSERT_TRUE(login);
+  ASSERT_TRUE(driver.tapView(login->username));
+  ASSERT_TRUE(driver.type("ada@rosemary.example"));
+  ASSERT_TRUE(driver.tapView(login->password));
+  ASSERT_TRUE(driver.type("salon"));
+  ASSERT_TRUE(driver.tapView(login->btnLogin));
+  settle();
+  // Back on the wizard, which booked by itself and closed.
+  EXPECT_TRUE(top()->isKindOf("ReservationViewController"));
+  auto posts = server->requestsTo("/iphone/reserv_order.php");
+  ASSERT_FALSE(posts.empty());
+  EXPECT_EQ(posts.front().queryValue("action"), "1");
+  EXPECT_EQ(posts.front().formValue("d"), "2013-12-30");
+  EXPECT_TRUE(platform::EventStore().events().empty());
+}
+
+TEST_F(BookingWizard, ConfirmDecidesBetweenLogInPaymentAndBooking) {
+  using Step = ReservationBookViewController::ConfirmStep;
+  struct Case {
+    bool loggedIn;
+    const char* fee;
+    const char* paidTranID;
+    Step step;
+  };
+  const Case cases[] = {
+      {false, "0", "", Step::LogIn},   {false, "12.5", "", Step::LogIn}, {true, "0", "", Step::Book},
+      {true, "", "", Step::Book},      {true, "12.5", "", Step::Pay},    {true, "12.5", "T-77", Step::Book},
+      {true, "abc", "", Step::Book},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.fee) + (c.loggedIn ? " in" : " out") + c.paidTranID);
+    if (c.loggedIn)
+      logInAda();
+    else
+      ReservationSession::logOut();
+    ReservationBookViewController wizard;
+    wizard.service = Value{{"reserv_fee", c.fee}};
+    wizard.paymentTranID = c.paidTranID;
+    EXPECT_EQ(wizard.confirmDecision(), c.step);
+  }
+}
+
+TEST_F(BookingWizard, APaidBookingThatFailedIsRetriedWithoutPayingAgain) {
+  logInAda();
+  platform::UrlConnection::setTimeoutLimit(platform::Duration(1));
+  auto wizard = openWizard();
+  ASSERT_TRUE(wizard);
+  ASSERT_TRUE(driver.tap("1. Select a Location"));
+  ASSERT_TRUE(driver.tap("14 Copper Lane Harbourton, NY 10012"));
+  Value colour{{"id", "32"}, {"name", "Colour"}, {"reserv_fee", "15.00"}, {"currency", "USD"}};
+  choose(*wizard, colour, kThirtiethOfDecember2013, kSlot);
+  // What the payment screen reports, then the wizard shows again and books.
+  wizard->setPayment("PAY-1", "1", true);
+  server->setFault("/iphone/reserv_order.php", zvserver::Fault::httpStatus(500));
+  wizard->childViewWillAppear(false);
+  settle();
+  EXPECT_EQ(alertText(), "Fail|Connection Error|OK");
+  platform::AlertView::discardAll();
+  EXPECT_EQ(top(), wizard);
+  EXPECT_EQ(wizard->paymentTranID, "PAY-1");
+
+  server->clearFaults();
+  server->clearLog();
+  ASSERT_TRUE(driver.tap("CONFIRM"));
+  settle();
+  EXPECT_NE(top(), wizard);
+  auto posts = server->requestsTo("/iphone/reserv_order.php");
+  ASSERT_EQ(posts.size(), 2u);  // the booking, then the tab's list
+  EXPECT_EQ(posts[0].formValue("ti"), "PAY-1");
+  EXPECT_EQ(posts[0].formValue("cm"), "1");
+  EXPECT_EQ(posts[0].formValue("pa"), "15.00");
+  EXPECT_TRUE(wizard->paymentTranID.empty());
+}
+
+TEST_F(BookingWizard, ANewChoiceForgetsAPayment) {
+  ReservationBookViewController wizard;
+  wizard.setPayment("PAY-1", "3", true);
+  wizard.setApptTime(Value{{"from", "600"}, {"to", "630"}});
+  EXPECT_TRUE(wizard.paymentTranID.empty());
+  EXPECT_TRUE(wizard.paymentMethod.empty());
+}
+
+TEST_F(BookingWizard, RefusedAndUnreadableBookingsBookNothing) {
+  logInAda();
+  ReservationSession::setReminder(true);
+  struct Case {
+    const char* reply;
+    bool loggedOut;
+  };
+  const Case cases[] = {{R"([{"error":"1"}])", false}, {R"([{"error":"9"}])", true}, {"[]", false}, {"{}", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    logInAda();
+    writeFixture("reserv_order@action=1&tk=standin-session-ada", c.reply);
+    auto wizard = openWizard();
+    ASSERT_TRUE(wizard);
+    choose(*wizard, kCut, kThirtiethOfDecember2013, kSlot);
+    wizard->setLocation(wizard->location_list.at(0));
+    ASSERT_TRUE(driver.tap("CONFIRM"));
+    settle();
+    EXPECT_EQ(alertText(), "Fail||OK");
+    platform::AlertView::discardAll();
+    EXPECT_EQ(top(), wizard);
+    EXPECT_EQ(ReservationSession::isLoggedIn(), !c.loggedOut);
+    EXPECT_TRUE(platform::EventStore().events().empty());
+  }
+}
+
+TEST_F(BookingWizard, LocationRowsGrowWithTheirAddressLines) {
+  ReservationBookViewController wizard;
+  int measured = 0;
+  wizard.measurer = [&measured](const std::string&) {
+    ++measured;
+    return 17.0;
+  };
+  struct Case {
+    Value location;
+    double height;
+    const char* text;
+  };
+  const Case cases[] = {
+      {Value{{"address_1", ""}, {"city", "Harbourton"}, {"state", "NY"}, {"zip", "10012"}}, 44,
+       "Harbourton, NY  10012"},
+      {Value{{"address_1", "14 Copper Lane"}, {"address_2", ""}, {"city", "Harbourton"}, {"state", "NY"},
+             {"zip", "10012"}},
+       17 + 3 + 17 + 3 + 49, "14 Copper Lane\nHarbourton, NY  10012"},
+      {Value{{"address_1", "Pier 3"}, {"address_2", "Upper floor"}, {"city", "Bayview"}, {"state", "CA"},
+             {"zip", "94107"}},
+       3 * 20 + 49, "Pier 3\nUpper floor\nBayview, CA  94107"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    wizard.location = c.location;
+    measured = 0;
+    EXPECT_EQ(wizard.locationRowHeight(), c.height);
+    int once = measured;
+    EXPECT_EQ(wizard.locationRowHeight(), c.height);
+    EXPECT_EQ(measured, once);  // kept in the record after the first time
+    EXPECT_EQ(ReservationBookViewController::addressText(c.location), c.text);
+  }
+}
+
+TEST_F(BookingWizard, OneLocationIsChosenForTheUserWithItsZone) {
+  writeFixture("reserv_center@tab_id=602", R"([{"locations":[{"id":"11","address_1":"14 Copper Lane","city":"Harbourton",
+      "state":"NY","zip":"10012","timezone":"-18000.5"}]}])");
+  platform::UserDefaults::standard().setObject("timeZoneFloatValue", 3600.0);
+  auto wizard = openWizard();
+  ASSERT_TRUE(wizard);
+  EXPECT_EQ(wizard->bookStep, 1);
+  EXPECT_EQ(platform::stringValue(wizard->location, "id"), "11");
+  EXPECT_EQ(BusinessTime::offsetSeconds(), -18000);
+  settle();
+  EXPECT_GOLDEN(driver.tree(), "wizard-one-location");
+}
+
+}  // namespace
+}  // namespace zv

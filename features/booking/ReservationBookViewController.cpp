@@ -1,0 +1,431 @@
+#include "features/booking/ReservationBookViewController.h"
+
+#include <cstdio>
+
+#include "features/booking/BookingUi.h"
+#include "features/booking/BusinessTime.h"
+#include "features/booking/ReservationLocationViewController.h"
+#include "features/booking/ReservationRequest.h"
+#include "features/booking/ReservationServiceViewController.h"
+#include "features/booking/ReservationTimeViewController.h"
+#include "features/booking/ReservationSession.h"
+#include "framework/content/StringsBundle.h"
+#include "framework/images/ImageDecoding.h"
+#include "framework/screens/AppShell.h"
+#include "framework/store/ObjectStore.h"
+#include "platform/services/system/EventStore.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/LayoutRegistry.h"
+
+namespace zv {
+
+using platform::Rect;
+using platform::Value;
+
+namespace {
+
+std::shared_ptr<platform::View> buildBookingWizard(platform::Responder& owner, Rect frame) {
+  auto view = std::make_shared<platform::View>(frame);
+  view->backgroundColor = platform::Color::rgba(0.95, 0.94, 0.92);
+  auto* s = dynamic_cast<ReservationBookViewController*>(&owner);
+  if (!s) return view;
+  s->masterTableView = std::make_shared<platform::TableView>(Rect(0, 0, frame.width(), frame.height()),
+                                                             platform::TableViewStyle::Grouped);
+  s->bookTableView = s->masterTableView;
+  view->addSubview(s->masterTableView);
+  return view;
+}
+
+}  // namespace
+
+ServiceApptDescriptionCell::ServiceApptDescriptionCell()
+    : platform::TableViewCell(platform::TableViewCellStyle::Default, kReuseIdentifier) {
+  setFrame(Rect(0, 0, 300, 70));
+  lblTitleText = BookingUi::label(Rect(12, 10, 248, 30), 17);
+  lblTitleText->font = platform::Font::boldSystemFont(17);
+  lblDescriptionText = BookingUi::label(Rect(12, 46, 248, 22), 14);
+  lblConfirmText = BookingUi::label(Rect(0, 0, 300, 44), 18);
+  lblConfirmText->font = platform::Font::boldSystemFont(18);
+  lblConfirmText->textAlignment = platform::TextAlignment::Center;
+  lblConfirmText->hidden = true;
+  arrowImageView = std::make_shared<platform::ImageView>(Rect(270, 18, 16, 16));
+  dotLineImageView = std::make_shared<platform::ImageView>(Rect(12, 42, 248, 1));
+  for (const auto& v : std::initializer_list<std::shared_ptr<platform::View>>{
+           lblTitleText, lblDescriptionText, lblConfirmText, arrowImageView, dotLineImageView})
+    contentView()->addSubview(v);
+}
+
+ReservationBookViewController::ReservationBookViewController() {
+  layoutName = BookingUi::interfaceFile(kInterfaceFile);
+}
+
+void ReservationBookViewController::registerInterfaceFiles() {
+  auto& registry = platform::LayoutRegistry::shared();
+  registry.add(kInterfaceFile, [](platform::Responder& o) { return buildBookingWizard(o, Rect(0, 0, 320, 367)); });
+  registry.add(std::string(kInterfaceFile) + "-iPad",
+               [](platform::Responder& o) { return buildBookingWizard(o, Rect(0, 0, 768, 911)); });
+}
+
+void ReservationBookViewController::viewDidLoad() {
+  ParentTableViewController::viewDidLoad();
+  if (activityIndicator) activityIndicator->style = platform::ActivityIndicatorViewStyle::Gray;
+  bookStep = 0;
+  bookStepData = {localizedString("Select a Location"), localizedString("Select a Service"),
+                  localizedString("Select a Time"), localizedString("Confirm")};
+  if (masterTableView) {
+    masterTableView->backgroundColor = platform::Color::clear();
+    auto background = std::make_shared<platform::ImageView>(masterTableView->bounds());
+    background->image = backgroundImage;
+    background->contentMode = platform::ContentMode::ScaleAspectFill;
+    masterTableView->setBackgroundView(background);
+  }
+  if (location_list.size() < 2) {
+    if (!location_list.empty()) setLocation(location_list.front());
+    bookStep = 1;
+  }
+  beforeState.clear();
+  paymentMethod.clear();
+  paymentTranID.clear();
+}
+
+void ReservationBookViewController::viewWillAppear(bool animated) {
+  ParentTableViewController::viewWillAppear(animated);
+  auto shell = appDelegate();
+  if (!shell || !shell->premiumDesignEnabled) childViewWillAppear(animated);
+}
+
+void ReservationBookViewController::viewDidAppear(bool animated) {
+  ParentTableViewController::viewDidAppear(animated);
+  if (BookingUi::tabBarLayout())
+    if (auto shell = appDelegate())
+      if (auto root = shell->rootViewController()) root->hideAdView();
+}
+
+void ReservationBookViewController::viewDidDisappear(bool animated) {
+  ParentTableViewController::viewDidDisappear(animated);
+  if (BookingUi::tabBarLayout())
+    if (auto shell = appDelegate())
+      if (auto root = shell->rootViewController()) root->showAdView();
+}
+
+void ReservationBookViewController::setLocation(const Value& chosen) {
+  if (chosen != location) clearPayment();
+  location = chosen;
+  // Every location brings its own zone; the days and the booking follow it.
+  if (const Value* zone = platform::find(location, "timezone"); zone && !zone->is_null())
+    BusinessTime::setZone(platform::doubleValue(*zone));
+}
+
+void ReservationBookViewController::setService(const Value& chosen) {
+  if (chosen != service) clearPayment();
+  service = chosen;
+}
+
+void ReservationBookViewController::setApptDate(platform::Date day) {
+  if (!appt_date || *appt_date != day) clearPayment();
+  appt_date = day;
+}
+
+void ReservationBookViewController::setApptTime(const Value& slot) {
+  if (slot != appt_time) clearPayment();
+  appt_time = slot;
+}
+
+void ReservationBookViewController::setPayment(const std::string& tranID, const std::string& method, bool success) {
+  paymentTranID = tranID;
+  paymentMethod = method;
+  payment_success = success;
+  beforeState = "PAYMENT";
+}
+
+void ReservationBookViewController::clearPayment() {
+  paymentTranID.clear();
+  paymentMethod.clear();
+}
+
+std::string ReservationBookViewController::addressText(const Value& place) {
+  std::string lines;
+  std::string first = platform::stringValue(place, "address_1");
+  if (!first.empty()) lines = first + "\n";
+  std::string second = platform::stringValue(place, "address_2");
+  if (!second.empty()) lines += second + "\n";
+  return lines + platform::stringValue(place, "city") + ", " + platform::stringValue(place, "state") + "  " +
+         platform::stringValue(place, "zip");
+}
+
+platform::Date ReservationBookViewController::dateWithOutTime(std::optional<platform::Date> date) const {
+  if (!date) return platform::Date::now();
+  return BusinessTime::startOfDay(*date);
+}
+
+std::string ReservationBookViewController::timeDescription() {
+  platform::Date day = appt_date.value_or(platform::Date::now());
+  if (!BusinessTime::hasZone() && location.is_object())
+    BusinessTime::setZone(platform::doubleValue(location, "timezone"));
+  appt_date = BusinessTime::startOfDay(day);
+  if (!appt_time.is_object()) return "";
+  std::string from = BusinessTime::shortTime(platform::intValue(appt_time, "from"));
+  std::string to = BusinessTime::shortTime(platform::intValue(appt_time, "to"));
+  auto d = BusinessTime::breakdown(*appt_date);
+  static const char* const kShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::string date = std::to_string(d.day) + "-" + kShortMonths[(d.month + 11) % 12] + "-" + std::to_string(d.year);
+  return date + " - " + from + " to " + to;
+}
+
+double ReservationBookViewController::locationRowHeight() {
+  if (location.is_object() && platform::isNonEmptyString(location, "height"))
+    return platform::doubleValue(location, "height");
+  std::string first = platform::stringValue(location, "address_1");
+  if (first.empty()) return 44;
+  auto measure = measurer ? measurer : [](const std::string& text) {
+    return platform::measureText(text, platform::Font::systemFont(14), 248).height;
+  };
+  double h = measure(first) + 3;
+  std::string second = platform::stringValue(location, "address_2");
+  if (!second.empty()) h += measure(second) + 3;
+  h += measure(platform::stringValue(location, "city") + ", " + platform::stringValue(location, "state") + "  " +
+               platform::stringValue(location, "zip")) +
+       3;
+  h += 44 + 5;
+  char text[64];
+  std::snprintf(text, sizeof text, "%f", h);
+  location["height"] = text;
+  return h;
+}
+
+std::optional<double> ReservationBookViewController::heightForRowAtIndexPath(platform::TableView&,
+                                                                             platform::IndexPath indexPath) {
+  switch (indexPath.section) {
+    case 0: return locationRowHeight();
+    case 1: return platform::isNonEmptyString(service, "name") ? 70 : 44;
+    case 2: return 70;
+    default: return 44;
+  }
+}
+
+std::shared_ptr<platform::TableViewCell> ReservationBookViewController::cellForRowAtIndexPath(
+    platform::TableView& tableView, platform::IndexPath indexPath) {
+  auto cell = std::dynamic_pointer_cast<ServiceApptDescriptionCell>(
+      tableView.dequeueReusableCell(ServiceApptDescriptionCell::kReuseIdentifier));
+  if (!cell) cell = std::make_shared<ServiceApptDescriptionCell>();
+  // A row that showed the confirm button before gets its text background back.
+  auto background = cell->backgroundView();
+  if (!background || background->tag != ServiceApptDescriptionCell::kBackgroundTag) {
+    auto text = std::make_shared<platform::ImageView>(cell->frame());
+    text->tag = ServiceApptDescriptionCell::kBackgroundTag;
+    text->backgroundColor = platform::Color::clear();
+    std::weak_ptr<platform::ImageView> weak = text;
+    decodeBundleImage("textBackground-FanWall.png", [weak](std::shared_ptr<platform::Image> picture) {
+      if (auto v = weak.lock(); v && picture) v->image = picture->stretchable(0, 10);
+    });
+    cell->setBackgroundView(text);
+  } else {
+    background->setFrame(cell->frame());
+  }
+  cell->accessoryType = platform::TableViewCellAccessoryType::None;
+  auto& store = ObjectStore::objectStore();
+  int section = indexPath.section;
+  bool confirmRow = section == 3;
+  for (const auto& v : std::initializer_list<std::shared_ptr<platform::View>>{
+           cell->lblTitleText, cell->lblDescriptionText, cell->arrowImageView, cell->dotLineImageView})
+    v->hidden = confirmRow;
+  cell->lblConfirmText->hidden = !confirmRow;
+  if (confirmRow) {
+    auto button = std::make_shared<platform::ImageView>(cell->frame());
+    BookingUi::dressImageView(button);
+    cell->setBackgroundView(button);
+    std::string text = localizedString("Confirm");
+    for (auto& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    cell->lblConfirmText->text = text;
+    cell->lblConfirmText->textColor = store.get<platform::Color>("ButtonTextColor");
+    return cell;
+  }
+  cell->lblTitleText->text = std::to_string(section + 1) + ". " +
+                             (section < static_cast<int>(bookStepData.size()) ? bookStepData[section] : "");
+  cell->lblTitleText->textColor = store.get<platform::Color>("FeatureTextColor");
+  BookingUi::plainIcon(cell->arrowImageView, "nextArrow-reservation.png");
+  cell->lblDescriptionText->text.clear();
+  cell->lblDescriptionText->numberOfLines = 1;
+  if (section == 0 && platform::isNonEmptyString(location, "address_1")) {
+    cell->lblDescriptionText->text = addressText(location);
+    cell->lblDescriptionText->numberOfLines = 3;
+    bool second = platform::isNonEmptyString(location, "address_2");
+    cell->lblDescriptionText->setFrame(Rect(12, 46, 248, second ? 66 : 44));
+  } else if (section == 1) {
+    cell->lblDescriptionText->text = platform::stringValue(service, "name");
+    cell->lblDescriptionText->setFrame(Rect(12, 46, 248, 22));
+  } else if (section == 2) {
+    cell->lblDescriptionText->text = timeDescription();
+    cell->lblDescriptionText->setFrame(Rect(12, 46, 248, 22));
+  }
+  return cell;
+}
+
+void ReservationBookViewController::didSelectRowAtIndexPath(platform::TableView& tableView,
+                                                           platform::IndexPath indexPath) {
+  tableView.deselectRowAtIndexPath(indexPath, true);
+  if (indexPath.row != 0) return;
+  auto self = sharedAs<ReservationBookViewController>();
+  switch (indexPath.section) {
+    case 0: {
+      auto list = std::make_shared<ReservationLocationViewController>();
+      list->location_list = location_list;
+      list->prevViewController = self;
+      list->backgroundImage = backgroundImage;
+      list->setTitle(localizedString("Locations"));
+      BookingUi::open(*this, list);
+      return;
+    }
+    case 1: {
+      auto list = std::make_shared<ReservationServiceViewController>();
+      list->prevViewController = self;
+      list->backgroundImage = backgroundImage;
+      list->tab_id = tab_id;
+      list->setTitle(localizedString("Services"));
+      BookingUi::open(*this, list);
+      return;
+    }
+    case 2: {
+      auto times = std::make_shared<ReservationTimeViewController>();
+      times->service = service;
+      if (const Value* closed = platform::find(service, "rest_week"); closed && closed->is_array())
+        for (const Value& day : *closed) times->rest_weekdays.push_back(platform::stringValue(day));
+      times->location = location;
+      times->prevViewController = self;
+      times->backgroundImage = backgroundImage;
+      times->tab_id = tab_id;
+      times->setTitle(localizedString("Appt Time"));
+      BookingUi::open(*this, times);
+      return;
+    }
+    default:
+      confirm();
+  }
+}
+
+ReservationBookViewController::ConfirmStep ReservationBookViewController::confirmDecision() const {
+  if (!ReservationSession::isLoggedIn()) return ConfirmStep::LogIn;
+  // A fee already paid for these same choices is never paid again.
+  if (platform::doubleValue(service, "reserv_fee") > 0 && paymentTranID.empty()) return ConfirmStep::Pay;
+  return ConfirmStep::Book;
+}
+
+void ReservationBookViewController::confirm() {
+  payment_success = false;
+  switch (confirmDecision()) {
+    case ConfirmStep::LogIn: {
+      auto login = std::make_shared<ReservationLoginViewController>();
+      login->prevViewController = sharedAs<ReservationBookViewController>();
+      login->backgroundImage = backgroundImage;
+      login->setTitle(localizedString("Log In"));
+      BookingUi::open(*this, login);
+      return;
+    }
+    case ConfirmStep::Pay:
+      openPayment();
+      return;
+    case ConfirmStep::Book:
+      startIndicator();
+      processConfirmAppt();
+      return;
+  }
+}
+
+void ReservationBookViewController::openPayment() {
+  auto payment = BookingUi::makeScreen("PaymentIntegrateViewController");
+  if (!payment) return;
+  if (auto child = std::dynamic_pointer_cast<ReservationChild>(payment)) {
+    child->tab_id = tab_id;
+    child->backgroundImage = backgroundImage;
+  }
+  payment->setTitle(localizedString("Pre-Payment"));
+  BookingUi::open(*this, payment);
+}
+
+void ReservationBookViewController::childViewWillAppear(bool) {
+  if (beforeState == "LOGIN") {
+    beforeState.clear();
+    if (confirmDecision() == ConfirmStep::Pay) {
+      openPayment();
+    } else if (ReservationSession::isLoggedIn()) {
+      startIndicator();
+      processConfirmAppt();
+    }
+  } else if (beforeState == "PAYMENT") {
+    beforeState.clear();
+    if (ReservationSession::isLoggedIn() && payment_success) {
+      startIndicator();
+      processConfirmAppt();
+    }
+  }
+  if (masterTableView) masterTableView->reloadData();
+}
+
+void ReservationBookViewController::startIndicator() {
+  if (!activityIndicator) return;
+  activityIndicator->hidden = false;
+  activityIndicator->startAnimating();
+}
+
+std::string ReservationBookViewController::urlForConfirmAppt() const {
+  return ReservationRequest::url("reserv_order", tab_id, {{"action", "1"}}, ReservationSession::token());
+}
+
+std::string ReservationBookViewController::bookingBody() const {
+  auto slotValue = [this](const char* key) {
+    const Value* v = appt_time.is_object() ? platform::find(appt_time, key) : nullptr;
+    return v ? platform::stringValue(*v) : std::string();
+  };
+  std::string day = appt_date ? BusinessTime::format(*appt_date, "yyyy-MM-dd") : "";
+  return ReservationRequest::formBody({{"d", day},
+                                       {"tf", slotValue("from")},
+                                       {"tt", slotValue("to")},
+                                       {"i", platform::stringValue(service, "id")},
+                                       {"pa", platform::stringValue(service, "reserv_fee")},
+                                       {"sn", platform::stringValue(service, "name")},
+                                       {"n", platform::stringValue(service, "note")},
+                                       {"ti", paymentTranID},
+                                       {"cm", paymentMethod},
+                                       {"loc_id", platform::stringValue(location, "id")}},
+                                      true);
+}
+
+void ReservationBookViewController::processConfirmAppt() {
+  // The booked day is midnight of the chosen day in the business zone.
+  if (appt_date) appt_date = dateWithOutTime(appt_date);
+  auto reply = ReservationRequest::send(ReservationRequest::request(urlForConfirmAppt(), bookingBody()));
+  if (activityIndicator) activityIndicator->stopAnimating();
+  if (!reply) {
+    std::make_shared<platform::AlertView>(localizedString("Fail"), localizedString("Connection Error"), nullptr,
+                                          localizedString("OK"))
+        ->show();
+    return;
+  }
+  const Value* first = ReservationRequest::first(reply);
+  if (!first || platform::intValue(*first, "error") != 0) {
+    if (first && platform::stringValue(*first, "error") == "9") ReservationSession::logOut();
+    std::make_shared<platform::AlertView>(localizedString("Fail"), "", nullptr, localizedString("OK"))->show();
+    return;
+  }
+  if (ReservationSession::reminder()) addReminder();
+  clearPayment();
+  BookingUi::close(*this);
+}
+
+void ReservationBookViewController::addReminder() {
+  platform::Date day = dateWithOutTime(appt_date);
+  platform::CalendarEvent event;
+  event.title = platform::stringValue(service, "name");
+  event.location = platform::stringValue(location, "address_1") + ", " + platform::stringValue(location, "city") +
+                   ", " + platform::stringValue(location, "state") + " " + platform::stringValue(location, "zip");
+  event.startDate = day.addingSeconds(static_cast<double>(platform::intValue(appt_time, "from")) * 60);
+  event.endDate = day.addingSeconds(static_cast<double>(platform::intValue(appt_time, "to")) * 60);
+  event.addAlarm({-7200});
+  platform::EventStore store;
+  event.calendarIdentifier = store.defaultCalendarForNewEvents().calendarIdentifier;
+  store.saveEvent(event);
+}
+
+}  // namespace zv

@@ -1,0 +1,114 @@
+// The booking wizard: four steps as the rows of one table (location,
+// service, day and time, confirm). Each of the first three opens a chooser
+// that writes its choice back here; Confirm logs the user in, has a fee
+// paid, then books with one POST and adds a calendar reminder when the
+// user asked for them. A log-in or a payment makes the wizard resume by
+// itself when it shows again.
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "features/booking/ReservationLoginViewController.h"
+#include "framework/screens/ParentTableViewController.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+
+namespace zv {
+
+class ServiceApptDescriptionCell : public platform::TableViewCell {
+ public:
+  ZV_CLASS_NAME(ServiceApptDescriptionCell, TableViewCell)
+  static constexpr const char* kReuseIdentifier = "ServiceDescriptionCell";
+  static constexpr int kBackgroundTag = 121212;
+  ServiceApptDescriptionCell();
+  std::shared_ptr<platform::Label> lblTitleText, lblDescriptionText, lblConfirmText;
+  std::shared_ptr<platform::ImageView> arrowImageView, dotLineImageView;
+};
+
+class ReservationBookViewController : public ParentTableViewController, public ReservationResumable {
+ public:
+  ZV_CLASS_NAME(ReservationBookViewController, ParentTableViewController)
+  static constexpr const char* kInterfaceFile = "ReservationBookViewController";
+
+  ReservationBookViewController();
+  static void registerInterfaceFiles();
+
+  int bookStep = 0;
+  std::vector<std::string> bookStepData;
+  std::vector<platform::Value> location_list;
+  platform::Value location;
+  platform::Value service;
+  std::optional<platform::Date> appt_date;
+  platform::Value appt_time;
+  platform::Value openTimes;
+  std::shared_ptr<platform::Image> backgroundImage;
+  bool payment_success = false;
+  std::string beforeState;
+  std::string paymentTranID;
+  std::string paymentMethod;
+  int tab_id = 0;
+
+  std::shared_ptr<platform::TableView> bookTableView;
+
+  // What the choosers and the payment screens call.
+  void setLocation(const platform::Value& chosen);
+  void setService(const platform::Value& chosen);
+  void setApptDate(platform::Date day);
+  void setApptTime(const platform::Value& slot);
+  void setBookStep(int step) { bookStep = step; }
+  void setBeforeState(const std::string& state) override { beforeState = state; }
+  void setPayment(const std::string& tranID, const std::string& method, bool success);
+
+  std::string urlForConfirmAppt() const;
+  std::string bookingBody() const;
+  // The start of date's day in the business zone; now for none.
+  platform::Date dateWithOutTime(std::optional<platform::Date> date) const;
+  // The address text of a location (street lines, then "city, state  zip").
+  static std::string addressText(const platform::Value& location);
+  // "5-Mar-2013 - 9:00 AM to 9:30 AM", or "" before a slot is chosen.
+  std::string timeDescription();
+  double locationRowHeight();
+  // Whether Confirm books at once (logged in, no fee to pay or one already paid).
+  enum class ConfirmStep { LogIn, Pay, Book };
+  ConfirmStep confirmDecision() const;
+  void confirm();
+  void processConfirmAppt();
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
+  void viewDidDisappear(bool animated) override;
+  void childViewWillAppear(bool animated) override;
+  bool shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation o) override {
+    return o == platform::InterfaceOrientation::Portrait;
+  }
+  void loadData(bool) override {}
+
+  int numberOfSectionsInTableView(platform::TableView&) override { return bookStep + 1; }
+  int numberOfRowsInSection(platform::TableView&, int) override { return 1; }
+  std::shared_ptr<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& tableView,
+                                                                 platform::IndexPath indexPath) override;
+  std::optional<double> heightForRowAtIndexPath(platform::TableView&, platform::IndexPath indexPath) override;
+  std::string titleForHeaderInSection(platform::TableView&, int) override { return ""; }
+  std::optional<double> heightForHeaderInSection(platform::TableView&, int) override { return 0; }
+  void willDisplayCell(platform::TableView&, platform::TableViewCell&, platform::IndexPath) override {}
+  std::optional<platform::IndexPath> willSelectRowAtIndexPath(platform::TableView&,
+                                                              platform::IndexPath indexPath) override {
+    return indexPath;
+  }
+  void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
+
+  // Measures text in the system font of size 14 at the row's width; tests may replace it.
+  std::function<double(const std::string&)> measurer;
+
+ private:
+  void openPayment();
+  void startIndicator();
+  void addReminder();
+  void clearPayment();
+};
+
+}  // namespace zv

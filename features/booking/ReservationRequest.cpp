@@ -1,0 +1,132 @@
+#include "features/booking/ReservationRequest.h"
+
+#include "framework/content/BuildSettings.h"
+#include "framework/content/ContentRequest.h"
+#include "framework/content/StringsBundle.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Url.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/AlertView.h"
+
+namespace zv {
+
+using platform::Value;
+
+namespace {
+
+platform::OperationQueue& reservationQueue() {
+  static platform::OperationQueue queue;
+  return queue;
+}
+
+std::string reservationBase() {
+  std::string secure = BuildSettings::current().contentServerSecureURL;
+  return secure.empty() ? ContentRequest::baseAddress() : secure;
+}
+
+}  // namespace
+
+std::string ReservationRequest::url(const std::string& endpoint, std::optional<long long> tabId, const Pairs& own,
+                                    std::optional<std::string> token) {
+  Pairs args{{"app_code", platform::UserDefaults::standard().stringForKey("appCode")}};
+  if (tabId) args.emplace_back("tab_id", std::to_string(*tabId));
+  args.insert(args.end(), own.begin(), own.end());
+  if (token) args.emplace_back("tk", *token);
+  std::string text = reservationBase() + "/iphone/" + endpoint + ".php";
+  char separator = '?';
+  for (const auto& [name, value] : args) {
+    text += separator + name + "=" + platform::percentEncodeQueryComponent(value);
+    separator = '&';
+  }
+  return text;
+}
+
+std::string ReservationRequest::formBody(const Pairs& fields, bool trailing) {
+  std::string body;
+  for (const auto& [name, value] : fields) {
+    if (!body.empty()) body += '&';
+    body += name + "=" + platform::formEncode(value);
+  }
+  if (trailing) body += '&';
+  return body;
+}
+
+platform::UrlRequest ReservationRequest::request(const std::string& url, std::optional<std::string> body,
+                                                 double timeoutSeconds) {
+  platform::UrlRequest request;
+  request.url = url;
+  request.timeout = platform::Duration(timeoutSeconds);
+  request.maxBodyBytes = ContentRequest::kMaxFeedBytes;
+  if (body) {
+    request.method = "POST";
+    request.headers = {{"Content-Type", "application/x-www-form-urlencoded; charset=utf-8"}};
+    request.body = std::move(*body);
+  }
+  return request;
+}
+
+std::optional<Value> ReservationRequest::send(const platform::UrlRequest& request) {
+  auto result = platform::UrlConnection::sendSynchronousRequest(request, request.timeout);
+  if (result.error || !result.response) return std::nullopt;
+  // An error page is no reply the server meant.
+  if (result.response->statusCode < 200 || result.response->statusCode > 299) return std::nullopt;
+  auto parsed = ContentRequest::parseReply(result.data);
+  return parsed ? *parsed : Value();
+}
+
+void ReservationRequest::sendInBackground(std::shared_ptr<void> owner, platform::UrlRequest request,
+                                          std::function<void(std::optional<Value>)> done) {
+  struct Pending {
+    std::shared_ptr<void> owner;
+    platform::UrlRequest request;
+    std::function<void(std::optional<Value>)> done;
+  };
+  auto pending = std::make_shared<Pending>(Pending{std::move(owner), std::move(request), std::move(done)});
+  reservationQueue().addOperationWithBlock([pending] {
+    auto reply = send(pending->request);
+    // The worker lets go of everything here, so the screen is released on
+    // the main thread, after its result has been handled.
+    platform::RunLoop::main().post([owner = std::move(pending->owner), done = std::move(pending->done),
+                                    reply = std::move(reply)]() mutable {
+      done(std::move(reply));
+      done = nullptr;
+      owner.reset();
+    });
+  });
+}
+
+void ReservationRequest::waitForBackgroundRequests() { reservationQueue().waitUntilAllOperationsAreFinished(); }
+
+const Value* ReservationRequest::first(const std::optional<Value>& reply) {
+  if (!reply || !reply->is_array() || reply->empty() || !(*reply)[0].is_object()) return nullptr;
+  return &(*reply)[0];
+}
+
+ReservationRequest::Outcome ReservationRequest::classifyWithExpiry(const std::optional<Value>& reply) {
+  if (!reply) return Outcome::NoReply;
+  const Value* element = first(reply);
+  if (!element) return Outcome::Unreadable;
+  const Value* error = platform::find(*element, "error");
+  if (!error) return Outcome::Result;
+  return platform::stringValue(*error) == "9" ? Outcome::Expired : Outcome::Refused;
+}
+
+ReservationRequest::Outcome ReservationRequest::classifyNumeric(const std::optional<Value>& reply) {
+  if (!reply) return Outcome::NoReply;
+  const Value* element = first(reply);
+  if (!element) return Outcome::Unreadable;
+  return platform::intValue(*element, "error") != 0 ? Outcome::Refused : Outcome::Result;
+}
+
+void ReservationRequest::showLiteralAlert() {
+  std::make_shared<platform::AlertView>("Fail", "Connection Error", nullptr, "ok")->show();
+}
+
+void ReservationRequest::showLookedUpAlert() {
+  std::make_shared<platform::AlertView>(localizedString("Fail"), localizedString("Connection Error"), nullptr,
+                                        localizedString("OK"))
+      ->show();
+}
+
+}  // namespace zv

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "features/booking/ReservationBookViewController.h"
+#include "features/booking/ReservationLoginViewController.h"
+#include "features/booking/ReservationSession.h"
+#include "features/booking/ReservationViewController.h"
+#include "features/booking/ServiceApptCell.h"
+#include "features/booking/testing/BookingTabs.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/services/store/SecureStore.h"
+#include "testing/Golden.h"
+
+namespace zv {
+namespace {
+
+using platform::Value;
+
+class ReservationTab : public zvtest::BookingTabs {
+ protected:
+  void logInAda() {
+    ReservationSession::logIn(Value{{"token", "standin-session-ada"},
+                                    {"user_info", Value{{"u", "ada@rosemary.example"}}}});
+  }
+  bool tapBar(const std::string& title) {
+    for (const auto& view : driver.findAllText(title))
+      for (auto v = view; v; v = v->superview())
+        if (v->isKindOf("BarButtonView")) return static_cast<bool>(driver.tapView(view));
+    return false;
+  }
+};
+
+TEST_F(ReservationTab, TheCentreAndTheAppointmentsAreAskedWithTheirOwnSinceTexts) {
+  logInAda();
+  auto tab = open<ReservationViewController>(salonTab());
+  ASSERT_TRUE(tab);
+  auto centre = server->requestsTo("/iphone/reserv_center.php");
+  ASSERT_EQ(centre.size(), 1u);
+  EXPECT_TRUE(centre[0].secure);
+  EXPECT_EQ(centre[0].query, (zvserver::NameValues{{"app_code", "salon"},
+                                                   {"tab_id", "602"},
+                                                   {"version", "4"},
+                                                   {"device", "iphone"}}));
+  platform::DateFormatter gmt, local;
+  gmt.setTimeZone("GMT");
+  for (auto* f : {&gmt, &local}) f->setDateFormat("yyyy-MM-dd HH:mm:ss");
+  auto now = platform::Date::now();
+  EXPECT_EQ(centre[0].form, (zvserver::NameValues{{"order_state", "0"}, {"since", gmt.stringFromDate(now)}}));
+  auto orders = server->requestsTo("/iphone/reserv_order.php");
+  ASSERT_EQ(orders.size(), 1u);
+  EXPECT_EQ(orders[0].form, (zvserver::NameValues{{"since", local.stringFromDate(now)}, {"order_state", "0"}}));
+  // The centre's picture takes the place of the interface file's.
+  EXPECT_EQ(tab->backgroundImageView->image->size().width, 320);
+  EXPECT_EQ(server->requestsTo("/uploads/images/601/salon_center.png").size(), 1u);
+}
+
+TEST_F(ReservationTab, ARowShowsTheAppointmentsDayAndMonth) {
+  struct Case {
+    const char* date;
+    int from;
+    const char* day;
+    const char* month;
+  };
+  const Case cases[] = {{"2013-05-07", 545, "07", "MAY"}, {"2014-12-31", 1439, "31", "DEC"}, {"2013-02-30", 0, "", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.date);
+    ServiceApptCell cell;
+    if (auto moment = ServiceApptCell::apptMoment(Value{{"date", c.date}, {"time_from", std::to_string(c.from)}}))
+      cell.setApptDate(*moment);
+    EXPECT_EQ(cell.dayOfMonthLabel->text, c.day);
+    EXPECT_EQ(cell.monthLabel->text, c.month);
+  }
+}
+
+TEST_F(ReservationTab, AnExpiredSessionTurnsTheButtonToLogInWithoutAnAlert) {
+  logInAda();
+  platform::SecureStore::standard().set(ReservationSession::kSecureService, ReservationSession::kTokenItem, "stale");
+  auto tab = open<ReservationViewController>(salonTab());
+  ASSERT_TRUE(tab);
+  EXPECT_FALSE(ReservationSession::isLoggedIn());
+  EXPECT_EQ(ReservationSession::token(), "");
+  EXPECT_TRUE(tab->apptList.empty());
+  EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
+  EXPECT_TRUE(driver.findText("Log In"));
+  settle();
+  EXPECT_GOLDEN(driver.tree(), "tab-logged-out");
+}
+
+TEST_F(ReservationTab, LogOutEmptiesTheListAndAsksForNoAppointments) {
+  logInAda();
+  auto tab = open<ReservationViewController>(salonTab());
+  ASSERT_TRUE(tab);
+  ASSERT_EQ(tab->apptList.size(), 2u);
+  ASSERT_TRUE(tapBar("Log Out"));
+  EXPECT_TRUE(tab->apptList.empty());
+  EXPECT_FALSE(ReservationSession::isLoggedIn());
+  EXPECT_EQ(ReservationSession::token(), "");
+  server->clearLog();
+  tab->refreshData();
+  settle();
+  EXPECT_TRUE(server->requestsTo("/iphone/reserv_order.php").empty());
+  EXPECT_TRUE(tapBar("Log In"));
+}
+
+TEST_F(ReservationTab, WithoutAConnectionEachRequestSaysSoOnce) {
+  logInAda();
+  platform::UrlConnection::setTimeoutLimit(platform::Duration(1));
+  server->setFault("/iphone/reserv_center.php", zvserver::Fault::droppedConnection());
+  server->setFault("/iphone/reserv_order.php", zvserver::Fault::droppedConnection());
+  auto tab = open<ReservationViewController>(salonTab());
+  ASSERT_TRUE(tab);
+  auto alerts = platform::AlertView::visibleAlerts();
+  ASSERT_EQ(alerts.size(), 2u);
+  for (const auto& alert : alerts) EXPECT_EQ(alert->title + "|" + alert->message + "|" + alert->buttonTitleAtIndex(0),
+                                            "Fail|Connection Error|ok");
+  EXPECT_FALSE(tab->activityIndicator->isAnimating());
+  // Without the centre the wizard still opens, with no locations.
+  platform::AlertView::discardAll();
+  ASSERT_TRUE(driver.tap("Schedule Reservation"));
+  auto wizard = std::dynamic_pointer_cast<ReservationBookViewController>(top());
+  ASSERT_TRUE(wizard);
+  EXPECT_TRUE(wizard->location_list.empty());
+  EXPECT_EQ(wizard->bookStep, 1);
+}
+
+TEST_F(ReservationTab, AnEntryThatNeedsALogInLeadsNowhereWhenTheLogInIsLeft) {
+  auto tab = open<ReservationViewController>(salonTab());
+  ASSERT_TRUE(tab);
+  ASSERT_TRUE(driver.tap("Reservation History"));
+  auto login = std::dynamic_pointer_cast<ReservationLoginViewController>(top());
+  ASSERT_TRUE(login);
+  EXPECT_EQ(login->title(), "Log In");
+  EXPECT_EQ(tab->beforeAction, "ApptHistory");
+  ASSERT_TRUE(driver.goBack());
+  settle();
+  EXPECT_EQ(top(), tab);
+  EXPECT_EQ(tab->beforeAction, "");
+  ASSERT_TRUE(driver.tap("Account Settings"));
+  EXPECT_EQ(tab->beforeAction, "AccountSetting");
+  EXPECT_EQ(top()->title(), "");
+}
+
+TEST_F(ReservationTab, TheGridLayoutPutsTheLogInButtonInTheContainersHeader) {
+  shell->grid = true;
+  auto tab = open<ReservationViewController>(salonTab());
+  ASSERT_TRUE(tab);
+  tab->childViewDidAppear(false);
+  ASSERT_FALSE(shell->headerButtons.empty());
+  EXPECT_EQ(shell->headerButtons.back(), (std::pair<int, std::string>{-1, "Log In"}));
+  shell->headerAction();
+  ASSERT_FALSE(shell->opened.empty());
+  EXPECT_TRUE(shell->opened.back()->isKindOf("ReservationLoginViewController"));
+}
+
+}  // namespace
+}  // namespace zv
