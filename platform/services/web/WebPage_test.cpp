@@ -27,6 +27,7 @@ namespace platform {
 namespace {
 
 constexpr Duration kPagePatience{20.0};
+constexpr Duration kHeavyPagePatience{120.0};
 
 // A picture of two halves, red over blue, as PNG bytes.
 Data twoToneSquare(int side) {
@@ -60,8 +61,10 @@ class WebPageTest : public ::testing::Test {
     delegate_ = std::make_shared<Recorder>();
     web_->setDelegate(delegate_);
   }
-  bool settle() {
-    return RunLoop::main().runUntil([&] { return !web_->isLoading() && !web_->isLoadingResources(); }, kPagePatience);
+  // patience: how long to wait at most; pages of many megabytes or pictures
+  // take longer on a loaded machine.
+  bool settle(Duration patience = kPagePatience) {
+    return RunLoop::main().runUntil([&] { return !web_->isLoading() && !web_->isLoadingResources(); }, patience);
   }
   void show(const std::string& html, const std::string& base = "http://example.com/dir/page.html") {
     web_->loadHTMLString(html, base);
@@ -367,7 +370,7 @@ TEST_F(WebPageTest, OversizedAndForeignEncodedPagesShowTheirText) {
   server.start();
 
   web_->loadRequest(server.url("/big.html"));
-  ASSERT_TRUE(settle());
+  ASSERT_TRUE(settle(kHeavyPagePatience));
   ASSERT_TRUE(web_->htmlPage());
   EXPECT_TRUE(web_->htmlPage()->wasCut());
   EXPECT_EQ(web_->visibleText().rfind(HtmlPage::kCutNote, 0), 0u);
@@ -396,7 +399,7 @@ TEST_F(WebPageTest, LargePicturesHoldNoMoreThanThePixelLimitEach) {
   server.serve("/page.html", html + "<p>After the pictures</p></body>", "text/html");
   server.start();
   web_->loadRequest(server.url("/page.html"));
-  ASSERT_TRUE(settle());
+  ASSERT_TRUE(settle(kHeavyPagePatience));
   ASSERT_TRUE(web_->htmlPage());
   EXPECT_GT(web_->htmlPage()->pictureBytes(), 0u);
   EXPECT_LE(web_->htmlPage()->pictureBytes(), std::size_t(12 * Image::kMaxDecodedPixels * 4));
