@@ -38,6 +38,11 @@ BuildSettings BuildSettings::compiledDefaults() {
   BuildSettings s;
   s.contentServerURL = "http://127.0.0.1:8080";
   s.contentServerSecureURL = "https://127.0.0.1:8443";
+  s.fanWallDigestKey = SocialSettings::kDefaultFanWallDigestKey;
+  s.commentDigestPrefix = SocialSettings::kDefaultCommentDigestPrefix;
+  s.commentDigestMiddle = SocialSettings::kDefaultCommentDigestMiddle;
+  s.goingDigestPrefix = SocialSettings::kDefaultGoingDigestPrefix;
+  s.goingDigestMiddle = SocialSettings::kDefaultGoingDigestMiddle;
   return s;
 }
 
@@ -74,7 +79,12 @@ BuildSettings BuildSettings::load(const std::function<const char*(const char*)>&
                   {"facebook_app_id", &BuildSettings::facebookAppID},
                   {"shortener_url", &BuildSettings::shortenerURL},
                   {"shortener_login", &BuildSettings::shortenerLogin},
-                  {"shortener_key", &BuildSettings::shortenerKey}};
+                  {"shortener_key", &BuildSettings::shortenerKey},
+                  {"digest_fan_wall", &BuildSettings::fanWallDigestKey},
+                  {"digest_comment_prefix", &BuildSettings::commentDigestPrefix},
+                  {"digest_comment_middle", &BuildSettings::commentDigestMiddle},
+                  {"digest_going_prefix", &BuildSettings::goingDigestPrefix},
+                  {"digest_going_middle", &BuildSettings::goingDigestMiddle}};
       for (const auto& key : keys) {
         const platform::Value* v = platform::find(*parsed, key.name);
         if (!v) continue;
@@ -127,6 +137,15 @@ void BuildSettings::apply() const {
   social.shortenerBaseURL = shortenerURL;
   social.shortenerLogin = shortenerLogin;
   social.shortenerKey = shortenerKey;
+  // A settings record made by hand (not by load) leaves the protocol's pieces as they were.
+  auto keep = [](std::string& field, const std::string& value) {
+    if (!value.empty()) field = value;
+  };
+  keep(social.fanWallDigestKey, fanWallDigestKey);
+  keep(social.commentDigestPrefix, commentDigestPrefix);
+  keep(social.commentDigestMiddle, commentDigestMiddle);
+  keep(social.goingDigestPrefix, goingDigestPrefix);
+  keep(social.goingDigestMiddle, goingDigestMiddle);
 }
 
 }  // namespace zv
