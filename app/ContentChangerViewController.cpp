@@ -162,7 +162,6 @@ void ContentChangerViewController::registerInterfaceFiles() {
 void ContentChangerViewController::registerClass() {
   registerInterfaceFiles();
   TabScreenRegistry::add<ContentChangerViewController>(
-      "ContentChangerViewController", "AMDetailViewController",
       [](ContentChangerViewController& screen, const TabScreenRegistry::Tab& tab) {
         screen.tab_id = static_cast<int>(tab.tab_id());
       },
@@ -186,8 +185,7 @@ ContentChangerViewController::~ContentChangerViewController() { releaseBackgroun
 
 void ContentChangerViewController::viewDidLoad() {
   applyTexts();
-  feedArgs = ContentRequest::Args{{"app_code", UserDefaults::standard().stringForKey(kAppCode)},
-                                  {"tab_id", std::to_string(tab_id)}};
+  feedArgs = ContentRequest::standardArgs(tab_id, ContentRequest::kAppCodeArg | ContentRequest::kTabIdArg);
   feedURL = ContentRequest::address("changer");
   if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true);
   hidesBottomBarWhenPushed = true;

@@ -90,12 +90,7 @@ void ZAHomeViewController::viewDidLoad() {
 
   cacheExpiry = ContentRequest::kDefaultCacheExpiry;
   showReloadButton = false;
-  feedArgs = ContentRequest::Args{
-      {"app_code", UserDefaults::standard().stringForKey(kAppCode)},
-      {"device", ContentRequest::device()},
-      {"version", ContentRequest::kVersion},
-      {"tab_id", std::to_string(tab_id)},
-  };
+  feedArgs = ContentRequest::standardArgs(tab_id);
   feedURL = ContentRequest::address("home");
 
   if (iconScrollView) {

@@ -10,10 +10,8 @@
 namespace zv {
 
 std::string CallUsViewController::callUsFeedURL() const {
-  return ContentRequest::feedURL("callus_list", {
-                                                    {"app_code", platform::UserDefaults::standard().stringForKey("appCode")},
-                                                    {"tab_id", std::to_string(tab_id)},
-                                                });
+  return ContentRequest::feedURL(
+      "callus_list", ContentRequest::standardArgs(tab_id, ContentRequest::kAppCodeArg | ContentRequest::kTabIdArg));
 }
 
 std::string CallUsViewController::telephoneURL(const std::string& phone) {

@@ -11,14 +11,7 @@ namespace zv {
 
 using platform::Rect;
 
-ContentRequest::Args ContactForm::feedArgs(int tabId) {
-  return ContentRequest::Args{
-      {"tab_id", std::to_string(tabId)},
-      {"app_code", platform::UserDefaults::standard().stringForKey("appCode")},
-      {"device", ContentRequest::device()},
-      {"version", ContentRequest::kVersion},
-  };
-}
+ContentRequest::Args ContactForm::feedArgs(int tabId) { return ContentRequest::standardArgs(tabId); }
 
 std::shared_ptr<AsyncImageView> ContactForm::startBackground(const platform::Value& item,
                                                              platform::ViewController& screen,

@@ -14,26 +14,20 @@ namespace zv {
 
 void ContactScreens::registerScreens() {
   using Tab = TabScreenRegistry::Tab;
-  TabScreenRegistry::add<MailingListViewController>(
-      "MailingListViewController", "AMDetailViewController", [](MailingListViewController& screen, const Tab& tab) {
-        screen.tab_id = static_cast<int>(tab.tab_id());
-        // Where the mailing-list question finds this tab.
-        platform::UserDefaults::standard().setInteger(kMailingListTabID, tab.count);
-      });
+  TabScreenRegistry::add<MailingListViewController>([](MailingListViewController& screen, const Tab& tab) {
+    screen.tab_id = static_cast<int>(tab.tab_id());
+    // Where the mailing-list question finds this tab.
+    platform::UserDefaults::standard().setInteger(kMailingListTabID, tab.count);
+  });
   TabScreenRegistry::add<EmailPhotoViewController>(
-      "EmailPhotoViewController", "AMDetailViewController",
       [](EmailPhotoViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
   TabScreenRegistry::add<StatRecorderViewController>(
-      "StatRecorderViewController", "AMDetailViewController",
       [](StatRecorderViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
   TabScreenRegistry::add<CallUsViewController>(
-      "CallUsViewController", "ParentTableViewController",
       [](CallUsViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
   TabScreenRegistry::add<DirectionViewController>(
-      "DirectionViewController", "PullToRefreshTableViewController",
       [](DirectionViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
   TabScreenRegistry::add<TellFriendViewController>(
-      "TellFriendViewController", "AMDetailSharingViewController",
       [](TellFriendViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
   MailingListViewController::registerInterfaceFiles();
   EmailPhotoViewController::registerInterfaceFiles();

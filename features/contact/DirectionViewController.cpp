@@ -14,12 +14,9 @@ namespace zv {
 DirectionViewController::~DirectionViewController() { stopLocating(); }
 
 std::string DirectionViewController::directionsFeedURL() const {
-  return ContentRequest::feedURL("direction_list",
-                                 {
-                                     {"app_code", platform::UserDefaults::standard().stringForKey("appCode")},
-                                     {"tab_id", std::to_string(tab_id)},
-                                     {"version", "4"},
-                                 });
+  return ContentRequest::feedURL(
+      "direction_list", ContentRequest::standardArgs(tab_id, ContentRequest::kAppCodeArg | ContentRequest::kTabIdArg |
+                                                                 ContentRequest::kVersionArg));
 }
 
 std::string DirectionViewController::mapsURL(double fromLatitude, double fromLongitude, const platform::Value& row) {

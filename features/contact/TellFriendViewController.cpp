@@ -51,12 +51,7 @@ void TellFriendViewController::registerInterfaceFiles() {
 TellFriendViewController::~TellFriendViewController() { dropBackgroundLoader(); }
 
 void TellFriendViewController::viewDidLoad() {
-  feedArgs = ContentRequest::Args{
-      {"app_code", platform::UserDefaults::standard().stringForKey("appCode")},
-      {"version", ContentRequest::kVersion},
-      {"tab_id", std::to_string(tab_id)},
-      {"device", ContentRequest::device()},
-  };
+  feedArgs = ContentRequest::standardArgs(tab_id);
   feedURL = ContentRequest::address("tellfriend");
 
   // The build's identifiers (settings, empty unless the build sets them)

@@ -141,12 +141,9 @@ void CouponDetailViewController::viewDidLoad() {
   showReloadButton = false;
   swtchShareWithFriends->setOn(true);
   feedURL = ContentRequest::address(detailFeedName());
-  feedArgs = ContentRequest::Args{
-      {"app_code", platform::UserDefaults::standard().stringForKey("appCode")},
-      {"device", ContentRequest::device()},
-      {"id", platform::stringValue(masterData, "id")},
-      {"version", "4"},
-  };
+  feedArgs = ContentRequest::standardArgs(
+      0, ContentRequest::kAppCodeArg | ContentRequest::kDeviceArg | ContentRequest::kVersionArg,
+      {{"id", platform::stringValue(masterData, "id")}});
   updateCouponDetailsCounter();
   if (findsLocation()) LocationManagerController::sharedInstance()->startLocationFinding();
   ParentDetailViewController::viewDidLoad();

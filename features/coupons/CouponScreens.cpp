@@ -13,16 +13,14 @@ namespace zv {
 
 void CouponScreens::registerScreens() {
   using Tab = TabScreenRegistry::Tab;
-  TabScreenRegistry::add<CouponsViewController>("CouponsViewController", "PullToRefreshTableViewController",
-                                                [](CouponsViewController& screen, const Tab& tab) {
-                                                  screen.tab_id = static_cast<int>(tab.tab_id());
-                                                  screen.item_id = static_cast<int>(tab.item_id());
-                                                });
-  TabScreenRegistry::add<QRCouponViewController>("QRCouponViewController", "PullToRefreshTableViewController",
-                                                 [](QRCouponViewController& screen, const Tab& tab) {
-                                                   screen.tab_id = static_cast<int>(tab.tab_id());
-                                                   screen.item_id = static_cast<int>(tab.item_id());
-                                                 });
+  TabScreenRegistry::add<CouponsViewController>([](CouponsViewController& screen, const Tab& tab) {
+    screen.tab_id = static_cast<int>(tab.tab_id());
+    screen.item_id = static_cast<int>(tab.item_id());
+  });
+  TabScreenRegistry::add<QRCouponViewController>([](QRCouponViewController& screen, const Tab& tab) {
+    screen.tab_id = static_cast<int>(tab.tab_id());
+    screen.item_id = static_cast<int>(tab.item_id());
+  });
 
   auto& layouts = platform::LayoutRegistry::shared();
   layouts.add(CouponDetailViewController::kInterfaceFile, CouponDetailViewController::loadInterfaceFile);

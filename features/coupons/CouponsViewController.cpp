@@ -35,7 +35,7 @@ void openFrom(platform::ViewController& from, const std::shared_ptr<platform::Vi
 }  // namespace
 
 std::string CouponsViewController::couponsFeedURL() {
-  return ContentRequest::feedURL("coupons", {{"app_code", platform::UserDefaults::standard().stringForKey("appCode")}});
+  return ContentRequest::feedURL("coupons", ContentRequest::standardArgs(0, ContentRequest::kAppCodeArg));
 }
 
 void CouponsViewController::buildCheckinBar() {

@@ -51,8 +51,7 @@ void ScannerMusicBar::scannerClosed() {
 }
 
 std::string QRCouponViewController::couponsFeedURL() {
-  return ContentRequest::feedURL("qrcoupons",
-                                 {{"app_code", platform::UserDefaults::standard().stringForKey("appCode")}});
+  return ContentRequest::feedURL("qrcoupons", ContentRequest::standardArgs(0, ContentRequest::kAppCodeArg));
 }
 
 void QRCouponViewController::viewDidLoad() {

@@ -11,18 +11,15 @@ void HomeScreens::registerScreens() {
   using Tab = TabScreenRegistry::Tab;
   // Shown without an advertisement banner.
   TabScreenRegistry::markAdFree("TipCalculatorViewController");
-  TabScreenRegistry::add<HomeViewController>(
-      "HomeViewController", "ParentDetailSharingViewController", [](HomeViewController& screen, const Tab& tab) {
-        screen.tab_id = static_cast<int>(tab.tab_id());
-        screen.btn_CallEnabled = platform::stringValue(tab.descriptor, "CallButton") == "YES";
-        screen.btn_DirectionsEnabled = platform::stringValue(tab.descriptor, "DirectionButton") == "YES";
-        screen.btn_TellFriendEnabled = platform::stringValue(tab.descriptor, "TellFriendButton") == "YES";
-      });
+  TabScreenRegistry::add<HomeViewController>([](HomeViewController& screen, const Tab& tab) {
+    screen.tab_id = static_cast<int>(tab.tab_id());
+    screen.btn_CallEnabled = platform::stringValue(tab.descriptor, "CallButton") == "YES";
+    screen.btn_DirectionsEnabled = platform::stringValue(tab.descriptor, "DirectionButton") == "YES";
+    screen.btn_TellFriendEnabled = platform::stringValue(tab.descriptor, "TellFriendButton") == "YES";
+  });
   TabScreenRegistry::add<RepaymentViewController>(
-      "RepaymentViewController", "AMDetailViewController",
       [](RepaymentViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
   TabScreenRegistry::add<TipCalculatorViewController>(
-      "TipCalculatorViewController", "AMDetailViewController",
       [](TipCalculatorViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
   HomeViewController::registerInterfaceFiles();
   RepaymentViewController::registerInterfaceFiles();

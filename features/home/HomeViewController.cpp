@@ -132,12 +132,7 @@ void HomeViewController::viewDidLoad() {
 
   cacheExpiry = ContentRequest::kDefaultCacheExpiry;
   showReloadButton = false;
-  feedArgs = ContentRequest::Args{
-      {"app_code", UserDefaults::standard().stringForKey("appCode")},
-      {"device", ContentRequest::device()},
-      {"version", ContentRequest::kVersion},
-      {"tab_id", std::to_string(tab_id)},
-  };
+  feedArgs = ContentRequest::standardArgs(tab_id);
   feedURL = ContentRequest::address("home");
 
   // The build's own keys until the reply brings the business's.

@@ -144,12 +144,7 @@ void RepaymentViewController::viewDidLoad() {
     });
   }
 
-  feedArgs = ContentRequest::Args{
-      {"app_code", platform::UserDefaults::standard().stringForKey("appCode")},
-      {"version", ContentRequest::kVersion},
-      {"tab_id", std::to_string(tab_id)},
-      {"device", ContentRequest::device()},
-  };
+  feedArgs = ContentRequest::standardArgs(tab_id);
   feedURL = ContentRequest::address("loan");
   logMessages = false;
   AMDetailViewController::viewDidLoad();

@@ -246,12 +246,7 @@ void TipCalculatorViewController::viewDidLoad() {
     c.label->textColor = feature;
   }
 
-  feedArgs = ContentRequest::Args{
-      {"app_code", platform::UserDefaults::standard().stringForKey("appCode")},
-      {"version", ContentRequest::kVersion},
-      {"tab_id", std::to_string(tab_id)},
-      {"device", ContentRequest::device()},
-  };
+  feedArgs = ContentRequest::standardArgs(tab_id);
   feedURL = ContentRequest::address("tip");
   initControls();
   initValues();

@@ -12,19 +12,15 @@
 namespace zv {
 
 void MessagesViewController::registerClass() {
-  TabScreenRegistry::add<MessagesViewController>("MessagesViewController", "PullToRefreshTableViewController",
-                                                 [](MessagesViewController& screen, const TabScreenRegistry::Tab& tab) {
-                                                   screen.tab_id = static_cast<int>(tab.tab_id());
-                                                 });
+  TabScreenRegistry::add<MessagesViewController>([](MessagesViewController& screen, const TabScreenRegistry::Tab& tab) {
+    screen.tab_id = static_cast<int>(tab.tab_id());
+  });
 }
 
 std::string MessagesViewController::messagesFeedURL() const {
-  return ContentRequest::feedURL("messages",
-                                 {
-                                     {"app_code", platform::UserDefaults::standard().stringForKey("appCode")},
-                                     {"device", ContentRequest::device()},
-                                     {"tab_id", std::to_string(tab_id)},
-                                 });
+  return ContentRequest::feedURL(
+      "messages", ContentRequest::standardArgs(
+                      tab_id, ContentRequest::kAppCodeArg | ContentRequest::kTabIdArg | ContentRequest::kDeviceArg));
 }
 
 std::string MessagesViewController::displayDate(const std::string& date) {

@@ -130,10 +130,8 @@ void EventDetailViewController::viewDidLoad() {
   cacheExpiry = ContentRequest::kDefaultCacheExpiry;
   showReloadButton = false;
   logMessages = false;
-  feedArgs = ContentRequest::Args{
-      {"app_code", platform::UserDefaults::standard().stringForKey("appCode")},
-      {"id", platform::stringValue(masterData, "id")},
-  };
+  feedArgs =
+      ContentRequest::standardArgs(0, ContentRequest::kAppCodeArg, {{"id", platform::stringValue(masterData, "id")}});
   feedURL = ContentRequest::address("event_detail");
   AMDetailViewController::viewDidLoad();
   // Room for the ad banner below the page.

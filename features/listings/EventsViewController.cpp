@@ -9,17 +9,16 @@
 
 namespace zv {
 
-EventsViewController::~EventsViewController() { listings::dropLoader(backgroundImageView); }
-
 std::string EventsViewController::eventsFeedURL() const {
-  return ContentRequest::feedURL("events", {
-                                               {"app_code", platform::UserDefaults::standard().stringForKey("appCode")},
-                                               {"device", ContentRequest::device()},
-                                               {"tab_id", std::to_string(tab_id)},
-                                           });
+  return ContentRequest::feedURL(
+      "events", ContentRequest::standardArgs(
+                    tab_id, ContentRequest::kAppCodeArg | ContentRequest::kTabIdArg | ContentRequest::kDeviceArg));
 }
 
 void EventsViewController::viewDidLoad() {
+  useFeedBackground = true;
+  // Rows keep their own look over the picture.
+  tintRowsOverFeedBackground = false;
   logMessages = false;
   cacheExpiry = ContentRequest::kDefaultCacheExpiry;
   showReloadButton = false;
@@ -29,11 +28,6 @@ void EventsViewController::viewDidLoad() {
   masterTableCellUsesNib = true;
   useSections = true;
   PullToRefreshTableViewController::viewDidLoad();
-}
-
-void EventsViewController::viewDidUnload() {
-  PullToRefreshTableViewController::viewDidUnload();
-  listings::dropLoader(backgroundImageView);
 }
 
 bool EventsViewController::shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) {
@@ -47,7 +41,7 @@ void EventsViewController::populateCell(const std::shared_ptr<platform::TableVie
   if (refreshingDownloadData) doneLoadingTableViewData();
   auto row = std::dynamic_pointer_cast<EventTableCell>(cell);
   if (!row) return;
-  listings::tintRow(*row, listings::rowColour(*this, indexPath, false), backgroundImageView ? 0.7 : 1.0, false);
+  listings::tintRow(*row, listings::rowColour(*this, indexPath, false), showsFeedBackground() ? 0.7 : 1.0, false);
   platform::Color text = listings::rowColour(*this, indexPath, true);
   row->lblName->textColor = text;
   row->lblMonth->textColor = text;
@@ -61,20 +55,6 @@ void EventsViewController::populateCell(const std::shared_ptr<platform::TableVie
     item_id = 0;
     listings::openLater(*this, indexPath, &EventsViewController::moveToListController);
   }
-}
-
-void EventsViewController::showRefreshButton() {
-  PullToRefreshTableViewController::showRefreshButton();
-  auto loader = listings::startFeedBackground(*this, weakAs<AsyncImageViewDelegate>());
-  if (!loader) return;
-  listings::dropLoader(backgroundImageView);
-  backgroundImageView = loader;
-  if (masterTableView) masterTableView->reloadData();
-  loader->loadImageFromURL(platform::stringValue(masterData.front().front(), "background"));
-}
-
-void EventsViewController::finishedLoadingAnImage(AsyncImageView& loaded) {
-  if (loaded.tag == listings::kBackgroundTag) listings::showFeedBackground(*this, loaded);
 }
 
 void EventsViewController::didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) {

@@ -10,35 +10,29 @@
 
 namespace zv {
 
-class EventsViewController : public PullToRefreshTableViewController, public AsyncImageViewDelegate {
+class EventsViewController : public PullToRefreshTableViewController {
  public:
   ZV_CLASS_NAME(EventsViewController, PullToRefreshTableViewController)
   static constexpr double kRowHeight = 50;
 
   EventsViewController() = default;
-  ~EventsViewController() override;
 
   int tab_id = 0;
-  std::shared_ptr<AsyncImageView> backgroundImageView;
 
   // events.php with the app code, the device and tab_id.
   std::string eventsFeedURL() const;
 
   void viewDidLoad() override;
-  void viewDidUnload() override;
   bool shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) override;
   void populateCell(const std::shared_ptr<platform::TableViewCell>& cell, const platform::Value& item,
                     platform::IndexPath indexPath) override;
   std::optional<double> heightForRowAtIndexPath(platform::TableView&, platform::IndexPath) override {
     return kRowHeight;
   }
-  void showRefreshButton() override;
   void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
   // Opens the event at (section, row).
   void moveToListController(platform::IndexPath indexPath);
 
-  void finishedLoadingAnImage(AsyncImageView& view) override;
-  void finishedLoadingAnImageWithImageSize(AsyncImageView&, platform::Size) override {}
 };
 
 }  // namespace zv

@@ -21,26 +21,21 @@ void ListingsScreens::registerScreens() {
   using Tab = TabScreenRegistry::Tab;
   // Shown without an advertisement banner.
   TabScreenRegistry::markAdFree("RSSDetailViewController");
-  TabScreenRegistry::add<MenuViewController>("MenuViewController", "PullToRefreshTableViewController",
-                                             [](MenuViewController& screen, const Tab& tab) {
-                                               screen.tab_id = static_cast<int>(tab.tab_id());
-                                               screen.item_id = static_cast<int>(tab.item_id());
-                                               screen.cat_id = static_cast<int>(tab.cat_id());
-                                             });
-  TabScreenRegistry::add<EventsViewController>("EventsViewController", "PullToRefreshTableViewController",
-                                               [](EventsViewController& screen, const Tab& tab) {
-                                                 screen.tab_id = static_cast<int>(tab.tab_id());
-                                                 screen.item_id = static_cast<int>(tab.item_id());
-                                               });
-  TabScreenRegistry::add<RSSFeedViewController>("RSSFeedViewController", "PullToRefreshTableViewController",
-                                                [](RSSFeedViewController& screen, const Tab& tab) {
-                                                  screen.tab_id = static_cast<int>(tab.tab_id());
-                                                });
-  TabScreenRegistry::add<WebTierViewController>(
-      "WebTierViewController", "PullToRefreshTableViewController", [](WebTierViewController& screen, const Tab& tab) {
-        screen.tab_id = static_cast<int>(tab.tab_id());
-        screen.showNavigationBar = static_cast<int>(platform::intValue(tab.descriptor, "showNavigationBar"));
-      });
+  TabScreenRegistry::add<MenuViewController>([](MenuViewController& screen, const Tab& tab) {
+    screen.tab_id = static_cast<int>(tab.tab_id());
+    screen.item_id = static_cast<int>(tab.item_id());
+    screen.cat_id = static_cast<int>(tab.cat_id());
+  });
+  TabScreenRegistry::add<EventsViewController>([](EventsViewController& screen, const Tab& tab) {
+    screen.tab_id = static_cast<int>(tab.tab_id());
+    screen.item_id = static_cast<int>(tab.item_id());
+  });
+  TabScreenRegistry::add<RSSFeedViewController>(
+      [](RSSFeedViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
+  TabScreenRegistry::add<WebTierViewController>([](WebTierViewController& screen, const Tab& tab) {
+    screen.tab_id = static_cast<int>(tab.tab_id());
+    screen.showNavigationBar = static_cast<int>(platform::intValue(tab.descriptor, "showNavigationBar"));
+  });
 
   auto& layouts = platform::LayoutRegistry::shared();
   layouts.add(MenuTableCell::kInterfaceFile, MenuTableCell::loadInterfaceFile);

@@ -40,10 +40,8 @@ std::shared_ptr<platform::View> MenuItemDetailViewController::loadInterfaceFile(
 void MenuItemDetailViewController::viewDidLoad() {
   cacheExpiry = ContentRequest::kDefaultCacheExpiry;
   showReloadButton = false;
-  feedArgs = ContentRequest::Args{
-      {"app_code", platform::UserDefaults::standard().stringForKey("appCode")},
-      {"id", platform::stringValue(masterData, "id")},
-  };
+  feedArgs =
+      ContentRequest::standardArgs(0, ContentRequest::kAppCodeArg, {{"id", platform::stringValue(masterData, "id")}});
   feedURL = ContentRequest::address("menu_item_detail");
   AMDetailViewController::viewDidLoad();
 }

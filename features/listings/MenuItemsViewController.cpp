@@ -10,14 +10,10 @@ namespace zv {
 
 MenuItemsViewController::MenuItemsViewController() : AMMasterViewController("MenuItemsViewController") {}
 
-MenuItemsViewController::~MenuItemsViewController() { listings::dropLoader(backgroundImageView); }
-
 std::string MenuItemsViewController::itemsFeedURL() const {
-  return ContentRequest::feedURL("menu_items", {
-                                                   {"app_code", platform::UserDefaults::standard().stringForKey("appCode")},
-                                                   {"id", std::to_string(menuCategoryId)},
-                                                   {"tab_id", std::to_string(tab_id)},
-                                               });
+  return ContentRequest::feedURL(
+      "menu_items", ContentRequest::standardArgs(tab_id, ContentRequest::kAppCodeArg | ContentRequest::kTabIdArg,
+                                                 {{"id", std::to_string(menuCategoryId)}}));
 }
 
 bool MenuItemsViewController::showsPrice(const platform::Value& item) {
@@ -26,6 +22,7 @@ bool MenuItemsViewController::showsPrice(const platform::Value& item) {
 }
 
 void MenuItemsViewController::viewDidLoad() {
+  useFeedBackground = true;
   cacheExpiry = ContentRequest::kDefaultCacheExpiry;
   showReloadButton = false;
   feedURL = itemsFeedURL();
@@ -48,35 +45,11 @@ void MenuItemsViewController::populateCell(const std::shared_ptr<platform::Table
   platform::Color text = listings::rowColour(*this, indexPath, true);
   row->lblName->textColor = text;
   row->lblPrice->textColor = text;
-  if (backgroundImageView || backgroundImage)
-    listings::tintRow(*row, listings::rowColour(*this, indexPath, false), 0.5, true);
 
   if (item_id >= 1 && platform::intValue(item, "id") == item_id) {
     item_id = 0;
     listings::openLater(*this, indexPath, &MenuItemsViewController::moveToListController);
   }
-}
-
-void MenuItemsViewController::showRefreshButton() {
-  AMMasterViewController::showRefreshButton();
-  if (!masterTableView) return;
-  if (backgroundImage) {
-    masterTableView->backgroundColor = platform::Color::clear();
-    auto picture = std::make_shared<platform::ImageView>(backgroundImage);
-    picture->setFrame(masterTableView->bounds());
-    masterTableView->setBackgroundView(picture);
-    return;
-  }
-  auto loader = listings::startFeedBackground(*this, weakAs<AsyncImageViewDelegate>());
-  if (!loader) return;
-  listings::dropLoader(backgroundImageView);
-  backgroundImageView = loader;
-  masterTableView->reloadData();
-  loader->loadImageFromURL(platform::stringValue(masterData.front().front(), "background"));
-}
-
-void MenuItemsViewController::finishedLoadingAnImage(AsyncImageView& loaded) {
-  if (loaded.tag == listings::kBackgroundTag) listings::showFeedBackground(*this, loaded);
 }
 
 void MenuItemsViewController::didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) {

@@ -11,19 +11,15 @@
 
 namespace zv {
 
-class MenuItemsViewController : public AMMasterViewController, public AsyncImageViewDelegate {
+class MenuItemsViewController : public AMMasterViewController {
  public:
   ZV_CLASS_NAME(MenuItemsViewController, AMMasterViewController)
   MenuItemsViewController();
-  ~MenuItemsViewController() override;
 
   unsigned menuCategoryId = 0;
-  // The categories screen's background picture; nullptr when it had none.
-  std::shared_ptr<platform::Image> backgroundImage;
   int tab_id = 0;
   // The item to open by itself (0 or less: none); cleared once used.
   int item_id = 0;
-  std::shared_ptr<AsyncImageView> backgroundImageView;
 
   // menu_items.php with the app code, the category's id and tab_id.
   std::string itemsFeedURL() const;
@@ -33,13 +29,10 @@ class MenuItemsViewController : public AMMasterViewController, public AsyncImage
   void viewDidLoad() override;
   void populateCell(const std::shared_ptr<platform::TableViewCell>& cell, const platform::Value& item,
                     platform::IndexPath indexPath) override;
-  void showRefreshButton() override;
   void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
   // Opens the item at (section, row).
   void moveToListController(platform::IndexPath indexPath);
 
-  void finishedLoadingAnImage(AsyncImageView& view) override;
-  void finishedLoadingAnImageWithImageSize(AsyncImageView&, platform::Size) override {}
 };
 
 }  // namespace zv

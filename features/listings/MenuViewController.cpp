@@ -8,18 +8,12 @@
 
 namespace zv {
 
-MenuViewController::~MenuViewController() { listings::dropLoader(backgroundImageView); }
-
 std::string MenuViewController::menuFeedURL() const {
-  return ContentRequest::feedURL("menu_sections", {
-                                                      {"app_code", platform::UserDefaults::standard().stringForKey("appCode")},
-                                                      {"device", ContentRequest::device()},
-                                                      {"tab_id", std::to_string(tab_id)},
-                                                      {"version", ContentRequest::kVersion},
-                                                  });
+  return ContentRequest::feedURL("menu_sections", ContentRequest::standardArgs(tab_id));
 }
 
 void MenuViewController::viewDidLoad() {
+  useFeedBackground = true;
   cacheExpiry = ContentRequest::kDefaultCacheExpiry;
   showReloadButton = false;
   feedURL = menuFeedURL();
@@ -35,7 +29,6 @@ void MenuViewController::populateCell(const std::shared_ptr<platform::TableViewC
   auto row = std::dynamic_pointer_cast<MenuTableCell>(cell);
   if (!row) return;
   row->lblName->text = platform::stringValue(item, "title");
-  if (backgroundImageView) listings::tintRow(*row, listings::rowColour(*this, indexPath, false), 0.5, true);
   row->accessoryType = platform::TableViewCellAccessoryType::None;
 
   if (cat_id >= 1 && platform::intValue(item, "id") == cat_id) {
@@ -46,21 +39,6 @@ void MenuViewController::populateCell(const std::shared_ptr<platform::TableViewC
 
 void MenuViewController::moveToListAfterDelay(platform::IndexPath indexPath) {
   listings::openLater(*this, indexPath, &MenuViewController::moveToListController);
-}
-
-void MenuViewController::showRefreshButton() {
-  PullToRefreshTableViewController::showRefreshButton();
-  auto loader = listings::startFeedBackground(*this, weakAs<AsyncImageViewDelegate>());
-  if (!loader) return;
-  listings::dropLoader(backgroundImageView);
-  backgroundImageView = loader;
-  // Rows already filled from this reply turn translucent now, not at the next reload.
-  if (masterTableView) masterTableView->reloadData();
-  loader->loadImageFromURL(platform::stringValue(masterData.front().front(), "background"));
-}
-
-void MenuViewController::finishedLoadingAnImage(AsyncImageView& loaded) {
-  if (loaded.tag == listings::kBackgroundTag) listings::showFeedBackground(*this, loaded);
 }
 
 void MenuViewController::didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) {
@@ -82,8 +60,7 @@ void MenuViewController::moveToListController(platform::IndexPath indexPath) {
   items->oddRowColour = oddRowColour;
   items->evenRowTextColour = evenRowTextColour;
   items->oddRowTextColour = oddRowTextColour;
-  if (backgroundImageView && backgroundImageView->myImageView)
-    items->backgroundImage = backgroundImageView->myImageView->image;
+  items->backgroundImage = feedBackgroundPicture();
   items->tab_id = tab_id;
   items->item_id = item_id;
   listings::openScreen(*this, items);

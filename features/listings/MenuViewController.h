@@ -12,17 +12,14 @@
 
 namespace zv {
 
-class MenuViewController : public PullToRefreshTableViewController, public AsyncImageViewDelegate {
+class MenuViewController : public PullToRefreshTableViewController {
  public:
   ZV_CLASS_NAME(MenuViewController, PullToRefreshTableViewController)
   MenuViewController() = default;
-  ~MenuViewController() override;
 
   int tab_id = 0;
   // The category to open by itself (0 or less: none); cleared once used.
   int cat_id = 0;
-  // Loads the feed background; kept while the screen lives, its picture handed down.
-  std::shared_ptr<AsyncImageView> backgroundImageView;
 
   // menu_sections.php with the app code, the device, tab_id and version.
   std::string menuFeedURL() const;
@@ -30,14 +27,11 @@ class MenuViewController : public PullToRefreshTableViewController, public Async
   void viewDidLoad() override;
   void populateCell(const std::shared_ptr<platform::TableViewCell>& cell, const platform::Value& item,
                     platform::IndexPath indexPath) override;
-  void showRefreshButton() override;
   void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
   // Opens the items of the category at (section, row).
   void moveToListController(platform::IndexPath indexPath);
   void moveToListAfterDelay(platform::IndexPath indexPath);
 
-  void finishedLoadingAnImage(AsyncImageView& view) override;
-  void finishedLoadingAnImageWithImageSize(AsyncImageView&, platform::Size) override {}
 };
 
 }  // namespace zv

@@ -8,14 +8,10 @@
 
 namespace zv {
 
-RSSFeedViewController::~RSSFeedViewController() { listings::dropLoader(backgroundImageView); }
-
 std::string RSSFeedViewController::rssFeedURL() const {
-  return ContentRequest::feedURL("rss", {
-                                            {"app_code", platform::UserDefaults::standard().stringForKey("appCode")},
-                                            {"device", ContentRequest::device()},
-                                            {"tab_id", std::to_string(tab_id)},
-                                        });
+  return ContentRequest::feedURL(
+      "rss", ContentRequest::standardArgs(
+                 tab_id, ContentRequest::kAppCodeArg | ContentRequest::kTabIdArg | ContentRequest::kDeviceArg));
 }
 
 std::string RSSFeedViewController::feedIconURL() {
@@ -23,6 +19,7 @@ std::string RSSFeedViewController::feedIconURL() {
 }
 
 void RSSFeedViewController::viewDidLoad() {
+  useFeedBackground = true;
   cacheExpiry = ContentRequest::kDefaultCacheExpiry;
   showReloadButton = false;
   logMessages = false;
@@ -48,7 +45,6 @@ void RSSFeedViewController::populateCell(const std::shared_ptr<platform::TableVi
     readloadEverythingAgain = true;
     row->cellImageView->image = cachedImageForURL(feedIconURL(), cell, indexPath);
   }
-  if (backgroundImageView) listings::tintRow(*row, listings::rowColour(*this, indexPath, false), 0.5, true);
   row->accessoryType = platform::TableViewCellAccessoryType::None;
   // Articles carry no id, which the list base takes for a row that opens nothing.
   row->userInteractionEnabled = true;
@@ -68,20 +64,6 @@ void RSSFeedViewController::didFinishLoadingImageWithResult(const AMRemoteImageR
   }
 }
 
-void RSSFeedViewController::showRefreshButton() {
-  PullToRefreshTableViewController::showRefreshButton();
-  auto loader = listings::startFeedBackground(*this, weakAs<AsyncImageViewDelegate>());
-  if (!loader) return;
-  listings::dropLoader(backgroundImageView);
-  backgroundImageView = loader;
-  if (masterTableView) masterTableView->reloadData();
-  loader->loadImageFromURL(platform::stringValue(masterData.front().front(), "background"));
-}
-
-void RSSFeedViewController::finishedLoadingAnImage(AsyncImageView& loaded) {
-  if (loaded.tag == listings::kBackgroundTag) listings::showFeedBackground(*this, loaded);
-}
-
 void RSSFeedViewController::didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) {
   PullToRefreshTableViewController::didSelectRowAtIndexPath(tableView, indexPath);
   const platform::Value* row = listings::rowAt(*this, indexPath);
@@ -90,7 +72,7 @@ void RSSFeedViewController::didSelectRowAtIndexPath(platform::TableView& tableVi
   listings::openScreen(*this, article);
   article->detailData = *row;
   std::shared_ptr<platform::Image> picture;
-  if (backgroundImageView && backgroundImageView->myImageView) picture = backgroundImageView->myImageView->image;
+  if (auto shown = feedBackgroundPicture()) picture = shown;
   article->populateData(picture);
 }
 

@@ -11,20 +11,18 @@
 
 namespace zv {
 
-class RSSFeedViewController : public PullToRefreshTableViewController, public AsyncImageViewDelegate {
+class RSSFeedViewController : public PullToRefreshTableViewController {
  public:
   ZV_CLASS_NAME(RSSFeedViewController, PullToRefreshTableViewController)
   static constexpr double kRowHeight = 100;
 
   RSSFeedViewController() = default;
-  ~RSSFeedViewController() override;
 
   int tab_id = 0;
   // Set once any row picture has failed: from then on every row shows the feed icon.
   bool errorDownloadingImage = false;
   // A row fell back to the feed icon: the next finished picture reloads the table once.
   bool readloadEverythingAgain = false;
-  std::shared_ptr<AsyncImageView> backgroundImageView;
 
   // rss.php with the app code, the device and tab_id.
   std::string rssFeedURL() const;
@@ -38,7 +36,6 @@ class RSSFeedViewController : public PullToRefreshTableViewController, public As
   std::optional<double> heightForRowAtIndexPath(platform::TableView&, platform::IndexPath) override {
     return kRowHeight;
   }
-  void showRefreshButton() override;
   // Every article opens: its row has no id, which the list base asks for.
   std::optional<platform::IndexPath> willSelectRowAtIndexPath(platform::TableView&,
                                                               platform::IndexPath indexPath) override {
@@ -46,8 +43,6 @@ class RSSFeedViewController : public PullToRefreshTableViewController, public As
   }
   void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
 
-  void finishedLoadingAnImage(AsyncImageView& view) override;
-  void finishedLoadingAnImageWithImageSize(AsyncImageView&, platform::Size) override {}
 };
 
 }  // namespace zv

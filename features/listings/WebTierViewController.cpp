@@ -23,14 +23,10 @@ platform::Size measureTitle(const std::string& title, double phoneWidth) {
 
 }  // namespace
 
-WebTierViewController::~WebTierViewController() { listings::dropLoader(backgroundImageView); }
-
 std::string WebTierViewController::webTiersFeedURL() const {
-  return ContentRequest::feedURL("web_tiers", {
-                                                  {"app_code", platform::UserDefaults::standard().stringForKey("appCode")},
-                                                  {"device", ContentRequest::device()},
-                                                  {"tab_id", std::to_string(tab_id)},
-                                              });
+  return ContentRequest::feedURL(
+      "web_tiers", ContentRequest::standardArgs(
+                       tab_id, ContentRequest::kAppCodeArg | ContentRequest::kTabIdArg | ContentRequest::kDeviceArg));
 }
 
 bool WebTierViewController::hasThumbnail(const std::string& url) const {
@@ -40,6 +36,9 @@ bool WebTierViewController::hasThumbnail(const std::string& url) const {
 }
 
 void WebTierViewController::viewDidLoad() {
+  useFeedBackground = true;
+  // Rows keep their own look over the picture.
+  tintRowsOverFeedBackground = false;
   cacheExpiry = ContentRequest::kDefaultCacheExpiry;
   showReloadButton = false;
   logMessages = false;
@@ -48,11 +47,6 @@ void WebTierViewController::viewDidLoad() {
   masterTableCellUsesNib = true;
   feedURL = webTiersFeedURL();
   PullToRefreshTableViewController::viewDidLoad();
-}
-
-void WebTierViewController::viewDidUnload() {
-  PullToRefreshTableViewController::viewDidUnload();
-  listings::dropLoader(backgroundImageView);
 }
 
 void WebTierViewController::populateCell(const std::shared_ptr<platform::TableViewCell>& cell,
@@ -78,8 +72,8 @@ void WebTierViewController::populateCell(const std::shared_ptr<platform::TableVi
     row->lblName->setFrame(platform::Rect(10, 20, view()->bounds().width() - 30, height));
   }
 
-  listings::tintRow(*row, listings::rowColour(*this, indexPath, false), backgroundImageView ? 0.7 : 1.0,
-                    backgroundImageView != nullptr);
+  listings::tintRow(*row, listings::rowColour(*this, indexPath, false), showsFeedBackground() ? 0.7 : 1.0,
+                    showsFeedBackground());
   row->lblName->textColor = listings::rowColour(*this, indexPath, true);
   row->nextArrowImageView->image = listings::buttonTinted("rectangularNextArrow.png");
   row->accessoryType = platform::TableViewCellAccessoryType::None;
@@ -110,20 +104,6 @@ void WebTierViewController::didFinishLoadingImageWithResult(const AMRemoteImageR
     if (item && platform::stringValue(*item, "thumbnail") == *result.url) waiting.push_back(path);
   }
   if (!waiting.empty()) masterTableView->reloadRowsAtIndexPaths(waiting, platform::TableViewRowAnimation::None);
-}
-
-void WebTierViewController::showRefreshButton() {
-  // Replaces the base's step: this list never shows a reload button.
-  auto loader = listings::startFeedBackground(*this, weakAs<AsyncImageViewDelegate>());
-  if (!loader) return;
-  listings::dropLoader(backgroundImageView);
-  backgroundImageView = loader;
-  if (masterTableView) masterTableView->reloadData();
-  loader->loadImageFromURL(platform::stringValue(masterData.front().front(), "background"));
-}
-
-void WebTierViewController::finishedLoadingAnImage(AsyncImageView& loaded) {
-  if (loaded.tag == listings::kBackgroundTag) listings::showFeedBackground(*this, loaded);
 }
 
 void WebTierViewController::didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) {

@@ -12,7 +12,7 @@
 
 namespace zv {
 
-class WebTierViewController : public PullToRefreshTableViewController, public AsyncImageViewDelegate {
+class WebTierViewController : public PullToRefreshTableViewController {
  public:
   ZV_CLASS_NAME(WebTierViewController, PullToRefreshTableViewController)
   static constexpr double kThumbnailRowHeight = 75;
@@ -20,12 +20,10 @@ class WebTierViewController : public PullToRefreshTableViewController, public As
   static constexpr double kOneLineRowHeight = 44;
 
   WebTierViewController() = default;
-  ~WebTierViewController() override;
 
   int tab_id = 0;
   // Handed to the browser screens this list opens.
   int showNavigationBar = 0;
-  std::shared_ptr<AsyncImageView> backgroundImageView;
 
   // web_tiers.php with the app code, the device and tab_id.
   std::string webTiersFeedURL() const;
@@ -33,20 +31,16 @@ class WebTierViewController : public PullToRefreshTableViewController, public As
   bool hasThumbnail(const std::string& url) const;
 
   void viewDidLoad() override;
-  void viewDidUnload() override;
   void populateCell(const std::shared_ptr<platform::TableViewCell>& cell, const platform::Value& item,
                     platform::IndexPath indexPath) override;
   std::optional<double> heightForRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
   // Stores the thumbnail (the list base), then shows it in every visible
   // row that asked for the same address while it loaded.
   void didFinishLoadingImageWithResult(const AMRemoteImageResult& result) override;
-  void showRefreshButton() override;
   void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
   // Opens the link of the row at (section, row).
   void moveToListController(platform::IndexPath indexPath);
 
-  void finishedLoadingAnImage(AsyncImageView& view) override;
-  void finishedLoadingAnImageWithImageSize(AsyncImageView&, platform::Size) override {}
 };
 
 }  // namespace zv

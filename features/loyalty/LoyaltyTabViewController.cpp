@@ -21,7 +21,6 @@ using platform::Value;
 
 void LoyaltyTabViewController::registerClass() {
   TabScreenRegistry::add<LoyaltyTabViewController>(
-      "LoyaltyTabViewController", "PullToRefreshTableViewController",
       [](LoyaltyTabViewController& screen, const TabScreenRegistry::Tab& tab) {
         screen.tab_id = static_cast<int>(tab.tab_id());
         screen.item_id = static_cast<int>(tab.item_id());
@@ -31,9 +30,8 @@ void LoyaltyTabViewController::registerClass() {
 
 std::string LoyaltyTabViewController::loyaltiesURL() const {
   return ContentRequest::address("loyalties") +
-         ContentRequest::query({{"app_code", platform::UserDefaults::standard().stringForKey("appCode")},
-                                {"tab_id", std::to_string(tab_id)},
-                                {"version", "4"}});
+         ContentRequest::query(ContentRequest::standardArgs(
+             tab_id, ContentRequest::kAppCodeArg | ContentRequest::kTabIdArg | ContentRequest::kVersionArg));
 }
 
 void LoyaltyTabViewController::viewDidLoad() {

@@ -87,11 +87,10 @@ ZembraaAppDatabase* recordsDatabase() {
 }  // namespace
 
 void QRViewController::registerClass() {
-  TabScreenRegistry::add<QRViewController>("QRViewController", "AMDetailViewController",
-                                           [](QRViewController& screen, const TabScreenRegistry::Tab& tab) {
-                                             screen.tab_id = static_cast<int>(tab.tab_id());
-                                             screen.takeRowColours(tab.root);
-                                           });
+  TabScreenRegistry::add<QRViewController>([](QRViewController& screen, const TabScreenRegistry::Tab& tab) {
+    screen.tab_id = static_cast<int>(tab.tab_id());
+    screen.takeRowColours(tab.root);
+  });
   auto& registry = platform::LayoutRegistry::shared();
   registry.add(kPhoneInterfaceFile, [](platform::Responder& o) { return buildScannerScreen(o, false); });
   registry.add(kPadInterfaceFile, [](platform::Responder& o) { return buildScannerScreen(o, true); });
@@ -125,10 +124,7 @@ std::string QRViewController::textPage(const std::string& text) {
 // --- screen
 
 void QRViewController::viewDidLoad() {
-  feedArgs = ContentRequest::Args{{"tab_id", std::to_string(tab_id)},
-                                  {"app_code", platform::UserDefaults::standard().stringForKey("appCode")},
-                                  {"version", "4"},
-                                  {"device", platform::Device::isPad() ? "ipad" : "iphone"}};
+  feedArgs = ContentRequest::standardArgs(tab_id);
   feedURL = ContentRequest::address("qr_reader");
   logMessages = false;
   if (oddView) oddView->backgroundColor = oddRowColour;

@@ -110,10 +110,7 @@ void AroundUsViewController::viewDidLoad() {
   cacheExpiry = ContentRequest::kDefaultCacheExpiry;
   showReloadButton = false;
   logMessages = false;
-  feedArgs = ContentRequest::Args{
-      {"app_code", platform::UserDefaults::standard().stringForKey("appCode")},
-      {"tab_id", std::to_string(tab_id)},
-  };
+  feedArgs = ContentRequest::standardArgs(tab_id, ContentRequest::kAppCodeArg | ContentRequest::kTabIdArg);
   feedURL = ContentRequest::address("around_us");
   AMDetailViewController::viewDidLoad();
   LocationManagerController::sharedInstance()->startLocationFinding();

@@ -41,11 +41,8 @@ void InfoDetailViewController::viewDidLoad() {
   cacheExpiry = ContentRequest::kDefaultCacheExpiry;
   showReloadButton = false;
   logMessages = false;
-  feedArgs = ContentRequest::Args{
-      {"app_code", platform::UserDefaults::standard().stringForKey("appCode")},
-      {"device", ContentRequest::device()},
-      {"id", std::to_string(itemID)},
-  };
+  feedArgs = ContentRequest::standardArgs(0, ContentRequest::kAppCodeArg | ContentRequest::kDeviceArg,
+                                          {{"id", std::to_string(itemID)}});
   feedURL = ContentRequest::address("info_item_detail");
   AMDetailViewController::viewDidLoad();
   if (webview) {

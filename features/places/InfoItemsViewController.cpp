@@ -27,14 +27,9 @@ std::shared_ptr<platform::Image> builtInBackground() {
 
 }  // namespace
 
-InfoItemsViewController::~InfoItemsViewController() { listings::dropLoader(backgroundImageView); }
-
 std::string InfoItemsViewController::itemsFeedURL() const {
-  ContentRequest::Args args{
-      {"app_code", platform::UserDefaults::standard().stringForKey("appCode")},
-      {"device", ContentRequest::device()},
-      {"tab_id", std::to_string(tab_id)},
-  };
+  ContentRequest::Args args = ContentRequest::standardArgs(
+      tab_id, ContentRequest::kAppCodeArg | ContentRequest::kTabIdArg | ContentRequest::kDeviceArg);
   // Section 0 is the whole tab: no id at all.
   if (sectionID != 0) args["id"] = std::to_string(sectionID);
   return ContentRequest::feedURL("info_items", args);
@@ -46,6 +41,7 @@ bool InfoItemsViewController::titleNeedsTwoLines(const std::string& title) {
 }
 
 void InfoItemsViewController::viewDidLoad() {
+  useFeedBackground = true;
   cacheExpiry = ContentRequest::kDefaultCacheExpiry;
   showReloadButton = false;
   logMessages = false;
@@ -54,11 +50,6 @@ void InfoItemsViewController::viewDidLoad() {
   masterTableCellClass = StandardTableCell::kInterfaceFile;
   masterTableCellUsesNib = true;
   PullToRefreshTableViewController::viewDidLoad();
-}
-
-void InfoItemsViewController::viewDidUnload() {
-  PullToRefreshTableViewController::viewDidUnload();
-  listings::dropLoader(backgroundImageView);
 }
 
 void InfoItemsViewController::populateCell(const std::shared_ptr<platform::TableViewCell>& cell,
@@ -106,8 +97,6 @@ void InfoItemsViewController::populateCell(const std::shared_ptr<platform::Table
   if (featureText.a > 0) row->lblName->textColor = featureText;
   ZembraKitView::setRadius(*row->thumbnail_image, 5);
   row->nextArrowImageView->image = listings::buttonTinted("rectangularNextArrow.png");
-  if (backgroundImageView || backgroundImage)
-    listings::tintRow(*row, listings::rowColour(*this, indexPath, false), 0.5, true);
   row->accessoryType = platform::TableViewCellAccessoryType::None;
 }
 
@@ -123,15 +112,7 @@ std::optional<double> InfoItemsViewController::heightForRowAtIndexPath(platform:
 void InfoItemsViewController::showRefreshButton() {
   PullToRefreshTableViewController::showRefreshButton();
   if (!masterTableView) return;
-  if (!backgroundImage) {
-    auto loader = listings::startFeedBackground(*this, weakAs<AsyncImageViewDelegate>());
-    if (loader) {
-      listings::dropLoader(backgroundImageView);
-      backgroundImageView = loader;
-      masterTableView->reloadData();
-      loader->loadImageFromURL(platform::stringValue(masterData.front().front(), "background"));
-    }
-  }
+  // No picture of the feed's own: the handed one filling the table, else the built-in one.
   if (!backgroundImageView) {
     masterTableView->backgroundColor = platform::Color::clear();
     auto picture = backgroundImage ? std::make_shared<platform::ImageView>(backgroundImage)
@@ -151,10 +132,6 @@ void InfoItemsViewController::showRefreshButton() {
                             &InfoItemsViewController::openItem);
       }
     }
-}
-
-void InfoItemsViewController::finishedLoadingAnImage(AsyncImageView& loaded) {
-  if (loaded.tag == listings::kBackgroundTag) listings::showFeedBackground(*this, loaded);
 }
 
 void InfoItemsViewController::didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) {

@@ -13,7 +13,7 @@
 
 namespace zv {
 
-class InfoItemsViewController : public PullToRefreshTableViewController, public AsyncImageViewDelegate {
+class InfoItemsViewController : public PullToRefreshTableViewController {
  public:
   ZV_CLASS_NAME(InfoItemsViewController, PullToRefreshTableViewController)
   // Row heights: with pictures, and without for a title of two lines or one.
@@ -22,23 +22,18 @@ class InfoItemsViewController : public PullToRefreshTableViewController, public 
   static constexpr double kOneLineRowHeight = 55;
 
   InfoItemsViewController() = default;
-  ~InfoItemsViewController() override;
 
   // 0: every item of the tab.
   int sectionID = 0;
   int tab_id = 0;
-  // Handed over by the sections list; none when the tab starts here.
-  std::shared_ptr<platform::Image> backgroundImage;
   // Set for good when the first row with a picture shows.
   bool hasImages = false;
-  std::shared_ptr<AsyncImageView> backgroundImageView;
 
   std::string itemsFeedURL() const;
   // A title needs two lines when it measures over 25 points in the row's width.
   static bool titleNeedsTwoLines(const std::string& title);
 
   void viewDidLoad() override;
-  void viewDidUnload() override;
   void populateCell(const std::shared_ptr<platform::TableViewCell>& cell, const platform::Value& item,
                     platform::IndexPath indexPath) override;
   std::optional<double> heightForRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
@@ -46,9 +41,6 @@ class InfoItemsViewController : public PullToRefreshTableViewController, public 
   void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
   // Opens the page of the item at indexPath.
   void openItem(platform::IndexPath indexPath);
-
-  void finishedLoadingAnImage(AsyncImageView& view) override;
-  void finishedLoadingAnImageWithImageSize(AsyncImageView&, platform::Size) override {}
 
  private:
   // Row pictures by their data, decoded off the main thread; nullptr while decoding.

@@ -8,17 +8,14 @@
 
 namespace zv {
 
-InfoSectionViewController::~InfoSectionViewController() { listings::dropLoader(backgroundImageView); }
-
 std::string InfoSectionViewController::sectionsFeedURL() const {
-  return ContentRequest::feedURL("info_sections", {
-                                                      {"app_code", platform::UserDefaults::standard().stringForKey("appCode")},
-                                                      {"device", ContentRequest::device()},
-                                                      {"tab_id", std::to_string(tab_id)},
-                                                  });
+  return ContentRequest::feedURL(
+      "info_sections", ContentRequest::standardArgs(tab_id, ContentRequest::kAppCodeArg | ContentRequest::kTabIdArg |
+                                                                ContentRequest::kDeviceArg));
 }
 
 void InfoSectionViewController::viewDidLoad() {
+  useFeedBackground = true;
   cacheExpiry = ContentRequest::kDefaultCacheExpiry;
   showReloadButton = false;
   feedURL = sectionsFeedURL();
@@ -26,11 +23,6 @@ void InfoSectionViewController::viewDidLoad() {
   masterTableCellClass = StandardTableCell::kInterfaceFile;
   masterTableCellUsesNib = true;
   PullToRefreshTableViewController::viewDidLoad();
-}
-
-void InfoSectionViewController::viewDidUnload() {
-  PullToRefreshTableViewController::viewDidUnload();
-  listings::dropLoader(backgroundImageView);
 }
 
 void InfoSectionViewController::populateCell(const std::shared_ptr<platform::TableViewCell>& cell,
@@ -44,26 +36,11 @@ void InfoSectionViewController::populateCell(const std::shared_ptr<platform::Tab
   row->lblName->setFrame(platform::Rect(10, f.minY(), 240, f.height()));
   row->thumbnail_image->image.reset();
   row->nextArrowImageView->image = listings::buttonTinted("rectangularNextArrow.png");
-  if (backgroundImageView) listings::tintRow(*row, listings::rowColour(*this, indexPath, false), 0.5, true);
 
   if (cat_id >= 1 && platform::intValue(item, "id") == cat_id) {
     cat_id = 0;
     listings::openLater(*this, indexPath, &InfoSectionViewController::openSection);
   }
-}
-
-void InfoSectionViewController::showRefreshButton() {
-  PullToRefreshTableViewController::showRefreshButton();
-  auto loader = listings::startFeedBackground(*this, weakAs<AsyncImageViewDelegate>());
-  if (!loader) return;
-  listings::dropLoader(backgroundImageView);
-  backgroundImageView = loader;
-  if (masterTableView) masterTableView->reloadData();
-  loader->loadImageFromURL(platform::stringValue(masterData.front().front(), "background"));
-}
-
-void InfoSectionViewController::finishedLoadingAnImage(AsyncImageView& loaded) {
-  if (loaded.tag == listings::kBackgroundTag) listings::showFeedBackground(*this, loaded);
 }
 
 void InfoSectionViewController::didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) {
@@ -81,8 +58,7 @@ void InfoSectionViewController::openSection(platform::IndexPath indexPath) {
   items->useTextColours = useTextColours;
   items->oddRowTextColour = oddRowTextColour;
   items->evenRowTextColour = evenRowTextColour;
-  if (backgroundImageView && backgroundImageView->myImageView)
-    items->backgroundImage = backgroundImageView->myImageView->image;
+  items->backgroundImage = feedBackgroundPicture();
   items->tab_id = tab_id;
   items->item_id = item_id;
   items->setTitle(platform::stringValue(*row, "title"));

@@ -10,30 +10,24 @@
 
 namespace zv {
 
-class InfoSectionViewController : public PullToRefreshTableViewController, public AsyncImageViewDelegate {
+class InfoSectionViewController : public PullToRefreshTableViewController {
  public:
   ZV_CLASS_NAME(InfoSectionViewController, PullToRefreshTableViewController)
   InfoSectionViewController() = default;
-  ~InfoSectionViewController() override;
 
   int tab_id = 0;
   // The section to open by itself (0: none); cleared once used.
   int cat_id = 0;
-  std::shared_ptr<AsyncImageView> backgroundImageView;
 
   std::string sectionsFeedURL() const;
 
   void viewDidLoad() override;
-  void viewDidUnload() override;
   void populateCell(const std::shared_ptr<platform::TableViewCell>& cell, const platform::Value& item,
                     platform::IndexPath indexPath) override;
-  void showRefreshButton() override;
   void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
   // Opens the items of the section at indexPath.
   void openSection(platform::IndexPath indexPath);
 
-  void finishedLoadingAnImage(AsyncImageView& view) override;
-  void finishedLoadingAnImageWithImageSize(AsyncImageView&, platform::Size) override {}
 };
 
 }  // namespace zv

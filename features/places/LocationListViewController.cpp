@@ -9,17 +9,14 @@
 
 namespace zv {
 
-LocationListViewController::~LocationListViewController() { listings::dropLoader(backgroundImageView); }
-
 std::string LocationListViewController::locationsFeedURL() const {
-  return ContentRequest::feedURL("location_list", {
-                                                      {"app_code", platform::UserDefaults::standard().stringForKey("appCode")},
-                                                      {"device", ContentRequest::device()},
-                                                      {"tab_id", std::to_string(tab_id)},
-                                                  });
+  return ContentRequest::feedURL(
+      "location_list", ContentRequest::standardArgs(tab_id, ContentRequest::kAppCodeArg | ContentRequest::kTabIdArg |
+                                                                ContentRequest::kDeviceArg));
 }
 
 void LocationListViewController::viewDidLoad() {
+  useFeedBackground = true;
   cacheExpiry = ContentRequest::kDefaultCacheExpiry;
   showReloadButton = false;
   logMessages = false;
@@ -29,11 +26,6 @@ void LocationListViewController::viewDidLoad() {
   masterTableCellClass = LocationTableCell::kInterfaceFile;
   masterTableCellUsesNib = true;
   PullToRefreshTableViewController::viewDidLoad();
-}
-
-void LocationListViewController::viewDidUnload() {
-  PullToRefreshTableViewController::viewDidUnload();
-  listings::dropLoader(backgroundImageView);
 }
 
 bool LocationListViewController::shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) {
@@ -51,26 +43,11 @@ void LocationListViewController::populateCell(const std::shared_ptr<platform::Ta
   row->lblAddress2->text = platform::stringValue(item, "address_1");
   row->nextArrowImageView->image = listings::buttonTinted("rectangularNextArrow.png");
   row->accessoryType = platform::TableViewCellAccessoryType::None;
-  if (backgroundImageView) listings::tintRow(*row, listings::rowColour(*this, indexPath, false), 0.5, true);
   if (item_id >= 1 && platform::intValue(item, "id") == item_id) {
     item_id = 0;
     listings::openLater(*this, indexPath, &LocationListViewController::openLocation);
   }
   row->btnHomeIconImageView->image = listings::buttonTinted("locations.png");
-}
-
-void LocationListViewController::showRefreshButton() {
-  PullToRefreshTableViewController::showRefreshButton();
-  auto loader = listings::startFeedBackground(*this, weakAs<AsyncImageViewDelegate>());
-  if (!loader) return;
-  listings::dropLoader(backgroundImageView);
-  backgroundImageView = loader;
-  if (masterTableView) masterTableView->reloadData();
-  loader->loadImageFromURL(platform::stringValue(masterData.front().front(), "background"));
-}
-
-void LocationListViewController::finishedLoadingAnImage(AsyncImageView& loaded) {
-  if (loaded.tag == listings::kBackgroundTag) listings::showFeedBackground(*this, loaded);
 }
 
 void LocationListViewController::didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) {

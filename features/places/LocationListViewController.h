@@ -10,31 +10,25 @@
 
 namespace zv {
 
-class LocationListViewController : public PullToRefreshTableViewController, public AsyncImageViewDelegate {
+class LocationListViewController : public PullToRefreshTableViewController {
  public:
   ZV_CLASS_NAME(LocationListViewController, PullToRefreshTableViewController)
   static constexpr double kRowHeight = 50;
 
   LocationListViewController() = default;
-  ~LocationListViewController() override;
 
   int tab_id = 0;
-  std::shared_ptr<AsyncImageView> backgroundImageView;
 
   std::string locationsFeedURL() const;
 
   void viewDidLoad() override;
-  void viewDidUnload() override;
   bool shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) override;
   void populateCell(const std::shared_ptr<platform::TableViewCell>& cell, const platform::Value& item,
                     platform::IndexPath indexPath) override;
-  void showRefreshButton() override;
   void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
   // Opens the location of the row at indexPath.
   void openLocation(platform::IndexPath indexPath);
 
-  void finishedLoadingAnImage(AsyncImageView& view) override;
-  void finishedLoadingAnImageWithImageSize(AsyncImageView&, platform::Size) override {}
 };
 
 }  // namespace zv

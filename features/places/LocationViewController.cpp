@@ -234,12 +234,7 @@ void LocationViewController::viewDidLoad() {
   cacheExpiry = ContentRequest::kDefaultCacheExpiry;
   showReloadButton = false;
   logMessages = false;
-  ContentRequest::Args args{
-      {"app_code", platform::UserDefaults::standard().stringForKey("appCode")},
-      {"device", ContentRequest::device()},
-      {"tab_id", std::to_string(tab_id)},
-      {"version", ContentRequest::kVersion},
-  };
+  ContentRequest::Args args = ContentRequest::standardArgs(tab_id);
   // Only a screen opened from a list row names its location.
   if (platform::has(masterData, "id")) args["location_id"] = stringValue(masterData, "id");
   feedArgs = args;

@@ -20,36 +20,28 @@ namespace zv {
 
 void PlacesScreens::registerScreens() {
   using Tab = TabScreenRegistry::Tab;
-  TabScreenRegistry::add<InfoSectionViewController>(
-      "InfoSectionViewController", "PullToRefreshTableViewController",
-      [](InfoSectionViewController& screen, const Tab& tab) {
-        screen.tab_id = static_cast<int>(tab.tab_id());
-        screen.cat_id = static_cast<int>(tab.cat_id());
-        screen.item_id = static_cast<int>(tab.item_id());
-      });
-  TabScreenRegistry::add<InfoItemsViewController>(
-      "InfoItemsViewController", "PullToRefreshTableViewController", [](InfoItemsViewController& screen, const Tab& tab) {
-        screen.sectionID = static_cast<int>(tab.section_id());
-        screen.tab_id = static_cast<int>(tab.tab_id());
-        screen.item_id = static_cast<int>(tab.item_id());
-      });
-  TabScreenRegistry::add<InfoDetailViewController>(
-      "InfoDetailViewController", "AMDetailViewController", [](InfoDetailViewController& screen, const Tab& tab) {
-        screen.itemID = static_cast<int>(tab.item_id());
-        screen.tab_id = static_cast<int>(tab.tab_id());
-      });
-  TabScreenRegistry::add<LocationListViewController>(
-      "LocationListViewController", "PullToRefreshTableViewController",
-      [](LocationListViewController& screen, const Tab& tab) {
-        screen.tab_id = static_cast<int>(tab.tab_id());
-        screen.item_id = static_cast<int>(tab.item_id());
-      });
+  TabScreenRegistry::add<InfoSectionViewController>([](InfoSectionViewController& screen, const Tab& tab) {
+    screen.tab_id = static_cast<int>(tab.tab_id());
+    screen.cat_id = static_cast<int>(tab.cat_id());
+    screen.item_id = static_cast<int>(tab.item_id());
+  });
+  TabScreenRegistry::add<InfoItemsViewController>([](InfoItemsViewController& screen, const Tab& tab) {
+    screen.sectionID = static_cast<int>(tab.section_id());
+    screen.tab_id = static_cast<int>(tab.tab_id());
+    screen.item_id = static_cast<int>(tab.item_id());
+  });
+  TabScreenRegistry::add<InfoDetailViewController>([](InfoDetailViewController& screen, const Tab& tab) {
+    screen.itemID = static_cast<int>(tab.item_id());
+    screen.tab_id = static_cast<int>(tab.tab_id());
+  });
+  TabScreenRegistry::add<LocationListViewController>([](LocationListViewController& screen, const Tab& tab) {
+    screen.tab_id = static_cast<int>(tab.tab_id());
+    screen.item_id = static_cast<int>(tab.item_id());
+  });
   TabScreenRegistry::add<LocationViewController>(
-      "LocationViewController", "AMDetailViewController",
       [](LocationViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
 
   TabScreenRegistry::add<AroundUsViewController>(
-      "AroundUsViewController", "AMDetailViewController",
       [](AroundUsViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
 
   auto& layouts = platform::LayoutRegistry::shared();

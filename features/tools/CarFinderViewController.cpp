@@ -132,7 +132,6 @@ std::shared_ptr<platform::View> buildCarFinder(platform::Responder& owner, Rect 
 
 void CarFinderViewController::registerClass() {
   TabScreenRegistry::add<CarFinderViewController>(
-      "CarFinderViewController", "AMDetailViewController",
       [](CarFinderViewController& screen, const TabScreenRegistry::Tab& tab) {
         screen.tab_id = static_cast<int>(tab.tab_id());
       });

@@ -31,11 +31,9 @@ std::shared_ptr<platform::View> buildNoteList(platform::Responder& owner, Rect f
 }  // namespace
 
 void NotepadListController::registerClass() {
-  TabScreenRegistry::add<NotepadListController>(
-      "NotepadListController", "ParentViewController",
-      [](NotepadListController& screen, const TabScreenRegistry::Tab& tab) {
-        screen.tab_id = static_cast<int>(tab.tab_id());
-      });
+  TabScreenRegistry::add<NotepadListController>([](NotepadListController& screen, const TabScreenRegistry::Tab& tab) {
+    screen.tab_id = static_cast<int>(tab.tab_id());
+  });
 }
 
 void NotepadListController::registerInterfaceFiles() {

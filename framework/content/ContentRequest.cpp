@@ -38,13 +38,13 @@ void ContentRequest::setBaseAddress(std::string address) {
 
 std::string ContentRequest::address(const std::string& name) { return baseAddress() + "/iphone/" + name + ".php"; }
 
-ContentRequest::Args ContentRequest::standardArgs(long long tabId) {
-  return {
-      {"app_code", platform::UserDefaults::standard().stringForKey("appCode")},
-      {"tab_id", std::to_string(tabId)},
-      {"device", device()},
-      {"version", kVersion},
-  };
+ContentRequest::Args ContentRequest::standardArgs(long long tabId, unsigned which, Args extra) {
+  Args args = std::move(extra);
+  if (which & kAppCodeArg) args["app_code"] = platform::UserDefaults::standard().stringForKey("appCode");
+  if (which & kTabIdArg) args["tab_id"] = std::to_string(tabId);
+  if (which & kDeviceArg) args["device"] = device();
+  if (which & kVersionArg) args["version"] = kVersion;
+  return args;
 }
 
 std::string ContentRequest::query(const Args& args) {

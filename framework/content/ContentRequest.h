@@ -33,8 +33,17 @@ class ContentRequest {
 
   // baseAddress() + "/iphone/" + name + ".php".
   static std::string address(const std::string& name);
-  // app_code (user defaults "appCode"), tab_id, device and version.
-  static Args standardArgs(long long tabId);
+  // The standard arguments: app_code (user defaults "appCode"), tab_id,
+  // device and version; which names those a feed sends (all four unless
+  // given), extra the feed's own. Every screen's request starts here.
+  enum StandardArg : unsigned {
+    kAppCodeArg = 1,
+    kTabIdArg = 2,
+    kDeviceArg = 4,
+    kVersionArg = 8,
+    kAllStandardArgs = kAppCodeArg | kTabIdArg | kDeviceArg | kVersionArg,
+  };
+  static Args standardArgs(long long tabId, unsigned which = kAllStandardArgs, Args extra = {});
   // "?name=value&..." in name order, both percent-encoded; "" for none.
   static std::string query(const Args& args);
   // address(name) + query(args): the full feed address of a list screen.

@@ -16,6 +16,26 @@ TEST(ContentRequest, FeedAddressCarriesTheStandardArguments) {
 
   platform::Device::setProfile(platform::DeviceProfile::tablet());
   EXPECT_EQ(ContentRequest::standardArgs(12).at("device"), "ipad");
+  platform::Device::reset();
+}
+
+TEST(ContentRequest, AFeedSendsOnlyTheStandardArgumentsItNamesBesideItsOwn) {
+  platform::UserDefaults::standard().setString("appCode", "harbour-1");
+  struct Case {
+    unsigned which;
+    ContentRequest::Args extra;
+    const char* query;
+  } cases[] = {
+      {ContentRequest::kAppCodeArg, {}, "?app_code=harbour-1"},
+      {ContentRequest::kAppCodeArg | ContentRequest::kTabIdArg, {{"id", "3"}}, "?app_code=harbour-1&id=3&tab_id=7"},
+      {ContentRequest::kAppCodeArg | ContentRequest::kDeviceArg | ContentRequest::kVersionArg,
+       {{"id", "9"}},
+       "?app_code=harbour-1&device=iphone&id=9&version=4"},
+      // A standard argument is the system's own: a same-named extra does not replace it.
+      {ContentRequest::kAllStandardArgs, {{"tab_id", "99"}}, "?app_code=harbour-1&device=iphone&tab_id=7&version=4"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ContentRequest::query(ContentRequest::standardArgs(7, c.which, c.extra)), c.query) << c.query;
 }
 
 TEST(ContentRequest, QueryIsSortedAndEncoded) {

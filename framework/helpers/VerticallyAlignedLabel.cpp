@@ -16,8 +16,8 @@ void VerticallyAlignedLabel::setVerticalAlignment(int alignment) {
   setNeedsDisplay();
 }
 
-platform::Rect VerticallyAlignedLabel::textRectForBounds(platform::Rect bounds, int numberOfLines) const {
-  platform::Rect rect = Label::textRectForBounds(bounds, numberOfLines);
+platform::Rect VerticallyAlignedLabel::textRectForBounds(platform::Rect bounds, int lines) const {
+  platform::Rect rect = Label::textRectForBounds(bounds, lines);
   switch (verticalAlignment_) {
     case kAlignTop:
       rect.origin.y = bounds.y();

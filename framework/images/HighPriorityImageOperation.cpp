@@ -6,11 +6,11 @@
 
 namespace zv {
 
-HighPriorityImageOperation::HighPriorityImageOperation(std::string imageURL,
-                                                       std::shared_ptr<platform::TableViewCell> cell,
-                                                       std::optional<platform::IndexPath> indexPath,
+HighPriorityImageOperation::HighPriorityImageOperation(std::string url,
+                                                       std::shared_ptr<platform::TableViewCell> rowCell,
+                                                       std::optional<platform::IndexPath> rowPath,
                                                        const std::shared_ptr<Relay>& relay)
-    : AMRemoteImageOperation(std::move(imageURL), std::move(cell), indexPath, relay, &Relay::take), relay_(relay) {}
+    : AMRemoteImageOperation(std::move(url), std::move(rowCell), rowPath, relay, &Relay::take), relay_(relay) {}
 
 HighPriorityImageOperation::~HighPriorityImageOperation() {
   // Covers an operation cancelled before it ever ran; the last owner may be

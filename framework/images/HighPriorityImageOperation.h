@@ -18,9 +18,9 @@ class HighPriorityImageOperation : public AMRemoteImageOperation {
  public:
   // The target is held weakly, as by every download.
   template <class T>
-  static std::shared_ptr<HighPriorityImageOperation> create(std::string imageURL,
-                                                            std::shared_ptr<platform::TableViewCell> cell,
-                                                            std::optional<platform::IndexPath> indexPath,
+  static std::shared_ptr<HighPriorityImageOperation> create(std::string url,
+                                                            std::shared_ptr<platform::TableViewCell> rowCell,
+                                                            std::optional<platform::IndexPath> rowPath,
                                                             const std::shared_ptr<T>& target,
                                                             void (T::*action)(const AMRemoteImageResult&)) {
     auto relay = std::make_shared<Relay>();
@@ -31,7 +31,7 @@ class HighPriorityImageOperation : public AMRemoteImageOperation {
       return true;
     };
     return std::shared_ptr<HighPriorityImageOperation>(
-        new HighPriorityImageOperation(std::move(imageURL), std::move(cell), indexPath, relay));
+        new HighPriorityImageOperation(std::move(url), std::move(rowCell), rowPath, relay));
   }
   ~HighPriorityImageOperation() override;
 
@@ -48,8 +48,8 @@ class HighPriorityImageOperation : public AMRemoteImageOperation {
     void settleUndelivered();
   };
 
-  HighPriorityImageOperation(std::string imageURL, std::shared_ptr<platform::TableViewCell> cell,
-                             std::optional<platform::IndexPath> indexPath, const std::shared_ptr<Relay>& relay);
+  HighPriorityImageOperation(std::string url, std::shared_ptr<platform::TableViewCell> rowCell,
+                             std::optional<platform::IndexPath> rowPath, const std::shared_ptr<Relay>& relay);
 
   std::shared_ptr<Relay> relay_;
 };

@@ -163,8 +163,8 @@ void LittleMediaPlayer::registerInterfaceFiles() {
 }
 
 std::string LittleMediaPlayer::musicListAddress(long long tabId) {
-  return ContentRequest::feedURL("music_list", {{"app_code", platform::UserDefaults::standard().stringForKey("appCode")},
-                                                {"tab_id", std::to_string(tabId)}});
+  return ContentRequest::feedURL(
+      "music_list", ContentRequest::standardArgs(tabId, ContentRequest::kAppCodeArg | ContentRequest::kTabIdArg));
 }
 
 std::shared_ptr<LittleMediaPlayer> LittleMediaPlayer::sharedInstanceWithURL(const std::optional<std::string>& url,
@@ -208,7 +208,7 @@ void LittleMediaPlayer::tearDownSharedInstance() {
   destroySharedInstance();
 }
 
-LittleMediaPlayer::LittleMediaPlayer(std::string layoutName) : ViewController(std::move(layoutName)) {}
+LittleMediaPlayer::LittleMediaPlayer(std::string interfaceFile) : ViewController(std::move(interfaceFile)) {}
 
 LittleMediaPlayer::~LittleMediaPlayer() {
   if (pendingAsset_) pendingAsset_->cancelLoading();

@@ -8,7 +8,7 @@
 namespace zv {
 
 AMDetailViewController::AMDetailViewController() = default;
-AMDetailViewController::AMDetailViewController(std::string layoutName) : ViewController(std::move(layoutName)) {}
+AMDetailViewController::AMDetailViewController(std::string interfaceFile) : ViewController(std::move(interfaceFile)) {}
 
 AMDetailViewController::~AMDetailViewController() = default;
 

@@ -36,7 +36,7 @@ icu::UnicodeString searchForm(const std::string& text) {
 }  // namespace
 
 AMMasterViewController::AMMasterViewController() = default;
-AMMasterViewController::AMMasterViewController(std::string layoutName) : ViewController(std::move(layoutName)) {}
+AMMasterViewController::AMMasterViewController(std::string interfaceFile) : ViewController(std::move(interfaceFile)) {}
 
 AMMasterViewController::~AMMasterViewController() {
   dropFeedBackground();
@@ -186,6 +186,7 @@ void AMMasterViewController::failLoad(const std::string& message) {
   note(message);
   showEmptyTable(message);
   if (activityIndicator) activityIndicator->stopAnimating();
+  dressFeedBackground();
   showRefreshButton();
   activeDownload.reset();
   connectionURL.clear();
@@ -214,6 +215,7 @@ void AMMasterViewController::connectionDidFinishLoading() {
   note("Sections: " + std::to_string(masterData.size()) + ", Rows: " + std::to_string(rows.size()));
   if (masterTableView) masterTableView->reloadData();
   if (activityIndicator) activityIndicator->stopAnimating();
+  dressFeedBackground();
   showRefreshButton();
   activeDownload.reset();
   platform::logInfo("Finished loading, master data " + std::to_string(masterData.size()));
@@ -258,12 +260,29 @@ class AMMasterViewController::FeedBackgroundListener : public AsyncImageViewDele
   AMMasterViewController& screen_;
 };
 
-void AMMasterViewController::didFinishFeed(const std::vector<const platform::Value*>& rows) {
-  if (useFeedBackground && !rows.empty()) startFeedBackground(*rows.front());
+void AMMasterViewController::didFinishFeed(const std::vector<const platform::Value*>&) {}
+
+void AMMasterViewController::dressFeedBackground() {
+  if (!useFeedBackground || !isViewLoaded()) return;
+  if (backgroundImage) {
+    if (!masterTableView) return;
+    masterTableView->backgroundColor = platform::Color::clear();
+    auto picture = std::make_shared<platform::ImageView>(backgroundImage);
+    picture->setFrame(masterTableView->bounds());
+    masterTableView->setBackgroundView(picture);
+    return;
+  }
+  // Only a reply with rows has a first row to name a background.
+  if (tableIsEmpty || masterData.empty() || masterData.front().empty()) return;
+  startFeedBackground(masterData.front().front());
+}
+
+std::shared_ptr<platform::Image> AMMasterViewController::feedBackgroundPicture() const {
+  return backgroundImageView && backgroundImageView->myImageView ? backgroundImageView->myImageView->image : nullptr;
 }
 
 void AMMasterViewController::startFeedBackground(const platform::Value& first) {
-  if (!platform::isNonEmptyString(first, "background") || !isViewLoaded()) return;
+  if (!platform::isNonEmptyString(first, "background")) return;
   platform::Rect shown = view()->bounds();
   auto loader = std::make_shared<AsyncImageView>(platform::Rect(0, 0, shown.width(), shown.height()), false);
   loader->backgroundColor = platform::Color::clear();

@@ -166,14 +166,25 @@ class AMMasterViewController : public platform::ViewController,
   // The transport failed: the message row with the error.
   virtual void didFailWithError(const platform::Error& error);
   // After connectionDidFinishLoading showed a good reply (rows or none): the
-  // hook a list screen overrides to dress the finished list. The base sets
-  // the feed's "background" behind the table when useFeedBackground is set.
+  // hook a list screen overrides to dress the finished list.
   virtual void didFinishFeed(const std::vector<const platform::Value*>& rows);
-  // The first row's "background" (an image URL or inline base64) becomes
-  // the table's background view once the feed has arrived.
+
+  // --- the feed background: a list screen gets it by setting useFeedBackground.
+  // At the end of each load the first row's "background" (an image URL or
+  // inline base64) loads and becomes the table's background view; while it
+  // shows, the base tints each row half-transparent in its row colour.
   bool useFeedBackground = false;
+  // A picture the list that opened this one hands over: shown behind the
+  // table at the end of each load in place of the feed's own.
+  std::shared_ptr<platform::Image> backgroundImage;
+  // A screen with a row look of its own over the background clears this and
+  // reads showsFeedBackground() in populateCell.
+  bool tintRowsOverFeedBackground = true;
+  bool showsFeedBackground() const { return backgroundImageView || backgroundImage; }
+  // What the feed background shows, to hand to a list this one opens; null until it arrived.
+  std::shared_ptr<platform::Image> feedBackgroundPicture() const;
   // Loads the feed background; made when a finished feed names one, kept
-  // until the view unloads. While it is set, rows are tinted half-transparent.
+  // until the view unloads. Subclasses read it; the base alone sets it.
   std::shared_ptr<AsyncImageView> backgroundImageView;
   static constexpr int kBackgroundTag = 1999;
 
@@ -200,6 +211,8 @@ class AMMasterViewController : public platform::ViewController,
   void downloadRowImage(const std::string& url, const std::shared_ptr<platform::TableViewCell>& cell,
                         std::optional<platform::IndexPath> indexPath);
 
+  // The load's end: the handed picture, or the first row's background loading.
+  void dressFeedBackground();
   void startFeedBackground(const platform::Value& first);
   void feedBackgroundLoaded(AsyncImageView& loaded);
   class FeedBackgroundListener;

@@ -120,7 +120,7 @@ std::shared_ptr<platform::TableViewCell> AMMasterViewController::cellForRowAtInd
     cell->contentView()->backgroundColor = odd ? oddRowColour : evenRowColour;
   }
   populateCell(cell, *item, indexPath);
-  if (backgroundImageView) {
+  if (tintRowsOverFeedBackground && showsFeedBackground()) {
     // Half-transparent rows over the feed background. Cells once took their
     // table's colour, which is clear behind a picture; ours are white of
     // their own, so the row says it itself.

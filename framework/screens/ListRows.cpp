@@ -10,28 +10,6 @@
 
 namespace zv::listings {
 
-std::shared_ptr<AsyncImageView> startFeedBackground(AMMasterViewController& screen,
-                                                    std::weak_ptr<AsyncImageViewDelegate> delegate) {
-  // Only a reply with rows has a first row to name a background.
-  if (screen.tableIsEmpty || screen.masterData.empty() || screen.masterData.front().empty()) return nullptr;
-  const platform::Value& first = screen.masterData.front().front();
-  if (!platform::isNonEmptyString(first, "background")) return nullptr;
-  platform::Rect shown = screen.view()->bounds();
-  auto loader = std::make_shared<AsyncImageView>(platform::Rect(0, 0, shown.width(), shown.height()), false);
-  loader->backgroundColor = platform::Color::clear();
-  loader->tag = kBackgroundTag;
-  loader->delegate = std::move(delegate);
-  return loader;
-}
-
-void showFeedBackground(AMMasterViewController& screen, AsyncImageView& loader) {
-  if (screen.masterTableView) {
-    screen.masterTableView->backgroundColor = platform::Color::clear();
-    screen.masterTableView->setBackgroundView(loader.myImageView);
-  }
-  loader.delegate.reset();
-}
-
 void dropLoader(std::shared_ptr<AsyncImageView>& loader) {
   if (loader) loader->delegate.reset();
   loader.reset();

@@ -1,6 +1,5 @@
-// What the list screens of the tabs do alike: the feed background (a
-// picture named by the first row, loaded behind the table), translucent
-// rows over it, opening a screen from a list (offered to the grid
+// What the list screens of the tabs do alike (the feed background itself is
+// the list base's): translucent rows, opening a screen from a list (offered to the grid
 // container first) and opening a row by itself half a second after it
 // first shows.
 #pragma once
@@ -16,16 +15,8 @@
 
 namespace zv::listings {
 
-inline constexpr int kBackgroundTag = 1999;
 inline constexpr double kAutoOpenDelay = 0.5;
 
-// A loader for the "background" of the list's first row, covering the
-// screen's view and reporting to delegate; nullptr when the list has no
-// rows or the first names no picture.
-std::shared_ptr<AsyncImageView> startFeedBackground(AMMasterViewController& screen,
-                                                    std::weak_ptr<AsyncImageViewDelegate> delegate);
-// The delivered picture becomes the table's background, on clear.
-void showFeedBackground(AMMasterViewController& screen, AsyncImageView& loader);
 // Stops listening and lets the loader go.
 void dropLoader(std::shared_ptr<AsyncImageView>& loader);
 

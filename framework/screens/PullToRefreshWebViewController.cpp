@@ -4,9 +4,7 @@
 
 namespace zv {
 
-void PullToRefreshWebViewController::registerClass() {
-  TabScreenRegistry::add<PullToRefreshWebViewController>("PullToRefreshWebViewController", "AMDetailViewController");
-}
+void PullToRefreshWebViewController::registerClass() { TabScreenRegistry::add<PullToRefreshWebViewController>(); }
 
 void PullToRefreshWebViewController::loadView() {
   AMDetailViewController::loadView();

@@ -45,6 +45,13 @@ class TabScreenRegistry {
   template <class T>
   using Row = std::function<void(T& screen, const Tab& tab)>;
 
+  // Registers class T under the name and parent its ZV_CLASS_NAME gives,
+  // so each name is said once; the rest as below.
+  template <class T>
+  static void add(Row<T> row = {}, std::function<std::shared_ptr<T>()> make = {}) {
+    add<T>(T::kClassName, T::kParentClassName, std::move(row), std::move(make));
+  }
+
   // Registers class T under name, with parent (the class it derives from)
   // for is-kind-of by name. T is made by make, else by its default
   // constructor; its integer member tab_id, which every tab screen has, is

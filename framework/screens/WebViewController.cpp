@@ -48,9 +48,9 @@ bool isStoreLink(const std::string& url) {
 WebViewController::WebViewController() = default;
 
 void WebViewController::registerClass() {
-  TabScreenRegistry::add<WebViewController>(
-      "WebViewController", "AMDetailSharingViewController",
-      [](WebViewController& screen, const TabScreenRegistry::Tab& tab) { screen.setPropertiesFromTab(tab.descriptor); });
+  TabScreenRegistry::add<WebViewController>([](WebViewController& screen, const TabScreenRegistry::Tab& tab) {
+    screen.setPropertiesFromTab(tab.descriptor);
+  });
   TabScreenRegistry::markAdFree("WebViewController");
 }
 

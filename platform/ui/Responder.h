@@ -12,6 +12,8 @@ enum class MotionEvent { None, Shake };
 // Declares className() and isKindOf() for a class derived from Base; every
 // view and controller class states its own name this way.
 #define ZV_CLASS_NAME(Name, Base)                                  \
+  static constexpr const char* kClassName = #Name;                 \
+  static constexpr const char* kParentClassName = #Base;           \
   std::string className() const override { return #Name; }         \
   bool isKindOf(const std::string& name) const override {          \
     return name == #Name || Base::isKindOf(name);                  \
