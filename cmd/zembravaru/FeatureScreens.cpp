@@ -1,5 +1,6 @@
 #include "cmd/zembravaru/FeatureScreens.h"
 
+#include "features/community/CommunityScreens.h"
 #include "features/contact/ContactScreens.h"
 #include "features/coupons/CouponScreens.h"
 #include "features/home/HomeScreens.h"
@@ -24,4 +25,5 @@ void registerFeatureScreens() {
   zv::RestaurantScreens::registerScreens();
   zv::VoiceScreens::registerScreens();
   zv::ShopScreens::registerScreens();
+  zv::CommunityScreens::registerScreens();
 }

@@ -38,6 +38,7 @@
 #include "platform/services/location/MapView.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Window.h"
+#include "cmd/zembravaru/DemoSocialServices.h"
 #include "server/ContentServer.h"
 
 namespace fs = std::filesystem;
@@ -502,6 +503,7 @@ int main(int argc, char** argv) {
 
   ScratchFolder scratch;
   std::unique_ptr<zvserver::ContentServer> server;
+  std::unique_ptr<zvdemo::DemoSocialServices> social;
   if (options.demo) {
     zvserver::ServerOptions serverOptions;
     serverOptions.fixturesDir = options.fixtures ? *options.fixtures : findFixtures();
@@ -516,6 +518,8 @@ int main(int argc, char** argv) {
     settings.caFile = server->caFile().string();
     settings.appCode = "demo";
     settings.mapTilesURL = server->baseUrl() + "/tiles/{z}/{x}/{y}.png";
+    social = std::make_unique<zvdemo::DemoSocialServices>(*server, serverOptions.fixturesDir);
+    zvdemo::DemoSocialServices::fillIdentifiers(settings);
     std::cout << "stand-in content server " << server->baseUrl() << " (fixtures "
               << serverOptions.fixturesDir.string() << ")\n";
   }
@@ -535,6 +539,7 @@ int main(int argc, char** argv) {
                 "\" (from --https-server, ZV_CONTENT_SERVER_HTTPS or the settings file)");
   zv::BuildSettings::setCurrent(settings);
   zv::BuildSettings::current().apply();
+  if (social) social->pointClients();
 
   if (auto error = platform::Device::applySetting("device=" + options.device)) return fail(error->message);
   platform::ImagePickerController::setPhotoLibrary(

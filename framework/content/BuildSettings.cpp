@@ -38,6 +38,11 @@ BuildSettings BuildSettings::compiledDefaults() {
   BuildSettings s;
   s.contentServerURL = "http://127.0.0.1:8080";
   s.contentServerSecureURL = "https://127.0.0.1:8443";
+  s.fanWallDigestKey = SocialSettings::kDefaultFanWallDigestKey;
+  s.commentDigestPrefix = SocialSettings::kDefaultCommentDigestPrefix;
+  s.commentDigestMiddle = SocialSettings::kDefaultCommentDigestMiddle;
+  s.goingDigestPrefix = SocialSettings::kDefaultGoingDigestPrefix;
+  s.goingDigestMiddle = SocialSettings::kDefaultGoingDigestMiddle;
   return s;
 }
 
@@ -71,7 +76,12 @@ BuildSettings BuildSettings::load(const std::function<const char*(const char*)>&
                   {"map_tiles", &BuildSettings::mapTilesURL},
                   {"twitter_key", &BuildSettings::twitterConsumerKey},
                   {"twitter_secret", &BuildSettings::twitterConsumerSecret},
-                  {"facebook_app_id", &BuildSettings::facebookAppID}};
+                  {"facebook_app_id", &BuildSettings::facebookAppID},
+                  {"digest_fan_wall", &BuildSettings::fanWallDigestKey},
+                  {"digest_comment_prefix", &BuildSettings::commentDigestPrefix},
+                  {"digest_comment_middle", &BuildSettings::commentDigestMiddle},
+                  {"digest_going_prefix", &BuildSettings::goingDigestPrefix},
+                  {"digest_going_middle", &BuildSettings::goingDigestMiddle}};
       for (const auto& key : keys) {
         const platform::Value* v = platform::find(*parsed, key.name);
         if (!v) continue;
@@ -118,6 +128,15 @@ void BuildSettings::apply() const {
   social.twitterConsumerKey = twitterConsumerKey;
   social.twitterConsumerSecret = twitterConsumerSecret;
   social.facebookAppID = facebookAppID;
+  // A settings record made by hand (not by load) leaves the protocol's pieces as they were.
+  auto keep = [](std::string& field, const std::string& value) {
+    if (!value.empty()) field = value;
+  };
+  keep(social.fanWallDigestKey, fanWallDigestKey);
+  keep(social.commentDigestPrefix, commentDigestPrefix);
+  keep(social.commentDigestMiddle, commentDigestMiddle);
+  keep(social.goingDigestPrefix, goingDigestPrefix);
+  keep(social.goingDigestMiddle, goingDigestMiddle);
 }
 
 }  // namespace zv

@@ -24,13 +24,21 @@ struct BuildSettings {
   std::string twitterConsumerKey;
   std::string twitterConsumerSecret;
   std::string facebookAppID;
+  // The fixed pieces of the community posts' digests (SocialSettings has
+  // their defaults); the content server must hold the same.
+  std::string fanWallDigestKey;
+  std::string commentDigestPrefix;
+  std::string commentDigestMiddle;
+  std::string goingDigestPrefix;
+  std::string goingDigestMiddle;
 
   static BuildSettings compiledDefaults();
   // Settings file: $ZV_SETTINGS_FILE, else $XDG_CONFIG_HOME (or ~/.config)/zembravaru/settings.json.
   static std::filesystem::path defaultSettingsFile(const std::function<const char*(const char*)>& getenv);
   // Defaults, then the file's keys ("content_server", "content_server_https",
   // "app_code", "ca_file", "map_tiles", "twitter_key", "twitter_secret",
-  // "facebook_app_id"), then ZV_CONTENT_SERVER, ZV_CONTENT_SERVER_HTTPS,
+  // "facebook_app_id", "digest_fan_wall", "digest_comment_prefix",
+  // "digest_comment_middle", "digest_going_prefix", "digest_going_middle"), then ZV_CONTENT_SERVER, ZV_CONTENT_SERVER_HTTPS,
   // ZV_APP_CODE, ZV_CA_FILE, ZV_MAP_TILES, ZV_TWITTER_KEY, ZV_TWITTER_SECRET,
   // ZV_FACEBOOK_APP_ID. A missing
   // file is no error; problems with an unreadable one, and a tile address

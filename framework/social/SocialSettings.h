@@ -27,6 +27,21 @@ class SocialSettings {
   std::string facebookAppID;
   std::string facebookGraphURL;
   std::string facebookDialogURL;
+
+  // The fixed pieces of the community posts' request digests, which the
+  // content server holds too: the fan wall's key (6 characters), the comment
+  // post's prefix (10) and middle (7), the attendance post's prefix (8) and
+  // middle (7). The build settings may replace them; never logged.
+  static constexpr const char* kDefaultFanWallDigestKey = "zvF4nW";
+  static constexpr const char* kDefaultCommentDigestPrefix = "zvC0mm3nt7";
+  static constexpr const char* kDefaultCommentDigestMiddle = "Qm8rT2x";
+  static constexpr const char* kDefaultGoingDigestPrefix = "zvG01ng5";
+  static constexpr const char* kDefaultGoingDigestMiddle = "Hk3pW9a";
+  std::string fanWallDigestKey = kDefaultFanWallDigestKey;
+  std::string commentDigestPrefix = kDefaultCommentDigestPrefix;
+  std::string commentDigestMiddle = kDefaultCommentDigestMiddle;
+  std::string goingDigestPrefix = kDefaultGoingDigestPrefix;
+  std::string goingDigestMiddle = kDefaultGoingDigestMiddle;
 };
 
 }  // namespace zv

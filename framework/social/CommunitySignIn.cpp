@@ -1,0 +1,182 @@
+#include "framework/social/CommunitySignIn.h"
+
+#include "framework/content/StringsBundle.h"
+#include "framework/screens/AppShell.h"
+#include "framework/screens/ContainerModalRouting.h"
+#include "framework/social/AMSharing.h"
+#include "framework/social/SocialSettings.h"
+#include "platform/foundation/Digest.h"
+#include "platform/foundation/Url.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/services/system/Device.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/ViewController.h"
+
+namespace zv {
+
+std::shared_ptr<CommunitySignIn> CommunitySignIn::create(std::weak_ptr<CommunitySignInHost> host, Form form) {
+  return std::make_shared<CommunitySignIn>(std::move(host), form);
+}
+
+CommunitySignIn::CommunitySignIn(std::weak_ptr<CommunitySignInHost> host, Form form)
+    : host_(std::move(host)), form_(form) {}
+
+CommunitySignIn::~CommunitySignIn() { dismissSheet(); }
+
+void CommunitySignIn::takeIdentity(const CommunitySignIn& from) {
+  m_loggedIn = from.m_loggedIn;
+  m_strFBID = from.m_strFBID;
+  m_strTID = from.m_strTID;
+  m_strName = from.m_strName;
+}
+
+void CommunitySignIn::showSignInSheet(const std::shared_ptr<platform::BarButtonItem>& sender) {
+  auto host = host_.lock();
+  auto screen = host ? host->signInHostingScreen() : nullptr;
+  if (!screen) return;
+  dismissSheet();
+  actionSheet = std::make_shared<platform::ActionSheet>(
+      localizedString("Choose Login Account"), shared_from_this(), localizedString("Cancel"), "",
+      std::vector<std::string>{localizedString("Facebook"), localizedString("Twitter")});
+  const bool classic = tabBarLayout();
+  if (platform::Device::isPad()) {
+    auto item = classic ? screen->navigationItem()->rightBarButtonItem : sender;
+    if (item) {
+      actionSheet->showFromBarButtonItem(item, true);
+      return;
+    }
+  } else if (classic) {
+    auto parent = screen->parentViewController();
+    auto tabs = parent ? parent->tabBarController() : screen->tabBarController();
+    if (tabs) {
+      actionSheet->showInView(tabs->view());
+      return;
+    }
+  }
+  actionSheet->showInView(screen->view());
+}
+
+void CommunitySignIn::dismissSheet() {
+  if (!actionSheet) return;
+  auto sheet = std::exchange(actionSheet, nullptr);
+  sheet->setDelegate(nullptr);
+  if (sheet->isVisible()) sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex, false);
+}
+
+void CommunitySignIn::didDismissWithButtonIndex(platform::ActionSheet& sheet, int buttonIndex) {
+  if (actionSheet.get() == &sheet) actionSheet.reset();
+  if (buttonIndex == sheet.cancelButtonIndex) return;
+  if (buttonIndex == kFacebookButton)
+    signInWithFacebook();
+  else if (buttonIndex == kTwitterButton)
+    signInWithTwitter();
+}
+
+void CommunitySignIn::signInWithFacebook() {
+  auto host = host_.lock();
+  if (!host) return;
+  // false: the login dialog is open; the screen's postUserCommentAfterLogin
+  // brings the user back here through adoptFacebookUser.
+  if (host->startFacebookLogin()) adoptFacebookUser();
+}
+
+void CommunitySignIn::adoptFacebookUser() {
+  auto& defaults = platform::UserDefaults::standard();
+  m_loggedIn = true;
+  m_strFBID = defaults.stringForKey("facebookUserID");
+  m_strName = defaults.stringForKey("facebookUserName");
+  if (form_ == Form::Typed) m_strTID.clear();
+  if (auto host = host_.lock()) host->communitySignedIn(false);
+}
+
+void CommunitySignIn::signInWithTwitter() {
+  auto host = host_.lock();
+  if (!host) return;
+  const auto& social = SocialSettings::shared();
+  twitterEngine = TwitterClient::create(weak_from_this());
+  twitterEngine->consumerKey = social.twitterConsumerKey;
+  twitterEngine->consumerSecret = social.twitterConsumerSecret;
+  auto credentials = twitterEngine->loginController();
+  if (!credentials) {
+    // A kept access record answered: no screen to show.
+    signedInWithTwitter(twitterEngine->username(), false);
+    return;
+  }
+  if (host->presentFromHost(credentials)) return;
+  if (auto screen = host->signInHostingScreen()) ContainerModalRouting::present(*screen, credentials);
+}
+
+void CommunitySignIn::signedInWithTwitter(const std::string& username, bool afterCredentialsScreen) {
+  m_loggedIn = true;
+  m_strTID = username;
+  m_strName = username;
+  if (form_ == Form::Typed) m_strFBID.clear();
+  if (auto host = host_.lock()) host->communitySignedIn(afterCredentialsScreen);
+}
+
+std::string CommunitySignIn::userType() const { return m_strFBID.empty() ? "2" : "1"; }
+
+std::string CommunitySignIn::userId() const { return m_strFBID.empty() ? m_strTID : m_strFBID; }
+
+std::string CommunitySignIn::fanWallDigest(const std::string& facebookId, const std::string& twitterId) {
+  return platform::md5Hex(SocialSettings::shared().fanWallDigestKey + facebookId + twitterId, false);
+}
+
+std::string CommunitySignIn::commentDigest(const std::string& userId, const std::string& userType) {
+  const auto& social = SocialSettings::shared();
+  return platform::md5Hex(social.commentDigestPrefix + userId + social.commentDigestMiddle + userType, true);
+}
+
+std::string CommunitySignIn::goingDigest(const std::string& userId, const std::string& userType) {
+  const auto& social = SocialSettings::shared();
+  return platform::md5Hex(social.goingDigestPrefix + userId + social.goingDigestMiddle + userType, true);
+}
+
+void CommunitySignIn::storeCachedTwitterOAuthData(const std::string& data, const std::string&) {
+  AMSharing::storeTwitterAuthData(data);
+}
+
+std::optional<std::string> CommunitySignIn::cachedTwitterOAuthDataForUsername(const std::string&) {
+  return AMSharing::twitterAuthData();
+}
+
+void CommunitySignIn::authenticatedWithUsername(TwitterClient&, const std::string& username) {
+  signedInWithTwitter(username, true);
+}
+
+void CommunitySignIn::requestSucceeded(TwitterClient&, const std::string&) { AMSharing::showTwitterPostedAlert(); }
+
+void CommunitySignIn::requestFailed(TwitterClient&, const std::string&, const platform::Error&) {
+  AMSharing::showTwitterFailedAlert();
+}
+
+std::string communityFormBody(const std::vector<std::pair<std::string, std::string>>& fields) {
+  return platform::buildQuery(fields);
+}
+
+CommunityPostOutcome postCommunityForm(const std::string& url, const std::string& body, double timeoutSeconds) {
+  platform::UrlRequest request;
+  request.url = url;
+  request.method = "POST";
+  request.setHeader("Content-Type", "application/x-www-form-urlencoded");
+  request.body = body;
+  request.timeout = platform::Duration(timeoutSeconds);
+  // A reply to a comment is a short text; anything longer is no answer of ours.
+  request.maxBodyBytes = 64 * 1024;
+  auto result = platform::UrlConnection::sendSynchronousRequest(request, platform::Duration(timeoutSeconds));
+  CommunityPostOutcome outcome;
+  if (result.error || !result.response) return outcome;
+  int status = result.response->statusCode;
+  if (status < 200 || status > 299) return outcome;
+  if (result.data.empty()) {
+    outcome.kind = CommunityPostOutcome::Kind::Stored;
+  } else {
+    outcome.kind = CommunityPostOutcome::Kind::Refused;
+    outcome.serverText = result.data;
+  }
+  return outcome;
+}
+
+}  // namespace zv
