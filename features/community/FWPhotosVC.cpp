@@ -1,0 +1,20 @@
+#include "features/community/FWPhotosVC.h"
+
+#include "platform/ui/LayoutRegistry.h"
+
+namespace zv {
+
+FWPhotosVC::FWPhotosVC() { layoutName = kInterfaceFile; }
+
+void FWPhotosVC::registerInterfaceFile() {
+  platform::LayoutRegistry::shared().add(kInterfaceFile, [](platform::Responder&) {
+    platform::Size size = wallChildViewSize();
+    auto view = std::make_shared<platform::View>(platform::Rect(0, 0, size.width, size.height));
+    view->backgroundColor = platform::Color::clear();
+    return view;
+  });
+}
+
+void FWPhotosVC::loadContents(const std::vector<platform::Value>& list) { posts = list; }
+
+}  // namespace zv

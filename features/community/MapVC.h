@@ -1,0 +1,28 @@
+// The wall's posts as pins on a map, one of the wall manager's three views side by side.
+// Built by the interface file "MapVC"; the manager hands it the posts.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "features/community/WallPostVCDelegate.h"
+#include "platform/foundation/Value.h"
+#include "platform/ui/ViewController.h"
+
+namespace zv {
+
+class MapVC : public platform::ViewController {
+ public:
+  ZV_CLASS_NAME(MapVC, ViewController)
+  static constexpr const char* kInterfaceFile = "MapVC";
+  MapVC();
+  static void registerInterfaceFile();
+
+  int tab_id = 0;
+  std::weak_ptr<WallPostVCDelegate> delegate;
+  // The posts last handed over.
+  std::vector<platform::Value> posts;
+
+  virtual void setMapData(const std::vector<platform::Value>& list);
+};
+
+}  // namespace zv
