@@ -1,5 +1,9 @@
 #include "features/booking/BookingScreens.h"
 
+#include "features/booking/ReservationAccountRecoveryViewController.h"
+#include "features/booking/ReservationAccountViewController.h"
+#include "features/booking/ReservationApptDetailViewController.h"
+#include "features/booking/ReservationApptHistoryViewController.h"
 #include "features/booking/ReservationBookViewController.h"
 #include "features/booking/ReservationLocationViewController.h"
 #include "features/booking/ReservationLoginViewController.h"
@@ -18,7 +22,9 @@ void BookingScreens::registerScreens() {
       });
   for (const char* name : {"ReservationViewController", "ReservationLoginViewController", "ReservationBookViewController",
                            "ReservationLocationViewController", "ReservationServiceViewController",
-                           "ReservationTimeViewController"})
+                           "ReservationTimeViewController", "ReservationApptDetailViewController",
+                           "ReservationApptHistoryViewController", "ReservationAccountViewController",
+                           "ReservationAccountRecoveryViewController"})
     TabScreenRegistry::markAdFree(name);
   ReservationViewController::registerInterfaceFiles();
   ReservationLoginViewController::registerInterfaceFiles();
@@ -26,6 +32,20 @@ void BookingScreens::registerScreens() {
   ReservationLocationViewController::registerInterfaceFiles();
   ReservationServiceViewController::registerInterfaceFiles();
   ReservationTimeViewController::registerInterfaceFiles();
+  ReservationApptDetailViewController::registerInterfaceFiles();
+  ReservationApptHistoryViewController::registerInterfaceFiles();
+  ReservationAccountViewController::registerInterfaceFiles();
+  ReservationAccountRecoveryViewController::registerInterfaceFiles();
+  // What the tab and the log-in screen open by name.
+  BookingUi::addScreen("ReservationApptDetailViewController",
+                       [] { return std::make_shared<ReservationApptDetailViewController>(); });
+  BookingUi::addScreen("ReservationApptHistoryViewController",
+                       [] { return std::make_shared<ReservationApptHistoryViewController>(); });
+  BookingUi::addScreen("ReservationAccountViewController",
+                       [] { return std::make_shared<ReservationAccountViewController>(); });
+  ReservationLoginViewController::recoveryScreenFactory() = [] {
+    return std::make_shared<ReservationAccountRecoveryViewController>();
+  };
 }
 
 }  // namespace zv

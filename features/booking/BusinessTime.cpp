@@ -6,6 +6,7 @@
 #include "platform/ui/CalendarZone.h"
 
 #include "platform/foundation/UserDefaults.h"
+#include "platform/services/system/Device.h"
 
 namespace zv {
 
@@ -27,7 +28,12 @@ platform::Date BusinessTime::startOfDay(platform::Date date) {
   return platform::CalendarZone::startOfDay(date, offsetSeconds());
 }
 
-std::string BusinessTime::shortTime(long long minutes) {
+std::string BusinessTime::deviceLocale() {
+  const auto& languages = platform::Device::profile().preferredLanguages;
+  return languages.empty() ? "en_US" : languages.front();
+}
+
+std::string BusinessTime::shortTime(long long minutes, const std::string& localeId) {
   char hourMinute[16];
   std::snprintf(hourMinute, sizeof hourMinute, "%02lld:%02lld", minutes / 60, minutes % 60);
   platform::DateFormatter reader;
@@ -36,10 +42,15 @@ std::string BusinessTime::shortTime(long long minutes) {
   auto time = reader.dateFromString(hourMinute);
   if (!time) return hourMinute;
   platform::DateFormatter writer;
-  writer.setLocale("en_US");
+  std::string locale = localeId.empty() ? deviceLocale() : localeId;
+  writer.setLocale(locale);
   writer.setTimeZone("GMT");
-  writer.setDateFormat("h:mm a");
-  return writer.stringFromDate(*time);
+  writer.setDateFormat(platform::DateFormatter::shortTimePattern(locale));
+  std::string text = writer.stringFromDate(*time);
+  for (const char* space : {"\u202f", "\u00a0"})
+    for (auto at = text.find(space); at != std::string::npos; at = text.find(space))
+      text.replace(at, std::string(space).size(), " ");
+  return text;
 }
 
 std::string BusinessTime::format(platform::Date date, const std::string& pattern) {

@@ -280,6 +280,7 @@ void ReservationLoginViewController::onClickRecovery() {
   if (!factory) return;
   auto screen = factory();
   if (!screen) return;
+  if (auto child = std::dynamic_pointer_cast<ReservationChild>(screen)) child->backgroundImage = backgroundImage;
   screen->setTitle("Recovery");
   BookingUi::open(*this, screen);
 }

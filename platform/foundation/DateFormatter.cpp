@@ -1,5 +1,6 @@
 #include "platform/foundation/DateFormatter.h"
 
+#include <unicode/datefmt.h>
 #include <unicode/locid.h>
 #include <unicode/numberformatter.h>
 #include <unicode/smpdtfmt.h>
@@ -198,6 +199,18 @@ std::string NumberFormatter::decimal(double amount, int fractionDigits) {
   std::string text = utf8(out);
   // "-0.00" is not an amount anyone writes.
   if (text.starts_with('-') && text.find_first_not_of("0.", 1) == std::string::npos) text.erase(0, 1);
+  return text;
+}
+
+std::string DateFormatter::shortTimePattern(const std::string& localeId) {
+  std::unique_ptr<icu::DateFormat> format(
+      icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, icu::Locale(localeId.c_str())));
+  auto* simple = dynamic_cast<icu::SimpleDateFormat*>(format.get());
+  if (!simple) return "HH:mm";
+  icu::UnicodeString pattern;
+  simple->toPattern(pattern);
+  std::string text;
+  pattern.toUTF8String(text);
   return text;
 }
 

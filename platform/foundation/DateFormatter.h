@@ -33,6 +33,8 @@ class DateFormatter {
   void setTimeZoneOffset(int secondsFromGmt);
 
   std::string stringFromDate(Date d) const;
+  // The locale's short time style as a pattern ("h:mm a" for en_US, "HH:mm" for fr_FR).
+  static std::string shortTimePattern(const std::string& localeId);
   // nullopt when the text does not match the whole pattern or names no real
   // date ("2026-02-30"); numbers may have fewer digits than the pattern.
   std::optional<Date> dateFromString(const std::string& text) const;
