@@ -202,6 +202,9 @@ TEST_F(AppointmentsAndAccount, RemindersSwitchAtOnceAndSignOutEndsTheSession) {
   auto account = std::dynamic_pointer_cast<ReservationAccountViewController>(top());
   ASSERT_TRUE(account);
   ASSERT_TRUE(account->reminderSwitch);
+  // The switch's row lies below the visible ones: a finger brings it up first.
+  ASSERT_TRUE(driver.scroll(account->accoutTable, 0, 300));
+  window->layoutIfNeeded();
   ASSERT_TRUE(driver.tapView(account->reminderSwitch));
   EXPECT_TRUE(ReservationSession::reminder());
   // The Reminders row and the e-mail row each keep their own cell.
