@@ -308,6 +308,7 @@ struct ContentServer::Impl {
     if (reply.isText) {
       replaceAll(reply.body, "{{base}}", urlFor("http", port));
       replaceAll(reply.body, "{{https_base}}", https ? urlFor("https", httpsPort) : "");
+      replaceAll(reply.body, "{{https_host}}", https ? options.host + ":" + std::to_string(httpsPort) : "");
     }
     if (fault.kind == Fault::Kind::kGarbageBody) {
       res.status = 200;

@@ -472,6 +472,9 @@ int main(int argc, char** argv) {
       std::cerr << "zembravaru: the stand-in content server did not start: " << server->startError() << "\n";
       return 1;
     }
+    // The outside shop back-ends the shop business's stores name.
+    server->mount("/admin", serverOptions.fixturesDir / "imitations" / "shopify" / "admin");
+    server->mount("/net", serverOptions.fixturesDir / "imitations" / "volusion" / "net");
     settings.contentServerURL = server->baseUrl();
     settings.contentServerSecureURL = server->httpsBaseUrl();
     settings.caFile = server->caFile().string();

@@ -28,6 +28,7 @@ int ShopCartButton::cartButton(platform::ViewController& screen, std::function<v
                                                    else if (openCart)
                                                      openCart();
                                                  });
+  if (item->customView) item->customView->tag = kTag;
   auto shell = appDelegate();
   if (!shell || shell->olderVersionOfApp())
     screen.navigationItem()->rightBarButtonItem = item;

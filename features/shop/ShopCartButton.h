@@ -15,6 +15,8 @@ class ShopCartButton {
  public:
   ShopCartButton() = delete;
   static constexpr const char* kImage = "shopping_cart.png";
+  // The button's tag, by which the runner taps it.
+  static constexpr int kTag = 5101;
 
   // Counts the cart and puts the button up for screen; openCart runs on a
   // tap while the cart has rows. Returns the count (itemsInCart).

@@ -1,6 +1,7 @@
 #include "features/shop/ShopRecords.h"
 
 #include <charconv>
+#include <cstdio>
 
 namespace zv {
 
@@ -33,6 +34,12 @@ std::string shopFieldText(const platform::Value& object, const char* key) {
   if (v->is_boolean()) return v->get<bool>() ? "1" : "0";
   if (v->is_number()) return shopNumberText(*v);
   return "";
+}
+
+std::string shopPriceText(const std::string& text) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.2f", static_cast<double>(static_cast<float>(platform::doubleFromText(text))));
+  return buffer;
 }
 
 std::optional<Store> Store::storeFromDictionary(const platform::Value& object) {

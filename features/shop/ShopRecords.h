@@ -20,6 +20,8 @@ namespace zv {
 // its decimal text (12, 8.25), true and false as "1" and "0"; anything else
 // none (empty).
 std::string shopFieldText(const platform::Value& object, const char* key);
+// A price with two decimals of its leading number ("9.9" gives "9.90", "" "0.00").
+std::string shopPriceText(const std::string& text);
 
 struct Store {
   std::string EnabledStore;  // "Shopify", "Volusion", "Magento"; anything else is the own store

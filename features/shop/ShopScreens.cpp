@@ -1,8 +1,13 @@
 #include "features/shop/ShopScreens.h"
 
 #include "features/shop/CartCell.h"
+#include "features/shop/ProductDescriptionVC.h"
+#include "features/shop/ProductDetailViewController.h"
+#include "features/shop/ProductViewController.h"
+#include "features/shop/ReviewOrderViewController.h"
 #include "features/shop/SearchBar.h"
 #include "features/shop/TableCell.h"
+#include "features/shop/TransactionVC.h"
 #include "platform/ui/LayoutRegistry.h"
 
 namespace zv {
@@ -12,6 +17,11 @@ void ShopScreens::registerScreens() {
   layouts.add(TableCell::kInterfaceFile, TableCell::loadInterfaceFile);
   layouts.add(CartCell::kInterfaceFile, CartCell::loadInterfaceFile);
   layouts.add(SearchBar::kInterfaceFile, SearchBar::loadInterfaceFile);
+  ProductViewController::registerClass();
+  ReviewOrderViewController::registerInterfaceFiles();
+  TransactionVC::registerInterfaceFiles();
+  ProductDetailViewController::registerInterfaceFiles();
+  ProductDescriptionVC::registerInterfaceFiles();
 }
 
 }  // namespace zv

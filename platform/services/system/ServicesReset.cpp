@@ -14,6 +14,7 @@
 #include "platform/services/media/MediaAsset.h"
 #include "platform/services/system/PushRegistry.h"
 #include "platform/services/media/StreamPlayer.h"
+#include "platform/services/payment/PayPal.h"
 
 namespace platform {
 
@@ -33,6 +34,7 @@ void resetServicesForTesting() {
   ImagePickerController::setPhotoLibrary({});
   ImagePickerController::setCameraImages({});
   CameraFrameSource::setFrames({});
+  PayPal::reset();
 }
 
 }  // namespace platform

@@ -1,0 +1,91 @@
+#include "features/shop/MagentoCatalog.h"
+
+#include "features/shop/Utils.h"
+#include "features/shop/XmlDictionary.h"
+#include "framework/content/ContentRequest.h"
+#include "platform/foundation/Url.h"
+#include "platform/foundation/UserDefaults.h"
+
+namespace zv {
+
+namespace {
+
+std::string magentoText(const platform::Value& element, const char* key) {
+  return element.is_object() ? shopFieldText(element, key) : "";
+}
+
+platform::UrlRequest magentoRequest(const std::string& name, const std::string& method, long long tabId) {
+  platform::UrlRequest request = ContentRequest::feedRequest(ContentRequest::address(name) + magentoQuery(tabId));
+  request.method = method;
+  return request;
+}
+
+}  // namespace
+
+std::string magentoQuery(long long tabId) {
+  return "?app_code=" + platform::percentEncodeQueryComponent(platform::UserDefaults::standard().stringForKey("appCode")) +
+         "&tab_id=" + std::to_string(tabId);
+}
+
+std::vector<Category> MagentoCategory::categoriesFromReply(const platform::Data& body) {
+  std::vector<Category> categories;
+  for (const auto& element : XmlDictionary::listAt(XmlDictionary::dictionaryForXMLString(body), "Categories.category"))
+    categories.push_back({magentoText(element, "categoryID"), magentoText(element, "categoryName")});
+  return categories;
+}
+
+void MagentoCategory::getMagentoCategories(long long tabId) {
+  tab_id = tabId;
+  keepAlive_ = shared_from_this();
+  std::weak_ptr<MagentoCategory> weak = weak_from_this();
+  request_ = HttpExchange::start(magentoRequest("cart_magento_category", "POST", tabId), [weak](const HttpResult& result) {
+    auto self = weak.lock();
+    if (!self) return;
+    auto keep = std::move(self->keepAlive_);
+    self->request_.reset();
+    if (result.error) {
+      Utils::ShowErrorDialogWithErrorMsg("There was an error getting Categories please try again.", "Error:", nullptr,
+                                         "Ok", std::nullopt);
+      if (auto d = self->delegate.lock()) d->getMagentoInfoDidFail();
+      return;
+    }
+    auto categories = categoriesFromReply(result.body);
+    if (auto d = self->delegate.lock()) d->getMagentoInfoDidFinish(categories);
+  });
+}
+
+std::vector<Product> MagentoProducts::productsFromReply(const platform::Data& body) {
+  std::vector<Product> products;
+  for (const auto& element : XmlDictionary::listAt(XmlDictionary::dictionaryForXMLString(body), "AllProducts.Product")) {
+    Product p;
+    p.Name = magentoText(element, "ProductName");
+    p.Id = magentoText(element, "ProductID");
+    p.Description = magentoText(element, "ProductDescription");
+    p.Price = shopPriceText(magentoText(element, "ProductPrice"));
+    p.catId = magentoText(element, "categoryID");
+    p.Image = magentoText(element, "ProductImageUrl");
+    products.push_back(std::move(p));
+  }
+  return products;
+}
+
+void MagentoProducts::getMagentoProducts(long long tabId) {
+  keepAlive_ = shared_from_this();
+  std::weak_ptr<MagentoProducts> weak = weak_from_this();
+  request_ = HttpExchange::start(magentoRequest("cart_magento_product", "GET", tabId), [weak](const HttpResult& result) {
+    auto self = weak.lock();
+    if (!self) return;
+    auto keep = std::move(self->keepAlive_);
+    self->request_.reset();
+    if (result.error) {
+      Utils::ShowErrorDialogWithErrorMsg("There was an error getting Products please try again.", "Error:", nullptr,
+                                         "Ok", std::nullopt);
+      if (auto d = self->delegate.lock()) d->getMagentoInfoDidFail();
+      return;
+    }
+    auto products = productsFromReply(result.body);
+    if (auto d = self->delegate.lock()) d->getMagentoInfoDidFinish(products);
+  });
+}
+
+}  // namespace zv

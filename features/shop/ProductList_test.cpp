@@ -1,0 +1,181 @@
+#include "features/shop/ProductDetailViewController.h"
+
+#include <gtest/gtest.h>
+
+#include "features/shop/CartStore.h"
+#include "features/shop/ProductDescriptionVC.h"
+#include "features/shop/ShopState.h"
+#include "features/shop/TableCell.h"
+#include "features/shop/VolusionCatalog.h"
+#include "features/shop/testing/ShopTab.h"
+#include "features/shop/testing/ShopTestServer.h"
+#include "platform/ui/AlertView.h"
+#include "testing/Golden.h"
+
+namespace zv {
+namespace {
+
+using platform::Value;
+
+// The shop tab of tab 9 with the own store's categories, a category's
+// products and the taps that reach them.
+class ShopProducts : public zvtest::ShopTestServer {
+ protected:
+  void SetUp() override {
+    ShopTestServer::SetUp();
+    server->mount("/admin", fixtures.path() / "imitations" / "shopify" / "admin");
+    writeFixture("cart_get_category@tab_id=9.json",
+                 std::string(R"({"status":{"id":200},"response":{"Catagories":[{"catid":"4","catname":"Teas"}]}})"));
+  }
+  void TearDown() override {
+    platform::AlertView::discardAll();
+    VolusionExport::reset();
+    ShopTestServer::TearDown();
+  }
+  void store(const std::string& record, const std::string& gateways =
+                                            R"([{"pgateway_name":"PayPal","pgateway_applicationID":"A","currency_sign":"$"}])") {
+    writeFixture("cart_get_stores@tab_id=9.json", R"({"status":{"id":200},"response":{"Stores":[)" + record +
+                                                      R"(],"PaymentGateways":)" + gateways + R"(,"tax":"10"}})");
+  }
+  void ownProducts(const std::string& list) {
+    writeFixture("cart_get_product@tab_id=9&cat_id=4.json",
+                 R"({"status":{"id":200},"response":{"Products":)" + list + "}}");
+  }
+  // The shop tab, then the category tapped and its products loaded.
+  std::shared_ptr<ProductDetailViewController> openCategory(zvtest::ShopTab& shop, const std::string& name = "Teas") {
+    EXPECT_TRUE(runUntil([&] { return !shop.screen->tableData.empty() && !shop.screen->loading_; }));
+    shop.window->layoutIfNeeded();
+    EXPECT_TRUE(shop.driver().tap(name));
+    auto list = std::dynamic_pointer_cast<ProductDetailViewController>(shop.top());
+    EXPECT_TRUE(list);
+    if (!list) return nullptr;
+    EXPECT_TRUE(runUntil([&] { return !list->activityController; }));
+    platform::RunLoop::main().runUntilIdle();
+    shop.window->layoutIfNeeded();
+    return list;
+  }
+  static std::vector<std::string> names(const ProductDetailViewController& list) {
+    std::vector<std::string> out;
+    for (const auto& p : list.tableData) out.push_back(p.Name);
+    return out;
+  }
+};
+
+const char* const kTeas = R"([
+  {"product_id":"1","product_name":"oolong","product_prize":"9.99","product_rating":"7","product_image":"/pics/o.png"},
+  {"product_id":"2","product_name":"Assam","product_prize":"12.99","product_rating":"x","product_image":"http://img.example/a.png"},
+  {"product_id":"3","product_name":"Darjeeling","product_prize":"9.50","product_rating":"3",
+   "product_image":"/pics/d.png","more_images":["/pics/d2.png","/pics/d3.png"]}
+])";
+
+TEST_F(ShopProducts, TheOwnStoresProductsListByNameAndOrderByDecimalPriceAndRating) {
+  store(R"({"store_name":""})");
+  ownProducts(kTeas);
+  zvtest::ShopTab shop(9);
+  auto list = openCategory(shop);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(names(*list), (std::vector<std::string>{"Assam", "Darjeeling", "oolong"}));
+  EXPECT_GOLDEN(shop.driver().tree(), "shop-product-list");
+  auto driver = shop.driver();
+  ASSERT_TRUE(driver.tap("Price"));
+  EXPECT_EQ(names(*list), (std::vector<std::string>{"Darjeeling", "oolong", "Assam"}));
+  ASSERT_TRUE(driver.tap("Rating"));
+  EXPECT_EQ(names(*list), (std::vector<std::string>{"Assam", "Darjeeling", "oolong"}));
+  ASSERT_TRUE(driver.tap("Name"));
+  EXPECT_EQ(names(*list), (std::vector<std::string>{"Assam", "Darjeeling", "oolong"}));
+
+  // Stars: 7 shows five, "x" none, 3 three; the search keeps prefixes.
+  auto starsAt = [&](int row) {
+    auto cell = list->tableView->cellForRowAtIndexPath({0, row});
+    int count = 0;
+    for (const auto& sub : cell->contentView()->subviews()) count += sub->tag == ProductDetailViewController::kStarTag;
+    return count;
+  };
+  EXPECT_EQ(starsAt(0), 0);
+  EXPECT_EQ(starsAt(1), 3);
+  EXPECT_EQ(starsAt(2), 5);
+  list->filterProducts("da");
+  EXPECT_EQ(names(*list), (std::vector<std::string>{"Darjeeling"}));
+  list->filterProducts("");
+  EXPECT_EQ(names(*list).size(), 3u);
+  // Only a server path gets the content server's base.
+  EXPECT_EQ(ProductDetailViewController::ownStoreAddress("/pics/o.png"), server->baseUrl() + "/pics/o.png");
+  EXPECT_EQ(ProductDetailViewController::ownStoreAddress("http://img.example/a.png"), "http://img.example/a.png");
+}
+
+TEST_F(ShopProducts, AProductPageAddsOneUnitPerTapAndTheCartFindsIt) {
+  store(R"({"store_name":""})");
+  ownProducts(kTeas);
+  zvtest::ShopTab shop(9);
+  auto list = openCategory(shop);
+  ASSERT_TRUE(list);
+  auto driver = shop.driver();
+  ASSERT_TRUE(driver.tap("Darjeeling"));
+  auto page = std::dynamic_pointer_cast<ProductDescriptionVC>(shop.top());
+  ASSERT_TRUE(page);
+  shop.window->layoutIfNeeded();
+  EXPECT_EQ(page->numberOfItemsInCarousel(), 3);
+  EXPECT_EQ(page->addressForItem(2), server->baseUrl() + "/pics/d3.png");
+  EXPECT_EQ(page->lblPrice->text, "$9.50");
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(driver.tap("Add to Cart"));
+    ASSERT_TRUE(driver.pressAlertButton("OK"));
+  }
+  shop.window->layoutIfNeeded();
+  EXPECT_TRUE(driver.findText("1"));  // the badge counts rows
+  auto cart = CartStore::getProducts();
+  ASSERT_TRUE(cart);
+  ASSERT_EQ(cart->products.size(), 1u);
+  EXPECT_EQ(cart->products[0].quantity, "3");
+  EXPECT_GOLDEN(driver.tree(), "shop-product-page");
+
+  // A quantity field left at nothing reads 1.
+  page->txtQuantityField->text = "abc";
+  page->textFieldShouldReturn(*page->txtQuantityField);
+  EXPECT_EQ(page->txtQuantityField->text, "1");
+
+  // A cart that cannot be written says so instead of "Item added to Cart".
+  std::filesystem::remove(CartStore::databasePath());
+  zvtest::writeFile(CartStore::databasePath(), std::string(4096, 'x'));
+  ASSERT_TRUE(driver.tap("Add to Cart"));
+  auto alerts = platform::AlertView::visibleAlerts();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_NE(alerts[0]->message, "Item added to Cart");
+}
+
+TEST_F(ShopProducts, ShopifyProductsTakeTheFirstVariantAndEveryPictureAndStripTheMarkup) {
+  Value d = Value::parse(R"({"id":7001,"title":"Oilskin","body_html":"<p>Waxed\r\n cotton,&nbsp;<b>storm</b> collar.</p>",
+    "variants":[{"id":8001,"price":"10.00"},{"id":8002,"price":"12.00"}],
+    "images":[{"src":"http://img.example/1.png"},{"src":"http://img.example/2.png"}]})");
+  Product p = ProductDetailViewController::shopifyProduct(d);
+  EXPECT_EQ(p.Id, "7001");
+  EXPECT_EQ(p.Name, "Oilskin");
+  EXPECT_EQ(p.Description, "Waxed cotton, storm collar.");
+  EXPECT_EQ(p.Price, "10.00");
+  EXPECT_EQ(p.variantId, "8001");
+  EXPECT_EQ(p.Image, "http://img.example/1.png");
+  EXPECT_EQ(p.productImages, (std::vector<std::string>{"http://img.example/1.png", "http://img.example/2.png"}));
+  Product bare = ProductDetailViewController::shopifyProduct(Value::parse(R"({"id":1,"title":"Card"})"));
+  EXPECT_EQ(bare.Price, "");
+  EXPECT_EQ(bare.Image, "");
+}
+
+TEST_F(ShopProducts, MagentoAndVolusionShowOnlyTheCategorysProducts) {
+  writeFixture("cart_magento_category@tab_id=9.xml",
+               std::string("<Categories><category><categoryID>21</categoryID><categoryName>Knots</categoryName>"
+                           "</category></Categories>"));
+  writeFixture("cart_magento_product@tab_id=9.xml",
+               std::string("<AllProducts><Product><ProductName>Board</ProductName><ProductID>M-1</ProductID>"
+                           "<ProductPrice>9.9</ProductPrice><categoryID>21</categoryID></Product>"
+                           "<Product><ProductName>Shackle</ProductName><ProductID>M-3</ProductID>"
+                           "<categoryID>22</categoryID></Product></AllProducts>"));
+  store(R"({"store_name":"Magento"})");
+  zvtest::ShopTab shop(9);
+  auto list = openCategory(shop, "Knots");
+  ASSERT_TRUE(list);
+  EXPECT_EQ(names(*list), (std::vector<std::string>{"Board"}));
+  EXPECT_EQ(list->tableData[0].Price, "9.90");
+}
+
+}  // namespace
+}  // namespace zv

@@ -1,0 +1,278 @@
+#include "features/shop/ProductViewController.h"
+
+#include <gtest/gtest.h>
+
+#include "features/shop/CartStore.h"
+#include "features/shop/ReviewOrderViewController.h"
+#include "features/shop/SearchBar.h"
+#include "features/shop/ShopState.h"
+#include "features/shop/TransactionVC.h"
+#include "features/shop/VolusionCatalog.h"
+#include "features/shop/testing/ShopTab.h"
+#include "features/shop/testing/ShopTestServer.h"
+#include "platform/ui/AlertView.h"
+#include "testing/Golden.h"
+
+namespace zv {
+namespace {
+
+using platform::Value;
+
+std::string storeInfoReply(const std::string& stores, const std::string& gateways = "[]", const std::string& tax = "10") {
+  return R"({"status":{"id":200},"response":{"Stores":)" + stores + R"(,"PaymentGateways":)" + gateways +
+         R"(,"tax":")" + tax + R"("}})";
+}
+const char* const kOwnStore = R"([{"store_name":""}])";
+const char* const kDollarGateway = R"([{"pgateway_name":"PayPal","pgateway_applicationID":"APP-1","currency_sign":"$"}])";
+
+class ShopTabScreen : public zvtest::ShopTestServer {
+ protected:
+  void SetUp() override {
+    ShopTestServer::SetUp();
+    server->mount("/admin", fixtures.path() / "imitations" / "shopify" / "admin");
+    server->mount("/net", fixtures.path() / "imitations" / "volusion" / "net");
+    platform::UserDefaults::standard().setObject("settings", Value{{"SectionBarColor", "1F5C63"},
+                                                                   {"SectionBarTextColor", "F2E3B3"}});
+  }
+  void TearDown() override {
+    platform::AlertView::discardAll();
+    VolusionExport::reset();
+    ShopTestServer::TearDown();
+  }
+  void ownCategories(const std::string& list, int tab = 7) {
+    writeFixture("cart_get_category@tab_id=" + std::to_string(tab) + ".json",
+                 R"({"status":{"id":200},"response":{"Catagories":)" + list + "}}");
+  }
+  std::string standInHost() const { return "127.0.0.1:" + std::to_string(server->httpsPort()); }
+
+  // The tab shown, its categories loaded.
+  std::unique_ptr<zvtest::ShopTab> open(int tab = 7) {
+    auto shop = std::make_unique<zvtest::ShopTab>(tab);
+    EXPECT_TRUE(shop->screen);
+    auto* screen = shop->screen.get();
+    EXPECT_TRUE(runUntil([screen] { return screen->allowLoadingOFContentsOfViewAppear && !screen->loading_; }));
+    platform::RunLoop::main().runUntilIdle();
+    shop->window->layoutIfNeeded();
+    return shop;
+  }
+  static std::vector<std::string> rowTexts(const zvtest::ShopTab& shop) {
+    std::vector<std::string> names;
+    for (const auto& c : shop.screen->tableData) names.push_back(c.catName);
+    return names;
+  }
+};
+
+TEST_F(ShopTabScreen, TheOwnStoresCategoriesListUnderTheirHeaderWithTheCartButton) {
+  writeFixture("cart_get_stores@tab_id=7.json", storeInfoReply(kOwnStore, kDollarGateway));
+  ownCategories(R"([{"catid":"1","catname":"Rope and Twine"},{"catid":"2","catname":"Lanterns"}])");
+  auto shop = open();
+  EXPECT_EQ(rowTexts(*shop), (std::vector<std::string>{"Rope and Twine", "Lanterns"}));
+  EXPECT_EQ(ShopState::shared().storeInfo.size(), 1u);
+  EXPECT_EQ(ShopState::shared().paymentGatewayInfo.count("PayPal"), 1u);
+  EXPECT_FALSE(shop->screen->activityController);
+  EXPECT_GOLDEN(shop->driver().tree(), "shop-tab-own-store");
+}
+
+TEST_F(ShopTabScreen, TheFirstStoreRecordChoosesTheBackEndAndNoneMeansTheOwnStore) {
+  zvtest::writeFile(fixtures.path() / "imitations" / "shopify" / "admin" / "products.json",
+                    R"({"products":[{"product_type":"Shoes"},{"product_type":"Hats"},{"product_type":"Shoes"},
+                       {"product_type":"Bags"},{"product_type":"Hats"}]})");
+  zvtest::writeFile(fixtures.path() / "imitations" / "volusion" / "net" /
+                        "WebService@Login=K&EncryptedPassword=P&EDI_Name=Generic%2Fall_Products.xml",
+                    "<xmldata><Product><Categories><Category><CategoryID>3</CategoryID><CategoryName>Gifts"
+                    "</CategoryName></Category></Categories></Product></xmldata>");
+  writeFixture("cart_magento_category@tab_id=7.xml",
+               std::string("<Categories><category><categoryID>5</categoryID><categoryName>Boots</categoryName>"
+                           "</category></Categories>"));
+  ownCategories(R"([{"catid":"1","catname":"Own"}])");
+  const std::string host = standInHost();
+  struct Case {
+    const char* name;
+    std::string stores;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"shopify", R"([{"store_name":"Shopify","api_key":"K","api_secret":"P","base_domain":")" + host + R"("}])",
+       {"Shoes", "Hats", "Bags"}},
+      {"volusion", R"([{"store_name":"Volusion","api_key":"K","api_secret":"P","base_domain":")" + host + R"("}])",
+       {"Gifts"}},
+      {"magento-first", R"([{"store_name":"Magento"},{"store_name":"Shopify"}])", {"Boots"}},
+      {"lower-case", R"([{"store_name":"shopify"}])", {"Own"}},
+      {"no-record", "[]", {"Own"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFixture("cart_get_stores@tab_id=7.json", storeInfoReply(c.stores));
+    auto shop = open();
+    EXPECT_EQ(rowTexts(*shop), c.rows);
+    EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
+  }
+}
+
+TEST_F(ShopTabScreen, SearchKeepsCapitalisedPrefixesAndAnEmptyTextShowsEveryCategory) {
+  writeFixture("cart_get_stores@tab_id=7.json", storeInfoReply(kOwnStore));
+  ownCategories(R"([{"catname":"Shoes"},{"catname":"shirts"},{"catname":"Red Shoes"},{"catid":"9"}])");
+  auto shop = open();
+  auto driver = shop->driver();
+  ASSERT_TRUE(shop->screen->mySearchBar);
+  ASSERT_TRUE(driver.tapView(shop->screen->mySearchBar->textField()));
+  ASSERT_TRUE(driver.type("sh"));
+  EXPECT_EQ(rowTexts(*shop), (std::vector<std::string>{"Shoes", "shirts", ""}));
+  ASSERT_TRUE(driver.type("i"));
+  EXPECT_EQ(rowTexts(*shop), (std::vector<std::string>{"shirts", ""}));
+  shop->screen->mySearchBar->textField()->text = "";
+  shop->screen->textDidChange(*shop->screen->mySearchBar, "");
+  EXPECT_EQ(rowTexts(*shop).size(), 4u);
+}
+
+TEST_F(ShopTabScreen, AFailingBackEndEndsTheOverlayWithOneAlertAndAPullAsksAgain) {
+  const std::string shopify =
+      R"([{"store_name":"Shopify","api_key":"K","api_secret":"P","base_domain":")" + standInHost() + R"("}])";
+  writeFixture("cart_get_stores@tab_id=7.json", storeInfoReply(shopify));
+  server->setFault("/admin/products.json", zvserver::Fault::httpStatus(500));
+  auto shop = open();
+  EXPECT_FALSE(shop->screen->loading_);
+  EXPECT_FALSE(shop->screen->activityController);
+  EXPECT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
+  platform::AlertView::discardAll();
+
+  // A failed store information is asked again when the screen shows again.
+  server->setFault("/iphone/cart_get_stores.php", zvserver::Fault::httpStatus(503));
+  auto failing = std::make_unique<zvtest::ShopTab>(8);
+  ASSERT_TRUE(runUntil([&] { return failing->screen->storeInfoFailed_; }));
+  EXPECT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
+  server->clearFaults();
+  writeFixture("cart_get_stores@tab_id=8.json", storeInfoReply(kOwnStore));
+  ownCategories(R"([{"catname":"Back"}])", 8);
+  failing->screen->viewDidAppear(false);
+  ASSERT_TRUE(runUntil([&] { return failing->screen->categories.has_value(); }));
+  EXPECT_EQ(rowTexts(*failing), (std::vector<std::string>{"Back"}));
+}
+
+class ShopReviewScreen : public ShopTabScreen {
+ protected:
+  void fillCart() {
+    Product rope;
+    rope.Id = "1";
+    rope.Name = "Rope";
+    rope.Price = "2.50";
+    Product twine;
+    twine.Id = "2";
+    twine.Name = "Twine";
+    twine.Price = "1";
+    ASSERT_TRUE(CartStore::insertProductDetail(rope));
+    ASSERT_TRUE(CartStore::insertProductDetail(rope));
+    ASSERT_TRUE(CartStore::insertProductDetail(twine));
+    ASSERT_TRUE(CartStore::updateProduct("2", "3"));
+  }
+  // The shop tab, then its cart button tapped.
+  std::shared_ptr<ReviewOrderViewController> openReview(zvtest::ShopTab& shop) {
+    auto driver = shop.driver();
+    auto badge = driver.findClass("CustomBadge");
+    EXPECT_TRUE(badge);
+    if (!badge) return nullptr;
+    EXPECT_TRUE(driver.tapView(badge->superview()));
+    shop.window->layoutIfNeeded();
+    return std::dynamic_pointer_cast<ReviewOrderViewController>(shop.top());
+  }
+};
+
+TEST_F(ShopReviewScreen, TheTotalsAreInCentsWithTheGatewaysSignAndTax) {
+  fillCart();
+  writeFixture("cart_get_stores@tab_id=7.json", storeInfoReply(kOwnStore, kDollarGateway, "10"));
+  ownCategories("[]");
+  auto shop = open();
+  auto review = openReview(*shop);
+  ASSERT_TRUE(review);
+  EXPECT_EQ(review->amountLabel->text, "SUBTOTAL (2 ITEMS)");
+  EXPECT_EQ(review->subTotalLabel->text, "$8.00");
+  EXPECT_EQ(review->taxAmountLabel->text, "$0.80");
+  EXPECT_EQ(review->totalAmountLabel->text, "$8.80");
+  EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
+  EXPECT_GOLDEN(shop->driver().tree(), "shop-review-totals");
+
+  // A quantity changed in a row and a row removed, by their buttons.
+  auto driver = shop->driver();
+  auto cell = std::dynamic_pointer_cast<CartCell>(review->tblView->cellForRowAtIndexPath({0, 1}));
+  ASSERT_TRUE(cell);
+  cell->txtQuantity->text = "5";
+  ASSERT_TRUE(driver.tapView(cell->btnUpdate));
+  EXPECT_EQ(review->subTotalLabel->text, "$10.00");
+  cell->txtQuantity->text = "abc";
+  ASSERT_TRUE(driver.tapView(cell->btnUpdate));
+  EXPECT_EQ(review->subTotalLabel->text, "$10.00");
+  auto first = std::dynamic_pointer_cast<CartCell>(review->tblView->cellForRowAtIndexPath({0, 0}));
+  ASSERT_TRUE(driver.tapView(first->btnRemove));
+  EXPECT_EQ(review->amountLabel->text, "SUBTOTAL (1 ITEMS)");
+  EXPECT_EQ(review->totalAmountLabel->text, "$5.50");
+}
+
+TEST_F(ShopReviewScreen, TheGatewayThatPricesIsGoogleCheckoutsElsePayPals) {
+  struct Case {
+    const char* name;
+    const char* gateways;
+    const char* tax;
+    const char* subtotal;
+    const char* taxShown;
+    bool noPaymentAlert;
+  };
+  const Case cases[] = {
+      {"both", R"([{"pgateway_name":"PayPal","pgateway_applicationID":"A","currency_sign":"$"},
+                  {"pgateway_name":"Google Checkout","currency_sign":"£"}])", "8.25", "£8.00", "£0.66", false},
+      {"google-only", R"([{"pgateway_name":"Google Checkout","currency_sign":"€"}])", "10", "€8.00", "€0.80", true},
+      {"none", "[]", "10", "8.00", "0.00", true},
+  };
+  fillCart();
+  ownCategories("[]");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFixture("cart_get_stores@tab_id=7.json", storeInfoReply(kOwnStore, c.gateways, c.tax));
+    auto shop = open();
+    auto review = openReview(*shop);
+    ASSERT_TRUE(review);
+    EXPECT_EQ(review->subTotalLabel->text, c.subtotal);
+    EXPECT_EQ(review->taxAmountLabel->text, c.taxShown);
+    auto alerts = platform::AlertView::visibleAlerts();
+    EXPECT_EQ(!alerts.empty() && alerts[0]->message == ReviewOrderViewController::kNoPaymentMessage, c.noPaymentAlert);
+    platform::AlertView::discardAll();
+  }
+}
+
+TEST_F(ShopReviewScreen, AnEmptyCartOpensNothing) {
+  writeFixture("cart_get_stores@tab_id=7.json", storeInfoReply(kOwnStore, kDollarGateway));
+  ownCategories("[]");
+  auto shop = open();
+  EXPECT_EQ(openReview(*shop), nullptr);
+  auto alerts = platform::AlertView::visibleAlerts();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0]->message, "Your Cart is Empty");
+  EXPECT_EQ(shop->top(), shop->screen);
+}
+
+TEST_F(ShopReviewScreen, TheCompletedScreenEmptiesTheCartAndGoesBackToTheShop) {
+  fillCart();
+  writeFixture("cart_get_stores@tab_id=7.json", storeInfoReply(kOwnStore, kDollarGateway));
+  ownCategories("[]");
+  auto shop = open();
+  ASSERT_TRUE(openReview(*shop));
+  auto done = TransactionVC::create();
+  shop->navigation->pushViewController(done, true);
+  shop->window->layoutIfNeeded();
+  EXPECT_EQ(CartStore::getBadgeValue(), 0);
+  EXPECT_GOLDEN(shop->driver().tree(), "shop-transaction-completed");
+  ASSERT_TRUE(shop->driver().tap(TransactionVC::kTitle));
+  EXPECT_EQ(shop->top(), shop->screen);
+
+  // A cart file that cannot be emptied is said, not kept silently.
+  platform::AlertView::discardAll();
+  std::filesystem::remove(CartStore::databasePath());
+  zvtest::writeFile(CartStore::databasePath(), std::string(4096, 'x'));
+  auto again = TransactionVC::create();
+  again->view();
+  auto alerts = platform::AlertView::visibleAlerts();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0]->message, TransactionVC::kCartNotEmptied);
+}
+
+}  // namespace
+}  // namespace zv

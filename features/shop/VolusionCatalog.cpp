@@ -1,0 +1,325 @@
+#include "features/shop/VolusionCatalog.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <cctype>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "features/shop/ShopState.h"
+#include "features/shop/StoreHost.h"
+#include "features/shop/Utils.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Url.h"
+
+namespace zv {
+
+namespace {
+
+// The lists built for each store ("Domain\nApikey"), for the process.
+struct VolusionLists {
+  std::map<std::string, std::vector<Product>> all;
+  std::map<std::string, std::vector<Product>> featured;
+};
+VolusionLists& volusionLists() {
+  static VolusionLists lists;
+  return lists;
+}
+
+std::shared_ptr<platform::OperationQueue> volusionParseQueue() {
+  static auto queue = [] {
+    auto q = std::make_shared<platform::OperationQueue>();
+    q->setMaxConcurrentOperationCount(1);
+    return q;
+  }();
+  return queue;
+}
+
+xmlNode* firstVolusionChild(xmlNode* parent, const char* name) {
+  if (!parent) return nullptr;
+  for (xmlNode* child = parent->children; child; child = child->next)
+    if (child->type == XML_ELEMENT_NODE && xmlStrcmp(child->name, reinterpret_cast<const xmlChar*>(name)) == 0)
+      return child;
+  return nullptr;
+}
+
+std::optional<std::string> volusionText(xmlNode* element) {
+  if (!element) return std::nullopt;
+  xmlChar* content = xmlNodeGetContent(element);
+  std::string text = content ? reinterpret_cast<const char*>(content) : "";
+  xmlFree(content);
+  return text;
+}
+
+// Calls each with every Product element of the export's root.
+template <class Each>
+void eachVolusionProduct(const std::string& text, Each each) {
+  if (text.empty() || text.size() > static_cast<std::size_t>(INT32_MAX)) return;
+  xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), "export.xml", nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
+  if (!doc) return;
+  if (xmlNode* root = xmlDocGetRootElement(doc))
+    for (xmlNode* child = root->children; child; child = child->next)
+      if (child->type == XML_ELEMENT_NODE && xmlStrcmp(child->name, reinterpret_cast<const xmlChar*>("Product")) == 0)
+        each(child);
+  xmlFreeDoc(doc);
+}
+
+xmlNode* firstVolusionCategory(xmlNode* product) {
+  return firstVolusionChild(firstVolusionChild(product, "Categories"), "Category");
+}
+
+bool isVolusionCharacterReference(const std::string& text, std::size_t at) {
+  // at: the "&" of "&#"; a reference is "&#" digits ";" or "&#x" hex digits ";".
+  std::size_t i = at + 2;
+  bool hex = i < text.size() && (text[i] == 'x' || text[i] == 'X');
+  if (hex) ++i;
+  std::size_t digits = 0;
+  unsigned long value = 0;
+  while (i < text.size() && (hex ? std::isxdigit(static_cast<unsigned char>(text[i]))
+                                 : std::isdigit(static_cast<unsigned char>(text[i])))) {
+    if (value <= 0x10FFFF)
+      value = value * (hex ? 16 : 10) +
+              static_cast<unsigned long>(std::isdigit(static_cast<unsigned char>(text[i]))
+                                             ? text[i] - '0'
+                                             : std::tolower(static_cast<unsigned char>(text[i])) - 'a' + 10);
+    ++i;
+    ++digits;
+  }
+  if (digits == 0 || i >= text.size() || text[i] != ';') return false;
+  // Only characters XML allows.
+  return value == 0x9 || value == 0xA || value == 0xD || (value >= 0x20 && value <= 0xD7FF) ||
+         (value >= 0xE000 && value <= 0xFFFD) || (value >= 0x10000 && value <= 0x10FFFF);
+}
+
+}  // namespace
+
+std::optional<std::string> VolusionExport::address(const std::string& ediName) {
+  auto store = ShopState::shared().firstStore().value_or(Store{});
+  auto base = StoreHost::httpsBase(store.Domain);
+  if (!base) return std::nullopt;
+  return *base + "/net/WebService.aspx?Login=" + platform::percentEncodeQueryComponent(store.Apikey) +
+         "&EncryptedPassword=" + platform::percentEncodeQueryComponent(store.Apisecret) +
+         "&EDI_Name=" + platform::percentEncodeQueryComponent(ediName);
+}
+
+std::string VolusionExport::prepare(const platform::Data& bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '&' && i + 1 < bytes.size() && bytes[i + 1] == '#' && !isVolusionCharacterReference(bytes, i)) {
+      text += ' ';
+      ++i;
+      continue;
+    }
+    text += bytes[i];
+  }
+  return text;
+}
+
+std::vector<Category> VolusionExport::categories(const std::string& text) {
+  std::vector<Category> result;
+  std::set<std::string> seen;
+  eachVolusionProduct(text, [&](xmlNode* product) {
+    xmlNode* category = firstVolusionCategory(product);
+    if (!category) return;
+    Category c;
+    auto name = volusionText(firstVolusionChild(category, "CategoryName"));
+    c.catName = name.value_or("");
+    c.catId = volusionText(firstVolusionChild(category, "CategoryID")).value_or("");
+    if (c.catName == "<null>") return;
+    if (name && !seen.insert(c.catName).second) return;
+    result.push_back(std::move(c));
+  });
+  return result;
+}
+
+std::vector<Product> VolusionExport::products(const std::string& text) {
+  std::vector<Product> result;
+  eachVolusionProduct(text, [&](xmlNode* product) {
+    Product p;
+    p.Name = volusionText(firstVolusionChild(product, "ProductName")).value_or("");
+    p.Id = volusionText(firstVolusionChild(product, "ProductCode")).value_or("");
+    p.Description = volusionText(firstVolusionChild(product, "ProductDescription")).value_or("");
+    if (auto price = volusionText(firstVolusionChild(product, "ProductPrice"))) p.Price = shopPriceText(*price);
+    if (auto photo = volusionText(firstVolusionChild(product, "PhotoURL"))) p.Image = *photo + ".jpg";
+    p.catId = volusionText(firstVolusionChild(firstVolusionCategory(product), "CategoryID")).value_or("");
+    result.push_back(std::move(p));
+  });
+  return result;
+}
+
+std::vector<Product> VolusionExport::featured(const std::string& text) {
+  std::vector<Product> result;
+  eachVolusionProduct(text, [&](xmlNode* product) {
+    Product p;
+    p.Id = volusionText(firstVolusionChild(product, "ProductCode")).value_or("");
+    if (auto photo = volusionText(firstVolusionChild(product, "PhotoURL"))) p.Image = *photo + ".jpg";
+    result.push_back(std::move(p));
+  });
+  return result;
+}
+
+std::string VolusionExport::storeKey() {
+  auto store = ShopState::shared().firstStore().value_or(Store{});
+  return store.Domain + "\n" + store.Apikey;
+}
+
+void VolusionExport::reset() { volusionLists() = VolusionLists(); }
+
+// --- categories
+
+void VolusionCategory::getVolusionCategories() {
+  keepAlive_ = shared_from_this();
+  receivedData.clear();
+  storeKey_ = VolusionExport::storeKey();
+  auto address = VolusionExport::address("Generic/all_Products");
+  if (!address) {
+    std::weak_ptr<VolusionCategory> weak = weak_from_this();
+    platform::RunLoop::main().post([weak] {
+      if (auto self = weak.lock()) self->fail();
+    });
+    return;
+  }
+  platform::UrlRequest request;
+  request.url = *address;
+  request.maxBodyBytes = 256ull * 1024 * 1024;
+  connection_ = platform::UrlConnection::start(std::move(request), weak_from_this());
+}
+
+void VolusionCategory::didReceiveResponse(platform::UrlConnection&, const platform::UrlResponse&) {}
+
+void VolusionCategory::didReceiveData(platform::UrlConnection&, const platform::Data& data) {
+  receivedData += data;
+  if (progressView) progressView->setProgress(static_cast<double>(receivedData.size()) / VolusionExport::kFullExportBytes);
+}
+
+void VolusionCategory::didFinishLoading(platform::UrlConnection&) {
+  auto keep = std::move(keepAlive_);
+  connection_.reset();
+  std::string text = VolusionExport::prepare(receivedData);
+  receivedData.clear();
+  auto& state = ShopState::shared();
+  state.volusion_Products = text;
+  state.volusionStoreKey = storeKey_;
+  // A fresh export: the store's lists are built from it anew.
+  volusionLists().all.erase(storeKey_);
+  volusionLists().featured.erase(storeKey_);
+  auto categories = VolusionExport::categories(text);
+  if (categories.empty())
+    Utils::ShowErrorDialogWithErrorMsg("Sorry, there's no data found about any product", "Alert!", nullptr, "Ok",
+                                       std::nullopt);
+  if (auto d = delegate.lock()) d->getVolusionInfoDidFinish(categories);
+}
+
+void VolusionCategory::didFailWithError(platform::UrlConnection&, const platform::Error&) { fail(); }
+
+void VolusionCategory::fail() {
+  auto keep = std::move(keepAlive_);
+  connection_.reset();
+  receivedData.clear();
+  Utils::ShowErrorDialogWithErrorMsg("There was an error getting Categories please try again.", "Error:", nullptr, "Ok",
+                                     std::nullopt);
+  if (auto d = delegate.lock()) d->getVolusionInfoDidFail();
+}
+
+// --- products
+
+void VolusionProducts::getVolusionProducts() {
+  flag = 1;
+  storeKey_ = VolusionExport::storeKey();
+  auto& lists = volusionLists();
+  if (auto it = lists.all.find(storeKey_); it != lists.all.end()) {
+    if (auto d = delegate.lock()) d->getVolusionInfoDidFinish(it->second);
+    return;
+  }
+  const auto& state = ShopState::shared();
+  if (!state.volusion_Products.empty() && state.volusionStoreKey == storeKey_) {
+    keepAlive_ = shared_from_this();
+    std::string text = state.volusion_Products;
+    std::weak_ptr<VolusionProducts> weak = weak_from_this();
+    volusionParseQueue()->addOperationWithBlock([weak, text] {
+      auto parsed = std::make_shared<std::vector<Product>>(VolusionExport::products(text));
+      platform::RunLoop::main().post([weak, parsed] {
+        auto self = weak.lock();
+        if (!self) return;
+        auto keep = std::move(self->keepAlive_);
+        if (self->flag != 1) return;
+        volusionLists().all[self->storeKey_] = *parsed;
+        if (auto d = self->delegate.lock()) d->getVolusionInfoDidFinish(*parsed);
+      });
+    });
+    return;
+  }
+  request("Generic/all_Products");
+}
+
+void VolusionProducts::getVolusionFeaturedproducts() {
+  flag = 2;
+  storeKey_ = VolusionExport::storeKey();
+  auto& lists = volusionLists();
+  if (auto it = lists.featured.find(storeKey_); it != lists.featured.end()) {
+    if (auto d = delegate.lock()) d->getVolusionDidFinishforFeatured(it->second);
+    return;
+  }
+  request("Generic/featured_Products");
+}
+
+void VolusionProducts::request(const std::string& ediName) {
+  keepAlive_ = shared_from_this();
+  receivedData.clear();
+  auto address = VolusionExport::address(ediName);
+  if (!address) {
+    std::weak_ptr<VolusionProducts> weak = weak_from_this();
+    platform::RunLoop::main().post([weak] {
+      if (auto self = weak.lock()) self->fail();
+    });
+    return;
+  }
+  platform::UrlRequest request;
+  request.url = *address;
+  request.maxBodyBytes = 256ull * 1024 * 1024;
+  connection_ = platform::UrlConnection::start(std::move(request), weak_from_this());
+}
+
+void VolusionProducts::loadVolusionProducts(const std::string& text) {
+  auto products = VolusionExport::products(text);
+  if (flag != 1) return;
+  volusionLists().all[storeKey_] = products;
+  if (auto d = delegate.lock()) d->getVolusionInfoDidFinish(products);
+}
+
+void VolusionProducts::loadVolusionFeaturedProducts(const std::string& text) {
+  auto products = VolusionExport::featured(text);
+  volusionLists().featured[storeKey_] = products;
+  if (auto d = delegate.lock()) d->getVolusionDidFinishforFeatured(products);
+}
+
+void VolusionProducts::didReceiveData(platform::UrlConnection&, const platform::Data& data) { receivedData += data; }
+
+void VolusionProducts::didFinishLoading(platform::UrlConnection&) {
+  auto keep = std::move(keepAlive_);
+  connection_.reset();
+  std::string text = VolusionExport::prepare(receivedData);
+  receivedData.clear();
+  if (flag == 1)
+    loadVolusionProducts(text);
+  else if (flag == 2)
+    loadVolusionFeaturedProducts(text);
+}
+
+void VolusionProducts::didFailWithError(platform::UrlConnection&, const platform::Error&) { fail(); }
+
+void VolusionProducts::fail() {
+  auto keep = std::move(keepAlive_);
+  connection_.reset();
+  receivedData.clear();
+  Utils::ShowErrorDialogWithErrorMsg("There was an error getting Products please try again.", "Error:", nullptr, "Ok",
+                                     std::nullopt);
+  if (auto d = delegate.lock()) d->getVolusionInfoDidFail();
+}
+
+}  // namespace zv

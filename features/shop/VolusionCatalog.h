@@ -1,0 +1,99 @@
+// Volusion shops' catalogue from the store's own web service: the full
+// product export (/net/WebService.aspx, "Generic/all_Products"), from which
+// the categories come and whose text is kept for the product list, and the
+// featured products. Requests carry the merchant's login, so they go only to
+// the record's host over verified https and are never logged. Product lists
+// are kept per store (Domain, Apikey) and dropped when the categories are
+// downloaded again. A failure shows the client's alert and tells the
+// delegate.
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "features/shop/ShopRecords.h"
+#include "platform/foundation/UrlConnection.h"
+#include "platform/ui/ProgressView.h"
+
+namespace zv {
+
+class VolusionCategoryDelegate {
+ public:
+  virtual ~VolusionCategoryDelegate() = default;
+  virtual void getVolusionInfoDidFinish(const std::vector<Category>& categories) = 0;
+  virtual void getVolusionInfoDidFail() {}
+};
+
+class VolusionProductsDelegate {
+ public:
+  virtual ~VolusionProductsDelegate() = default;
+  virtual void getVolusionInfoDidFinish(const std::vector<Product>& products) { (void)products; }
+  virtual void getVolusionDidFinishforFeatured(const std::vector<Product>& products) { (void)products; }
+  virtual void getVolusionInfoDidFail() {}
+};
+
+class VolusionExport {
+ public:
+  VolusionExport() = delete;
+  // Bytes that count as a whole export on the progress bar.
+  static constexpr double kFullExportBytes = 9322582.0;
+  // The export's address for the first store record, or nullopt when its
+  // Domain is no host name.
+  static std::optional<std::string> address(const std::string& ediName);
+  // The reply as text, "&#" that forms no character reference made a space.
+  static std::string prepare(const platform::Data& bytes);
+  // Distinct categories in first-seen order, "<null>" dropped.
+  static std::vector<Category> categories(const std::string& text);
+  static std::vector<Product> products(const std::string& text);
+  static std::vector<Product> featured(const std::string& text);
+  // The store the lists belong to ("Domain\nApikey").
+  static std::string storeKey();
+  // Forgets every kept list (tests).
+  static void reset();
+};
+
+class VolusionCategory : public platform::UrlConnectionDelegate, public std::enable_shared_from_this<VolusionCategory> {
+ public:
+  void getVolusionCategories();
+
+  std::weak_ptr<VolusionCategoryDelegate> delegate;
+  platform::Data receivedData;
+  std::shared_ptr<platform::ProgressView> progressView;
+
+  void didReceiveResponse(platform::UrlConnection&, const platform::UrlResponse& response) override;
+  void didReceiveData(platform::UrlConnection&, const platform::Data& data) override;
+  void didFinishLoading(platform::UrlConnection&) override;
+  void didFailWithError(platform::UrlConnection&, const platform::Error& error) override;
+
+ private:
+  void fail();
+  std::shared_ptr<platform::UrlConnection> connection_;
+  std::shared_ptr<VolusionCategory> keepAlive_;
+  std::string storeKey_;
+};
+
+class VolusionProducts : public platform::UrlConnectionDelegate, public std::enable_shared_from_this<VolusionProducts> {
+ public:
+  void getVolusionProducts();
+  void getVolusionFeaturedproducts();
+  void loadVolusionProducts(const std::string& text);
+  void loadVolusionFeaturedProducts(const std::string& text);
+
+  std::weak_ptr<VolusionProductsDelegate> delegate;
+  platform::Data receivedData;
+  int flag = 0;  // 1: all products, 2: featured
+
+  void didReceiveData(platform::UrlConnection&, const platform::Data& data) override;
+  void didFinishLoading(platform::UrlConnection&) override;
+  void didFailWithError(platform::UrlConnection&, const platform::Error& error) override;
+
+ private:
+  void request(const std::string& ediName);
+  void fail();
+  std::shared_ptr<platform::UrlConnection> connection_;
+  std::shared_ptr<VolusionProducts> keepAlive_;
+  std::string storeKey_;
+};
+
+}  // namespace zv
