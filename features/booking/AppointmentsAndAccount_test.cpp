@@ -201,10 +201,10 @@ TEST_F(AppointmentsAndAccount, RemindersSwitchAtOnceAndSignOutEndsTheSession) {
   settle();
   auto account = std::dynamic_pointer_cast<ReservationAccountViewController>(top());
   ASSERT_TRUE(account);
-  ASSERT_TRUE(account->reminderSwitch);
   // The switch's row lies below the visible ones: a finger brings it up first.
   ASSERT_TRUE(driver.scroll(account->accoutTable, 0, 300));
   window->layoutIfNeeded();
+  ASSERT_TRUE(account->reminderSwitch);
   ASSERT_TRUE(driver.tapView(account->reminderSwitch));
   EXPECT_TRUE(ReservationSession::reminder());
   // The Reminders row and the e-mail row each keep their own cell.
@@ -212,6 +212,9 @@ TEST_F(AppointmentsAndAccount, RemindersSwitchAtOnceAndSignOutEndsTheSession) {
   window->layoutIfNeeded();
   EXPECT_TRUE(driver.findText("Reminders"));
   EXPECT_TRUE(driver.findText("ada@rosemary.example"));
+  // Sign Out lies below the table, further down the page.
+  ASSERT_TRUE(driver.scroll(account->scrollView, 0, 500));
+  window->layoutIfNeeded();
   ASSERT_TRUE(driver.tap("Sign Out"));
   settle();
   EXPECT_EQ(top(), tab);
