@@ -62,6 +62,14 @@ class Bounder {
 
   bool cut() const { return cut_; }
   int depth() const { return deepest_; }
+  // The deepest the engine's own parse could nest the page's elements:
+  // markup this reader takes apart differently may nest deeper than depth()
+  // says, but every element needs a "<" (and the depth limit holds).
+  int depthBound() const {
+    auto opens = static_cast<int>(std::min<std::size_t>(std::count(in_.begin(), in_.end(), '<'),
+                                                        static_cast<std::size_t>(limits_.maxDepth)));
+    return std::max(deepest_, opens);
+  }
   // Where each style element's text lies in the output.
   const std::vector<std::pair<std::size_t, std::size_t>>& styles() const { return styles_; }
 
@@ -454,6 +462,7 @@ BoundedHtml boundHtml(const std::string& html, const HtmlLimits& limits) {
   std::string out = bounder.run();
   result.cut = bounder.cut();
   result.depth = bounder.depth();
+  const int styleDepth = bounder.depthBound();
   // Style elements' sheets, bounded once the page's depth is known (a
   // sheet may come before the markup it styles).
   const auto& styles = bounder.styles();
@@ -464,7 +473,7 @@ BoundedHtml boundHtml(const std::string& html, const HtmlLimits& limits) {
   std::size_t copied = 0;
   for (const auto& [at, length] : styles) {
     result.html.append(out, copied, at - copied);
-    result.html += boundedCss(out.substr(at, length), result.depth, limits, &result.cut);
+    result.html += boundedCss(out.substr(at, length), styleDepth, limits, &result.cut);
     copied = at + length;
   }
   result.html.append(out, copied, std::string::npos);
