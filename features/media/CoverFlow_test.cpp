@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "features/media/testing/MediaTabs.h"
 #include "framework/screens/WebViewController.h"
 #include "framework/testing/PaintedImage.h"
@@ -40,9 +43,14 @@ TEST_F(CoverFlowTab, ShowsThePhotosAsACoverFlowAskingForThumbnails320Wide) {
   ASSERT_TRUE(screen);
   EXPECT_EQ(server->requestsTo("/iphone/gallery.php").at(0).query,
             (zvserver::NameValues{{"app_code", kBusiness}, {"tab_id", "72"}}));
-  auto thumbnails = server->requestsTo("/gallery_thumbnails.php");
-  ASSERT_EQ(thumbnails.size(), 3u);
-  EXPECT_EQ(thumbnails[0].query, (zvserver::NameValues{{"id", "1"}, {"width", "320"}})) << "whatever width the reply gives";
+  // The pictures load side by side, so their requests may come in any order.
+  std::vector<zvserver::NameValues> thumbnails;
+  for (const auto& request : server->requestsTo("/gallery_thumbnails.php")) thumbnails.push_back(request.query);
+  std::sort(thumbnails.begin(), thumbnails.end());
+  EXPECT_EQ(thumbnails, (std::vector<zvserver::NameValues>{{{"id", "1"}, {"width", "320"}},
+                                                           {{"id", "2"}, {"width", "320"}},
+                                                           {{"id", "3"}, {"width", "320"}}}))
+      << "whatever width the reply gives";
   EXPECT_EQ(screen->carousel->type, platform::CarouselType::CoverFlow);
   EXPECT_EQ(screen->carousel->numberOfItems(), 3);
   EXPECT_GOLDEN(tree(), "coverflow");
@@ -69,6 +77,8 @@ TEST_F(CoverFlowTab, SwitchAlternatesTheLayoutAndTheCustomOneFadesItemsOnOneSide
   EXPECT_GOLDEN(tree(), "coverflow-custom");
   ASSERT_TRUE(driver.tap("Switch"));
   EXPECT_EQ(screen->carousel->type, platform::CarouselType::CoverFlow) << "twice returns to the cover flow";
+  window->layoutIfNeeded();
+  EXPECT_EQ(screen->carousel->itemViewAtIndex(1)->alpha, 1.0) << "the faded item shows again in the cover flow";
 }
 
 TEST_F(CoverFlowTab, ATapOpensThePhotosNoteUnlessTheGalleryHasNone) {

@@ -171,6 +171,9 @@ void Carousel::layoutSubviews() {
   auto place = [&](const std::shared_ptr<View>& view, double offset) {
     Rect f = view->frame();
     double halfWidth = f.width() / 2;
+    // Only the custom layout fades items, so an item comes back opaque
+    // when the layout changes from it.
+    view->alpha = 1;
     // The item's centre and its two side edges, projected.
     Transform3D t = transformForItemAtOffset(*view, offset);
     auto centre = t.apply(0, 0, 0);
