@@ -45,12 +45,14 @@ std::optional<Value> elementValue(const xmlNode* element, int depth) {
     else
       dict[key] = Value::array({std::move(dict[key]), std::move(*child)});
   }
-  bool blank = text.find_first_not_of(" \t\r\n") == std::string::npos;
+  auto first = text.find_first_not_of(" \t\r\n");
+  if (first != std::string::npos) text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+  else text.clear();
   if (dict.empty()) {
-    if (blank) return std::nullopt;
+    if (text.empty()) return std::nullopt;
     return Value(text);
   }
-  if (!blank) dict["text"] = text;
+  if (!text.empty()) dict["text"] = text;
   return dict;
 }
 
@@ -70,6 +72,21 @@ std::optional<Value> dictionaryFromXml(std::string_view xml) {
   }
   xmlFreeDoc(doc);
   return out;
+}
+
+Value xmlListAt(const std::optional<Value>& document, std::string_view path) {
+  if (!document) return Value::array();
+  const Value* at = &*document;
+  std::size_t start = 0;
+  while (true) {
+    auto dot = path.find('.', start);
+    std::string key(path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+    at = at->is_object() ? find(*at, key) : nullptr;
+    if (!at) return Value::array();
+    if (dot == std::string_view::npos) break;
+    start = dot + 1;
+  }
+  return at->is_array() ? *at : Value::array({*at});
 }
 
 }  // namespace platform

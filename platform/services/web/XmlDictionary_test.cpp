@@ -39,6 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
         XmlShapeCase{"EmptyElementLeftOut", "<a><empty/><b>1</b></a>", R"({"a":{"b":"1"}})"},
         XmlShapeCase{"CharacterReferences", "<a><t>Rock &#38; Roll&#39;s night &#x263A;</t></a>",
                      R"({"a":{"t":"Rock & Roll's night \u263a"}})"},
+        XmlShapeCase{"TextTrimmed", "<a>\n  <t>  Quay  </t>\n  <u>1</u>\n</a>", R"({"a":{"t":"Quay","u":"1"}})"},
         XmlShapeCase{"NotXml", "<a><b></a>", ""}, XmlShapeCase{"Empty", "", ""}),
     [](const ::testing::TestParamInfo<XmlShapeCase>& info) { return std::string(info.param.name); });
 
@@ -47,6 +48,16 @@ TEST(XmlDictionaryEntities, AnExternalEntityIsNeverLoaded) {
       "<?xml version='1.0'?><!DOCTYPE a [<!ENTITY secret SYSTEM 'file:///etc/hostname'>]><a><t>&secret;</t><u>1</u></a>");
   ASSERT_TRUE(read);
   EXPECT_EQ(*read, *parseJson(R"({"a":{"u":"1"}})"));
+}
+
+TEST(XmlListAt, GivesOneOrManyElementsAsAList) {
+  auto document = dictionaryFromXml("<r><c><n>1</n></c><c><n>2</n></c><d><n>3</n></d></r>");
+  EXPECT_EQ(xmlListAt(document, "r.c"), *parseJson(R"([{"n":"1"},{"n":"2"}])"));
+  EXPECT_EQ(xmlListAt(document, "r.d"), *parseJson(R"([{"n":"3"}])"));
+  EXPECT_EQ(xmlListAt(document, "r.d.n"), *parseJson(R"(["3"])"));
+  EXPECT_EQ(xmlListAt(document, "r.e"), Value::array());
+  EXPECT_EQ(xmlListAt(document, "r.d.n.x"), Value::array()) << "a path through a text";
+  EXPECT_EQ(xmlListAt(std::nullopt, "r"), Value::array());
 }
 
 }  // namespace
