@@ -8,7 +8,6 @@
 #include "framework/images/AsyncImageView.h"
 #include "framework/screens/AppShell.h"
 #include "framework/screens/WebViewController.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/services/store/Bundle.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -50,8 +49,7 @@ void GalleryCoverFlowViewController::viewDidLoad() {
     feedURL.clear();
   } else {
     feedURL = ContentRequest::address("gallery");
-    feedArgs = ContentRequest::Args{{"app_code", platform::UserDefaults::standard().stringForKey("appCode")},
-                                    {"tab_id", std::to_string(tab_id)}};
+    feedArgs = ContentRequest::standardArgs(tab_id, ContentRequest::kAppCodeArg | ContentRequest::kTabIdArg);
   }
   cacheExpiry = 0;
   if (auto shown = view()) shown->clipsToBounds = true;
