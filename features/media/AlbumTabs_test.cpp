@@ -22,9 +22,10 @@ constexpr int kFlickrTab = 73;
 constexpr int kPicasaTab = 74;
 constexpr const char* kRestPath = "/flickr/services/rest/";
 
-// A photoset of a list reply: farm 5, server 4012, primary 123, secret abc.
-Value photosetOf(const std::string& id, const std::string& title, const std::string& description, int photos) {
-  return Value{{"id", id},         {"primary", "123"}, {"secret", "abc"},  {"server", "4012"},
+// A photoset of a list reply: farm 5, server 4012, its primary photo and secret.
+Value photosetOf(const std::string& id, const std::string& title, const std::string& description, int photos,
+                 const std::string& primary = "123", const std::string& secret = "abc") {
+  return Value{{"id", id},         {"primary", primary}, {"secret", secret},  {"server", "4012"},
                {"farm", 5},        {"photos", photos}, {"title", {{"_content", title}}},
                {"description", {{"_content", description}}}};
 }
@@ -103,7 +104,7 @@ TEST_F(AlbumTabs, AnEmptyKeyUsesTheBuiltInOneAndListsThePhotosetsThatOpenInTheGr
   writeMember("firstkey");
   writeRest("flickr.photosets.getList", "firstkey",
             Value{{"photosets", {{"photoset", Value::array({photosetOf("901", "Opening night", "The first gig", 12),
-                                                            photosetOf("902", "Summer", "", 3)})}}}});
+                                                            photosetOf("902", "Summer", "", 3, "124", "abd")})}}}});
   writeRest("flickr.photosets.getPhotos", "firstkey",
             Value{{"photoset", {{"photo", Value::array({Value{{"id", "123"}, {"secret", "abc"}, {"server", "4012"},
                                                                {"farm", 5}, {"title", "Doors & lights"}}})}}}});
@@ -124,7 +125,7 @@ TEST_F(AlbumTabs, AnEmptyKeyUsesTheBuiltInOneAndListsThePhotosetsThatOpenInTheGr
       << "the address arrives whole: its + and @ were encoded";
   ASSERT_EQ(list->flickrArray.size(), 2u);
   const Value& summer = list->flickrArray[1];
-  EXPECT_EQ(summer["url"], server->baseUrl() + "/flickr-photos/farm5/4012/123_abc_s.jpg");
+  EXPECT_EQ(summer["url"], server->baseUrl() + "/flickr-photos/farm5/4012/124_abd_s.jpg") << "its cover is missing";
   EXPECT_EQ(summer["count_photos"], "3");
   EXPECT_EQ(summer["setname"], "photo_set");
   EXPECT_EQ(summer["list_url"], server->baseUrl() + kRestPath +
