@@ -41,6 +41,7 @@
 #include "cmd/zembravaru/DemoBookingServices.h"
 #include "cmd/zembravaru/DemoSocialServices.h"
 #include "features/media/AlbumSettings.h"
+#include "features/music/VideoSettings.h"
 #include "features/news/NewsSettings.h"
 #include "server/ContentServer.h"
 
@@ -562,6 +563,9 @@ int main(int argc, char** argv) {
     settings.picasaFeedURL = server->httpsBaseUrl() + "/picasa";
     settings.flickrAPIKey = "5f1e0a7d2c9b4e8a6d3f0b1c7e2a9d4f";
     settings.flickrSecondAPIKey = "a1b2c3d4e5f60718293a4b5c6d7e8f90";
+    // The video service's thumbnails and logo, imitated.
+    server->mount("/video", serverOptions.fixturesDir / "imitations" / "video");
+    zv::VideoSettings::shared().youtubeLogoURL = server->baseUrl() + "/video/img/pic_youtubelogo_123x63.gif";
     std::cout << "stand-in content server " << server->baseUrl() << " (fixtures "
               << serverOptions.fixturesDir.string() << ")\n";
   }
