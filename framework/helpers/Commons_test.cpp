@@ -150,7 +150,7 @@ TEST(Commons, ScaleImageStretchesAtScaleOne) {
 }
 
 TEST(Commons, TitleLabelShowsTheTitleOfTheMomentInTheGivenColours) {
-  ListScreen screen;
+  platform::ViewController screen;
   screen.setTitle("Events");
   Commons::setTitleTextColor(screen, Color::red(), Color::black());
   auto label = std::dynamic_pointer_cast<platform::Label>(screen.navigationItem()->titleView);
