@@ -174,8 +174,8 @@ std::shared_ptr<ContentChangerViewController> ContentChangerViewController::crea
                                                                                          : kPhoneLayout);
 }
 
-ContentChangerViewController::ContentChangerViewController(std::string layoutName)
-    : AMDetailViewController(std::move(layoutName)) {
+ContentChangerViewController::ContentChangerViewController(std::string interfaceFile)
+    : AMDetailViewController(std::move(interfaceFile)) {
   hidesBottomBarWhenPushed = true;
 }
 

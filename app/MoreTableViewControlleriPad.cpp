@@ -7,7 +7,7 @@
 #include "framework/content/AMCache.h"
 #include "framework/screens/AppShell.h"
 #include "framework/helpers/Commons.h"
-#include "framework/content/ConnectionURL.h"
+#include "framework/screens/ConnectionURL.h"
 #include "framework/images/ImageDecoding.h"
 #include "framework/images/ImageQueues.h"
 #include "platform/ui/Image.h"

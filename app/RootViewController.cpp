@@ -72,7 +72,7 @@ std::shared_ptr<platform::View> buildRoot(platform::Responder& owner, bool pad) 
 
 }  // namespace
 
-RootViewController::RootViewController(std::string layoutName) : ViewController(std::move(layoutName)) {}
+RootViewController::RootViewController(std::string interfaceFile) : ViewController(std::move(interfaceFile)) {}
 
 RootViewController::~RootViewController() {
   if (loadTask_) platform::RunLoop::main().cancel(loadTask_);

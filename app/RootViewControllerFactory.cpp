@@ -10,7 +10,7 @@
 #include "framework/content/BuildSettings.h"
 #include "framework/helpers/Commons.h"
 #include "framework/images/ImageDecoding.h"
-#include "framework/content/ConnectionURL.h"
+#include "framework/screens/ConnectionURL.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/screens/TabScreenRegistry.h"
 #include "platform/foundation/Log.h"

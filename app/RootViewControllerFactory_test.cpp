@@ -7,7 +7,7 @@
 #include "framework/screens/AMDetailViewController.h"
 #include "framework/screens/AMMasterViewController.h"
 #include "framework/helpers/Commons.h"
-#include "framework/content/ConnectionURL.h"
+#include "framework/screens/ConnectionURL.h"
 #include "framework/images/ImageDecoding.h"
 #include "framework/images/ImageQueues.h"
 #include "framework/store/ObjectStore.h"

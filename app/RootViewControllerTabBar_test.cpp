@@ -14,7 +14,7 @@
 #include "app/testing/LaunchedApp.h"
 #include "framework/content/AMCache.h"
 #include "framework/helpers/Commons.h"
-#include "framework/content/ConnectionURL.h"
+#include "framework/screens/ConnectionURL.h"
 #include "framework/store/ObjectStore.h"
 #include "framework/screens/TabScreenRegistry.h"
 #include "platform/foundation/Url.h"

@@ -88,7 +88,7 @@ std::shared_ptr<SuperuserViewController> SuperuserViewController::create() {
   return std::make_shared<SuperuserViewController>(kLayout);
 }
 
-SuperuserViewController::SuperuserViewController(std::string layoutName) : ViewController(std::move(layoutName)) {}
+SuperuserViewController::SuperuserViewController(std::string interfaceFile) : ViewController(std::move(interfaceFile)) {}
 
 void SuperuserViewController::viewDidLoad() {
   ViewController::viewDidLoad();

@@ -6,6 +6,7 @@
 #include "app/TabFreshness.h"
 #include "app/ZembraVaruAppDelegate.h"
 #include "framework/helpers/Commons.h"
+#include "framework/screens/TabScreenRegistry.h"
 #include "framework/content/ContentRequest.h"
 #include "framework/helpers/MyBase64Decoder.h"
 #include "framework/screens/WebViewController.h"
@@ -67,8 +68,8 @@ std::shared_ptr<ZAHomeViewController> ZAHomeViewController::create() {
   return std::make_shared<ZAHomeViewController>(platform::Device::isPad() ? kPadInterfaceFile : kPhoneInterfaceFile);
 }
 
-ZAHomeViewController::ZAHomeViewController(std::string layoutName)
-    : AMDetailSharingViewController(std::move(layoutName)) {}
+ZAHomeViewController::ZAHomeViewController(std::string interfaceFile)
+    : AMDetailSharingViewController(std::move(interfaceFile)) {}
 
 ZAHomeViewController::~ZAHomeViewController() {
   if (navigationImageView) navigationImageView->delegate.reset();
@@ -398,7 +399,7 @@ void ZAHomeViewController::addControllerToContainer(const std::shared_ptr<platfo
   platform::View::animate(kSlideSeconds, [panel, resting] { panel->setFrame(resting); });
 
   std::string adKey = stringValue(settingsRecord(), "AdWhirlID");
-  if (!adKey.empty() && Commons::adsVisibleOnClass(*screen)) {
+  if (!adKey.empty() && !TabScreenRegistry::isAdFree(*screen)) {
     adView = platform::AdBannerView::create(weakAs<platform::AdBannerViewDelegate>());
     double down = pad ? (music ? 915 : 950) : 410;
     adView->setFrame(adView->frame().offsetBy(0, down));

@@ -9,7 +9,7 @@
 #include "app/RootViewController.h"
 #include "app/ZAHomeViewController.h"
 #include "app/ZembraVaruAppDelegate.h"
-#include "framework/helpers/Commons.h"
+#include "framework/screens/TabScreenRegistry.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/Window.h"
@@ -57,7 +57,7 @@ bool ZembraVaruAppDelegate::addViewToContainer(const std::shared_ptr<platform::V
   }
 
   std::string adKey = platform::stringValue(defaults.objectForKey(kSettings), "AdWhirlID");
-  if (!adKey.empty() && Commons::adsVisibleOnClass(*screen)) {
+  if (!adKey.empty() && !TabScreenRegistry::isAdFree(*screen)) {
     if (adView) adView->setDelegate({});
     adView = platform::AdBannerView::create(weak_from_this());
     adView->setFrame(adView->frame().offsetBy(0, platform::Device::isPad() ? 911 : 370));

@@ -1,38 +1,151 @@
-# Fails when a source file includes a header of a layer above its own:
-# platform/ knows nothing above it, framework/ knows no feature nor app/,
-# features/ never include app/. Test-support folders (testing/) may reach up.
+# Fails when a source file includes a header its folder may not reach
+# (docs/architecture.md, "Layers" and "Rooms"). Every include names its
+# header from the source root ("platform/ui/View.h"): a bare or relative
+# name ("View.h", "../ui/View.h") is refused too, since it hides which
+# layer it reaches.
 # Run as: cmake -DROOT=<source tree> -P CheckLayers.cmake
 if(NOT ROOT)
   message(FATAL_ERROR "ROOT is not set")
 endif()
 
-set(forbidden_platform framework app features server)
-set(forbidden_framework app features)
-set(forbidden_features app)
+# What each folder may include, lowest first: its own folder and those
+# below it. A file takes the line of the longest folder that holds it.
+# The platform's floors and the framework's rooms are layers of their own.
+set(zv_layer_rules
+  "platform/foundation : platform/foundation"
+  "platform/ui         : platform/foundation platform/ui"
+  "platform/services   : platform/foundation platform/ui platform/services"
+  "platform/render     : platform/foundation platform/ui platform/services platform/render"
+  "framework/store     : platform framework/store"
+  "framework/content   : platform framework/store framework/content"
+  "framework/location  : platform framework/store framework/content framework/location"
+  "framework/images    : platform framework/store framework/content framework/location framework/images"
+  "framework/helpers   : platform framework/store framework/content framework/location framework/images framework/helpers"
+  "framework/social    : platform framework/store framework/content framework/location framework/images framework/helpers framework/social"
+  "framework/screens   : platform framework/store framework/content framework/location framework/images framework/helpers framework/social framework/screens"
+  "framework/media     : platform framework/store framework/content framework/location framework/images framework/helpers framework/social framework/screens framework/media"
+  "framework/testing   : platform framework"
+  "features            : platform framework features"
+  "app                 : platform framework features app"
+  "server              : platform/foundation server"
+  "testing             : platform/foundation testing"
+  "cmd                 : platform framework features app server cmd"
+  "fuzz                : platform framework features app server fuzz"
+  "bench               : platform framework features app server testing cmd bench"
+)
+# Test code (a testing/ folder or a *_test.cpp) may also include the stand-in
+# server, the shared test support and any folder of its own top-level layer
+# (a test of the ui floor may draw with the renderer).
+set(zv_test_extras server testing)
+
+# Files known to break the rooms' order, each with why it still does. The
+# check fails on any other, and on one listed here that no longer breaks it.
+set(zv_known_breaks
+  # Sets the map tiles' source and the social settings from the build
+  # settings: the rooms above content should take their part themselves.
+  framework/content/BuildSettings.cpp
+  # Reach the application delegate (framework/screens/AppShell.h), which
+  # should sit below the rooms that reach up through it.
+  framework/images/PhotoSourceSheet.cpp
+  framework/social/TellAFriend.cpp
+  framework/social/CommunitySignIn.cpp
+)
+
+# --- no settings below this line
+
+set(zv_folders "")
+foreach(rule ${zv_layer_rules})
+  string(REGEX MATCH "^([^ :]+) *: *(.*)$" _ "${rule}")
+  set(folder "${CMAKE_MATCH_1}")
+  string(REPLACE " " ";" allowed "${CMAKE_MATCH_2}")
+  list(APPEND zv_folders "${folder}")
+  set(zv_allowed_${folder} ${allowed})
+endforeach()
+# Longest first, so platform/ui wins over platform.
+list(SORT zv_folders COMPARE STRING ORDER DESCENDING)
+
+# The rule's folder for a path, or "" for a path no rule names.
+function(zv_folder_of path out)
+  foreach(folder ${zv_folders})
+    if(path MATCHES "^${folder}/")
+      set(${out} "${folder}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} "" PARENT_SCOPE)
+endfunction()
+
+function(zv_allows allowed target out)
+  foreach(prefix ${allowed})
+    if(target MATCHES "^${prefix}/")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+set(zv_tops "")
+foreach(folder ${zv_folders})
+  string(REGEX REPLACE "/.*" "" top "${folder}")
+  list(APPEND zv_tops "${top}")
+endforeach()
+list(REMOVE_DUPLICATES zv_tops)
 
 set(violations "")
-foreach(layer platform framework features)
-  file(GLOB_RECURSE files ${ROOT}/${layer}/*.h ${ROOT}/${layer}/*.cpp)
+set(broken_known "")
+foreach(top ${zv_tops})
+  file(GLOB_RECURSE files ${ROOT}/${top}/*.h ${ROOT}/${top}/*.cpp)
   foreach(file ${files})
     file(RELATIVE_PATH rel ${ROOT} ${file})
-    if(rel MATCHES "(^|/)testing/")
+    zv_folder_of("${rel}" folder)
+    if(NOT folder)
+      list(APPEND violations "${rel}: lies in no folder of the layer table")
       continue()
     endif()
-    file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+    set(allowed ${zv_allowed_${folder}})
+    if(rel MATCHES "(^|/)testing/" OR rel MATCHES "_test\\.cpp$")
+      list(APPEND allowed ${zv_test_extras} ${top})
+    endif()
+    file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
     foreach(line ${lines})
-      foreach(up ${forbidden_${layer}})
-        if(line MATCHES "#[ \t]*include[ \t]*[\"<]${up}/")
-          string(STRIP "${line}" line)
-          list(APPEND violations "${rel}: ${line}")
-        endif()
-      endforeach()
+      string(REGEX MATCH "\"([^\"]*)\"" _ "${line}")
+      set(target "${CMAKE_MATCH_1}")
+      string(STRIP "${line}" shown)
+      if(target MATCHES "(^|/)\\.\\.?/" OR NOT target MATCHES "/")
+        list(APPEND violations "${rel}: ${shown} (name the header from the source root)")
+        continue()
+      endif()
+      string(REGEX REPLACE "/.*" "" target_top "${target}")
+      list(FIND zv_tops "${target_top}" known)
+      if(known EQUAL -1)
+        continue()  # a library's own header
+      endif()
+      zv_allows("${allowed}" "${target}" ok)
+      if(ok)
+        continue()
+      endif()
+      list(FIND zv_known_breaks "${rel}" listed)
+      if(NOT listed EQUAL -1)
+        list(APPEND broken_known "${rel}")
+        continue()
+      endif()
+      list(JOIN zv_allowed_${folder} " " may)
+      list(APPEND violations "${rel}: ${shown} (${folder} may include only ${may})")
     endforeach()
   endforeach()
+endforeach()
+
+foreach(listed ${zv_known_breaks})
+  list(FIND broken_known "${listed}" still)
+  if(still EQUAL -1 AND EXISTS "${ROOT}/${listed}")
+    list(APPEND violations "${listed}: listed as breaking the order but no longer does; take it off the list")
+  endif()
 endforeach()
 
 if(violations)
   list(LENGTH violations count)
   list(JOIN violations "\n  " text)
-  message(FATAL_ERROR "${count} include(s) point up a layer:\n  ${text}")
+  message(FATAL_ERROR "${count} include(s) break the layers:\n  ${text}")
 endif()
 message(STATUS "every include points down")

@@ -68,7 +68,7 @@ class CouponDetailViewController : public ParentDetailViewController,
 
  protected:
   // A page of another kind of coupon, on its own interface file.
-  explicit CouponDetailViewController(std::string layoutName) : ParentDetailViewController(std::move(layoutName)) {}
+  explicit CouponDetailViewController(std::string interfaceFile) : ParentDetailViewController(std::move(interfaceFile)) {}
   // The page's reply and whether it looks for the device's position.
   virtual std::string detailFeedName() const { return "coupon_detail"; }
   virtual bool findsLocation() const { return true; }

@@ -64,8 +64,8 @@ namespace {
 class AroundUsCalloutView : public platform::AnnotationView {
  public:
   ZV_CLASS_NAME(AroundUsCalloutView, AnnotationView)
-  AroundUsCalloutView(std::shared_ptr<platform::MapAnnotation> annotation, double width)
-      : AnnotationView(std::move(annotation), "CalloutAnnotation") {
+  AroundUsCalloutView(std::shared_ptr<platform::MapAnnotation> pin, double width)
+      : AnnotationView(std::move(pin), "CalloutAnnotation") {
     setFrame(Rect(0, 0, width, AroundUsViewController::kCalloutHeight + AroundUsViewController::kPinHeight));
   }
   bool pointInside(platform::Point point) const override {

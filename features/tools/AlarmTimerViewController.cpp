@@ -45,8 +45,8 @@ void AlarmTimerViewController::registerInterfaceFiles() {
   registry.add(kPadInterfaceFile, [](platform::Responder& o) { return buildAlarm(o, Rect(0, 0, 540, 620)); });
 }
 
-AlarmTimerViewController::AlarmTimerViewController(std::string layoutName)
-    : ViewController(std::move(layoutName)) {}
+AlarmTimerViewController::AlarmTimerViewController(std::string interfaceFile)
+    : ViewController(std::move(interfaceFile)) {}
 
 void AlarmTimerViewController::viewDidLoad() {
   ViewController::viewDidLoad();

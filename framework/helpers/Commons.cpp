@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "framework/images/ImageQueues.h"
-#include "framework/screens/TabScreenRegistry.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
@@ -138,7 +137,5 @@ void Commons::queueOnHighPriority(std::shared_ptr<AMRemoteImageOperation> operat
   queue->addOperation(std::move(operation));
   ImageQueues::suspendLowPriorityQueue();
 }
-
-bool Commons::adsVisibleOnClass(const platform::Responder& screen) { return !TabScreenRegistry::isAdFree(screen); }
 
 }  // namespace zv

@@ -75,10 +75,6 @@ class Commons {
     return operation;
   }
 
-  // NO for the screens that never show the ad banner (and their subclasses):
-  // those whose registration marked them ad-free (TabScreenRegistry::markAdFree).
-  static bool adsVisibleOnClass(const platform::Responder& screen);
-
  private:
   static void queueOnLowPriority(std::shared_ptr<AMRemoteImageOperation> operation);
   static void queueOnHighPriority(std::shared_ptr<AMRemoteImageOperation> operation);

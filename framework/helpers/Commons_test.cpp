@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 
-#include "framework/screens/WebViewController.h"
 #include "framework/testing/PaintedImage.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
@@ -150,36 +149,8 @@ TEST(Commons, ScaleImageStretchesAtScaleOne) {
   EXPECT_EQ(scaled->pixelAt(25, 0), kBlue);
 }
 
-namespace {
-
-// Goes by the web view screen's name, which its registration marks ad-free.
-class WebScreen : public platform::ViewController {
- public:
-  std::string className() const override { return "WebViewController"; }
-  bool isKindOf(const std::string& name) const override {
-    return name == "WebViewController" || ViewController::isKindOf(name);
-  }
-};
-class HelpScreen : public WebScreen {
- public:
-  ZV_CLASS_NAME(HelpScreen, WebScreen)
-};
-class ListScreen : public platform::ViewController {
- public:
-  ZV_CLASS_NAME(ListScreen, ViewController)
-};
-
-}  // namespace
-
-TEST(Commons, AdsStayOffScreensRegisteredAdFreeAndTheirSubclasses) {
-  zv::WebViewController::registerClass();
-  EXPECT_FALSE(Commons::adsVisibleOnClass(WebScreen()));
-  EXPECT_FALSE(Commons::adsVisibleOnClass(HelpScreen()));
-  EXPECT_TRUE(Commons::adsVisibleOnClass(ListScreen()));
-}
-
 TEST(Commons, TitleLabelShowsTheTitleOfTheMomentInTheGivenColours) {
-  ListScreen screen;
+  platform::ViewController screen;
   screen.setTitle("Events");
   Commons::setTitleTextColor(screen, Color::red(), Color::black());
   auto label = std::dynamic_pointer_cast<platform::Label>(screen.navigationItem()->titleView);

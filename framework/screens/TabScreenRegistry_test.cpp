@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/screens/AMMasterViewController.h"
+#include "framework/screens/WebViewController.h"
 #include "platform/ui/ClassRegistry.h"
 
 namespace zv {
@@ -104,6 +105,26 @@ TEST(TabScreenRegistry, RegisteringANameAgainReplacesItsRow) {
   auto screen = std::dynamic_pointer_cast<BaseScreen>(TabScreenRegistry::create("BaseScreen"));
   TabScreenRegistry::applyRows(*screen, {Value::object(), 0, root});
   EXPECT_EQ(screen->rowsRun, (std::vector<std::string>{"again"}));
+}
+
+// Goes by the web view screen's name, which its registration marks ad-free.
+class AdFreeWebScreen : public platform::ViewController {
+ public:
+  std::string className() const override { return "WebViewController"; }
+  bool isKindOf(const std::string& name) const override {
+    return name == "WebViewController" || ViewController::isKindOf(name);
+  }
+};
+class AdFreeHelpScreen : public AdFreeWebScreen {
+ public:
+  ZV_CLASS_NAME(AdFreeHelpScreen, AdFreeWebScreen)
+};
+
+TEST(TabScreenRegistry, AdsStayOffScreensRegisteredAdFreeAndTheirSubclasses) {
+  WebViewController::registerClass();
+  EXPECT_TRUE(TabScreenRegistry::isAdFree(AdFreeWebScreen()));
+  EXPECT_TRUE(TabScreenRegistry::isAdFree(AdFreeHelpScreen()));
+  EXPECT_FALSE(TabScreenRegistry::isAdFree(BaseScreen()));
 }
 
 }  // namespace

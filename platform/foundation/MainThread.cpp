@@ -7,7 +7,7 @@
 
 namespace platform {
 
-#if !defined(NDEBUG) || defined(ZV_THREAD_CHECKS)
+#if defined(ZV_THREAD_CHECKS) || !defined(NDEBUG)
 const bool kMainThreadChecks = true;
 #else
 const bool kMainThreadChecks = false;

@@ -1,5 +1,6 @@
-// Views, user-defaults writes and the record store belong to the main run
-// loop's thread. In debug and sanitizer builds their entry points check it
+// Views, tables, screens, user defaults and the record store belong to the
+// main run loop's thread. With ZV_THREAD_CHECKS (on unless a build turns it
+// off) and in debug builds their entry points check it
 // and abort with the caller's file and line, so a stray call from a worker
 // shows where it came from instead of corrupting state now and then.
 #pragma once
@@ -27,7 +28,7 @@ class SourceLocation {
   const char* function_ = "";
 };
 
-// On in debug builds and in sanitizer builds (ZV_THREAD_CHECKS).
+// On with ZV_THREAD_CHECKS (the default) and in debug builds.
 extern const bool kMainThreadChecks;
 
 bool isMainThread();

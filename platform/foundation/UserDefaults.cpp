@@ -180,26 +180,34 @@ void UserDefaults::load() {
   logError(loadError_->message);
 }
 
-Value UserDefaults::objectForKey(const std::string& key) const {
+Value UserDefaults::objectForKey(const std::string& key, platform::SourceLocation where) const {
+  requireMainThread("User defaults", where);
   std::lock_guard lock(mutex_);
   if (auto it = stored_.find(key); it != stored_.end()) return *it;
   if (auto it = registered_.find(key); it != registered_.end()) return *it;
   return Value();
 }
 
-bool UserDefaults::hasKey(const std::string& key) const {
+bool UserDefaults::hasKey(const std::string& key, platform::SourceLocation where) const {
+  requireMainThread("User defaults", where);
   std::lock_guard lock(mutex_);
   return stored_.contains(key) || registered_.contains(key);
 }
 
-std::string UserDefaults::stringForKey(const std::string& key) const {
-  Value v = objectForKey(key);
+std::string UserDefaults::stringForKey(const std::string& key, platform::SourceLocation where) const {
+  Value v = objectForKey(key, where);
   return v.is_string() || v.is_number() ? stringValue(v) : std::string();
 }
 
-long long UserDefaults::integerForKey(const std::string& key) const { return intValue(objectForKey(key)); }
-double UserDefaults::doubleForKey(const std::string& key) const { return doubleValue(objectForKey(key)); }
-bool UserDefaults::boolForKey(const std::string& key) const { return boolValue(objectForKey(key)); }
+long long UserDefaults::integerForKey(const std::string& key, platform::SourceLocation where) const {
+  return intValue(objectForKey(key, where));
+}
+double UserDefaults::doubleForKey(const std::string& key, platform::SourceLocation where) const {
+  return doubleValue(objectForKey(key, where));
+}
+bool UserDefaults::boolForKey(const std::string& key, platform::SourceLocation where) const {
+  return boolValue(objectForKey(key, where));
+}
 
 void UserDefaults::setObject(const std::string& key, Value value, platform::SourceLocation where) {
   requireMainThread("User defaults", where);

@@ -1,6 +1,7 @@
 // The user's preferences: one JSON object in Library/Preferences/, written
 // atomically on synchronize() and at exit. Registered defaults answer where
-// nothing is stored. Reads are safe from any thread.
+// nothing is stored. Main-thread only, reads as well as writes: a worker
+// is handed what it needs of them when it starts.
 #pragma once
 #include <filesystem>
 #include <memory>
@@ -25,14 +26,16 @@ class UserDefaults {
   ~UserDefaults();
 
   // A stored value, else a registered one, else null.
-  Value objectForKey(const std::string& key) const;
-  bool hasKey(const std::string& key) const;  // stored or registered
-  std::string stringForKey(const std::string& key) const;  // "" unless a text (or number)
-  long long integerForKey(const std::string& key) const;
-  double doubleForKey(const std::string& key) const;
-  bool boolForKey(const std::string& key) const;
+  // Builds with thread checks (the default) check every read and write and
+  // name the caller.
+  Value objectForKey(const std::string& key, platform::SourceLocation where = platform::SourceLocation::current()) const;
+  bool hasKey(const std::string& key, platform::SourceLocation where = platform::SourceLocation::current()) const;  // stored or registered
+  // "" unless a text (or number)
+  std::string stringForKey(const std::string& key, platform::SourceLocation where = platform::SourceLocation::current()) const;
+  long long integerForKey(const std::string& key, platform::SourceLocation where = platform::SourceLocation::current()) const;
+  double doubleForKey(const std::string& key, platform::SourceLocation where = platform::SourceLocation::current()) const;
+  bool boolForKey(const std::string& key, platform::SourceLocation where = platform::SourceLocation::current()) const;
 
-  // Writes are main-thread only; debug builds check it and name the caller.
   void setObject(const std::string& key, Value value, platform::SourceLocation where = platform::SourceLocation::current());  // null removes
   void setString(const std::string& key, const std::string& v, platform::SourceLocation where = platform::SourceLocation::current()) { setObject(key, v, where); }
   void setInteger(const std::string& key, long long v, platform::SourceLocation where = platform::SourceLocation::current()) { setObject(key, v, where); }

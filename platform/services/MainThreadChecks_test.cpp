@@ -1,6 +1,6 @@
-// Views, user-defaults writes and the record store abort when touched off
-// the main thread, naming the caller's file and line (debug and sanitizer
-// builds).
+// Views, tables, screens, user defaults and the record store abort when
+// touched off the main thread, naming the caller's file and line (builds
+// with thread checks, the default).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,7 +10,9 @@
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/store/RecordStore.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
 
 namespace platform {
 namespace {
@@ -18,12 +20,14 @@ namespace {
 void onWorker(const std::function<void()>& use) { std::thread(use).join(); }
 
 TEST(MainThreadChecks, UseOffTheMainThreadAbortsNamingTheCaller) {
-  if (!kMainThreadChecks) GTEST_SKIP() << "checked in debug and sanitizer builds";
+  if (!kMainThreadChecks) GTEST_SKIP() << "built with ZV_THREAD_CHECKS=OFF";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   auto view = std::make_shared<View>(Rect(0, 0, 10, 10));
   auto opened = RecordStore::open(AppFolders::documents() / "checks.sqlite", RecordModel({{"Note", {{"text", AttributeType::String}}}}));
   ASSERT_TRUE(opened.store);
   auto store = opened.store;
+  auto table = std::make_shared<TableView>(Rect(0, 0, 10, 10), TableViewStyle::Plain);
+  auto screen = std::make_shared<ViewController>();
 
   struct Case {
     const char* what;
@@ -31,7 +35,13 @@ TEST(MainThreadChecks, UseOffTheMainThreadAbortsNamingTheCaller) {
   } cases[] = {
       {"A view", [&] { view->setFrame(Rect(0, 0, 20, 20)); }},
       {"A view", [&] { view->addSubview(std::make_shared<View>()); }},
+      {"A view", [&] { view->layoutIfNeeded(); }},
+      {"A table view", [&] { table->reloadData(); }},
+      {"A table view", [&] { table->dequeueReusableCell("Row"); }},
+      {"A screen", [&] { screen->view(); }},
+      {"A screen", [&] { screen->setTitle("Checked"); }},
       {"User defaults", [] { UserDefaults::standard().setBool("checked", true); }},
+      {"User defaults", [] { UserDefaults::standard().stringForKey("checked"); }},
       {"The record store", [&] { store->fetch(FetchRequest("Note")); }},
   };
   for (const auto& c : cases)

@@ -13,7 +13,13 @@ TableView::TableView(Rect frame, TableViewStyle style) : ScrollView(frame), styl
   backgroundColor = style == TableViewStyle::Grouped ? Color::rgba(0.84, 0.85, 0.88) : Color::whiteColor();
 }
 
-void TableView::setDelegate(const std::shared_ptr<TableViewDelegate>& delegate) {
+void TableView::setDataSource(const std::shared_ptr<TableViewDataSource>& dataSource, platform::SourceLocation where) {
+  requireMainThread("A table view", where);
+  dataSource_ = dataSource;
+}
+
+void TableView::setDelegate(const std::shared_ptr<TableViewDelegate>& delegate, platform::SourceLocation where) {
+  requireMainThread("A table view", where);
   delegate_ = delegate;
   ScrollView::setDelegate(delegate);
 }
@@ -150,7 +156,8 @@ std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point p) const {
 
 // --- loading and tiling
 
-void TableView::reloadData() {
+void TableView::reloadData(platform::SourceLocation where) {
+  requireMainThread("A table view", where);
   for (auto& [path, cell] : visible_) enqueue(cell);
   visible_.clear();
   for (auto& [s, v] : headerViews_) v->removeFromSuperview();
@@ -167,7 +174,8 @@ void TableView::reloadData() {
   tile();
 }
 
-void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation) {
+void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation, platform::SourceLocation where) {
+  requireMainThread("A table view", where);
   for (auto& p : paths) {
     auto it = visible_.find(p);
     if (it == visible_.end()) continue;
@@ -199,20 +207,26 @@ void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, Tabl
   tile();
 }
 
-void TableView::reloadSections(const std::vector<int>&, TableViewRowAnimation) { reloadData(); }
+void TableView::reloadSections(const std::vector<int>&, TableViewRowAnimation, platform::SourceLocation where) { reloadData(where); }
 
-void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>&, TableViewRowAnimation) {
-  if (updateDepth_ == 0) reloadData();
+void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>&, TableViewRowAnimation, platform::SourceLocation where) {
+  requireMainThread("A table view", where);
+  if (updateDepth_ == 0) reloadData(where);
 }
 
-void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>&, TableViewRowAnimation) {
-  if (updateDepth_ == 0) reloadData();
+void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>&, TableViewRowAnimation, platform::SourceLocation where) {
+  requireMainThread("A table view", where);
+  if (updateDepth_ == 0) reloadData(where);
 }
 
-void TableView::beginUpdates() { ++updateDepth_; }
+void TableView::beginUpdates(platform::SourceLocation where) {
+  requireMainThread("A table view", where);
+  ++updateDepth_;
+}
 
-void TableView::endUpdates() {
-  if (updateDepth_ > 0 && --updateDepth_ == 0) reloadData();
+void TableView::endUpdates(platform::SourceLocation where) {
+  requireMainThread("A table view", where);
+  if (updateDepth_ > 0 && --updateDepth_ == 0) reloadData(where);
 }
 
 void TableView::enqueue(const std::shared_ptr<TableViewCell>& cell) {
@@ -220,7 +234,8 @@ void TableView::enqueue(const std::shared_ptr<TableViewCell>& cell) {
   if (!cell->reuseIdentifier().empty()) pool_[cell->reuseIdentifier()].push_back(cell);
 }
 
-std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& identifier) {
+std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& identifier, platform::SourceLocation where) {
+  requireMainThread("A table view", where);
   auto it = pool_.find(identifier);
   if (it == pool_.end() || it->second.empty()) return nullptr;
   auto cell = it->second.back();
@@ -440,8 +455,9 @@ std::shared_ptr<View> TableView::footerViewForSection(int section) const {
   return it == footerViews_.end() ? nullptr : it->second;
 }
 
-void TableView::scrollToRowAtIndexPath(IndexPath path, TableViewScrollPosition position, bool animated) {
-  if (!loaded_) reloadData();
+void TableView::scrollToRowAtIndexPath(IndexPath path, TableViewScrollPosition position, bool animated, platform::SourceLocation where) {
+  requireMainThread("A table view", where);
+  if (!loaded_) reloadData(where);
   Rect r = rectForRowAtIndexPath(path);
   if (r.isEmpty()) return;
   double h = bounds().height();
@@ -459,18 +475,21 @@ void TableView::scrollToRowAtIndexPath(IndexPath path, TableViewScrollPosition p
   setContentOffset(o, animated);
 }
 
-void TableView::selectRowAtIndexPath(std::optional<IndexPath> path, bool animated, TableViewScrollPosition position) {
+void TableView::selectRowAtIndexPath(std::optional<IndexPath> path, bool animated, TableViewScrollPosition position,
+                                     platform::SourceLocation where) {
+  requireMainThread("A table view", where);
   if (selected_) {
     if (auto c = cellForRowAtIndexPath(*selected_)) c->setSelected(false, animated);
   }
   selected_.reset();
   if (!path || rectForRowAtIndexPath(*path).isEmpty()) return;
   selected_ = path;
-  if (position != TableViewScrollPosition::None) scrollToRowAtIndexPath(*path, position, animated);
+  if (position != TableViewScrollPosition::None) scrollToRowAtIndexPath(*path, position, animated, where);
   if (auto c = cellForRowAtIndexPath(*path)) c->setSelected(true, animated);
 }
 
-void TableView::deselectRowAtIndexPath(IndexPath path, bool animated) {
+void TableView::deselectRowAtIndexPath(IndexPath path, bool animated, platform::SourceLocation where) {
+  requireMainThread("A table view", where);
   if (selected_ != path) return;
   selected_.reset();
   if (auto c = cellForRowAtIndexPath(path)) c->setSelected(false, animated);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/foundation/MainThread.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableViewCell.h"
@@ -30,24 +31,29 @@ class TableView : public ScrollView {
   TableView(Rect frame, TableViewStyle style);
 
   TableViewStyle style() const { return style_; }
-  void setDataSource(const std::shared_ptr<TableViewDataSource>& dataSource) { dataSource_ = dataSource; }
+  // Tables are main-thread only, as every view; builds with thread checks
+  // (the default) check these calls and name the caller.
+  void setDataSource(const std::shared_ptr<TableViewDataSource>& dataSource, platform::SourceLocation where = platform::SourceLocation::current());
   std::shared_ptr<TableViewDataSource> dataSource() const { return dataSource_.lock(); }
   // Also the scroll delegate.
-  void setDelegate(const std::shared_ptr<TableViewDelegate>& delegate);
+  void setDelegate(const std::shared_ptr<TableViewDelegate>& delegate, platform::SourceLocation where = platform::SourceLocation::current());
   std::shared_ptr<TableViewDelegate> delegate() const { return delegate_.lock(); }
 
   // Asks the data source again for everything; visible cells go back to the pool.
-  void reloadData();
-  void reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation);
-  void reloadSections(const std::vector<int>& sections, TableViewRowAnimation animation);
+  void reloadData(platform::SourceLocation where = platform::SourceLocation::current());
+  void reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation,
+                              platform::SourceLocation where = platform::SourceLocation::current());
+  void reloadSections(const std::vector<int>& sections, TableViewRowAnimation animation, platform::SourceLocation where = platform::SourceLocation::current());
   // The data source has already changed its rows; the table reloads.
-  void insertRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation);
-  void deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation);
-  void beginUpdates();
-  void endUpdates();
+  void insertRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation,
+                              platform::SourceLocation where = platform::SourceLocation::current());
+  void deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation,
+                              platform::SourceLocation where = platform::SourceLocation::current());
+  void beginUpdates(platform::SourceLocation where = platform::SourceLocation::current());
+  void endUpdates(platform::SourceLocation where = platform::SourceLocation::current());
 
   // A pooled cell of this identifier (after prepareForReuse), or null.
-  std::shared_ptr<TableViewCell> dequeueReusableCell(const std::string& identifier);
+  std::shared_ptr<TableViewCell> dequeueReusableCell(const std::string& identifier, platform::SourceLocation where = platform::SourceLocation::current());
 
   int numberOfSections() const { return static_cast<int>(sections_.size()); }
   int numberOfRowsInSection(int section) const;
@@ -60,12 +66,14 @@ class TableView : public ScrollView {
   std::optional<IndexPath> indexPathForCell(const TableViewCell& cell) const;
   std::vector<std::shared_ptr<TableViewCell>> visibleCells() const;
   std::vector<IndexPath> indexPathsForVisibleRows() const;
-  void scrollToRowAtIndexPath(IndexPath path, TableViewScrollPosition position, bool animated);
+  void scrollToRowAtIndexPath(IndexPath path, TableViewScrollPosition position, bool animated,
+                              platform::SourceLocation where = platform::SourceLocation::current());
 
   std::optional<IndexPath> indexPathForSelectedRow() const { return selected_; }
   // Programmatic: the delegate is not told.
-  void selectRowAtIndexPath(std::optional<IndexPath> path, bool animated, TableViewScrollPosition position);
-  void deselectRowAtIndexPath(IndexPath path, bool animated);
+  void selectRowAtIndexPath(std::optional<IndexPath> path, bool animated, TableViewScrollPosition position,
+                            platform::SourceLocation where = platform::SourceLocation::current());
+  void deselectRowAtIndexPath(IndexPath path, bool animated, platform::SourceLocation where = platform::SourceLocation::current());
   // A tap on the row: asks willSelect, then selects and tells didSelect.
   // False when the table takes no selection or willSelect refused it.
   bool userSelectRow(IndexPath path);

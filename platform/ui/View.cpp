@@ -16,7 +16,8 @@ View::~View() {
   for (auto& g : gestures_) g->view_ = nullptr;
 }
 
-void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
+void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer, platform::SourceLocation where) {
+  requireMainThread("A view", where);
   if (!recognizer || recognizer->view_ == this) return;
   if (recognizer->view_) recognizer->view_->removeGestureRecognizer(recognizer.get());
   recognizer->view_ = this;
@@ -48,18 +49,20 @@ void View::setFrame(Rect frame, platform::SourceLocation where) {
   boundsDidChange();
 }
 
-void View::setBounds(Rect bounds) {
+void View::setBounds(Rect bounds, platform::SourceLocation where) {
+  requireMainThread("A view", where);
   Point c = center();
   bool originChanged = !(bounds.origin == boundsOrigin_);
   boundsOrigin_ = bounds.origin;
   if (!(bounds.size == frame_.size)) {
-    setFrame(Rect(c.x - bounds.width() / 2, c.y - bounds.height() / 2, bounds.width(), bounds.height()));
+    setFrame(Rect(c.x - bounds.width() / 2, c.y - bounds.height() / 2, bounds.width(), bounds.height()), where);
   } else if (originChanged) {
     boundsDidChange();
   }
 }
 
-void View::setCenter(Point c) {
+void View::setCenter(Point c, platform::SourceLocation where) {
+  requireMainThread("A view", where);
   frame_.origin = {c.x - frame_.width() / 2, c.y - frame_.height() / 2};
 }
 
@@ -148,19 +151,20 @@ void View::addSubview(const std::shared_ptr<View>& view, platform::SourceLocatio
   insertSubview(view, subviews_.size(), where);
 }
 
-void View::insertSubviewAbove(const std::shared_ptr<View>& view, const View* sibling) {
+void View::insertSubviewAbove(const std::shared_ptr<View>& view, const View* sibling, platform::SourceLocation where) {
   std::size_t i = indexOf(sibling);
   if (view && view->superview_ == this && indexOf(view.get()) < i) --i;
-  insertSubview(view, i < subviews_.size() ? i + 1 : subviews_.size());
+  insertSubview(view, i < subviews_.size() ? i + 1 : subviews_.size(), where);
 }
 
-void View::insertSubviewBelow(const std::shared_ptr<View>& view, const View* sibling) {
+void View::insertSubviewBelow(const std::shared_ptr<View>& view, const View* sibling, platform::SourceLocation where) {
   std::size_t i = indexOf(sibling);
   if (view && view->superview_ == this && indexOf(view.get()) < i) --i;
-  insertSubview(view, i);
+  insertSubview(view, i, where);
 }
 
-void View::bringSubviewToFront(const View* view) {
+void View::bringSubviewToFront(const View* view, platform::SourceLocation where) {
+  requireMainThread("A view", where);
   std::size_t i = indexOf(view);
   if (i >= subviews_.size()) return;
   auto v = subviews_[i];
@@ -168,7 +172,8 @@ void View::bringSubviewToFront(const View* view) {
   subviews_.push_back(v);
 }
 
-void View::sendSubviewToBack(const View* view) {
+void View::sendSubviewToBack(const View* view, platform::SourceLocation where) {
+  requireMainThread("A view", where);
   std::size_t i = indexOf(view);
   if (i >= subviews_.size()) return;
   auto v = subviews_[i];
@@ -204,11 +209,12 @@ std::shared_ptr<Responder> View::nextResponder() const {
   return superview();
 }
 
-void View::layoutIfNeeded() {
+void View::layoutIfNeeded(platform::SourceLocation where) {
+  requireMainThread("A view", where);
   auto keep = weak_from_this().lock();
   layoutSubviews();
   auto subs = subviews_;
-  for (auto& s : subs) s->layoutIfNeeded();
+  for (auto& s : subs) s->layoutIfNeeded(where);
 }
 
 // --- hit testing and coordinates

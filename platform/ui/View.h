@@ -45,13 +45,14 @@ class View : public Responder {
   // --- geometry (the frame is the untransformed rectangle in the superview;
   // the transform applies about its centre)
   Rect frame() const { return frame_; }
-  // Views are main-thread only; debug builds check it here and in the tree calls.
+  // Views are main-thread only; builds with thread checks (the default)
+  // check it here, in the other geometry and tree calls and in layout.
   void setFrame(Rect frame, platform::SourceLocation where = platform::SourceLocation::current());
   // Origin is the scroll position of the content; size is the frame's.
   Rect bounds() const { return Rect(boundsOrigin_.x, boundsOrigin_.y, frame_.width(), frame_.height()); }
-  void setBounds(Rect bounds);
+  void setBounds(Rect bounds, platform::SourceLocation where = platform::SourceLocation::current());
   Point center() const { return {frame_.midX(), frame_.midY()}; }
-  void setCenter(Point c);
+  void setCenter(Point c, platform::SourceLocation where = platform::SourceLocation::current());
   // Resizes to sizeThatFits(current size).
   virtual void sizeToFit();
   virtual Size sizeThatFits(Size size) const { return size; }
@@ -64,10 +65,10 @@ class View : public Responder {
   // one of its ancestors is ignored.
   void addSubview(const std::shared_ptr<View>& view, platform::SourceLocation where = platform::SourceLocation::current());
   void insertSubview(const std::shared_ptr<View>& view, std::size_t index, platform::SourceLocation where = platform::SourceLocation::current());
-  void insertSubviewAbove(const std::shared_ptr<View>& view, const View* sibling);
-  void insertSubviewBelow(const std::shared_ptr<View>& view, const View* sibling);
-  void bringSubviewToFront(const View* view);
-  void sendSubviewToBack(const View* view);
+  void insertSubviewAbove(const std::shared_ptr<View>& view, const View* sibling, platform::SourceLocation where = platform::SourceLocation::current());
+  void insertSubviewBelow(const std::shared_ptr<View>& view, const View* sibling, platform::SourceLocation where = platform::SourceLocation::current());
+  void bringSubviewToFront(const View* view, platform::SourceLocation where = platform::SourceLocation::current());
+  void sendSubviewToBack(const View* view, platform::SourceLocation where = platform::SourceLocation::current());
   void removeFromSuperview(platform::SourceLocation where = platform::SourceLocation::current());
   bool isDescendantOfView(const View* view) const;
   // This view or the first descendant (depth first) with the tag.
@@ -83,7 +84,7 @@ class View : public Responder {
   // --- layout: runs on every pass the driver, the renderer or a caller asks for
   virtual void layoutSubviews() {}
   // Lays out this view, then its subtree, now.
-  void layoutIfNeeded();
+  void layoutIfNeeded(platform::SourceLocation where = platform::SourceLocation::current());
   void setNeedsLayout() {}
   void setNeedsDisplay() {}
 
@@ -109,7 +110,7 @@ class View : public Responder {
   virtual int overlayLevel() const { return 0; }
 
   // --- gestures: the view owns them; removing one detaches it.
-  void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+  void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer, platform::SourceLocation where = platform::SourceLocation::current());
   void removeGestureRecognizer(const GestureRecognizer* recognizer);
   const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return gestures_; }
 

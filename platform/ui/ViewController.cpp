@@ -15,7 +15,8 @@ ViewController::~ViewController() {
   if (view_) view_->setOwningController(nullptr);
 }
 
-std::shared_ptr<View> ViewController::view() {
+std::shared_ptr<View> ViewController::view(platform::SourceLocation where) {
+  requireMainThread("A screen", where);
   if (!view_ && !loading_) {
     loading_ = true;
     loadView();
@@ -26,7 +27,8 @@ std::shared_ptr<View> ViewController::view() {
   return view_;
 }
 
-void ViewController::setView(std::shared_ptr<View> view) {
+void ViewController::setView(std::shared_ptr<View> view, platform::SourceLocation where) {
+  requireMainThread("A screen", where);
   if (view_ == view) return;
   if (view_) view_->setOwningController(nullptr);
   view_ = std::move(view);
@@ -51,7 +53,8 @@ void ViewController::didReceiveMemoryWarning() {
   viewDidUnload();
 }
 
-void ViewController::setTitle(const std::string& title) {
+void ViewController::setTitle(const std::string& title, platform::SourceLocation where) {
+  requireMainThread("A screen", where);
   title_ = title;
   navigationItem()->title = title;
   tabBarItem()->title = title;
@@ -95,7 +98,8 @@ std::shared_ptr<Responder> ViewController::nextResponder() const {
 
 // --- appearance
 
-void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
+void ViewController::beginAppearanceTransition(bool appearing, bool animated, platform::SourceLocation where) {
+  requireMainThread("A screen", where);
   if (appearing) {
     if (appearance_ == Appearance::Appeared || appearance_ == Appearance::Appearing) return;
     view();
@@ -111,7 +115,8 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
   for (auto& child : visibleChildren()) child->beginAppearanceTransition(appearing, animated);
 }
 
-void ViewController::endAppearanceTransition() {
+void ViewController::endAppearanceTransition(platform::SourceLocation where) {
+  requireMainThread("A screen", where);
   if (appearance_ == Appearance::Appearing) {
     appearance_ = Appearance::Appeared;
     viewDidAppear(animatedTransition_);
@@ -138,7 +143,9 @@ Rect ViewController::modalFrame() const {
   return screen.applicationFrame();
 }
 
-void ViewController::presentModalViewController(const std::shared_ptr<ViewController>& controller, bool animated) {
+void ViewController::presentModalViewController(const std::shared_ptr<ViewController>& controller, bool animated,
+                                                platform::SourceLocation where) {
+  requireMainThread("A screen", where);
   if (!controller || controller.get() == this) return;
   // Children present through the controller that fills the screen, on top of what it already shows.
   auto host = std::static_pointer_cast<ViewController>(shared_from_this());
@@ -183,7 +190,8 @@ void ViewController::presentModalViewController(const std::shared_ptr<ViewContro
   }
 }
 
-void ViewController::dismissModalViewController(bool animated) {
+void ViewController::dismissModalViewController(bool animated, platform::SourceLocation where) {
+  requireMainThread("A screen", where);
   if (!modal_) {
     if (auto p = presenter_.lock()) p->dismissModalViewController(animated);
     return;

@@ -32,9 +32,11 @@ class ViewController : public Responder {
 
   // --- the view
   // Loads the view on first use: loadView, then viewDidLoad, once per load.
-  std::shared_ptr<View> view();
+  // Screens are main-thread only; builds with thread checks (the default)
+  // check the view, the title, presentation and appearance calls.
+  std::shared_ptr<View> view(platform::SourceLocation where = platform::SourceLocation::current());
   bool isViewLoaded() const { return view_ != nullptr; }
-  void setView(std::shared_ptr<View> view);
+  void setView(std::shared_ptr<View> view, platform::SourceLocation where = platform::SourceLocation::current());
   // Builds the view from the interface file named layoutName when one is
   // registered, else makes an empty view the size of the application frame.
   virtual void loadView();
@@ -57,7 +59,7 @@ class ViewController : public Responder {
   // --- what bars show
   const std::string& title() const { return title_; }
   // Also the navigation item's and tab bar item's title.
-  void setTitle(const std::string& title);
+  void setTitle(const std::string& title, platform::SourceLocation where = platform::SourceLocation::current());
   std::shared_ptr<NavigationItem> navigationItem();
   std::shared_ptr<TabBarItem> tabBarItem();
   void setTabBarItem(std::shared_ptr<TabBarItem> item) { tabBarItem_ = std::move(item); }
@@ -80,10 +82,11 @@ class ViewController : public Responder {
   // --- modal presentation
   // Shows controller over this screen (or over the screen this one already
   // presents) and keeps it until dismissed.
-  void presentModalViewController(const std::shared_ptr<ViewController>& controller, bool animated);
+  void presentModalViewController(const std::shared_ptr<ViewController>& controller, bool animated,
+                                  platform::SourceLocation where = platform::SourceLocation::current());
   // Dismisses what this screen presents; called on the presented screen, it
   // asks its presenter.
-  void dismissModalViewController(bool animated);
+  void dismissModalViewController(bool animated, platform::SourceLocation where = platform::SourceLocation::current());
   std::shared_ptr<ViewController> modalViewController() const { return modal_; }
   std::shared_ptr<ViewController> presentingViewController() const { return presenter_.lock(); }
   ModalPresentationStyle modalPresentationStyle = ModalPresentationStyle::FullScreen;
@@ -94,8 +97,8 @@ class ViewController : public Responder {
   // --- appearance plumbing for containers and windows: will* on begin,
   // did* on end, each at most once per change, passed to the children
   // whose views show.
-  void beginAppearanceTransition(bool appearing, bool animated);
-  void endAppearanceTransition();
+  void beginAppearanceTransition(bool appearing, bool animated, platform::SourceLocation where = platform::SourceLocation::current());
+  void endAppearanceTransition(platform::SourceLocation where = platform::SourceLocation::current());
   // The children whose views show inside this controller's view.
   virtual std::vector<std::shared_ptr<ViewController>> visibleChildren() const { return {}; }
   // The controller whose content is frontmost: the top of the modal chain,

@@ -1,4 +1,4 @@
-#include "framework/content/ConnectionURL.h"
+#include "framework/screens/ConnectionURL.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,2 @@
+// A header named without its folder: refused.
+#include "Commons.h"

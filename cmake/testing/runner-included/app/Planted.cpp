@@ -1,0 +1,2 @@
+// Nothing includes the runner: refused.
+#include "cmd/zembravaru/FeatureScreens.h"
