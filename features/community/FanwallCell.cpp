@@ -1,5 +1,7 @@
 #include "features/community/FanwallCell.h"
 
+#include <algorithm>
+
 #include "features/community/WallPictures.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/images/AsyncImageView.h"
@@ -29,7 +31,9 @@ FanwallCell::FanwallCell() : TableViewCell(platform::TableViewCellStyle::Default
 void FanwallCell::addContainerControls() {
   if (bubble) return;
   bubble = std::make_shared<platform::ImageView>();
-  if (auto picture = WallPictures::named("textBackground-FanWall")) bubble->image = picture->stretchable(0, 30);
+  // Stretched below its top edge (30 points, or the middle row of a shorter picture).
+  if (auto picture = WallPictures::named("textBackground-FanWall"))
+    bubble->image = picture->stretchable(0, std::min(30, static_cast<int>(picture->size().height / 2)));
   setBackgroundView(bubble);
   nameLabel = fanwallCellLabel(12);
   rule = std::make_shared<platform::ImageView>();
