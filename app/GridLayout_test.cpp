@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/ContainerMasterViewController.h"
+#include "app/MoreTableCellViewiPad.h"
 #include "app/MoreTableViewControlleriPad.h"
 #include "app/ZAHomeViewController.h"
 #include "app/testing/AppTestServer.h"
@@ -210,6 +211,8 @@ class GridMoreTile : public GridLayout {
       tabs->push_back({{"ViewController", "MessagesViewController"},
                        {"TabLabel", "Extra " + std::to_string(i)},
                        {"tab_id", std::to_string(50 + i)}});
+    // One listed tab with the white icon its tile shows.
+    (*tabs)[tabs->size() - 2]["TabImage"] = "icon_mail.png";
     fixture.writeFixture("lighthouse/tabs.json", tabs->dump());
   }
   static std::string readFile(const std::filesystem::path& path) {
@@ -243,6 +246,24 @@ TEST_F(GridMoreTile, OpensTheListOfTheRemainingTabsWhoseRowsOpenThem) {
   ASSERT_TRUE(loop().runUntil(allPicturesIn, zvtest::kNetworkPatience)) << driver.tree();
   loop().runUntilIdle();
   EXPECT_GOLDEN(driver.tree(), "grid-more-list");
+
+  // The white tile icon is drawn dark on the list's light rows.
+  std::shared_ptr<platform::Image> icon;
+  ASSERT_TRUE(loop().runUntil(
+      [&] {
+        for (const auto& cell : list->tblView->visibleCells())
+          if (auto row = std::dynamic_pointer_cast<MoreTableCellViewiPad>(cell);
+              row && row->txtControllerName && row->txtControllerName->text == "Extra 5" && row->iconImage)
+            icon = row->iconImage->image;
+        return icon != nullptr;
+      },
+      zvtest::kNetworkPatience));
+  int inked = 0, light = 0;
+  for (int y = 0; y < icon->pixelHeight(); ++y)
+    for (int x = 0; x < icon->pixelWidth(); ++x)
+      if (auto p = icon->pixelAt(x, y); p.a > 200) (p.r > 128 ? light : inked)++;
+  EXPECT_GT(inked, 0);
+  EXPECT_EQ(light, 0) << "a white icon on a light row cannot be seen";
 
   ASSERT_TRUE(driver.tap("Extra 6"));
   auto screen = front();

@@ -120,7 +120,8 @@ void MoreTableViewControlleriPad::setBackgroundImageForTable(const std::shared_p
 
 std::shared_ptr<platform::Image> MoreTableViewControlleriPad::imageWithOverlayColor(
     const platform::Color& color, const std::shared_ptr<platform::Image>& image) const {
-  if (isGridLayout()) return image;
+  // The grid's list is tinted too: its tiles' icons are white, and left as
+  // they are they vanished on the light rows.
   return Commons::imageWithOverlayColor(color, image);
 }
 

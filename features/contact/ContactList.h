@@ -36,8 +36,10 @@ class ContactList : public Base {
     auto row = std::dynamic_pointer_cast<StandardTableCell>(cell);
     if (!row) return;
     row->lblName->text = platform::stringValue(item, "title");
+    // The name starts where the picture would and runs to the arrow, on the
+    // tablet's wide rows too (and each reuse of a row starts again from it).
     platform::Rect name = row->lblName->frame();
-    row->lblName->setFrame(platform::Rect(10, name.y(), name.width() + 40, name.height()));
+    row->lblName->setFrame(platform::Rect(10, name.y(), this->view()->bounds().width() - 80, name.height()));
     // These rows have no picture; the name takes its place.
     if (row->thumbnail_image) row->thumbnail_image->hidden = true;
     // Every row acts, with or without an id.

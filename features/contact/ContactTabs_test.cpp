@@ -94,6 +94,38 @@ TEST_F(ContactTab, TheCategoryPanelGrowsWithTheFeedsCategories) {
   }
 }
 
+TEST_F(ContactTab, OnATabletEverySwitchAndJoinLieOnTheFormsPanelAndAnswerTaps) {
+  platform::Device::setProfile(platform::DeviceProfile::tablet());
+  std::ofstream(fixtures.path() / business / "mailing_list_save.json") << "{}";
+  auto screen = openTab<MailingListViewController>("MailingListViewController", "mailing_list", 16,
+                                                   Value{{"categories", kCategories}});
+  ASSERT_TRUE(screen);
+  auto window = [](const std::shared_ptr<platform::View>& v) { return v->convertRect(v->bounds(), nullptr); };
+  Rect panel = window(screen->whiteBoxImageView);
+  auto onPanel = [&panel](Rect r) {
+    return r.minX() >= panel.minX() && r.maxX() <= panel.maxX() && r.minY() >= panel.minY() && r.maxY() <= panel.maxY();
+  };
+  std::vector<std::shared_ptr<platform::Switch>> toggles;
+  for (const auto& v : screen->scrollAreaOfCategory->subviews()) {
+    Rect r = window(v);
+    EXPECT_TRUE(onPanel(r)) << "a category row leaves the panel at " << r.x() << "," << r.y();
+    if (auto toggle = std::dynamic_pointer_cast<platform::Switch>(v)) toggles.push_back(toggle);
+  }
+  ASSERT_EQ(toggles.size(), 3u);
+  EXPECT_TRUE(onPanel(window(screen->btnMailingListJoin)));
+  ASSERT_TRUE(driver.tapView(toggles[1]));
+  EXPECT_FALSE(toggles[1]->isOn());
+  EXPECT_GOLDEN(driver.tree(), "mailing-list-tablet");
+  ASSERT_TRUE(driver.tapTag(11));
+  ASSERT_TRUE(driver.type("Ann"));
+  ASSERT_TRUE(driver.tapTag(12));
+  ASSERT_TRUE(driver.type("ann@example.org"));
+  ASSERT_TRUE(driver.tap("Join"));
+  auto sent = server->requestsTo("/iphone/mailing_list_save.php");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_NE(sent[0].body.find("categories=3%2C7%2C"), std::string::npos) << sent[0].body;
+}
+
 TEST_F(ContactTab, JoinPostsEveryValueEncodedWithTheCategoriesSwitchedOn) {
   std::ofstream(fixtures.path() / business / "mailing_list_save.json") << "{}";
   auto screen = openTab<MailingListViewController>("MailingListViewController", "mailing_list", 16,

@@ -12,6 +12,8 @@
 #include "platform/services/location/LocationSource.h"
 #include "platform/services/system/Application.h"
 #include "platform/services/location/MapsService.h"
+#include "platform/services/system/Device.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Driver.h"
 #include "testing/Golden.h"
@@ -36,6 +38,7 @@ class DirectionsTab : public zvtest::FeatureTabs {
   void TearDown() override {
     platform::AlertView::discardAll();
     platform::LocationSource::shared().reset();
+    platform::Device::reset();
     FeatureTabs::TearDown();
   }
   std::shared_ptr<DirectionViewController> openTab() {
@@ -127,6 +130,24 @@ TEST_F(DirectionsTab, TwoSectionsOfWhichTheFirstHasOneRowOpenNothingByThemselves
   standAt(51.5, -0.12);
   EXPECT_TRUE(opened().empty());
   EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
+}
+
+TEST_F(DirectionsTab, OnATabletALongPlaceNameShowsWholeAcrossTheRow) {
+  platform::Device::setProfile(platform::DeviceProfile::tablet());
+  writeFeed("direction_list", kDirectionsTab, Value::parse(R"([
+    {"title": "Harbour Café, Royal William Yard, Stonehouse", "latitude": "50.36", "longitude": "-4.16", "section": "Cafés"},
+    {"title": "Bakery, Mutley Plain", "latitude": "50.38", "longitude": "-4.14", "section": "Cafés"}
+  ])"));
+  auto tab = openTab();
+  ASSERT_TRUE(tab);
+  for (int row : {0, 1}) {
+    auto cell = cellAt(tab, 0, row);
+    ASSERT_TRUE(cell);
+    double needed = platform::measureText(cell->lblName->text, cell->lblName->font).width;
+    EXPECT_LE(needed, cell->lblName->frame().width()) << cell->lblName->text;
+    EXPECT_LE(cell->lblName->frame().maxX(), cell->nextArrowImageView->frame().minX());
+  }
+  EXPECT_GOLDEN(tree(), "directions-tablet");
 }
 
 TEST_F(DirectionsTab, MapLinksTakeOnlyCoordinatesThatAreNumbers) {

@@ -167,14 +167,19 @@ void MailingListViewController::populateFromDetail() {
     for (const auto& old : std::vector<std::shared_ptr<platform::View>>(scrollAreaOfCategory->subviews()))
       old->removeFromSuperview();
     auto& store = ObjectStore::objectStore();
+    // On a tablet the rows lie inside the form's panel, the switch at its
+    // right edge: at the phone-era tablet places (192 and 347 points in) the
+    // switches fell outside the 300-point panel and could not be reached.
+    double panelWidth = whiteBoxImageView ? whiteBoxImageView->frame().width() : scrollAreaOfCategory->frame().width();
     int i = 0;
     for (const Value& category : *categories) {
       double y = pad ? (i == 0 ? 5 : 35.0 * i + 10) : (i == 0 ? 0 : 35.0 * i + 4);
-      auto caption = label(pad ? Rect(192, y, 200, 35) : Rect(20, y, 200, 35));
+      auto caption = label(pad ? Rect(20, y, panelWidth - 134, 35) : Rect(20, y, 200, 35));
       const Value* name = category.is_array() && category.size() > 1 ? &category[1] : nullptr;
       caption->text = name ? platform::stringValue(*name) : "";
       caption->textColor = store.get<platform::Color>("FeatureTextColor");
-      auto toggle = std::make_shared<platform::Switch>(pad ? Rect(347, y + 4, 94, 27) : Rect(160, y + 4, 94, 27));
+      auto toggle =
+          std::make_shared<platform::Switch>(pad ? Rect(panelWidth - 114, y + 4, 94, 27) : Rect(160, y + 4, 94, 27));
       toggle->onTintColor = store.get<platform::Color>("ButtonBgColor");
       toggle->setOn(true);
       toggle->tag = category.is_array() && !category.empty() ? static_cast<int>(platform::intValue(category[0])) : 0;
@@ -190,11 +195,14 @@ void MailingListViewController::populateFromDetail() {
     double y = pad ? scrollAreaOfCategory->frame().y() : 178;
     scrollAreaOfCategory->setFrame(Rect(box.x(), y, box.width(), height));
     scrollAreaOfCategory->contentSize = {box.width(), one ? 50.0 : 35.0 * m_numCats};
-    if (!pad && whiteBoxImageView)
-      whiteBoxImageView->setFrame(Rect(box.x(), box.y(), box.width(), box.height() + (one ? 30 : 75)));
+    double down = pad ? (one ? 50 : 87) : (one ? 20 : 65);
+    // The panel grows on a tablet too, so Join stays on it rather than
+    // below its edge over the background.
+    if (whiteBoxImageView)
+      whiteBoxImageView->setFrame(
+          Rect(box.x(), box.y(), box.width(), box.height() + (pad ? down + 10 : (one ? 30 : 75))));
     if (btnMailingListJoin) {
       Rect j = btnMailingListJoin->frame();
-      double down = pad ? (one ? 50 : 87) : (one ? 20 : 65);
       btnMailingListJoin->setFrame(Rect(j.x(), j.y() + down, j.width(), j.height()));
     }
   }

@@ -7,6 +7,8 @@
 #include "framework/screens/WebViewController.h"
 #include "framework/testing/PaintedImage.h"
 #include "platform/services/system/Application.h"
+#include "platform/services/system/Device.h"
+#include "platform/ui/Font.h"
 #include "testing/Golden.h"
 
 namespace zv {
@@ -21,6 +23,10 @@ class WebLinksTab : public zvtest::FeatureTabs {
     FeatureTabs::SetUp();
     addPicture("boat.png", zvtest::solidPng(70, 65, {20, 90, 160, 255}));
     addPicture("fish.png", zvtest::solidPng(70, 65, {160, 90, 20, 255}));
+  }
+  void TearDown() override {
+    platform::Device::reset();
+    FeatureTabs::TearDown();
   }
   static Value descriptor(const char* showBar = "1") {
     return Value{{"NavigationController", "YES"}, {"ViewController", "WebTierViewController"}, {"TabLabel", "Links"}, {"tab_id", "10"},
@@ -76,6 +82,26 @@ TEST_F(WebLinksTab, ThumbnailsLoadOncePerAddressOnTheListsQueueAndGrowTheirRows)
   EXPECT_EQ(height(*again, 0, 0), 75);
   settleScreen(again);
   EXPECT_EQ(requestsFor("boat.png"), 1u);
+}
+
+TEST_F(WebLinksTab, OnATabletEachCaptionRunsToTheArrowAndShowsWhole) {
+  platform::Device::setProfile(platform::DeviceProfile::tablet());
+  writeFeed("web_tiers@tab_id=10", Value::array({
+      Value{{"id", "1"}, {"title", "Ferry times to the island and back"}, {"url", "https://ferry.example/"},
+            {"thumbnail", urlOf("boat.png")}, {"section", "Getting here"}},
+      Value{{"id", "2"}, {"title", "Town council"}, {"url", "https://town.example/"}, {"thumbnail", ""},
+            {"section", "Getting here"}},
+  }));
+  auto tab = open<WebTierViewController>(descriptor());
+  ASSERT_TRUE(tab);
+  for (int row : {0, 1}) {
+    auto cell = std::dynamic_pointer_cast<StandardTableCell>(tab->masterTableView->cellForRowAtIndexPath({0, row}));
+    ASSERT_TRUE(cell);
+    double needed = platform::measureText(cell->lblName->text, cell->lblName->font).width;
+    EXPECT_LE(needed, cell->lblName->frame().width()) << cell->lblName->text;
+    EXPECT_LE(cell->lblName->frame().maxX(), cell->nextArrowImageView->frame().minX());
+  }
+  EXPECT_GOLDEN(tree(), "web-links-tablet");
 }
 
 TEST_F(WebLinksTab, ARowOpensItsLinkInTheBrowserScreenOnlyYesLeavesTheApp) {

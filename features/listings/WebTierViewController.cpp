@@ -60,7 +60,10 @@ void WebTierViewController::populateCell(const std::shared_ptr<platform::TableVi
   bool twoLines = measured.height > 25;
   row->lblName->numberOfLines = twoLines ? 2 : 1;
   double height = row->lblName->frame().height();
-  row->lblName->setFrame(platform::Rect(85, twoLines ? 12 : 8, std::max(measured.width, 200.0), height));
+  // The caption takes the row's width up to the arrow: at the phone's 200
+  // points a tablet's row cut a short title mid-word.
+  double rowWidth = view()->bounds().width();
+  row->lblName->setFrame(platform::Rect(85, twoLines ? 12 : 8, std::max(rowWidth - 120, 200.0), height));
 
   std::string thumbnail = platform::stringValue(item, "thumbnail");
   if (!thumbnail.empty()) {
@@ -69,7 +72,7 @@ void WebTierViewController::populateCell(const std::shared_ptr<platform::TableVi
     row->thumbnail_image->image = hasThumbnail(thumbnail) ? picture : nullptr;
   } else {
     row->thumbnail_image->image = nullptr;
-    row->lblName->setFrame(platform::Rect(10, 20, view()->bounds().width() - 30, height));
+    row->lblName->setFrame(platform::Rect(10, 20, view()->bounds().width() - 40, height));
   }
 
   listings::tintRow(*row, listings::rowColour(*this, indexPath, false), showsFeedBackground() ? 0.7 : 1.0,

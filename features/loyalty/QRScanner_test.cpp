@@ -151,6 +151,20 @@ TEST_F(QRScanner, TheHistoryListsNewestFirstKeepsAcrossARestartAndReopensRows) {
   EXPECT_GOLDEN(driver.tree(), "qr-history-row-page");
 }
 
+TEST_F(QRScanner, HelpAndEditStayWithinTheNavigationBar) {
+  auto screen = openTab();
+  ASSERT_TRUE(screen);
+  window->layoutIfNeeded();
+  auto bar = navigation->navigationBar();
+  auto holder = screen->navigationItem()->rightBarButtonItem->customView;
+  ASSERT_TRUE(holder);
+  platform::Rect inBar = bar->convertRect(bar->bounds(), nullptr);
+  platform::Rect held = holder->convertRect(holder->bounds(), nullptr);
+  // Anything above the bar's top edge is drawn over the status bar.
+  EXPECT_GE(held.minY(), inBar.minY());
+  EXPECT_LE(held.maxY(), inBar.maxY());
+}
+
 TEST_F(QRScanner, RowsTakeTheirParitysColoursEvenWhenReused) {
   for (int i = 0; i < 14; ++i) shell->database()->addQRCodeObject("scan " + std::to_string(i));
   auto screen = openTab();
@@ -162,8 +176,10 @@ TEST_F(QRScanner, RowsTakeTheirParitysColoursEvenWhenReused) {
       ASSERT_TRUE(path);
       SCOPED_TRACE(path->row);
       ASSERT_TRUE(cell->backgroundView());
-      EXPECT_EQ(cell->backgroundView()->backgroundColor, screen->rowColour(path->row));
-      EXPECT_EQ(cell->textLabel()->textColor, screen->rowTextColour(path->row));
+      // The first row takes the business's odd-row colours, the next its even-row ones.
+      bool first = path->row % 2 == 0;
+      EXPECT_EQ(cell->backgroundView()->backgroundColor, first ? root->oddRowColour : root->evenRowColour);
+      EXPECT_EQ(cell->textLabel()->textColor, first ? root->oddRowTextColour : root->evenRowTextColour);
     }
   };
   check();
@@ -263,8 +279,8 @@ TEST_F(QRScanner, HelpPushesTheFiveNumberedScanningStepsInTheScreensColours) {
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->lblCount->text, std::to_string(r + 1));
     EXPECT_EQ(cell->lblDetail->text, steps[static_cast<std::size_t>(r)]);
-    EXPECT_EQ(cell->backgroundView()->backgroundColor, screen->rowColour(r));
-    EXPECT_EQ(cell->lblDetail->textColor, screen->rowTextColour(r));
+    EXPECT_EQ(cell->backgroundView()->backgroundColor, r % 2 == 0 ? root->oddRowColour : root->evenRowColour);
+    EXPECT_EQ(cell->lblDetail->textColor, r % 2 == 0 ? root->oddRowTextColour : root->evenRowTextColour);
   }
   EXPECT_GOLDEN(driver.tree(), "qr-help");
   navigation->popViewController(false);

@@ -180,13 +180,15 @@ void QRViewController::installBarButtons() {
                                                          platform::BarButtonItemStyle::Bordered, [weak] {
                                                            if (auto self = weak.lock()) self->editTable();
                                                          });
-  auto toolbar = std::make_shared<platform::Toolbar>(Rect(0, 0, 110, 45));
+  // No taller than the navigation bar: a holder of 48 points stood out of
+  // it by two at either edge and left a line over the status bar.
+  auto toolbar = std::make_shared<platform::Toolbar>(Rect(0, 0, 110, 44));
   barToolbar_ = toolbar;
   toolbar->backgroundColor = platform::Color::clear();
   toolbar->setItems({std::make_shared<platform::BarButtonItem>(platform::BarButtonSystemItem::FlexibleSpace, nullptr),
                      helpButton, editButton});
   if (tabBarLayout()) {
-    auto holder = std::make_shared<platform::View>(Rect(0, 0, 115, 48));
+    auto holder = std::make_shared<platform::View>(Rect(0, 0, 115, 44));
     holder->clipsToBounds = true;
     holder->backgroundColor = platform::Color::clear();
     if (auto navigation = navigationController()) toolbar->tintColor = navigation->navigationBar()->tintColor;

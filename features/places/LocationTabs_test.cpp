@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/services/system/Device.h"
+
 #include <algorithm>
 
 #include "features/places/LocationListViewController.h"
@@ -46,6 +48,10 @@ class LocationTabs : public zvtest::FeatureTabs {
     ])"));
     writeFeed("location@location_id=2&tab_id=61", Value::array({falmouth()}));
     platform::Application::shared().clearOpenedUrls();
+  }
+  void TearDown() override {
+    platform::Device::reset();
+    FeatureTabs::TearDown();
   }
   static Value listTab(int itemId = 0) {
     return Value{{"NavigationController", "YES"}, {"ViewController", "LocationListViewController"}, {"TabLabel", "Locations"}, {"tab_id", "61"},
@@ -95,6 +101,28 @@ TEST_F(LocationTabs, TheListOpensARowsLocationWithItsHoursMapAndActions) {
   EXPECT_EQ(location->mapView->annotations()[0]->title(), "Harbour Café Falmouth");
   EXPECT_EQ(location->mapView->region().center, (platform::Coordinate{50.1526, -5.0663}));
   EXPECT_GOLDEN(tree(), "location-falmouth");
+}
+
+TEST_F(LocationTabs, AWholeWeekOfHoursShowsOnItsPanelAndThePageScrollsPastIt) {
+  Value record = falmouth();
+  record["opening_times"] = Value::array();
+  for (const char* day : {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"})
+    record["opening_times"].push_back(Value{{"day", day}, {"open_from", "8:00"}, {"open_to", "17:00"}});
+  record["opening_times"].push_back(Value{{"day", "Sunday"}, {"open_from", "Closed"}, {"open_to", ""}});
+  for (bool pad : {false, true}) {
+    SCOPED_TRACE(pad ? "tablet" : "phone");
+    platform::Device::setProfile(pad ? platform::DeviceProfile::tablet() : platform::DeviceProfile::phone());
+    std::shared_ptr<platform::ViewController> tab;
+    auto location = openLocationTab(record, tab);
+    ASSERT_TRUE(location);
+    ASSERT_TRUE(runUntil([&] { return !location->commentWebView->isLoading(); }));
+    platform::Rect hours = location->commentWebView->frame();
+    EXPECT_LE(location->commentWebView->scrollView()->contentSize.height, hours.height())
+        << "the week is cut off inside its own view";
+    EXPECT_GE(location->scrollerContent->contentSize.height, hours.maxY());
+    if (pad) EXPECT_GOLDEN(tree(), "location-week-tablet");
+    closeTab();
+  }
 }
 
 TEST_F(LocationTabs, AnItemIdOpensItsLocationOnceAndOneNoRowCarriesStaysPending) {

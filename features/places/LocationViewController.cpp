@@ -1,5 +1,7 @@
 #include "features/places/LocationViewController.h"
 
+#include <algorithm>
+
 #include <cctype>
 #include <cstdio>
 
@@ -51,6 +53,8 @@ void onTap(const std::shared_ptr<platform::Button>& button, Screen& screen, void
   });
 }
 
+constexpr double kHoursHeight = 184;
+
 // One layout for both devices: the page is a column as wide as the view.
 std::shared_ptr<platform::View> buildLocation(platform::Responder& owner, Rect frame) {
   const double w = frame.width(), inner = w - 20;
@@ -98,11 +102,22 @@ std::shared_ptr<platform::View> buildLocation(platform::Responder& owner, Rect f
     // The title keeps clear of the icon at the button's left.
     button->titleEdgeInsets = platform::EdgeInsets{0, 20, 0, 0};
     button->titleLabel()->font = platform::Font::boldSystemFont(11);
+    // A longer title (or a translation) shrinks to fit rather than lose its middle.
+    button->titleLabel()->adjustsFontSizeToFitWidth = true;
+    button->titleLabel()->minimumFontSize = 8;
     scroller->addSubview(button);
   }
   for (const auto& icon : {callIcon, webIcon, mailIcon}) scroller->addSubview(icon);
 
-  auto hours = std::make_shared<platform::WebView>(Rect(10, 262, inner, 134));
+  // The hours lie on a light panel of their own: the business's text colour
+  // is chosen for its pages, and over a dark picture it could not be read.
+  auto hoursPanel = std::make_shared<platform::View>(Rect(6, 260, inner + 8, kHoursHeight + 4));
+  hoursPanel->backgroundColor = platform::Color::whiteColor().withAlpha(0.8);
+  hoursPanel->layer.cornerRadius = 5;
+  hoursPanel->userInteractionEnabled = false;
+  scroller->addSubview(hoursPanel);
+  // A week's seven rows and the heading, whole.
+  auto hours = std::make_shared<platform::WebView>(Rect(10, 262, inner, kHoursHeight));
   scroller->addSubview(hours);
 
   if (auto* screen = dynamic_cast<LocationViewController*>(&owner)) {
@@ -155,10 +170,11 @@ void LocationViewController::registerInterfaceFiles() {
 }
 
 std::string LocationViewController::openingHoursPage(const Value& record, double width, const std::string& textColour) {
+  // The cells keep a gap between a day and its times ("Wednesday" ran into them).
   char head[640];
   std::snprintf(head, sizeof head,
                 "<html><head><meta name='viewport' content='width=%f'><style type='text/css'>* "
-                "{-webkit-touch-callout: none;-webkit-user-select: none;}</style></head><body style='padding:0px; "
+                "{-webkit-touch-callout: none;-webkit-user-select: none;} td {padding: 1px 10px 1px 0;}</style></head><body style='padding:0px; "
                 "margin:0px; font-family:sans-serif; font-size:14px; background-color:transparent;",
                 width);
   std::string page = head;
@@ -286,8 +302,13 @@ void LocationViewController::populateFromDetail() {
     commentWebView->opaque = false;
     commentWebView->loadHTMLString(openingHoursPage(detailData, width, colour));
   }
-  if (scrollerContent)
-    scrollerContent->contentSize = {scrollerContent->frame().width(), platform::Device::isPad() ? 550.0 : 400.0};
+  if (scrollerContent) {
+    // At least the page's own height, and always down past the hours, so
+    // the week scrolls into view on a phone.
+    double height = platform::Device::isPad() ? 550.0 : 400.0;
+    if (commentWebView) height = std::max(height, commentWebView->frame().maxY() + 10);
+    scrollerContent->contentSize = {scrollerContent->frame().width(), height};
+  }
   if (lblAddress)
     lblAddress->text = stringValue(detailData, "address_1") + ", " + stringValue(detailData, "address_2") + "\n" +
                        stringValue(detailData, "city") + ", " + stringValue(detailData, "state") + ", " +

@@ -278,17 +278,13 @@ void LittleMediaPlayer::playListArrived(const std::vector<platform::Value>& rows
   if (!window) window = platform::Window::keyWindow();
   auto orientation = platform::Device::orientation();
   if (platform::Screen::main().isPad() && platform::Device::isPortrait(orientation)) {
+    // Held either way up, the screens stay upright on this platform, so the
+    // bar does too, just above the tab bar: turned by half a circle it lay
+    // upside down over the status bar.
     platform::Rect frame = bar->frame();
-    double angle = 0;
-    if (orientation == platform::InterfaceOrientation::PortraitUpsideDown) {
-      frame = platform::Rect(frame.x(), yPositionOfMusicBar, frame.width(), frame.height());
-      angle = M_PI;
-    } else {
-      double windowHeight = window ? window->frame().height() : platform::Screen::main().bounds().height();
-      frame = platform::Rect(frame.x(), windowHeight - yPositionOfMusicBar - kBarHeight, frame.width(),
-                             frame.height());
-    }
-    bar->transform = platform::AffineTransform::rotation(angle);
+    double windowHeight = window ? window->frame().height() : platform::Screen::main().bounds().height();
+    frame = platform::Rect(frame.x(), windowHeight - yPositionOfMusicBar - kBarHeight, frame.width(), frame.height());
+    bar->transform = platform::AffineTransform::identity();
     bar->setFrame(frame);
   }
   // In from the window's right edge.
@@ -317,10 +313,10 @@ void LittleMediaPlayer::placeForRotation(platform::InterfaceOrientation orientat
   if (!isViewLoaded()) return;
   auto bar = view();
   platform::Rect f = bar->frame();
-  if (orientation == platform::InterfaceOrientation::PortraitUpsideDown) {
-    bar->transform = platform::AffineTransform::rotation(M_PI);
-    bar->setFrame(platform::Rect(f.x(), containerOpen ? 0 : yPositionOfMusicBar, f.width(), f.height()));
-  } else if (orientation == platform::InterfaceOrientation::Portrait) {
+  // Upside down is placed as upright: the screens do not turn over here,
+  // and a bar turned alone lay upside down over the status bar.
+  if (orientation == platform::InterfaceOrientation::Portrait ||
+      orientation == platform::InterfaceOrientation::PortraitUpsideDown) {
     bar->transform = platform::AffineTransform::identity();
     double windowHeight = bar->window() ? bar->window()->frame().height() : platform::Screen::main().bounds().height();
     bar->setFrame(platform::Rect(f.x(), containerOpen ? windowHeight - kBarHeight : rootHeight - yPositionOfMusicBar,

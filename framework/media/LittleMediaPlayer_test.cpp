@@ -405,7 +405,7 @@ TEST_F(MiniPlayerTest, TearDownStopsTheMusicAndTheNextRequestStartsAfresh) {
   EXPECT_NE(MediaPlayerStreamer::sharedInstance()->player(), sharedAudio);
 }
 
-TEST_F(MiniPlayerTest, TabletRotationTurnsTheBarWithTheScreen) {
+TEST_F(MiniPlayerTest, TabletRotationKeepsTheBarUprightAboveTheTabBarAsTheScreensStay) {
   auto player = LittleMediaPlayer::sharedInstanceWithURL(std::nullopt, Rect(0, 979, 768, 20), true);
   window->setFrame(Rect(0, 0, 768, 1024));
   auto bar = player->view();
@@ -419,7 +419,7 @@ TEST_F(MiniPlayerTest, TabletRotationTurnsTheBarWithTheScreen) {
     bool turned;
   };
   using O = platform::InterfaceOrientation;
-  for (auto c : {Case{O::PortraitUpsideDown, false, 45, true}, Case{O::PortraitUpsideDown, true, 0, true},
+  for (auto c : {Case{O::PortraitUpsideDown, false, 1004 - 45, false}, Case{O::PortraitUpsideDown, true, 1004, false},
                  Case{O::Portrait, true, 1004, false}, Case{O::Portrait, false, 1004 - 45, false}}) {
     player->placeForRotation(c.orientation, c.containerOpen, 1004);
     EXPECT_EQ(bar->frame(), Rect(0, c.y, 768, 20));

@@ -126,6 +126,7 @@ void AMDetailViewController::showRefreshButton() { showScreenRefreshButton(*this
 void AMDetailViewController::hideRefreshButton() { hideScreenRefreshButton(*this); }
 
 void AMDetailViewController::didFailWithError(const platform::Error& error) {
+  if (!error.detail.empty()) note("Connection failed: " + error.detail);
   failLoad("Connection failed: " + error.message);
 }
 

@@ -179,6 +179,7 @@ void AMMasterViewController::hideRefreshButton() { hideScreenRefreshButton(*this
 // --- the end of a load
 
 void AMMasterViewController::didFailWithError(const platform::Error& error) {
+  if (!error.detail.empty()) note("Connection failed: " + error.detail);
   failLoad("Connection failed: " + error.message);
 }
 

@@ -128,7 +128,7 @@ TEST_F(AMMasterViewControllerTest, FailureShowsTheMessageRowAndATapRetries) {
   } cases[] = {
       {"server error", zvserver::Fault::httpStatus(500), "Connection failed: The server answered with status 500."},
       {"garbage", zvserver::Fault::garbageBody(), "Error: No data in feed"},
-      {"dropped", zvserver::Fault::droppedConnection(), "Connection failed: "},
+      {"dropped", zvserver::Fault::droppedConnection(), "Connection failed: The network connection was lost."},
   };
   for (const auto& c : cases) {
     server.setFault("/iphone/list.php", c.fault);

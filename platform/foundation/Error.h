@@ -8,6 +8,9 @@ struct Error {
   std::string domain;
   int code = 0;
   std::string message;
+  // What the layer underneath said, for logs and developers; people see
+  // the message.
+  std::string detail = {};
 };
 
 inline const char* const kUrlErrorDomain = "URLError";

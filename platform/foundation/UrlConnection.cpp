@@ -98,6 +98,26 @@ Duration limitedTimeout(Duration timeout) {
 
 Error urlError(int code, std::string message) { return Error{kUrlErrorDomain, code, std::move(message)}; }
 
+// The sentence a person reads for a failed transfer, in the app's own words
+// rather than the transfer library's ("Failed to connect to 127.0.0.1 port
+// 9 after 1 ms: ...").
+std::string describeUrlError(int code) {
+  switch (code) {
+    case kUrlErrorTimedOut: return "The request timed out.";
+    case kUrlErrorCannotFindHost: return "A server with the specified hostname could not be found.";
+    case kUrlErrorCannotConnectToHost: return "Could not connect to the server.";
+    case kUrlErrorNetworkConnectionLost: return "The network connection was lost.";
+    case kUrlErrorBadURL: return "The address is not valid.";
+    case kUrlErrorUnsupportedURL: return "The address is not supported.";
+    case kUrlErrorHTTPTooManyRedirects: return "There were too many redirects.";
+    case kUrlErrorCannotDecodeContentData: return "The server's reply could not be decoded.";
+    case kUrlErrorBadServerResponse: return "The server's reply could not be read.";
+    case kUrlErrorSecureConnectionFailed: return "A secure connection to the server could not be made.";
+    case kUrlErrorServerCertificateUntrusted: return "The server's certificate is not trusted.";
+    default: return "The request could not be completed.";
+  }
+}
+
 int codeFor(CURLcode result) {
   switch (result) {
     case CURLE_OPERATION_TIMEDOUT: return kUrlErrorTimedOut;
@@ -422,11 +442,14 @@ class Network {
                                  " bytes this request takes."));
       return;
     }
-    std::string message = curl_easy_strerror(result);
-    if (t->errorBuffer[0]) message += std::string(": ") + t->errorBuffer;
+    std::string detail = curl_easy_strerror(result);
+    if (t->errorBuffer[0]) detail += std::string(": ") + t->errorBuffer;
     if (result == CURLE_UNSUPPORTED_PROTOCOL && t->secure)
-      message += " (a secure request is never redirected to plain http)";
-    t->sink->fail(urlError(codeFor(result), message));
+      detail += " (a secure request is never redirected to plain http)";
+    int code = codeFor(result);
+    Error error = urlError(code, describeUrlError(code));
+    error.detail = std::move(detail);
+    t->sink->fail(std::move(error));
   }
 
   void expireIdle() {

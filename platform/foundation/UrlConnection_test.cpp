@@ -247,18 +247,21 @@ TEST_F(UrlConnectionTest, ErrorStatusArrivesAsAResponseNotAFailure) {
   EXPECT_EQ(r->body, "server trouble");
 }
 
-TEST_F(UrlConnectionTest, TransportFailuresCarryThePlatformCodes) {
+TEST_F(UrlConnectionTest, TransportFailuresCarryThePlatformCodesAndASentenceForPeople) {
   RefusingPort refusing;
   struct Case {
     std::string url;
     double timeout;
     int code;
+    const char* message;
+    bool libraryText;  // the transfer library said more, kept for the log
   } cases[] = {
-      {"http://127.0.0.1:" + std::to_string(refusing.port) + "/x", 60, kUrlErrorCannotConnectToHost},
-      {url("/slow"), 0.3, kUrlErrorTimedOut},
-      {url("/short"), 60, kUrlErrorNetworkConnectionLost},
-      {"not a url", 60, kUrlErrorBadURL},
-      {"ftp://127.0.0.1/file", 60, kUrlErrorUnsupportedURL},
+      {"http://127.0.0.1:" + std::to_string(refusing.port) + "/x", 60, kUrlErrorCannotConnectToHost,
+       "Could not connect to the server.", true},
+      {url("/slow"), 0.3, kUrlErrorTimedOut, "The request timed out.", false},
+      {url("/short"), 60, kUrlErrorNetworkConnectionLost, "The network connection was lost.", true},
+      {"not a url", 60, kUrlErrorBadURL, "The URL is not valid: not a url", false},
+      {"ftp://127.0.0.1/file", 60, kUrlErrorUnsupportedURL, "Unsupported URL scheme: ftp", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
@@ -266,6 +269,10 @@ TEST_F(UrlConnectionTest, TransportFailuresCarryThePlatformCodes) {
     ASSERT_EQ(r->events.back(), "fail");
     EXPECT_EQ(r->error->domain, kUrlErrorDomain);
     EXPECT_EQ(r->error->code, c.code) << r->error->message;
+    // The transfer library's own words (ports, milliseconds) stay out of
+    // what a screen shows, and are kept for the log.
+    EXPECT_EQ(r->error->message, c.message) << r->error->detail;
+    EXPECT_EQ(!r->error->detail.empty(), c.libraryText) << r->error->detail;
   }
 }
 

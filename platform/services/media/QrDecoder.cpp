@@ -41,8 +41,14 @@ std::optional<std::string> QrDecoder::decode(const Image& image) {
   hints.setFormats(ZXing::BarcodeFormat::QRCode);
   hints.setTryHarder(true);
   hints.setTryRotate(true);
-  const ZXing::Result result =
+  ZXing::Result result =
       ZXing::ReadBarcode(ZXing::ImageView(grey.data(), width, height, ZXing::ImageFormat::Lum), hints);
+  if (!result.isValid()) {
+    // Codes printed light on dark (a white code on a black sign) read only
+    // with the frame's brightness turned over.
+    for (auto& value : grey) value = static_cast<uint8_t>(255 - value);
+    result = ZXing::ReadBarcode(ZXing::ImageView(grey.data(), width, height, ZXing::ImageFormat::Lum), hints);
+  }
   if (!result.isValid()) return std::nullopt;
   return result.text();
 }

@@ -62,6 +62,23 @@ TEST(QrDecoder, ReadsACodeOnATransparentBackgroundAsOnPaper) {
   EXPECT_EQ(QrDecoder::decode(*clear), "clear");
 }
 
+TEST(QrDecoder, ReadsACodePrintedWhiteOnBlack) {
+  auto code = qrPicture("https://example.com/night", 3);
+  ASSERT_TRUE(code);
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, code->pixelWidth(), code->pixelHeight());
+  auto* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < code->pixelHeight(); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
+    for (int x = 0; x < code->pixelWidth(); ++x) row[x] = code->pixelAt(x, y).r > 128 ? 0xff000000u : 0xffffffffu;
+  }
+  cairo_surface_mark_dirty(s);
+  auto inverted = Image::fromSurface(s);
+  cairo_surface_destroy(s);
+  ASSERT_TRUE(inverted);
+  EXPECT_EQ(QrDecoder::decode(*inverted), "https://example.com/night");
+}
+
 TEST(QrDecoder, ReadsACodeTurnedAndSmallInALargerFrame) {
   auto code = qrPicture("turned", 3);
   ASSERT_TRUE(code);
