@@ -1,15 +1,53 @@
 #include "features/community/CommentVC.h"
 
+#include "features/community/FanWallManagerViewController.h"
+#include "features/community/WallPictures.h"
+#include "features/community/WallPostRequests.h"
+#include "framework/content/MultipartFormBody.h"
+#include "framework/content/StringsBundle.h"
+#include "framework/helpers/Commons.h"
+#include "framework/images/PhotoPicker.h"
+#include "framework/images/PhotoSourceSheet.h"
+#include "framework/screens/AppShell.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/services/system/Device.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/LayoutRegistry.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/PopoverController.h"
 
 namespace zv {
 
+using platform::Rect;
+
 namespace {
 
-std::shared_ptr<platform::View> buildCommentComposer(platform::Rect frame) {
+// The text on top, the photo under it, the progress bar, and the toolbar
+// with Clear, Take a Photo and Cancel along the bottom.
+std::shared_ptr<platform::View> buildCommentComposer(platform::Responder& owner, Rect frame) {
   auto view = std::make_shared<platform::View>(frame);
   view->backgroundColor = platform::Color::rgba(0.93, 0.93, 0.95);
+  auto* composer = dynamic_cast<CommentVC*>(&owner);
+  if (!composer) return view;
+  const double W = frame.width(), H = frame.height();
+  const bool pad = W > 400;
+  composer->commentTextView = std::make_shared<platform::TextView>(Rect(10, 10, W - 20, pad ? 300 : 120));
+  composer->commentTextView->backgroundColor = platform::Color::whiteColor();
+  composer->commentTextView->font = platform::Font::systemFont(pad ? 17 : 14);
+  composer->commentTextView->layer.cornerRadius = 6;
+  view->addSubview(composer->commentTextView);
+  const double photoTop = composer->commentTextView->frame().maxY() + 10;
+  composer->selectedImageView = std::make_shared<platform::ImageView>(Rect(10, photoTop, pad ? 240 : 120, pad ? 240 : 120));
+  composer->selectedImageView->contentMode = platform::ContentMode::ScaleAspectFit;
+  view->addSubview(composer->selectedImageView);
+  composer->progressView = std::make_shared<platform::ProgressView>(platform::ProgressViewStyle::Bar);
+  composer->progressView->setFrame(Rect(10, H - platform::Toolbar::kHeight - 20, W - 20, 9));
+  view->addSubview(composer->progressView);
+  composer->toolBarWithImage = std::make_shared<platform::Toolbar>(Rect(0, H - platform::Toolbar::kHeight, W,
+                                                                        platform::Toolbar::kHeight));
+  view->addSubview(composer->toolBarWithImage);
   return view;
 }
 
@@ -17,10 +55,181 @@ std::shared_ptr<platform::View> buildCommentComposer(platform::Rect frame) {
 
 CommentVC::CommentVC() { layoutName = platform::Device::isPad() ? kPadInterfaceFile : kPhoneInterfaceFile; }
 
+CommentVC::~CommentVC() {
+  // Nothing of a running upload reaches a composer that went.
+  if (connection) connection->cancel();
+}
+
 void CommentVC::registerInterfaceFiles() {
   auto& registry = platform::LayoutRegistry::shared();
-  registry.add(kPhoneInterfaceFile, [](platform::Responder&) { return buildCommentComposer(platform::Rect(0, 0, 320, 367)); });
-  registry.add(kPadInterfaceFile, [](platform::Responder&) { return buildCommentComposer(platform::Rect(0, 0, 768, 911)); });
+  registry.add(kPhoneInterfaceFile, [](platform::Responder& o) { return buildCommentComposer(o, Rect(0, 0, 320, 367)); });
+  registry.add(kPadInterfaceFile, [](platform::Responder& o) { return buildCommentComposer(o, Rect(0, 0, 768, 911)); });
+}
+
+void CommentVC::viewDidLoad() {
+  ParentViewController::viewDidLoad();
+  std::weak_ptr<CommentVC> weak = sharedAs<CommentVC>();
+  btnClear = std::make_shared<platform::BarButtonItem>(localizedString("Clear"), platform::BarButtonItemStyle::Bordered,
+                                                       [weak] {
+                                                         if (auto self = weak.lock()) self->clear();
+                                                       });
+  btnTakePhoto = std::make_shared<platform::BarButtonItem>(localizedString("Take a Photo"),
+                                                           platform::BarButtonItemStyle::Bordered, [weak] {
+                                                             if (auto self = weak.lock()) self->grabImage();
+                                                           });
+  btnCancel = std::make_shared<platform::BarButtonItem>(localizedString("Cancel"), platform::BarButtonItemStyle::Bordered,
+                                                        [weak] {
+                                                          if (auto self = weak.lock()) self->dismissController();
+                                                        });
+  if (toolBarWithImage) {
+    const platform::Value settings = platform::UserDefaults::standard().objectForKey("settings");
+    if (platform::isNonEmptyString(settings, "NavigationBarColor"))
+      toolBarWithImage->tintColor = Commons::colorWithHexString(platform::stringValue(settings, "NavigationBarColor"));
+    toolBarWithImage->setItems({btnClear, btnTakePhoto, btnCancel});
+  }
+  hideProgress();
+}
+
+void CommentVC::viewDidAppear(bool animated) {
+  ParentViewController::viewDidAppear(animated);
+  std::weak_ptr<CommentVC> weak = sharedAs<CommentVC>();
+  auto send = [weak] {
+    if (auto self = weak.lock()) self->sendCommentText();
+  };
+  auto shell = appDelegate();
+  if (tabBarLayout() || !shell) {
+    sendItem_ = std::make_shared<platform::BarButtonItem>(platform::BarButtonSystemItem::Done, send);
+    sendItem_->accessibilityLabel = "Send";
+    navigationItem()->rightBarButtonItem = sendItem_;
+  } else {
+    shell->addNavigationBarButtonLeftWithType(0, "", send);
+  }
+  if (commentTextView) commentTextView->becomeFirstResponder();
+  if (btnTakePhoto) btnTakePhoto->enabled = !displayImagePost;
+  if (!isUploading()) hideProgress();
+}
+
+void CommentVC::viewDidDisappear(bool animated) {
+  ParentViewController::viewDidDisappear(animated);
+  if (commentTextView) commentTextView->resignFirstResponder();
+}
+
+bool CommentVC::shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) {
+  return orientation == platform::InterfaceOrientation::Portrait;
+}
+
+// --- sending
+
+std::string CommentVC::urlForUploadPhoto() const {
+  return WallPostRequests::postURL(tab_id, userType, userId, userName, latitude, longitude, parent_id);
+}
+
+void CommentVC::sendCommentText() {
+  // One post per tap: a second tap while the first is on its way would post twice.
+  if (isUploading()) return;
+  const std::string text = commentTextView ? commentTextView->text : "";
+  if (text.empty()) {
+    std::make_shared<platform::AlertView>(localizedString("Error"), localizedString("Please enter your message"),
+                                          nullptr, "Ok")
+        ->show();
+    return;
+  }
+  if (progressView) {
+    progressView->setProgress(0);
+    progressView->hidden = false;
+  }
+  platform::UrlRequest request;
+  request.url = urlForUploadPhoto();
+  request.method = "POST";
+  request.setHeader("Content-Type", MultipartFormBody::contentType());
+  request.body = MultipartFormBody::build({{"context", ""}, {"comment", text}}, imageData);
+  responseData.clear();
+  response.reset();
+  connection = platform::UrlConnection::start(std::move(request), weakAs<platform::UrlConnectionDelegate>());
+}
+
+void CommentVC::didReceiveResponse(platform::UrlConnection&, const platform::UrlResponse& r) { response = r; }
+
+void CommentVC::didReceiveData(platform::UrlConnection&, const platform::Data& bytes) { responseData += bytes; }
+
+void CommentVC::didSendBodyData(platform::UrlConnection&, long long written, long long expected) {
+  if (progressView && expected > 0) progressView->setProgress(static_cast<double>(written) / static_cast<double>(expected));
+}
+
+void CommentVC::didFailWithError(platform::UrlConnection&, const platform::Error&) {
+  connection.reset();
+  response.reset();
+  hideProgress();
+}
+
+void CommentVC::didFinishLoading(platform::UrlConnection&) {
+  connection.reset();
+  const int status = response ? response->statusCode : 0;
+  response.reset();
+  if (status != 200) {
+    hideProgress();
+    return;
+  }
+  if (progressView) progressView->setProgress(1.0);
+  platform::NotificationCenter::defaultCenter().post(kPostedCommentNotification, this);
+  close();
+}
+
+void CommentVC::hideProgress() {
+  if (!progressView) return;
+  progressView->setProgress(0);
+  progressView->hidden = true;
+}
+
+void CommentVC::clear() {
+  if (commentTextView) commentTextView->text.clear();
+}
+
+void CommentVC::dismissController() {
+  if (commentTextView) commentTextView->resignFirstResponder();
+  if (connection) connection->cancel();
+  connection.reset();
+  close();
+}
+
+void CommentVC::close() {
+  auto keep = sharedAs<CommentVC>();
+  auto shell = appDelegate();
+  if (!shell || shell->popViewContorllerInMasterContainer(true))
+    if (auto navigation = navigationController()) navigation->popViewController(true);
+}
+
+// --- the photo
+
+void CommentVC::showMusicPlayer(bool visible) {
+  if (auto shell = appDelegate()) shell->showMusicPlayer(visible);
+}
+
+void CommentVC::grabImage() {
+  PhotoSourceSheet::Sender sender;
+  sender.barButtonItem = btnTakePhoto;
+  PhotoSourceSheet::showPhotoTakenSheet(sharedAs<platform::ViewController>(), sender, platform::PopoverArrowDirectionUp);
+}
+
+void CommentVC::imagePickerController(platform::ImagePickerController&, const platform::ImagePickerMediaInfo& info) {
+  if (info.originalImage) {
+    auto upright = correctOrientation(*info.originalImage);
+    if (upright) {
+      auto jpeg = WallPictures::jpegData(*upright, kJpegQuality);
+      if (!jpeg.empty()) {
+        // A later photo replaces the earlier, on screen and in the upload.
+        if (selectedImageView) selectedImageView->image = upright;
+        imageData = std::move(jpeg);
+      }
+    }
+  }
+  showMusicPlayer(true);
+  PhotoSourceSheet::dismissImagePickerController(sharedAs<platform::ViewController>());
+}
+
+void CommentVC::imagePickerControllerDidCancel(platform::ImagePickerController&) {
+  PhotoSourceSheet::dismissImagePickerController(sharedAs<platform::ViewController>());
+  showMusicPlayer(true);
 }
 
 }  // namespace zv

@@ -1,25 +1,86 @@
-// The screen on which a signed-in user writes a wall post or a reply. The
-// opening screen gives it the poster's identity, the position and the tab;
-// built by the interface file "CommentVC" ("CommentVC-iPad" on tablets).
+// The screen on which a signed-in user writes a wall post or a reply, may
+// attach a photo, and sends both to the content server as one multipart
+// upload, its progress shown from the bytes sent. A post the server takes
+// (status 200) is announced as "postedComment" and the screen closes; any
+// other outcome leaves the text and photo for another try. The opening
+// screen gives it the poster's identity, the position and the tab; built by
+// the interface file "CommentVC" ("CommentVC-iPad" on tablets).
 #pragma once
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "framework/screens/ParentViewController.h"
+#include "platform/foundation/UrlConnection.h"
+#include "platform/services/media/ImagePickerController.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/ProgressView.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/Toolbar.h"
 
 namespace zv {
 
-class CommentVC : public ParentViewController {
+class CommentVC : public ParentViewController,
+                  public platform::UrlConnectionDelegate,
+                  public platform::ImagePickerControllerDelegate {
  public:
   ZV_CLASS_NAME(CommentVC, ParentViewController)
   static constexpr const char* kPhoneInterfaceFile = "CommentVC";
   static constexpr const char* kPadInterfaceFile = "CommentVC-iPad";
+  static constexpr double kJpegQuality = 0.85;
+
   CommentVC();
+  ~CommentVC() override;
   static void registerInterfaceFiles();
 
   std::string userType, userId, userName;
   std::string latitude, longitude;
   int tab_id = 0;
+  // The post answered; 0 for a new post.
   long long parent_id = 0;
+  // The attached photo as JPEG; empty until one is chosen.
+  platform::Data imageData;
+  bool displayImagePost = false;
+
+  std::shared_ptr<platform::TextView> commentTextView;
+  std::shared_ptr<platform::ImageView> selectedImageView;
+  std::shared_ptr<platform::BarButtonItem> btnClear, btnTakePhoto, btnCancel;
+  std::shared_ptr<platform::Toolbar> toolBarWithImage;
+  std::shared_ptr<platform::ProgressView> progressView;
+  std::shared_ptr<platform::UrlConnection> connection;
+  std::optional<platform::UrlResponse> response;
+  platform::Data responseData;
+
+  void viewDidLoad() override;
+  void viewDidAppear(bool animated) override;
+  void viewDidDisappear(bool animated) override;
+  bool shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) override;
+
+  // Validates and sends; ignored while an upload runs.
+  void sendCommentText();
+  std::string urlForUploadPhoto() const;
+  void clear();
+  // Closes without sending; an upload under way is called off.
+  void dismissController();
+  // The photo-source sheet (camera or library).
+  void grabImage();
+  bool isUploading() const { return connection != nullptr; }
+
+  void imagePickerController(platform::ImagePickerController& picker, const platform::ImagePickerMediaInfo& info) override;
+  void imagePickerControllerDidCancel(platform::ImagePickerController& picker) override;
+
+  void didReceiveResponse(platform::UrlConnection&, const platform::UrlResponse& r) override;
+  void didReceiveData(platform::UrlConnection&, const platform::Data& bytes) override;
+  void didSendBodyData(platform::UrlConnection&, long long written, long long expected) override;
+  void didFailWithError(platform::UrlConnection&, const platform::Error& error) override;
+  void didFinishLoading(platform::UrlConnection&) override;
+
+ private:
+  void close();
+  void hideProgress();
+  void showMusicPlayer(bool visible);
+  std::shared_ptr<platform::BarButtonItem> sendItem_;
 };
 
 }  // namespace zv

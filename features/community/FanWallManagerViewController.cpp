@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "features/community/CommentVC.h"
+#include "features/community/RepliesController.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/Commons.h"
 #include "framework/screens/AppShell.h"
@@ -70,6 +71,7 @@ void FanWallManagerViewController::registerInterfaceFiles() {
   WallPostVC::registerInterfaceFile();
   MapVC::registerInterfaceFile();
   FWPhotosVC::registerInterfaceFile();
+  RepliesController::registerInterfaceFile();
   CommentVC::registerInterfaceFiles();
 }
 
@@ -164,6 +166,8 @@ void FanWallManagerViewController::buildViews() {
   }
   wallpostController->tab_id = tab_id;
   wallpostController->delegate = weakAs<WallPostVCDelegate>();
+  wallpostController->takeRowColours(*this);
+  if (backgroundImage && backgroundImage->image) showBackgroundInWallList(backgroundImage->image);
   mapController->delegate = weakAs<WallPostVCDelegate>();
   fwphotosController->delegate = weakAs<WallPostVCDelegate>();
   view()->bringSubviewToFront(pointer_image_view.get());
@@ -319,8 +323,23 @@ void FanWallManagerViewController::handListToShownView() {
 
 void FanWallManagerViewController::finishedLoadingAnImage(AsyncImageView& loaded) {
   if (loaded.tag != kBackgroundTag || &loaded != backgroundLoader.get()) return;
-  if (backgroundImage && loaded.myImageView && loaded.myImageView->image) backgroundImage->image = loaded.myImageView->image;
+  auto picture = loaded.myImageView ? loaded.myImageView->image : nullptr;
+  if (backgroundImage && picture) backgroundImage->image = picture;
+  if (picture) showBackgroundInWallList(picture);
   loaded.delegate.reset();
+}
+
+void FanWallManagerViewController::showBackgroundInWallList(const std::shared_ptr<platform::Image>& picture) {
+  if (!wallpostController) return;
+  wallpostController->backgroundImage = picture;
+  if (auto table = wallpostController->masterTableView) {
+    table->backgroundColor = platform::Color::clear();
+    auto behind = std::make_shared<platform::ImageView>(table->bounds());
+    behind->image = picture;
+    behind->contentMode = platform::ContentMode::ScaleToFill;
+    table->setBackgroundView(behind);
+  }
+  if (fwphotosController) fwphotosController->showBackground(picture);
 }
 
 // --- views

@@ -103,6 +103,8 @@ class FanWallManagerViewController : public ParentTableViewController,
 
  private:
   void buildViews();
+  // The wall's background picture behind the list and the photo grid.
+  void showBackgroundInWallList(const std::shared_ptr<platform::Image>& picture);
   void stopLocating();
   void merge(const std::vector<const platform::Value*>& rows);
   std::shared_ptr<std::function<void()>> postedObserver_;

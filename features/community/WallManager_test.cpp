@@ -2,7 +2,8 @@
 
 #include "features/community/CommentVC.h"
 #include "features/community/FanWallManagerViewController.h"
-#include "features/community/testing/CommunityTabs.h"
+#include "features/community/FanwallAnnotation.h"
+#include "features/community/testing/WallTabs.h"
 #include "framework/location/MyCLController.h"
 #include "framework/social/AMSharing.h"
 #include "framework/social/TwitterSignInController.h"
@@ -17,22 +18,8 @@ namespace {
 
 using platform::Value;
 
-constexpr int kWallManagerTab = 404;
-
-// count posts numbered from first, every third with a photo.
-Value wallPosts(int first, int count, const std::string& who = "Fan") {
-  Value posts = Value::array();
-  for (int n = first; n < first + count; ++n)
-    posts.push_back(Value{{"id", std::to_string(n)},
-                          {"name", who + " " + std::to_string(n)},
-                          {"comment", "Post number " + std::to_string(n)},
-                          {"time_ago", std::to_string(n) + " min ago"},
-                          {"image", ""},
-                          {"uploadedImage", n % 3 == 0 ? "http://photos.test/" + std::to_string(n) + ".jpg" : ""},
-                          {"latitude", "50.365"},
-                          {"longitude", "-4.14"}});
-  return posts;
-}
+constexpr int kWallManagerTab = zvtest::kWallTab;
+using zvtest::wallPosts;
 
 class WallManagerTab : public zvtest::CommunityTabs {
  protected:
@@ -84,7 +71,7 @@ TEST_F(WallManagerTab, OpensOnRecentsAndSwitchesToNearByAtThePosition) {
                                                   {"count", "20"},
                                                   {"offset", "0"}}));
   EXPECT_EQ(manager->fanwall_List.size(), 20u);
-  EXPECT_EQ(manager->wallpostController->posts.size(), 20u);
+  EXPECT_EQ(manager->wallpostController->wall_post_list.size(), 20u);
   EXPECT_GOLDEN(driver.tree(), "wall-manager-recents");
 
   ASSERT_TRUE(driver.tap("Near By"));
@@ -119,7 +106,7 @@ TEST_F(WallManagerTab, PagesAppendUntilOneComesBackShort) {
   manager->loadMoreRecordsWithOffset(27);
   waitForPage(*manager);
   EXPECT_EQ(manager->fanwall_List.size(), 27u);
-  EXPECT_EQ(wall->posts.size(), 27u) << "the list is handed over again after a failure";
+  EXPECT_EQ(wall->wall_post_list.size(), 27u) << "the list is handed over again after a failure";
   // An empty first page empties the wall.
   server->clearFaults();
   writeReply("comment_list", "offset=0&tab_id=404", "[]");
@@ -155,11 +142,15 @@ TEST_F(WallManagerTab, SwitchesViewsAndHandsEachTheList) {
   EXPECT_EQ(manager->currentTag, 2);
   EXPECT_DOUBLE_EQ(manager->mapController->view()->frame().x(), 0);
   EXPECT_DOUBLE_EQ(manager->wallpostController->view()->frame().x(), -320);
-  EXPECT_EQ(manager->mapController->posts.size(), 20u);
+  std::size_t pins = 0;
+  for (const auto& a : manager->mapController->mapView->annotations())
+    if (std::dynamic_pointer_cast<FanwallAnnotation>(a)) ++pins;
+  EXPECT_EQ(pins, 20u);
   ASSERT_TRUE(driver.tap("Gallery"));
   platform::RunLoop::main().advance(platform::Duration(FanWallManagerViewController::kSwitchSeconds));
   // Only the posts with a photo reach the grid.
-  EXPECT_EQ(ids(manager->fwphotosController->posts), (std::vector<std::string>{"3", "6", "9", "12", "15", "18"}));
+  EXPECT_EQ(ids(manager->fwphotosController->list), (std::vector<std::string>{"3", "6", "9", "12", "15", "18"}));
+  settleAll();
   EXPECT_GOLDEN(driver.tree(), "wall-manager-gallery");
   // The shown view's button does nothing.
   ASSERT_TRUE(driver.tap("Gallery"));

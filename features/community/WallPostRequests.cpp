@@ -74,17 +74,24 @@ std::string WallPostRequests::repliesURL(int tabId, const platform::Value& post)
 
 std::string WallPostRequests::postURL(int tabId, const CommunitySignIn& poster,
                                       const std::optional<WallPosition>& position, std::optional<long long> parentId) {
+  return postURL(tabId, poster.userType(), poster.userId(), poster.m_strName, position ? position->latitude : "",
+                 position ? position->longitude : "", parentId.value_or(0));
+}
+
+std::string WallPostRequests::postURL(int tabId, const std::string& userType, const std::string& userId,
+                                      const std::string& name, const std::string& latitude,
+                                      const std::string& longitude, long long parentId) {
   std::string url = ContentRequest::address("comment_post") + "?" +
                     wallQuery({{"app_code", wallAppCode()},
                                {"tab_id", std::to_string(tabId)},
-                               {"user_type", poster.userType()},
-                               {"user_id", poster.userId()},
-                               {"name", poster.m_strName},
-                               {"latitude", position ? position->latitude : ""},
-                               {"longitude", position ? position->longitude : ""},
-                               {"hash", poster.commentDigest()}}) +
+                               {"user_type", userType},
+                               {"user_id", userId},
+                               {"name", name},
+                               {"latitude", latitude},
+                               {"longitude", longitude},
+                               {"hash", CommunitySignIn::commentDigest(userId, userType)}}) +
                     "&";
-  if (parentId && *parentId != 0) url += "parent_id=" + std::to_string(*parentId);
+  if (parentId != 0) url += "parent_id=" + std::to_string(parentId);
   return url;
 }
 

@@ -37,6 +37,9 @@ class WallPostRequests {
   // (a trailing "&" for a post that answers none).
   static std::string postURL(int tabId, const CommunitySignIn& poster, const std::optional<WallPosition>& position,
                              std::optional<long long> parentId);
+  // The same from the identity as the composer holds it (parentId 0: a new post).
+  static std::string postURL(int tabId, const std::string& userType, const std::string& userId, const std::string& name,
+                             const std::string& latitude, const std::string& longitude, long long parentId);
   // The post's id as a non-zero integer, or nothing: only a number goes
   // into parent_id, never the server's text as it came.
   static std::optional<long long> parentIdOf(const platform::Value& post);

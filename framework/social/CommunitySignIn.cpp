@@ -36,10 +36,7 @@ void CommunitySignIn::showSignInSheet(const std::shared_ptr<platform::BarButtonI
   auto host = host_.lock();
   auto screen = host ? host->signInHostingScreen() : nullptr;
   if (!screen) return;
-  dismissSheet();
-  actionSheet = std::make_shared<platform::ActionSheet>(
-      localizedString("Choose Login Account"), shared_from_this(), localizedString("Cancel"), "",
-      std::vector<std::string>{localizedString("Facebook"), localizedString("Twitter")});
+  makeSheet();
   const bool classic = tabBarLayout();
   if (platform::Device::isPad()) {
     auto item = classic ? screen->navigationItem()->rightBarButtonItem : sender;
@@ -56,6 +53,19 @@ void CommunitySignIn::showSignInSheet(const std::shared_ptr<platform::BarButtonI
     }
   }
   actionSheet->showInView(screen->view());
+}
+
+void CommunitySignIn::makeSheet() {
+  dismissSheet();
+  actionSheet = std::make_shared<platform::ActionSheet>(
+      localizedString("Choose Login Account"), shared_from_this(), localizedString("Cancel"), "",
+      std::vector<std::string>{localizedString("Facebook"), localizedString("Twitter")});
+}
+
+void CommunitySignIn::showSignInSheetFromRect(platform::Rect rect, const std::shared_ptr<platform::View>& inView) {
+  if (!inView) return;
+  makeSheet();
+  actionSheet->showFromRect(rect, inView, true);
 }
 
 void CommunitySignIn::dismissSheet() {

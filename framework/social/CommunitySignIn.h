@@ -72,6 +72,8 @@ class CommunitySignIn : public TwitterClientDelegate,
   // The "Choose Login Account" sheet. sender: the bar button that asked,
   // which a tablet in the grid layout shows it from.
   void showSignInSheet(const std::shared_ptr<platform::BarButtonItem>& sender = nullptr);
+  // The same sheet opened from a rectangle of a view (a button inside a row).
+  void showSignInSheetFromRect(platform::Rect rect, const std::shared_ptr<platform::View>& inView);
   // The screen's view is going: a visible sheet goes without a word.
   void dismissSheet();
   void signInWithFacebook();
@@ -106,6 +108,7 @@ class CommunitySignIn : public TwitterClientDelegate,
   void requestFailed(TwitterClient&, const std::string& connectionIdentifier, const platform::Error& error) override;
 
  private:
+  void makeSheet();
   void signedInWithTwitter(const std::string& username, bool afterCredentialsScreen);
 
   std::weak_ptr<CommunitySignInHost> host_;

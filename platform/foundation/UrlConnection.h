@@ -64,6 +64,9 @@ class UrlConnectionDelegate {
   virtual void didReceiveData(UrlConnection&, const Data&) {}
   virtual void didFinishLoading(UrlConnection&) {}
   virtual void didFailWithError(UrlConnection&, const Error&) {}
+  // Upload progress: the request body's bytes sent so far and its length,
+  // each time more have gone (before the response).
+  virtual void didSendBodyData(UrlConnection&, long long /*written*/, long long /*expected*/) {}
 };
 
 class UrlConnection : public std::enable_shared_from_this<UrlConnection> {

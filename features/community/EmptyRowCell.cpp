@@ -1,0 +1,51 @@
+#include "features/community/EmptyRowCell.h"
+
+#include "features/community/WallPictures.h"
+
+namespace zv {
+
+using platform::Rect;
+
+EmptyRowCell::EmptyRowCell(platform::TableViewCellStyle style, std::string reuseIdentifier)
+    : TableViewCell(style, std::move(reuseIdentifier)) {
+  selectionStyle = platform::TableViewCellSelectionStyle::None;
+  accessoryType = platform::TableViewCellAccessoryType::None;
+  backgroundColor = platform::Color::clear();
+}
+
+void EmptyRowCell::addContainerControls() {
+  emptyPicture = std::make_shared<platform::ImageView>(Rect(13, 11, 56, 56));
+  emptyPicture->image = WallPictures::named("EmptyDisplay-Comment");
+  noCommentsPicture = std::make_shared<platform::ImageView>(Rect(77, 11, 218, 56));
+  noCommentsPicture->image = WallPictures::named("NoComments");
+  noCommentsPicture->accessibilityLabel = "No comments";
+  sendButton = std::make_shared<platform::Button>(platform::ButtonType::Custom, Rect(0, 0, 127, 30));
+  sendButton->setImage(WallPictures::named("SendCommentButton.png"));
+  sendButton->accessibilityLabel = "Send";
+  std::weak_ptr<EmptyRowCell> weak = weakAs<EmptyRowCell>();
+  std::weak_ptr<platform::Button> button = sendButton;
+  sendButton->addTarget(platform::ControlEvent::TouchUpInside, [weak, button] {
+    auto self = weak.lock();
+    if (!self) return;
+    if (auto screen = self->delegate.lock()) screen->postComments(button.lock());
+  });
+  bottomEdge = std::make_shared<platform::ImageView>();
+  bottomEdge->image = WallPictures::named("bottomHeader-reply.png");
+  for (const auto& view :
+       std::initializer_list<std::shared_ptr<platform::View>>{emptyPicture, noCommentsPicture, sendButton, bottomEdge})
+    contentView()->addSubview(view);
+}
+
+void EmptyRowCell::arrangeLayout() {
+  // A reused row keeps its one set of controls and only follows its new size.
+  if (!sendButton) addContainerControls();
+  const double W = frame().width(), H = frame().height();
+  sendButton->setFrame(Rect(W - 142, H - 45, 127, 30));
+  if (auto strip = contentView()->viewWithTag(kStripTag)) {
+    strip->setFrame(Rect(7, 0, W - 14, H - 4));
+    contentView()->sendSubviewToBack(strip.get());
+  }
+  bottomEdge->setFrame(Rect(7, H - 4, W - 14, 5));
+}
+
+}  // namespace zv
