@@ -41,7 +41,10 @@
 #include "cmd/zembravaru/DemoBookingServices.h"
 #include "cmd/zembravaru/DemoSocialServices.h"
 #include "features/news/NewsSettings.h"
+#include "features/shop/GoogleCheckoutViewController.h"
+#include "platform/services/payment/ExpressCheckout.h"
 #include "server/ContentServer.h"
+#include "server/PaymentImitations.h"
 
 namespace fs = std::filesystem;
 
@@ -518,6 +521,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<zvserver::ContentServer> server;
   std::unique_ptr<zvdemo::DemoSocialServices> social;
   std::unique_ptr<zvdemo::DemoBookingServices> booking;
+  std::unique_ptr<zvserver::PaymentImitations> payments;
   if (options.demo) {
     zvserver::ServerOptions serverOptions;
     serverOptions.fixturesDir = options.fixtures ? *options.fixtures : findFixtures();
@@ -550,6 +554,14 @@ int main(int argc, char** argv) {
     zv::NewsSettings::shared().newsFeedSearchURL = server->httpsBaseUrl() + "/news-feed";
     zv::NewsSettings::shared().newsSearchApiURL = server->httpsBaseUrl() + "/news-feed";
     zv::NewsSettings::shared().twitterSearchURL = server->baseUrl() + "/twitter-search";
+    // The shop's payment services, with the stand-in merchant of shop/cart_get_stores.
+    payments = std::make_unique<zvserver::PaymentImitations>(
+        *server, zvserver::PaymentImitations::Merchant{"standin-seller_api1.tidewater.example", "standin-password",
+                                                        "standin-signature", "100000000000001"});
+    for (auto environment : {platform::PayPalEnvironment::Live, platform::PayPalEnvironment::Sandbox})
+      platform::ExpressCheckout::setEndpoints(environment, {payments->apiEndpoint(), payments->webBase()});
+    zv::GoogleCheckoutViewController::setCheckoutHost(payments->checkoutHost());
+    zv::GoogleCheckoutViewController::setMerchantCartPage(server->baseUrl() + "/cart");
     std::cout << "stand-in content server " << server->baseUrl() << " (fixtures "
               << serverOptions.fixturesDir.string() << ")\n";
   }
