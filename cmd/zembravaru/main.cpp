@@ -43,7 +43,10 @@
 #include "features/media/AlbumSettings.h"
 #include "features/music/VideoSettings.h"
 #include "features/news/NewsSettings.h"
+#include "features/shop/GoogleCheckoutViewController.h"
+#include "platform/services/payment/ExpressCheckout.h"
 #include "server/ContentServer.h"
+#include "server/PaymentImitations.h"
 
 namespace fs = std::filesystem;
 
@@ -522,6 +525,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<zvserver::ContentServer> server;
   std::unique_ptr<zvdemo::DemoSocialServices> social;
   std::unique_ptr<zvdemo::DemoBookingServices> booking;
+  std::unique_ptr<zvserver::PaymentImitations> payments;
   if (options.demo) {
     zvserver::ServerOptions serverOptions;
     serverOptions.fixturesDir = options.fixtures ? *options.fixtures : findFixtures();
@@ -566,6 +570,14 @@ int main(int argc, char** argv) {
     // The video service's thumbnails and logo, imitated.
     server->mount("/video", serverOptions.fixturesDir / "imitations" / "video");
     zv::VideoSettings::shared().youtubeLogoURL = server->baseUrl() + "/video/img/pic_youtubelogo_123x63.gif";
+    // The shop's payment services, with the stand-in merchant of shop/cart_get_stores.
+    payments = std::make_unique<zvserver::PaymentImitations>(
+        *server, zvserver::PaymentImitations::Merchant{"standin-seller_api1.tidewater.example", "standin-password",
+                                                        "standin-signature", "100000000000001"});
+    for (auto environment : {platform::PayPalEnvironment::Live, platform::PayPalEnvironment::Sandbox})
+      platform::ExpressCheckout::setEndpoints(environment, {payments->apiEndpoint(), payments->webBase()});
+    zv::GoogleCheckoutViewController::setCheckoutHost(payments->checkoutHost());
+    zv::GoogleCheckoutViewController::setMerchantCartPage(server->baseUrl() + "/cart");
     std::cout << "stand-in content server " << server->baseUrl() << " (fixtures "
               << serverOptions.fixturesDir.string() << ")\n";
   }

@@ -1,5 +1,8 @@
 #include "features/shop/ProductDescriptionVC.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "features/community/FanWallViewController.h"
 #include "features/shop/CartStore.h"
 #include "features/shop/ProductDetailViewController.h"
@@ -60,7 +63,7 @@ std::shared_ptr<platform::View> ProductDescriptionVC::loadInterfaceFile(platform
   view->addSubview(background);
   auto* page = dynamic_cast<ProductDescriptionVC*>(&owner);
   const double itemHeight = platform::Device::isPad() ? 249 : 127;
-  auto carousel = std::make_shared<platform::ScrollView>(platform::Rect(0, 5, width, itemHeight));
+  auto carousel = std::make_shared<platform::Carousel>(platform::Rect(0, 5, width, itemHeight));
   carousel->autoresizingMask = platform::ViewAutoresizingFlexibleWidth;
   view->addSubview(carousel);
   double y = itemHeight + 10;
@@ -208,30 +211,60 @@ std::string ProductDescriptionVC::addressForItem(int index) const {
 
 void ProductDescriptionVC::reloadCarousel() {
   if (!carousel) return;
-  for (const auto& sub : std::vector<std::shared_ptr<platform::View>>(carousel->subviews())) sub->removeFromSuperview();
-  const bool pad = platform::Device::isPad();
-  const double itemWidth = pad ? kTabletItemWidth : kPhoneItemWidth;
-  const platform::Size itemSize = pad ? platform::Size{274, 249} : platform::Size{154, 127};
-  const int count = numberOfItemsInCarousel();
+  carousel->dataSource = std::dynamic_pointer_cast<platform::CarouselDataSource>(shared_from_this());
+  carousel->delegate = std::dynamic_pointer_cast<platform::CarouselDelegate>(shared_from_this());
+  carousel->reloadData();
+}
+
+double ProductDescriptionVC::carouselItemWidth(platform::Carousel&) {
+  return platform::Device::isPad() ? kTabletItemWidth : kPhoneItemWidth;
+}
+
+std::shared_ptr<platform::View> ProductDescriptionVC::carouselViewForItemAtIndex(platform::Carousel&, int index) {
+  const platform::Size itemSize = platform::Device::isPad() ? platform::Size{274, 249} : platform::Size{154, 127};
+  const platform::Rect frame(0, 0, itemSize.width, itemSize.height);
+  auto item = std::make_shared<platform::View>(frame);
+  auto picture = std::make_shared<AsyncImageView>(frame);
+  picture->addReflectionImage = false;
+  const std::string address = addressForItem(index);
+  if (address.empty())
+    picture->myImageView->image = ShopCartButton::resourceImage("ProductDefault.png");
+  else
+    picture->loadImageFromURL(address);
+  item->addSubview(picture);
+  // A clear button over the picture opens it at full size.
+  auto button = std::make_shared<platform::Button>(platform::ButtonType::Custom, frame);
+  button->tag = index;
+  button->setTitleColor(platform::Color::clear());
+  button->titleLabel()->font = platform::Font::systemFont(50);
+  button->accessibilityLabel = product.Name + " picture " + std::to_string(index + 1);
   std::weak_ptr<ProductDescriptionVC> weak = std::static_pointer_cast<ProductDescriptionVC>(shared_from_this());
-  for (int i = 0; i < count; ++i) {
-    platform::Rect frame(10 + itemWidth * i, 0, itemSize.width, itemSize.height);
-    auto picture = std::make_shared<AsyncImageView>(frame);
-    picture->addReflectionImage = false;
-    const std::string address = addressForItem(i);
-    if (address.empty())
-      picture->myImageView->image = ShopCartButton::resourceImage("ProductDefault.png");
-    else
-      picture->loadImageFromURL(address);
-    carousel->addSubview(picture);
-    auto button = std::make_shared<platform::Button>(platform::ButtonType::Custom, frame);
-    button->tag = i;
-    button->addTarget(platform::ControlEvent::TouchUpInside, [weak, i] {
-      if (auto self = weak.lock()) self->showImage(i);
-    });
-    carousel->addSubview(button);
-  }
-  carousel->contentSize = platform::Size{10 + itemWidth * count, itemSize.height};
+  button->addTarget(platform::ControlEvent::TouchUpInside, [weak, index] {
+    if (auto self = weak.lock()) self->showImage(index);
+  });
+  item->addSubview(button);
+  return item;
+}
+
+std::shared_ptr<platform::View> ProductDescriptionVC::carouselPlaceholderViewAtIndex(platform::Carousel&, int index) {
+  const platform::Size itemSize = platform::Device::isPad() ? platform::Size{274, 249} : platform::Size{154, 127};
+  auto placeholder = std::make_shared<platform::ImageView>(platform::Rect(0, 0, itemSize.width, itemSize.height));
+  placeholder->image = ShopCartButton::resourceImage("page.png");
+  auto label = std::make_shared<platform::Label>(placeholder->bounds());
+  label->text = index == 0 ? "[" : "]";
+  label->textAlignment = platform::TextAlignment::Center;
+  label->font = platform::Font::systemFont(50);
+  label->backgroundColor = platform::Color::clear();
+  placeholder->addSubview(label);
+  return placeholder;
+}
+
+platform::Transform3D ProductDescriptionVC::carouselTransformForItemView(platform::Carousel& shown, platform::View& item,
+                                                                         double offset) {
+  item.alpha = 1.0 - std::min(std::max(offset, 0.0), 1.0);
+  auto transform = platform::Transform3D::identity();
+  transform.m[2][3] = shown.perspective;
+  return transform.rotated(M_PI / 8.0, 0, 1, 0).translated(0, 0, offset * shown.itemWidth());
 }
 
 // --- appearance

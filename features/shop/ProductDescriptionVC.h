@@ -10,9 +10,9 @@
 #include "framework/images/AsyncImageView.h"
 #include "framework/screens/ParentDetailSharingViewController.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Carousel.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextFieldDelegate.h"
 #include "platform/ui/TextView.h"
@@ -21,7 +21,10 @@ namespace zv {
 
 class FanWallViewController;
 
-class ProductDescriptionVC : public ParentDetailSharingViewController, public platform::TextFieldDelegate {
+class ProductDescriptionVC : public ParentDetailSharingViewController,
+                             public platform::TextFieldDelegate,
+                             public platform::CarouselDataSource,
+                             public platform::CarouselDelegate {
  public:
   ZV_CLASS_NAME(ProductDescriptionVC, ParentDetailSharingViewController)
   static constexpr double kPhoneItemWidth = 180;
@@ -40,8 +43,8 @@ class ProductDescriptionVC : public ParentDetailSharingViewController, public pl
   int tab_id = 0;
   std::shared_ptr<platform::ImageView> backgroundImage;
   std::shared_ptr<platform::Image> buttonImage;
-  // The pictures, one item each (the carousel's place).
-  std::shared_ptr<platform::ScrollView> carousel;
+  // The pictures, one item each.
+  std::shared_ptr<platform::Carousel> carousel;
   std::shared_ptr<platform::Label> lblPrice, pro_cost_label, lblInStock, lblName;
   std::shared_ptr<platform::TextView> txtViewDesc;
   std::shared_ptr<platform::TextField> txtQuantityField;
@@ -54,6 +57,15 @@ class ProductDescriptionVC : public ParentDetailSharingViewController, public pl
   // The address item index loads, or "" for none.
   std::string addressForItem(int index) const;
   void reloadCarousel();
+
+  int numberOfItemsInCarousel(platform::Carousel&) override { return numberOfItemsInCarousel(); }
+  std::shared_ptr<platform::View> carouselViewForItemAtIndex(platform::Carousel&, int index) override;
+  int numberOfPlaceholdersInCarousel(platform::Carousel&) override { return 2; }
+  std::shared_ptr<platform::View> carouselPlaceholderViewAtIndex(platform::Carousel&, int index) override;
+  double carouselItemWidth(platform::Carousel&) override;
+  bool carouselShouldWrap(platform::Carousel&) override { return true; }
+  platform::Transform3D carouselTransformForItemView(platform::Carousel& carousel, platform::View& item,
+                                                     double offset) override;
 
   void viewDidLoad() override;
   void viewDidAppear(bool animated) override;

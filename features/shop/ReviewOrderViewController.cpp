@@ -1,12 +1,17 @@
 #include "features/shop/ReviewOrderViewController.h"
 
 #include "features/shop/CartStore.h"
+#include "features/shop/CheckoutAddress.h"
+#include "features/shop/CheckOutWebViewController.h"
+#include "features/shop/GoogleCheckoutViewController.h"
+#include "features/shop/TransactionVC.h"
 #include "features/shop/ShopCartButton.h"
 #include "features/shop/ShopState.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/Commons.h"
 #include "framework/screens/AppShell.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/services/store/Bundle.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/LayoutRegistry.h"
@@ -41,18 +46,42 @@ std::shared_ptr<platform::View> ReviewOrderViewController::loadInterfaceFile(pla
   const double width = view->bounds().width();
   const double height = view->bounds().height();
   constexpr double kPanel = 150;
+  // Below the totals: the PayPal buttons in a row, the cart form under them.
+  constexpr double kStrip = 94;
   auto background = std::make_shared<platform::ImageView>(view->bounds());
   background->autoresizingMask = platform::ViewAutoresizingFlexibleWidth | platform::ViewAutoresizingFlexibleHeight;
   view->addSubview(background);
-  auto table = std::make_shared<platform::TableView>(platform::Rect(0, 0, width, height - kPanel),
+  auto table = std::make_shared<platform::TableView>(platform::Rect(0, 0, width, height - kPanel - kStrip),
                                                      platform::TableViewStyle::Plain);
   table->autoresizingMask = platform::ViewAutoresizingFlexibleWidth | platform::ViewAutoresizingFlexibleHeight;
   view->addSubview(table);
-  auto panel = std::make_shared<platform::View>(platform::Rect(0, height - kPanel, width, kPanel));
+  auto panel = std::make_shared<platform::View>(platform::Rect(0, height - kPanel - kStrip, width, kPanel));
   panel->autoresizingMask = platform::ViewAutoresizingFlexibleWidth | platform::ViewAutoresizingFlexibleTopMargin;
   panel->backgroundColor = platform::Color::rgba(0.2, 0.2, 0.2);
   view->addSubview(panel);
+  auto strip = std::make_shared<platform::View>(platform::Rect(0, height - kStrip, width, kStrip));
+  strip->autoresizingMask = platform::ViewAutoresizingFlexibleWidth | platform::ViewAutoresizingFlexibleTopMargin;
+  strip->backgroundColor = platform::Color::rgba(0.16, 0.16, 0.16);
+  view->addSubview(strip);
+  auto express = std::make_shared<platform::Button>(platform::ButtonType::RoundedRect,
+                                                    platform::Rect(width - 106, 5, 96, 37));
+  express->autoresizingMask = platform::ViewAutoresizingFlexibleLeftMargin;
+  express->titleLabel()->font = platform::Font::boldSystemFont(11);
+  strip->addSubview(express);
+  // The form's image button is 294 by 43.
+  auto form = std::make_shared<platform::WebView>(platform::Rect((width - 300) / 2, 46, 300, 46));
+  form->autoresizingMask = platform::ViewAutoresizingFlexibleLeftMargin | platform::ViewAutoresizingFlexibleRightMargin;
+  strip->addSubview(form);
   if (!screen) return view;
+  screen->paymentStrip = strip;
+  screen->expressCheckoutButton = express;
+  screen->webview = form;
+  std::weak_ptr<ReviewOrderViewController> weak =
+      std::static_pointer_cast<ReviewOrderViewController>(screen->shared_from_this());
+  express->addTarget(platform::ControlEvent::TouchUpInside, [weak] {
+    auto self = weak.lock();
+    if (self && self->reviewOrder()) self->payWithPayPal();
+  });
   screen->backgroundImage = background;
   screen->tblView = table;
   screen->contrainerForTextView = panel;
@@ -129,6 +158,10 @@ void ReviewOrderViewController::checkoutDetails() {
   if (taxAmountLabel) taxAmountLabel->text = sign + ShopMoney::decimal(money.taxCents);
   if (totalAmountLabel) totalAmountLabel->text = sign + ShopMoney::decimal(money.totalCents());
   if (numberLabel) numberLabel->text = std::to_string(toppingsArray.size());
+  orderAmount = static_cast<float>(money.orderCents) / 100.0f;
+  taxAmount = static_cast<float>(money.taxCents) / 100.0f;
+  shippingAmount = static_cast<float>(money.shippingCents) / 100.0f;
+  loadGoogleCheckoutForm();
 }
 
 // --- screen
@@ -139,6 +172,12 @@ void ReviewOrderViewController::viewDidLoad() {
   if (lblTax) lblTax->text = localizedString("Sales Tax:");
   if (lblTotal) lblTotal->text = localizedString("Grand Total:");
   if (descriptionLabel) descriptionLabel->text = localizedString("Total Items");
+  if (expressCheckoutButton) expressCheckoutButton->setTitle(localizedString(kExpressCheckoutTitle));
+  if (webview) {
+    webview->opaque = false;
+    webview->backgroundColor = platform::Color::clear();
+    webview->setDelegate(sharedAs<platform::WebViewDelegate>());
+  }
   if (shippingAmountLabel) shippingAmountLabel->text = localizedString("Delivery Fees Included");
   if (tblView) {
     tblView->setDataSource(std::dynamic_pointer_cast<platform::TableViewDataSource>(shared_from_this()));
@@ -151,12 +190,31 @@ void ReviewOrderViewController::viewDidLoad() {
   const auto& gateways = ShopState::shared().paymentGatewayInfo;
   auto paypal = gateways.find("PayPal");
   if (paypal != gateways.end() && !paypal->second.pgateway_applicationID.empty()) {
+    platform::PayPal::initializeWithAppID(paypal->second.pgateway_applicationID, platform::PayPalEnvironment::Live);
+    std::weak_ptr<ReviewOrderViewController> weak = sharedAs<ReviewOrderViewController>();
+    payPalButton = platform::PayPal::getPayPalInst().getPayButton([weak] {
+      if (auto self = weak.lock()) self->paypalPayment();
+    });
+    if (paymentStrip) {
+      auto frame = payPalButton->frame();
+      payPalButton->setFrame(platform::Rect(10, 5, frame.width(), frame.height()));
+      paymentStrip->addSubview(payPalButton);
+    }
     setVCContentsColors();
   } else {
     auto alert = std::make_shared<platform::AlertView>("", localizedString(kNoPaymentMessage), nullptr,
                                                        localizedString("Ok"));
     alert->show();
   }
+}
+
+ReviewOrderViewController::~ReviewOrderViewController() {
+  platform::ExpressCheckout::sharedPayPalECInstance().detachDelegate(this);
+}
+
+void ReviewOrderViewController::viewDidUnload() {
+  platform::ExpressCheckout::sharedPayPalECInstance().detachDelegate(this);
+  ParentDetailViewController::viewDidUnload();
 }
 
 void ReviewOrderViewController::setVCContentsColors() {
@@ -237,6 +295,247 @@ void ReviewOrderViewController::BtnClicked(CartCell& cell, CartButtonKind kind, 
 void ReviewOrderViewController::iconDownloadedForUrl(const std::string&, const std::vector<platform::IndexPath>&,
                                                      const std::shared_ptr<platform::Image>&, ImageCache&) {
   if (tblView) tblView->reloadData();
+}
+
+
+// --- payment
+
+namespace {
+
+std::optional<PaymentGW> reviewGateway(const char* name) {
+  const auto& gateways = ShopState::shared().paymentGatewayInfo;
+  auto it = gateways.find(name);
+  if (it == gateways.end()) return std::nullopt;
+  return it->second;
+}
+
+void showReviewAlert(const std::string& title, const std::string& message, const std::string& button) {
+  auto alert = std::make_shared<platform::AlertView>(title, message, nullptr, button);
+  alert->show();
+}
+
+void presentFromReview(platform::ViewController& opener, const std::shared_ptr<platform::ViewController>& screen) {
+  auto shell = appDelegate();
+  bool pushHere = shell ? shell->addViewToContainer(screen, true, opener.view()->frame()) : true;
+  if (pushHere)
+    if (auto navigation = opener.navigationController()) navigation->pushViewController(screen, true);
+}
+
+// The HTML form of one attribute value.
+std::string formAttributeEscaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+platform::PayPalPayment ReviewOrderViewController::libraryPayment() const {
+  auto paypal = reviewGateway("PayPal");
+  platform::PayPalPayment payment;
+  payment.recipient = paypal ? paypal->pgateway_username : "";
+  payment.paymentCurrency = paypal ? paypal->currency_code : "";
+  payment.description = descriptionLabel ? descriptionLabel->text : "";
+  payment.merchantName = "";
+  payment.subTotal = ShopMoney::decimal(money.orderCents);
+  payment.totalShipping = ShopMoney::decimal(money.shippingCents);
+  payment.totalTax = ShopMoney::decimal(money.taxCents);
+  payment.invoiceItems = {{ShopMoney::decimal(money.orderCents), payment.description}};
+  return payment;
+}
+
+void ReviewOrderViewController::paypalPayment() {
+  if (!reviewGateway("PayPal")) return;
+  auto& library = platform::PayPal::getPayPalInst();
+  library.shippingEnabled = !forDelivery;
+  library.dynamicAmountUpdateEnabled = true;
+  // Each checkout starts with no result, so an exit without one is not taken for the last.
+  status = kStatusNone;
+  library.checkoutWithPayment(libraryPayment(), sharedAs<platform::PayPalPaymentDelegate>());
+}
+
+void ReviewOrderViewController::paymentSuccessWithKey(const std::string&) { status = 0; }
+void ReviewOrderViewController::paymentFailed() { status = 1; }
+void ReviewOrderViewController::paymentCanceled() { status = 2; }
+
+void ReviewOrderViewController::paymentLibraryExit() {
+  if (status == 0) {
+    paymentSuccess("");
+    return;
+  }
+  // An exit without a result is a cancellation: the cart stays.
+  if (status == 1)
+    showReviewAlert(CheckOutWebViewController::kOrderFailedTitle, CheckOutWebViewController::kOrderFailedMessage, "OK");
+  else
+    showReviewAlert(CheckOutWebViewController::kOrderCanceledTitle, CheckOutWebViewController::kOrderCanceledMessage,
+                    "OK");
+}
+
+platform::PayPalAmounts ReviewOrderViewController::adjustAmountsForAddress(const platform::PayPalAddress&,
+                                                                           const platform::PayPalAmounts& given) {
+  return given;
+}
+
+void ReviewOrderViewController::paymentSuccess(const std::string&) {
+  auto done = TransactionVC::create();
+  done->setTitle(localizedString(kTransactionTitle));
+  presentFromReview(*this, done);
+}
+
+bool ReviewOrderViewController::reviewOrder() {
+  if (products.empty()) {
+    showReviewAlert(localizedString("Checkout"), localizedString("Your Cart is Empty"), localizedString("OK"));
+    return false;
+  }
+  if (tokenFetchAttempted) return true;
+  tokenFetchAttempted = true;
+  if (auto paypal = reviewGateway("PayPal"))
+    platform::PayPal::getPayPalInst().fetchDeviceReferenceTokenWithAppID(
+        paypal->pgateway_applicationID, platform::PayPalEnvironment::Live, sharedAs<platform::PayPalDeviceTokenDelegate>());
+  return true;
+}
+
+void ReviewOrderViewController::receivedDeviceReferenceToken(const std::string& token) {
+  platform::ExpressCheckout::sharedPayPalECInstance().deviceReferenceToken = token;
+  reviewOrder();
+}
+
+void ReviewOrderViewController::couldNotFetchDeviceReferenceToken() {
+  platform::ExpressCheckout::sharedPayPalECInstance().deviceReferenceToken.clear();
+  reviewOrder();
+}
+
+platform::SetExpressCheckoutRequest ReviewOrderViewController::expressCheckoutRequest() const {
+  platform::SetExpressCheckoutRequest request;
+  request.returnURL = kReturnURL;
+  request.cancelURL = kCancelURL;
+  request.noShipping = forDelivery ? 0 : 1;
+  platform::ExpressCheckoutPaymentDetails details;
+  details.orderTotal = ShopMoney::decimal(money.totalCents());
+  details.itemTotal = ShopMoney::decimal(money.orderCents);
+  details.taxTotal = ShopMoney::decimal(money.taxCents);
+  details.shippingTotal = ShopMoney::decimal(money.shippingCents);
+  details.orderDescription = descriptionLabel ? descriptionLabel->text : "";
+  details.noteText = details.orderDescription;
+  for (const auto& record : toppingsArray) {
+    platform::ExpressCheckoutItem item;
+    item.name = record.Name;
+    item.amount = ShopMoney::decimal(ShopMoney::centsOf(record.Price));
+    item.quantity = platform::intFromText(record.quantity);
+    if (!record.Description.empty()) item.description = record.Description;
+    details.items.push_back(std::move(item));
+  }
+  request.paymentDetails.push_back(std::move(details));
+  return request;
+}
+
+void ReviewOrderViewController::payWithPayPal() {
+  auto paypal = reviewGateway("PayPal");
+  if (!paypal || paypal->pgateway_username.empty() || paypal->pgateway_password.empty() ||
+      paypal->pgateway_signature.empty()) {
+    showReviewAlert("", localizedString(kNoPaymentMessage), localizedString("Ok"));
+    return;
+  }
+  auto& client = platform::ExpressCheckout::sharedPayPalECInstance();
+  client.setCredentials(paypal->pgateway_username, paypal->pgateway_password, paypal->pgateway_signature);
+  client.currencyCode = paypal->currency_code;
+  client.userAction = 1;
+  client.setExpressCheckout(expressCheckoutRequest(), sharedAs<platform::ExpressCheckoutDelegate>());
+}
+
+void ReviewOrderViewController::expressCheckoutFailed(const platform::Error& error) {
+  showReviewAlert("Payment failed", error.message, "OK");
+}
+
+void ReviewOrderViewController::setExpressCheckoutFinished(const std::optional<std::string>& token) {
+  if (!token) return;
+  auto& client = platform::ExpressCheckout::sharedPayPalECInstance();
+  presentFromReview(*this, CheckOutWebViewController::initWithURL(client.redirectURL(), kReturnURL, kCancelURL));
+}
+
+// --- the cart checkout form
+
+std::string ReviewOrderViewController::addElementWithName(const std::string& name,
+                                                          const std::vector<std::string>& attributeKeys,
+                                                          const std::map<std::string, std::string>& attributeValues,
+                                                          bool endTag, int itemCount) {
+  if (endTag && attributeValues.empty()) return "</" + name + ">";
+  auto value = [&](const std::string& key) {
+    auto it = attributeValues.find(key);
+    return formAttributeEscaped(it == attributeValues.end() ? "" : it->second);
+  };
+  if (name == "input") {
+    std::string out;
+    for (const auto& key : attributeKeys)
+      out += "<input name=\"item_" + formAttributeEscaped(key) + "_" + std::to_string(itemCount) +
+             "\" type=\"hidden\" value=\"" + value(key) + "\"/>";
+    return out;
+  }
+  if (name == "form")
+    return "<form action=\"" + value("action") + "\" method=\"" + value("method") + "\" target=\"" + value("target") +
+           "\">";
+  return "";
+}
+
+std::string ReviewOrderViewController::createGoogleCheckoutButtonHTML() const {
+  auto google = reviewGateway("Google Checkout");
+  const std::string merchant = google ? google->merchant_id : "";
+  const std::string currency = google ? google->currency_code : "";
+  std::string html = addElementWithName(
+      "form", {"action", "method", "target"},
+      {{"action", GoogleCheckoutViewController::checkoutAddress("/api/checkout/v2/checkoutForm/Merchant/" + merchant)},
+       {"method", "POST"},
+       {"target", "_top"}},
+      false, 0);
+  const std::vector<std::string> keys{"name", "description", "quantity", "price", "currency"};
+  int n = 0;
+  for (const auto& record : toppingsArray) {
+    ++n;
+    html += "\n";
+    html += addElementWithName("input", keys,
+                               {{"name", record.Name},
+                                {"description", record.Description},
+                                {"quantity", record.quantity},
+                                {"price", record.Price},
+                                {"currency", currency}},
+                               false, n);
+  }
+  html += "<input type=\"image\" name=\"Google Checkout\" alt=\"Fast checkout through\xC2\xA0Google\" "
+          "src=\"proceed_btn.png\" height=\"43\" width=\"294\"/>";
+  html += "\n" + addElementWithName("form", {}, {}, true, 0);
+  return html;
+}
+
+void ReviewOrderViewController::loadGoogleCheckoutForm() {
+  if (!webview) return;
+  if (!reviewGateway("Google Checkout")) {
+    webview->hidden = true;
+    return;
+  }
+  webview->hidden = false;
+  webview->opaque = false;
+  webview->backgroundColor = platform::Color::clear();
+  webview->scrollView()->scrollEnabled = true;
+  auto bundle = platform::Bundle::mainBundle();
+  std::string base = bundle ? "file://" + bundle->bundlePath().string() + "/" : "";
+  webview->loadHTMLString(createGoogleCheckoutButtonHTML(), base);
+}
+
+bool ReviewOrderViewController::webView(platform::WebView&, const platform::UrlRequest& request,
+                                        platform::WebViewNavigationType) {
+  if (!CheckoutAddress::leadsTo(request.url, GoogleCheckoutViewController::checkoutAddress("/view/buy"))) return true;
+  auto step = GoogleCheckoutViewController::create();
+  step->str = request.url;
+  presentFromReview(*this, step);
+  return false;
 }
 
 }  // namespace zv

@@ -3,6 +3,7 @@
 // ("Google Checkout", else "PayPal"), and the way to payment. Amounts are
 // kept in whole cents.
 #pragma once
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,10 @@
 #include "features/shop/ShopMoney.h"
 #include "features/shop/ShopRecords.h"
 #include "framework/screens/ParentDetailViewController.h"
+#include "platform/services/payment/ExpressCheckout.h"
+#include "platform/services/payment/PayPal.h"
+#include "platform/services/web/WebView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
@@ -23,13 +28,25 @@ class ReviewOrderViewController : public ParentDetailViewController,
                                   public platform::TableViewDataSource,
                                   public platform::TableViewDelegate,
                                   public CartCellDelegate,
-                                  public ImageCacheDelegate {
+                                  public ImageCacheDelegate,
+                                  public platform::PayPalPaymentDelegate,
+                                  public platform::PayPalDeviceTokenDelegate,
+                                  public platform::ExpressCheckoutDelegate,
+                                  public platform::WebViewDelegate {
  public:
   ZV_CLASS_NAME(ReviewOrderViewController, ParentDetailViewController)
   static constexpr double kRowHeight = 128;
   static constexpr const char* kNoPaymentMessage = "Payment information has not set up. Come back soon.";
+  // The markers PayPal sends the buyer back to; the web step never loads them.
+  static constexpr const char* kReturnURL = "http://ReturnURL";
+  static constexpr const char* kCancelURL = "http://CancelURL";
+  static constexpr const char* kExpressCheckoutTitle = "PayPal Express";
+  static constexpr const char* kTransactionTitle = "Transcation Completed";
+  // The library's last result: none yet, then 0 success, 1 failed, 2 canceled.
+  static constexpr int kStatusNone = -1;
 
   using ParentDetailViewController::ParentDetailViewController;
+  ~ReviewOrderViewController() override;
   static void registerInterfaceFiles();
   static std::shared_ptr<platform::View> loadInterfaceFile(platform::Responder& owner);
   // Opens the review over opener (the cart has rows): pushed, or in a grid
@@ -43,6 +60,10 @@ class ReviewOrderViewController : public ParentDetailViewController,
   unsigned itemsCount = 0;
   std::vector<Product> toppingsArray;
   ShopMoney money;
+  // The amounts of the last totals computation (money, as floats).
+  float orderAmount = 0, taxAmount = 0, shippingAmount = 0;
+  int status = kStatusNone;
+  bool tokenFetchAttempted = false;
   bool forDelivery = false;
   int tab_id = 0;
   std::shared_ptr<platform::Image> buttonImage;
@@ -55,6 +76,11 @@ class ReviewOrderViewController : public ParentDetailViewController,
   std::shared_ptr<platform::View> contrainerForTextView;
   std::shared_ptr<platform::ImageView> backgroundImage;
   std::shared_ptr<ImageCache> imageCache;
+  // The payment library's button (placed when the PayPal record has an
+  // application id), the Express Checkout button and the cart form's view.
+  std::shared_ptr<platform::Button> payPalButton, expressCheckoutButton;
+  std::shared_ptr<platform::WebView> webview;
+  std::shared_ptr<platform::View> paymentStrip;
 
   // The number of cart rows.
   unsigned getBadgeValue();
@@ -64,7 +90,38 @@ class ReviewOrderViewController : public ParentDetailViewController,
   static std::optional<PaymentGW> pricingGateway();
   void setVCContentsColors();
 
+  // Payment: the library's checkout, the device token, Express Checkout.
+  void paypalPayment();
+  // False (after the empty-cart alert) when there is nothing to pay.
+  bool reviewOrder();
+  void payWithPayPal();
+  void paymentSuccess(const std::string& payKey);
+  // The SetExpressCheckout request for the cart (amounts of money).
+  platform::SetExpressCheckoutRequest expressCheckoutRequest() const;
+  platform::PayPalPayment libraryPayment() const;
+
+  void paymentSuccessWithKey(const std::string& payKey) override;
+  void paymentFailed() override;
+  void paymentCanceled() override;
+  void paymentLibraryExit() override;
+  platform::PayPalAmounts adjustAmountsForAddress(const platform::PayPalAddress& address,
+                                                  const platform::PayPalAmounts& given) override;
+  void receivedDeviceReferenceToken(const std::string& token) override;
+  void couldNotFetchDeviceReferenceToken() override;
+  void expressCheckoutFailed(const platform::Error& error) override;
+  void setExpressCheckoutFinished(const std::optional<std::string>& token) override;
+
+  // The cart checkout form.
+  std::string createGoogleCheckoutButtonHTML() const;
+  static std::string addElementWithName(const std::string& name, const std::vector<std::string>& attributeKeys,
+                                        const std::map<std::string, std::string>& attributeValues, bool endTag,
+                                        int itemCount);
+  void loadGoogleCheckoutForm();
+  bool webView(platform::WebView& view, const platform::UrlRequest& request,
+               platform::WebViewNavigationType type) override;
+
   void viewDidLoad() override;
+  void viewDidUnload() override;
   void viewWillAppear(bool animated) override;
   void childViewDidAppear(bool animated) override;
 

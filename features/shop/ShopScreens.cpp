@@ -2,6 +2,7 @@
 
 #include "features/community/FanWallViewController.h"
 #include "features/shop/CartCell.h"
+#include "features/shop/GoogleCheckoutViewController.h"
 #include "features/shop/ProductDescriptionVC.h"
 #include "features/shop/ProductDetailViewController.h"
 #include "features/shop/ProductViewController.h"
@@ -21,6 +22,7 @@ void ShopScreens::registerScreens() {
   ProductViewController::registerClass();
   ReviewOrderViewController::registerInterfaceFiles();
   TransactionVC::registerInterfaceFiles();
+  GoogleCheckoutViewController::registerInterfaceFiles();
   ProductDetailViewController::registerInterfaceFiles();
   ProductDescriptionVC::registerInterfaceFiles();
   // A product's reviews: the comment wall's own interface files.

@@ -193,6 +193,9 @@ TEST_F(ShopReviewScreen, TheTotalsAreInCentsWithTheGatewaysSignAndTax) {
 
   // A quantity changed in a row and a row removed, by their buttons.
   auto driver = shop->driver();
+  // The second row lies below the table's visible part: a finger scrolls to it.
+  ASSERT_TRUE(driver.scroll(review->tblView, 0, 128));
+  shop->window->layoutIfNeeded();
   auto cell = std::dynamic_pointer_cast<CartCell>(review->tblView->cellForRowAtIndexPath({0, 1}));
   ASSERT_TRUE(cell);
   cell->txtQuantity->text = "5";
@@ -201,6 +204,8 @@ TEST_F(ShopReviewScreen, TheTotalsAreInCentsWithTheGatewaysSignAndTax) {
   cell->txtQuantity->text = "abc";
   ASSERT_TRUE(driver.tapView(cell->btnUpdate));
   EXPECT_EQ(review->subTotalLabel->text, "$10.00");
+  ASSERT_TRUE(driver.scroll(review->tblView, 0, -128));
+  shop->window->layoutIfNeeded();
   auto first = std::dynamic_pointer_cast<CartCell>(review->tblView->cellForRowAtIndexPath({0, 0}));
   ASSERT_TRUE(driver.tapView(first->btnRemove));
   EXPECT_EQ(review->amountLabel->text, "SUBTOTAL (1 ITEMS)");

@@ -14,6 +14,7 @@
 #include "platform/services/media/MediaAsset.h"
 #include "platform/services/system/PushRegistry.h"
 #include "platform/services/media/StreamPlayer.h"
+#include "platform/services/payment/ExpressCheckout.h"
 #include "platform/services/payment/PayPal.h"
 
 namespace platform {
@@ -35,6 +36,7 @@ void resetServicesForTesting() {
   ImagePickerController::setCameraImages({});
   CameraFrameSource::setFrames({});
   PayPal::reset();
+  ExpressCheckout::reset();
 }
 
 }  // namespace platform

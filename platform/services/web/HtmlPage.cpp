@@ -1,6 +1,7 @@
 #include "platform/services/web/HtmlPage.h"
 
 #include <litehtml.h>
+#include <litehtml/el_image.h>
 #include <litehtml/el_td.h>
 #include <pango/pangocairo.h>
 
@@ -684,9 +685,15 @@ struct HtmlPage::Impl final : litehtml::document_container {
     client = litehtml::position(0, 0, layoutWidth, viewportHeight);
   }
 
-  std::shared_ptr<litehtml::element> create_element(const litehtml::tchar_t* tag, const litehtml::string_map&,
+  std::shared_ptr<litehtml::element> create_element(const litehtml::tchar_t* tag, const litehtml::string_map& attributes,
                                                     const std::shared_ptr<litehtml::document>& doc) override {
     if (tag && (!std::strcmp(tag, "td") || !std::strcmp(tag, "th"))) return std::make_shared<BoundedCell>(doc);
+    // An image button shows its picture as an <img> would.
+    if (tag && !std::strcmp(tag, "input")) {
+      auto type = attributes.find("type");
+      if (type != attributes.end() && asciiLowercase(type->second) == "image")
+        return std::make_shared<litehtml::el_image>(doc);
+    }
     return nullptr;
   }
 
@@ -714,16 +721,53 @@ struct HtmlPage::Impl final : litehtml::document_container {
       auto el = stack.back();
       stack.pop_back();
       const char* tag = el->get_tagName();
+      if (tag && !std::strcmp(tag, "input")) {
+        if (auto submit = formSubmitOf(el)) {
+          links.push_back(std::move(*submit));
+          addBoxes(el, links.size() - 1);
+        }
+        continue;
+      }
       const char* href = tag && !std::strcmp(tag, "a") ? el->get_attr("href") : nullptr;
       if (href) {
         std::string text;
         el->get_text(text);
-        links.push_back({collapse(href), collapse(text)});
+        links.push_back({collapse(href), collapse(text), std::nullopt});
         addBoxes(el, links.size() - 1);
         continue;
       }
       for (std::size_t i = el->get_children_count(); i-- > 0;) stack.push_back(el->get_child(static_cast<int>(i)));
     }
+  }
+
+  // An image or submit input inside a form: a link that submits the form.
+  static std::optional<Link> formSubmitOf(const litehtml::element::ptr& input) {
+    std::string type = asciiLowercase(input->get_attr("type", ""));
+    if (type != "image" && type != "submit") return std::nullopt;
+    litehtml::element::ptr form = input->parent();
+    while (form && !(form->get_tagName() && !std::strcmp(form->get_tagName(), "form"))) form = form->parent();
+    if (!form) return std::nullopt;
+    FormSubmission submission;
+    submission.action = form->get_attr("action", "");
+    submission.method = asciiLowercase(form->get_attr("method", "get")) == "post" ? "POST" : "GET";
+    std::vector<litehtml::element::ptr> stack{form};
+    while (!stack.empty()) {
+      auto el = stack.back();
+      stack.pop_back();
+      const char* tag = el->get_tagName();
+      if (tag && !std::strcmp(tag, "input")) {
+        std::string kind = asciiLowercase(el->get_attr("type", "text"));
+        const char* name = el->get_attr("name");
+        if (name && *name && (kind == "hidden" || kind == "text"))
+          submission.fields.emplace_back(name, el->get_attr("value", ""));
+      }
+      for (std::size_t i = el->get_children_count(); i-- > 0;) stack.push_back(el->get_child(static_cast<int>(i)));
+    }
+    std::string text = input->get_attr("alt", "");
+    if (text.empty()) text = input->get_attr("value", "");
+    if (text.empty()) text = input->get_attr("name", type == "submit" ? "Submit" : "");
+    Link link{submission.action, collapse(text), std::move(submission)};
+    return link;
   }
 
   // The boxes of a link's words and pictures, in page coordinates, in order.

@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/Geometry.h"
@@ -45,9 +46,18 @@ class HtmlPage {
   // Text runs the last paint drew, for measuring what a repaint costs.
   int lastPaintTextRuns() const;
 
+  // What a form's submit control sends: the form's action and method and
+  // its fields (hidden and text inputs with a name), in page order.
+  struct FormSubmission {
+    std::string action;  // as written
+    std::string method;  // "GET" or "POST"
+    std::vector<std::pair<std::string, std::string>> fields;
+  };
   struct Link {
     std::string href;  // as written
     std::string text;  // what it shows, blanks collapsed
+    // Set for a form's image or submit button (text: its alt text or value).
+    std::optional<FormSubmission> form;
   };
   // The link under a page point, if any.
   std::optional<Link> linkAt(Point point) const;

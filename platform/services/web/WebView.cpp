@@ -202,10 +202,16 @@ struct WebView::Loader : UrlConnectionDelegate {
   std::string url;
   std::string contentType;
   Data body;
+  // A form post's answer that sends the browser on (the connection follows
+  // only GET redirects itself).
+  std::string redirect;
 
   void didReceiveResponse(UrlConnection&, const UrlResponse& r) override {
     if (!r.url.empty()) url = r.url;
     contentType = r.header("Content-Type");
+    if (r.statusCode == 301 || r.statusCode == 302 || r.statusCode == 303 || r.statusCode == 307 ||
+        r.statusCode == 308)
+      redirect = r.header("Location");
   }
   void didReceiveData(UrlConnection& c, const Data& d) override {
     body += d;
@@ -223,6 +229,10 @@ struct WebView::Loader : UrlConnectionDelegate {
   void done() {
     auto v = view.lock();
     if (!v) return;
+    if (!redirect.empty()) {
+      v->redirected(generation, url, redirect);
+      return;
+    }
     std::string type = asciiLowercase(contentType);
     bool text = type.empty() || type.find("html") != std::string::npos || type.rfind("text/", 0) == 0 ||
                 type.find("xml") != std::string::npos;
@@ -427,7 +437,59 @@ void WebView::tapped(Point point) {
   if (!laidOut_) return;
   Point o = scrollView_->contentOffset();
   auto link = laidOut_->linkAt({point.x + o.x, point.y + o.y});
-  if (link) followLink(link->href);
+  if (!link) return;
+  if (link->form)
+    submitForm(*link->form);
+  else
+    followLink(link->href);
+}
+
+void WebView::submitForm(const HtmlPage::FormSubmission& form) {
+  std::string encoded;
+  for (const auto& [name, value] : form.fields) {
+    if (!encoded.empty()) encoded += "&";
+    encoded += formEncode(name) + "=" + formEncode(value);
+  }
+  UrlRequest r;
+  const std::string base = laidOut_ ? laidOut_->baseUrl() : currentURL();
+  r.url = resolveUrl(base, form.action.empty() ? currentURL() : form.action);
+  if (form.method == "POST") {
+    r.method = "POST";
+    r.body = encoded;
+    r.setHeader("Content-Type", "application/x-www-form-urlencoded");
+  } else {
+    auto hash = r.url.find('#');
+    if (hash != std::string::npos) r.url.resize(hash);
+    auto query = r.url.find('?');
+    if (query != std::string::npos) r.url.resize(query);
+    r.url += "?" + encoded;
+  }
+  navigate(Entry{r, std::nullopt}, WebViewNavigationType::FormSubmitted, -1);
+}
+
+void WebView::redirected(unsigned generation, const std::string& from, const std::string& location) {
+  if (generation != generation_ || !loading_) return;
+  UrlRequest r;
+  r.url = resolveUrl(from, location);
+  auto target = Url::parse(r.url);
+  // Like the connection's own redirects: http(s) only, never from https down to http.
+  if (!target || (target->scheme != "http" && target->scheme != "https") ||
+      (urlScheme(from) == "https" && target->scheme != "https") || ++redirects_ > kMaxRedirects) {
+    failed(generation, Error{kUrlErrorDomain, kUrlErrorHTTPTooManyRedirects, "the page redirected where it may not"});
+    return;
+  }
+  auto keep = sharedAs<WebView>();
+  if (auto d = delegate_.lock()) {
+    if (!d->webView(*this, r, WebViewNavigationType::Other)) {
+      // The delegate took the address over: this load ends here.
+      loading_ = false;
+      if (connection_) RunLoop::main().post([c = std::move(connection_)] {});
+      return;
+    }
+  }
+  if (connection_) RunLoop::main().post([c = std::move(connection_)] {});
+  if (index_ >= 0) history_[static_cast<std::size_t>(index_)] = Entry{r, std::nullopt};
+  begin(Entry{r, std::nullopt});
 }
 
 void WebView::followLink(const std::string& href) {
@@ -516,7 +578,14 @@ bool WebView::tapLink(const std::string& textOrHref) {
       }
     }
   }
-  if (!chosen) return false;
+  if (!chosen) {
+    // A form's button, found by what it shows.
+    auto box = laidOut_ ? laidOut_->linkRect(textOrHref) : std::nullopt;
+    auto button = box ? laidOut_->linkAt({box->midX(), box->midY()}) : std::nullopt;
+    if (!button || !button->form) return false;
+    submitForm(*button->form);
+    return true;
+  }
   UrlRequest r;
   r.url = resolveUrl(currentURL(), chosen->href);
   navigate(Entry{r, std::nullopt}, WebViewNavigationType::LinkClicked, -1);
@@ -529,6 +598,7 @@ void WebView::navigate(Entry entry, WebViewNavigationType type, int targetIndex)
     if (!d->webView(*this, entry.request, type)) return;
   }
   cancelLoad(true);
+  redirects_ = 0;
   if (targetIndex < 0) {
     history_.resize(static_cast<std::size_t>(index_ + 1));
     history_.push_back(entry);

@@ -1,7 +1,9 @@
 // A web page inside a screen. Loads a request (http(s) through UrlConnection,
 // file: from disk) or an HTML string, asks its delegate before every
 // navigation, reports start, finish and failure on the main loop, and keeps
-// a back/forward history. It runs no scripts. A page is laid out as wide as
+// a back/forward history. It runs no scripts; a form's image or submit
+// button sends its fields (GET or POST), and a post's redirect is followed
+// after asking the delegate. A page is laid out as wide as
 // the view (HtmlPage) and scrolls vertically in the scroll view; its
 // pictures and style sheets load off the main thread and the page lays out
 // again as they arrive. A tap is hit-tested against the laid-out links and
@@ -131,6 +133,13 @@ class WebView : public View {
   void pictureArrived(const std::string& url, std::shared_ptr<Image> image);
   void tapped(Point point);
   void followLink(const std::string& href);
+  // Sends a form as its image or submit button does, as a form submission.
+  void submitForm(const HtmlPage::FormSubmission& form);
+  // A form post answered with a redirect: the delegate is asked about the
+  // new address as about any other.
+  void redirected(unsigned generation, const std::string& from, const std::string& location);
+  static constexpr int kMaxRedirects = 20;
+  int redirects_ = 0;
   template <class F>
   void postIfCurrent(unsigned generation, F fn);
 

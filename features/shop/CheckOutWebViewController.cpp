@@ -1,0 +1,160 @@
+#include "features/shop/CheckOutWebViewController.h"
+
+#include "features/shop/CheckoutAddress.h"
+#include "features/shop/TransactionVC.h"
+#include "framework/screens/AppShell.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Screen.h"
+
+namespace zv {
+
+namespace {
+
+void showCheckoutAlert(const std::string& title, const std::string& message) {
+  auto alert = std::make_shared<platform::AlertView>(title, message, nullptr, "OK");
+  alert->show();
+}
+
+}  // namespace
+
+CheckOutWebViewController::~CheckOutWebViewController() {
+  platform::ExpressCheckout::sharedPayPalECInstance().detachDelegate(this);
+  if (webview) webview->setDelegate({});
+}
+
+std::shared_ptr<CheckOutWebViewController> CheckOutWebViewController::initWithURL(const std::string& startURL,
+                                                                                  const std::string& returnURL,
+                                                                                  const std::string& cancelURL) {
+  auto step = std::make_shared<CheckOutWebViewController>();
+  step->startURL = startURL;
+  step->returnURL = returnURL;
+  step->cancelURL = cancelURL;
+  return step;
+}
+
+void CheckOutWebViewController::loadView() {
+  auto bounds = platform::Screen::main().applicationFrame();
+  webview = std::make_shared<platform::WebView>(platform::Rect(0, 0, bounds.width(), bounds.height()));
+  webview->autoresizingMask = platform::ViewAutoresizingFlexibleWidth | platform::ViewAutoresizingFlexibleHeight;
+  webview->setDelegate(sharedAs<platform::WebViewDelegate>());
+  setView(webview);
+}
+
+void CheckOutWebViewController::viewDidLoad() {
+  platform::ViewController::viewDidLoad();
+  navigationItem()->hidesBackButton = true;
+  if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, true);
+  webview->loadRequest(startURL);
+}
+
+std::shared_ptr<platform::ActivityIndicatorView> CheckOutWebViewController::indicator() {
+  return std::dynamic_pointer_cast<platform::ActivityIndicatorView>(view()->viewWithTag(kIndicatorTag));
+}
+
+void CheckOutWebViewController::viewWillAppear(bool animated) {
+  platform::ViewController::viewWillAppear(animated);
+  if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, animated);
+  if (!indicator()) {
+    auto spinner = std::make_shared<platform::ActivityIndicatorView>(platform::ActivityIndicatorViewStyle::Gray);
+    auto bounds = view()->bounds();
+    spinner->setCenter({bounds.width() / 2, bounds.height() / 2});
+    spinner->tag = kIndicatorTag;
+    spinner->hidesWhenStopped = true;
+    view()->addSubview(spinner);
+  }
+}
+
+void CheckOutWebViewController::viewWillDisappear(bool animated) {
+  platform::ViewController::viewWillDisappear(animated);
+  if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
+}
+
+bool CheckOutWebViewController::webView(platform::WebView&, const platform::UrlRequest& request,
+                                        platform::WebViewNavigationType) {
+  if (request.url.empty()) return true;
+  // Cancel first: an address naming both markers is a cancel.
+  if (CheckoutAddress::leadsTo(request.url, cancelURL)) {
+    paymentCanceled();
+    return false;
+  }
+  if (CheckoutAddress::leadsTo(request.url, returnURL)) {
+    platform::ExpressCheckout::sharedPayPalECInstance().getExpressCheckoutDetails(
+        "", sharedAs<platform::ExpressCheckoutDelegate>());
+    return false;
+  }
+  return true;
+}
+
+void CheckOutWebViewController::webViewDidStartLoad(platform::WebView&) {
+  setTitle("Connecting to PayPal...");
+  if (auto spinner = indicator()) spinner->startAnimating();
+}
+
+void CheckOutWebViewController::webViewDidFinishLoad(platform::WebView&) {
+  if (auto spinner = indicator()) spinner->stopAnimating();
+}
+
+void CheckOutWebViewController::webView(platform::WebView&, const platform::Error&) {
+  setTitle("Connection failed");
+  if (auto spinner = indicator()) spinner->stopAnimating();
+}
+
+void CheckOutWebViewController::expressCheckoutFailed(const platform::Error& error) {
+  auto alert = std::make_shared<platform::AlertView>("Payment failed", error.message, nullptr, "OK");
+  alert->show();
+}
+
+void CheckOutWebViewController::getExpressCheckoutDetailsFinished(
+    const platform::GetExpressCheckoutDetailsResponse& response) {
+  if (response.payerID.empty()) {
+    paymentFailed();
+    return;
+  }
+  platform::DoExpressCheckoutPaymentRequest request;
+  request.payerID = response.payerID;
+  request.paymentAction = "Sale";
+  request.paymentDetails = response.paymentDetails;
+  platform::ExpressCheckout::sharedPayPalECInstance().doExpressCheckoutPayment(
+      request, sharedAs<platform::ExpressCheckoutDelegate>());
+}
+
+void CheckOutWebViewController::doExpressCheckoutPaymentFinished(
+    const platform::DoExpressCheckoutPaymentResponse& response) {
+  if (response.paymentInfo.empty() || response.paymentInfo.front().transactionID.empty()) {
+    paymentFailed();
+    return;
+  }
+  paymentSuccess(response.paymentInfo.front().transactionID);
+}
+
+void CheckOutWebViewController::paymentSuccess(const std::string&) {
+  auto done = TransactionVC::create();
+  auto shell = appDelegate();
+  bool pushHere = shell ? shell->addViewToContainer(done, true, view()->frame()) : true;
+  if (pushHere)
+    if (auto navigation = navigationController()) navigation->pushViewController(done, true);
+}
+
+void CheckOutWebViewController::close() {
+  auto keep = shared_from_this();
+  auto shell = appDelegate();
+  if (shell && !shell->popViewContorllerInMasterContainer(true)) return;
+  if (auto navigation = navigationController()) {
+    navigation->setNavigationBarHidden(false, true);
+    navigation->popViewController(true);
+  }
+}
+
+void CheckOutWebViewController::paymentCanceled() {
+  close();
+  showCheckoutAlert(kOrderCanceledTitle, kOrderCanceledMessage);
+}
+
+void CheckOutWebViewController::paymentFailed() {
+  close();
+  showCheckoutAlert(kOrderFailedTitle, kOrderFailedMessage);
+}
+
+}  // namespace zv

@@ -1,0 +1,54 @@
+// The cart checkout's buy page, full screen: the buyer signs in and places
+// the order there. The confirmation page is never loaded: it ends in the
+// transaction completed screen. The merchant's own cart page leads back to
+// the order review. One loading overlay at most shows while pages load.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "framework/screens/ISActivityOverlayController.h"
+#include "platform/services/web/WebView.h"
+#include "platform/ui/ViewController.h"
+
+namespace zv {
+
+class GoogleCheckoutViewController : public platform::ViewController, public platform::WebViewDelegate {
+ public:
+  ZV_CLASS_NAME(GoogleCheckoutViewController, ViewController)
+  static constexpr const char* kDefaultHost = "checkout.google.com";
+  using platform::ViewController::ViewController;
+  ~GoogleCheckoutViewController() override;
+
+  static void registerInterfaceFiles();
+  static std::shared_ptr<platform::View> loadInterfaceFile(platform::Responder& owner);
+  static std::shared_ptr<GoogleCheckoutViewController> create();
+
+  // Settings: the checkout service's host ("host" or "host:port"), and the
+  // merchant's own cart page (an address; empty: none).
+  static void setCheckoutHost(const std::string& host);
+  static std::string checkoutHost();
+  static void setMerchantCartPage(const std::string& address);
+  static std::string merchantCartPage();
+  // "https://" + host + path.
+  static std::string checkoutAddress(const std::string& path);
+
+  std::shared_ptr<platform::WebView> webview;
+  std::string str;
+  std::shared_ptr<ISActivityOverlayController> activityController;
+
+  void viewDidLoad() override;
+  void viewDidUnload() override;
+  void viewWillAppear(bool animated) override;
+
+  bool webView(platform::WebView& view, const platform::UrlRequest& request,
+               platform::WebViewNavigationType type) override;
+  void webViewDidStartLoad(platform::WebView& view) override;
+  void webViewDidFinishLoad(platform::WebView& view) override;
+  void webView(platform::WebView& view, const platform::Error& error) override;
+
+ private:
+  void dropOverlay();
+  bool confirmed_ = false;
+};
+
+}  // namespace zv

@@ -1,0 +1,440 @@
+#include "features/shop/ReviewOrderViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "features/shop/CartStore.h"
+#include "features/shop/CheckOutWebViewController.h"
+#include "features/shop/CheckoutAddress.h"
+#include "features/shop/GoogleCheckoutViewController.h"
+#include "features/shop/ShopState.h"
+#include "features/shop/TransactionVC.h"
+#include "features/shop/testing/ShopTab.h"
+#include "features/shop/testing/ShopTestServer.h"
+#include "platform/services/payment/ExpressCheckout.h"
+#include "platform/services/payment/PayPal.h"
+#include "platform/ui/AlertView.h"
+#include "server/PaymentImitations.h"
+#include "testing/Golden.h"
+
+namespace zv {
+namespace {
+
+const char* const kPaymentGateways =
+    R"([{"pgateway_name":"PayPal","pgateway_applicationID":"APP-1","pgateway_username":"seller_api1.example",)"
+    R"("pgateway_password":"pw&<1>","pgateway_signature":"sig-1","currency":"USD","currency_sign":"$"},)"
+    R"({"pgateway_name":"Google Checkout","merchant_id":"4242","currency":"USD","currency_sign":"$"}])";
+
+std::string paymentStoreReply(const std::string& gateways) {
+  return R"({"status":{"id":200},"response":{"Stores":[{"store_name":""}],"PaymentGateways":)" + gateways +
+         R"(,"tax":"10"}})";
+}
+
+// The text of the first element of that local name (any prefix) at or after
+// from in an envelope as sent.
+std::string envelopeValue(const std::string& xml, const std::string& name, std::size_t from = 0) {
+  static const std::regex element("<(?:[A-Za-z0-9_-]+:)?([A-Za-z0-9_-]+)(?:\\s[^>]*)?>([^<]*)(?=<)");
+  for (auto it = std::sregex_iterator(xml.begin() + static_cast<long>(from), xml.end(), element);
+       it != std::sregex_iterator(); ++it)
+    if ((*it)[1] == name) return (*it)[2];
+  return "(absent)";
+}
+
+// A tree or page with the stand-in's ports (they change per run) and the
+// resource folder (it depends on the clone) written as placeholders.
+std::string withStandInPorts(std::string text) {
+  static const std::regex port("127\\.0\\.0\\.1:[0-9]+");
+  static const std::regex resources("file://[^ \\]]*/resources/");
+  return std::regex_replace(std::regex_replace(text, port, "127.0.0.1:PORT"), resources, "file://RESOURCES/");
+}
+
+class ShopPaymentTokenListener : public platform::ExpressCheckoutDelegate {
+ public:
+  void expressCheckoutFailed(const platform::Error& error) override { failure = error.message; }
+  void setExpressCheckoutFinished(const std::optional<std::string>& answer) override { token = answer.value_or(""); }
+  std::optional<std::string> token;
+  std::string failure;
+};
+
+class ShopPayment : public zvtest::ShopTestServer {
+ protected:
+  void SetUp() override {
+    ShopTestServer::SetUp();
+    imitations = std::make_unique<zvserver::PaymentImitations>(
+        *server, zvserver::PaymentImitations::Merchant{"seller_api1.example", "pw&<1>", "sig-1", "4242"});
+    platform::ExpressCheckout::setEndpoints(platform::PayPalEnvironment::Live,
+                                            {imitations->apiEndpoint(), imitations->webBase()});
+    GoogleCheckoutViewController::setCheckoutHost(imitations->checkoutHost());
+    GoogleCheckoutViewController::setMerchantCartPage(server->baseUrl() + "/cart");
+    writeFixture("cart_get_category@tab_id=7.json", std::string(R"({"status":{"id":200},"response":{"Catagories":[]}})"));
+  }
+  void TearDown() override {
+    platform::AlertView::discardAll();
+    GoogleCheckoutViewController::setCheckoutHost(GoogleCheckoutViewController::kDefaultHost);
+    GoogleCheckoutViewController::setMerchantCartPage("");
+    ShopTestServer::TearDown();
+  }
+
+  // Two rows: 2 x "2.50" and 3 x "1".
+  static void fillReferenceCart() {
+    Product rope;
+    rope.Id = "1";
+    rope.Name = "Rope \"Manila\" & Co";
+    rope.Price = "2.50";
+    Product twine;
+    twine.Id = "2";
+    twine.Name = "Twine";
+    twine.Price = "1";
+    ASSERT_TRUE(CartStore::insertProductDetail(rope));
+    ASSERT_TRUE(CartStore::insertProductDetail(rope));
+    ASSERT_TRUE(CartStore::insertProductDetail(twine));
+    ASSERT_TRUE(CartStore::updateProduct("2", "3"));
+  }
+  static std::size_t cartRows() {
+    auto cart = CartStore::getProducts();
+    return cart ? cart->products.size() : 0;
+  }
+
+  // The shop tab shown, then its cart button tapped.
+  std::shared_ptr<ReviewOrderViewController> openReview(const std::string& gateways = kPaymentGateways) {
+    writeFixture("cart_get_stores@tab_id=7.json", paymentStoreReply(gateways));
+    shop = std::make_unique<zvtest::ShopTab>(7);
+    auto* screen = shop->screen.get();
+    EXPECT_TRUE(runUntil([screen] { return screen->allowLoadingOFContentsOfViewAppear && !screen->loading_; }));
+    platform::RunLoop::main().runUntilIdle();
+    shop->window->layoutIfNeeded();
+    auto driver = shop->driver();
+    auto badge = driver.findClass("CustomBadge");
+    EXPECT_TRUE(badge);
+    if (!badge) return nullptr;
+    EXPECT_TRUE(driver.tapView(badge->superview()));
+    platform::RunLoop::main().runUntilIdle();
+    shop->window->layoutIfNeeded();
+    return std::dynamic_pointer_cast<ReviewOrderViewController>(shop->top());
+  }
+  template <class T>
+  std::shared_ptr<T> waitForTop() {
+    std::shared_ptr<T> found;
+    EXPECT_TRUE(runUntil([&] { return (found = std::dynamic_pointer_cast<T>(shop->top())) != nullptr; }));
+    return found;
+  }
+  // A web view's page has arrived and shows.
+  bool pageShown(const platform::WebView& web) {
+    bool ok = runUntil([&] { return !web.isLoading() && !web.pageText().empty(); });
+    platform::RunLoop::main().runUntilIdle();
+    shop->window->layoutIfNeeded();
+    return ok;
+  }
+  std::string lastApiBody() const {
+    auto requests = server->requestsTo("/paypal-api/2.0/");
+    return requests.empty() ? "" : requests.back().body;
+  }
+
+  std::unique_ptr<zvserver::PaymentImitations> imitations;
+  std::unique_ptr<zvtest::ShopTab> shop;
+};
+
+TEST_F(ShopPayment, TheLibrarysChoiceDecidesTheScreenAndOnlyAPaymentEmptiesTheCart) {
+  struct Case {
+    const char* choice;
+    const char* alert;  // nullptr: the transaction completed screen
+  };
+  const Case cases[] = {{"Decline", "Order failed"}, {"Cancel", "Order canceled"}, {"Pay", nullptr}};
+  fillReferenceCart();
+  auto review = openReview();
+  ASSERT_TRUE(review);
+  EXPECT_EQ(platform::PayPal::getPayPalInst().appId(), "APP-1");
+  auto driver = shop->driver();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.choice);
+    ASSERT_TRUE(driver.tap("Pay with PayPal"));
+    auto payment = platform::PayPal::getPayPalInst().currentPayment();
+    ASSERT_TRUE(payment);
+    EXPECT_EQ(payment->recipient, "seller_api1.example");
+    EXPECT_EQ(payment->paymentCurrency, "USD");
+    EXPECT_EQ(payment->subTotal, "8.00");
+    EXPECT_EQ(payment->totalTax, "0.80");
+    EXPECT_EQ(payment->totalShipping, "0.00");
+    ASSERT_EQ(payment->invoiceItems.size(), 1u);
+    EXPECT_EQ(payment->invoiceItems[0].totalPrice, "8.00");
+    EXPECT_EQ(payment->invoiceItems[0].name, "Total Items");
+    ASSERT_TRUE(driver.tap(c.choice));
+    platform::RunLoop::main().runUntilIdle();
+    shop->window->layoutIfNeeded();
+    if (c.alert) {
+      ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
+      EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, c.alert);
+      ASSERT_TRUE(driver.pressAlertButton("OK"));
+      EXPECT_EQ(shop->top(), review);
+      EXPECT_EQ(cartRows(), 2u);
+    } else {
+      auto done = std::dynamic_pointer_cast<TransactionVC>(shop->top());
+      ASSERT_TRUE(done);
+      EXPECT_EQ(done->title(), "Transcation Completed");
+      EXPECT_EQ(cartRows(), 0u);
+      EXPECT_GOLDEN(driver.tree(), "shop-paid-by-library");
+    }
+  }
+}
+
+TEST_F(ShopPayment, ALibraryExitWithoutAResultIsACancellation) {
+  fillReferenceCart();
+  auto review = openReview();
+  ASSERT_TRUE(review);
+  review->status = 0;  // a success of an earlier checkout
+  ASSERT_TRUE(shop->driver().tap("Pay with PayPal"));
+  EXPECT_EQ(review->status, ReviewOrderViewController::kStatusNone);
+  // The library closes without having reported (the world's side).
+  review->paymentLibraryExit();
+  ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
+  EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, "Order canceled");
+  EXPECT_EQ(shop->top(), review);
+  EXPECT_EQ(cartRows(), 2u);
+}
+
+TEST_F(ShopPayment, ExpressCheckoutSendsTheCartThenPaysOnTheReturnAndEmptiesTheCart) {
+  fillReferenceCart();
+  auto review = openReview();
+  ASSERT_TRUE(review);
+  auto driver = shop->driver();
+  ASSERT_TRUE(driver.tap("PayPal Express"));
+  auto step = waitForTop<CheckOutWebViewController>();
+  ASSERT_TRUE(step);
+
+  const std::string set = server->requestsTo("/paypal-api/2.0/").at(0).body;
+  EXPECT_NE(set.find("SetExpressCheckoutReq"), std::string::npos);
+  EXPECT_EQ(envelopeValue(set, "Version"), "60.0");
+  EXPECT_EQ(envelopeValue(set, "Password"), "pw&amp;&lt;1&gt;");
+  EXPECT_EQ(envelopeValue(set, "ReturnURL"), "http://ReturnURL");
+  EXPECT_EQ(envelopeValue(set, "CancelURL"), "http://CancelURL");
+  EXPECT_EQ(envelopeValue(set, "NoShipping"), "1");
+  EXPECT_EQ(envelopeValue(set, "ItemTotal"), "8.00");
+  EXPECT_EQ(envelopeValue(set, "TaxTotal"), "0.80");
+  EXPECT_EQ(envelopeValue(set, "ShippingTotal"), "0.00");
+  EXPECT_EQ(envelopeValue(set, "OrderTotal"), "8.80");
+  EXPECT_NE(set.find("<ebl:OrderTotal currencyID=\"USD\">8.80</ebl:OrderTotal>"), std::string::npos);
+  EXPECT_EQ(envelopeValue(set, "OrderDescription"), "Total Items");
+  const auto second = set.find("PaymentDetailsItem>", set.find("</ebl:PaymentDetailsItem>"));
+  EXPECT_EQ(envelopeValue(set, "Name"), "Rope \"Manila\" &amp; Co");
+  EXPECT_EQ(envelopeValue(set, "Amount"), "2.50");
+  EXPECT_EQ(envelopeValue(set, "Quantity"), "2");
+  EXPECT_EQ(envelopeValue(set, "Amount", second), "1.00");
+  EXPECT_EQ(envelopeValue(set, "Quantity", second), "3");
+  EXPECT_EQ(envelopeValue(set, "Description"), "(absent)") << "cart rows carry no description";
+
+  // The device token arrived before the reply, so the page address carries it.
+  EXPECT_EQ(step->startURL, imitations->webBase() +
+                                "/cgi-bin/webscr?cmd=_express-checkout-mobile&useraction=commit&token=EC-STANDIN1"
+                                "&drt=DRT-APP-1");
+  ASSERT_TRUE(pageShown(*step->webview));
+  EXPECT_TRUE(shop->navigation->isNavigationBarHidden());
+  EXPECT_GOLDEN(withStandInPorts(driver.tree()), "shop-express-checkout-page");
+  ASSERT_TRUE(driver.tap("Pay Now"));
+  auto done = waitForTop<TransactionVC>();
+  ASSERT_TRUE(done);
+  const std::string pay = lastApiBody();
+  EXPECT_NE(pay.find("DoExpressCheckoutPaymentReq"), std::string::npos);
+  EXPECT_EQ(envelopeValue(pay, "PayerID"), zvserver::PaymentImitations::kPayerID);
+  EXPECT_EQ(envelopeValue(pay, "PaymentAction"), "Sale");
+  EXPECT_EQ(envelopeValue(pay, "Token"), "EC-STANDIN1");
+  EXPECT_EQ(envelopeValue(pay, "OrderTotal"), "8.80");
+  EXPECT_EQ(cartRows(), 0u);
+}
+
+TEST_F(ShopPayment, CancellingOnThePaymentPageReturnsToTheReviewWithTheCartKept) {
+  fillReferenceCart();
+  platform::PayPal::setDeviceTokensAvailable(false);
+  auto review = openReview();
+  ASSERT_TRUE(review);
+  auto driver = shop->driver();
+  ASSERT_TRUE(driver.tap("PayPal Express"));
+  auto step = waitForTop<CheckOutWebViewController>();
+  ASSERT_TRUE(step);
+  EXPECT_EQ(step->startURL.find("&drt="), std::string::npos) << "no token, no drt";
+  ASSERT_TRUE(pageShown(*step->webview));
+  ASSERT_TRUE(driver.tap("Cancel and return to the merchant"));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(shop->top(), review);
+  EXPECT_FALSE(shop->navigation->isNavigationBarHidden());
+  ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
+  EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, "Order canceled");
+  EXPECT_EQ(cartRows(), 2u);
+  EXPECT_EQ(server->requestsTo("/paypal-api/2.0/").size(), 1u) << "only SetExpressCheckout";
+}
+
+TEST_F(ShopPayment, ARepliesWithoutAPayerOrATransactionAreAFailedOrder) {
+  struct Case {
+    const char* name;
+    bool namePayer, completePayment;
+  };
+  const Case cases[] = {{"NoPayerId", false, true}, {"NoTransactionId", true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CartStore::clear();
+    fillReferenceCart();
+    imitations->namePayer = c.namePayer;
+    imitations->completePayment = c.completePayment;
+    auto review = openReview();
+    ASSERT_TRUE(review);
+    auto driver = shop->driver();
+    ASSERT_TRUE(driver.tap("PayPal Express"));
+    auto step = waitForTop<CheckOutWebViewController>();
+    ASSERT_TRUE(step);
+    ASSERT_TRUE(pageShown(*step->webview));
+    ASSERT_TRUE(driver.tap("Pay Now"));
+    EXPECT_TRUE(runUntil([&] { return !platform::AlertView::visibleAlerts().empty(); }));
+    ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
+    EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, "Order failed");
+    EXPECT_EQ(shop->top(), review);
+    EXPECT_EQ(cartRows(), 2u);
+    platform::AlertView::discardAll();
+    shop.reset();
+  }
+}
+
+TEST_F(ShopPayment, TheWebStepActsOnlyOnAddressesThatAreTheMarkers) {
+  struct Case {
+    const char* url;
+    const char* target;
+    bool leads;
+  };
+  const Case cases[] = {
+      {"http://returnurl/?token=EC-1&PayerID=P", "http://ReturnURL", true},
+      {"HTTP://RETURNURL:80/?token=EC-1", "http://ReturnURL", true},
+      {"http://ReturnURL", "http://ReturnURL", true},
+      {"http://ReturnURL:8080/", "http://ReturnURL", false},
+      {"https://ReturnURL/", "http://ReturnURL", false},
+      {"https://pay.example/next?to=http://ReturnURL/", "http://ReturnURL", false},
+      {"http://ReturnURL.example/", "http://ReturnURL", false},
+      {"https://checkout.example:443/view/buy?o=1", "https://checkout.example/view/buy", true},
+      {"https://checkout.example/view/buyer", "https://checkout.example/view/buy", false},
+      {"https://evil.example/?https://checkout.example/view/buy", "https://checkout.example/view/buy", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CheckoutAddress::leadsTo(c.url, c.target), c.leads) << c.url;
+
+  // An address of the cancel marker that names the return one too is a cancel.
+  fillReferenceCart();
+  auto review = openReview();
+  ASSERT_TRUE(review);
+  auto step = CheckOutWebViewController::initWithURL("about:blank", ReviewOrderViewController::kReturnURL,
+                                                     ReviewOrderViewController::kCancelURL);
+  shop->navigation->pushViewController(step, false);
+  platform::UrlRequest both;
+  both.url = "http://CancelURL/?next=http://ReturnURL/";
+  EXPECT_FALSE(step->webView(*step->webview, both, platform::WebViewNavigationType::Other));
+  ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
+  EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, "Order canceled");
+  EXPECT_TRUE(server->requestsTo("/paypal-api/2.0/").empty());
+}
+
+TEST_F(ShopPayment, TheDeviceTokenIsFetchedOnceAndTheRedirectEncodesIt) {
+  fillReferenceCart();
+  auto review = openReview();
+  ASSERT_TRUE(review);
+  EXPECT_TRUE(review->reviewOrder());
+  EXPECT_TRUE(review->reviewOrder());
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_TRUE(review->tokenFetchAttempted);
+  auto& client = platform::ExpressCheckout::sharedPayPalECInstance();
+  EXPECT_EQ(client.deviceReferenceToken, "DRT-APP-1");
+  // A token of the world's choosing, encoded; "continue" without commit.
+  client.deviceReferenceToken = "a b&c";
+  client.userAction = 0;
+  EXPECT_EQ(client.redirectURL(), "") << "no token yet";
+  client.setCredentials("seller_api1.example", "pw&<1>", "sig-1");
+  auto listener = std::make_shared<ShopPaymentTokenListener>();
+  client.setExpressCheckout(review->expressCheckoutRequest(), listener);
+  EXPECT_TRUE(runUntil([&] { return listener->token.has_value(); }));
+  EXPECT_EQ(client.redirectURL(), imitations->webBase() +
+                                      "/cgi-bin/webscr?cmd=_express-checkout-mobile&useraction=continue"
+                                      "&token=EC-STANDIN1&drt=a%20b%26c");
+}
+
+TEST_F(ShopPayment, CredentialsGoOnlyToAnHttpsEndpoint) {
+  fillReferenceCart();
+  auto review = openReview();
+  ASSERT_TRUE(review);
+  platform::ExpressCheckout::setEndpoints(platform::PayPalEnvironment::Live,
+                                          {server->baseUrl() + "/paypal-api/2.0/", imitations->webBase()});
+  ASSERT_TRUE(shop->driver().tap("PayPal Express"));
+  EXPECT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+  EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, "Payment failed");
+  EXPECT_TRUE(server->requestsTo("/paypal-api/2.0/").empty()) << "nothing was sent";
+}
+
+TEST_F(ShopPayment, ExpressCheckoutWithoutTheApiFieldsSaysPaymentIsNotSetUp) {
+  fillReferenceCart();
+  auto review = openReview(R"([{"pgateway_name":"PayPal","pgateway_applicationID":"APP-1","currency_sign":"$"}])");
+  ASSERT_TRUE(review);
+  ASSERT_TRUE(shop->driver().tap("PayPal Express"));
+  ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
+  EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->message, ReviewOrderViewController::kNoPaymentMessage);
+  EXPECT_TRUE(server->requestsTo("/paypal-api/2.0/").empty());
+}
+
+TEST_F(ShopPayment, TheCartFormHoldsOneEscapedGroupOfFieldsPerRow) {
+  fillReferenceCart();
+  auto review = openReview();
+  ASSERT_TRUE(review);
+  EXPECT_GOLDEN(withStandInPorts(review->createGoogleCheckoutButtonHTML()), "shop-cart-form-html");
+  CartStore::clear();
+  review->getProducts();
+  review->checkoutDetails();
+  EXPECT_EQ(review->createGoogleCheckoutButtonHTML(),
+            "<form action=\"https://" + imitations->checkoutHost() +
+                "/api/checkout/v2/checkoutForm/Merchant/4242\" method=\"POST\" target=\"_top\">"
+                "<input type=\"image\" name=\"Google Checkout\" alt=\"Fast checkout through\xC2\xA0Google\" "
+                "src=\"proceed_btn.png\" height=\"43\" width=\"294\"/>\n</form>");
+}
+
+TEST_F(ShopPayment, TheCartFormPostsTheRowsAndTheConfirmationEndsTheOrder) {
+  fillReferenceCart();
+  auto review = openReview();
+  ASSERT_TRUE(review);
+  ASSERT_FALSE(review->webview->hidden);
+  EXPECT_TRUE(runUntil([&] { return !review->webview->isLoading() && !review->webview->isLoadingResources(); }));
+  shop->window->layoutIfNeeded();
+  EXPECT_GOLDEN(withStandInPorts(shop->driver().tree()), "shop-review-payment");
+  auto driver = shop->driver();
+  ASSERT_TRUE(driver.tap("Fast checkout through Google"));
+  auto step = waitForTop<GoogleCheckoutViewController>();
+  ASSERT_TRUE(step);
+  const auto form = imitations->lastCartForm();
+  EXPECT_EQ(form, (zvserver::NameValues{{"item_name_1", "Rope \"Manila\" & Co"}, {"item_description_1", ""},
+                                        {"item_quantity_1", "2"}, {"item_price_1", "2.50"},
+                                        {"item_currency_1", "USD"}, {"item_name_2", "Twine"},
+                                        {"item_description_2", ""}, {"item_quantity_2", "3"},
+                                        {"item_price_2", "1"}, {"item_currency_2", "USD"}}));
+  ASSERT_TRUE(pageShown(*step->webview));
+  EXPECT_EQ(server->requestsTo("/view/buy").size(), 1u) << "the buy page loads once, full screen";
+  EXPECT_FALSE(step->activityController) << "the overlay went with the load";
+  EXPECT_GOLDEN(withStandInPorts(driver.tree()), "shop-google-buy-page");
+  ASSERT_TRUE(driver.tap("Place your order now"));
+  platform::RunLoop::main().runUntilIdle();
+  ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
+  EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->message, "Transaction Process Completed");
+  EXPECT_TRUE(std::dynamic_pointer_cast<TransactionVC>(shop->top()));
+  EXPECT_TRUE(server->requestsTo("/m/confirmation").empty()) << "the confirmation page is never loaded";
+  EXPECT_EQ(cartRows(), 0u);
+}
+
+TEST_F(ShopPayment, TheMerchantsCartPageLeadsBackToTheReview) {
+  fillReferenceCart();
+  auto review = openReview();
+  ASSERT_TRUE(review);
+  EXPECT_TRUE(runUntil([&] { return !review->webview->isLoading() && !review->webview->isLoadingResources(); }));
+  shop->window->layoutIfNeeded();
+  auto driver = shop->driver();
+  ASSERT_TRUE(driver.tap("Fast checkout through Google"));
+  auto step = waitForTop<GoogleCheckoutViewController>();
+  ASSERT_TRUE(step);
+  ASSERT_TRUE(pageShown(*step->webview));
+  ASSERT_TRUE(driver.tap("Edit cart"));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(shop->top(), review);
+  EXPECT_EQ(cartRows(), 2u);
+}
+
+}  // namespace
+}  // namespace zv

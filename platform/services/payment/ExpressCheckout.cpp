@@ -1,0 +1,395 @@
+#include "platform/services/payment/ExpressCheckout.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <functional>
+#include <map>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Strings.h"
+#include "platform/foundation/Url.h"
+#include "platform/foundation/Value.h"
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kSoapEnvelopeNs = "http://schemas.xmlsoap.org/soap/envelope/";
+constexpr const char* kPayPalApiNs = "urn:ebay:api:PayPalAPI";
+constexpr const char* kPayPalBaseNs = "urn:ebay:apis:eBLBaseComponents";
+// A reply larger than this is no answer of the API.
+constexpr std::uint64_t kMaxEnvelopeBytes = 1024 * 1024;
+
+std::map<PayPalEnvironment, ExpressCheckout::Endpoints>& endpointTable() {
+  static std::map<PayPalEnvironment, ExpressCheckout::Endpoints> table;
+  return table;
+}
+
+const xmlChar* ecXml(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
+
+// An envelope under construction: the API's namespaces declared once on the
+// root, every element text escaped by libxml2.
+class EnvelopeWriter {
+ public:
+  EnvelopeWriter() {
+    doc_ = xmlNewDoc(ecXml("1.0"));
+    root_ = xmlNewDocNode(doc_, nullptr, ecXml("Envelope"), nullptr);
+    xmlDocSetRootElement(doc_, root_);
+    soap_ = xmlNewNs(root_, ecXml(kSoapEnvelopeNs), ecXml("SOAP-ENV"));
+    api_ = xmlNewNs(root_, ecXml(kPayPalApiNs), ecXml("ns"));
+    base_ = xmlNewNs(root_, ecXml(kPayPalBaseNs), ecXml("ebl"));
+    xmlSetNs(root_, soap_);
+  }
+  ~EnvelopeWriter() { xmlFreeDoc(doc_); }
+  EnvelopeWriter(const EnvelopeWriter&) = delete;
+  EnvelopeWriter& operator=(const EnvelopeWriter&) = delete;
+
+  xmlNodePtr soap(xmlNodePtr parent, const char* name) { return xmlNewChild(parent ? parent : root_, soap_, ecXml(name), nullptr); }
+  xmlNodePtr api(xmlNodePtr parent, const char* name) { return xmlNewChild(parent, api_, ecXml(name), nullptr); }
+  xmlNodePtr base(xmlNodePtr parent, const char* name) { return xmlNewChild(parent, base_, ecXml(name), nullptr); }
+  // A text element of the base namespace; xmlNewTextChild escapes the text.
+  xmlNodePtr text(xmlNodePtr parent, const char* name, const std::string& value, bool apiNs = false) {
+    return xmlNewTextChild(parent, apiNs ? api_ : base_, ecXml(name), ecXml(value.c_str()));
+  }
+  void amount(xmlNodePtr parent, const char* name, const std::string& value, const std::string& currency) {
+    auto node = text(parent, name, value);
+    xmlNewProp(node, ecXml("currencyID"), ecXml(currency.c_str()));
+  }
+  std::string dump() {
+    xmlChar* out = nullptr;
+    int size = 0;
+    xmlDocDumpMemoryEnc(doc_, &out, &size, "UTF-8");
+    std::string text(reinterpret_cast<const char*>(out), static_cast<std::size_t>(size));
+    xmlFree(out);
+    return text;
+  }
+
+ private:
+  xmlDocPtr doc_;
+  xmlNodePtr root_;
+  xmlNsPtr soap_, api_, base_;
+};
+
+// The header with the merchant's credentials and the request element inside
+// the body, with the API version.
+xmlNodePtr beginRequest(EnvelopeWriter& w, const char* req, const char* request, const std::string& username,
+                        const std::string& password, const std::string& signature) {
+  auto header = w.soap(nullptr, "Header");
+  auto requester = w.api(header, "RequesterCredentials");
+  auto credentials = w.base(requester, "Credentials");
+  w.text(credentials, "Username", username);
+  w.text(credentials, "Password", password);
+  w.text(credentials, "Signature", signature);
+  auto body = w.soap(nullptr, "Body");
+  auto outer = w.api(body, req);
+  auto inner = w.api(outer, request);
+  w.text(inner, "Version", ExpressCheckout::kVersion);
+  return inner;
+}
+
+void writePaymentDetails(EnvelopeWriter& w, xmlNodePtr parent, const ExpressCheckoutPaymentDetails& details,
+                         const std::string& currency) {
+  auto node = w.base(parent, "PaymentDetails");
+  w.amount(node, "OrderTotal", details.orderTotal, currency);
+  w.amount(node, "ItemTotal", details.itemTotal, currency);
+  w.amount(node, "ShippingTotal", details.shippingTotal, currency);
+  w.amount(node, "TaxTotal", details.taxTotal, currency);
+  if (!details.orderDescription.empty()) w.text(node, "OrderDescription", details.orderDescription);
+  if (!details.noteText.empty()) w.text(node, "NoteText", details.noteText);
+  for (const auto& item : details.items) {
+    auto entry = w.base(node, "PaymentDetailsItem");
+    w.text(entry, "Name", item.name);
+    w.amount(entry, "Amount", item.amount, currency);
+    w.text(entry, "Quantity", std::to_string(item.quantity));
+    if (item.description) w.text(entry, "Description", *item.description);
+  }
+}
+
+// --- reading replies
+
+std::string localName(xmlNodePtr node) { return node && node->name ? reinterpret_cast<const char*>(node->name) : ""; }
+
+std::vector<xmlNodePtr> childElements(xmlNodePtr node, const std::string& name) {
+  std::vector<xmlNodePtr> out;
+  if (!node) return out;
+  for (auto child = node->children; child; child = child->next)
+    if (child->type == XML_ELEMENT_NODE && localName(child) == name) out.push_back(child);
+  return out;
+}
+
+xmlNodePtr childElement(xmlNodePtr node, const std::string& name) {
+  auto all = childElements(node, name);
+  return all.empty() ? nullptr : all.front();
+}
+
+// The first element of that name anywhere below node, depth first.
+xmlNodePtr findElement(xmlNodePtr node, const std::string& name) {
+  for (auto child = node ? node->children : nullptr; child; child = child->next) {
+    if (child->type != XML_ELEMENT_NODE) continue;
+    if (localName(child) == name) return child;
+    if (auto found = findElement(child, name)) return found;
+  }
+  return nullptr;
+}
+
+std::string textOf(xmlNodePtr node) {
+  if (!node) return "";
+  xmlChar* content = xmlNodeGetContent(node);
+  std::string text = content ? reinterpret_cast<const char*>(content) : "";
+  xmlFree(content);
+  return text;
+}
+
+std::string childText(xmlNodePtr node, const std::string& name) { return textOf(childElement(node, name)); }
+
+ExpressCheckoutPaymentDetails readPaymentDetails(xmlNodePtr node) {
+  ExpressCheckoutPaymentDetails d;
+  d.orderTotal = childText(node, "OrderTotal");
+  d.itemTotal = childText(node, "ItemTotal");
+  d.shippingTotal = childText(node, "ShippingTotal");
+  d.taxTotal = childText(node, "TaxTotal");
+  d.orderDescription = childText(node, "OrderDescription");
+  d.noteText = childText(node, "NoteText");
+  for (auto entry : childElements(node, "PaymentDetailsItem")) {
+    ExpressCheckoutItem item;
+    item.name = childText(entry, "Name");
+    item.amount = childText(entry, "Amount");
+    item.quantity = intFromText(childText(entry, "Quantity"));
+    if (auto description = childElement(entry, "Description")) item.description = textOf(description);
+    d.items.push_back(std::move(item));
+  }
+  return d;
+}
+
+struct ParsedEnvelope {
+  xmlDocPtr doc = nullptr;
+  xmlNodePtr body = nullptr;
+  ~ParsedEnvelope() {
+    if (doc) xmlFreeDoc(doc);
+  }
+};
+
+}  // namespace
+
+struct ExpressCheckout::Exchange : UrlConnectionDelegate {
+  Operation operation = Operation::Set;
+  std::weak_ptr<ExpressCheckoutDelegate> delegate;
+  const ExpressCheckoutDelegate* delegatePointer = nullptr;
+  std::shared_ptr<UrlConnection> connection;
+  int status = 0;
+  Data body;
+  bool ended = false;
+
+  void didReceiveResponse(UrlConnection&, const UrlResponse& response) override { status = response.statusCode; }
+  void didReceiveData(UrlConnection&, const Data& data) override { body += data; }
+  void didFinishLoading(UrlConnection&) override {
+    if (ended) return;
+    ended = true;
+    sharedPayPalECInstance().replied(*this, status, body);
+  }
+  void didFailWithError(UrlConnection&, const Error& error) override {
+    if (ended) return;
+    ended = true;
+    sharedPayPalECInstance().failed(*this, error);
+  }
+};
+
+ExpressCheckout& ExpressCheckout::sharedPayPalECInstance() {
+  static ExpressCheckout client;
+  return client;
+}
+
+void ExpressCheckout::setEndpoints(PayPalEnvironment environment, Endpoints endpoints) {
+  endpointTable()[environment] = std::move(endpoints);
+}
+
+ExpressCheckout::Endpoints ExpressCheckout::endpoints(PayPalEnvironment environment) {
+  auto& table = endpointTable();
+  if (auto it = table.find(environment); it != table.end()) return it->second;
+  if (environment == PayPalEnvironment::Sandbox)
+    return {"https://api-3t.sandbox.paypal.com/2.0/", "https://www.sandbox.paypal.com"};
+  return {"https://api-3t.paypal.com/2.0/", "https://www.paypal.com"};
+}
+
+void ExpressCheckout::reset() {
+  auto& client = sharedPayPalECInstance();
+  if (client.exchange_ && client.exchange_->connection) client.exchange_->connection->cancel();
+  client = ExpressCheckout();
+  endpointTable().clear();
+}
+
+void ExpressCheckout::setCredentials(const std::string& username, const std::string& password,
+                                     const std::string& signature) {
+  username_ = username;
+  password_ = password;
+  signature_ = signature;
+}
+
+PayPalEnvironment ExpressCheckout::environment() const {
+  auto environment = PayPal::getPayPalInst().environment();
+  return environment == PayPalEnvironment::Sandbox ? PayPalEnvironment::Sandbox : PayPalEnvironment::Live;
+}
+
+std::string ExpressCheckout::setExpressCheckoutEnvelope(const SetExpressCheckoutRequest& request) const {
+  EnvelopeWriter w;
+  auto inner = beginRequest(w, "SetExpressCheckoutReq", "SetExpressCheckoutRequest", username_, password_, signature_);
+  auto details = w.base(inner, "SetExpressCheckoutRequestDetails");
+  w.text(details, "ReturnURL", request.returnURL);
+  w.text(details, "CancelURL", request.cancelURL);
+  w.text(details, "NoShipping", std::to_string(request.noShipping));
+  for (const auto& payment : request.paymentDetails) writePaymentDetails(w, details, payment, currencyCode);
+  return w.dump();
+}
+
+std::string ExpressCheckout::getExpressCheckoutDetailsEnvelope(const std::string& token) const {
+  EnvelopeWriter w;
+  auto inner = beginRequest(w, "GetExpressCheckoutDetailsReq", "GetExpressCheckoutDetailsRequest", username_,
+                            password_, signature_);
+  w.text(inner, "Token", token.empty() ? token_ : token);
+  return w.dump();
+}
+
+std::string ExpressCheckout::doExpressCheckoutPaymentEnvelope(const DoExpressCheckoutPaymentRequest& request) const {
+  EnvelopeWriter w;
+  auto inner = beginRequest(w, "DoExpressCheckoutPaymentReq", "DoExpressCheckoutPaymentRequest", username_,
+                            password_, signature_);
+  auto details = w.base(inner, "DoExpressCheckoutPaymentRequestDetails");
+  w.text(details, "PaymentAction", request.paymentAction);
+  w.text(details, "Token", request.token.empty() ? token_ : request.token);
+  w.text(details, "PayerID", request.payerID);
+  for (const auto& payment : request.paymentDetails) writePaymentDetails(w, details, payment, currencyCode);
+  return w.dump();
+}
+
+void ExpressCheckout::setExpressCheckout(const SetExpressCheckoutRequest& request,
+                                         const std::weak_ptr<ExpressCheckoutDelegate>& delegate) {
+  send(Operation::Set, setExpressCheckoutEnvelope(request), delegate);
+}
+
+void ExpressCheckout::getExpressCheckoutDetails(const std::string& token,
+                                                const std::weak_ptr<ExpressCheckoutDelegate>& delegate) {
+  send(Operation::Get, getExpressCheckoutDetailsEnvelope(token), delegate);
+}
+
+void ExpressCheckout::doExpressCheckoutPayment(const DoExpressCheckoutPaymentRequest& request,
+                                               const std::weak_ptr<ExpressCheckoutDelegate>& delegate) {
+  send(Operation::Do, doExpressCheckoutPaymentEnvelope(request), delegate);
+}
+
+void ExpressCheckout::detachDelegate(const ExpressCheckoutDelegate* delegate) {
+  if (exchange_ && exchange_->delegatePointer == delegate) {
+    exchange_->delegate.reset();
+    exchange_->delegatePointer = nullptr;
+  }
+}
+
+void ExpressCheckout::send(Operation operation, const std::string& envelope,
+                           const std::weak_ptr<ExpressCheckoutDelegate>& delegate) {
+  if (exchange_) {
+    exchange_->ended = true;
+    if (exchange_->connection) exchange_->connection->cancel();
+    exchange_.reset();
+  }
+  auto exchange = std::make_shared<Exchange>();
+  exchange->operation = operation;
+  exchange->delegate = delegate;
+  exchange->delegatePointer = delegate.lock().get();
+  exchange_ = exchange;
+  const std::string endpoint = endpoints(environment()).api;
+  auto url = Url::parse(endpoint);
+  // The credentials ride in the envelope: they go to a verified https peer or nowhere.
+  if (!url || asciiLowercase(url->scheme) != "https") {
+    std::weak_ptr<Exchange> weak = exchange;
+    RunLoop::main().post([weak] {
+      auto e = weak.lock();
+      if (!e || e->ended) return;
+      e->ended = true;
+      sharedPayPalECInstance().failed(*e, Error{kUrlErrorDomain, kUrlErrorBadURL,
+                                                "The payment service's address is not a secure (https) address."});
+    });
+    return;
+  }
+  UrlRequest request;
+  request.url = endpoint;
+  request.method = "POST";
+  request.setHeader("Content-Type", "text/xml; charset=utf-8");
+  request.setHeader("SOAPAction", "");
+  request.body = envelope;
+  request.maxBodyBytes = kMaxEnvelopeBytes;
+  request.followRedirects = false;
+  request.deadline = Duration(60.0);
+  exchange->connection = UrlConnection::start(std::move(request), exchange);
+}
+
+void ExpressCheckout::failed(Exchange& exchange, const Error& error) {
+  auto keep = exchange_;
+  if (exchange_.get() == &exchange) exchange_.reset();
+  if (auto delegate = exchange.delegate.lock()) delegate->expressCheckoutFailed(error);
+}
+
+void ExpressCheckout::replied(Exchange& exchange, int status, const Data& body) {
+  auto keep = exchange_;
+  if (exchange_.get() == &exchange) exchange_.reset();
+  auto delegate = exchange.delegate.lock();
+  if (status < 200 || status >= 300) {
+    if (delegate)
+      delegate->expressCheckoutFailed(
+          Error{kUrlErrorDomain, kUrlErrorBadServerResponse, "The payment service answered with status " +
+                                                                 std::to_string(status) + "."});
+    return;
+  }
+  ParsedEnvelope parsed;
+  parsed.doc = xmlReadMemory(body.data(), static_cast<int>(body.size()), "reply.xml", nullptr,
+                             XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  xmlNodePtr root = parsed.doc ? xmlDocGetRootElement(parsed.doc) : nullptr;
+  parsed.body = localName(root) == "Envelope" ? childElement(root, "Body") : nullptr;
+  if (!parsed.body) {
+    if (delegate)
+      delegate->expressCheckoutFailed(
+          Error{kUrlErrorDomain, kUrlErrorCannotDecodeContentData, "The payment service's answer could not be read."});
+    return;
+  }
+  if (!delegate) return;
+  switch (exchange.operation) {
+    case Operation::Set: {
+      auto response = findElement(parsed.body, "SetExpressCheckoutResponse");
+      std::string token = childText(response, "Token");
+      if (token.empty()) {
+        delegate->setExpressCheckoutFinished(std::nullopt);
+        return;
+      }
+      token_ = token;
+      delegate->setExpressCheckoutFinished(token);
+      return;
+    }
+    case Operation::Get: {
+      GetExpressCheckoutDetailsResponse response;
+      auto details = findElement(parsed.body, "GetExpressCheckoutDetailsResponseDetails");
+      response.token = childText(details, "Token");
+      response.payerID = childText(childElement(details, "PayerInfo"), "PayerID");
+      for (auto payment : childElements(details, "PaymentDetails")) response.paymentDetails.push_back(readPaymentDetails(payment));
+      delegate->getExpressCheckoutDetailsFinished(response);
+      return;
+    }
+    case Operation::Do: {
+      DoExpressCheckoutPaymentResponse response;
+      auto details = findElement(parsed.body, "DoExpressCheckoutPaymentResponseDetails");
+      for (auto info : childElements(details, "PaymentInfo"))
+        response.paymentInfo.push_back({childText(info, "TransactionID")});
+      delegate->doExpressCheckoutPaymentFinished(response);
+      return;
+    }
+  }
+}
+
+std::string ExpressCheckout::redirectURL() const {
+  if (token_.empty()) return "";
+  std::string url = endpoints(environment()).web + "/cgi-bin/webscr?cmd=_express-checkout-mobile";
+  url += "&useraction=" + std::string(userAction == 1 ? "commit" : "continue");
+  url += "&token=" + percentEncodeQueryComponent(token_);
+  if (!deviceReferenceToken.empty()) url += "&drt=" + percentEncodeQueryComponent(deviceReferenceToken);
+  return url;
+}
+
+}  // namespace platform
