@@ -134,6 +134,8 @@ class Sink {
   virtual void data(Data bytes) = 0;
   virtual void finish() = 0;
   virtual void fail(const Error& e) = 0;
+  // Body bytes gone out: this step's, all so far, all to go.
+  virtual void sent(std::int64_t, std::int64_t, std::int64_t) {}
 };
 
 struct Transfer {
@@ -208,6 +210,8 @@ struct Transfer {
   static int onProgress(void* self, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
     auto* t = static_cast<Transfer*>(self);
     if (dlnow != t->lastDown || ulnow != t->lastUp) {
+      if (ulnow > t->lastUp && !t->body.empty())
+        t->sink->sent(ulnow - t->lastUp, ulnow, static_cast<std::int64_t>(t->body.size()));
       t->lastDown = dlnow;
       t->lastUp = ulnow;
       t->touch();
@@ -467,6 +471,11 @@ class ConnectionSink : public Sink {
       auto d = UrlConnection::Impl::target(*c);
       if (!UrlConnection::Impl::end(*c)) return;
       if (d) d->didFinishLoading(*c);
+    });
+  }
+  void sent(std::int64_t step, std::int64_t written, std::int64_t total) override {
+    RunLoop::main().post([c = conn_, step, written, total] {
+      if (auto d = UrlConnection::Impl::target(*c)) d->didSendBodyData(*c, step, written, total);
     });
   }
   void fail(const Error& e) override {
