@@ -15,6 +15,7 @@
 #include "features/restaurant/RestaurantScreens.h"
 #include "features/shop/ShopScreens.h"
 #include "features/tools/ToolsScreens.h"
+#include "features/tweet/TweetScreens.h"
 #include "features/voice/VoiceScreens.h"
 
 void registerFeatureScreens() {
@@ -34,4 +35,5 @@ void registerFeatureScreens() {
   zv::ShopScreens::registerScreens();
   zv::CommunityScreens::registerScreens();
   zv::BookingScreens::registerScreens();
+  zv::TweetScreens::registerScreens();
 }
