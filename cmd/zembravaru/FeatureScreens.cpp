@@ -10,6 +10,7 @@
 #include "features/listings/ListingsScreens.h"
 #include "features/loyalty/LoyaltyScreens.h"
 #include "features/media/MediaScreens.h"
+#include "features/music/MusicScreens.h"
 #include "features/news/NewsScreens.h"
 #include "features/places/PlacesScreens.h"
 #include "features/restaurant/RestaurantScreens.h"
@@ -36,4 +37,5 @@ void registerFeatureScreens() {
   zv::CommunityScreens::registerScreens();
   zv::BookingScreens::registerScreens();
   zv::TweetScreens::registerScreens();
+  zv::MusicScreens::registerScreens();
 }

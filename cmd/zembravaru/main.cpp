@@ -38,6 +38,7 @@
 #include "platform/services/location/MapView.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Window.h"
+#include "cmd/zembravaru/DemoBookingServices.h"
 #include "cmd/zembravaru/DemoSocialServices.h"
 #include "features/news/NewsSettings.h"
 #include "server/ContentServer.h"
@@ -516,6 +517,7 @@ int main(int argc, char** argv) {
   ScratchFolder scratch;
   std::unique_ptr<zvserver::ContentServer> server;
   std::unique_ptr<zvdemo::DemoSocialServices> social;
+  std::unique_ptr<zvdemo::DemoBookingServices> booking;
   if (options.demo) {
     zvserver::ServerOptions serverOptions;
     serverOptions.fixturesDir = options.fixtures ? *options.fixtures : findFixtures();
@@ -535,6 +537,7 @@ int main(int argc, char** argv) {
     settings.mapTilesURL = server->baseUrl() + "/tiles/{z}/{x}/{y}.png";
     social = std::make_unique<zvdemo::DemoSocialServices>(*server, serverOptions.fixturesDir);
     zvdemo::DemoSocialServices::fillIdentifiers(settings);
+    booking = std::make_unique<zvdemo::DemoBookingServices>(*server, serverOptions.fixturesDir);
     // The outside services' imitations, with the accounts they know.
     server->mount("/shortener", serverOptions.fixturesDir / "imitations" / "link-shortener");
     settings.shortenerURL = server->httpsBaseUrl() + "/shortener";

@@ -1,5 +1,6 @@
 #include "features/media/MediaScreens.h"
 
+#include "features/media/GalleryCoverFlowViewController.h"
 #include "features/media/GalleryViewController.h"
 #include "framework/screens/TabScreenRegistry.h"
 #include "platform/ui/LayoutRegistry.h"
@@ -12,9 +13,15 @@ void MediaScreens::registerScreens() {
       "GalleryViewController", "AMDetailViewController",
       [](GalleryViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
 
+  TabScreenRegistry::add<GalleryCoverFlowViewController>(
+      "GalleryCoverFlowViewController", "AMDetailViewController",
+      [](GalleryCoverFlowViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
+
   auto& layouts = platform::LayoutRegistry::shared();
   layouts.add(GalleryViewController::kInterfaceFile, GalleryViewController::loadInterfaceFile);
   layouts.add(GalleryViewController::kTabletInterfaceFile, GalleryViewController::loadInterfaceFile);
+  layouts.add(GalleryCoverFlowViewController::kInterfaceFile, GalleryCoverFlowViewController::loadInterfaceFile);
+  layouts.add(GalleryCoverFlowViewController::kTabletInterfaceFile, GalleryCoverFlowViewController::loadInterfaceFile);
 }
 
 }  // namespace zv

@@ -1,10 +1,10 @@
 #include "features/shop/MagentoCatalog.h"
 
 #include "features/shop/Utils.h"
-#include "features/shop/XmlDictionary.h"
 #include "framework/content/ContentRequest.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/services/web/XmlDictionary.h"
 
 namespace zv {
 
@@ -29,7 +29,7 @@ std::string magentoQuery(long long tabId) {
 
 std::vector<Category> MagentoCategory::categoriesFromReply(const platform::Data& body) {
   std::vector<Category> categories;
-  for (const auto& element : XmlDictionary::listAt(XmlDictionary::dictionaryForXMLString(body), "Categories.category"))
+  for (const auto& element : platform::xmlListAt(platform::dictionaryFromXml(body), "Categories.category"))
     categories.push_back({magentoText(element, "categoryID"), magentoText(element, "categoryName")});
   return categories;
 }
@@ -56,7 +56,7 @@ void MagentoCategory::getMagentoCategories(long long tabId) {
 
 std::vector<Product> MagentoProducts::productsFromReply(const platform::Data& body) {
   std::vector<Product> products;
-  for (const auto& element : XmlDictionary::listAt(XmlDictionary::dictionaryForXMLString(body), "AllProducts.Product")) {
+  for (const auto& element : platform::xmlListAt(platform::dictionaryFromXml(body), "AllProducts.Product")) {
     Product p;
     p.Name = magentoText(element, "ProductName");
     p.Id = magentoText(element, "ProductID");

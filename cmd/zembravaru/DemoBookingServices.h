@@ -1,0 +1,28 @@
+// The salon's booking services as the demo's stand-in server plays them
+// (--demo): an appointment the demo user cancels leaves the lists the
+// reservation tab and the history ask for next, so the runner sees the list
+// reload without it. What else the salon answers comes from its fixtures.
+#pragma once
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "server/ContentServer.h"
+
+namespace zvdemo {
+
+class DemoBookingServices {
+ public:
+  DemoBookingServices(zvserver::ContentServer& server, std::filesystem::path fixturesDir);
+
+ private:
+  std::optional<zvserver::Reply> orders(const zvserver::RecordedRequest& request);
+
+  std::filesystem::path fixturesDir_;
+  std::mutex mutex_;
+  std::set<std::string> cancelled_;
+};
+
+}  // namespace zvdemo

@@ -1,0 +1,128 @@
+#include "features/media/GalleryCoverFlowViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "features/media/testing/MediaTabs.h"
+#include "framework/screens/WebViewController.h"
+#include "framework/testing/PaintedImage.h"
+#include "testing/Golden.h"
+
+namespace zv {
+namespace {
+
+using platform::Value;
+
+constexpr int kCoverFlowTab = 72;
+
+class CoverFlowTab : public zvtest::MediaTabs {
+ protected:
+  void writeCoverFlow(const Value& list) { writeFeed("gallery@tab_id=72", Value::array({list})); }
+  static Value threePhotos() {
+    return Value{{"images", Value::array({Value{{"id", "1"}, {"info", "<h1>Opening</h1> night"}},
+                                          Value{{"id", "2"}, {"info", "Soundcheck"}},
+                                          Value{{"id", "3"}, {"info", "Encore"}}})},
+                 {"width", "100"},
+                 {"height", "100"}};
+  }
+  std::shared_ptr<GalleryCoverFlowViewController> openCoverFlow() {
+    return std::dynamic_pointer_cast<GalleryCoverFlowViewController>(
+        open(Value{{"ViewController", "GalleryCoverFlowViewController"},
+                   {"TabLabel", "Cover Flow"},
+                   {"tab_id", std::to_string(kCoverFlowTab)}}));
+  }
+};
+
+TEST_F(CoverFlowTab, ShowsThePhotosAsACoverFlowAskingForThumbnails320Wide) {
+  writeCoverFlow(threePhotos());
+  for (int i = 1; i <= 3; ++i)
+    writeStatic("gallery_thumbnails@id=" + std::to_string(i) + ".png", zvtest::solidPng(32, 48, {120, 60, 160, 255}));
+  auto screen = openCoverFlow();
+  ASSERT_TRUE(screen);
+  EXPECT_EQ(server->requestsTo("/iphone/gallery.php").at(0).query,
+            (zvserver::NameValues{{"app_code", kBusiness}, {"tab_id", "72"}}));
+  // The pictures load side by side, so their requests may come in any order.
+  std::vector<zvserver::NameValues> thumbnails;
+  for (const auto& request : server->requestsTo("/gallery_thumbnails.php")) thumbnails.push_back(request.query);
+  std::sort(thumbnails.begin(), thumbnails.end());
+  EXPECT_EQ(thumbnails, (std::vector<zvserver::NameValues>{{{"id", "1"}, {"width", "320"}},
+                                                           {{"id", "2"}, {"width", "320"}},
+                                                           {{"id", "3"}, {"width", "320"}}}))
+      << "whatever width the reply gives";
+  EXPECT_EQ(screen->carousel->type, platform::CarouselType::CoverFlow);
+  EXPECT_EQ(screen->carousel->numberOfItems(), 3);
+  EXPECT_GOLDEN(tree(), "coverflow");
+}
+
+TEST_F(CoverFlowTab, SwitchAlternatesTheLayoutAndTheCustomOneFadesItemsOnOneSide) {
+  writeCoverFlow(threePhotos());
+  auto screen = openCoverFlow();
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(driver.tap("Switch"));
+  EXPECT_EQ(screen->carousel->type, platform::CarouselType::Custom);
+  window->layoutIfNeeded();
+  struct Case {
+    double offset, alpha;
+  } cases[] = {{-2, 1}, {-1, 1}, {0, 1}, {0.25, 0.75}, {1, 0}, {3, 0}};
+  platform::View item;
+  for (const auto& c : cases) {
+    screen->carouselTransformForItemView(*screen->carousel, item, c.offset);
+    EXPECT_DOUBLE_EQ(item.alpha, c.alpha) << c.offset;
+  }
+  // The item before the current one stands opaque behind it, the one after is gone.
+  EXPECT_EQ(screen->carousel->itemViewAtIndex(2)->alpha, 1.0);
+  EXPECT_EQ(screen->carousel->itemViewAtIndex(1)->alpha, 0.0);
+  EXPECT_GOLDEN(tree(), "coverflow-custom");
+  ASSERT_TRUE(driver.tap("Switch"));
+  EXPECT_EQ(screen->carousel->type, platform::CarouselType::CoverFlow) << "twice returns to the cover flow";
+  window->layoutIfNeeded();
+  EXPECT_EQ(screen->carousel->itemViewAtIndex(1)->alpha, 1.0) << "the faded item shows again in the cover flow";
+}
+
+TEST_F(CoverFlowTab, ATapOpensThePhotosNoteUnlessTheGalleryHasNone) {
+  writeCoverFlow(threePhotos());
+  auto screen = openCoverFlow();
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(driver.tap("Photo 1"));
+  auto page = std::dynamic_pointer_cast<WebViewController>(navigation->topViewController());
+  ASSERT_TRUE(page);
+  settleAll();
+  EXPECT_TRUE(driver.findText("Opening night")) << tree();
+  ASSERT_TRUE(driver.goBack());
+
+  Value quiet = threePhotos();
+  quiet["withnote"] = "n";
+  writeCoverFlow(quiet);
+  auto silent = openCoverFlow();
+  ASSERT_TRUE(silent);
+  EXPECT_FALSE(silent->displayDescription);
+  ASSERT_TRUE(driver.tap("Photo 1"));
+  EXPECT_EQ(navigation->topViewController(), silent);
+}
+
+TEST_F(CoverFlowTab, AnAlbumsTitlesAreTextWhileTheServersNotesAreHtml) {
+  auto album = std::make_shared<GalleryCoverFlowViewController>();
+  album->loadFromThirdPartyAPI = true;
+  Value record{{"url_big", "https://photos.example/a.jpg"}, {"info", "Rock & <Roll>"}};
+  EXPECT_EQ(album->notePage(record), "<meta name='viewport' content='width=320' /> Rock &amp; &lt;Roll&gt; ");
+  EXPECT_EQ(album->itemAddress(record), "https://photos.example/a.jpg");
+  auto server = std::make_shared<GalleryCoverFlowViewController>();
+  EXPECT_EQ(server->notePage(record), "<meta name='viewport' content='width=320' /> Rock & <Roll> ");
+}
+
+TEST_F(CoverFlowTab, AFailedOrEmptyFeedShowsNoPhotos) {
+  server->setFault("/iphone/gallery.php", zvserver::Fault::httpStatus(500));
+  auto failed = openCoverFlow();
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->carousel->numberOfItems(), 0);
+  server->clearFaults();
+  writeCoverFlow(Value::object());
+  auto empty = openCoverFlow();
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->carousel->numberOfItems(), 0);
+}
+
+}  // namespace
+}  // namespace zv

@@ -1,0 +1,59 @@
+// The cover-flow gallery tab: a gallery's photos side by side in a
+// carousel, each with its reflection; Switch changes the carousel's layout,
+// and a tap on a photo opens its note in the web view unless the gallery
+// says it has none. The photos come from gallery.php, or from an album.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "framework/screens/ParentDetailViewController.h"
+#include "platform/ui/Carousel.h"
+
+namespace zv {
+
+class GalleryCoverFlowViewController : public ParentDetailViewController,
+                                       public platform::CarouselDataSource,
+                                       public platform::CarouselDelegate {
+ public:
+  ZV_CLASS_NAME(GalleryCoverFlowViewController, ParentDetailViewController)
+  static constexpr const char* kInterfaceFile = "GalleryCoverFlowViewController";
+  static constexpr const char* kTabletInterfaceFile = "GalleryCoverFlowViewController-iPad";
+
+  GalleryCoverFlowViewController();
+  static std::shared_ptr<platform::View> loadInterfaceFile(platform::Responder& owner);
+
+  int tab_id = 0;
+  bool loadFromThirdPartyAPI = false;
+  platform::Value dictionaryFORAPI;
+  std::shared_ptr<platform::Carousel> carousel;
+  bool displayDescription = true;
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void populateFromMaster() override {}
+  void populateFromDetail() override;
+
+  // The Switch button's action.
+  void changeCoverType();
+  // A photo's tap: its note in the web view.
+  void buttonTapped(int index);
+  // The address a photo loads from.
+  std::string itemAddress(const platform::Value& record) const;
+  // The page a photo's note shows.
+  std::string notePage(const platform::Value& record) const;
+
+  // Carousel.
+  int numberOfItemsInCarousel(platform::Carousel&) override;
+  std::shared_ptr<platform::View> carouselViewForItemAtIndex(platform::Carousel&, int index) override;
+  int numberOfPlaceholdersInCarousel(platform::Carousel&) override { return 2; }
+  std::shared_ptr<platform::View> carouselPlaceholderViewAtIndex(platform::Carousel&, int index) override;
+  double carouselItemWidth(platform::Carousel&) override;
+  platform::Transform3D carouselTransformForItemView(platform::Carousel&, platform::View& item, double offset) override;
+  bool carouselShouldWrap(platform::Carousel&) override { return true; }
+  void carouselDidSelectItemAtIndex(platform::Carousel&, int) override {}
+
+ private:
+  const platform::Value* images() const;
+};
+
+}  // namespace zv

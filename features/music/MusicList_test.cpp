@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include "features/music/MusicDetailViewController.h"
+#include "features/music/MusicTableCell.h"
+#include "features/music/MusicViewController.h"
+#include "features/music/testing/MusicTabs.h"
+#include "framework/helpers/Commons.h"
+#include "framework/testing/PaintedImage.h"
+#include "platform/services/system/Application.h"
+#include "testing/Golden.h"
+
+namespace zv {
+namespace {
+
+using platform::Rect;
+using platform::Value;
+
+constexpr int kMusicListTab = 30;
+
+class MusicListTab : public zvtest::MusicTabs {
+ protected:
+  void SetUp() override {
+    MusicTabs::SetUp();
+    for (int i = 1; i <= 5; ++i) tones.push_back(addTone("t" + std::to_string(i) + ".wav", 300 + 50 * i));
+  }
+
+  Value musicTrack(int n, const std::string& title, const std::string& album, const std::string& onsale = "0") const {
+    return Value{{"id", std::to_string(100 + n)},
+                 {"title", title},
+                 {"album", album},
+                 {"previewUrl", tones.at(static_cast<std::size_t>(n - 1))},
+                 {"itune", "https://store.example.com/t/" + std::to_string(n)},
+                 {"onsale", onsale}};
+  }
+  // Two albums, the first named again later, and a track of no album.
+  Value fiveTracks(const std::string& header = "") const {
+    Value list = Value::array({musicTrack(1, "Harbour Lights", "Night Tides", "1"),
+                               musicTrack(2, "Low Water", "Night Tides"),
+                               musicTrack(3, "Brass Bell", "Quay Songs", "1"),
+                               musicTrack(4, "Loose Tune", ""),
+                               musicTrack(5, "Night Tides Reprise", "Night Tides")});
+    list[0]["tint"] = "7A2E9E";
+    if (!header.empty()) list[0]["header"] = header;
+    return list;
+  }
+  std::shared_ptr<MusicViewController> openMusic(const Value& tracks) {
+    writeFeed("music_list", kMusicListTab, tracks);
+    auto screen = open<MusicViewController>(tabDescriptor("MusicViewController", "Music", kMusicListTab));
+    platform::RunLoop::main().runUntilIdle();
+    return screen;
+  }
+  std::shared_ptr<MusicTableCell> rowCell(MusicViewController& screen, int row) {
+    return std::dynamic_pointer_cast<MusicTableCell>(screen.masterTableView->cellForRowAtIndexPath({0, row}));
+  }
+  std::vector<std::string> shownTitles(MusicViewController& screen) {
+    std::vector<std::string> titles;
+    for (const auto& row : screen.masterData.at(0)) titles.push_back(platform::stringValue(row, "title"));
+    return titles;
+  }
+
+  std::vector<std::string> tones;
+};
+
+TEST_F(MusicListTab, ShowsTheHeaderAndAlbumsAndPlaysTheFirstTrackInItsOwnBar) {
+  addPicture("header.png", zvtest::solidPng(640, 200, {40, 20, 60, 255}));
+  auto screen = openMusic(fiveTracks(urlOf("header.png")));
+  ASSERT_TRUE(screen);
+  EXPECT_EQ(root->musicControllerTabId, kMusicListTab);
+  EXPECT_EQ(server->requestsTo("/iphone/music_list.php").at(0).query,
+            (zvserver::NameValues{{"app_code", business}, {"tab_id", "30"}}));
+  // Each album once, in order; a track of no album adds no name.
+  EXPECT_EQ(*screen->albumBar->albums(), (std::vector<std::string>{"All Tracks", "Night Tides", "Quay Songs"}));
+  // 640 x 200 on 320 points: 320 x 100 under the album bar, the table under it.
+  EXPECT_EQ(screen->headerImage->frame(), Rect(0, 44, 320, 100));
+  EXPECT_EQ(screen->masterTableView->frame(), Rect(0, 144, 320, 416 - 100 - 44));
+
+  auto player = LittleMediaPlayer::sharedInstance();
+  ASSERT_TRUE(player);
+  EXPECT_TRUE(screen->musicPlayerWasHidden);
+  const std::vector<std::string> all{"Harbour Lights", "Low Water", "Brass Bell", "Loose Tune", "Night Tides Reprise"};
+  EXPECT_EQ(titlesOf(player->playList), all);
+  EXPECT_EQ(titlesOf(shell->masterDataOfMusic), all);
+  EXPECT_FALSE(shell->podcastMusicPlayerList);
+  EXPECT_EQ(player->view()->superview(), screen->view());
+  EXPECT_EQ(player->view()->tag, LittleMediaPlayer::kBarTag);
+  EXPECT_EQ(player->view()->frame(), Rect(0, 396, 320, 20));
+  EXPECT_EQ(player->tintColor(), Commons::colorWithHexString("7A2E9E"));
+  ASSERT_TRUE(plays(tones[0]));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_TRUE(rowCell(*screen, 0)->isMusicPlaying());
+  EXPECT_FALSE(rowCell(*screen, 1)->isMusicPlaying());
+  EXPECT_GOLDEN(tree(), "music-list");
+
+  // The player this tab made goes with it.
+  closeTab();
+  screen.reset();
+  EXPECT_FALSE(LittleMediaPlayer::sharedInstance());
+}
+
+TEST_F(MusicListTab, AnAlbumPlaysItsFirstTrackAndAllTracksStartsTheListAgain) {
+  auto screen = openMusic(fiveTracks());
+  ASSERT_TRUE(plays(tones[0]));
+  auto player = LittleMediaPlayer::sharedInstance();
+
+  ASSERT_TRUE(driver.tap("Quay Songs"));
+  EXPECT_EQ(shownTitles(*screen), (std::vector<std::string>{"Brass Bell"}));
+  EXPECT_EQ(titlesOf(player->playList), (std::vector<std::string>{"Brass Bell"}));
+  EXPECT_EQ(titlesOf(shell->masterDataOfMusic), (std::vector<std::string>{"Brass Bell"}));
+  EXPECT_TRUE(plays(tones[2]));
+  EXPECT_EQ(screen->albumBar->selectedIndex, 2);
+  // The album bar still names every album.
+  EXPECT_EQ(screen->albumBar->albums()->size(), 3u);
+  EXPECT_GOLDEN(tree(), "music-album");
+
+  ASSERT_TRUE(driver.tap("Night Tides"));
+  const std::vector<std::string> nightTides{"Harbour Lights", "Low Water", "Night Tides Reprise"};
+  EXPECT_EQ(shownTitles(*screen), nightTides);
+  EXPECT_EQ(titlesOf(player->playList), nightTides);
+  EXPECT_TRUE(plays(tones[0]));
+
+  player->playMusicInQueue(2);
+  ASSERT_TRUE(plays(tones[4]));
+  ASSERT_TRUE(driver.tap("All Tracks"));
+  EXPECT_EQ(shownTitles(*screen).size(), 5u);
+  EXPECT_EQ(titlesOf(player->playList).size(), 5u);
+  EXPECT_EQ(titlesOf(shell->masterDataOfMusic).size(), 5u);
+  EXPECT_EQ(player->currentMusicIndex(), 0);
+  EXPECT_TRUE(plays(tones[0]));
+}
+
+TEST_F(MusicListTab, OnlyTheRowOfThePlayingTrackShowsThePauseLook) {
+  auto screen = openMusic(fiveTracks());
+  ASSERT_TRUE(plays(tones[0]));
+
+  ASSERT_TRUE(driver.tapView(rowCell(*screen, 2)->playButton));
+  ASSERT_TRUE(plays(tones[2]));
+  for (int row = 0; row < 5; ++row) EXPECT_EQ(rowCell(*screen, row)->isMusicPlaying(), row == 2) << row;
+  EXPECT_GOLDEN(tree(), "music-row-playing");
+
+  // Its button again pauses the player.
+  ASSERT_TRUE(driver.tapView(rowCell(*screen, 2)->playButton));
+  EXPECT_FALSE(rowCell(*screen, 2)->isMusicPlaying());
+  EXPECT_EQ(MediaPlayerStreamer::sharedInstance()->player()->rate(), 0);
+
+  // The player moving on by itself (the track ended) moves the mark.
+  ASSERT_TRUE(driver.tap("Play"));
+  advance(0.15);
+  auto player = LittleMediaPlayer::sharedInstance();
+  const int now = player->currentMusicIndex();
+  ASSERT_GT(now, 2);
+  ASSERT_TRUE(plays(tones.at(static_cast<std::size_t>(now))));
+  platform::RunLoop::main().runUntilIdle();
+  for (int row = 0; row < 5; ++row) EXPECT_EQ(rowCell(*screen, row)->isMusicPlaying(), row == now) << row;
+}
+
+TEST_F(MusicListTab, AnAppWidePlayerIsOnlyHandedTheLists) {
+  setSettings(Value{{"MusicOnFront", "1"}});
+  auto appWide = LittleMediaPlayer::sharedInstanceWithURL(std::nullopt, Rect(0, 460, 320, 20), false);
+  auto screen = openMusic(fiveTracks());
+  EXPECT_FALSE(screen->musicPlayerWasHidden);
+  EXPECT_NE(appWide->view()->superview(), screen->view());
+  EXPECT_TRUE(appWide->playList.empty()) << "the list alone does not restart the app's music";
+  EXPECT_EQ(titlesOf(shell->masterDataOfMusic).size(), 5u);
+  EXPECT_GOLDEN(tree(), "music-list-app-wide");
+
+  ASSERT_TRUE(driver.tap("Quay Songs"));
+  EXPECT_EQ(titlesOf(appWide->playList), (std::vector<std::string>{"Brass Bell"}));
+  EXPECT_TRUE(plays(tones[2]));
+
+  closeTab();
+  screen.reset();
+  EXPECT_EQ(LittleMediaPlayer::sharedInstance(), appWide);
+}
+
+struct MusicHeaderCase {
+  const char* name;
+  bool namesHeader;
+  Rect table;
+};
+
+class MusicHeaders : public MusicListTab, public ::testing::WithParamInterface<MusicHeaderCase> {};
+
+TEST_P(MusicHeaders, AHeaderThatGivesNoPictureLeavesTheListWhereItWas) {
+  const auto& c = GetParam();
+  auto screen = openMusic(fiveTracks(c.namesHeader ? urlOf("missing.png") : ""));
+  EXPECT_TRUE(screen->headerImage->hidden);
+  EXPECT_EQ(screen->masterTableView->frame(), c.table);
+  EXPECT_EQ(screen->tableFrame, c.table);
+  EXPECT_GOLDEN(tree(), std::string("music-header-") + c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Music, MusicHeaders,
+                         ::testing::Values(MusicHeaderCase{"none", false, Rect(0, 44, 320, 352)},
+                                           MusicHeaderCase{"unreachable", true, Rect(0, 44, 320, 348)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct MusicBuyCase {
+  const char* name;
+  std::string address;
+  bool leaves;
+};
+
+class MusicBuyLinks : public MusicListTab, public ::testing::WithParamInterface<MusicBuyCase> {};
+
+TEST_P(MusicBuyLinks, BuyLeavesOnlyForWebAndStoreLinks) {
+  const auto& c = GetParam();
+  Value tracks = fiveTracks();
+  tracks[0]["itune"] = c.address;
+  auto screen = openMusic(tracks);
+  platform::Application::shared().clearOpenedUrls();
+  ASSERT_TRUE(driver.tapView(rowCell(*screen, 0)->buyButton));
+  const auto& opened = platform::Application::shared().openedUrls();
+  EXPECT_EQ(opened.size(), c.leaves ? 1u : 0u);
+  if (c.leaves && !opened.empty()) EXPECT_EQ(opened[0].url, c.address);
+  // A row not on sale shows no Buy button.
+  EXPECT_TRUE(rowCell(*screen, 1)->buyButton->hidden);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Music, MusicBuyLinks,
+    ::testing::Values(MusicBuyCase{"Web", "https://store.example.com/t/1", true},
+                      MusicBuyCase{"Store", "itms-apps://store.example.com/album/9", true},
+                      MusicBuyCase{"Telephone", "tel:+441752000000", false},
+                      MusicBuyCase{"Text", "sms:+441752000000", false},
+                      MusicBuyCase{"Mail", "mailto:sales@example.com", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MusicListTab, AFailedListShowsTheRetryRowUncovered) {
+  server->setFault("/iphone/music_list.php", zvserver::Fault::httpStatus(500));
+  auto screen = openMusic(fiveTracks());
+  EXPECT_TRUE(screen->loadingView->hidden);
+  EXPECT_FALSE(LittleMediaPlayer::sharedInstance()) << "no list, no player";
+  EXPECT_GOLDEN(tree(), "music-list-failed");
+}
+
+}  // namespace
+}  // namespace zv

@@ -1,0 +1,92 @@
+#include "platform/services/web/XmlDictionary.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <climits>
+
+#include "platform/foundation/JsonLimits.h"
+
+namespace platform {
+namespace {
+
+std::string qualifiedName(const xmlNode* node) {
+  std::string name = reinterpret_cast<const char*>(node->name);
+  if (node->ns && node->ns->prefix) return reinterpret_cast<const char*>(node->ns->prefix) + (":" + name);
+  return name;
+}
+
+// Nothing for an element that holds nothing at all.
+std::optional<Value> elementValue(const xmlNode* element, int depth) {
+  if (depth > kMaxJsonDepth / 2) return std::nullopt;
+  Value dict = Value::object();
+  std::string text;
+  for (const xmlAttr* a = element->properties; a; a = a->next) {
+    xmlChar* v = xmlNodeGetContent(reinterpret_cast<const xmlNode*>(a));
+    std::string attrName = reinterpret_cast<const char*>(a->name);
+    if (a->ns && a->ns->prefix) attrName = reinterpret_cast<const char*>(a->ns->prefix) + (":" + attrName);
+    dict["@" + attrName] = v ? reinterpret_cast<const char*>(v) : "";
+    if (v) xmlFree(v);
+  }
+  for (const xmlNode* c = element->children; c; c = c->next) {
+    if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) {
+      if (c->content) text += reinterpret_cast<const char*>(c->content);
+      continue;
+    }
+    if (c->type != XML_ELEMENT_NODE) continue;
+    auto child = elementValue(c, depth + 1);
+    if (!child) continue;
+    std::string key = qualifiedName(c);
+    // Element values are texts or dictionaries, never lists: a list is a repeat.
+    if (!dict.contains(key))
+      dict[key] = std::move(*child);
+    else if (dict[key].is_array())
+      dict[key].push_back(std::move(*child));
+    else
+      dict[key] = Value::array({std::move(dict[key]), std::move(*child)});
+  }
+  auto first = text.find_first_not_of(" \t\r\n");
+  if (first != std::string::npos) text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+  else text.clear();
+  if (dict.empty()) {
+    if (text.empty()) return std::nullopt;
+    return Value(text);
+  }
+  if (!text.empty()) dict["text"] = text;
+  return dict;
+}
+
+}  // namespace
+
+std::optional<Value> dictionaryFromXml(std::string_view xml) {
+  if (xml.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
+  // No network, no external entities or DTDs, no entity expansion beyond the built-in ones.
+  int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+  xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, "UTF-8", options);
+  if (!doc) return std::nullopt;
+  const xmlNode* root = xmlDocGetRootElement(doc);
+  std::optional<Value> out;
+  if (root) {
+    auto value = elementValue(root, 0);
+    out = Value{{qualifiedName(root), value ? *value : Value::object()}};
+  }
+  xmlFreeDoc(doc);
+  return out;
+}
+
+Value xmlListAt(const std::optional<Value>& document, std::string_view path) {
+  if (!document) return Value::array();
+  const Value* at = &*document;
+  std::size_t start = 0;
+  while (true) {
+    auto dot = path.find('.', start);
+    std::string key(path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+    at = at->is_object() ? find(*at, key) : nullptr;
+    if (!at) return Value::array();
+    if (dot == std::string_view::npos) break;
+    start = dot + 1;
+  }
+  return at->is_array() ? *at : Value::array({*at});
+}
+
+}  // namespace platform
