@@ -389,7 +389,7 @@ TEST(ContentChangerViewController, OnlyTheMakersOwnAppShowsThePreviewPanel) {
   EXPECT_EQ(platform::Driver(window).tree(),
             "Window (0,0,320,480)\n"
             "  View <ContentChangerViewController> (0,20,320,460)\n"
-            "    ImageView (0,20,320,480) [image]\n"
+            "    ImageView (0,20,320,480) [image e9e47643]\n"
             "    View (20,44,280,400)\n"
             "      Label (20,44,280,64) \"Enter the code you have been given below to view a demo\"\n"
             "      Label (20,120,280,21) \"App Code\"\n"

@@ -236,7 +236,7 @@ TEST_F(GridMoreTile, OpensTheListOfTheRemainingTabsWhoseRowsOpenThem) {
     std::istringstream lines(driver.tree());
     for (std::string line; std::getline(lines, line);) {
       if (line.find("[animating]") != std::string::npos) return false;
-      if (line.find("#7777") != std::string::npos && line.find("[image]") == std::string::npos) return false;
+      if (line.find("#7777") != std::string::npos && line.find("[image ") == std::string::npos) return false;
     }
     return true;
   };

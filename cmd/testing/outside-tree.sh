@@ -14,7 +14,7 @@ printf 'tree\nquit\n' > "$work/splash.zv"
 cd "$work"
 status=0
 ./bin/zembravaru --demo --fixtures "$fixtures" --data-dir data --script splash.zv > out.txt 2> err.txt || status=$?
-if [ "$status" -ne 0 ] || grep -q "resources cannot be found" err.txt || ! grep -A1 '"Splash"' out.txt | grep -q '\[image\]'; then
+if [ "$status" -ne 0 ] || grep -q "resources cannot be found" err.txt || ! grep -A1 '"Splash"' out.txt | grep -q '\[image Default.png\]'; then
   echo "the runner at $work/bin did not show the bundled splash picture (exit $status):"
   cat out.txt err.txt
   exit 1

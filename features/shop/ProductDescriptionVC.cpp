@@ -1,5 +1,6 @@
 #include "features/shop/ProductDescriptionVC.h"
 
+#include "features/community/FanWallViewController.h"
 #include "features/shop/CartStore.h"
 #include "features/shop/ProductDetailViewController.h"
 #include "features/shop/ProductViewController.h"
@@ -76,9 +77,12 @@ std::shared_ptr<platform::View> ProductDescriptionVC::loadInterfaceFile(platform
   cost->hidden = true;
   auto stock = label({width - 160, y + 22, 150, 20}, 13, false);
   stock->textAlignment = platform::TextAlignment::Right;
-  auto description = std::make_shared<platform::TextView>(platform::Rect(10, y + 46, width - 20, 92));
+  // The buttons stay above a tab bar on a phone: the description is short.
+  const double descriptionHeight = platform::Device::isPad() ? 92 : 60;
+  auto description = std::make_shared<platform::TextView>(platform::Rect(10, y + 46, width - 20, descriptionHeight));
   description->editable = false;
   view->addSubview(description);
+  y += descriptionHeight - 92;
   auto quantity = std::make_shared<platform::TextField>(platform::Rect(10, y + 146, 50, 30));
   quantity->borderStyle = platform::TextBorderStyle::RoundedRect;
   quantity->keyboardType = platform::KeyboardType::NumberPad;
@@ -87,8 +91,7 @@ std::shared_ptr<platform::View> ProductDescriptionVC::loadInterfaceFile(platform
   auto add = productPageButton(*view, {70, y + 146, width - 80, 30});
   auto read = productPageButton(*view, {10, y + 182, (width - 30) / 2, 30});
   auto post = productPageButton(*view, {20 + (width - 30) / 2, y + 182, (width - 30) / 2, 30});
-  // The reviews' row is the share button's while the reviews are hidden.
-  auto share = productPageButton(*view, {10, y + 182, width - 20, 30});
+  auto share = productPageButton(*view, {10, y + 218, width - 20, 30});
   if (!page) return view;
   page->backgroundImage = background;
   page->carousel = carousel;
@@ -108,6 +111,12 @@ std::shared_ptr<platform::View> ProductDescriptionVC::loadInterfaceFile(platform
   });
   share->addTarget(platform::ControlEvent::TouchUpInside, [weak] {
     if (auto self = weak.lock()) self->btnTellFriend();
+  });
+  read->addTarget(platform::ControlEvent::TouchUpInside, [weak] {
+    if (auto self = weak.lock()) self->readReview();
+  });
+  post->addTarget(platform::ControlEvent::TouchUpInside, [weak] {
+    if (auto self = weak.lock()) self->postReview();
   });
   return view;
 }
@@ -163,9 +172,6 @@ void ProductDescriptionVC::viewDidLoad() {
       button->layer.cornerRadius = 8;
     }
   }
-  // The reviews are the comment wall's, which this build does not have yet.
-  if (btnPostReview) btnPostReview->hidden = true;
-  if (btnReadReview) btnReadReview->hidden = true;
   if (txtViewDesc) {
     txtViewDesc->text = product.Description;
     txtViewDesc->layer.cornerRadius = 10;
@@ -276,6 +282,19 @@ void ProductDescriptionVC::addToCart() {
     Utils::ShowErrorDialogWithErrorMsg(localizedString("The item could not be added to the cart."),
                                        localizedString("Error"), nullptr, "OK", std::nullopt);
   }
+}
+
+void ProductDescriptionVC::postReview() { openReviews(); }
+void ProductDescriptionVC::readReview() { openReviews(); }
+
+std::shared_ptr<FanWallViewController> ProductDescriptionVC::openReviews() {
+  // The comment wall lists and takes the comments of this product alone.
+  auto wall = std::make_shared<FanWallViewController>();
+  wall->tab_id = tab_id;
+  wall->youtubeId = product.Id;
+  wall->commingFromYouTube = true;
+  openProductScreen(*this, wall);
+  return wall;
 }
 
 void ProductDescriptionVC::showImage(int index) {

@@ -19,6 +19,8 @@
 
 namespace zv {
 
+class FanWallViewController;
+
 class ProductDescriptionVC : public ParentDetailSharingViewController, public platform::TextFieldDelegate {
  public:
   ZV_CLASS_NAME(ProductDescriptionVC, ParentDetailSharingViewController)
@@ -58,6 +60,10 @@ class ProductDescriptionVC : public ParentDetailSharingViewController, public pl
   void childViewDidAppear(bool animated) override;
   void addToCart();
   void showImage(int index);
+  // Both review buttons open the comment wall for this product.
+  void postReview();
+  void readReview();
+  std::shared_ptr<FanWallViewController> openReviews();
   void btnTellFriend();
   void cartButton();
   void openCart();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "features/community/FanWallViewController.h"
 #include "features/shop/CartStore.h"
 #include "features/shop/ProductDescriptionVC.h"
 #include "features/shop/ShopState.h"
@@ -9,6 +10,10 @@
 #include "features/shop/VolusionCatalog.h"
 #include "features/shop/testing/ShopTab.h"
 #include "features/shop/testing/ShopTestServer.h"
+#include "platform/services/compose/MailComposeViewController.h"
+#include "platform/services/compose/MessageComposeViewController.h"
+#include "platform/services/system/Device.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "testing/Golden.h"
 
@@ -175,6 +180,102 @@ TEST_F(ShopProducts, MagentoAndVolusionShowOnlyTheCategorysProducts) {
   ASSERT_TRUE(list);
   EXPECT_EQ(names(*list), (std::vector<std::string>{"Board"}));
   EXPECT_EQ(list->tableData[0].Price, "9.90");
+}
+
+
+TEST_F(ShopProducts, BothReviewButtonsOpenTheCommentWallOfThisProductAlone) {
+  store(R"({"store_name":""})");
+  ownProducts(kTeas);
+  writeFixture("fan_wall@yt_id=3.json",
+               std::string(R"([{"comments":[{"id":"71","image":"","name":"Iris","comment":"Smoky and bright, lovely.",)"
+                           R"("time_ago":"2 days ago","replies":"0"}]}])"));
+  zvtest::ShopTab shop(9);
+  ASSERT_TRUE(openCategory(shop));
+  auto driver = shop.driver();
+  ASSERT_TRUE(driver.tap("Darjeeling"));
+  for (const char* button : {"Read Reviews", "Post Review"}) {
+    SCOPED_TRACE(button);
+    shop.window->layoutIfNeeded();
+    ASSERT_TRUE(driver.tap(button));
+    auto wall = std::dynamic_pointer_cast<FanWallViewController>(shop.top());
+    ASSERT_TRUE(wall);
+    EXPECT_TRUE(runUntil([&] { return !wall->feedLoad.isLoading() && !wall->activeDownload; }));
+    platform::RunLoop::main().runUntilIdle();
+    auto requests = server->requestsTo("/iphone/fan_wall.php");
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().query, (zvserver::NameValues{{"app_code", "shoptest"}, {"device", "iphone"},
+                                                           {"version", "4"}, {"yt_id", "3"}}));
+    EXPECT_EQ(wall->tab_id, 9);
+    if (std::string(button) == "Read Reviews") EXPECT_GOLDEN(driver.tree(), "shop-product-reviews");
+    ASSERT_TRUE(driver.goBack());
+    EXPECT_TRUE(std::dynamic_pointer_cast<ProductDescriptionVC>(shop.top()));
+  }
+}
+
+// What the page's share sheet presents (over the page or its navigation).
+std::shared_ptr<platform::ViewController> presentedOver(const platform::ViewController& page,
+                                                        const platform::ViewController& navigation) {
+  if (auto shown = page.modalViewController()) return shown;
+  return navigation.modalViewController();
+}
+
+// The sheet's entries, as a person reads them.
+std::vector<std::string> productSheetButtons() {
+  auto sheets = platform::ActionSheet::visibleSheets();
+  if (sheets.empty()) return {};
+  std::vector<std::string> titles;
+  for (int i = 0; i < sheets.back()->numberOfButtons(); ++i) titles.push_back(sheets.back()->buttonTitleAtIndex(i));
+  return titles;
+}
+
+TEST_F(ShopProducts, ShareItemPromotesTheAppByMailAndTextWithTheSettingsNameAndAddress) {
+  platform::UserDefaults::standard().setObject(
+      "settings", Value{{"AppName", "Harbour Outfitters & Co"}, {"AppStoreURL", "https://apps.example.com/ho?a=1&b=2"}});
+  store(R"({"store_name":""})");
+  ownProducts(kTeas);
+  zvtest::ShopTab shop(9);
+  ASSERT_TRUE(openCategory(shop));
+  auto driver = shop.driver();
+  ASSERT_TRUE(driver.tap("Assam"));
+  auto page = std::dynamic_pointer_cast<ProductDescriptionVC>(shop.top());
+  ASSERT_TRUE(page);
+  shop.window->layoutIfNeeded();
+  ASSERT_TRUE(driver.tap("Share Item"));
+  EXPECT_EQ(productSheetButtons(), (std::vector<std::string>{"Share by Email", "Share on Facebook", "Share on Twitter",
+                                                             "Share by SMS", "Cancel"}));
+  ASSERT_TRUE(driver.pressAlertButton("Share by Email"));
+  platform::RunLoop::main().runUntilIdle();
+  auto mail = std::dynamic_pointer_cast<platform::MailComposeViewController>(presentedOver(*page, *shop.navigation));
+  ASSERT_TRUE(mail);
+  EXPECT_EQ(mail->message().subject, "Harbour Outfitters & Co iPhone app");
+  EXPECT_EQ(mail->message().body,
+            "Hi,<br />I've been using the Harbour Outfitters & Co iPhone app and I think you should take a look!<br />"
+            "<a href=\"https://apps.example.com/ho?a=1&b=2\">https://apps.example.com/ho?a=1&b=2</a>");
+  mail->cancel();
+  platform::RunLoop::main().runUntilIdle();
+
+  ASSERT_TRUE(driver.tap("Share Item"));
+  ASSERT_TRUE(driver.pressAlertButton("Share by SMS"));
+  platform::RunLoop::main().runUntilIdle();
+  auto text = std::dynamic_pointer_cast<platform::MessageComposeViewController>(presentedOver(*page, *shop.navigation));
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->body(),
+            "I just checked into Harbour Outfitters & Co using their mobile app, check it out! "
+            "https://apps.example.com/ho?a=1&b=2");
+}
+
+TEST_F(ShopProducts, OnATabletTheShareSheetHasNoTextMessage) {
+  platform::Device::setProfile(platform::DeviceProfile::tablet());
+  store(R"({"store_name":""})");
+  ownProducts(kTeas);
+  zvtest::ShopTab shop(9);
+  ASSERT_TRUE(openCategory(shop));
+  auto driver = shop.driver();
+  ASSERT_TRUE(driver.tap("Assam"));
+  shop.window->layoutIfNeeded();
+  ASSERT_TRUE(driver.tap("Share Item"));
+  EXPECT_EQ(productSheetButtons(),
+            (std::vector<std::string>{"Share by Email", "Share on Facebook", "Share on Twitter", "Cancel"}));
 }
 
 }  // namespace

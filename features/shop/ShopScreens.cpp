@@ -1,5 +1,6 @@
 #include "features/shop/ShopScreens.h"
 
+#include "features/community/FanWallViewController.h"
 #include "features/shop/CartCell.h"
 #include "features/shop/ProductDescriptionVC.h"
 #include "features/shop/ProductDetailViewController.h"
@@ -22,6 +23,8 @@ void ShopScreens::registerScreens() {
   TransactionVC::registerInterfaceFiles();
   ProductDetailViewController::registerInterfaceFiles();
   ProductDescriptionVC::registerInterfaceFiles();
+  // A product's reviews: the comment wall's own interface files.
+  FanWallViewController::registerInterfaceFiles();
 }
 
 }  // namespace zv

@@ -5,7 +5,10 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/BitmapContext.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/LayoutRegistry.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SegmentedControl.h"
@@ -13,6 +16,7 @@
 #include "platform/ui/Switch.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
+#include "testing/TempDir.h"
 
 using namespace platform;
 
@@ -115,6 +119,50 @@ TEST(Driver, DumpsTheVisibleTreeOneLinePerView) {
             "            Label (10,282,280,44) \"Gamma\"\n"
             "    NavigationBar (0,20,320,44)\n"
             "      Label (5,20,310,44) \"Settings\"\n");
+}
+
+// A golden tree must tell a stamped square from an empty one: each picture
+// is named by its file or, when drawn or altered, by its pixels.
+TEST(Driver, TreeNamesEachPictureByItsFileOrItsPixels) {
+  auto square = [](bool stamped) {
+    BitmapContext context(Size{10, 10});
+    context.fillRect(Rect(0, 0, 10, 10), Color::whiteColor());
+    if (stamped) context.fillRect(Rect(3, 3, 4, 4), Color::red());
+    return context.image();
+  };
+  zvtest::TempDir dir;
+  ASSERT_TRUE(square(false)->writePng(dir.path() / "box.png"));
+  auto fromFile = Image::fromFile(dir.path() / "box.png");
+  ASSERT_TRUE(fromFile);
+  auto empty = square(false), stamped = square(true);
+
+  auto window = std::make_shared<Window>();
+  window->backgroundColor = Color::whiteColor();
+  std::vector<std::shared_ptr<Image>> shown{fromFile,           fromFile->stretchable(4, 0),
+                                            fromFile->tinted(Color::red()), empty,
+                                            square(false),      stamped,
+                                            nullptr};
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    auto view = std::make_shared<ImageView>(Rect(0, 20 + 12.0 * static_cast<double>(i), 10, 10));
+    view->image = shown[i];
+    window->addSubview(view);
+  }
+  window->makeKeyAndVisible();
+  std::string tree = Driver().tree();
+  std::vector<std::string> names;
+  for (std::size_t at = tree.find("ImageView"); at != std::string::npos; at = tree.find("ImageView", at + 1)) {
+    auto end = tree.find('\n', at);
+    auto open = tree.find('[', at);
+    names.push_back(open < end ? tree.substr(open, end - open) : "");
+  }
+  ASSERT_EQ(names.size(), shown.size()) << tree;
+  EXPECT_EQ(names[0], "[image box.png]");
+  EXPECT_EQ(names[1], "[image box.png]") << "a stretchable copy shows the file's pixels";
+  EXPECT_NE(names[2], names[0]) << "a tinted copy is another picture";
+  EXPECT_EQ(names[2].size(), std::string("[image 01234567]").size()) << names[2];
+  EXPECT_EQ(names[3], names[4]) << "the same pixels drawn twice";
+  EXPECT_NE(names[5], names[3]) << "a stamped square dumps unlike an empty one";
+  EXPECT_EQ(names[6], "") << "an empty image view names no picture";
 }
 
 TEST(Driver, TapsReachControlsRowsAndSegmentsThroughHitTesting) {

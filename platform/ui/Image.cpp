@@ -378,7 +378,9 @@ std::shared_ptr<Image> Image::fromFile(const std::filesystem::path& path) {
   if (!bytes) return nullptr;
   std::string stem = path.stem().string();
   bool doubled = stem.size() >= 3 && stem.compare(stem.size() - 3, 3, "@2x") == 0;
-  return fromData(*bytes, doubled ? 2 : 1);
+  auto image = fromData(*bytes, doubled ? 2 : 1);
+  if (image) image->fileName_ = path.filename().string();
+  return image;
 }
 
 std::shared_ptr<Image> Image::fromSurface(cairo_surface_t* surface, double scale, ImageOrientation orientation) {
@@ -398,7 +400,34 @@ Size Image::size() const {
 }
 
 std::shared_ptr<Image> Image::copyWith(double scale, ImageOrientation orientation) const {
-  return std::shared_ptr<Image>(new Image(surface_, scale, orientation));
+  auto copy = std::shared_ptr<Image>(new Image(surface_, scale, orientation));
+  // Turned another way it shows other than the file does.
+  if (orientation == orientation_) copy->fileName_ = fileName_;
+  return copy;
+}
+
+std::string Image::name() const {
+  if (!fileName_.empty()) return fileName_;
+  std::call_once(hashed_, [this] {
+    // FNV-1a over the visible bytes of each row (not the stride's padding),
+    // then the size and orientation, which change what the same bytes show.
+    uint64_t hash = 14695981039346656037ull;
+    auto mix = [&hash](unsigned char byte) {
+      hash ^= byte;
+      hash *= 1099511628211ull;
+    };
+    const unsigned char* data = cairo_image_surface_get_data(surface_);
+    int stride = cairo_image_surface_get_stride(surface_);
+    int w = pixelWidth(), h = pixelHeight();
+    for (int y = 0; data && y < h; ++y)
+      for (int x = 0; x < w * 4; ++x) mix(data[static_cast<std::size_t>(y) * stride + x]);
+    for (int v : {w, h, static_cast<int>(orientation_)})
+      for (int shift = 0; shift < 32; shift += 8) mix(static_cast<unsigned char>(v >> shift));
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(hash ^ (hash >> 32)));
+    pixelHash_ = text;
+  });
+  return pixelHash_;
 }
 
 std::shared_ptr<Image> Image::stretchable(int leftCapWidth, int topCapHeight) const {

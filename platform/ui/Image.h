@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/foundation/ValueFwd.h"
@@ -87,6 +88,12 @@ class Image {
   // A stored pixel (before orientation); transparent outside the bitmap.
   Pixel pixelAt(int x, int y) const;
 
+  // What a tree dump calls this picture, so that a golden tree tells a wrong
+  // or missing picture from the right one: the file's name for a picture
+  // read from a file (and its stretchable or rescaled copies, which show
+  // the same pixels), else a short hash of its pixels and size.
+  std::string name() const;
+
  private:
   Image(cairo_surface_t* surface, double scale, ImageOrientation orientation);
   std::shared_ptr<Image> copyWith(double scale, ImageOrientation orientation) const;
@@ -99,6 +106,9 @@ class Image {
   int leftCapWidth_ = 0;
   int topCapHeight_ = 0;
   EdgeInsets capInsets_;
+  std::string fileName_;
+  mutable std::once_flag hashed_;
+  mutable std::string pixelHash_;
 };
 
 }  // namespace platform

@@ -22,6 +22,9 @@ std::shared_ptr<Image> ImageView::currentImage() const {
   return image;
 }
 
-std::string ImageView::dumpDetails() const { return currentImage() ? "image" : ""; }
+std::string ImageView::dumpDetails() const {
+  auto img = currentImage();
+  return img ? "image " + img->name() : "";
+}
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include "features/shop/ShopScreens.h"
 #include "framework/screens/AppShell.h"
 #include "framework/screens/TabScreenRegistry.h"
+#include "platform/services/system/Device.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
@@ -39,7 +40,7 @@ struct ShopTab {
   std::shared_ptr<zv::RootControllerValues> root;
   std::shared_ptr<zv::ProductViewController> screen;
   std::shared_ptr<platform::NavigationController> navigation;
-  std::shared_ptr<platform::Window> window = std::make_shared<platform::Window>(platform::Rect(0, 0, 320, 480));
+  std::shared_ptr<platform::Window> window = std::make_shared<platform::Window>(platform::Device::screenBounds());
 };
 
 }  // namespace zvtest
