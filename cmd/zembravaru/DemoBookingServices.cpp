@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "features/booking/BookingPaymentSettings.h"
 #include "platform/foundation/Value.h"
 
 namespace zvdemo {
@@ -23,6 +24,15 @@ std::string readDemoFixture(const std::filesystem::path& path) {
 DemoBookingServices::DemoBookingServices(zvserver::ContentServer& server, std::filesystem::path fixturesDir)
     : fixturesDir_(std::move(fixturesDir)) {
   server.setHandler("/iphone/reserv_order.php", [this](const zvserver::RecordedRequest& r) { return orders(r); });
+  // The payment gateways' sandboxes, imitated on the stand-in's HTTPS side.
+  server.mount("/checkout", fixturesDir_ / "imitations" / "google-checkout");
+  auto& payment = zv::BookingPaymentSettings::shared();
+  payment.payPalEnvironment = platform::PayPalEnvironment::Sandbox;
+  payment.googleCheckoutSandbox = true;
+  payment.googleCheckoutSandboxHost = "127.0.0.1:" + std::to_string(server.httpsPort());
+  cards_.install(server, "/authorize-net");
+  payment.authorizeNetProduction = false;
+  payment.authorizeNetTestEndpoint = server.httpsBaseUrl() + "/authorize-net/xml/v1/request.api";
 }
 
 std::optional<zvserver::Reply> DemoBookingServices::orders(const zvserver::RecordedRequest& request) {

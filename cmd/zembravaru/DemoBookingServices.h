@@ -2,6 +2,8 @@
 // (--demo): an appointment the demo user cancels leaves the lists the
 // reservation tab and the history ask for next, so the runner sees the list
 // reload without it. What else the salon answers comes from its fixtures.
+// The payment gateways' sandboxes are imitated too, and the booking
+// payments pointed at them.
 #pragma once
 #include <filesystem>
 #include <mutex>
@@ -9,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "server/AuthorizeNetImitation.h"
 #include "server/ContentServer.h"
 
 namespace zvdemo {
@@ -23,6 +26,8 @@ class DemoBookingServices {
   std::filesystem::path fixturesDir_;
   std::mutex mutex_;
   std::set<std::string> cancelled_;
+  // The salon's merchant account, as its gateway records name it.
+  zvserver::AuthorizeNetImitation cards_{"standin-anet-login", "standin-anet-transaction-key"};
 };
 
 }  // namespace zvdemo

@@ -1,5 +1,7 @@
 #include "features/booking/BookingScreens.h"
 
+#include "features/booking/ANetPaymentViewController.h"
+#include "features/booking/PaymentIntegrateViewController.h"
 #include "features/booking/ReservationAccountRecoveryViewController.h"
 #include "features/booking/ReservationAccountViewController.h"
 #include "features/booking/ReservationApptDetailViewController.h"
@@ -24,7 +26,8 @@ void BookingScreens::registerScreens() {
                            "ReservationLocationViewController", "ReservationServiceViewController",
                            "ReservationTimeViewController", "ReservationApptDetailViewController",
                            "ReservationApptHistoryViewController", "ReservationAccountViewController",
-                           "ReservationAccountRecoveryViewController"})
+                           "ReservationAccountRecoveryViewController", "PaymentIntegrateViewController",
+                           "ANetPaymentViewController", "GCheckoutViewController"})
     TabScreenRegistry::markAdFree(name);
   ReservationViewController::registerInterfaceFiles();
   ReservationLoginViewController::registerInterfaceFiles();
@@ -36,6 +39,8 @@ void BookingScreens::registerScreens() {
   ReservationApptHistoryViewController::registerInterfaceFiles();
   ReservationAccountViewController::registerInterfaceFiles();
   ReservationAccountRecoveryViewController::registerInterfaceFiles();
+  PaymentIntegrateViewController::registerInterfaceFiles();
+  ANetPaymentViewController::registerInterfaceFiles();
   // What the tab and the log-in screen open by name.
   BookingUi::addScreen("ReservationApptDetailViewController",
                        [] { return std::make_shared<ReservationApptDetailViewController>(); });

@@ -4,6 +4,7 @@
 
 #include "features/booking/BookingUi.h"
 #include "features/booking/BusinessTime.h"
+#include "features/booking/PaymentIntegrateViewController.h"
 #include "features/booking/ReservationLocationViewController.h"
 #include "features/booking/ReservationRequest.h"
 #include "features/booking/ReservationServiceViewController.h"
@@ -334,12 +335,15 @@ void ReservationBookViewController::confirm() {
 }
 
 void ReservationBookViewController::openPayment() {
-  auto payment = BookingUi::makeScreen("PaymentIntegrateViewController");
-  if (!payment) return;
-  if (auto child = std::dynamic_pointer_cast<ReservationChild>(payment)) {
-    child->tab_id = tab_id;
-    child->backgroundImage = backgroundImage;
-  }
+  auto payment = std::make_shared<PaymentIntegrateViewController>();
+  payment->prevViewController = sharedAs<ReservationBookViewController>();
+  payment->tab_id = tab_id;
+  payment->backgroundImage = backgroundImage;
+  std::string code = platform::stringValue(service, "currency");
+  payment->currency = code.empty() ? "USD" : code;
+  payment->serviceName = platform::stringValue(service, "name");
+  payment->servicePrice = platform::doubleValue(service, "price");
+  payment->subTotal = PaymentIntegrateViewController::feeText(platform::stringValue(service, "reserv_fee"));
   payment->setTitle(localizedString("Pre-Payment"));
   BookingUi::open(*this, payment);
 }

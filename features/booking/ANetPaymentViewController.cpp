@@ -1,0 +1,299 @@
+#include "features/booking/ANetPaymentViewController.h"
+
+#include <cctype>
+
+#include "features/booking/BookingPaymentSettings.h"
+#include "features/booking/PaymentIntegrateViewController.h"
+#include "features/booking/PhoneNumberFormat.h"
+#include "features/booking/ReservationSession.h"
+#include "framework/screens/AppShell.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/services/system/Device.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/LayoutRegistry.h"
+#include "platform/ui/TableViewCell.h"
+
+namespace zv {
+
+using platform::Rect;
+
+namespace {
+
+struct CardBillingRow {
+  const char* label;
+  const char* placeholder;
+  platform::KeyboardType keyboard;
+  bool autocorrectionOff;
+  const char* key;  // in the session's billing_info
+};
+
+const CardBillingRow kCardBillingRows[ANetPaymentViewController::kBillingRows] = {
+    {"FirstName", "John", platform::KeyboardType::ASCIICapable, false, "first_name"},
+    {"LastName", "Doe", platform::KeyboardType::ASCIICapable, false, "last_name"},
+    {"Company", "Company", platform::KeyboardType::Default, true, "company"},
+    {"Address", "Address", platform::KeyboardType::Default, true, "address1"},
+    {"City", "City", platform::KeyboardType::Default, true, "city"},
+    {"State", "State", platform::KeyboardType::Default, true, "state"},
+    {"Zip Code", "Zip Code", platform::KeyboardType::Default, true, "zipcode"},
+    {"Country", "Country", platform::KeyboardType::Default, true, "country"},
+    {"Phone", "555-333-1122", platform::KeyboardType::PhonePad, true, "phone"},
+    {"Fax", "555-333-1122", platform::KeyboardType::PhonePad, true, "fax"},
+};
+
+std::shared_ptr<platform::TextField> cardField(Rect frame, const char* placeholder, bool secret) {
+  auto field = std::make_shared<platform::TextField>(frame);
+  field->borderStyle = platform::TextBorderStyle::RoundedRect;
+  field->backgroundColor = platform::Color::whiteColor();
+  field->placeholder = placeholder;
+  field->keyboardType = platform::KeyboardType::NumberPad;
+  field->autocorrection = false;
+  field->secureTextEntry = secret;
+  return field;
+}
+
+std::shared_ptr<platform::View> buildCardForm(platform::Responder& owner, Rect frame, double left) {
+  auto view = std::make_shared<platform::View>(frame);
+  view->backgroundColor = platform::Color::rgba(0.95, 0.94, 0.92);
+  auto* s = dynamic_cast<ANetPaymentViewController*>(&owner);
+  if (!s) return view;
+  s->scrollView = std::make_shared<platform::ScrollView>(Rect(0, 0, frame.width(), frame.height()));
+  view->addSubview(s->scrollView);
+  s->lblAmount = BookingUi::label(Rect(left + 20, 10, 280, 30), 18);
+  s->lblAmount->font = platform::Font::boldSystemFont(18);
+  s->lblAmount->textAlignment = platform::TextAlignment::Center;
+  s->cardNumber = cardField(Rect(left + 20, 48, 280, 31), "Card Number", true);
+  s->expiration_mm = cardField(Rect(left + 20, 88, 56, 31), "MM", false);
+  s->expiration_yy = cardField(Rect(left + 84, 88, 72, 31), "YY", false);
+  s->cardCode = cardField(Rect(left + 184, 88, 116, 31), "Card Code", true);
+  s->billAddrTable = std::make_shared<platform::TableView>(Rect(0, 128, frame.width(), 460),
+                                                           platform::TableViewStyle::Grouped);
+  for (const auto& v : std::initializer_list<std::shared_ptr<platform::View>>{
+           s->lblAmount, s->cardNumber, s->expiration_mm, s->expiration_yy, s->cardCode, s->billAddrTable})
+    s->scrollView->addSubview(v);
+  return view;
+}
+
+bool cardAllDigits(const std::string& text) {
+  for (char c : text)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+}  // namespace
+
+ANetPaymentViewController::ANetPaymentViewController() { layoutName = BookingUi::interfaceFile(kInterfaceFile); }
+
+void ANetPaymentViewController::registerInterfaceFiles() {
+  auto& registry = platform::LayoutRegistry::shared();
+  registry.add(kInterfaceFile, [](platform::Responder& o) { return buildCardForm(o, Rect(0, 0, 320, 367), 0); });
+  registry.add(std::string(kInterfaceFile) + "-iPad",
+               [](platform::Responder& o) { return buildCardForm(o, Rect(0, 0, 768, 911), 224); });
+}
+
+std::shared_ptr<platform::TextField>& ANetPaymentViewController::fieldOfRow(int row) {
+  switch (row) {
+    case 0: return firstNameTextField;
+    case 1: return lastNameTextField;
+    case 2: return companyTextField;
+    case 3: return addressTextField;
+    case 4: return cityTextField;
+    case 5: return stateTextField;
+    case 6: return zipcodeTextField;
+    case 7: return countryTextField;
+    case 8: return phoneTextField;
+    default: return faxTextField;
+  }
+}
+
+void ANetPaymentViewController::viewDidLoad() {
+  ParentDetailViewController::viewDidLoad();
+  for (auto* field : {&cardNumber, &cardCode, &expiration_mm, &expiration_yy}) {
+    (*field)->text.clear();
+    (*field)->setDelegate(sharedAs<platform::TextFieldDelegate>());
+  }
+  if (!activityIndicator) {
+    activityIndicator = std::make_shared<platform::ActivityIndicatorView>(platform::ActivityIndicatorViewStyle::Gray);
+    activityIndicator->setFrame(Rect(view()->bounds().midX() - 20, 160, 40, 40));
+    activityIndicator->hidesWhenStopped = true;
+    activityIndicator->hidden = true;
+    view()->addSubview(activityIndicator);
+  }
+  activityIndicator->style = platform::ActivityIndicatorViewStyle::Gray;
+  double value = 0;
+  try {
+    value = std::stod(amount);
+  } catch (...) {
+  }
+  lblAmount->text = platform::NumberFormatter::currency(value, currency);
+  if (title().empty()) setTitle("Card Payment");
+  billAddrTable->backgroundColor = platform::Color::clear();
+  billAddrTable->setDataSource(sharedAs<platform::TableViewDataSource>());
+  billAddrTable->setDelegate(sharedAs<platform::TableViewDelegate>());
+  Rect table = billAddrTable->frame();
+  billAddrTable->setFrame(Rect(table.x(), table.y(), table.width(), 500));
+  scrollView->contentSize = platform::Size{view()->bounds().width(), table.y() + 500};
+  std::weak_ptr<ANetPaymentViewController> weak = sharedAs<ANetPaymentViewController>();
+  BookingUi::setBarButton(*this, "CheckOut", [weak] {
+    if (auto s = weak.lock()) s->onClickCheckOutButton();
+  });
+  navigationItem()->backBarButtonItem =
+      std::make_shared<platform::BarButtonItem>("Back", platform::BarButtonItemStyle::Bordered, nullptr);
+  billAddrTable->reloadData();
+}
+
+void ANetPaymentViewController::viewDidAppear(bool animated) {
+  ParentDetailViewController::viewDidAppear(animated);
+  if (BookingUi::tabBarLayout())
+    if (auto shell = appDelegate())
+      if (auto root = shell->rootViewController()) root->hideAdView();
+}
+
+void ANetPaymentViewController::viewWillDisappear(bool animated) {
+  ParentDetailViewController::viewWillDisappear(animated);
+  if (focusTextField && focusTextField->isFirstResponder()) focusTextField->resignFirstResponder();
+}
+
+void ANetPaymentViewController::viewDidDisappear(bool animated) {
+  ParentDetailViewController::viewDidDisappear(animated);
+  if (BookingUi::tabBarLayout())
+    if (auto shell = appDelegate())
+      if (auto root = shell->rootViewController()) root->showAdView();
+}
+
+std::shared_ptr<platform::TableViewCell> ANetPaymentViewController::cellForRowAtIndexPath(
+    platform::TableView& tableView, platform::IndexPath indexPath) {
+  int row = indexPath.row < 0 || indexPath.row >= kBillingRows ? kBillingRows - 1 : indexPath.row;
+  std::string identifier = "RegisterCell" + std::to_string(row);
+  // A reused cell keeps its field and what was typed into it.
+  if (auto reused = tableView.dequeueReusableCell(identifier)) return reused;
+  const auto& spec = kCardBillingRows[row];
+  auto cell = std::make_shared<platform::TableViewCell>(platform::TableViewCellStyle::Default, identifier);
+  cell->textLabel()->text = spec.label;
+  cell->textLabel()->backgroundColor = platform::Color::clear();
+  cell->selectionStyle = platform::TableViewCellSelectionStyle::None;
+  auto& field = fieldOfRow(row);
+  bool pad = platform::Device::isPad();
+  field = std::make_shared<platform::TextField>(Rect(110, 9, pad ? 550 : 180, 26));
+  field->borderStyle = platform::TextBorderStyle::None;
+  field->textAlignment = platform::TextAlignment::Right;
+  field->font = platform::Font::systemFont(16);
+  field->placeholder = spec.placeholder;
+  field->keyboardType = spec.keyboard;
+  if (spec.autocorrectionOff) field->autocorrection = false;
+  field->returnKeyType = platform::ReturnKeyType::Done;
+  field->setDelegate(sharedAs<platform::TextFieldDelegate>());
+  if (ReservationSession::isLoggedIn() || !ReservationSession::record().is_null()) {
+    const platform::Value record = ReservationSession::record();
+    const platform::Value* billing = record.is_object() ? platform::find(record, "billing_info") : nullptr;
+    std::string value = billing && billing->is_object() ? platform::stringValue(*billing, spec.key) : "";
+    if (value.find("null") == std::string::npos) field->text = value;
+  }
+  cell->contentView()->addSubview(field);
+  return cell;
+}
+
+bool ANetPaymentViewController::shouldChangeCharactersInRange(platform::TextField& field, platform::TextRange range,
+                                                              const std::string& replacement) {
+  if (&field == phoneTextField.get() || &field == faxTextField.get()) {
+    if (auto text = PhoneNumberFormat::edit(field.text, range, replacement)) field.text = *text;
+    return false;
+  }
+  std::size_t start = std::min<std::size_t>(range.location, field.text.size());
+  std::size_t length = std::min<std::size_t>(range.length, field.text.size() - start);
+  std::string after = field.text.substr(0, start) + replacement + field.text.substr(start + length);
+  if (&field == cardNumber.get()) return after.size() <= 20;
+  if (&field == cardCode.get() || &field == expiration_yy.get()) return after.size() <= 4;
+  if (&field == expiration_mm.get()) {
+    if (replacement.empty()) return true;
+    if (after.size() > 2 || !cardAllDigits(after)) return false;
+    // A leading 0 waits for its second digit; "00" and anything past 12 are no month.
+    if (after == "0") return true;
+    int month = std::stoi(after);
+    return month >= 1 && month <= 12;
+  }
+  return true;
+}
+
+void ANetPaymentViewController::textFieldDidEndEditing(platform::TextField& field) {
+  if (focusTextField == &field) focusTextField = nullptr;
+}
+
+bool ANetPaymentViewController::textFieldShouldReturn(platform::TextField& field) {
+  field.resignFirstResponder();
+  return true;
+}
+
+platform::AuthNetCreateTransactionRequest ANetPaymentViewController::purchaseRequest() const {
+  platform::AuthNetCreateTransactionRequest request;
+  request.merchantName = APILoginID;
+  request.transactionKey = TransactionKey;
+  std::string month = expiration_mm->text;
+  if (month.size() == 1) month = "0" + month;
+  request.creditCard = {cardNumber->text, month + expiration_yy->text, cardCode->text};
+  request.amount = amount;
+  auto text = [](const std::shared_ptr<platform::TextField>& f) { return f ? f->text : std::string(); };
+  request.billTo = {text(firstNameTextField), text(lastNameTextField), text(companyTextField),
+                    text(addressTextField),   text(cityTextField),     text(stateTextField),
+                    text(zipcodeTextField),   text(countryTextField),  text(phoneTextField),
+                    text(faxTextField)};
+  return request;
+}
+
+void ANetPaymentViewController::onClickCheckOutButton() {
+  if (focusTextField && focusTextField->isFirstResponder()) focusTextField->resignFirstResponder();
+  AuthNetPurchase();
+}
+
+void ANetPaymentViewController::AuthNetPurchase() {
+  // One tap charges once: nothing more starts until this purchase has ended.
+  if (purchasing_) return;
+  auto request = purchaseRequest();
+  if (auto prev = prevViewController.lock()) {
+    const auto& b = request.billTo;
+    prev->billAddress = {{"firstname", b.firstName}, {"lastname", b.lastName}, {"address1", b.address},
+                         {"address2", ""},           {"country", b.country},   {"city", b.city},
+                         {"zipcode", b.zip},         {"state", b.state},       {"company", b.company},
+                         {"fax", b.faxNumber},       {"phone", b.phoneNumber}};
+  }
+  const auto& settings = BookingPaymentSettings::shared();
+  auto& client = platform::AuthNet::authNetWithEnvironment(
+      settings.authorizeNetProduction ? platform::AuthNetEnvironment::Production : platform::AuthNetEnvironment::Test,
+      settings.authorizeNetEndpoint());
+  client.duplicateWindow = 1;
+  activityIndicator->hidden = false;
+  activityIndicator->startAnimating();
+  purchasing_ = true;
+  std::weak_ptr<ANetPaymentViewController> weak = sharedAs<ANetPaymentViewController>();
+  if (!client.purchaseWithRequest(request, [weak] {
+        if (auto s = weak.lock()) s->purchaseEnded();
+      }))
+    purchaseEnded();
+}
+
+void ANetPaymentViewController::purchaseEnded() {
+  activityIndicator->stopAnimating();
+  auto* client = platform::AuthNet::getInstance();
+  const auto* response = client && client->response() ? &*client->response() : nullptr;
+  if (!response || !response->transactionResponse || response->transactionResponse->responseCode != "1") {
+    purchasing_ = false;
+    std::make_shared<platform::AlertView>("Fail", "Purchase transaction fails", nullptr, "ok")->show();
+    return;
+  }
+  std::string transId = response->transactionResponse->transId;
+  activityIndicator->hidden = false;
+  activityIndicator->startAnimating();
+  std::weak_ptr<ANetPaymentViewController> weak = sharedAs<ANetPaymentViewController>();
+  platform::RunLoop::main().postAfter(platform::Duration(kApprovedPause), [weak, transId] {
+    auto s = weak.lock();
+    if (!s) return;
+    s->activityIndicator->stopAnimating();
+    auto prev = s->prevViewController.lock();
+    BookingUi::close(*s);
+    if (prev) prev->paymentCompleted(transId, PaymentIntegrateViewController::kAuthorizeNetMethod);
+  });
+}
+
+}  // namespace zv

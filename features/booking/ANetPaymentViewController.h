@@ -1,0 +1,88 @@
+// The booking fee charged to a card through Authorize.Net: the card
+// (number, expiry month and year, code) and a billing address of ten rows,
+// prefilled from the signed-in user's billing data, sent with CheckOut. An
+// approved charge is handed to the pre-payment screen, which books; a
+// refused one says so and keeps the form. Card data and the transaction key
+// go only into the purchase request: never logged, stored or dumped (the
+// card fields show their text as dots in the tree and the screenshots).
+#pragma once
+#include <memory>
+#include <string>
+
+#include "features/booking/BookingUi.h"
+#include "framework/screens/ParentDetailViewController.h"
+#include "platform/services/payment/AuthorizeNet.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextFieldDelegate.h"
+
+namespace zv {
+
+class PaymentIntegrateViewController;
+
+class ANetPaymentViewController : public ParentDetailViewController,
+                                  public platform::TextFieldDelegate,
+                                  public platform::TableViewDataSource,
+                                  public platform::TableViewDelegate {
+ public:
+  ZV_CLASS_NAME(ANetPaymentViewController, ParentDetailViewController)
+  static constexpr const char* kInterfaceFile = "ANetPaymentViewController";
+  static constexpr int kBillingRows = 10;
+  static constexpr double kApprovedPause = 2.0;
+
+  ANetPaymentViewController();
+  static void registerInterfaceFiles();
+
+  // Set by the pre-payment screen. The key lives only here, in memory.
+  std::string APILoginID;
+  std::string TransactionKey;
+  // Two-decimal text, as charged.
+  std::string amount = "0.00";
+  std::string currency = "USD";
+  std::weak_ptr<PaymentIntegrateViewController> prevViewController;
+
+  std::shared_ptr<platform::Label> lblAmount;
+  std::shared_ptr<platform::TextField> cardNumber, cardCode, expiration_mm, expiration_yy;
+  std::shared_ptr<platform::ScrollView> scrollView;
+  std::shared_ptr<platform::TableView> billAddrTable;
+  std::shared_ptr<platform::TextField> firstNameTextField, lastNameTextField, companyTextField, addressTextField,
+      cityTextField, stateTextField, zipcodeTextField, countryTextField, phoneTextField, faxTextField;
+  platform::TextField* focusTextField = nullptr;
+
+  // Whether the edit is let through (the length and month checks); phone
+  // and fax fields are formatted as they are typed.
+  bool shouldChangeCharactersInRange(platform::TextField& field, platform::TextRange range,
+                                     const std::string& replacement) override;
+  void textFieldDidBeginEditing(platform::TextField& field) override { focusTextField = &field; }
+  void textFieldDidEndEditing(platform::TextField& field) override;
+  bool textFieldShouldReturn(platform::TextField& field) override;
+
+  // The purchase request of the form as it stands ("MM" + year as typed).
+  platform::AuthNetCreateTransactionRequest purchaseRequest() const;
+  void onClickCheckOutButton();
+  void AuthNetPurchase();
+  bool isPurchasing() const { return purchasing_; }
+
+  void viewDidLoad() override;
+  void viewDidAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+  void viewDidDisappear(bool animated) override;
+  bool shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation o) override {
+    return o == platform::InterfaceOrientation::Portrait;
+  }
+  void loadData(bool) override {}
+
+  int numberOfSectionsInTableView(platform::TableView&) override { return 1; }
+  int numberOfRowsInSection(platform::TableView&, int) override { return kBillingRows; }
+  std::string titleForHeaderInSection(platform::TableView&, int) override { return "Billing Address"; }
+  std::shared_ptr<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& tableView,
+                                                                 platform::IndexPath indexPath) override;
+
+ private:
+  std::shared_ptr<platform::TextField>& fieldOfRow(int row);
+  void purchaseEnded();
+  bool purchasing_ = false;
+};
+
+}  // namespace zv

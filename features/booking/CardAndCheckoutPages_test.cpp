@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "features/booking/ANetPaymentViewController.h"
+#include "features/booking/GCheckoutViewController.h"
+#include "features/booking/testing/PaymentTabs.h"
+#include "platform/foundation/RunLoop.h"
+#include "testing/Golden.h"
+
+namespace zv {
+namespace {
+
+using platform::Value;
+
+const char* const kOnlyCardGateway =
+    R"([{"gateway_type":"3","gateway_appid":"standin-anet-login","gateway_key":"standin-anet-transaction-key"}])";
+const char* const kOnlyCheckoutGateway =
+    R"([{"gateway_type":"2","gateway_appid":"1234567890","gateway_key":"standin-gc-merchant-key"}])";
+constexpr const char* kApprovedCard = "4007000000027";
+
+class CardPayment : public zvtest::PaymentTabs {
+ protected:
+  // The card form, reached through the pre-payment screen's button.
+  std::shared_ptr<ANetPaymentViewController> openCardForm(const char* fee = "12.5") {
+    writeFixture(kGatewayFixture, kOnlyCardGateway);
+    payment = openPrePayment(fee);
+    if (!payment) return nullptr;
+    EXPECT_TRUE(driver.tapView(payment->payButton));
+    settle();
+    return std::dynamic_pointer_cast<ANetPaymentViewController>(top());
+  }
+  // Taps into field and types text, one character at a time.
+  std::string typeInto(const std::shared_ptr<platform::TextField>& field, const std::string& text) {
+    // Rows below the form's fold are scrolled up to first, as a finger would.
+    auto card = std::dynamic_pointer_cast<ANetPaymentViewController>(top());
+    bool tapped = static_cast<bool>(driver.tapView(field));
+    for (int i = 0; !tapped && card && i < 9; ++i) {
+      driver.scroll(card->scrollView, 0, i < 3 ? -120 : 120);
+      tapped = static_cast<bool>(driver.tapView(field));
+    }
+    EXPECT_TRUE(tapped);
+    EXPECT_TRUE(driver.type(text));
+    return field->text;
+  }
+  void fillCard(ANetPaymentViewController& card, const std::string& number) {
+    card.cardNumber->text.clear();
+    typeInto(card.cardNumber, number);
+    typeInto(card.expiration_mm, "5");
+    typeInto(card.expiration_yy, "16");
+    typeInto(card.cardCode, "123");
+  }
+  bool tapCheckOut() {
+    auto item = top()->navigationItem()->rightBarButtonItem;
+    if (!item) return false;
+    for (const auto& view : driver.findAllText("CheckOut"))
+      return static_cast<bool>(driver.tapView(view));
+    return false;
+  }
+  std::shared_ptr<PaymentIntegrateViewController> payment;
+};
+
+TEST_F(CardPayment, TheFieldsTakeOnlyWhatACardHas) {
+  auto card = openCardForm();
+  ASSERT_TRUE(card);
+  struct Case {
+    std::shared_ptr<platform::TextField> ANetPaymentViewController::*field;
+    const char* typed;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {&ANetPaymentViewController::cardNumber, "123456789012345678901", "12345678901234567890"},
+      {&ANetPaymentViewController::cardCode, "12345", "1234"},
+      {&ANetPaymentViewController::expiration_yy, "20301", "2030"},
+      {&ANetPaymentViewController::expiration_mm, "13", "1"},
+      {&ANetPaymentViewController::expiration_mm, "05", "05"},
+      {&ANetPaymentViewController::expiration_mm, "00", "0"},
+      {&ANetPaymentViewController::expiration_mm, "10", "10"},
+      {&ANetPaymentViewController::expiration_mm, "123", "12"},
+      {&ANetPaymentViewController::expiration_mm, "a1", "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    auto& field = (*card).*(c.field);
+    field->text.clear();
+    EXPECT_EQ(typeInto(field, c.typed), c.kept);
+  }
+  card->phoneTextField->text.clear();
+  EXPECT_EQ(typeInto(card->phoneTextField, "12345678901"), "123-456-7890");
+  EXPECT_EQ(typeInto(card->faxTextField, "5553"), "555-3");
+}
+
+TEST_F(CardPayment, BillingRowsStartFromTheSessionsBillingData) {
+  ReservationSession::logIn(Value{{"token", "standin-session-ada"},
+                                  {"user_info", Value{{"u", "ada@rosemary.example"}}},
+                                  {"billing_info", Value{{"first_name", "Ada"},
+                                                         {"last_name", "Lovell"},
+                                                         {"company", "null"},
+                                                         {"address1", "(null)"},
+                                                         {"city", "Harbourton"},
+                                                         {"phone", "555-333-1122"}}}});
+  auto card = openCardForm();
+  ASSERT_TRUE(card);
+  EXPECT_GOLDEN(driver.tree(), "card-form");
+  EXPECT_EQ(card->firstNameTextField->text, "Ada");
+  EXPECT_EQ(card->companyTextField->text, "");
+  EXPECT_EQ(card->addressTextField->text, "");
+  EXPECT_EQ(card->cityTextField->text, "Harbourton");
+  EXPECT_EQ(card->stateTextField->text, "");
+}
+
+TEST_F(CardPayment, ADeclinedCardSaysSoThenAnApprovedOneIsBooked) {
+  auto card = openCardForm();
+  ASSERT_TRUE(card);
+  fillCard(*card, zvserver::AuthorizeNetImitation::kDeclinedCard);
+  typeInto(card->firstNameTextField, "Ada");
+  typeInto(card->cityTextField, "Harbour & Town");
+  typeInto(card->phoneTextField, "5553331122");
+  ASSERT_TRUE(tapCheckOut());
+  ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+  EXPECT_EQ(alertText(), "Fail|Purchase transaction fails|ok");
+  platform::AlertView::discardAll();
+  EXPECT_EQ(top(), card);
+  EXPECT_FALSE(payment->payment_success);
+  EXPECT_TRUE(payment->paymentTranID.empty());
+
+  server->clearLog();
+  card->cardNumber->text.clear();
+  typeInto(card->cardNumber, kApprovedCard);
+  ASSERT_TRUE(tapCheckOut());
+  ASSERT_TRUE(runUntil([&] { return !platform::AuthNet::getInstance()->isPending(); }));
+  settle();
+  auto charges = server->requestsTo(kAnetPath);
+  ASSERT_EQ(charges.size(), 1u);
+  EXPECT_TRUE(charges[0].secure);
+  EXPECT_GOLDEN(charges[0].body, "card-request");
+  // Approved: the indicator turns two seconds, then the wizard books.
+  EXPECT_EQ(top(), card);
+  platform::RunLoop::main().advance(platform::Duration(ANetPaymentViewController::kApprovedPause));
+  settle();
+  EXPECT_TRUE(top()->isKindOf("ReservationViewController"));
+  auto booked = bookings();
+  ASSERT_EQ(booked.size(), 1u);
+  EXPECT_EQ(booked[0].formValue("ti"), "60000000001");
+  EXPECT_EQ(booked[0].formValue("cm"), "3");
+  auto billing = server->requestsTo("/iphone/appuser_action.php");
+  ASSERT_EQ(billing.size(), 1u);
+  EXPECT_EQ(billing[0].formValue("f"), "Ada");
+  EXPECT_EQ(billing[0].formValue("ct"), "Harbour & Town");
+  EXPECT_EQ(billing[0].formValue("c"), "555-333-1122");
+  EXPECT_EQ(billing[0].formValue("a2"), "");
+}
+
+TEST_F(CardPayment, ASecondCheckOutWhilePendingChargesNothingMore) {
+  auto card = openCardForm();
+  ASSERT_TRUE(card);
+  fillCard(*card, kApprovedCard);
+  server->setFault(kAnetPath, zvserver::Fault::delayed(std::chrono::milliseconds(500)));
+  ASSERT_TRUE(tapCheckOut());
+  ASSERT_TRUE(tapCheckOut());
+  ASSERT_TRUE(runUntil([&] { return !card->isPurchasing() || !platform::AuthNet::getInstance()->isPending(); }));
+  ASSERT_TRUE(tapCheckOut());
+  settle();
+  platform::RunLoop::main().advance(platform::Duration(ANetPaymentViewController::kApprovedPause));
+  settle();
+  EXPECT_EQ(server->requestsTo(kAnetPath).size(), 1u);
+  EXPECT_EQ(bookings().size(), 1u);
+}
+
+TEST_F(CardPayment, RepliesAreReadFromTheServicesXml) {
+  struct Case {
+    std::string xml;
+    bool parsed;
+    const char* resultCode;
+    const char* responseCode;
+    const char* transId;
+  };
+  const std::string head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+  const Case cases[] = {
+      {"\xEF\xBB\xBF" + head +
+           "<createTransactionResponse xmlns=\"AnetApi/xml/v1/schema/AnetApiSchema.xsd\"><messages><resultCode>Ok"
+           "</resultCode><message><code>I00001</code><text>Successful.</text></message></messages><transactionResponse>"
+           "<responseCode>1</responseCode><authCode>X1</authCode><transId>2149186848</transId></transactionResponse>"
+           "</createTransactionResponse>",
+       true, "Ok", "1", "2149186848"},
+      {head + "<createTransactionResponse><messages><resultCode>Error</resultCode><message><code>E00007</code>"
+              "<text>User authentication failed.</text></message></messages></createTransactionResponse>",
+       true, "Error", nullptr, nullptr},
+      {head + "<ErrorResponse><messages><resultCode>Error</resultCode></messages></ErrorResponse>", false, nullptr,
+       nullptr, nullptr},
+      {"not xml at all", false, nullptr, nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.xml);
+    auto reply = platform::AuthNetResponse::parse(c.xml);
+    ASSERT_EQ(reply.has_value(), c.parsed);
+    if (!reply) continue;
+    EXPECT_EQ(reply->resultCode, c.resultCode);
+    ASSERT_EQ(reply->transactionResponse.has_value(), c.responseCode != nullptr);
+    if (!c.responseCode) continue;
+    EXPECT_EQ(reply->transactionResponse->responseCode, c.responseCode);
+    EXPECT_EQ(reply->transactionResponse->transId, c.transId);
+  }
+}
+
+class CheckoutPages : public CardPayment {
+ protected:
+  std::shared_ptr<GCheckoutViewController> openCheckoutPages() {
+    writeFixture(kGatewayFixture, kOnlyCheckoutGateway);
+    payment = openPrePayment();
+    if (!payment) return nullptr;
+    EXPECT_TRUE(driver.tapView(payment->payButton));
+    if (!runUntil([&] { return top() != payment; })) return nullptr;
+    auto step = std::dynamic_pointer_cast<GCheckoutViewController>(top());
+    if (step) runUntil([&] { return !step->webView()->isLoading() && !step->webView()->pageTitle().empty(); });
+    settle();
+    return step;
+  }
+};
+
+TEST_F(CheckoutPages, PlacingTheOrderHandsTheSerialNumberToTheBookingOnce) {
+  auto step = openCheckoutPages();
+  ASSERT_TRUE(step);
+  EXPECT_EQ(step->startURL, server->httpsBaseUrl() + "/checkout/buy/standin-cart-1");
+  EXPECT_GOLDEN(std::regex_replace(driver.tree(), std::regex(":[0-9]+/"), ":PORT/"), "checkout-pages");
+  ASSERT_TRUE(driver.tap("Place your order now"));
+  settle();
+  EXPECT_TRUE(top()->isKindOf("ReservationViewController"));
+  auto booked = bookings();
+  ASSERT_EQ(booked.size(), 1u);
+  EXPECT_EQ(booked[0].formValue("ti"), "standin-serial-1");
+  EXPECT_EQ(booked[0].formValue("cm"), "2");
+}
+
+TEST_F(CheckoutPages, CancellingLeavesThePaymentToTryAgain) {
+  auto step = openCheckoutPages();
+  ASSERT_TRUE(step);
+  ASSERT_TRUE(driver.tap("Cancel and return to the merchant"));
+  settle();
+  EXPECT_EQ(alertText(), "Order canceled|You canceled your order. Touch \"Pay with GoogleCheckOut\" to try again.|OK");
+  EXPECT_EQ(top(), payment);
+  EXPECT_FALSE(payment->payment_success);
+  EXPECT_TRUE(bookings().empty());
+}
+
+TEST_F(CheckoutPages, TheWatcherKnowsTheCancelAndTheConfirmationAddresses) {
+  using Watched = GCheckoutViewController::Watched;
+  const std::string confirm = "https://pay.example:8443/checkout/confirmation";
+  const std::string cancel = "http://CancelURL";
+  struct Case {
+    const char* url;
+    Watched watched;
+  };
+  const Case cases[] = {
+      {"", Watched::Load},
+      {"https://pay.example:8443/checkout/buy/1", Watched::Load},
+      {"https://pay.example:8443/checkout/confirmation?serial-number=1", Watched::Confirmed},
+      {"HTTPS://PAY.EXAMPLE:8443/checkout/confirmation", Watched::Confirmed},
+      {"http://pay.example:8443/checkout/confirmation", Watched::Load},
+      {"https://evil.example/checkout/confirmation", Watched::Load},
+      {"https://evil.example/?next=https://pay.example:8443/checkout/confirmation", Watched::Load},
+      {"https://pay.example:8443/other?u=/checkout/confirmation", Watched::Load},
+      {"http://cancelurl/", Watched::Cancel},
+      {"http://CancelURL:80/", Watched::Cancel},
+      {"https://pay.example:8443/checkout/confirmation?back=http://CancelURL", Watched::Cancel},
+      {"https://pay.example:8443/checkout/buy?x=1:80", Watched::Load},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(GCheckoutViewController::watch(c.url, cancel, confirm), c.watched);
+  }
+  EXPECT_EQ(GCheckoutViewController::watch("https://pay.example/checkout/confirmation", cancel,
+                                           "https://pay.example:443/checkout/confirmation"),
+            Watched::Confirmed);
+}
+
+}  // namespace
+}  // namespace zv

@@ -1,0 +1,152 @@
+#include "features/booking/GCheckoutViewController.h"
+
+#include <cmath>
+
+#include "features/booking/BookingPaymentSettings.h"
+#include "features/booking/BookingUi.h"
+#include "features/booking/PaymentIntegrateViewController.h"
+#include "framework/screens/AppShell.h"
+#include "platform/foundation/Strings.h"
+#include "platform/foundation/Url.h"
+#include "platform/ui/AlertView.h"
+
+namespace zv {
+
+namespace {
+
+// host[:port], lower case, the port left out when it is the scheme's default.
+std::string checkoutAuthority(const platform::Url& url) {
+  std::string host = platform::asciiLowercase(url.host);
+  int standard = url.scheme == "https" ? 443 : url.scheme == "http" ? 80 : 0;
+  return url.port == 0 || url.port == standard ? host : host + ":" + std::to_string(url.port);
+}
+
+}  // namespace
+
+GCheckoutViewController::GCheckoutViewController(std::string start, std::string returning, std::string cancel)
+    : startURL(std::move(start)), returnURL(std::move(returning)), cancelURL(std::move(cancel)) {}
+
+GCheckoutViewController::~GCheckoutViewController() {
+  if (webView_) {
+    webView_->setDelegate({});
+    webView_->stopLoading();
+  }
+}
+
+GCheckoutViewController::Watched GCheckoutViewController::watch(const std::string& url, const std::string& cancel,
+                                                                const std::string& confirmation) {
+  std::string address = platform::asciiLowercase(url);
+  if (address.empty()) return Watched::Load;
+  auto parsed = platform::Url::parse(url);
+  // An explicit default port says nothing: "http://host:80/x" is "http://host/x".
+  if (parsed && parsed->scheme == "http" && parsed->port == 80) {
+    std::string hostPort = platform::asciiLowercase(parsed->host) + ":80";
+    auto at = address.find(hostPort);
+    if (at != std::string::npos) address.erase(at + hostPort.size() - 3, 3);
+  }
+  std::string cancelled = platform::asciiLowercase(cancel);
+  if (!cancelled.empty() && address.find(cancelled) != std::string::npos) return Watched::Cancel;
+  auto wanted = platform::Url::parse(confirmation);
+  if (parsed && wanted && parsed->scheme == "https" && wanted->scheme == "https" &&
+      checkoutAuthority(*parsed) == checkoutAuthority(*wanted) &&
+      platform::asciiLowercase(parsed->path).rfind(platform::asciiLowercase(wanted->path), 0) == 0)
+    return Watched::Confirmed;
+  return Watched::Load;
+}
+
+void GCheckoutViewController::loadView() {
+  webView_ = std::make_shared<platform::WebView>(platform::Rect());
+  webView_->setDelegate(sharedAs<platform::WebViewDelegate>());
+  webView_->loadRequest(startURL);
+  setView(webView_);
+}
+
+std::shared_ptr<platform::ActivityIndicatorView> GCheckoutViewController::loadingView() {
+  auto v = view();
+  if (auto found = v->viewWithTag(kLoadingViewTag))
+    return std::dynamic_pointer_cast<platform::ActivityIndicatorView>(found);
+  auto indicator = std::make_shared<platform::ActivityIndicatorView>(platform::ActivityIndicatorViewStyle::Gray);
+  indicator->hidesWhenStopped = true;
+  auto size = indicator->frame();
+  indicator->setFrame(platform::Rect(std::round((v->bounds().width() - size.width()) / 2),
+                                     std::round((v->bounds().height() - size.height()) / 2), size.width(),
+                                     size.height()));
+  indicator->tag = kLoadingViewTag;
+  v->addSubview(indicator);
+  return indicator;
+}
+
+void GCheckoutViewController::viewWillAppear(bool animated) {
+  platform::ViewController::viewWillAppear(animated);
+  loadingView();
+}
+
+void GCheckoutViewController::viewDidAppear(bool animated) {
+  platform::ViewController::viewDidAppear(animated);
+  if (BookingUi::tabBarLayout())
+    if (auto shell = appDelegate())
+      if (auto root = shell->rootViewController()) root->hideAdView();
+}
+
+void GCheckoutViewController::viewDidDisappear(bool animated) {
+  platform::ViewController::viewDidDisappear(animated);
+  if (BookingUi::tabBarLayout())
+    if (auto shell = appDelegate())
+      if (auto root = shell->rootViewController()) root->showAdView();
+}
+
+bool GCheckoutViewController::webView(platform::WebView&, const platform::UrlRequest& request,
+                                      platform::WebViewNavigationType) {
+  switch (watch(request.url, cancelURL, BookingPaymentSettings::shared().googleCheckoutConfirmationURL())) {
+    case Watched::Cancel:
+      paymentCanceled();
+      return false;
+    case Watched::Confirmed:
+      paymentSuccess(GCNetworkHandler::sharedInstance().serialNumber.value_or(""));
+      return true;
+    case Watched::Load:
+      return true;
+  }
+  return true;
+}
+
+void GCheckoutViewController::webViewDidStartLoad(platform::WebView&) {
+  setTitle("Connecting to GoogleCheckOut...");
+  loadingView()->startAnimating();
+}
+
+void GCheckoutViewController::webViewDidFinishLoad(platform::WebView&) {
+  setTitle("GoogleCheckout");
+  loadingView()->stopAnimating();
+}
+
+void GCheckoutViewController::webView(platform::WebView&, const platform::Error&) {
+  setTitle("Connection failed");
+  loadingView()->stopAnimating();
+}
+
+void GCheckoutViewController::paymentSuccess(const std::string& serialNumber) {
+  if (ended_) return;
+  ended_ = true;
+  auto self = sharedAs<GCheckoutViewController>();
+  auto prev = prevViewController.lock();
+  BookingUi::close(*this);
+  if (prev) prev->paymentCompleted(serialNumber, PaymentIntegrateViewController::kGoogleCheckoutMethod);
+}
+
+void GCheckoutViewController::paymentCanceled() {
+  if (ended_) return;
+  ended_ = true;
+  auto self = sharedAs<GCheckoutViewController>();
+  BookingUi::close(*this);
+  std::make_shared<platform::AlertView>(
+      "Order canceled", "You canceled your order. Touch \"Pay with GoogleCheckOut\" to try again.", nullptr, "OK")
+      ->show();
+}
+
+void GCheckoutViewController::googleCheckoutResponseReceived(const std::variant<GCReply, platform::Error>& reply) {
+  if (const auto* error = std::get_if<platform::Error>(&reply))
+    std::make_shared<platform::AlertView>("Payment failed", error->message, nullptr, "OK")->show();
+}
+
+}  // namespace zv

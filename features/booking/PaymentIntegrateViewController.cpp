@@ -1,0 +1,442 @@
+#include "features/booking/PaymentIntegrateViewController.h"
+
+#include <cctype>
+#include <cmath>
+
+#include "features/booking/ANetPaymentViewController.h"
+#include "features/booking/BookingPaymentSettings.h"
+#include "features/booking/GCheckoutViewController.h"
+#include "features/booking/ReservationBookViewController.h"
+#include "features/booking/ReservationRequest.h"
+#include "features/booking/ReservationSession.h"
+#include "framework/images/ImageDecoding.h"
+#include "framework/screens/AppShell.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Url.h"
+#include "platform/foundation/UrlConnection.h"
+#include "platform/services/system/Device.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/LayoutRegistry.h"
+
+namespace zv {
+
+using platform::Rect;
+using platform::Value;
+
+namespace {
+
+constexpr const char* kBillingKeys[] = {"firstname", "lastname", "address1", "address2", "country", "city",
+                                        "zipcode",   "state",    "company",  "fax",      "phone"};
+constexpr const char* kBillingFields[] = {"f", "l", "a1", "a2", "cr", "ct", "z", "s", "wc", "fx", "c"};
+
+std::shared_ptr<platform::View> buildPrePayment(platform::Responder& owner, Rect frame, double left) {
+  auto view = std::make_shared<platform::View>(frame);
+  view->backgroundColor = platform::Color::rgba(0.95, 0.94, 0.92);
+  auto* s = dynamic_cast<PaymentIntegrateViewController*>(&owner);
+  if (!s) return view;
+  s->backgroundImageView = std::make_shared<platform::ImageView>(Rect(0, 0, frame.width(), frame.height()));
+  s->backgroundImageView->contentMode = platform::ContentMode::ScaleAspectFill;
+  view->addSubview(s->backgroundImageView);
+  s->serviceNameLbl = BookingUi::label(Rect(left + 20, 20, 280, 30), 18);
+  s->serviceNameLbl->font = platform::Font::boldSystemFont(18);
+  view->addSubview(s->serviceNameLbl);
+  auto caption = [&](double y, const char* text) {
+    auto l = BookingUi::label(Rect(left + 20, y, 140, 26), 15);
+    l->text = text;
+    view->addSubview(l);
+  };
+  caption(60, "Price:");
+  caption(94, "Pre-payment:");
+  s->priceLbl = BookingUi::label(Rect(left + 160, 60, 140, 26), 15);
+  s->priceLbl->textAlignment = platform::TextAlignment::Right;
+  s->prepaymentLbl = BookingUi::label(Rect(left + 160, 94, 140, 26), 15);
+  s->prepaymentLbl->textAlignment = platform::TextAlignment::Right;
+  s->prepaymentLbl->font = platform::Font::boldSystemFont(15);
+  view->addSubview(s->priceLbl);
+  view->addSubview(s->prepaymentLbl);
+  return view;
+}
+
+void centreAt(platform::View& parent, platform::Button& button, double y) {
+  double x = std::round((parent.bounds().width() - button.frame().width()) / 2);
+  button.setFrame(Rect(x, y, button.frame().width(), button.frame().height()));
+}
+
+}  // namespace
+
+// Loads the Google Checkout button's picture without holding up the screen.
+struct PaymentIntegrateViewController::ButtonPicture : platform::UrlConnectionDelegate {
+  std::weak_ptr<platform::Button> button;
+  std::shared_ptr<platform::UrlConnection> connection;
+  platform::Data bytes;
+  bool ok = true;
+  void didReceiveResponse(platform::UrlConnection&, const platform::UrlResponse& response) override {
+    ok = response.statusCode >= 200 && response.statusCode < 300;
+  }
+  void didReceiveData(platform::UrlConnection&, const platform::Data& data) override { bytes += data; }
+  void didFinishLoading(platform::UrlConnection&) override {
+    connection.reset();
+    if (!ok) return;
+    std::weak_ptr<platform::Button> target = button;
+    decodeImageData(std::move(bytes), [target](std::shared_ptr<platform::Image> picture) {
+      auto b = target.lock();
+      if (b && picture) b->setBackgroundImage(picture);
+    });
+  }
+  void didFailWithError(platform::UrlConnection&, const platform::Error&) override { connection.reset(); }
+};
+
+PaymentIntegrateViewController::PaymentIntegrateViewController() {
+  layoutName = BookingUi::interfaceFile(kInterfaceFile);
+}
+
+void PaymentIntegrateViewController::registerInterfaceFiles() {
+  auto& registry = platform::LayoutRegistry::shared();
+  registry.add(kInterfaceFile, [](platform::Responder& o) { return buildPrePayment(o, Rect(0, 0, 320, 367), 0); });
+  registry.add(std::string(kInterfaceFile) + "-iPad",
+               [](platform::Responder& o) { return buildPrePayment(o, Rect(0, 0, 768, 911), 224); });
+}
+
+std::string PaymentIntegrateViewController::feeText(const std::string& serverText) {
+  // The usual leading number, read in decimal so that rounding happens once.
+  std::size_t i = 0;
+  while (i < serverText.size() && std::isspace(static_cast<unsigned char>(serverText[i]))) ++i;
+  bool negative = false;
+  if (i < serverText.size() && (serverText[i] == '+' || serverText[i] == '-')) negative = serverText[i++] == '-';
+  std::string whole, fraction;
+  while (i < serverText.size() && std::isdigit(static_cast<unsigned char>(serverText[i]))) whole += serverText[i++];
+  if (i < serverText.size() && serverText[i] == '.') {
+    ++i;
+    while (i < serverText.size() && std::isdigit(static_cast<unsigned char>(serverText[i])))
+      fraction += serverText[i++];
+  }
+  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
+  // Fees are small sums; a text too long to be one counts as none.
+  if (whole.size() > 12) return "0.00";
+  unsigned long long cents = (whole.empty() ? 0ull : std::stoull(whole)) * 100;
+  fraction.resize(std::max<std::size_t>(fraction.size(), 3), '0');
+  cents += static_cast<unsigned long long>((fraction[0] - '0') * 10 + (fraction[1] - '0'));
+  if (fraction[2] >= '5') ++cents;
+  if (negative || cents == 0) return "0.00";
+  std::string digits = std::to_string(cents);
+  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+  return digits.substr(0, digits.size() - 2) + "." + digits.substr(digits.size() - 2);
+}
+
+std::string PaymentIntegrateViewController::urlForPaymentGateway() const {
+  return ReservationRequest::url("reserv_payment_gateway", tab_id, {}, ReservationSession::token());
+}
+
+std::string PaymentIntegrateViewController::urlForBillingAddr() const {
+  return ReservationRequest::url("appuser_action", std::nullopt, {{"action", "21"}}, ReservationSession::token());
+}
+
+std::string PaymentIntegrateViewController::billingBody() const {
+  ReservationRequest::Pairs fields;
+  for (std::size_t i = 0; i < std::size(kBillingKeys); ++i) {
+    auto found = billAddress.find(kBillingKeys[i]);
+    fields.emplace_back(kBillingFields[i], found == billAddress.end() ? "" : found->second);
+  }
+  return ReservationRequest::formBody(fields);
+}
+
+void PaymentIntegrateViewController::viewDidLoad() {
+  platform::ViewController::viewDidLoad();
+  if (!activityIndicator) {
+    activityIndicator = std::make_shared<platform::ActivityIndicatorView>(platform::ActivityIndicatorViewStyle::Gray);
+    activityIndicator->setFrame(Rect(view()->bounds().midX() - 20, 220, 40, 40));
+    activityIndicator->hidesWhenStopped = true;
+    activityIndicator->hidden = true;
+    view()->addSubview(activityIndicator);
+  }
+  if (backgroundImageView) backgroundImageView->image = backgroundImage;
+  billAddress.clear();
+  payment_success = false;
+  if (serviceNameLbl) serviceNameLbl->text = serviceName;
+  if (priceLbl) priceLbl->text = platform::NumberFormatter::currency(servicePrice, currency);
+  if (prepaymentLbl) prepaymentLbl->text = platform::NumberFormatter::currency(std::stod(subTotal), currency);
+  enablePaypal = enableAuthorize = enableGoogleCheckout = false;
+  loadPaymentGateway();
+  if (enablePaypal)
+    addPaypalButton();
+  else if (enableAuthorize)
+    addAuthorizeButton();
+  else if (enableGoogleCheckout)
+    addGoogleCheckOutButton();
+  if (payButton) payButton->tag = kPayButtonTag;
+  setTitle("Pre-Payment");
+}
+
+void PaymentIntegrateViewController::startIndicator() {
+  if (!activityIndicator) return;
+  activityIndicator->hidden = false;
+  activityIndicator->startAnimating();
+}
+
+void PaymentIntegrateViewController::stopIndicator() {
+  if (activityIndicator) activityIndicator->stopAnimating();
+}
+
+void PaymentIntegrateViewController::loadPaymentGateway() {
+  startIndicator();
+  auto reply = ReservationRequest::send(ReservationRequest::request(urlForPaymentGateway(), std::nullopt));
+  if (!reply) {
+    stopIndicator();
+    std::make_shared<platform::AlertView>("Fail", "Connection Error", nullptr, "ok")->show();
+    return;
+  }
+  if (reply->is_array() && !reply->empty() && (*reply)[0].is_object() && platform::find((*reply)[0], "error")) {
+    if (platform::stringValue((*reply)[0], "error") == "9") ReservationSession::logOut();
+    stopIndicator();
+    return;
+  }
+  if (reply->is_array()) {
+    paymentGateways.assign(reply->begin(), reply->end());
+    for (const auto& gateway : paymentGateways) {
+      if (!gateway.is_object()) continue;
+      std::string appId = platform::stringValue(gateway, "gateway_appid");
+      std::string key = platform::stringValue(gateway, "gateway_key");
+      switch (platform::intValue(gateway, "gateway_type")) {
+        case 1:
+          paypalAPPID = appId;
+          paypalRecipient = key;
+          enablePaypal = true;
+          break;
+        case 3:
+          authorizeLoginId = appId;
+          authorizeTransKey = key;
+          enableAuthorize = true;
+          break;
+        case 2:
+          merchantId = appId;
+          merchantKey = key;
+          enableGoogleCheckout = true;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  stopIndicator();
+}
+
+void PaymentIntegrateViewController::addPaypalButton() {
+  platform::PayPal::initializeWithAppID(paypalAPPID, BookingPaymentSettings::shared().payPalEnvironment);
+  std::weak_ptr<PaymentIntegrateViewController> weak = sharedAs<PaymentIntegrateViewController>();
+  payButton = platform::PayPal::getPayPalInst().getPayButton([weak] {
+    if (auto s = weak.lock()) s->paypalPayment();
+  });
+  centreAt(*view(), *payButton, platform::Device::isPad() ? 320 : 160);
+  view()->addSubview(payButton);
+}
+
+void PaymentIntegrateViewController::addAuthorizeButton() {
+  payButton = std::make_shared<platform::Button>(platform::ButtonType::Custom, Rect(0, 0, 294, 43));
+  payButton->setTitle("Pay by Card");
+  payButton->setTitleColor(platform::Color::rgba(0.1, 0.2, 0.4));
+  payButton->backgroundColor = platform::Color::whiteColor();
+  payButton->layer.cornerRadius = 6;
+  std::weak_ptr<platform::Button> target = payButton;
+  decodeBundleImage("authorize.net-logo.png", [target](std::shared_ptr<platform::Image> logo) {
+    auto b = target.lock();
+    if (!b || !logo) return;
+    b->setImage(logo);
+    b->setTitle("");
+  });
+  std::weak_ptr<PaymentIntegrateViewController> weak = sharedAs<PaymentIntegrateViewController>();
+  payButton->addTarget(platform::ControlEvent::TouchUpInside, [weak] {
+    if (auto s = weak.lock()) s->onClickAuthorizeNetCheckOutButton();
+  });
+  centreAt(*view(), *payButton, 160);
+  view()->addSubview(payButton);
+}
+
+std::string PaymentIntegrateViewController::urlGoogleCheckoutButton() const {
+  const auto& settings = BookingPaymentSettings::shared();
+  std::string base = settings.googleCheckoutSandbox ? "https://" + settings.googleCheckoutSandboxHost + "/checkout"
+                                                    : "https://" + settings.googleCheckoutLiveHost;
+  return base + "/buttons/checkout.gif?merchant_id=" + platform::percentEncodeQueryComponent(merchantId) +
+         "&w=180&h=46&style=trans&variant=text&loc=en_US";
+}
+
+void PaymentIntegrateViewController::addGoogleCheckOutButton() {
+  // Titled, so it reads and works whether or not its picture arrives.
+  payButton = std::make_shared<platform::Button>(platform::ButtonType::RoundedRect, Rect(0, 0, 180, 46));
+  payButton->setTitle("Google Checkout");
+  std::weak_ptr<PaymentIntegrateViewController> weak = sharedAs<PaymentIntegrateViewController>();
+  payButton->addTarget(platform::ControlEvent::TouchUpInside, [weak] {
+    if (auto s = weak.lock()) s->payWithGoogleCheckout();
+  });
+  centreAt(*view(), *payButton, 160);
+  view()->addSubview(payButton);
+  const auto& settings = BookingPaymentSettings::shared();
+  if ((settings.googleCheckoutSandbox ? settings.googleCheckoutSandboxHost : settings.googleCheckoutLiveHost).empty())
+    return;
+  buttonPicture_ = std::make_shared<ButtonPicture>();
+  buttonPicture_->button = payButton;
+  platform::UrlRequest request;
+  request.url = urlGoogleCheckoutButton();
+  request.maxBodyBytes = 1 << 20;
+  buttonPicture_->connection = platform::UrlConnection::start(request, buttonPicture_);
+}
+
+void PaymentIntegrateViewController::paypalPayment() {
+  auto& library = platform::PayPal::getPayPalInst();
+  library.shippingEnabled = true;
+  library.dynamicAmountUpdateEnabled = true;
+  platform::PayPalPayment payment;
+  payment.recipient = paypalRecipient;
+  payment.paymentCurrency = currency;
+  payment.description = "Pre-payment";
+  payment.merchantName = serviceName;
+  payment.subTotal = subTotal;
+  payment.invoiceItems.push_back({subTotal, payment.description});
+  status = platform::PayPalPaymentStatus::None;
+  library.checkoutWithPayment(payment, sharedAs<PaymentIntegrateViewController>());
+}
+
+platform::PayPalAmounts PaymentIntegrateViewController::adjustAmountsForAddress(const platform::PayPalAddress& address,
+                                                                               const platform::PayPalAmounts& given) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while (at < address.name.size()) {
+    std::size_t end = address.name.find(' ', at);
+    if (end == std::string::npos) end = address.name.size();
+    if (end > at) words.push_back(address.name.substr(at, end - at));
+    at = end + 1;
+  }
+  billAddress = {{"firstname", words.size() > 0 ? words[0] : ""},
+                 {"lastname", words.size() > 1 ? words[1] : ""},
+                 {"address1", address.street1},
+                 {"address2", address.street2},
+                 {"country", address.countryCode},
+                 {"city", address.city},
+                 {"zipcode", address.postalCode},
+                 {"state", address.state},
+                 {"company", ""},
+                 {"fax", ""},
+                 {"phone", ""}};
+  return given;
+}
+
+void PaymentIntegrateViewController::paymentSuccessWithKey(const std::string& payKey) {
+  paymentTranID = payKey;
+  paymentMethod = kPayPalMethod;
+  status = platform::PayPalPaymentStatus::Succeeded;
+}
+
+void PaymentIntegrateViewController::paymentFailed() { status = platform::PayPalPaymentStatus::Failed; }
+
+void PaymentIntegrateViewController::paymentCanceled() { status = platform::PayPalPaymentStatus::Canceled; }
+
+void PaymentIntegrateViewController::paymentLibraryExit() {
+  auto outcome = status;
+  status = platform::PayPalPaymentStatus::None;
+  switch (outcome) {
+    case platform::PayPalPaymentStatus::Canceled:
+      std::make_shared<platform::AlertView>(
+          "Order canceled", "You canceled your order. Touch \"Pay with PayPal\" to try again.", nullptr, "OK")
+          ->show();
+      return;
+    case platform::PayPalPaymentStatus::Failed:
+      std::make_shared<platform::AlertView>("Order failed",
+                                            "Your order failed. Touch \"Pay with PayPal\" to try again.", nullptr, "OK")
+          ->show();
+      return;
+    case platform::PayPalPaymentStatus::Succeeded:
+      payment_success = true;
+      handOver();
+      return;
+    case platform::PayPalPaymentStatus::None:
+      return;
+  }
+}
+
+void PaymentIntegrateViewController::payWithGoogleCheckout() {
+  auto& client = GCNetworkHandler::sharedInstance();
+  client.isSandBox = BookingPaymentSettings::shared().googleCheckoutSandbox;
+  client.merchantId = merchantId;
+  client.merchantKey = merchantKey;
+  ShoppingCartItem item;
+  item.ItemName = "Pre-Payment";
+  item.ItemDescription = serviceName;
+  item.UnitPrice = subTotal;
+  item.Quantity = 1;
+  CheckoutShoppingCart cart;
+  cart.shoppingCart.addShoppingCartItem(item);
+  client.currencyCode = currency;
+  client.doGoogleCheckoutWithRequest(cart, sharedAs<PaymentIntegrateViewController>());
+}
+
+void PaymentIntegrateViewController::googleCheckoutResponseReceived(
+    const std::variant<GCReply, platform::Error>& reply) {
+  const auto* fields = std::get_if<GCReply>(&reply);
+  if (!fields) return;
+  auto value = [fields](const char* key) {
+    auto found = fields->find(key);
+    return found == fields->end() ? std::string() : found->second;
+  };
+  if (value("_type") == "error") {
+    std::make_shared<platform::AlertView>("Payment failed", value("error-message"), nullptr, "OK")->show();
+    return;
+  }
+  if (value("_type") != "checkout-redirect") return;
+  openGoogleCheckoutStep(value("redirect-url"));
+}
+
+void PaymentIntegrateViewController::openGoogleCheckoutStep(const std::string& redirectURL) {
+  auto step = std::make_shared<GCheckoutViewController>(redirectURL, "http://ReturnURL", "http://CancelURL");
+  step->prevViewController = sharedAs<PaymentIntegrateViewController>();
+  BookingUi::open(*this, step);
+}
+
+void PaymentIntegrateViewController::onClickAuthorizeNetCheckOutButton() {
+  auto card = std::make_shared<ANetPaymentViewController>();
+  card->prevViewController = sharedAs<PaymentIntegrateViewController>();
+  card->APILoginID = authorizeLoginId;
+  card->TransactionKey = authorizeTransKey;
+  card->amount = subTotal;
+  card->currency = currency;
+  BookingUi::open(*this, card);
+}
+
+void PaymentIntegrateViewController::paymentCompleted(const std::string& tranID, const std::string& method) {
+  paymentTranID = tranID;
+  paymentMethod = method;
+  payment_success = true;
+  handOver();
+}
+
+void PaymentIntegrateViewController::handOver() {
+  if (handedOver_ || !payment_success) return;
+  handedOver_ = true;
+  sendBillingAddressInfo();
+  if (auto wizard = prevViewController.lock()) wizard->setPayment(paymentTranID, paymentMethod, true);
+  BookingUi::close(*this);
+}
+
+void PaymentIntegrateViewController::sendBillingAddressInfo() {
+  bool any = false;
+  for (const auto& [key, value] : billAddress) any = any || !value.empty();
+  if (!any) return;
+  // What the server answers changes nothing: the payment and the booking go on.
+  ReservationRequest::send(ReservationRequest::request(urlForBillingAddr(), billingBody(),
+                                                       ReservationRequest::kBillingTimeoutSeconds));
+}
+
+void PaymentIntegrateViewController::viewDidAppear(bool animated) {
+  platform::ViewController::viewDidAppear(animated);
+  if (BookingUi::tabBarLayout())
+    if (auto shell = appDelegate())
+      if (auto root = shell->rootViewController()) root->hideAdView();
+}
+
+void PaymentIntegrateViewController::viewDidDisappear(bool animated) {
+  platform::ViewController::viewDidDisappear(animated);
+  if (BookingUi::tabBarLayout())
+    if (auto shell = appDelegate())
+      if (auto root = shell->rootViewController()) root->showAdView();
+}
+
+}  // namespace zv

@@ -1,0 +1,130 @@
+// The booking fee's pre-payment: reads the business's payment gateways,
+// shows the service, its price and the fee, and offers one way to pay
+// (PayPal, else a card through Authorize.Net, else Google Checkout). A paid
+// fee uploads the billing address, is handed to the wizard once, and the
+// screen closes so the wizard books. Gateway keys arrive over HTTPS and
+// live only in this screen's memory: nothing logs or stores them.
+#pragma once
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "features/booking/BookingUi.h"
+#include "features/booking/GCNetworkHandler.h"
+#include "platform/foundation/Value.h"
+#include "platform/services/payment/PayPal.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ViewController.h"
+
+namespace zv {
+
+class ReservationBookViewController;
+
+// The billing address as the payment screens hand it over.
+using BillingAddress = std::map<std::string, std::string>;
+
+class PaymentIntegrateViewController : public platform::ViewController,
+                                       public ReservationChild,
+                                       public platform::PayPalPaymentDelegate,
+                                       public GoogleCheckoutResponseHandler {
+ public:
+  ZV_CLASS_NAME(PaymentIntegrateViewController, ViewController)
+  static constexpr const char* kInterfaceFile = "PaymentIntegrateViewController";
+  static constexpr const char* kPayPalMethod = "1";
+  static constexpr const char* kGoogleCheckoutMethod = "2";
+  static constexpr const char* kAuthorizeNetMethod = "3";
+  // The pay button's tag, whichever gateway it is for.
+  static constexpr int kPayButtonTag = 4101;
+
+  PaymentIntegrateViewController();
+  static void registerInterfaceFiles();
+
+  // The fee as the server wrote it, read as a decimal number and rounded
+  // once to cents: "12.5" gives "12.50", "abc" "0.00".
+  static std::string feeText(const std::string& serverText);
+
+  // Set by the wizard.
+  std::weak_ptr<ReservationBookViewController> prevViewController;
+  std::string currency = "USD";
+  std::string serviceName;
+  double servicePrice = 0;
+  // The fee, as the two-decimal text every gateway is charged.
+  std::string subTotal = "0.00";
+
+  // Gateways of the last reply.
+  std::vector<platform::Value> paymentGateways;
+  std::string paypalAPPID, paypalRecipient;
+  bool enablePaypal = false;
+  std::string authorizeLoginId, authorizeTransKey;
+  bool enableAuthorize = false;
+  std::string merchantId, merchantKey;
+  bool enableGoogleCheckout = false;
+
+  // The PayPal library's outcome of the checkout under way; None until one.
+  platform::PayPalPaymentStatus status = platform::PayPalPaymentStatus::None;
+  BillingAddress billAddress;
+  bool payment_success = false;
+  std::string paymentTranID, paymentMethod;
+
+  std::shared_ptr<platform::ImageView> backgroundImageView;
+  std::shared_ptr<platform::Label> serviceNameLbl, priceLbl, prepaymentLbl;
+  std::shared_ptr<platform::ActivityIndicatorView> activityIndicator;
+  // The one button shown, if any.
+  std::shared_ptr<platform::Button> payButton;
+
+  std::string urlForPaymentGateway() const;
+  std::string urlForBillingAddr() const;
+  // The billing body ("f=..&l=..&...&c=..").
+  std::string billingBody() const;
+  void loadPaymentGateway();
+  // Skipped when every value is empty.
+  void sendBillingAddressInfo();
+
+  void paypalPayment();
+  void payWithGoogleCheckout();
+  void onClickAuthorizeNetCheckOutButton();
+  // The web step on the buy page a checkout reply names.
+  void openGoogleCheckoutStep(const std::string& redirectURL);
+  std::string urlGoogleCheckoutButton() const;
+
+  // What the card and Google Checkout steps call once they have closed
+  // after a successful payment; hands the payment over once.
+  void paymentCompleted(const std::string& tranID, const std::string& method);
+
+  // PayPal library callbacks.
+  void paymentSuccessWithKey(const std::string& payKey) override;
+  void paymentFailed() override;
+  void paymentCanceled() override;
+  void paymentLibraryExit() override;
+  platform::PayPalAmounts adjustAmountsForAddress(const platform::PayPalAddress& address,
+                                                  const platform::PayPalAmounts& given) override;
+  // Google Checkout client's reply.
+  void googleCheckoutResponseReceived(const std::variant<GCReply, platform::Error>& reply) override;
+
+  void viewDidLoad() override;
+  void viewDidAppear(bool animated) override;
+  void viewDidDisappear(bool animated) override;
+  bool shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation o) override {
+    return o == platform::InterfaceOrientation::Portrait;
+  }
+
+  struct ButtonPicture;
+
+ private:
+  void addPaypalButton();
+  void addAuthorizeButton();
+  void addGoogleCheckOutButton();
+  void handOver();
+  void startIndicator();
+  void stopIndicator();
+  bool handedOver_ = false;
+  std::shared_ptr<ButtonPicture> buttonPicture_;
+};
+
+}  // namespace zv

@@ -1,0 +1,368 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "features/booking/BookingPaymentSettings.h"
+#include "features/booking/GCNetworkHandler.h"
+#include "features/booking/PaymentIntegrateViewController.h"
+#include "features/booking/ReservationBookViewController.h"
+#include "features/booking/ReservationSession.h"
+#include "features/booking/ReservationViewController.h"
+#include "features/booking/testing/PaymentTabs.h"
+#include "platform/foundation/Digest.h"
+#include "platform/foundation/Url.h"
+#include "platform/services/payment/PayPal.h"
+#include "testing/Golden.h"
+
+namespace zv {
+namespace {
+
+using platform::Value;
+
+const char* const kPayPalRecord =
+    R"({"gateway_type":"1","gateway_appid":"APP-PP","gateway_key":"shop@rosemary.example"})";
+const char* const kCardRecord = R"({"gateway_type":"3","gateway_appid":"anet-login","gateway_key":"anet-key"})";
+const char* const kCheckoutRecord = R"({"gateway_type":"2","gateway_appid":"1234567890","gateway_key":"gc-key"})";
+
+class PrePayment : public zvtest::PaymentTabs {};
+
+TEST_F(PrePayment, TheFeeIsPaidWithPayPalThenTheAddressGoesUpAndTheWizardBooks) {
+  auto payment = openPrePayment();
+  ASSERT_TRUE(payment);
+  EXPECT_GOLDEN(driver.tree(), "pre-payment-paypal");
+  auto gateways = server->requestsTo("/iphone/reserv_payment_gateway.php");
+  ASSERT_EQ(gateways.size(), 1u);
+  EXPECT_TRUE(gateways[0].secure);
+  EXPECT_EQ(gateways[0].query, (zvserver::NameValues{{"app_code", "salon"}, {"tab_id", "602"},
+                                                     {"tk", "standin-session-ada"}}));
+
+  ASSERT_TRUE(driver.tap("Pay with PayPal"));
+  auto& library = platform::PayPal::getPayPalInst();
+  ASSERT_TRUE(library.currentPayment());
+  EXPECT_EQ(library.currentPayment()->subTotal, "15.00");
+  EXPECT_EQ(library.currentPayment()->recipient, "payments@rosemary.example");
+  EXPECT_EQ(library.currentPayment()->paymentCurrency, "USD");
+  ASSERT_TRUE(driver.tap(platform::PayPal::kPayTitle));
+  settle();
+
+  EXPECT_EQ(top()->isKindOf("ReservationViewController"), true);
+  auto billing = server->requestsTo("/iphone/appuser_action.php");
+  ASSERT_EQ(billing.size(), 1u);
+  EXPECT_EQ(billing[0].queryValue("action"), "21");
+  EXPECT_EQ(billing[0].form, (zvserver::NameValues{{"f", "Sam"}, {"l", "Buyer"}, {"a1", "1 Quay Street"},
+                                                   {"a2", ""}, {"cr", "US"}, {"ct", "Harbourtown"},
+                                                   {"z", "95060"}, {"s", "CA"}, {"wc", ""}, {"fx", ""},
+                                                   {"c", ""}}));
+  auto booked = bookings();
+  ASSERT_EQ(booked.size(), 1u);
+  EXPECT_EQ(booked[0].formValue("ti"), "AP-STANDIN-1");
+  EXPECT_EQ(booked[0].formValue("cm"), "1");
+}
+
+TEST_F(PrePayment, ADeclinedOrCancelledPayPalPaymentSaysSoAndKeepsTheButton) {
+  struct Case {
+    const char* button;
+    const char* alert;
+  };
+  const Case cases[] = {
+      {platform::PayPal::kCancelTitle,
+       "Order canceled|You canceled your order. Touch \"Pay with PayPal\" to try again.|OK"},
+      {platform::PayPal::kDeclineTitle, "Order failed|Your order failed. Touch \"Pay with PayPal\" to try again.|OK"},
+  };
+  auto payment = openPrePayment();
+  ASSERT_TRUE(payment);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    ASSERT_TRUE(driver.tap("Pay with PayPal"));
+    ASSERT_TRUE(driver.tap(c.button));
+    settle();
+    EXPECT_EQ(alertText(), c.alert);
+    platform::AlertView::discardAll();
+    EXPECT_EQ(top(), payment);
+    EXPECT_EQ(payment->status, platform::PayPalPaymentStatus::None);
+  }
+  EXPECT_TRUE(server->requestsTo("/iphone/appuser_action.php").empty());
+  EXPECT_TRUE(bookings().empty());
+  // The library closing without having reported anything changes nothing.
+  payment->paymentLibraryExit();
+  settle();
+  EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
+  EXPECT_EQ(top(), payment);
+}
+
+TEST_F(PrePayment, OneWayToPayIsOfferedByPreference) {
+  struct Case {
+    std::string reply;
+    const char* button;
+  };
+  const Case cases[] = {
+      {std::string("[") + kCardRecord + "," + kPayPalRecord + "]", "Pay with PayPal"},
+      {std::string("[") + kCheckoutRecord + "," + kCardRecord + "]", "Pay by Card"},
+      {std::string("[") + kCheckoutRecord + "]", "Google Checkout"},
+      {R"([{"gateway_type":"7","gateway_appid":"x","gateway_key":"y"}])", nullptr},
+      {R"([{"error":"1"}])", nullptr},
+      {"not json", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    writeFixture(kGatewayFixture, c.reply);
+    auto payment = openPrePayment();
+    ASSERT_TRUE(payment);
+    EXPECT_EQ(static_cast<bool>(payment->payButton), c.button != nullptr);
+    for (const char* other : {"Pay with PayPal", "Pay by Card", "Google Checkout"})
+      EXPECT_EQ(driver.findText(other) != nullptr, c.button && std::string(other) == c.button) << other;
+    EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
+  }
+}
+
+TEST_F(PrePayment, EachGatewayKeepsItsOwnKeysWhateverTheOrder) {
+  for (const auto& reply : {std::string("[") + kPayPalRecord + "," + kCardRecord + "," + kCheckoutRecord + "]",
+                            std::string("[") + kCheckoutRecord + "," + kCardRecord + "," + kPayPalRecord + "]"}) {
+    SCOPED_TRACE(reply);
+    writeFixture(kGatewayFixture, reply);
+    auto payment = openPrePayment();
+    ASSERT_TRUE(payment);
+    EXPECT_EQ(payment->paypalRecipient, "shop@rosemary.example");
+    EXPECT_EQ(payment->authorizeTransKey, "anet-key");
+    EXPECT_EQ(payment->merchantKey, "gc-key");
+  }
+}
+
+TEST_F(PrePayment, AnExpiredSessionOffersNothingAndLogsOut) {
+  writeFixture(kGatewayFixture, R"([{"error":"9"}])");
+  auto payment = openPrePayment();
+  ASSERT_TRUE(payment);
+  EXPECT_FALSE(payment->payButton);
+  EXPECT_FALSE(ReservationSession::isLoggedIn());
+  EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
+}
+
+TEST_F(PrePayment, TheFeeIsTheServersDecimalRoundedOnceToCents) {
+  struct Case {
+    const char* server;
+    const char* fee;
+  };
+  const Case cases[] = {{"15.00", "15.00"}, {"12.5", "12.50"}, {"25", "25.00"},     {" 7.005", "7.01"},
+                        {"7.0049", "7.00"}, {"0.994", "0.99"}, {"0.995", "1.00"},  {"abc", "0.00"},
+                        {"", "0.00"},       {"-3", "0.00"},    {"3.10 USD", "3.10"}, {".5", "0.50"}};
+  for (const auto& c : cases) EXPECT_EQ(PaymentIntegrateViewController::feeText(c.server), c.fee) << c.server;
+}
+
+TEST_F(PrePayment, ThePayPalNameIsSplitIntoFirstAndLastWord) {
+  struct Case {
+    const char* name;
+    const char* first;
+    const char* last;
+  };
+  const Case cases[] = {{"Sam", "Sam", ""}, {"Sam Buyer", "Sam", "Buyer"}, {"Sam de Buyer", "Sam", "de"}, {"", "", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PaymentIntegrateViewController payment;
+    platform::PayPalAmounts given{"USD", "15.00", "0.00", "1.00"};
+    auto answered = payment.adjustAmountsForAddress({c.name, "1 Quay Street", "", "Harbourtown", "CA", "95060", "US"},
+                                                    given);
+    EXPECT_EQ(answered.amount, "15.00");
+    EXPECT_EQ(answered.shipping, "1.00");
+    EXPECT_EQ(payment.billAddress["firstname"], c.first);
+    EXPECT_EQ(payment.billAddress["lastname"], c.last);
+  }
+}
+
+TEST_F(PrePayment, TheBillingBodyFillsMissingKeysWithEmptyValues) {
+  PaymentIntegrateViewController payment;
+  payment.billAddress = {{"firstname", "Zoë"}, {"city", "Harbour & Town"}, {"phone", "555-333-1122"}};
+  EXPECT_EQ(payment.billingBody(), "f=Zo%C3%AB&l=&a1=&a2=&cr=&ct=Harbour+%26+Town&z=&s=&wc=&fx=&c=555-333-1122");
+}
+
+// A paid fee reaches the wizard once, whichever layout holds the screens.
+TEST_F(PrePayment, ACompletedCardOrCheckoutStepIsHandedOverOnceInBothLayouts) {
+  for (bool grid : {false, true}) {
+    SCOPED_TRACE(grid ? "grid" : "tab bar");
+    shell->grid = false;
+    server->clearLog();
+    auto payment = openPrePayment();
+    ASSERT_TRUE(payment);
+    shell->grid = grid;
+    payment->paymentCompleted("GC-SERIAL-1", "2");
+    payment->paymentCompleted("GC-SERIAL-1", "2");
+    if (grid) {
+      // The container tells the wizard below that it shows again.
+      EXPECT_EQ(top(), payment);
+      wizard->childViewWillAppear(false);
+    }
+    settle();
+    auto booked = bookings();
+    ASSERT_EQ(booked.size(), 1u);
+    EXPECT_EQ(booked[0].formValue("ti"), "GC-SERIAL-1");
+    EXPECT_EQ(booked[0].formValue("cm"), "2");
+    // Nothing filled the billing address on this road, so none went up.
+    EXPECT_TRUE(server->requestsTo("/iphone/appuser_action.php").empty());
+  }
+}
+
+TEST_F(PrePayment, AGoogleCheckoutRefusalIsShownAndTheButtonStays) {
+  writeFixture(kGatewayFixture, std::string("[") + kCheckoutRecord + "]");
+  server->setHandler("/checkout/api", [](const zvserver::RecordedRequest&) {
+    return zvserver::Reply{200, "application/x-www-form-urlencoded",
+                           "_type=error&error-message=Merchant%20key%20refused%3D&serial-number=s-9"};
+  });
+  auto payment = openPrePayment("12.5");
+  ASSERT_TRUE(payment);
+  ASSERT_TRUE(runUntil([&] {
+    settle();
+    return payment->payButton->currentBackgroundImage() != nullptr;
+  }));
+  ASSERT_TRUE(driver.tapView(payment->payButton));
+  ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+  EXPECT_EQ(alertText(), "Payment failed|Merchant key refused=|OK");
+  EXPECT_EQ(top(), payment);
+  auto posts = server->requestsTo("/checkout/api/checkout/v2/merchantCheckoutForm/Merchant/1234567890");
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_TRUE(posts[0].secure);
+  EXPECT_EQ(posts[0].header("Authorization"), "Basic " + platform::base64Encode("1234567890:gc-key"));
+  EXPECT_EQ(posts[0].formValue("shopping-cart.items.item-1.unit-price"), "12.50");
+}
+
+TEST_F(PrePayment, TheCheckoutButtonKeepsItsTitleWhenItsPictureFails) {
+  writeFixture(kGatewayFixture, std::string("[") + kCheckoutRecord + "]");
+  server->setFault("/checkout/buttons/checkout.gif", zvserver::Fault::httpStatus(404));
+  auto payment = openPrePayment();
+  ASSERT_TRUE(payment);
+  settle();
+  ASSERT_TRUE(runUntil([&] { return server->requestsTo("/checkout/buttons/checkout.gif").size() == 1; }));
+  settle();
+  EXPECT_TRUE(driver.findText("Google Checkout"));
+  EXPECT_FALSE(payment->payButton->currentBackgroundImage());
+  auto asked = server->requestsTo("/checkout/buttons/checkout.gif");
+  EXPECT_EQ(asked[0].query, (zvserver::NameValues{{"merchant_id", "1234567890"}, {"w", "180"}, {"h", "46"},
+                                                  {"style", "trans"}, {"variant", "text"}, {"loc", "en_US"}}));
+}
+
+// The client on its own, against the stand-in's handlers.
+class CheckoutClientReplies : public PrePayment {};
+
+struct RecordingCheckoutDelegate : GoogleCheckoutResponseHandler {
+  void googleCheckoutResponseReceived(const std::variant<GCReply, platform::Error>& reply) override {
+    replies.push_back(reply);
+  }
+  std::vector<std::variant<GCReply, platform::Error>> replies;
+};
+
+TEST_F(CheckoutClientReplies, TheCartGoesAsNameValuePairsWithBasicCredentials) {
+  auto& client = GCNetworkHandler::sharedInstance();
+  client.merchantId = "1234567890";
+  client.merchantKey = std::string(60, 'k');
+  client.isSandBox = true;
+  ShoppingCartItem fee;
+  fee.ItemName = "Pre-Payment";
+  fee.ItemDescription = "Cut & finish = best";
+  fee.setUnitPrice(25);
+  fee.Quantity = 1;
+  ShoppingCartItem second = fee;
+  second.ItemName = "Zoë's extra";
+  CheckoutShoppingCart cart;
+  cart.shoppingCart.addShoppingCartItem(fee);
+  cart.shoppingCart.addShoppingCartItem(second);
+  auto delegate = std::make_shared<RecordingCheckoutDelegate>();
+  client.doGoogleCheckoutWithRequest(cart, delegate);
+  ASSERT_TRUE(runUntil([&] { return !delegate->replies.empty(); }));
+  auto posts = server->requestsTo("/checkout/api/checkout/v2/merchantCheckoutForm/Merchant/1234567890");
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].method, "POST");
+  EXPECT_EQ(posts[0].body.rfind("_type=checkout-shopping-cart&", 0), 0u);
+  std::set<std::pair<std::string, std::string>> pairs(posts[0].form.begin(), posts[0].form.end());
+  std::set<std::pair<std::string, std::string>> expected{
+      {"_type", "checkout-shopping-cart"},
+      {"shopping-cart.items.item-1.item-name", "Pre-Payment"},
+      {"shopping-cart.items.item-1.item-description", "Cut & finish = best"},
+      {"shopping-cart.items.item-1.unit-price", "25.00"},
+      {"shopping-cart.items.item-1.unit-price.currency", "USD"},
+      {"shopping-cart.items.item-1.quantity", "1"},
+      {"shopping-cart.items.item-2.item-name", "Zoë's extra"},
+      {"shopping-cart.items.item-2.item-description", "Cut & finish = best"},
+      {"shopping-cart.items.item-2.unit-price", "25.00"},
+      {"shopping-cart.items.item-2.unit-price.currency", "USD"},
+      {"shopping-cart.items.item-2.quantity", "1"}};
+  EXPECT_EQ(pairs, expected);
+  std::string auth = posts[0].header("Authorization").value_or("");
+  EXPECT_EQ(auth, "Basic " + platform::base64Encode("1234567890:" + std::string(60, 'k')));
+  EXPECT_EQ(auth.find('\n'), std::string::npos);
+  ASSERT_TRUE(std::holds_alternative<GCReply>(delegate->replies[0]));
+  EXPECT_EQ(std::get<GCReply>(delegate->replies[0]).at("_type"), "checkout-redirect");
+  EXPECT_EQ(client.serialNumber, "standin-serial-1");
+}
+
+TEST_F(CheckoutClientReplies, LiveAndSandboxAddresses) {
+  auto& settings = BookingPaymentSettings::shared();
+  settings.googleCheckoutLiveHost = "checkout.live.example";
+  settings.googleCheckoutSandboxHost = "sandbox.example:8443";
+  auto& client = GCNetworkHandler::sharedInstance();
+  client.merchantId = "1234567890";
+  client.isSandBox = true;
+  EXPECT_EQ(client.checkoutURL(),
+            "https://sandbox.example:8443/checkout/api/checkout/v2/merchantCheckoutForm/Merchant/1234567890");
+  EXPECT_EQ(client.notificationURL(),
+            "https://sandbox.example:8443/checkout/api/checkout/v2/reportsForm/Merchant/1234567890");
+  client.isSandBox = false;
+  EXPECT_EQ(client.checkoutURL(), "https://checkout.live.example/api/checkout/v2/merchantCheckoutForm/Merchant/1234567890");
+  EXPECT_EQ(client.notificationURL(), "https://checkout.live.example/api/checkout/v2/reportsForm/Merchant/1234567890");
+}
+
+TEST_F(CheckoutClientReplies, RepliesAreReadPairByPair) {
+  struct Case {
+    std::string text;
+    GCReply reply;
+  };
+  const Case cases[] = {
+      {"_type=checkout-redirect&redirect-url=https%3A%2F%2Fpay.example%2Fbuy%3Fa%3D1%26b%3D2&serial-number=s-1",
+       {{"_type", "checkout-redirect"}, {"redirect-url", "https://pay.example/buy?a=1&b=2"}, {"serial-number", "s-1"}}},
+      {"a=1&a=2", {{"a", "2"}}},
+      {"note=x=y&b", {{"note", "x=y"}}},
+      {"", {}},
+      {"name=caf%C3%A9", {{"name", "café"}}},
+      {"bad=%FF&good=1", {{"good", "1"}}},
+      {"a=1&b=\xC3", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(GCNetworkHandler::parseReply(c.text), c.reply);
+  }
+  GCNetworkHandler::parseReply("serial-number=s-2");
+  EXPECT_EQ(GCNetworkHandler::sharedInstance().serialNumber, "s-2");
+  GCNetworkHandler::parseReply("_type=error");
+  EXPECT_FALSE(GCNetworkHandler::sharedInstance().serialNumber);
+}
+
+TEST_F(CheckoutClientReplies, ANewRequestCancelsTheOneInFlight) {
+  server->setFault("/checkout/api/checkout/v2/reportsForm/Merchant/1234567890", zvserver::Fault::delayed(std::chrono::milliseconds(2000)));
+  auto& client = GCNetworkHandler::sharedInstance();
+  client.merchantId = "1234567890";
+  auto first = std::make_shared<RecordingCheckoutDelegate>();
+  auto second = std::make_shared<RecordingCheckoutDelegate>();
+  NotificationHistoryRequest history;
+  history.SerialNumber = "s-1";
+  client.RequestWithNotification(history, first);
+  CheckoutShoppingCart cart;
+  client.doGoogleCheckoutWithRequest(cart, second);
+  ASSERT_TRUE(runUntil([&] { return !second->replies.empty(); }));
+  settle();
+  EXPECT_TRUE(first->replies.empty());
+  EXPECT_EQ(second->replies.size(), 1u);
+}
+
+TEST_F(CheckoutClientReplies, AFailedTransferReachesTheDelegateOnceAsAnError) {
+  server->setFault("/checkout/api/checkout/v2/merchantCheckoutForm/Merchant/1234567890",
+                   zvserver::Fault::droppedConnection());
+  auto& client = GCNetworkHandler::sharedInstance();
+  client.merchantId = "1234567890";
+  auto delegate = std::make_shared<RecordingCheckoutDelegate>();
+  client.doGoogleCheckoutWithRequest(CheckoutShoppingCart(), delegate);
+  ASSERT_TRUE(runUntil([&] { return !delegate->replies.empty(); }));
+  settle();
+  ASSERT_EQ(delegate->replies.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<platform::Error>(delegate->replies[0]));
+  EXPECT_FALSE(client.isRequestRunning());
+}
+
+}  // namespace
+}  // namespace zv

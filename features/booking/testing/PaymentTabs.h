@@ -1,0 +1,78 @@
+// The salon's reservation tab with the payment gateways' imitations on the
+// stand-in (Google Checkout's sandbox under /checkout, Authorize.Net's XML
+// API under /authorize-net), the demo user logged in, and the way to the
+// pre-payment screen a person takes: the wizard's choices, then Confirm.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "features/booking/BookingPaymentSettings.h"
+#include "features/booking/GCNetworkHandler.h"
+#include "features/booking/PaymentIntegrateViewController.h"
+#include "features/booking/ReservationBookViewController.h"
+#include "features/booking/ReservationSession.h"
+#include "features/booking/ReservationViewController.h"
+#include "features/booking/testing/BookingTabs.h"
+#include "platform/services/payment/AuthorizeNet.h"
+#include "server/AuthorizeNetImitation.h"
+
+namespace zvtest {
+
+class PaymentTabs : public BookingTabs {
+ protected:
+  static constexpr const char* kGatewayFixture = "reserv_payment_gateway@tab_id=602&tk=standin-session-ada";
+  static constexpr const char* kAnetPath = "/authorize-net/xml/v1/request.api";
+
+  void SetUp() override {
+    BookingTabs::SetUp();
+    savedPayment = zv::BookingPaymentSettings::shared();
+    auto& settings = zv::BookingPaymentSettings::shared();
+    settings.googleCheckoutSandbox = true;
+    settings.googleCheckoutSandboxHost = "127.0.0.1:" + std::to_string(server->httpsPort());
+    settings.authorizeNetProduction = false;
+    settings.authorizeNetTestEndpoint = server->httpsBaseUrl() + kAnetPath;
+    server->mount("/checkout", zvserver::defaultFixturesDir() / "imitations" / "google-checkout");
+    anet.install(*server, "/authorize-net");
+    zv::ReservationSession::logIn(platform::Value{{"token", "standin-session-ada"},
+                                                  {"user_info", platform::Value{{"u", "ada@rosemary.example"}}}});
+  }
+  void TearDown() override {
+    BookingTabs::TearDown();
+    zv::BookingPaymentSettings::shared() = savedPayment;
+    zv::GCNetworkHandler::reset();
+    platform::AuthNet::reset();
+  }
+  // Confirm on a wizard whose service carries fee: the pre-payment screen.
+  std::shared_ptr<zv::PaymentIntegrateViewController> openPrePayment(const char* fee = "15.00") {
+    open<zv::ReservationViewController>(salonTab());
+    EXPECT_TRUE(driver.tap("Schedule Reservation"));
+    settle();
+    wizard = std::dynamic_pointer_cast<zv::ReservationBookViewController>(top());
+    if (!wizard) return nullptr;
+    EXPECT_TRUE(driver.tap("1. Select a Location"));
+    EXPECT_TRUE(driver.tap("14 Copper Lane Harbourton, NY 10012"));
+    wizard->setService(platform::Value{{"id", "32"}, {"name", "Colour refresh"}, {"price", "85.5"},
+                                       {"currency", ""}, {"reserv_fee", fee}});
+    wizard->setApptDate({1388415600});
+    wizard->setApptTime(platform::Value{{"from", "540"}, {"to", "570"}});
+    wizard->setBookStep(3);
+    wizard->bookTableView->reloadData();
+    EXPECT_TRUE(driver.tap("CONFIRM"));
+    settle();
+    return std::dynamic_pointer_cast<zv::PaymentIntegrateViewController>(top());
+  }
+  // The bookings the wizard sent.
+  std::vector<zvserver::RecordedRequest> bookings() const {
+    std::vector<zvserver::RecordedRequest> found;
+    for (const auto& r : server->requestsTo("/iphone/reserv_order.php"))
+      if (r.queryValue("action") == "1") found.push_back(r);
+    return found;
+  }
+
+  zv::BookingPaymentSettings savedPayment;
+  zvserver::AuthorizeNetImitation anet{"standin-anet-login", "standin-anet-transaction-key"};
+  std::shared_ptr<zv::ReservationBookViewController> wizard;
+};
+
+}  // namespace zvtest

@@ -1,0 +1,184 @@
+#include "platform/services/payment/AuthorizeNet.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlwriter.h>
+
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kAnetNamespace = "AnetApi/xml/v1/schema/AnetApiSchema.xsd";
+constexpr std::uint64_t kMaxAnetReplyBytes = 256 * 1024;
+
+std::unique_ptr<AuthNet>& anetInstance() {
+  static std::unique_ptr<AuthNet> client;
+  return client;
+}
+
+void anetElement(xmlTextWriterPtr w, const char* name, const std::string& value) {
+  xmlTextWriterWriteElement(w, reinterpret_cast<const xmlChar*>(name), reinterpret_cast<const xmlChar*>(value.c_str()));
+}
+
+void anetStart(xmlTextWriterPtr w, const char* name) {
+  xmlTextWriterStartElement(w, reinterpret_cast<const xmlChar*>(name));
+}
+
+const xmlNode* anetChild(const xmlNode* parent, const char* name) {
+  if (!parent) return nullptr;
+  for (const xmlNode* n = parent->children; n; n = n->next)
+    if (n->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(n->name), name) == 0) return n;
+  return nullptr;
+}
+
+std::string anetText(const xmlNode* node) {
+  if (!node) return "";
+  xmlChar* content = xmlNodeGetContent(node);
+  std::string text = content ? reinterpret_cast<const char*>(content) : "";
+  xmlFree(content);
+  return text;
+}
+
+}  // namespace
+
+std::string AuthNetCreateTransactionRequest::xml(int duplicateWindow) const {
+  xmlBufferPtr buffer = xmlBufferCreate();
+  xmlTextWriterPtr w = xmlNewTextWriterMemory(buffer, 0);
+  xmlTextWriterSetIndent(w, 1);
+  xmlTextWriterSetIndentString(w, reinterpret_cast<const xmlChar*>("  "));
+  xmlTextWriterStartDocument(w, nullptr, "utf-8", nullptr);
+  anetStart(w, "createTransactionRequest");
+  xmlTextWriterWriteAttribute(w, reinterpret_cast<const xmlChar*>("xmlns"),
+                              reinterpret_cast<const xmlChar*>(kAnetNamespace));
+  anetStart(w, "merchantAuthentication");
+  anetElement(w, "name", merchantName);
+  anetElement(w, "transactionKey", transactionKey);
+  xmlTextWriterEndElement(w);
+  anetStart(w, "transactionRequest");
+  anetElement(w, "transactionType", transactionType);
+  anetElement(w, "amount", amount);
+  anetStart(w, "payment");
+  anetStart(w, "creditCard");
+  anetElement(w, "cardNumber", creditCard.cardNumber);
+  anetElement(w, "expirationDate", creditCard.expirationDate);
+  anetElement(w, "cardCode", creditCard.cardCode);
+  xmlTextWriterEndElement(w);
+  xmlTextWriterEndElement(w);
+  anetStart(w, "billTo");
+  anetElement(w, "firstName", billTo.firstName);
+  anetElement(w, "lastName", billTo.lastName);
+  anetElement(w, "company", billTo.company);
+  anetElement(w, "address", billTo.address);
+  anetElement(w, "city", billTo.city);
+  anetElement(w, "state", billTo.state);
+  anetElement(w, "zip", billTo.zip);
+  anetElement(w, "country", billTo.country);
+  anetElement(w, "phoneNumber", billTo.phoneNumber);
+  anetElement(w, "faxNumber", billTo.faxNumber);
+  xmlTextWriterEndElement(w);
+  anetStart(w, "transactionSettings");
+  anetStart(w, "setting");
+  anetElement(w, "settingName", "duplicateWindow");
+  anetElement(w, "settingValue", std::to_string(duplicateWindow));
+  xmlTextWriterEndElement(w);
+  xmlTextWriterEndElement(w);
+  xmlTextWriterEndDocument(w);
+  xmlFreeTextWriter(w);
+  std::string text(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+  // The buffer held card data: wipe it before it goes back to the heap.
+  std::memset(buffer->content, 0, buffer->use);
+  xmlBufferFree(buffer);
+  return text;
+}
+
+std::optional<AuthNetResponse> AuthNetResponse::parse(const std::string& xml) {
+  xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "reply.xml", nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  if (!doc) return std::nullopt;
+  std::optional<AuthNetResponse> result;
+  const xmlNode* root = xmlDocGetRootElement(doc);
+  if (root && std::strcmp(reinterpret_cast<const char*>(root->name), "createTransactionResponse") == 0) {
+    AuthNetResponse response;
+    const xmlNode* messages = anetChild(root, "messages");
+    response.resultCode = anetText(anetChild(messages, "resultCode"));
+    const xmlNode* message = anetChild(messages, "message");
+    response.messageCode = anetText(anetChild(message, "code"));
+    response.messageText = anetText(anetChild(message, "text"));
+    if (const xmlNode* transaction = anetChild(root, "transactionResponse")) {
+      AuthNetTransactionResponse t;
+      t.responseCode = anetText(anetChild(transaction, "responseCode"));
+      t.authCode = anetText(anetChild(transaction, "authCode"));
+      t.transId = anetText(anetChild(transaction, "transId"));
+      response.transactionResponse = t;
+    }
+    result = response;
+  }
+  xmlFreeDoc(doc);
+  return result;
+}
+
+struct AuthNet::Receiver : UrlConnectionDelegate {
+  Data body;
+  bool ok = false;
+  void didReceiveResponse(UrlConnection&, const UrlResponse& response) override {
+    body.clear();
+    ok = response.statusCode >= 200 && response.statusCode < 300;
+  }
+  void didReceiveData(UrlConnection&, const Data& bytes) override { body += bytes; }
+  void didFinishLoading(UrlConnection&) override {
+    auto* client = AuthNet::getInstance();
+    if (client && client->receiver_.get() == this)
+      client->ended(ok ? AuthNetResponse::parse(body) : std::nullopt);
+  }
+  void didFailWithError(UrlConnection&, const Error&) override {
+    auto* client = AuthNet::getInstance();
+    if (client && client->receiver_.get() == this) client->ended(std::nullopt);
+  }
+};
+
+AuthNet& AuthNet::authNetWithEnvironment(AuthNetEnvironment environment, const std::string& endpoint) {
+  reset();
+  auto& client = anetInstance();
+  client.reset(new AuthNet());
+  client->environment_ = environment;
+  client->endpoint_ = endpoint;
+  return *client;
+}
+
+AuthNet* AuthNet::getInstance() { return anetInstance().get(); }
+
+void AuthNet::reset() {
+  auto& client = anetInstance();
+  if (client && client->connection_) client->connection_->cancel();
+  client.reset();
+}
+
+bool AuthNet::purchaseWithRequest(const AuthNetCreateTransactionRequest& request, std::function<void()> done) {
+  if (pending_ || endpoint_.rfind("https://", 0) != 0) return false;
+  pending_ = true;
+  response_.reset();
+  done_ = std::move(done);
+  UrlRequest post;
+  post.url = endpoint_;
+  post.method = "POST";
+  post.headers = {{"Content-Type", "text/xml; charset=utf-8"}};
+  post.body = request.xml(duplicateWindow);
+  post.timeout = Duration(60.0);
+  post.maxBodyBytes = kMaxAnetReplyBytes;
+  receiver_ = std::make_shared<Receiver>();
+  connection_ = UrlConnection::start(post, receiver_);
+  return true;
+}
+
+void AuthNet::ended(std::optional<AuthNetResponse> response) {
+  pending_ = false;
+  response_ = std::move(response);
+  connection_.reset();
+  auto done = std::move(done_);
+  done_ = nullptr;
+  if (done) done();
+}
+
+}  // namespace platform

@@ -1,0 +1,89 @@
+// An Authorize.Net payment client: builds a create-transaction request
+// (merchant authentication, amount, card, bill-to address), sends it as the
+// service's XML API request over HTTPS to the endpoint of its environment,
+// and reads the reply's result and transaction response. One process-wide
+// client: creating one replaces the last (and cancels its purchase). Main
+// thread only. Card data and the transaction key go only into the request
+// body: nothing logs, stores or prints them (the request has no text form).
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/UrlConnection.h"
+
+namespace platform {
+
+enum class AuthNetEnvironment { Test, Production };
+
+struct AuthNetCreditCard {
+  std::string cardNumber;
+  std::string expirationDate;  // "MMYY" as the form gives it
+  std::string cardCode;
+};
+
+struct AuthNetAddress {
+  std::string firstName, lastName, company, address, city, state, zip, country, phoneNumber, faxNumber;
+};
+
+struct AuthNetCreateTransactionRequest {
+  std::string merchantName;
+  std::string transactionKey;
+  std::string transactionType = "authCaptureTransaction";
+  std::string amount;  // decimal text, "12.50"
+  AuthNetCreditCard creditCard;
+  AuthNetAddress billTo;
+  // The request's XML (UTF-8, every value escaped); duplicateWindow in seconds.
+  std::string xml(int duplicateWindow) const;
+};
+
+struct AuthNetTransactionResponse {
+  std::string responseCode;  // "1" approved, "2" declined, "3" error, "4" held
+  std::string authCode;
+  std::string transId;
+};
+
+struct AuthNetResponse {
+  std::string resultCode;  // "Ok" or "Error"
+  std::string messageCode, messageText;
+  std::optional<AuthNetTransactionResponse> transactionResponse;
+  // nullopt when the text is not a reply of the service.
+  static std::optional<AuthNetResponse> parse(const std::string& xml);
+};
+
+class AuthNet {
+ public:
+  // Makes the process-wide client for environment, posting to endpoint
+  // (only an https address is used); the one before it is dropped.
+  static AuthNet& authNetWithEnvironment(AuthNetEnvironment environment, const std::string& endpoint);
+  // The client made last; nullptr before the first.
+  static AuthNet* getInstance();
+  static void reset();
+
+  AuthNetEnvironment environment() const { return environment_; }
+  const std::string& endpoint() const { return endpoint_; }
+  int duplicateWindow = 0;
+
+  // Starts an authorise-and-capture; returns at once. done runs on the main
+  // loop when the purchase ends (a response, or none when the transfer or the
+  // reply failed). False, with nothing started, while one is pending or
+  // without an https endpoint.
+  bool purchaseWithRequest(const AuthNetCreateTransactionRequest& request, std::function<void()> done);
+  bool isPending() const { return pending_; }
+  const std::optional<AuthNetResponse>& response() const { return response_; }
+
+  struct Receiver;
+
+ private:
+  void ended(std::optional<AuthNetResponse> response);
+  AuthNetEnvironment environment_ = AuthNetEnvironment::Test;
+  std::string endpoint_;
+  bool pending_ = false;
+  std::optional<AuthNetResponse> response_;
+  std::shared_ptr<Receiver> receiver_;
+  std::shared_ptr<UrlConnection> connection_;
+  std::function<void()> done_;
+};
+
+}  // namespace platform

@@ -1,0 +1,63 @@
+#include "server/AuthorizeNetImitation.h"
+
+#include <cctype>
+#include <cstdlib>
+
+namespace zvserver {
+
+namespace {
+
+// The text of the first <name>...</name> (namespace prefixes are not used by the client).
+std::string anetTag(const std::string& xml, const std::string& name) {
+  auto start = xml.find("<" + name + ">");
+  if (start == std::string::npos) return "";
+  start += name.size() + 2;
+  auto end = xml.find("</" + name + ">", start);
+  return end == std::string::npos ? "" : xml.substr(start, end - start);
+}
+
+bool anetDigits(const std::string& text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+Reply anetReply(const std::string& resultCode, const std::string& code, const std::string& text,
+                const std::string& transaction) {
+  return Reply{200, "application/xml; charset=utf-8",
+               "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+               "<createTransactionResponse xmlns=\"AnetApi/xml/v1/schema/AnetApiSchema.xsd\"><messages><resultCode>" +
+                   resultCode + "</resultCode><message><code>" + code + "</code><text>" + text +
+                   "</text></message></messages>" + transaction + "</createTransactionResponse>"};
+}
+
+std::string anetTransaction(const std::string& responseCode, const std::string& transId, const std::string& authCode) {
+  return "<transactionResponse><responseCode>" + responseCode + "</responseCode><authCode>" + authCode +
+         "</authCode><transId>" + transId + "</transId></transactionResponse>";
+}
+
+}  // namespace
+
+void AuthorizeNetImitation::install(ContentServer& server, const std::string& prefix) {
+  server.setHandler(prefix, [this](const RecordedRequest& request) { return std::optional<Reply>(answer(request)); });
+}
+
+Reply AuthorizeNetImitation::answer(const RecordedRequest& request) {
+  const std::string& xml = request.body;
+  if (request.method != "POST" || xml.find("<createTransactionRequest") == std::string::npos)
+    return anetReply("Error", "E00003", "The request is not a createTransactionRequest.", "");
+  if (anetTag(xml, "name") != login_ || anetTag(xml, "transactionKey") != key_)
+    return anetReply("Error", "E00007", "User authentication failed due to invalid authentication values.", "");
+  std::string card = anetTag(xml, "cardNumber");
+  std::string expiry = anetTag(xml, "expirationDate");
+  double amount = std::atof(anetTag(xml, "amount").c_str());
+  if (card == kDeclinedCard)
+    return anetReply("Error", "E00027", "The transaction was unsuccessful.", anetTransaction("2", "0", ""));
+  if (!anetDigits(card) || card.size() < 13 || !anetDigits(expiry) || expiry.size() != 4 || !(amount > 0))
+    return anetReply("Error", "E00027", "The transaction was unsuccessful.", anetTransaction("3", "0", ""));
+  return anetReply("Ok", "I00001", "Successful.",
+                   anetTransaction("1", std::to_string(nextTransaction_++), "STANDN"));
+}
+
+}  // namespace zvserver
