@@ -40,6 +40,7 @@
 #include "platform/ui/Window.h"
 #include "cmd/zembravaru/DemoBookingServices.h"
 #include "cmd/zembravaru/DemoSocialServices.h"
+#include "features/music/VideoSettings.h"
 #include "features/news/NewsSettings.h"
 #include "server/ContentServer.h"
 
@@ -550,6 +551,9 @@ int main(int argc, char** argv) {
     zv::NewsSettings::shared().newsFeedSearchURL = server->httpsBaseUrl() + "/news-feed";
     zv::NewsSettings::shared().newsSearchApiURL = server->httpsBaseUrl() + "/news-feed";
     zv::NewsSettings::shared().twitterSearchURL = server->baseUrl() + "/twitter-search";
+    // The video service's thumbnails and logo, imitated.
+    server->mount("/video", serverOptions.fixturesDir / "imitations" / "video");
+    zv::VideoSettings::shared().youtubeLogoURL = server->baseUrl() + "/video/img/pic_youtubelogo_123x63.gif";
     std::cout << "stand-in content server " << server->baseUrl() << " (fixtures "
               << serverOptions.fixturesDir.string() << ")\n";
   }

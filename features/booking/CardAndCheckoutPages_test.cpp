@@ -109,6 +109,19 @@ TEST_F(CardPayment, BillingRowsStartFromTheSessionsBillingData) {
   EXPECT_EQ(card->stateTextField->text, "");
 }
 
+TEST_F(CardPayment, WithoutASessionRecordTheBillingRowsStartEmpty) {
+  writeFixture(kGatewayFixture, kOnlyCardGateway);
+  payment = openPrePayment();
+  ASSERT_TRUE(payment);
+  platform::UserDefaults::standard().removeObjectForKey(ReservationSession::kSessionKey);
+  ASSERT_TRUE(driver.tapView(payment->payButton));
+  settle();
+  auto card = std::dynamic_pointer_cast<ANetPaymentViewController>(top());
+  ASSERT_TRUE(card);
+  EXPECT_EQ(card->firstNameTextField->text, "");
+  EXPECT_EQ(card->cityTextField->text, "");
+}
+
 TEST_F(CardPayment, ADeclinedCardSaysSoThenAnApprovedOneIsBooked) {
   auto card = openCardForm();
   ASSERT_TRUE(card);

@@ -350,6 +350,26 @@ TEST_F(CheckoutClientReplies, ANewRequestCancelsTheOneInFlight) {
   EXPECT_EQ(second->replies.size(), 1u);
 }
 
+TEST_F(CheckoutClientReplies, TheCredentialsNeverFollowARedirect) {
+  const std::string elsewhere = server->baseUrl() + "/elsewhere/checkout";
+  server->setHandler("/checkout/api", [elsewhere](const zvserver::RecordedRequest&) {
+    zvserver::Reply moved{307, "text/plain", ""};
+    moved.headers.emplace_back("Location", elsewhere);
+    return std::optional<zvserver::Reply>(moved);
+  });
+  auto& client = GCNetworkHandler::sharedInstance();
+  client.merchantId = "1234567890";
+  client.merchantKey = "gc-key";
+  auto delegate = std::make_shared<RecordingCheckoutDelegate>();
+  client.doGoogleCheckoutWithRequest(CheckoutShoppingCart(), delegate);
+  ASSERT_TRUE(runUntil([&] { return !delegate->replies.empty(); }));
+  settle();
+  EXPECT_TRUE(server->requestsTo("/elsewhere/checkout").empty());
+  ASSERT_EQ(delegate->replies.size(), 1u);
+  ASSERT_TRUE(std::holds_alternative<GCReply>(delegate->replies[0]));
+  EXPECT_TRUE(std::get<GCReply>(delegate->replies[0]).empty());
+}
+
 TEST_F(CheckoutClientReplies, AFailedTransferReachesTheDelegateOnceAsAnError) {
   server->setFault("/checkout/api/checkout/v2/merchantCheckoutForm/Merchant/1234567890",
                    zvserver::Fault::droppedConnection());

@@ -2,6 +2,9 @@
 
 #include "features/music/MusicDetailViewController.h"
 #include "features/music/MusicViewController.h"
+#include "features/music/PodcastVideoPlayerViewController.h"
+#include "features/music/PodcastViewController.h"
+#include "features/music/YoutubeViewController.h"
 #include "framework/screens/TabScreenRegistry.h"
 
 namespace zv {
@@ -13,7 +16,16 @@ void MusicScreens::registerScreens() {
     // The podcasts give the app-wide player back to this tab's list.
     tab.root.musicControllerTabId = tab.tab_id();
   });
+  TabScreenRegistry::add<PodcastViewController>(
+      [](PodcastViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
+  TabScreenRegistry::add<YoutubeViewController>(
+      [](YoutubeViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
+  // A descriptor naming the video player sets nothing on it.
+  TabScreenRegistry::add<PodcastVideoPlayerViewController>();
   MusicViewController::registerInterfaceFiles();
+  PodcastViewController::registerInterfaceFiles();
+  PodcastVideoPlayerViewController::registerInterfaceFiles();
+  YoutubeViewController::registerInterfaceFiles();
   MusicDetailViewController::registerInterfaceFiles();
   // The track and video pages embed the fan wall, with its interface files.
   FanWallViewController::registerInterfaceFiles();
