@@ -40,6 +40,7 @@
 #include "platform/ui/Window.h"
 #include "cmd/zembravaru/DemoBookingServices.h"
 #include "cmd/zembravaru/DemoSocialServices.h"
+#include "features/media/AlbumSettings.h"
 #include "features/music/VideoSettings.h"
 #include "features/news/NewsSettings.h"
 #include "server/ContentServer.h"
@@ -80,9 +81,11 @@ const char* const kUsage =
     "without --demo or --server, the content server and app code come from the settings file\n"
     "($ZV_SETTINGS_FILE, else $XDG_CONFIG_HOME or ~/.config, then zembravaru/settings.json; keys\n"
     "content_server, content_server_https, app_code, ca_file, map_tiles, twitter_key, twitter_secret,\n"
-    "facebook_app_id, shortener_url, shortener_login, shortener_key), then the environment:\n"
+    "facebook_app_id, shortener_url, shortener_login, shortener_key, flickr_rest_url, flickr_photo_host,\n"
+    "picasa_feed_url, flickr_api_key, flickr_second_api_key), then the environment:\n"
     "ZV_CONTENT_SERVER, ZV_CONTENT_SERVER_HTTPS, ZV_APP_CODE, ZV_CA_FILE, ZV_MAP_TILES, ZV_TWITTER_KEY,\n"
-    "ZV_TWITTER_SECRET, ZV_FACEBOOK_APP_ID, ZV_SHORTENER_URL, ZV_SHORTENER_LOGIN, ZV_SHORTENER_KEY. With\n"
+    "ZV_TWITTER_SECRET, ZV_FACEBOOK_APP_ID, ZV_SHORTENER_URL, ZV_SHORTENER_LOGIN, ZV_SHORTENER_KEY,\n"
+    "ZV_FLICKR_API_KEY, ZV_FLICKR_SECOND_API_KEY. With\n"
     "none of them the server is http://127.0.0.1:8080 (https://127.0.0.1:8443) and there is no app code.\n";
 
 struct Options {
@@ -551,6 +554,15 @@ int main(int argc, char** argv) {
     zv::NewsSettings::shared().newsFeedSearchURL = server->httpsBaseUrl() + "/news-feed";
     zv::NewsSettings::shared().newsSearchApiURL = server->httpsBaseUrl() + "/news-feed";
     zv::NewsSettings::shared().twitterSearchURL = server->baseUrl() + "/twitter-search";
+    // The album tabs' photo services, imitated, with made-up keys the imitation knows.
+    server->mount("/flickr", serverOptions.fixturesDir / "imitations" / "flickr");
+    server->mount("/flickr-photos", serverOptions.fixturesDir / "imitations" / "flickr-photos");
+    server->mount("/picasa", serverOptions.fixturesDir / "imitations" / "picasa");
+    settings.flickrRestURL = server->httpsBaseUrl() + "/flickr";
+    settings.flickrPhotoHostURL = server->baseUrl() + "/flickr-photos/farm{farm}";
+    settings.picasaFeedURL = server->httpsBaseUrl() + "/picasa";
+    settings.flickrAPIKey = "5f1e0a7d2c9b4e8a6d3f0b1c7e2a9d4f";
+    settings.flickrSecondAPIKey = "a1b2c3d4e5f60718293a4b5c6d7e8f90";
     // The video service's thumbnails and logo, imitated.
     server->mount("/video", serverOptions.fixturesDir / "imitations" / "video");
     zv::VideoSettings::shared().youtubeLogoURL = server->baseUrl() + "/video/img/pic_youtubelogo_123x63.gif";
@@ -573,6 +585,7 @@ int main(int argc, char** argv) {
                 "\" (from --https-server, ZV_CONTENT_SERVER_HTTPS or the settings file)");
   zv::BuildSettings::setCurrent(settings);
   zv::BuildSettings::current().apply();
+  zv::AlbumSettings::shared().takeFrom(zv::BuildSettings::current());
   if (social) social->pointClients();
 
   if (auto error = platform::Device::applySetting("device=" + options.device)) return fail(error->message);

@@ -1,5 +1,6 @@
 #include "features/media/DownloadOperations.h"
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UrlConnection.h"
 #include "platform/services/web/XmlDictionary.h"
@@ -13,7 +14,52 @@ bool isFetchableAddress(const std::string& url) {
 }
 
 
+class MainThreadTextRelay : public FlickrJSONDownloaderDelegate {
+ public:
+  explicit MainThreadTextRelay(std::function<void(const std::string&)> deliver) : deliver_(std::move(deliver)) {}
+  void downloadDidFinish(const std::string& text) override {
+    platform::RunLoop::main().post([deliver = deliver_, text] { deliver(text); });
+  }
+
+ private:
+  std::function<void(const std::string&)> deliver_;
+};
+
+class MainThreadFeedRelay : public PicasaXMLDownloaderDelegate {
+ public:
+  explicit MainThreadFeedRelay(std::function<void(const std::optional<platform::Value>&)> deliver)
+      : deliver_(std::move(deliver)) {}
+  void xmlDownloadDidFinish(const std::optional<platform::Value>& feed) override {
+    platform::RunLoop::main().post([deliver = deliver_, feed] { deliver(feed); });
+  }
+
+ private:
+  std::function<void(const std::optional<platform::Value>&)> deliver_;
+};
+
+template <typename Fetch, typename Relay>
+class RelayedFetchOperation : public Fetch {
+ public:
+  RelayedFetchOperation(std::string url, std::shared_ptr<Relay> relay)
+      : Fetch("", std::move(url), relay), relay_(std::move(relay)) {}
+
+ private:
+  std::shared_ptr<Relay> relay_;
+};
+
 }  // namespace
+
+std::shared_ptr<FlickrJSONDownloader> fetchTextOnMainThread(std::string url,
+                                                            std::function<void(const std::string&)> deliver) {
+  return std::make_shared<RelayedFetchOperation<FlickrJSONDownloader, MainThreadTextRelay>>(
+      std::move(url), std::make_shared<MainThreadTextRelay>(std::move(deliver)));
+}
+
+std::shared_ptr<PicasaXMLDownloader> fetchFeedOnMainThread(
+    std::string url, std::function<void(const std::optional<platform::Value>&)> deliver) {
+  return std::make_shared<RelayedFetchOperation<PicasaXMLDownloader, MainThreadFeedRelay>>(
+      std::move(url), std::make_shared<MainThreadFeedRelay>(std::move(deliver)));
+}
 
 ZADownloadOperation::ZADownloadOperation(std::string url, std::weak_ptr<ZADownloadOperationDelegate> delegate)
     : url_(std::move(url)), delegate_(std::move(delegate)) {}

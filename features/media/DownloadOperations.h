@@ -6,6 +6,7 @@
 // operation never calls its delegate. Delegates are called on the
 // operation's thread and move any interface change to the main thread.
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -100,5 +101,13 @@ class PicasaXMLDownloader : public FetchOperation {
  private:
   std::weak_ptr<PicasaXMLDownloaderDelegate> delegate_;
 };
+
+// A fetch whose outcome reaches `deliver` on the main thread. The operation
+// owns its relay and `deliver` holds its receiver weakly, so a receiver's last
+// reference is never dropped on the fetch's thread; a cancelled fetch
+// delivers nothing.
+std::shared_ptr<FlickrJSONDownloader> fetchTextOnMainThread(std::string url, std::function<void(const std::string&)> deliver);
+std::shared_ptr<PicasaXMLDownloader> fetchFeedOnMainThread(
+    std::string url, std::function<void(const std::optional<platform::Value>&)> deliver);
 
 }  // namespace zv

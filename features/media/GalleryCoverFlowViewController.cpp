@@ -60,6 +60,17 @@ void GalleryCoverFlowViewController::viewDidLoad() {
   }
   ParentDetailViewController::viewDidLoad();
   if (carousel) carousel->setType(platform::CarouselType::CoverFlow);
+  if (loadFromThirdPartyAPI) {
+    flickrLibraryDownloader = std::make_shared<FlickrJSONForLibraryDownloader>(
+        dictionaryFORAPI, sharedAs<FlickrJSONForLibraryDownloaderDelegate>());
+    flickrLibraryDownloader->downloadPhotoList();
+  }
+}
+
+void GalleryCoverFlowViewController::downloadDidFinish(const platform::Value& galleryList) {
+  detailData = galleryList;
+  populateFromDetail();
+  flickrLibraryDownloader.reset();
 }
 
 void GalleryCoverFlowViewController::viewWillAppear(bool animated) {

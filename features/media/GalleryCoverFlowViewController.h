@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "features/media/FlickrJSONForLibraryDownloader.h"
 #include "framework/screens/ParentDetailViewController.h"
 #include "platform/ui/Carousel.h"
 
@@ -13,7 +14,8 @@ namespace zv {
 
 class GalleryCoverFlowViewController : public ParentDetailViewController,
                                        public platform::CarouselDataSource,
-                                       public platform::CarouselDelegate {
+                                       public platform::CarouselDelegate,
+                                       public FlickrJSONForLibraryDownloaderDelegate {
  public:
   ZV_CLASS_NAME(GalleryCoverFlowViewController, ParentDetailViewController)
   static constexpr const char* kInterfaceFile = "GalleryCoverFlowViewController";
@@ -27,11 +29,15 @@ class GalleryCoverFlowViewController : public ParentDetailViewController,
   platform::Value dictionaryFORAPI;
   std::shared_ptr<platform::Carousel> carousel;
   bool displayDescription = true;
+  // The album's photo-list builder, kept until it reports.
+  std::shared_ptr<FlickrJSONForLibraryDownloader> flickrLibraryDownloader;
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void populateFromMaster() override {}
   void populateFromDetail() override;
+  // The album's photos, from the builder.
+  void downloadDidFinish(const platform::Value& galleryList) override;
 
   // The Switch button's action.
   void changeCoverType();

@@ -58,6 +58,9 @@ void GalleryViewController::viewDidLoad() {
     // The album's photo list comes from its own service; until that reports
     // the grid stays empty.
     feedURL.clear();
+    flickrLibraryDownloader = std::make_shared<FlickrJSONForLibraryDownloader>(
+        dictionaryFORAPI, sharedAs<FlickrJSONForLibraryDownloaderDelegate>());
+    flickrLibraryDownloader->downloadPhotoList();
   } else {
     feedURL = ContentRequest::address("gallery");
     feedArgs = ContentRequest::Args{{"app_code", platform::UserDefaults::standard().stringForKey("appCode")},
@@ -131,6 +134,12 @@ void GalleryViewController::populateFromDetail() {
   }
   contentView->setFrame(platform::Rect(0, 0, W, y + h + 5));
   scrollView->contentSize = contentView->frame().size;
+}
+
+void GalleryViewController::downloadDidFinish(const platform::Value& galleryList) {
+  detailData = galleryList;
+  populateFromDetail();
+  flickrLibraryDownloader.reset();
 }
 
 void GalleryViewController::makeDetailDataList(const platform::Value& list) {

@@ -7,13 +7,14 @@
 #include <memory>
 #include <string>
 
+#include "features/media/FlickrJSONForLibraryDownloader.h"
 #include "features/media/PhotoViewController.h"
 #include "framework/screens/ParentDetailViewController.h"
 #include "platform/ui/ScrollView.h"
 
 namespace zv {
 
-class GalleryViewController : public ParentDetailViewController {
+class GalleryViewController : public ParentDetailViewController, public FlickrJSONForLibraryDownloaderDelegate {
  public:
   ZV_CLASS_NAME(GalleryViewController, ParentDetailViewController)
   static constexpr const char* kInterfaceFile = "GalleryViewController";
@@ -31,6 +32,8 @@ class GalleryViewController : public ParentDetailViewController {
   bool loadFromPhotoList = false;
   // The viewer opened last.
   std::shared_ptr<PhotoViewController> photoView;
+  // The album's photo-list builder, kept until it reports.
+  std::shared_ptr<FlickrJSONForLibraryDownloader> flickrLibraryDownloader;
   std::shared_ptr<platform::ScrollView> scrollView;
   std::shared_ptr<platform::View> contentView;
 
@@ -46,6 +49,8 @@ class GalleryViewController : public ParentDetailViewController {
   void populateFromMaster() override {}
   // Lays the thumbnails out from detailData.
   void populateFromDetail() override;
+  // The album's photos, from the builder.
+  void downloadDidFinish(const platform::Value& galleryList) override;
   // A gallery list handed in: shown with ready addresses.
   void makeDetailDataList(const platform::Value& list);
 

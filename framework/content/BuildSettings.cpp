@@ -84,7 +84,12 @@ BuildSettings BuildSettings::load(const std::function<const char*(const char*)>&
                   {"digest_going_middle", &BuildSettings::goingDigestMiddle},
                   {"shortener_url", &BuildSettings::shortenerURL},
                   {"shortener_login", &BuildSettings::shortenerLogin},
-                  {"shortener_key", &BuildSettings::shortenerKey}};
+                  {"shortener_key", &BuildSettings::shortenerKey},
+                  {"flickr_rest_url", &BuildSettings::flickrRestURL},
+                  {"flickr_photo_host", &BuildSettings::flickrPhotoHostURL},
+                  {"picasa_feed_url", &BuildSettings::picasaFeedURL},
+                  {"flickr_api_key", &BuildSettings::flickrAPIKey},
+                  {"flickr_second_api_key", &BuildSettings::flickrSecondAPIKey}};
       for (const auto& key : keys) {
         const platform::Value* v = platform::find(*parsed, key.name);
         if (!v) continue;
@@ -106,6 +111,8 @@ BuildSettings BuildSettings::load(const std::function<const char*(const char*)>&
   take(s.shortenerURL, getenv("ZV_SHORTENER_URL"));
   take(s.shortenerLogin, getenv("ZV_SHORTENER_LOGIN"));
   take(s.shortenerKey, getenv("ZV_SHORTENER_KEY"));
+  take(s.flickrAPIKey, getenv("ZV_FLICKR_API_KEY"));
+  take(s.flickrSecondAPIKey, getenv("ZV_FLICKR_SECOND_API_KEY"));
   if (!s.mapTilesURL.empty() && !MapTileLoader::isTileAddress(s.mapTilesURL) && warnings)
     warnings->push_back("the map tile address is not an http(s) address with {z}, {x} and {y}; maps show no tiles");
   s.contentServerURL = withoutTrailingSlash(s.contentServerURL);

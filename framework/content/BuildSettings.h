@@ -37,6 +37,14 @@ struct BuildSettings {
   std::string shortenerURL;
   std::string shortenerLogin;
   std::string shortenerKey;
+  // The album tabs' services: the photo service's REST base, its photo host
+  // ("{farm}" for the farm number) and the album feeds' base; and the photo
+  // service's API key with the second key tried once (secrets, never logged).
+  std::string flickrRestURL;
+  std::string flickrPhotoHostURL;
+  std::string picasaFeedURL;
+  std::string flickrAPIKey;
+  std::string flickrSecondAPIKey;
 
   static BuildSettings compiledDefaults();
   // Settings file: $ZV_SETTINGS_FILE, else $XDG_CONFIG_HOME (or ~/.config)/zembravaru/settings.json.
@@ -45,9 +53,12 @@ struct BuildSettings {
   // "app_code", "ca_file", "map_tiles", "twitter_key", "twitter_secret",
   // "facebook_app_id", "digest_fan_wall", "digest_comment_prefix",
   // "digest_comment_middle", "digest_going_prefix", "digest_going_middle",
-  // "shortener_url", "shortener_login", "shortener_key"), then ZV_CONTENT_SERVER, ZV_CONTENT_SERVER_HTTPS,
+  // "shortener_url", "shortener_login", "shortener_key", "flickr_rest_url",
+  // "flickr_photo_host", "picasa_feed_url", "flickr_api_key",
+  // "flickr_second_api_key"), then ZV_CONTENT_SERVER, ZV_CONTENT_SERVER_HTTPS,
   // ZV_APP_CODE, ZV_CA_FILE, ZV_MAP_TILES, ZV_TWITTER_KEY, ZV_TWITTER_SECRET,
-  // ZV_FACEBOOK_APP_ID, ZV_SHORTENER_URL, ZV_SHORTENER_LOGIN, ZV_SHORTENER_KEY. A missing
+  // ZV_FACEBOOK_APP_ID, ZV_SHORTENER_URL, ZV_SHORTENER_LOGIN, ZV_SHORTENER_KEY,
+  // ZV_FLICKR_API_KEY, ZV_FLICKR_SECOND_API_KEY. A missing
   // file is no error; problems with an unreadable one, and a tile address
   // that is not usable, are added to warnings (values are never quoted).
   static BuildSettings load(const std::function<const char*(const char*)>& getenv,

@@ -1,0 +1,43 @@
+// The album photo-list builder: fetches one album's photo list from its
+// record's list_url and hands the gallery a gallery list of ready addresses
+// (images, width "100", height "100"). The record's setname says which
+// reply it is: "photo_set" and "gallery_set" the photo service's JSON,
+// "picasa_gallery" an album feed; any other setname delivers nothing.
+// Delivery is on the main thread, and never to a gallery that has gone.
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "features/media/DownloadOperations.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/Value.h"
+
+namespace zv {
+
+class FlickrJSONForLibraryDownloaderDelegate {
+ public:
+  virtual ~FlickrJSONForLibraryDownloaderDelegate() = default;
+  virtual void downloadDidFinish(const platform::Value& galleryList) = 0;
+};
+
+class FlickrJSONForLibraryDownloader : public std::enable_shared_from_this<FlickrJSONForLibraryDownloader> {
+ public:
+  FlickrJSONForLibraryDownloader(platform::Value album, std::weak_ptr<FlickrJSONForLibraryDownloaderDelegate> delegate);
+  ~FlickrJSONForLibraryDownloader();
+
+  platform::Value dictionaryFORAPI;
+
+  void downloadPhotoList();
+  // The reply text, on the main thread.
+  void downloadDidFinish(const std::string& text);
+
+  // The gallery list a reply gives for a setname; nothing for an unknown setname.
+  static std::optional<platform::Value> galleryListFromReply(const std::string& setname, const std::string& text);
+
+ private:
+  std::weak_ptr<FlickrJSONForLibraryDownloaderDelegate> delegate_;
+  std::unique_ptr<platform::OperationQueue> downloadQueue_;
+};
+
+}  // namespace zv
