@@ -16,6 +16,7 @@
 #include "features/restaurant/RestaurantScreens.h"
 #include "features/shop/ShopScreens.h"
 #include "features/tools/ToolsScreens.h"
+#include "features/tweet/TweetScreens.h"
 #include "features/voice/VoiceScreens.h"
 
 void registerFeatureScreens() {
@@ -35,5 +36,6 @@ void registerFeatureScreens() {
   zv::ShopScreens::registerScreens();
   zv::CommunityScreens::registerScreens();
   zv::BookingScreens::registerScreens();
+  zv::TweetScreens::registerScreens();
   zv::MusicScreens::registerScreens();
 }

@@ -152,7 +152,7 @@ void CommentVC::didReceiveResponse(platform::UrlConnection&, const platform::Url
 
 void CommentVC::didReceiveData(platform::UrlConnection&, const platform::Data& bytes) { responseData += bytes; }
 
-void CommentVC::didSendBodyData(platform::UrlConnection&, long long written, long long expected) {
+void CommentVC::didSendBodyData(platform::UrlConnection&, std::int64_t, std::int64_t written, std::int64_t expected) {
   if (progressView && expected > 0) progressView->setProgress(static_cast<double>(written) / static_cast<double>(expected));
 }
 

@@ -72,7 +72,8 @@ class CommentVC : public ParentViewController,
 
   void didReceiveResponse(platform::UrlConnection&, const platform::UrlResponse& r) override;
   void didReceiveData(platform::UrlConnection&, const platform::Data& bytes) override;
-  void didSendBodyData(platform::UrlConnection&, long long written, long long expected) override;
+  void didSendBodyData(platform::UrlConnection&, std::int64_t bytesWritten, std::int64_t written,
+                       std::int64_t expected) override;
   void didFailWithError(platform::UrlConnection&, const platform::Error& error) override;
   void didFinishLoading(platform::UrlConnection&) override;
 

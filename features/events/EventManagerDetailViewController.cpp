@@ -9,6 +9,8 @@
 #include "platform/services/system/EventStore.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 
 namespace zv {
@@ -37,6 +39,16 @@ EventManagerDetailViewController::EventManagerDetailViewController()
 
 EventManagerDetailViewController::~EventManagerDetailViewController() {
   if (backgroundImageView) backgroundImageView->delegate.reset();
+  if (signIn) signIn->dismissSheet();
+  if (rowPictureQueue) {
+    rowPictureQueue->cancelAllOperations();
+    // Reads under way end on their own; the queue goes on a worker so the
+    // page never waits for the network as it closes.
+    if (rowPictureQueue->operationCount() > 0) {
+      auto queue = rowPictureQueue;
+      queue->addOperationWithBlock([queue] {});
+    }
+  }
 }
 
 std::shared_ptr<platform::View> EventManagerDetailViewController::loadInterfaceFile(platform::Responder& owner) {
@@ -64,12 +76,23 @@ std::shared_ptr<platform::View> EventManagerDetailViewController::loadInterfaceF
   toolbar->autoresizingMask = platform::ViewAutoresizingFlexibleWidth | platform::ViewAutoresizingFlexibleTopMargin;
   toolbar->backgroundColor = kEventPageColour;
   view->addSubview(toolbar);
+  auto comment = std::make_shared<platform::Button>(platform::ButtonType::Custom);
+  comment->setFrame(Rect(width - 110, 6, 100, 32));
+  comment->autoresizingMask = platform::ViewAutoresizingFlexibleLeftMargin;
+  comment->setTitleColor(platform::Color::whiteColor());
+  comment->titleLabel()->font = platform::Font::boldSystemFont(14);
+  toolbar->addSubview(comment);
 
   if (auto* screen = dynamic_cast<EventManagerDetailViewController*>(&owner)) {
     screen->detailTable = table;
     screen->topView = top;
     screen->coverPhotoView = cover;
     screen->bottomToolBarView = toolbar;
+    screen->commentButton = comment;
+    std::weak_ptr<EventManagerDetailViewController> weak = screen->sharedAs<EventManagerDetailViewController>();
+    comment->addTarget(platform::ControlEvent::TouchUpInside, [weak] {
+      if (auto self = weak.lock()) self->clickCommentsButton();
+    });
     auto self = screen->sharedAs<EventManagerDetailViewController>();
     table->setDataSource(self);
     table->setDelegate(self);
@@ -79,6 +102,7 @@ std::shared_ptr<platform::View> EventManagerDetailViewController::loadInterfaceF
 
 void EventManagerDetailViewController::viewDidLoad() {
   ParentDetailViewController::viewDidLoad();
+  signIn = CommunitySignIn::create(weakAs<CommunitySignInHost>(), CommunitySignIn::Form::Typed);
   if (activityIndicator) activityIndicator->style = platform::ActivityIndicatorViewStyle::Gray;
   auto cover = coverPhotoView->frame();
   tabPanel = std::make_shared<TabPanel>(platform::Rect(0, cover.height(), cover.width(), 48));
@@ -100,6 +124,10 @@ void EventManagerDetailViewController::viewDidLoad() {
     bottomToolBarView->insertSubview(tint, std::min<std::size_t>(2, bottomToolBarView->subviews().size()));
   } else {
     bottomToolBarView->backgroundColor = platform::Color::clear();
+  }
+  if (commentButton) {
+    commentButton->setTitle(localizedString("Comment"));
+    bottomToolBarView->bringSubviewToFront(commentButton.get());
   }
   selectedTabIndex = kAbout;
   rowHeight = 44;
@@ -184,11 +212,17 @@ void EventManagerDetailViewController::DidSelectTab(int index, const std::string
     case kComments:
       rowHeight = 82;
       detailTable->reloadData();
+      loadComments();
       break;
     case kAttend:
+      rowHeight = 48;
+      detailTable->reloadData();
+      loadGoings();
+      break;
     case kGallery:
       rowHeight = 48;
       detailTable->reloadData();
+      loadPhotos();
       break;
     default:
       detailTable->reloadData();
@@ -196,16 +230,46 @@ void EventManagerDetailViewController::DidSelectTab(int index, const std::string
   }
 }
 
-int EventManagerDetailViewController::numberOfRowsInSection(platform::TableView&, int) { return 0; }
+int EventManagerDetailViewController::numberOfRowsInSection(platform::TableView&, int) {
+  switch (selectedTabIndex) {
+    case kComments:
+      return static_cast<int>(event_comments.size());
+    case kAttend:
+      return static_cast<int>(event_goings.size()) + 1;
+    case kGallery:
+      return 2;
+    default:
+      return 0;
+  }
+}
 
-std::shared_ptr<platform::TableViewCell> EventManagerDetailViewController::cellForRowAtIndexPath(platform::TableView&,
-                                                                                               platform::IndexPath) {
+std::shared_ptr<platform::TableViewCell> EventManagerDetailViewController::cellForRowAtIndexPath(
+    platform::TableView& table, platform::IndexPath path) {
+  switch (selectedTabIndex) {
+    case kComments:
+      if (path.row < static_cast<int>(event_comments.size())) return commentCell(path.row);
+      break;
+    case kAttend:
+      if (path.row <= static_cast<int>(event_goings.size())) return attendCell(table, path.row);
+      break;
+    case kGallery:
+      return galleryCell(table, path.row);
+    default:
+      break;
+  }
   return std::make_shared<platform::TableViewCell>();
 }
 
 std::optional<double> EventManagerDetailViewController::heightForRowAtIndexPath(platform::TableView&,
-                                                                               platform::IndexPath) {
+                                                                               platform::IndexPath path) {
+  if (selectedTabIndex == kComments && path.row < static_cast<int>(event_comments.size()))
+    return heightForRowOfComment(event_comments[static_cast<std::size_t>(path.row)], view()->frame().width());
   return rowHeight;
+}
+
+void EventManagerDetailViewController::didSelectRowAtIndexPath(platform::TableView& table, platform::IndexPath path) {
+  table.deselectRowAtIndexPath(path, true);
+  if (selectedTabIndex == kGallery && path.row == 1) openEventPhotos();
 }
 
 void EventManagerDetailViewController::childViewDidAppear(bool) {

@@ -1,8 +1,10 @@
 #include "features/events/EventsScreens.h"
 
+#include "features/events/CommentPostViewController.h"
 #include "features/events/EventManagerDetailViewController.h"
 #include "features/events/EventManagerTableCell.h"
 #include "features/events/EventsManagerViewController.h"
+#include "features/events/PhotoUploadViewController.h"
 #include "framework/screens/TabScreenRegistry.h"
 #include "platform/ui/LayoutRegistry.h"
 
@@ -21,6 +23,8 @@ void EventsScreens::registerScreens() {
   layouts.add(EventManagerDetailViewController::kInterfaceFile, EventManagerDetailViewController::loadInterfaceFile);
   layouts.add(std::string(EventManagerDetailViewController::kInterfaceFile) + "-iPad",
               EventManagerDetailViewController::loadInterfaceFile);
+  CommentPostViewController::registerInterfaceFiles();
+  PhotoUploadViewController::registerInterfaceFiles();
 }
 
 }  // namespace zv

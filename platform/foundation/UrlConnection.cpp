@@ -154,8 +154,8 @@ class Sink {
   virtual void data(Data bytes) = 0;
   virtual void finish() = 0;
   virtual void fail(const Error& e) = 0;
-  // Body bytes handed to the peer so far, of the body's whole length.
-  virtual void sent(long long, long long) {}
+  // Body bytes gone out: this step's, all so far, all to go.
+  virtual void sent(std::int64_t, std::int64_t, std::int64_t) {}
 };
 
 struct Transfer {
@@ -227,14 +227,14 @@ struct Transfer {
     return size * count;
   }
 
-  static int onProgress(void* self, curl_off_t, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) {
+  static int onProgress(void* self, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
     auto* t = static_cast<Transfer*>(self);
     if (dlnow != t->lastDown || ulnow != t->lastUp) {
-      bool moreSent = ulnow > t->lastUp;
+      if (ulnow > t->lastUp && !t->body.empty())
+        t->sink->sent(ulnow - t->lastUp, ulnow, static_cast<std::int64_t>(t->body.size()));
       t->lastDown = dlnow;
       t->lastUp = ulnow;
       t->touch();
-      if (moreSent && ultotal > 0) t->sink->sent(static_cast<long long>(ulnow), static_cast<long long>(ultotal));
     }
     return 0;
   }
@@ -496,16 +496,16 @@ class ConnectionSink : public Sink {
       if (d) d->didFinishLoading(*c);
     });
   }
+  void sent(std::int64_t step, std::int64_t written, std::int64_t total) override {
+    RunLoop::main().post([c = conn_, step, written, total] {
+      if (auto d = UrlConnection::Impl::target(*c)) d->didSendBodyData(*c, step, written, total);
+    });
+  }
   void fail(const Error& e) override {
     RunLoop::main().post([c = conn_, e] {
       auto d = UrlConnection::Impl::target(*c);
       if (!UrlConnection::Impl::end(*c)) return;
       if (d) d->didFailWithError(*c, e);
-    });
-  }
-  void sent(long long written, long long expected) override {
-    RunLoop::main().post([c = conn_, written, expected] {
-      if (auto d = UrlConnection::Impl::target(*c)) d->didSendBodyData(*c, written, expected);
     });
   }
 

@@ -62,11 +62,15 @@ class UrlConnectionDelegate {
   virtual ~UrlConnectionDelegate() = default;
   virtual void didReceiveResponse(UrlConnection&, const UrlResponse&) {}
   virtual void didReceiveData(UrlConnection&, const Data&) {}
+  // Part of the request's body went out: bytes this time, so far, in all.
+  virtual void didSendBodyData(UrlConnection&, std::int64_t bytesWritten, std::int64_t totalBytesWritten,
+                               std::int64_t totalBytesExpectedToWrite) {
+    (void)bytesWritten;
+    (void)totalBytesWritten;
+    (void)totalBytesExpectedToWrite;
+  }
   virtual void didFinishLoading(UrlConnection&) {}
   virtual void didFailWithError(UrlConnection&, const Error&) {}
-  // Upload progress: the request body's bytes sent so far and its length,
-  // each time more have gone (before the response).
-  virtual void didSendBodyData(UrlConnection&, long long /*written*/, long long /*expected*/) {}
 };
 
 class UrlConnection : public std::enable_shared_from_this<UrlConnection> {

@@ -179,6 +179,10 @@ class ConnectionRecorder : public UrlConnectionDelegate {
     ++dataCalls;
     if (onData) onData(c);
   }
+  void didSendBodyData(UrlConnection&, std::int64_t step, std::int64_t written, std::int64_t total) override {
+    if (events.empty() || events.back() != "sent") events.push_back("sent");
+    sent.push_back({step, written, total});
+  }
   void didFinishLoading(UrlConnection&) override { events.push_back("finish"); }
   void didFailWithError(UrlConnection&, const Error& e) override {
     events.push_back("fail");
@@ -192,6 +196,10 @@ class ConnectionRecorder : public UrlConnectionDelegate {
   UrlResponse response;
   Data body;
   int dataCalls = 0;
+  struct Sent {
+    std::int64_t step, written, total;
+  };
+  std::vector<Sent> sent;
   std::optional<Error> error;
   std::function<void(UrlConnection&)> onData;
 };
@@ -309,6 +317,26 @@ TEST_F(UrlConnectionTest, MethodsBodiesAndHeadersReachTheServer) {
     EXPECT_EQ(s.header, "second");
     EXPECT_EQ(s.contentType, "application/x-www-form-urlencoded");
   }
+}
+
+TEST_F(UrlConnectionTest, ABodyGoingOutIsReportedUpToItsWholeSize) {
+  UrlRequest req;
+  req.url = url("/echo");
+  req.method = "POST";
+  req.body = std::string(3 * 1024 * 1024, 'p');
+  auto r = load(req);
+  ASSERT_EQ(r->events.back(), "finish");
+  ASSERT_FALSE(r->sent.empty());
+  std::int64_t total = static_cast<std::int64_t>(req.body.size()), sum = 0, last = 0;
+  for (const auto& s : r->sent) {
+    EXPECT_EQ(s.total, total);
+    EXPECT_GT(s.written, last) << "each report moves on";
+    sum += s.step;
+    last = s.written;
+  }
+  EXPECT_EQ(last, total);
+  EXPECT_EQ(sum, total) << "the steps add up to the body";
+  EXPECT_EQ(r->events.front(), "sent") << "the body goes out before the reply comes";
 }
 
 TEST_F(UrlConnectionTest, RedirectsAreFollowedForGetOnly) {

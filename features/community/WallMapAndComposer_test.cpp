@@ -1,0 +1,364 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "features/community/CommentVC.h"
+#include "features/community/FWPhotosVC.h"
+#include "features/community/FanwallAnnotation.h"
+#include "features/community/FanwallAnnotationView.h"
+#include "features/community/MapVC.h"
+#include "features/community/testing/WallTabs.h"
+#include "features/media/PhotoViewController.h"
+#include "framework/content/MultipartFormBody.h"
+#include "framework/testing/PaintedImage.h"
+#include "framework/testing/SocialStandIn.h"
+#include "platform/services/media/ImagePickerController.h"
+#include "platform/services/system/Application.h"
+#include "testing/Golden.h"
+#include "testing/TempDir.h"
+
+namespace zv {
+namespace {
+
+using platform::Value;
+using zvtest::wallPosts;
+
+Value wallPinPost(const std::string& id, const std::string& name, Value latitude, Value longitude,
+                  const std::string& picture) {
+  return Value{{"id", id},          {"name", name},         {"comment", name + " was here"}, {"time_ago", "now"},
+               {"image", picture}, {"uploadedImage", ""}, {"latitude", latitude},         {"longitude", longitude}};
+}
+
+class WallMapTab : public zvtest::WallTabs {
+ protected:
+  void SetUp() override {
+    WallTabs::SetUp();
+    addPicture("maya.png", zvtest::solidPng(50, 50, {200, 60, 40, 255}));
+    addPicture("tom.png", zvtest::solidPng(50, 50, {40, 60, 200, 255}));
+    addPicture("ana.png", zvtest::solidPng(50, 50, {40, 180, 60, 255}));
+  }
+  std::vector<std::shared_ptr<FanwallAnnotation>> wallPins(MapVC& map) const {
+    std::vector<std::shared_ptr<FanwallAnnotation>> pins;
+    for (const auto& a : map.mapView->annotations())
+      if (auto pin = std::dynamic_pointer_cast<FanwallAnnotation>(a)) pins.push_back(pin);
+    return pins;
+  }
+  std::shared_ptr<FanwallAnnotationView> pinView(MapVC& map, const std::shared_ptr<FanwallAnnotation>& pin) const {
+    return std::dynamic_pointer_cast<FanwallAnnotationView>(map.mapView->viewForAnnotation(pin));
+  }
+  void settlePins(MapVC& map) {
+    for (const auto& pin : wallPins(map))
+      if (auto view = pinView(map, pin)) view->previewQueue->waitUntilAllOperationsAreFinished();
+    settleAll();
+  }
+  void showMap(FanWallManagerViewController& manager) {
+    ASSERT_TRUE(driver.tap("Location"));
+    advance(FanWallManagerViewController::kSwitchSeconds);
+    settlePins(*manager.mapController);
+  }
+};
+
+TEST_F(WallMapTab, EveryPostWithBothCoordinatesIsAPinShowingThePostersPicture) {
+  Value page = Value::array({wallPinPost("1", "Maya", "50.3650", "-4.1420", urlOf("maya.png")),
+                             wallPinPost("2", "Tom", "50.3664", "", urlOf("tom.png")),
+                             wallPinPost("3", "Ana", 50.3671, -4.1395, urlOf("ana.png")),
+                             wallPinPost("4", "Kit", "", "", ""),
+                             wallPinPost("5", "Lee", "50.3640", "-4.1440", "")});
+  page[4].erase("latitude");
+  writeWallPage(0, page);
+  auto manager = openWall();
+  ASSERT_TRUE(manager);
+  showMap(*manager);
+  auto map = manager->mapController;
+  auto pins = wallPins(*map);
+  ASSERT_EQ(pins.size(), 2u);
+  EXPECT_EQ(pins[0]->title(), "Maya");
+  EXPECT_EQ(pins[0]->pinViewDisplayImageUrl(), urlOf("maya.png"));
+  EXPECT_FLOAT_EQ(static_cast<float>(pins[0]->coordinate().latitude), 50.3650f);
+  EXPECT_EQ(pins[1]->title(), "Ana");
+  // The map centres on the first pin, 1800 m across.
+  EXPECT_NEAR(map->mapView->region().center.latitude, 50.3650, 1e-4);
+  EXPECT_NEAR(map->mapView->region().span.latitudeDelta, 1800 / 111320.0, 1e-3);
+  auto maya = pinView(*map, pins[0]);
+  ASSERT_TRUE(maya && maya->preview);
+  EXPECT_EQ(maya->preview->pixelAt(10, 10), (platform::Image::Pixel{200, 60, 40, 255}));
+  EXPECT_EQ(maya->frame().size, (platform::Size{68, 80}));
+  EXPECT_EQ(FanwallAnnotationView::loadsUnderWay(), 0);
+  EXPECT_FALSE(platform::Application::shared().isNetworkActivityIndicatorVisible());
+  EXPECT_GOLDEN(tree(), "wall-map");
+
+  // A tapped pin's callout says the poster's name only.
+  ASSERT_TRUE(driver.tapView(maya));
+  EXPECT_GOLDEN(tree(), "wall-map-callout");
+
+  // A page without posts (Near By, nobody about) keeps the pins shown.
+  writeReply("comment_list", "latitude=50.365200&offset=0&tab_id=404", "[]");
+  ASSERT_TRUE(driver.tap("Near By"));
+  waitForPage(*manager);
+  EXPECT_EQ(wallPins(*map).size(), 2u);
+}
+
+TEST_F(WallMapTab, AReusedPinShowsItsNewPostsPictureAndALatePictureIsDropped) {
+  writeWallPage(0, Value::array({wallPinPost("1", "Maya", "50.3650", "-4.1420", urlOf("maya.png"))}));
+  writeReply("comment_list", "latitude=50.365200&offset=0&tab_id=404",
+             Value::array({wallPinPost("2", "Tom", "50.3664", "-4.1402", urlOf("tom.png")),
+                           wallPinPost("3", "Ana", "50.3671", "-4.1395", urlOf("ana.png"))})
+                 .dump());
+  // Maya's picture is slow: it comes back after her pin has become Tom's.
+  server->setFault("/pics/maya.png", zvserver::Fault::delayed(std::chrono::milliseconds(600)));
+  auto manager = openWall();
+  ASSERT_TRUE(manager);
+  ASSERT_TRUE(driver.tap("Location"));
+  advance(FanWallManagerViewController::kSwitchSeconds);
+  auto map = manager->mapController;
+  auto first = pinView(*map, wallPins(*map).at(0));
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(platform::Application::shared().isNetworkActivityIndicatorVisible());
+
+  ASSERT_TRUE(driver.tap("Near By"));
+  waitForPage(*manager);
+  auto pins = wallPins(*map);
+  ASSERT_EQ(pins.size(), 2u);
+  auto tom = pinView(*map, pins[0]);
+  auto ana = pinView(*map, pins[1]);
+  EXPECT_EQ(tom, first) << "the map reuses the pin it took away";
+  EXPECT_EQ(tom->url_profile_image, urlOf("tom.png"));
+  // Tom's and Ana's pictures arrive; one pin done leaves the indicator on while another loads.
+  EXPECT_TRUE(runUntil([&] { return tom->preview && ana->preview; }));
+  platform::RunLoop::main().runFor(platform::Duration(0.8));
+  settlePins(*map);
+  EXPECT_EQ(tom->preview->pixelAt(10, 10), (platform::Image::Pixel{40, 60, 200, 255})) << "Maya's late picture was dropped";
+  EXPECT_EQ(ana->preview->pixelAt(10, 10), (platform::Image::Pixel{40, 180, 60, 255}));
+  EXPECT_EQ(FanwallAnnotationView::loadsUnderWay(), 0);
+  EXPECT_FALSE(platform::Application::shared().isNetworkActivityIndicatorVisible());
+}
+
+// --- the photo grid
+
+struct WallGridCase {
+  const char* name;
+  bool tablet;
+  int photos;
+  std::vector<platform::Point> cells;
+  double contentHeight;
+};
+
+class WallPhotoGrid : public zvtest::WallTabs, public ::testing::WithParamInterface<WallGridCase> {};
+
+TEST_P(WallPhotoGrid, LaysThumbnailsInRowsAcrossTheScreen) {
+  const auto& c = GetParam();
+  if (c.tablet) platform::Device::setProfile(platform::DeviceProfile::tablet());
+  Value page = wallPosts(1, c.photos);
+  for (auto& post : page) post["uploadedImage"] = "{{base}}/pics/photo-" + platform::stringValue(post, "id") + ".png";
+  writeWallPage(0, page);
+  auto manager = openWall();
+  ASSERT_TRUE(manager);
+  ASSERT_TRUE(driver.tap("Gallery"));
+  advance(FanWallManagerViewController::kSwitchSeconds);
+  auto grid = manager->fwphotosController;
+  auto thumbnails = grid->scrollview->subviews();
+  ASSERT_EQ(thumbnails.size(), c.cells.size());
+  for (std::size_t i = 0; i < c.cells.size(); ++i) {
+    EXPECT_EQ(thumbnails[i]->frame().origin, c.cells[i]) << "thumbnail " << i;
+    EXPECT_EQ(thumbnails[i]->tag, static_cast<int>(i));
+  }
+  EXPECT_DOUBLE_EQ(grid->scrollview->contentSize.height, c.contentHeight);
+  if (!c.tablet) EXPECT_GOLDEN(tree(), "wall-photo-grid");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, WallPhotoGrid,
+    ::testing::Values(WallGridCase{"SevenOnAPhone", false, 7,
+                                   {{0, 0}, {106, 0}, {212, 0}, {0, 108}, {106, 108}, {212, 108}, {0, 216}}, 324},
+                      WallGridCase{"FiveOnATablet", true, 5, {{0, 0}, {192, 0}, {384, 0}, {576, 0}, {0, 192}}, 384}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WallMapTab, AThumbnailOpensTheViewerOnItsPhotoAmongAllOfThem) {
+  Value page = wallPosts(1, 4);
+  for (auto& post : page) post["uploadedImage"] = "{{base}}/pics/photo-" + platform::stringValue(post, "id") + ".png";
+  writeWallPage(0, page);
+  auto manager = openWall();
+  ASSERT_TRUE(driver.tap("Gallery"));
+  advance(FanWallManagerViewController::kSwitchSeconds);
+  ASSERT_TRUE(driver.tap("Photo 3"));
+  auto viewer = topAs<PhotoViewController>();
+  ASSERT_TRUE(viewer);
+  ASSERT_EQ(viewer->imgData().size(), 4u);
+  EXPECT_EQ(viewer->currentPage(), 2u);
+  EXPECT_EQ(viewer->imgData()[2], (Value{{"url_small", urlOf("photo-3.png") + "?width=100&height=100"},
+                                         {"url_big", urlOf("photo-3.png")},
+                                         {"info", "Post number 3"}}));
+}
+
+// --- the composer
+
+class WallComposerTab : public zvtest::WallTabs {
+ protected:
+  void SetUp() override {
+    WallTabs::SetUp();
+    standIn_ = std::make_unique<zvtest::SocialStandIn>();
+    writeWallPage(0, wallPosts(1, 3));
+    writeReply("comment_post", "tab_id=404", "", ".txt");
+    // The library holds a large noisy photo and a small plain one.
+    bigPhoto_ = library_.path() / "harbour-night.png";
+    zvtest::paintedImage(900, 900, [](int x, int y) {
+      auto v = static_cast<std::uint8_t>((x * 7919 + y * 104729) % 251);
+      return platform::Image::Pixel{v, static_cast<std::uint8_t>(255 - v), static_cast<std::uint8_t>(v / 2), 255};
+    })->writePng(bigPhoto_);
+    smallPhoto_ = library_.path() / "harbour-day.png";
+    zvtest::solidImage(40, 30, {30, 140, 220, 255})->writePng(smallPhoto_);
+    platform::ImagePickerController::setPhotoLibrary({bigPhoto_, smallPhoto_});
+  }
+  void TearDown() override {
+    platform::ImagePickerController::setPhotoLibrary({});
+    WallTabs::TearDown();
+    standIn_.reset();
+  }
+
+  // Signed in with Twitter from the add button; the composer on top.
+  std::shared_ptr<CommentVC> openComposer() {
+    manager_ = openWall();
+    if (!manager_) return nullptr;
+    EXPECT_TRUE(driver.tap("Add"));
+    EXPECT_TRUE(driver.pressAlertButton("Twitter"));
+    EXPECT_TRUE(runUntil([&] { return manager_->signIn->m_loggedIn; }));
+    platform::RunLoop::main().runUntilIdle();
+    waitForPage(*manager_);
+    EXPECT_TRUE(driver.tap("Add"));
+    auto composer = topAs<CommentVC>();
+    settleAll();
+    return composer;
+  }
+  void pickPhoto(const std::string& file) {
+    ASSERT_TRUE(driver.tap("Take a Photo"));
+    ASSERT_TRUE(driver.pressAlertButton("Choose from Library"));
+    ASSERT_TRUE(driver.tap(file));
+    settleAll();
+  }
+  std::vector<zvserver::RecordedRequest> posts() const { return server->requestsTo("/iphone/comment_post.php"); }
+
+  std::shared_ptr<FanWallManagerViewController> manager_;
+  zvtest::TempDir library_;
+  std::filesystem::path bigPhoto_, smallPhoto_;
+
+ private:
+  std::unique_ptr<zvtest::SocialStandIn> standIn_;
+};
+
+TEST_F(WallComposerTab, RefusesAnEmptyTextEvenWithAPhoto) {
+  auto composer = openComposer();
+  ASSERT_TRUE(composer);
+  EXPECT_GOLDEN(tree(), "wall-composer");
+  pickPhoto("harbour-day.png");
+  ASSERT_TRUE(driver.tap("Send"));
+  auto alert = shownAlert();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->title, "Error");
+  EXPECT_EQ(alert->message, "Please enter your message");
+  ASSERT_TRUE(driver.pressAlertButton("Ok"));
+  settleAll();
+  EXPECT_TRUE(posts().empty());
+  EXPECT_EQ(top(), composer);
+}
+
+TEST_F(WallComposerTab, APostWithAPhotoShowsItsProgressAndReloadsTheWall) {
+  auto composer = openComposer();
+  ASSERT_TRUE(composer);
+  ASSERT_TRUE(driver.type("Sound check from the harbour wall!"));
+  pickPhoto("harbour-night.png");
+  ASSERT_FALSE(composer->imageData.empty());
+  EXPECT_GOLDEN(tree(), "wall-composer-photo");
+  writeWallPage(0, wallPosts(0, 20, "Newest"));
+  // The server answers late, so the bar shows the whole body sent meanwhile.
+  server->setFault("/iphone/comment_post.php", zvserver::Fault::delayed(std::chrono::milliseconds(400)));
+  ASSERT_TRUE(driver.tap("Send"));
+  std::vector<double> seen;
+  EXPECT_TRUE(runUntil([&] {
+    if (seen.empty() || seen.back() != composer->progressView->progress()) seen.push_back(composer->progressView->progress());
+    return top() != composer;
+  }));
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_DOUBLE_EQ(seen.back(), 1.0);
+  EXPECT_EQ(top(), manager_);
+  waitForPage(*manager_);
+  EXPECT_EQ(platform::stringValue(manager_->fanwall_List[0], "name"), "Newest 0") << "postedComment reloads the wall";
+
+  auto sent = posts();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].queryValue("user_type"), "2");
+  EXPECT_EQ(sent[0].queryValue("user_id"), zvtest::SocialStandIn::kTwitterScreenName);
+  EXPECT_EQ(sent[0].queryValue("latitude"), "50.365200");
+  EXPECT_FALSE(sent[0].queryValue("parent_id"));
+  EXPECT_EQ(sent[0].header("Content-Type"), MultipartFormBody::contentType());
+  EXPECT_EQ(sent[0].formValue("comment"), "Sound check from the harbour wall!");
+  EXPECT_EQ(sent[0].formValue("context"), "");
+  ASSERT_EQ(sent[0].files.size(), 1u);
+  EXPECT_EQ(sent[0].files[0].name, "image");
+  EXPECT_EQ(sent[0].files[0].filename, "zemphoto.jpg");
+  EXPECT_EQ(sent[0].files[0].content, composer->imageData);
+}
+
+TEST_F(WallComposerTab, AServerErrorKeepsTheTextAndPhotoForAnotherTry) {
+  auto composer = openComposer();
+  ASSERT_TRUE(composer);
+  ASSERT_TRUE(driver.type("Encore!"));
+  pickPhoto("harbour-day.png");
+  std::size_t pages = listQueries().size();
+  server->setFault("/iphone/comment_post.php", zvserver::Fault::httpStatus(500));
+  ASSERT_TRUE(driver.tap("Send"));
+  EXPECT_TRUE(runUntil([&] { return !composer->isUploading(); }));
+  settleAll();
+  EXPECT_EQ(top(), composer);
+  EXPECT_EQ(composer->commentTextView->text, "Encore!");
+  EXPECT_FALSE(composer->imageData.empty());
+  EXPECT_TRUE(composer->progressView->hidden);
+  EXPECT_EQ(listQueries().size(), pages) << "no postedComment, no reload";
+}
+
+TEST_F(WallComposerTab, ASecondPhotoReplacesTheFirst) {
+  auto composer = openComposer();
+  ASSERT_TRUE(composer);
+  pickPhoto("harbour-night.png");
+  auto first = composer->imageData;
+  pickPhoto("harbour-day.png");
+  ASSERT_NE(composer->imageData, first);
+  auto sent = platform::Image::fromData(composer->imageData);
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->pixelWidth(), 40);
+  EXPECT_EQ(composer->selectedImageView->image->pixelWidth(), 40);
+  auto pixel = sent->pixelAt(20, 15);
+  EXPECT_NEAR(pixel.b, 220, 6);
+}
+
+TEST_F(WallComposerTab, ASecondSendWhileUploadingPostsNothingMoreAndClosingCallsTheUploadOff) {
+  auto composer = openComposer();
+  ASSERT_TRUE(composer);
+  ASSERT_TRUE(driver.type("Twice?"));
+  server->setFault("/iphone/comment_post.php", zvserver::Fault::delayed(std::chrono::milliseconds(400)));
+  ASSERT_TRUE(driver.tap("Send"));
+  ASSERT_TRUE(driver.tap("Send"));
+  EXPECT_TRUE(runUntil([&] { return top() != composer; }));
+  settleAll();
+  EXPECT_EQ(posts().size(), 1u);
+
+  // Closed while its upload runs: nothing of the reply reaches the wall.
+  composer = nullptr;
+  ASSERT_TRUE(driver.tap("Add"));
+  composer = topAs<CommentVC>();
+  ASSERT_TRUE(composer);
+  ASSERT_TRUE(driver.type("Never mind"));
+  ASSERT_TRUE(driver.tap("Send"));
+  std::weak_ptr<CommentVC> gone = composer;
+  composer = nullptr;
+  std::size_t pages = listQueries().size();
+  ASSERT_TRUE(driver.tap("Cancel"));
+  platform::RunLoop::main().runFor(platform::Duration(0.8));
+  settleAll();
+  EXPECT_TRUE(gone.expired());
+  EXPECT_EQ(top(), manager_);
+  EXPECT_EQ(listQueries().size(), pages) << "the cancelled upload posted nothing";
+}
+
+}  // namespace
+}  // namespace zv

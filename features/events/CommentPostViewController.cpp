@@ -1,0 +1,139 @@
+#include "features/events/CommentPostViewController.h"
+
+#include "framework/content/ContentRequest.h"
+#include "framework/content/StringsBundle.h"
+#include "framework/screens/AppShell.h"
+#include "framework/social/CommunitySignIn.h"
+#include "platform/services/system/Device.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/LayoutRegistry.h"
+#include "platform/ui/NavigationController.h"
+
+namespace zv {
+
+namespace {
+
+std::shared_ptr<platform::View> buildCommentPostComposer(platform::Responder& owner, platform::Rect frame) {
+  using platform::Rect;
+  auto view = std::make_shared<platform::View>(frame);
+  view->backgroundColor = platform::Color::rgba(0.93, 0.93, 0.93);
+  view->autoresizingMask = platform::ViewAutoresizingFlexibleWidth | platform::ViewAutoresizingFlexibleHeight;
+  auto toolbar = std::make_shared<platform::Toolbar>(Rect(0, 0, frame.width(), platform::Toolbar::kHeight));
+  toolbar->autoresizingMask = platform::ViewAutoresizingFlexibleWidth;
+  view->addSubview(toolbar);
+  // The keyboard covers the lower half: the text stays above it.
+  const double textHeight = frame.width() > 400 ? 400 : 150;
+  auto text = std::make_shared<platform::TextView>(Rect(10, platform::Toolbar::kHeight + 10, frame.width() - 20, textHeight));
+  text->font = platform::Font::systemFont(16);
+  text->backgroundColor = platform::Color::whiteColor();
+  text->autoresizingMask = platform::ViewAutoresizingFlexibleWidth;
+  view->addSubview(text);
+  auto spinner = std::make_shared<platform::ActivityIndicatorView>(platform::ActivityIndicatorViewStyle::Gray);
+  spinner->setFrame(Rect(frame.width() / 2 - 10, platform::Toolbar::kHeight + 10 + textHeight / 2 - 10, 20, 20));
+  view->addSubview(spinner);
+  if (auto* composer = dynamic_cast<CommentPostViewController*>(&owner)) {
+    composer->postToolbar = toolbar;
+    composer->commentTextView = text;
+    composer->activityIndicator = spinner;
+  }
+  return view;
+}
+
+}  // namespace
+
+CommentPostViewController::CommentPostViewController()
+    : platform::ViewController(platform::Device::isPad() ? kPadInterfaceFile : kPhoneInterfaceFile) {}
+
+void CommentPostViewController::registerInterfaceFiles() {
+  auto& registry = platform::LayoutRegistry::shared();
+  registry.add(kPhoneInterfaceFile,
+               [](platform::Responder& o) { return buildCommentPostComposer(o, platform::Rect(0, 0, 320, 367)); });
+  registry.add(kPadInterfaceFile,
+               [](platform::Responder& o) { return buildCommentPostComposer(o, platform::Rect(0, 0, 768, 911)); });
+}
+
+void CommentPostViewController::viewDidLoad() {
+  platform::ViewController::viewDidLoad();
+  if (activityIndicator) activityIndicator->style = platform::ActivityIndicatorViewStyle::Gray;
+  std::weak_ptr<CommentPostViewController> weak = sharedAs<CommentPostViewController>();
+  auto action = [weak](void (CommentPostViewController::*what)()) {
+    return [weak, what] {
+      if (auto self = weak.lock()) ((*self).*what)();
+    };
+  };
+  btnCancel = std::make_shared<platform::BarButtonItem>(localizedString("Cancel"), platform::BarButtonItemStyle::Bordered,
+                                                        action(&CommentPostViewController::clickCancelButton));
+  btnClear = std::make_shared<platform::BarButtonItem>(localizedString("Clear"), platform::BarButtonItemStyle::Bordered,
+                                                       action(&CommentPostViewController::clickClearButton));
+  btnPost = std::make_shared<platform::BarButtonItem>(localizedString("Post"), platform::BarButtonItemStyle::Done,
+                                                      action(&CommentPostViewController::clickPostButton));
+  auto space = [] { return std::make_shared<platform::BarButtonItem>(platform::BarButtonSystemItem::FlexibleSpace, nullptr); };
+  if (postToolbar) postToolbar->setItems({btnCancel, space(), btnClear, space(), btnPost});
+  if (commentTextView) commentTextView->becomeFirstResponder();
+}
+
+bool CommentPostViewController::shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) {
+  return orientation == platform::InterfaceOrientation::Portrait;
+}
+
+void CommentPostViewController::clickPostButton() { requestForPostComment(); }
+
+void CommentPostViewController::clickClearButton() {
+  if (commentTextView) commentTextView->text.clear();
+}
+
+void CommentPostViewController::clickCancelButton() {
+  if (postExchange) {
+    postExchange->cancel();
+    postExchange.reset();
+  }
+  auto shell = appDelegate();
+  if (!shell || shell->popViewContorllerInMasterContainer(true))
+    if (auto navigation = navigationController()) navigation->popViewController(true);
+}
+
+void CommentPostViewController::requestForPostComment() {
+  // One post at a time: a second tap while it runs would post the comment twice.
+  if (postExchange) return;
+  platform::UrlRequest request;
+  auto args = ContentRequest::standardArgs(tab_id);
+  args["id"] = platform::stringValue(cur_event, "id");
+  request.url = ContentRequest::feedURL("comment_post", args);
+  request.method = "POST";
+  request.setHeader("Content-Type", "application/x-www-form-urlencoded");
+  request.body = communityFormBody({{"parent_id", "0"},
+                                    {"user_type", userType},
+                                    {"user_id", userId},
+                                    {"name", userName},
+                                    {"comment", commentTextView ? commentTextView->text : ""},
+                                    {"hash", CommunitySignIn::commentDigest(userId, userType)}});
+  request.maxBodyBytes = 64 * 1024;
+  if (activityIndicator) {
+    activityIndicator->hidden = false;
+    activityIndicator->startAnimating();
+  }
+  std::weak_ptr<CommentPostViewController> weak = sharedAs<CommentPostViewController>();
+  postExchange = HttpExchange::start(std::move(request), [weak](const HttpResult& result) {
+    if (auto self = weak.lock()) self->postEnded(result);
+  });
+}
+
+bool CommentPostViewController::acceptedReply(const platform::Data& body) {
+  auto reply = ContentRequest::parseReply(body);
+  if (!reply || !reply->is_array() || reply->empty() || !(*reply)[0].is_object()) return false;
+  return platform::stringValue((*reply)[0], "error") == "0";
+}
+
+void CommentPostViewController::postEnded(const HttpResult& result) {
+  postExchange.reset();
+  if (activityIndicator) activityIndicator->stopAnimating();
+  if (result.error) {
+    // The app's own texts, not the business's translations.
+    std::make_shared<platform::AlertView>("Fail", "Connection Error", nullptr, "ok")->show();
+    return;
+  }
+  if (platform::isSuccessStatus(result.status()) && acceptedReply(result.body)) clickCancelButton();
+}
+
+}  // namespace zv
