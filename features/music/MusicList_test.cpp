@@ -186,6 +186,8 @@ TEST_P(MusicHeaders, AHeaderThatGivesNoPictureLeavesTheListWhereItWas) {
   EXPECT_TRUE(screen->headerImage->hidden);
   EXPECT_EQ(screen->masterTableView->frame(), c.table);
   EXPECT_EQ(screen->tableFrame, c.table);
+  // The first track starts once its stream answers, which a slow header fetch can outlast.
+  EXPECT_TRUE(runUntil([&] { return tree().find("\"Pause\"") != std::string::npos; }));
   EXPECT_GOLDEN(tree(), std::string("music-header-") + c.name);
 }
 
