@@ -1,6 +1,5 @@
 #include "features/events/PhotoUploadViewController.h"
 
-#include "features/events/EventPhotoJpeg.h"
 #include "framework/content/ContentRequest.h"
 #include "framework/content/MultipartFormBody.h"
 #include "framework/content/StringsBundle.h"
@@ -8,6 +7,8 @@
 #include "platform/services/store/Bundle.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageJpeg.h"
 #include "platform/ui/LayoutRegistry.h"
 #include "platform/ui/NavigationController.h"
 
@@ -100,7 +101,7 @@ void PhotoUploadViewController::viewDidLoad() {
   }
   if (captionTextField) captionTextField->setDelegate(sharedAs<platform::TextFieldDelegate>());
   view()->backgroundColor = backgroundColor;
-  imageData = uploadImage ? eventPhotoJpeg(*uploadImage, kJpegQuality) : platform::Data();
+  imageData = uploadImage ? platform::jpegRepresentation(*uploadImage, kJpegQuality) : platform::Data();
 }
 
 void PhotoUploadViewController::viewWillDisappear(bool animated) {

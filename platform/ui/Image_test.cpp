@@ -1,4 +1,5 @@
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageJpeg.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,28 @@ TEST(Image, DecodesColourAndGreyJpeg) {
   auto grey = Image::fromData(jpegBytes(8, 8, [](int, int) { return Pixel{100, 100, 100, 255}; }, 0, true));
   ASSERT_TRUE(grey);
   expectNear(grey->pixelAt(3, 3), Pixel{100, 100, 100, 255}, 2, "grey");
+}
+
+TEST(Image, EncodesJpegThatDecodesToItsPixelsWithTransparencyOnWhite) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 8);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgba(cr, 1, 0, 0, 1);
+  cairo_rectangle(cr, 0, 0, 8, 8);
+  cairo_fill(cr);  // the right half stays transparent
+  cairo_destroy(cr);
+  auto picture = Image::fromSurface(surface);
+  cairo_surface_destroy(surface);
+  ASSERT_TRUE(picture);
+
+  Data bytes = jpegRepresentation(*picture, 0.85);
+  ASSERT_GT(bytes.size(), 2u);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xFF);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0xD8);
+  auto decoded = Image::fromData(bytes);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->size(), (Size{16, 8}));
+  expectNear(decoded->pixelAt(2, 4), kRed, 8, "opaque half");
+  expectNear(decoded->pixelAt(13, 4), Pixel{255, 255, 255, 255}, 8, "transparent half");
 }
 
 TEST(Image, JpegKeepsExifOrientationAndEncodesUpright) {

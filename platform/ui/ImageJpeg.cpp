@@ -1,33 +1,34 @@
-#include "features/events/EventPhotoJpeg.h"
+#include "platform/ui/ImageJpeg.h"
 
-#include <cairo.h>
 #include <jpeglib.h>
 
 #include <algorithm>
+#include <cairo.h>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
+#include "platform/foundation/Value.h"
 #include "platform/ui/Image.h"
 
-namespace zv {
+namespace platform {
 
 namespace {
 
-struct EventJpegErrors {
+struct JpegWriterErrors {
   jpeg_error_mgr manager;
   std::jmp_buf escape;
 };
 
-[[noreturn]] void eventJpegFailed(j_common_ptr info) {
-  std::longjmp(reinterpret_cast<EventJpegErrors*>(info->err)->escape, 1);
+[[noreturn]] void jpegWriterFailed(j_common_ptr info) {
+  std::longjmp(reinterpret_cast<JpegWriterErrors*>(info->err)->escape, 1);
 }
 
 }  // namespace
 
-platform::Data eventPhotoJpeg(const platform::Image& photo, double quality) {
-  cairo_surface_t* surface = photo.surface();
+Data jpegRepresentation(const Image& picture, double quality) {
+  cairo_surface_t* surface = picture.surface();
   if (!surface) return {};
   cairo_surface_flush(surface);
   const int width = cairo_image_surface_get_width(surface);
@@ -36,11 +37,12 @@ platform::Data eventPhotoJpeg(const platform::Image& photo, double quality) {
   const unsigned char* pixels = cairo_image_surface_get_data(surface);
   if (width <= 0 || height <= 0 || !pixels) return {};
 
-  std::vector<unsigned char> line(static_cast<std::size_t>(width) * 3);
+  // Transparent parts go on white, as a photo saved from the platform would.
+  std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
   jpeg_compress_struct info{};
-  EventJpegErrors errors{};
+  JpegWriterErrors errors{};
   info.err = jpeg_std_error(&errors.manager);
-  errors.manager.error_exit = eventJpegFailed;
+  errors.manager.error_exit = jpegWriterFailed;
   unsigned char* out = nullptr;
   unsigned long outSize = 0;
   if (setjmp(errors.escape)) {
@@ -58,23 +60,23 @@ platform::Data eventPhotoJpeg(const platform::Image& photo, double quality) {
   jpeg_set_quality(&info, std::clamp(static_cast<int>(quality * 100 + 0.5), 1, 100), TRUE);
   jpeg_start_compress(&info, TRUE);
   for (int y = 0; y < height; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::size_t>(y) * stride);
+    const auto* source = reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::size_t>(y) * stride);
     for (int x = 0; x < width; ++x) {
-      // ARGB32 is premultiplied: over white a channel becomes c + (255 - a).
-      const std::uint32_t p = row[x];
-      const unsigned a = p >> 24;
-      line[x * 3] = static_cast<unsigned char>(std::min(255u, ((p >> 16) & 0xffu) + 255 - a));
-      line[x * 3 + 1] = static_cast<unsigned char>(std::min(255u, ((p >> 8) & 0xffu) + 255 - a));
-      line[x * 3 + 2] = static_cast<unsigned char>(std::min(255u, (p & 0xffu) + 255 - a));
+      std::uint32_t p = source[x];
+      unsigned a = p >> 24, r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+      // Premultiplied: over white the channel is c + (255 - a).
+      row[x * 3] = static_cast<unsigned char>(std::min(255u, r + 255 - a));
+      row[x * 3 + 1] = static_cast<unsigned char>(std::min(255u, g + 255 - a));
+      row[x * 3 + 2] = static_cast<unsigned char>(std::min(255u, b + 255 - a));
     }
-    JSAMPROW rows[] = {line.data()};
-    jpeg_write_scanlines(&info, rows, 1);
+    JSAMPROW line = row.data();
+    jpeg_write_scanlines(&info, &line, 1);
   }
   jpeg_finish_compress(&info);
   jpeg_destroy_compress(&info);
-  platform::Data bytes(reinterpret_cast<const char*>(out), outSize);
+  Data bytes(reinterpret_cast<const char*>(out), outSize);
   std::free(out);
   return bytes;
 }
 
-}  // namespace zv
+}  // namespace platform
