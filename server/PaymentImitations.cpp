@@ -3,6 +3,8 @@
 #include <cctype>
 #include <utility>
 
+#include "platform/foundation/HtmlEscape.h"
+
 namespace zvserver {
 
 namespace {
@@ -47,20 +49,6 @@ std::string xmlUnescaped(std::string text) {
   return text;
 }
 
-std::string htmlEscapedForPage(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 std::string queryEscaped(const std::string& text) {
   static const char* hex = "0123456789ABCDEF";
   std::string out;
@@ -88,12 +76,12 @@ Reply soapReply(const std::string& bodyInner) {
 Reply soapFailure(const std::string& response, const std::string& message) {
   return soapReply("<ns:" + response + "><ebl:Ack>Failure</ebl:Ack><ebl:Version>60.0</ebl:Version><ebl:Errors>"
                    "<ebl:ShortMessage>Request refused</ebl:ShortMessage><ebl:LongMessage>" +
-                   htmlEscapedForPage(message) + "</ebl:LongMessage></ebl:Errors></ns:" + response + ">");
+                   platform::htmlEscaped(message) + "</ebl:LongMessage></ebl:Errors></ns:" + response + ">");
 }
 
 Reply htmlPage(const std::string& title, const std::string& body) {
   return {200, "text/html; charset=utf-8",
-          "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + htmlEscapedForPage(title) +
+          "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + platform::htmlEscaped(title) +
               "</title><style>body{font-family:sans-serif;margin:16px;background:#f4f6fa;color:#1a2b44}"
               "h1{font-size:22px}a.button{display:block;margin:14px 0;padding:10px;text-align:center;"
               "background:#1a5fb4;color:#fff;text-decoration:none;border-radius:6px}"
@@ -191,10 +179,10 @@ std::optional<Reply> PaymentImitations::web(const RecordedRequest& request) {
   std::string back = it->second.returnURL + "/?token=" + queryEscaped(token) + "&PayerID=" + kPayerID;
   std::string cancel = it->second.cancelURL + "/?token=" + queryEscaped(token);
   return htmlPage("PayPal Checkout",
-                  "<h1>PayPal</h1><p>Signed in as Sam Buyer</p><p>Total: " + htmlEscapedForPage(it->second.orderTotal) +
-                      "</p><a class=\"button\" href=\"" + htmlEscapedForPage(back) + "\">" +
+                  "<h1>PayPal</h1><p>Signed in as Sam Buyer</p><p>Total: " + platform::htmlEscaped(it->second.orderTotal) +
+                      "</p><a class=\"button\" href=\"" + platform::htmlEscaped(back) + "\">" +
                       (commit ? "Pay Now" : "Continue") + "</a><a class=\"button quiet\" href=\"" +
-                      htmlEscapedForPage(cancel) + "\">Cancel and return to the merchant</a>");
+                      platform::htmlEscaped(cancel) + "\">Cancel and return to the merchant</a>");
 }
 
 std::optional<Reply> PaymentImitations::cartForm(const RecordedRequest& request) {
@@ -225,7 +213,7 @@ std::optional<Reply> PaymentImitations::buyPage(const RecordedRequest& request) 
       if (key == "item_price" + suffix) price = value;
       if (key == "item_currency" + suffix) currency = value;
     }
-    rows += "<p>" + htmlEscapedForPage(quantity + " x " + *name + " at " + price + " " + currency) + "</p>";
+    rows += "<p>" + platform::htmlEscaped(quantity + " x " + *name + " at " + price + " " + currency) + "</p>";
   }
   std::string cart = request.queryValue("shoppingcart").value_or("");
   return htmlPage("Google Checkout",

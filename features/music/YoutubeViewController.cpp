@@ -5,6 +5,7 @@
 #include "framework/content/ContentRequest.h"
 #include "framework/screens/AppShell.h"
 #include "framework/screens/ListRows.h"
+#include "platform/foundation/HtmlEscape.h"
 #include "platform/foundation/Url.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/BarButtonItem.h"
@@ -69,21 +70,6 @@ std::shared_ptr<platform::View> buildVideoPage(platform::Responder& owner, Rect 
   return view;
 }
 
-std::string escapeForAttribute(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out.push_back(c);
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 // --- the row
@@ -141,7 +127,7 @@ std::string YoutubeViewController::embedHTML(const std::optional<std::string>& s
   std::string src;
   if (source)
     if (auto url = platform::Url::parse(*source); url && (url->scheme == "http" || url->scheme == "https"))
-      src = escapeForAttribute(*source);
+      src = platform::htmlEscaped(*source);
   return "<embed src=\"" + src +
          "\" type=\"application/x-shockwave-flash\" allowscriptaccess=\"always\" allowfullscreen=\"true\" width=\"" +
          std::to_string(width) + "\" height=\"" + std::to_string(height) + "\"></embed>";

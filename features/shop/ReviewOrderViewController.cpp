@@ -10,6 +10,7 @@
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/Commons.h"
 #include "framework/screens/AppShell.h"
+#include "platform/foundation/HtmlEscape.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/store/Bundle.h"
 #include "platform/services/system/Device.h"
@@ -321,21 +322,6 @@ void presentFromReview(platform::ViewController& opener, const std::shared_ptr<p
     if (auto navigation = opener.navigationController()) navigation->pushViewController(screen, true);
 }
 
-// The HTML form of one attribute value.
-std::string formAttributeEscaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 platform::PayPalPayment ReviewOrderViewController::libraryPayment() const {
@@ -470,12 +456,12 @@ std::string ReviewOrderViewController::addElementWithName(const std::string& nam
   if (endTag && attributeValues.empty()) return "</" + name + ">";
   auto value = [&](const std::string& key) {
     auto it = attributeValues.find(key);
-    return formAttributeEscaped(it == attributeValues.end() ? "" : it->second);
+    return platform::htmlEscaped(it == attributeValues.end() ? "" : it->second);
   };
   if (name == "input") {
     std::string out;
     for (const auto& key : attributeKeys)
-      out += "<input name=\"item_" + formAttributeEscaped(key) + "_" + std::to_string(itemCount) +
+      out += "<input name=\"item_" + platform::htmlEscaped(key) + "_" + std::to_string(itemCount) +
              "\" type=\"hidden\" value=\"" + value(key) + "\"/>";
     return out;
   }

@@ -1,12 +1,9 @@
-// Text put into an HTML mail body: the five characters HTML gives meaning
-// (& < > " ') written as entities, so a name or a message shows as typed
-// and cannot add markup or links.
+// Text put into an HTML mail body or page: see platform/foundation/HtmlEscape.h.
 #pragma once
-#include <string>
-#include <string_view>
+#include "platform/foundation/HtmlEscape.h"
 
 namespace zv {
 
-std::string htmlEscaped(std::string_view text);
+using platform::htmlEscaped;
 
 }  // namespace zv

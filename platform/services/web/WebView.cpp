@@ -7,6 +7,7 @@
 
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Digest.h"
+#include "platform/foundation/HtmlEscape.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
@@ -171,27 +172,13 @@ std::string pageCharset(const std::string& body, const std::string& named, std::
 
 Error cancelledError() { return Error{kUrlErrorDomain, kUrlErrorCancelled, "the load was cancelled"}; }
 
-std::string escapedForPage(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 // What a browser shows in place of a page that did not load: a few words,
 // the address and the reason, never a blank page.
 std::string failurePage(const std::string& url, const Error& error) {
   return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Cannot open the page</title></head>"
          "<body style=\"font-family: Helvetica, Arial, sans-serif; margin: 16px; color: #333\">"
          "<h2>Cannot open the page</h2><p>" +
-         escapedForPage(url) + "</p><p style=\"color: #777\">" + escapedForPage(error.message) + "</p></body></html>";
+         htmlEscaped(url) + "</p><p style=\"color: #777\">" + htmlEscaped(error.message) + "</p></body></html>";
 }
 
 }  // namespace
