@@ -236,6 +236,12 @@ TEST_F(GridMoreTile, OpensTheListOfTheRemainingTabsWhoseRowsOpenThem) {
   auto allPicturesIn = [&] {
     // The strip's pictures off screen count too: once all are in, it starts sliding.
     if (!home->backgroundScrollView || home->backgroundScrollView->countOfimagesInOrder != 0) return false;
+    // The list's tab icons too (the fifth extra tab has one).
+    for (const auto& cell : list->tblView->visibleCells())
+      if (auto row = std::dynamic_pointer_cast<MoreTableCellViewiPad>(cell);
+          row && row->txtControllerName && row->txtControllerName->text == "Extra 5" &&
+          !(row->iconImage && row->iconImage->image))
+        return false;
     std::istringstream lines(driver.tree());
     for (std::string line; std::getline(lines, line);) {
       if (line.find("[animating]") != std::string::npos) return false;
