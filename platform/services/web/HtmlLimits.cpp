@@ -262,7 +262,10 @@ class Bounder {
 // Ways to place k steps among n ancestors, capped once past cap.
 double placements(int n, int k, double cap) {
   if (k <= 0) return 1;
-  if (k > n) return 0;
+  // A search that fails still tries every placement of the steps it gets
+  // through, and those peak at half the depth: a chain longer than the
+  // page is deep costs the most, not nothing.
+  k = std::min(k, n / 2 > 0 ? n / 2 : n);
   double ways = 1;
   for (int i = 1; i <= k; ++i) {
     ways = ways * (n - k + i) / i;
