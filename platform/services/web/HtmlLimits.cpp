@@ -275,26 +275,15 @@ double placements(int n, int k, double cap) {
 }
 
 // Descendant and general-sibling steps of one selector: the steps the engine
-// matches by trying every ancestor (or earlier sibling) in turn.
+// matches by trying every ancestor (or earlier sibling) in turn. Quotes and
+// brackets are not trusted to hide anything: the engine reads a stray quote
+// or bracket its own way (a lone "'" once hid twenty steps from this count
+// and the page hung), so every gap between compounds counts, which at worst
+// drops a selector whose attribute value holds spaces on a deep page.
 int searchingSteps(const std::string& selector) {
   int steps = 0;
-  int nesting = 0;  // inside [] or ()
-  char quote = 0;
   bool seenCompound = false, space = false, combinator = false;
-  for (std::size_t i = 0; i < selector.size(); ++i) {
-    char c = selector[i];
-    if (quote) {
-      if (c == '\\') ++i;
-      else if (c == quote) quote = 0;
-      continue;
-    }
-    if (c == '"' || c == '\'') {
-      quote = c;
-      continue;
-    }
-    if (c == '[' || c == '(') ++nesting;
-    if ((c == ']' || c == ')') && nesting > 0) --nesting;
-    if (nesting > 0 && c != '[' && c != '(') continue;
+  for (char c : selector) {
     if (std::isspace(static_cast<unsigned char>(c))) {
       space = seenCompound;
       continue;
@@ -374,7 +363,10 @@ class CssBounder {
         ++p;
       }
       if (p >= n) {
-        out_.append(in_, at, n - at);
+        // A string left open to the end hid the braces from this reading;
+        // the engine may read them as a rule all the same, unchecked.
+        if (in_.find('{', at) == std::string::npos) out_.append(in_, at, n - at);
+        else cut_ = true;
         at = n;
         return;
       }
@@ -405,7 +397,14 @@ class CssBounder {
         continue;
       }
       std::size_t end = blockEnd(p);
-      std::string kept = keptSelectors(prelude);
+      // A declaration block holds no braces but its own: a quote read one
+      // way here and another by the engine could hide a rule inside one.
+      std::size_t braces = 0;
+      for (std::size_t q = p; q < end; ++q) braces += in_[q] == '{' || in_[q] == '}';
+      bool closed = end > p && in_[end - 1] == '}';
+      bool plain = braces == (closed ? 2u : 1u);
+      std::string kept = plain ? keptSelectors(prelude) : std::string();
+      if (!plain) cut_ = true;
       if (!kept.empty()) {
         out_.append(kept);
         out_.append(in_, p, end - p);

@@ -326,6 +326,9 @@ TEST_F(WebPageTest, PagesPastTheLayoutAndStyleBudgetAreCutWithANote) {
       {"twenty nested tables", repeat("<table><td>", 20) + "x"},
       {"a thirty-part selector over sixty nested divs",
        "<style>p" + repeat(" div", 29) + " { color: red }</style>" + repeat("<div>", 60) + "x" + repeat("</div>", 60)},
+      // The quote opens no string for the engine: the steps after it count.
+      {"a stray quote before a long chain",
+       "<style>p 'x" + repeat(" div", 29) + " { color: red }</style>" + repeat("<div>", 60) + "x" + repeat("</div>", 60)},
       {"inline blocks nested by the page's style",
        "<style>span { display: inline-block }</style>" + repeat("<span>", 40) + "x"},
       {"floats inside floats", repeat("<div style='float:left'>", 40) + "x"},
