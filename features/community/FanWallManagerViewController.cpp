@@ -391,15 +391,7 @@ void FanWallManagerViewController::postComments(const std::shared_ptr<platform::
     signIn->showSignInSheet(sender);
     return;
   }
-  auto composer = std::make_shared<CommentVC>();
-  composer->setTitle(localizedString("Comment"));
-  composer->userId = signIn->userId();
-  composer->userType = signIn->userType();
-  composer->userName = signIn->m_strName;
-  composer->latitude = position ? position->latitude : "";
-  composer->longitude = position ? position->longitude : "";
-  composer->tab_id = tab_id;
-  moveToNextViewController(composer);
+  moveToNextViewController(CommentVC::forPoster(*signIn, position, tab_id));
 }
 
 void FanWallManagerViewController::postUserCommentAfterLogin() {

@@ -272,14 +272,7 @@ void RepliesController::postComments(const std::shared_ptr<platform::Button>& se
 }
 
 void RepliesController::openComposer() {
-  auto composer = std::make_shared<CommentVC>();
-  composer->setTitle(localizedString("Comment"));
-  composer->userId = signIn->userId();
-  composer->userType = signIn->userType();
-  composer->userName = signIn->m_strName;
-  composer->latitude = position ? position->latitude : "";
-  composer->longitude = position ? position->longitude : "";
-  composer->tab_id = tab_id;
+  auto composer = CommentVC::forPoster(*signIn, position, tab_id);
   composer->parent_id = WallPostRequests::parentIdOf(fanwall).value_or(0);
   presentFromReplies(*this, composer);
 }
