@@ -124,13 +124,7 @@ void RepliesController::viewDidUnload() {
   repliesListView.reset();
 }
 
-void RepliesController::stopLocating() {
-  auto finder = MyCLController::getLocationFinder();
-  if (finder->delegate().get() == static_cast<MyCLControllerDelegate*>(this)) {
-    finder->setDelegate({});
-    if (finder->locationManager) finder->locationManager->stopUpdatingLocation();
-  }
-}
+void RepliesController::stopLocating() { releaseLocationFinder(); }
 
 bool RepliesController::shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) {
   return orientation == platform::InterfaceOrientation::Portrait;
@@ -305,19 +299,6 @@ void RepliesController::openPhotoGallery(const Value& record) {
   viewer->view();
   viewer->setPage(0);
   presentFromReplies(*this, viewer);
-}
-
-// --- position
-
-bool RepliesController::locationUpdate(const platform::Location& location) {
-  position = WallPosition::of(location.coordinate.latitude, location.coordinate.longitude);
-  ++counter;
-  return counter >= kFixesWanted;
-}
-
-void RepliesController::locationError(const platform::Error&) {
-  auto alert = std::make_shared<platform::AlertView>("Alert!", "Your current location can not be determined.", nullptr, "OK");
-  alert->show();
 }
 
 }  // namespace zv
