@@ -61,7 +61,9 @@ class RootViewController : public platform::ViewController,
   bool m_loadingSettings = false;
   std::shared_ptr<platform::TabBarController> tabBarController;
   std::string moreBackgroundImage;
-  std::shared_ptr<platform::RecordStore> managedObjectContext;
+  // The application's record store, opened on first use (most launches
+  // never touch it); empty when the shell has none.
+  std::function<std::shared_ptr<platform::RecordStore>()> managedObjectContext;
   // The grid layout (premiumDesignInit): the grid home in its navigation
   // controller, which becomes the window's root.
   std::shared_ptr<ZAHomeViewController> homeViewController;
