@@ -195,9 +195,11 @@ std::vector<DemoPage> demoPages() {
     if (entry.path().filename().string().starts_with("info_item_detail@")) items.push_back(entry.path());
   std::sort(items.begin(), items.end());
   for (const auto& file : items) {
-    auto item = platform::parseJson(demoFileText(file));
-    if (!item) continue;
-    std::string description = platform::stringValue(*item, "description");
+    auto reply = platform::parseJson(demoFileText(file));
+    if (!reply) continue;
+    // The reply is a list of one item.
+    const platform::Value& item = reply->is_array() && !reply->empty() ? reply->front() : *reply;
+    std::string description = platform::stringValue(item, "description");
     if (description.empty()) continue;
     std::string name = file.stem().string();
     pages.push_back({"info " + name.substr(name.find('@') + 1), zv::InfoDetailViewController::pageHTML(description)});
