@@ -8,7 +8,7 @@
 #include "framework/helpers/Commons.h"
 #include "framework/images/PhotoPicker.h"
 #include "framework/images/PhotoSourceSheet.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/system/Device.h"

@@ -2,7 +2,7 @@
 
 #include "features/shop/CheckoutAddress.h"
 #include "features/shop/TransactionVC.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
