@@ -15,6 +15,7 @@
 #include "framework/images/PhotoPicker.h"
 #include "framework/images/PhotoSourceSheet.h"
 #include "framework/screens/AppShell.h"
+#include "framework/screens/ListRows.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
 #include "platform/services/store/Bundle.h"
@@ -377,9 +378,7 @@ void EventManagerDetailViewController::requestForPostEventGoing() {
 }
 
 void EventManagerDetailViewController::openFromPage(const std::shared_ptr<platform::ViewController>& screen) {
-  auto shell = appDelegate();
-  if (!shell || shell->addViewToContainer(screen, true, view()->frame()))
-    if (auto navigation = navigationController()) navigation->pushViewController(screen, true);
+  listings::openScreen(*this, screen);
 }
 
 void EventManagerDetailViewController::openCommentView() {

@@ -7,6 +7,7 @@
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/Commons.h"
 #include "framework/screens/AppShell.h"
+#include "framework/screens/ListRows.h"
 #include "framework/screens/WebViewController.h"
 #include "framework/social/SocialSettings.h"
 #include "framework/store/ObjectStore.h"
@@ -346,9 +347,7 @@ void NewsDetailViewController::openWebViewWithURL(const std::string& url) {
   page->layoutName = platform::Device::isPad() ? "WebViewController-iPad" : "WebViewController";
   page->setTitle("Website");
   page->strURL = url;
-  auto shell = appDelegate();
-  if (!shell || shell->addViewToContainer(page, true, view()->frame()))
-    if (auto nav = navigationController()) nav->pushViewController(page, true);
+  listings::openScreen(*this, page);
 }
 
 std::string NewsDetailViewController::formatTwitterUpdate() {

@@ -2,6 +2,7 @@
 
 #include "features/tools/NoteCell.h"
 #include "framework/screens/AppShell.h"
+#include "framework/screens/ListRows.h"
 #include "framework/screens/TabScreenRegistry.h"
 #include "framework/store/ZembraaAppDatabase.h"
 #include "platform/services/system/Device.h"
@@ -109,10 +110,7 @@ std::shared_ptr<NotepadController> NotepadListController::makeEditor() {
 }
 
 void NotepadListController::openEditor(const std::shared_ptr<NotepadController>& editor) {
-  auto shell = appDelegate();
-  bool pushHere = shell ? shell->addViewToContainer(editor, true, view()->frame()) : true;
-  if (pushHere)
-    if (auto navigation = navigationController()) navigation->pushViewController(editor, true);
+  listings::openScreen(*this, editor);
 }
 
 void NotepadListController::didSelectRowAtIndexPath(platform::TableView& table, platform::IndexPath indexPath) {
