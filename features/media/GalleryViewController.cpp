@@ -4,8 +4,8 @@
 
 #include "framework/content/StringsBundle.h"
 #include "framework/images/AsyncImageView.h"
-#include "framework/screens/AppShell.h"
 #include "framework/screens/ListRows.h"
+#include "framework/shell/AppShell.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"

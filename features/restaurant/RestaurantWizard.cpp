@@ -1,7 +1,7 @@
 #include "features/restaurant/RestaurantWizard.h"
 
-#include "framework/screens/AppShell.h"
 #include "framework/screens/ListRows.h"
+#include "framework/shell/AppShell.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Value.h"
 #include "platform/services/system/Device.h"
