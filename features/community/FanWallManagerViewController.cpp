@@ -6,6 +6,7 @@
 #include "features/community/RepliesController.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/Commons.h"
+#include "framework/screens/ListRows.h"
 #include "framework/shell/AppShell.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -219,8 +220,7 @@ void FanWallManagerViewController::viewDidDisappear(bool animated) {
 
 void FanWallManagerViewController::viewDidUnload() {
   stopLocating();
-  if (backgroundLoader) backgroundLoader->delegate.reset();
-  backgroundLoader.reset();
+  listings::dropLoader(backgroundLoader);
   if (signIn) signIn->dismissSheet();
   wallpostController.reset();
   mapController.reset();
@@ -373,10 +373,7 @@ void FanWallManagerViewController::switchView(int tag) {
 }
 
 void FanWallManagerViewController::moveToNextViewController(const std::shared_ptr<platform::ViewController>& screen) {
-  if (!screen) return;
-  auto shell = appDelegate();
-  if (!shell || shell->addViewToContainer(screen, true, view()->frame()))
-    if (auto navigation = navigationController()) navigation->pushViewController(screen, true);
+  if (screen) listings::openScreen(*this, screen);
 }
 
 // --- posting

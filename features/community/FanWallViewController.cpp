@@ -5,6 +5,7 @@
 #include "features/community/FanCommentViewController.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/MyBase64Decoder.h"
+#include "framework/screens/ListRows.h"
 #include "framework/shell/AppShell.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -469,9 +470,7 @@ void FanWallViewController::didSelectRowAtIndexPath(platform::TableView& table, 
   replies->tab_id = tab_id;
   auto page = parentView.lock();
   auto opener = page ? page : sharedAs<platform::ViewController>();
-  auto shell = appDelegate();
-  if (!shell || shell->addViewToContainer(replies, true, opener->view()->frame()))
-    if (auto navigation = opener->navigationController()) navigation->pushViewController(replies, true);
+  listings::openScreen(*opener, replies);
   // The labels exist once its view has loaded.
   replies->view();
   if (replies->lblComment) replies->lblComment->text = fanWallText(record, "comment");

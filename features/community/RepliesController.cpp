@@ -8,6 +8,7 @@
 #include "features/community/WallPictures.h"
 #include "features/community/WallPostedCommentCell.h"
 #include "features/media/PhotoViewController.h"
+#include "framework/screens/ListRows.h"
 #include "platform/foundation/Strings.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/ZembraKitText.h"
@@ -35,9 +36,7 @@ std::string repliesHeightText(double height) {
 }
 
 void presentFromReplies(platform::ViewController& screen, const std::shared_ptr<platform::ViewController>& next) {
-  auto shell = appDelegate();
-  if (!shell || shell->addViewToContainer(next, true, screen.view()->frame()))
-    if (auto navigation = screen.navigationController()) navigation->pushViewController(next, true);
+  listings::openScreen(screen, next);
 }
 
 }  // namespace

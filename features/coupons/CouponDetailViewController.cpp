@@ -7,6 +7,7 @@
 #include "framework/helpers/MyBase64Decoder.h"
 #include "framework/images/ImageDecoding.h"
 #include "framework/location/LocationManagerController.h"
+#include "framework/screens/ListRows.h"
 #include "framework/shell/AppShell.h"
 #include "framework/store/ZembraaAppDatabase.h"
 #include "platform/foundation/UserDefaults.h"
@@ -160,14 +161,9 @@ void CouponDetailViewController::viewDidLoad() {
   }
 }
 
-void CouponDetailViewController::dropLoader() {
-  if (imageLoader) imageLoader->delegate.reset();
-  imageLoader.reset();
-}
-
 void CouponDetailViewController::viewDidUnload() {
   ParentDetailViewController::viewDidUnload();
-  dropLoader();
+  listings::dropLoader(imageLoader);
 }
 
 void CouponDetailViewController::viewDidAppear(bool animated) {
@@ -256,7 +252,7 @@ void CouponDetailViewController::loadPicture() {
       });
     }
   } else if (!image.empty()) {
-    dropLoader();
+    listings::dropLoader(imageLoader);
     platform::Rect bounds = view()->bounds();
     imageLoader = std::make_shared<AsyncImageView>(platform::Rect(0, 0, bounds.width(), bounds.height()), false);
     imageLoader->backgroundColor = platform::Color::clear();
@@ -307,10 +303,7 @@ void CouponDetailViewController::checkin() {
 
 std::shared_ptr<coupons::MapViewController> CouponDetailViewController::displayErrorAlert() {
   auto map = std::make_shared<coupons::MapViewController>();
-  auto shell = appDelegate();
-  bool pushHere = shell ? shell->addViewToContainer(map, true, view()->frame()) : true;
-  if (pushHere)
-    if (auto navigation = navigationController()) navigation->pushViewController(map, true);
+  listings::openScreen(*this, map);
   for (const auto& point : coupons::pointsOf(masterData))
     map->addLocation(std::strtof(point.latitude.c_str(), nullptr), std::strtof(point.longitude.c_str(), nullptr),
                      "Checkin Point", "");

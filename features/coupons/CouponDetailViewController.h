@@ -81,7 +81,6 @@ class CouponDetailViewController : public ParentDetailViewController,
   std::weak_ptr<platform::AlertView> redeemAlert_;
   std::shared_ptr<platform::AlertView> showAlert(const std::string& title, const std::string& message, const std::vector<std::string>& others = {},
                  const std::string& cancel = "OK");
-  void dropLoader();
 
  private:
   // Which inline decode may still set the picture.

@@ -7,6 +7,7 @@
 #include "framework/content/StringsBundle.h"
 #include "framework/shell/AppShell.h"
 #include "framework/screens/DetailTableViewContoller.h"
+#include "framework/screens/ListRows.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Button.h"
@@ -22,14 +23,6 @@ constexpr double kAutoOpenDelay = 0.5;
 ZembraaAppDatabase* couponDatabase() {
   auto shell = appDelegate();
   return shell ? shell->database() : nullptr;
-}
-
-// Offers screen to the grid container; pushes it when the container leaves it.
-void openFrom(platform::ViewController& from, const std::shared_ptr<platform::ViewController>& screen) {
-  auto shell = appDelegate();
-  bool pushHere = shell ? shell->addViewToContainer(screen, true, from.view()->frame()) : true;
-  if (!pushHere) return;
-  if (auto navigation = from.navigationController()) navigation->pushViewController(screen, true);
 }
 
 }  // namespace
@@ -180,11 +173,6 @@ void CouponsViewController::moveToListController(platform::IndexPath indexPath) 
   });
 }
 
-void CouponsViewController::didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) {
-  PullToRefreshTableViewController::didSelectRowAtIndexPath(tableView, indexPath);
-  if (!tableIsEmpty) moveToCouponsDetailViewController(indexPath.section, indexPath.row, false);
-}
-
 std::shared_ptr<CouponDetailViewController> CouponsViewController::moveToCouponsDetailViewController(
     int section, int row, bool isOneRowOnly) {
   if (tableIsEmpty || section < 0 || section >= static_cast<int>(masterData.size())) return nullptr;
@@ -196,7 +184,7 @@ std::shared_ptr<CouponDetailViewController> CouponsViewController::moveToCoupons
   page->masterData = item;
   if (auto database = couponDatabase()) page->managedObject = database->getCouponObject(platform::stringValue(item, "id"));
   page->onlyOneRow = isOneRowOnly;
-  openFrom(*this, page);
+  listings::openScreen(*this, page);
   firstTimeInside = true;
   return page;
 }
@@ -248,7 +236,7 @@ void CouponsViewController::checkin() {
 
 std::shared_ptr<coupons::MapViewController> CouponsViewController::displayErrorAlert() {
   auto map = std::make_shared<coupons::MapViewController>();
-  openFrom(*this, map);
+  listings::openScreen(*this, map);
   for (const auto& [id, entry] : m_coupons)
     for (const auto& point : entry.locations)
       map->addLocation(std::strtof(point.latitude.c_str(), nullptr), std::strtof(point.longitude.c_str(), nullptr),

@@ -63,7 +63,7 @@ class CouponsViewController : public PullToRefreshTableViewController,
   // Every row goes into the records as the reply arrives, drawn or not.
   void didFinishFeed(const std::vector<const platform::Value*>& rows) override;
 
-  void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
+  void openRow(platform::IndexPath indexPath) override { moveToCouponsDetailViewController(indexPath.section, indexPath.row, false); }
   // Opens the coupon page of the row at (section, row).
   std::shared_ptr<CouponDetailViewController> moveToCouponsDetailViewController(int section, int row,
                                                                                 bool isOneRowOnly);

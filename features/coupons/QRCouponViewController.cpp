@@ -7,6 +7,7 @@
 #include "framework/shell/AppShell.h"
 #include "framework/images/PhotoPicker.h"
 #include "framework/screens/DetailTableViewContoller.h"
+#include "framework/screens/ListRows.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/media/ImagePickerController.h"
@@ -147,11 +148,6 @@ void QRCouponViewController::moveToCouponDetailViewInBackGround(platform::IndexP
   });
 }
 
-void QRCouponViewController::didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) {
-  PullToRefreshTableViewController::didSelectRowAtIndexPath(tableView, indexPath);
-  if (!tableIsEmpty) moveToCouponsDetailViewController(indexPath.section, indexPath.row, false);
-}
-
 std::shared_ptr<QRCouponDetailViewController> QRCouponViewController::moveToCouponsDetailViewController(
     int section, int row, bool isOneRowOnly) {
   if (tableIsEmpty || section < 0 || section >= static_cast<int>(masterData.size())) return nullptr;
@@ -165,10 +161,7 @@ std::shared_ptr<QRCouponDetailViewController> QRCouponViewController::moveToCoup
     page->managedObject = database->getQRCouponObject(platform::stringValue(item, "id"));
   page->onlyOneRow = isOneRowOnly;
   page->setTitle(platform::stringValue(item, "title"));
-  auto shell = appDelegate();
-  bool pushHere = shell ? shell->addViewToContainer(page, true, view()->frame()) : true;
-  if (pushHere)
-    if (auto navigation = navigationController()) navigation->pushViewController(page, true);
+  listings::openScreen(*this, page);
   return page;
 }
 

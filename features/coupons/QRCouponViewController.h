@@ -63,7 +63,7 @@ class QRCouponViewController : public PullToRefreshTableViewController,
   void didFinishFeed(const std::vector<const platform::Value*>& rows) override;
   std::string formatTwitterUpdate() override;
 
-  void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
+  void openRow(platform::IndexPath indexPath) override { moveToCouponsDetailViewController(indexPath.section, indexPath.row, false); }
   std::shared_ptr<QRCouponDetailViewController> moveToCouponsDetailViewController(int section, int row,
                                                                                   bool isOneRowOnly);
   // The same with the one-row flag, queued on the main loop.

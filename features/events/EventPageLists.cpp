@@ -14,6 +14,7 @@
 #include "framework/images/ImageMemoryCache.h"
 #include "framework/images/PhotoPicker.h"
 #include "framework/images/PhotoSourceSheet.h"
+#include "framework/screens/ListRows.h"
 #include "framework/shell/AppShell.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
@@ -379,9 +380,7 @@ void EventManagerDetailViewController::requestForPostEventGoing() {
 }
 
 void EventManagerDetailViewController::openFromPage(const std::shared_ptr<platform::ViewController>& screen) {
-  auto shell = appDelegate();
-  if (!shell || shell->addViewToContainer(screen, true, view()->frame()))
-    if (auto navigation = navigationController()) navigation->pushViewController(screen, true);
+  listings::openScreen(*this, screen);
 }
 
 void EventManagerDetailViewController::openCommentView() {

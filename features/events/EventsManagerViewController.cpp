@@ -103,13 +103,6 @@ void EventsManagerViewController::populateCell(const std::shared_ptr<platform::T
   }
 }
 
-void EventsManagerViewController::didSelectRowAtIndexPath(platform::TableView& tableView,
-                                                          platform::IndexPath indexPath) {
-  PullToRefreshTableViewController::didSelectRowAtIndexPath(tableView, indexPath);
-  tableView.deselectRowAtIndexPath(indexPath, true);
-  if (!tableIsEmpty) moveToListController(indexPath);
-}
-
 void EventsManagerViewController::moveToListController(platform::IndexPath indexPath) {
   const platform::Value* found = listings::rowAt(*this, indexPath);
   if (!found) return;

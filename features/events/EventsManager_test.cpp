@@ -7,7 +7,8 @@
 #include "features/events/EventManagerTableCell.h"
 #include "features/events/EventsManagerViewController.h"
 #include "features/events/TabPanel.h"
-#include "features/events/testing/EventsTab.h"
+#include "features/events/EventsScreens.h"
+#include "framework/testing/FeatureTabs.h"
 #include "framework/testing/PaintedImage.h"
 #include "platform/services/system/EventStore.h"
 #include "testing/Golden.h"
@@ -17,10 +18,14 @@ namespace {
 
 using platform::Value;
 
-class EventsManager : public zvtest::EventsServer {
+class EventsManager : public zvtest::FeatureTabs {
  protected:
+  EventsManager() : FeatureTabs("eventstest", EventsScreens::registerScreens) {}
+
   void SetUp() override {
-    EventsServer::SetUp();
+    FeatureTabs::SetUp();
+    root->oddRowColour = platform::Color::rgba(0.95, 0.92, 0.98);
+    root->evenRowColour = platform::Color::whiteColor();
     addPicture("cover.png", zvtest::solidPng(64, 32, {120, 40, 160, 255}));
     addPicture("hall.png", zvtest::solidPng(32, 48, {40, 20, 60, 255}));
     platform::UserDefaults::standard().setObject(
@@ -40,7 +45,7 @@ class EventsManager : public zvtest::EventsServer {
     return rows;
   }
   static Value descriptor(long long itemId = 0) {
-    Value d{{"ViewController", "EventsManagerViewController"}, {"TabLabel", "Events"}, {"tab_id", "420"}};
+    Value d = tabDescriptor("EventsManagerViewController", "Events", 420);
     if (itemId) d["item_id"] = std::to_string(itemId);
     return d;
   }
@@ -54,7 +59,7 @@ class EventsManager : public zvtest::EventsServer {
     EXPECT_TRUE(page);
     if (!page) return page;
     EXPECT_TRUE(runUntil([&] { return !page->connEventDetail.isLoading(); }));
-    settleEvents();
+    settleAll();
     return page;
   }
 };
@@ -62,14 +67,14 @@ class EventsManager : public zvtest::EventsServer {
 TEST_F(EventsManager, RowsShowTheLeafAndTheDateLineAndOpenTheEventPage) {
   Value rows = fourEvents();
   rows[0]["background"] = urlOf("hall.png");
-  writeReply("events_v2@tab_id=420", rows);
-  writeReply("event_v2_detail@id=10",
+  writeFeed("events_v2@tab_id=420", rows);
+  writeFeed("event_v2_detail@id=10",
              Value::array({Value{{"image", urlOf("cover.png")},
                                  {"description", "<p>Five nights of <b>jazz</b> on the quay.</p>"}}}));
-  auto list = std::dynamic_pointer_cast<EventsManagerViewController>(open(descriptor()));
+  auto list = open<EventsManagerViewController>(descriptor());
   ASSERT_TRUE(list);
   ASSERT_TRUE(runUntil([&] { return list->masterTableView->backgroundView() != nullptr; }));
-  settleEvents();
+  settleAll();
   EXPECT_GOLDEN(tree(), "events-list");
 
   auto asked = server->requestsTo("/iphone/events_v2.php");
@@ -107,9 +112,9 @@ TEST_F(EventsManager, RowsShowTheLeafAndTheDateLineAndOpenTheEventPage) {
 }
 
 TEST_F(EventsManager, TheEventIdTravelsEncodedAndABadDetailShowsNothing) {
-  writeReply("events_v2@tab_id=420", fourEvents());
-  writeReply("event_v2_detail", Value{{"error", "no such event"}});
-  auto list = std::dynamic_pointer_cast<EventsManagerViewController>(open(descriptor()));
+  writeFeed("events_v2@tab_id=420", fourEvents());
+  writeFeed("event_v2_detail", Value{{"error", "no such event"}});
+  auto list = open<EventsManagerViewController>(descriptor());
   ASSERT_TRUE(list);
   auto page = openEvent("Harbour Carols");
   ASSERT_TRUE(page);
@@ -130,9 +135,9 @@ TEST_F(EventsManager, TheEventIdTravelsEncodedAndABadDetailShowsNothing) {
 }
 
 TEST_F(EventsManager, TheDescriptorsItemOpensOnceHalfASecondAfterItsRowShows) {
-  writeReply("events_v2@tab_id=420", fourEvents());
-  writeReply("event_v2_detail", Value::array({Value{{"image", ""}, {"description", "<p>Brunch.</p>"}}}));
-  auto list = std::dynamic_pointer_cast<EventsManagerViewController>(open(descriptor(12)));
+  writeFeed("events_v2@tab_id=420", fourEvents());
+  writeFeed("event_v2_detail", Value::array({Value{{"image", ""}, {"description", "<p>Brunch.</p>"}}}));
+  auto list = open<EventsManagerViewController>(descriptor(12));
   ASSERT_TRUE(list);
   EXPECT_TRUE(topAs<EventsManagerViewController>()) << "not yet";
   platform::RunLoop::main().advance(platform::Duration(0.4));
@@ -142,7 +147,7 @@ TEST_F(EventsManager, TheDescriptorsItemOpensOnceHalfASecondAfterItsRowShows) {
   ASSERT_TRUE(page) << "the row given as the number 12 matches item_id 12";
   EXPECT_EQ(page->cur_event["title"], "Jazz brunch");
   ASSERT_TRUE(runUntil([&] { return !page->connEventDetail.isLoading(); }));
-  settleEvents();
+  settleAll();
 
   ASSERT_TRUE(driver.goBack());
   list->masterTableView->reloadData();
@@ -160,8 +165,8 @@ TEST_F(EventsManager, TheStripGivesEachTabItsTitleAndAnEqualShareAndSwitchesTheT
   }
   EXPECT_TRUE(TabPanel::tabSpans(320, {}).empty());
 
-  writeReply("events_v2@tab_id=420", fourEvents());
-  writeReply("event_v2_detail", Value::array({Value{{"image", ""}, {"description", "<p>About the night.</p>"}}}));
+  writeFeed("events_v2@tab_id=420", fourEvents());
+  writeFeed("event_v2_detail", Value::array({Value{{"image", ""}, {"description", "<p>About the night.</p>"}}}));
   ASSERT_TRUE(open(descriptor()));
   auto page = openEvent("Tideline Quartet");
   ASSERT_TRUE(page);
@@ -184,8 +189,8 @@ TEST_F(EventsManager, TheStripGivesEachTabItsTitleAndAnEqualShareAndSwitchesTheT
 }
 
 TEST_F(EventsManager, PlusPutsTheEventInTheCalendarForAnHourWithAReminder) {
-  writeReply("events_v2@tab_id=420", fourEvents());
-  writeReply("event_v2_detail", Value::array({Value{{"image", ""}, {"description", "<p>Carols.</p>"}}}));
+  writeFeed("events_v2@tab_id=420", fourEvents());
+  writeFeed("event_v2_detail", Value::array({Value{{"image", ""}, {"description", "<p>Carols.</p>"}}}));
   ASSERT_TRUE(open(descriptor()));
   auto page = openEvent("Harbour Carols");
   ASSERT_TRUE(page);
@@ -210,8 +215,8 @@ TEST_F(EventsManager, PlusPutsTheEventInTheCalendarForAnHourWithAReminder) {
 }
 
 TEST_F(EventsManager, CalendarPermissionIsAskedOnceAndARefusalIsTold) {
-  writeReply("events_v2@tab_id=420", fourEvents());
-  writeReply("event_v2_detail", Value::array({Value{{"image", ""}, {"description", ""}}}));
+  writeFeed("events_v2@tab_id=420", fourEvents());
+  writeFeed("event_v2_detail", Value::array({Value{{"image", ""}, {"description", ""}}}));
   platform::EventStore::setAccessAnswer(false);
   ASSERT_TRUE(open(descriptor()));
   auto page = openEvent("Harbour Carols");

@@ -13,6 +13,7 @@
 #include "framework/images/PhotoPicker.h"
 #include "framework/shell/AppShell.h"
 #include "framework/media/LittleMediaPlayer.h"
+#include "framework/screens/ListRows.h"
 #include "framework/social/SocialSettings.h"
 #include "framework/social/TellAFriend.h"
 #include "framework/store/ObjectStore.h"
@@ -472,9 +473,7 @@ void HomeViewController::moveToControllerWithDic(const Value& tab) {
     if (auto navigation = std::dynamic_pointer_cast<platform::NavigationController>(screen))
       screen = navigation->visibleViewController();
     if (!screen) return;
-    auto shell = appDelegate();
-    if (!shell || shell->addViewToContainer(screen, true, view()->frame()))
-      if (auto navigation = navigationController()) navigation->pushViewController(screen, true);
+    listings::openScreen(*this, screen);
     // One screen per tap, even if the stored list names the tab twice.
     return;
   }

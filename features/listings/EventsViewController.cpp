@@ -57,11 +57,6 @@ void EventsViewController::populateCell(const std::shared_ptr<platform::TableVie
   }
 }
 
-void EventsViewController::didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) {
-  PullToRefreshTableViewController::didSelectRowAtIndexPath(tableView, indexPath);
-  if (!tableIsEmpty) moveToListController(indexPath);
-}
-
 void EventsViewController::moveToListController(platform::IndexPath indexPath) {
   const platform::Value* found = listings::rowAt(*this, indexPath);
   if (!found) return;

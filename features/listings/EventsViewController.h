@@ -29,7 +29,7 @@ class EventsViewController : public PullToRefreshTableViewController {
   std::optional<double> heightForRowAtIndexPath(platform::TableView&, platform::IndexPath) override {
     return kRowHeight;
   }
-  void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
+  void openRow(platform::IndexPath indexPath) override { moveToListController(indexPath); }
   // Opens the event at (section, row).
   void moveToListController(platform::IndexPath indexPath);
 

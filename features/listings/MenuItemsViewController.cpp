@@ -52,11 +52,6 @@ void MenuItemsViewController::populateCell(const std::shared_ptr<platform::Table
   }
 }
 
-void MenuItemsViewController::didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) {
-  AMMasterViewController::didSelectRowAtIndexPath(tableView, indexPath);
-  if (!tableIsEmpty) moveToListController(indexPath);
-}
-
 void MenuItemsViewController::moveToListController(platform::IndexPath indexPath) {
   const platform::Value* found = listings::rowAt(*this, indexPath);
   if (!found) return;

@@ -29,7 +29,7 @@ class MenuItemsViewController : public AMMasterViewController {
   void viewDidLoad() override;
   void populateCell(const std::shared_ptr<platform::TableViewCell>& cell, const platform::Value& item,
                     platform::IndexPath indexPath) override;
-  void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
+  void openRow(platform::IndexPath indexPath) override { moveToListController(indexPath); }
   // Opens the item at (section, row).
   void moveToListController(platform::IndexPath indexPath);
 

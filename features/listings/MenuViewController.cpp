@@ -41,11 +41,6 @@ void MenuViewController::moveToListAfterDelay(platform::IndexPath indexPath) {
   listings::openLater(*this, indexPath, &MenuViewController::moveToListController);
 }
 
-void MenuViewController::didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) {
-  PullToRefreshTableViewController::didSelectRowAtIndexPath(tableView, indexPath);
-  if (!tableIsEmpty) moveToListController(indexPath);
-}
-
 void MenuViewController::moveToListController(platform::IndexPath indexPath) {
   const platform::Value* found = listings::rowAt(*this, indexPath);
   if (!found) return;

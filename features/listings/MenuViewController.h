@@ -27,7 +27,7 @@ class MenuViewController : public PullToRefreshTableViewController {
   void viewDidLoad() override;
   void populateCell(const std::shared_ptr<platform::TableViewCell>& cell, const platform::Value& item,
                     platform::IndexPath indexPath) override;
-  void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
+  void openRow(platform::IndexPath indexPath) override { moveToListController(indexPath); }
   // Opens the items of the category at (section, row).
   void moveToListController(platform::IndexPath indexPath);
   void moveToListAfterDelay(platform::IndexPath indexPath);

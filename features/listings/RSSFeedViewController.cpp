@@ -64,8 +64,7 @@ void RSSFeedViewController::didFinishLoadingImageWithResult(const AMRemoteImageR
   }
 }
 
-void RSSFeedViewController::didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) {
-  PullToRefreshTableViewController::didSelectRowAtIndexPath(tableView, indexPath);
+void RSSFeedViewController::openRow(platform::IndexPath indexPath) {
   const platform::Value* row = listings::rowAt(*this, indexPath);
   if (!row) return;
   auto article = std::make_shared<RSSDetailViewController>();

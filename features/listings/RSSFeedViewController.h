@@ -41,7 +41,7 @@ class RSSFeedViewController : public PullToRefreshTableViewController {
                                                               platform::IndexPath indexPath) override {
     return indexPath;
   }
-  void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
+  void openRow(platform::IndexPath indexPath) override;
 
 };
 

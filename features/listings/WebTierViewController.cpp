@@ -109,11 +109,6 @@ void WebTierViewController::didFinishLoadingImageWithResult(const AMRemoteImageR
   if (!waiting.empty()) masterTableView->reloadRowsAtIndexPaths(waiting, platform::TableViewRowAnimation::None);
 }
 
-void WebTierViewController::didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) {
-  PullToRefreshTableViewController::didSelectRowAtIndexPath(tableView, indexPath);
-  if (!tableIsEmpty) moveToListController(indexPath);
-}
-
 void WebTierViewController::moveToListController(platform::IndexPath indexPath) {
   const platform::Value* row = listings::rowAt(*this, indexPath);
   if (!row) return;

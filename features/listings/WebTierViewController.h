@@ -37,7 +37,7 @@ class WebTierViewController : public PullToRefreshTableViewController {
   // Stores the thumbnail (the list base), then shows it in every visible
   // row that asked for the same address while it loaded.
   void didFinishLoadingImageWithResult(const AMRemoteImageResult& result) override;
-  void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
+  void openRow(platform::IndexPath indexPath) override { moveToListController(indexPath); }
   // Opens the link of the row at (section, row).
   void moveToListController(platform::IndexPath indexPath);
 

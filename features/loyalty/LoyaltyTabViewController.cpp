@@ -6,6 +6,7 @@
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/Commons.h"
 #include "framework/images/ImageDecoding.h"
+#include "framework/screens/ListRows.h"
 #include "framework/shell/AppShell.h"
 #include "framework/screens/TabScreenRegistry.h"
 #include "framework/store/ObjectStore.h"
@@ -177,10 +178,7 @@ void LoyaltyTabViewController::moveToLoyaltyDetailVC(int, int row, bool) {
     if (const Value* background = platform::find(loyalties.front(), "background")) item["background"] = *background;
   card->setRewardItem(item);
   card->setTitle(localizedString("Coupon"));
-  auto shell = appDelegate();
-  platform::Rect frame = isViewLoaded() ? view()->frame() : platform::Rect();
-  if (!shell || shell->addViewToContainer(card, true, frame))
-    if (auto navigation = navigationController()) navigation->pushViewController(card, true);
+  listings::openScreen(*this, card);
   firstTimeInside = true;
 }
 

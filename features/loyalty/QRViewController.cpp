@@ -8,6 +8,7 @@
 #include "framework/images/ImageDecoding.h"
 #include "framework/shell/AppShell.h"
 #include "framework/screens/DetailTableViewContoller.h"
+#include "framework/screens/ListRows.h"
 #include "framework/screens/TabScreenRegistry.h"
 #include "framework/screens/WebViewController.h"
 #include "framework/store/ObjectStore.h"
@@ -357,10 +358,7 @@ void QRViewController::saveQRCodeInDataBase(const std::string& text) {
 }
 
 void QRViewController::present(const std::shared_ptr<platform::ViewController>& screen) {
-  auto shell = appDelegate();
-  Rect frame = isViewLoaded() ? view()->frame() : Rect();
-  if (!shell || shell->addViewToContainer(screen, true, frame))
-    if (auto navigation = navigationController()) navigation->pushViewController(screen, true);
+  listings::openScreen(*this, screen);
 }
 
 void QRViewController::openText(const std::string& text) {

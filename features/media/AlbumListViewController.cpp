@@ -6,6 +6,7 @@
 #include "framework/content/StringsBundle.h"
 #include "framework/shell/AppShell.h"
 #include "features/media/FlickrTableCell.h"
+#include "framework/screens/ListRows.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/store/Bundle.h"
 #include "platform/ui/LayoutRegistry.h"
@@ -137,10 +138,7 @@ void AlbumListViewController::didSelectRowAtIndexPath(platform::TableView& table
     grid->dictionaryFORAPI = album;
     gallery = grid;
   }
-  auto shell = appDelegate();
-  if (!shell || shell->addViewToContainer(gallery, true, view()->frame())) {
-    if (auto navigation = navigationController()) navigation->pushViewController(gallery, true);
-  }
+  listings::openScreen(*this, gallery);
 }
 
 }  // namespace zv

@@ -6,6 +6,7 @@
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/HtmlEscape.h"
 #include "framework/images/AsyncImageView.h"
+#include "framework/screens/ListRows.h"
 #include "framework/shell/AppShell.h"
 #include "framework/screens/WebViewController.h"
 #include "platform/services/store/Bundle.h"
@@ -179,10 +180,7 @@ void GalleryCoverFlowViewController::buttonTapped(int index) {
   if (!displayDescription || !list || index < 0 || static_cast<std::size_t>(index) >= list->size()) return;
   auto page = std::make_shared<WebViewController>();
   page->view()->setFrame(view()->bounds());
-  auto shell = appDelegate();
-  if (!shell || shell->addViewToContainer(page, true, view()->frame())) {
-    if (auto navigation = navigationController()) navigation->pushViewController(page, true);
-  }
+  listings::openScreen(*this, page);
   if (page->webview) page->webview->loadHTMLString(notePage((*list)[static_cast<std::size_t>(index)]));
 }
 

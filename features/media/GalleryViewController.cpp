@@ -4,6 +4,7 @@
 
 #include "framework/content/StringsBundle.h"
 #include "framework/images/AsyncImageView.h"
+#include "framework/screens/ListRows.h"
 #include "framework/shell/AppShell.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/BarButtonItem.h"
@@ -150,11 +151,7 @@ void GalleryViewController::makeDetailDataList(const platform::Value& list) {
 }
 
 void GalleryViewController::present(const std::shared_ptr<PhotoViewController>& viewer) {
-  auto shell = appDelegate();
-  platform::Rect frame = view()->frame();
-  if (!shell || shell->addViewToContainer(viewer, true, frame)) {
-    if (auto navigation = navigationController()) navigation->pushViewController(viewer, true);
-  }
+  listings::openScreen(*this, viewer);
 }
 
 void GalleryViewController::viewImage(int index) {

@@ -334,9 +334,7 @@ void MusicViewController::populateCell(const std::shared_ptr<platform::TableView
   row->accessoryType = platform::TableViewCellAccessoryType::None;
 }
 
-void MusicViewController::didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) {
-  PullToRefreshTableViewController::didSelectRowAtIndexPath(tableView, indexPath);
-  tableView.deselectRowAtIndexPath(indexPath, false);
+void MusicViewController::openRow(platform::IndexPath indexPath) {
   const Value* row = listings::rowAt(*this, indexPath);
   if (!row) return;
   auto detail = std::make_shared<MusicDetailViewController>();

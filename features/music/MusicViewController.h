@@ -58,7 +58,7 @@ class MusicViewController : public PullToRefreshTableViewController, public Albu
   void populateCell(const std::shared_ptr<platform::TableViewCell>& cell, const platform::Value& item,
                     platform::IndexPath indexPath) override;
   std::optional<double> heightForRowAtIndexPath(platform::TableView&, platform::IndexPath) override;
-  void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
+  void openRow(platform::IndexPath indexPath) override;
   bool shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) override;
 
   // The album bar's names: "All Tracks", then each album once, in order.

@@ -167,9 +167,7 @@ void YoutubeViewController::populateCell(const std::shared_ptr<platform::TableVi
   row->accessoryType = platform::TableViewCellAccessoryType::None;
 }
 
-void YoutubeViewController::didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) {
-  PullToRefreshTableViewController::didSelectRowAtIndexPath(tableView, indexPath);
-  tableView.deselectRowAtIndexPath(indexPath, false);
+void YoutubeViewController::openRow(platform::IndexPath indexPath) {
   const Value* found = listings::rowAt(*this, indexPath);
   if (!found) return;
   const Value item = *found;

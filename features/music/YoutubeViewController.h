@@ -75,7 +75,7 @@ class YoutubeViewController : public PullToRefreshTableViewController {
   void viewDidLoad() override;
   void populateCell(const std::shared_ptr<platform::TableViewCell>& cell, const platform::Value& item,
                     platform::IndexPath indexPath) override;
-  void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
+  void openRow(platform::IndexPath indexPath) override;
   bool shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation) override { return false; }
 };
 

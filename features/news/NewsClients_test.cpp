@@ -33,7 +33,7 @@ std::string rss(const std::vector<std::string>& items) {
   return out + "</channel></rss>";
 }
 
-class NewsClients : public zvtest::NewsServer {
+class NewsClients : public zvtest::NewsTabs {
  protected:
   std::vector<std::string> titles() {
     std::vector<std::string> out;

@@ -6,6 +6,7 @@
 #include "features/news/SharedData.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/Commons.h"
+#include "framework/screens/ListRows.h"
 #include "framework/shell/AppShell.h"
 #include "framework/screens/WebViewController.h"
 #include "framework/social/SocialSettings.h"
@@ -346,9 +347,7 @@ void NewsDetailViewController::openWebViewWithURL(const std::string& url) {
   page->layoutName = platform::Device::isPad() ? "WebViewController-iPad" : "WebViewController";
   page->setTitle("Website");
   page->strURL = url;
-  auto shell = appDelegate();
-  if (!shell || shell->addViewToContainer(page, true, view()->frame()))
-    if (auto nav = navigationController()) nav->pushViewController(page, true);
+  listings::openScreen(*this, page);
 }
 
 std::string NewsDetailViewController::formatTwitterUpdate() {

@@ -8,7 +8,7 @@
 namespace zv {
 namespace {
 
-class NewsFavourites : public zvtest::NewsServer {
+class NewsFavourites : public zvtest::NewsTabs {
  protected:
   static GoogleNewsData article(const std::string& title) {
     GoogleNewsData a;

@@ -32,10 +32,10 @@ std::string newsFeed(const std::vector<std::string>& items) {
   return out + "</channel></rss>";
 }
 
-class NewsTab : public zvtest::NewsServer {
+class NewsTab : public zvtest::NewsTabs {
  protected:
   void SetUp() override {
-    NewsServer::SetUp();
+    NewsTabs::SetUp();
     // Stories dated against the test's clock: published an hour and two days before it.
     platform::DateFormatter rfc;
     rfc.setDateFormat("EEE, dd MMM yyyy HH:mm:ss Z");
@@ -64,20 +64,13 @@ class NewsTab : public zvtest::NewsServer {
                           {"OddRowTextColor", "241133"}, {"EvenRowTextColor", "2B2B2B"}});
   }
 
-  void writeNewsSettings(const Value& record) {
-    writeFixture(std::string(kBusiness) + "/news@tab_id=410.json", Value::array({record}).dump());
-  }
+  void writeNewsSettings(const Value& record) { writeFeed("news", 410, Value::array({record})); }
   static Value keysReply(bool google, bool twitter) {
     return Value{{"google", {{"active", google ? "1" : "0"}, {"key", "quayside jazz"}}},
                  {"twitter", {{"active", twitter ? "1" : "0"}, {"key", "#quaysidejazz"}}}};
   }
-  static Value descriptor() {
-    return Value{{"ViewController", "NewsViewController"}, {"TabLabel", "Headlines"}, {"tab_id", "410"}};
-  }
-
   std::shared_ptr<NewsViewController> openNews() {
-    auto screen = std::dynamic_pointer_cast<NewsViewController>(open(descriptor()));
-    EXPECT_TRUE(screen);
+    auto screen = open<NewsViewController>(tabDescriptor("NewsViewController", "Headlines", 410));
     if (!screen) return screen;
     // The settings request starts just after the showing.
     platform::RunLoop::main().runUntilIdle();
@@ -91,7 +84,7 @@ class NewsTab : public zvtest::NewsServer {
       for (const auto& d : screen.downloaderCache) downloading = downloading || d->isDownloading();
       return !screen.newsConnection.isLoading() && !screen.activityIndicator->isAnimating() && !downloading;
     }));
-    settleNews();
+    settleAll();
   }
   std::shared_ptr<NewsCell> cellAt(NewsViewController& screen, int row) {
     return std::dynamic_pointer_cast<NewsCell>(screen.tblView->cellForRowAtIndexPath({0, row}));
@@ -302,7 +295,7 @@ TEST_F(NewsTab, ASettingsRequestThatFailsAlertsAndOneThatIsNoListDoesNothing) {
   ASSERT_TRUE(driver.pressAlertButton("OK"));
 
   server->clearFaults();
-  writeFixture(std::string(kBusiness) + "/news@tab_id=410.json", R"({"google": {"active": "1", "key": "x"}})");
+  writeFeed("news", 410, Value{{"google", {{"active", "1"}, {"key", "x"}}}});
   auto again = openNews();
   ASSERT_TRUE(again);
   EXPECT_EQ(server->requestsTo("/iphone/news.php").size(), 2u);

@@ -9,6 +9,7 @@
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/Commons.h"
 #include "framework/images/ImageQueues.h"
+#include "framework/screens/ListRows.h"
 #include "framework/shell/AppShell.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
@@ -430,10 +431,7 @@ void NewsViewController::didSelectRowAtIndexPath(platform::TableView& table, pla
   } else {
     return;
   }
-  auto shell = appDelegate();
-  bool pushHere = !shell || shell->addViewToContainer(detail, true, view()->frame());
-  if (pushHere)
-    if (auto nav = navigationController()) nav->pushViewController(detail, true);
+  listings::openScreen(*this, detail);
   detail->setbackgroundImage(backgroundImageView && backgroundImageView->myImageView
                                  ? backgroundImageView->myImageView->image
                                  : nullptr);

@@ -343,10 +343,7 @@ void AroundUsViewController::openListView() {
   list->setMasterData(detailData);
   list->setTitle(title());
   // Shown at once, as the flip turns the screen over.
-  auto shell = appDelegate();
-  bool pushHere = shell ? shell->addViewToContainer(list, false, view()->frame()) : true;
-  if (pushHere)
-    if (auto navigation = navigationController()) navigation->pushViewController(list, false);
+  listings::openScreen(*this, list, false);
 }
 
 }  // namespace zv

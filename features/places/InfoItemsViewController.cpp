@@ -134,11 +134,6 @@ void InfoItemsViewController::showRefreshButton() {
     }
 }
 
-void InfoItemsViewController::didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) {
-  PullToRefreshTableViewController::didSelectRowAtIndexPath(tableView, indexPath);
-  if (!tableIsEmpty) openItem(indexPath);
-}
-
 void InfoItemsViewController::openItem(platform::IndexPath indexPath) {
   const platform::Value* row = listings::rowAt(*this, indexPath);
   if (!row) return;

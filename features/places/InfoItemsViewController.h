@@ -38,7 +38,7 @@ class InfoItemsViewController : public PullToRefreshTableViewController {
                     platform::IndexPath indexPath) override;
   std::optional<double> heightForRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
   void showRefreshButton() override;
-  void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
+  void openRow(platform::IndexPath indexPath) override { openItem(indexPath); }
   // Opens the page of the item at indexPath.
   void openItem(platform::IndexPath indexPath);
 

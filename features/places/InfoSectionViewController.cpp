@@ -43,11 +43,6 @@ void InfoSectionViewController::populateCell(const std::shared_ptr<platform::Tab
   }
 }
 
-void InfoSectionViewController::didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) {
-  PullToRefreshTableViewController::didSelectRowAtIndexPath(tableView, indexPath);
-  if (!tableIsEmpty) openSection(indexPath);
-}
-
 void InfoSectionViewController::openSection(platform::IndexPath indexPath) {
   const platform::Value* row = listings::rowAt(*this, indexPath);
   if (!row) return;

@@ -24,7 +24,7 @@ class InfoSectionViewController : public PullToRefreshTableViewController {
   void viewDidLoad() override;
   void populateCell(const std::shared_ptr<platform::TableViewCell>& cell, const platform::Value& item,
                     platform::IndexPath indexPath) override;
-  void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
+  void openRow(platform::IndexPath indexPath) override { openSection(indexPath); }
   // Opens the items of the section at indexPath.
   void openSection(platform::IndexPath indexPath);
 

@@ -50,11 +50,6 @@ void LocationListViewController::populateCell(const std::shared_ptr<platform::Ta
   row->btnHomeIconImageView->image = listings::buttonTinted("locations.png");
 }
 
-void LocationListViewController::didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) {
-  PullToRefreshTableViewController::didSelectRowAtIndexPath(tableView, indexPath);
-  if (!tableIsEmpty) openLocation(indexPath);
-}
-
 void LocationListViewController::openLocation(platform::IndexPath indexPath) {
   const platform::Value* row = listings::rowAt(*this, indexPath);
   if (!row) return;

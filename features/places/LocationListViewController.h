@@ -25,7 +25,7 @@ class LocationListViewController : public PullToRefreshTableViewController {
   bool shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) override;
   void populateCell(const std::shared_ptr<platform::TableViewCell>& cell, const platform::Value& item,
                     platform::IndexPath indexPath) override;
-  void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
+  void openRow(platform::IndexPath indexPath) override { openLocation(indexPath); }
   // Opens the location of the row at indexPath.
   void openLocation(platform::IndexPath indexPath);
 

@@ -34,10 +34,7 @@ void RestaurantLocationViewController::populateCell(const std::shared_ptr<platfo
   row->nextArrowImageView->image = listings::buttonTinted("rectangularNextArrow.png");
 }
 
-void RestaurantLocationViewController::didSelectRowAtIndexPath(platform::TableView& tableView,
-                                                               platform::IndexPath indexPath) {
-  ParentTableViewController::didSelectRowAtIndexPath(tableView, indexPath);
-  if (tableIsEmpty) return;
+void RestaurantLocationViewController::openRow(platform::IndexPath indexPath) {
   const platform::Value* row = listings::rowAt(*this, indexPath);
   if (!row) return;
   auto form = std::make_shared<RestaurantBookingViewController>();

@@ -1,5 +1,6 @@
 #include "features/restaurant/RestaurantWizard.h"
 
+#include "framework/screens/ListRows.h"
 #include "framework/shell/AppShell.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Value.h"
@@ -49,9 +50,7 @@ void setLocked(platform::ViewController& step, platform::Button* button, bool lo
 }
 
 void openStep(platform::ViewController& step, const std::shared_ptr<platform::ViewController>& next) {
-  auto shell = appDelegate();
-  if (shell && !shell->addViewToContainer(next, true, step.view()->frame())) return;
-  if (auto navigation = step.navigationController()) navigation->pushViewController(next, true);
+  listings::openScreen(step, next);
 }
 
 void closeStep(platform::ViewController& step) {

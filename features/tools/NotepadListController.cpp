@@ -1,6 +1,7 @@
 #include "features/tools/NotepadListController.h"
 
 #include "features/tools/NoteCell.h"
+#include "framework/screens/ListRows.h"
 #include "framework/shell/AppShell.h"
 #include "framework/screens/TabScreenRegistry.h"
 #include "framework/store/ZembraaAppDatabase.h"
@@ -109,10 +110,7 @@ std::shared_ptr<NotepadController> NotepadListController::makeEditor() {
 }
 
 void NotepadListController::openEditor(const std::shared_ptr<NotepadController>& editor) {
-  auto shell = appDelegate();
-  bool pushHere = shell ? shell->addViewToContainer(editor, true, view()->frame()) : true;
-  if (pushHere)
-    if (auto navigation = navigationController()) navigation->pushViewController(editor, true);
+  listings::openScreen(*this, editor);
 }
 
 void NotepadListController::didSelectRowAtIndexPath(platform::TableView& table, platform::IndexPath indexPath) {

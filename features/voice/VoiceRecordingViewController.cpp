@@ -3,6 +3,7 @@
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/MyBase64Decoder.h"
 #include "framework/images/ImageDecoding.h"
+#include "framework/screens/ListRows.h"
 #include "framework/shell/AppShell.h"
 #include "framework/store/ObjectStore.h"
 #include "platform/foundation/AppFolders.h"
@@ -64,17 +65,12 @@ std::shared_ptr<platform::View> buildVoiceTab(platform::Responder& owner, Rect f
 
 }  // namespace
 
-VoiceRecordingViewController::~VoiceRecordingViewController() { dropLoader(); }
+VoiceRecordingViewController::~VoiceRecordingViewController() { listings::dropLoader(backgroundLoader_); }
 
 void VoiceRecordingViewController::registerInterfaceFiles() {
   auto& registry = platform::LayoutRegistry::shared();
   registry.add(kPhoneInterfaceFile, [](platform::Responder& o) { return buildVoiceTab(o, Rect(0, 0, 320, 367)); });
   registry.add(kPadInterfaceFile, [](platform::Responder& o) { return buildVoiceTab(o, Rect(0, 0, 768, 911)); });
-}
-
-void VoiceRecordingViewController::dropLoader() {
-  if (backgroundLoader_) backgroundLoader_->delegate.reset();
-  backgroundLoader_.reset();
 }
 
 void VoiceRecordingViewController::viewDidLoad() {
@@ -103,7 +99,7 @@ void VoiceRecordingViewController::viewDidLoad() {
 
 void VoiceRecordingViewController::viewDidUnload() {
   AMDetailViewController::viewDidUnload();
-  dropLoader();
+  listings::dropLoader(backgroundLoader_);
 }
 
 bool VoiceRecordingViewController::shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) {
@@ -125,7 +121,7 @@ void VoiceRecordingViewController::populateFromDetail() {
         self->imgBackground->image = decoded;
       });
   } else if (!image.empty()) {
-    dropLoader();
+    listings::dropLoader(backgroundLoader_);
     backgroundLoader_ = std::make_shared<AsyncImageView>(whole);
     backgroundLoader_->backgroundColor = platform::Color::clear();
     backgroundLoader_->tag = kBackgroundTag;

@@ -47,7 +47,6 @@ class VoiceRecordingViewController : public AMDetailViewController,
 
  private:
   void mailConverted();
-  void dropLoader();
   std::shared_ptr<AsyncImageView> backgroundLoader_;
 };
 

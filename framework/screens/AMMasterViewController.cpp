@@ -9,6 +9,7 @@
 
 #include "framework/content/AMCache.h"
 #include "framework/content/ContentRequest.h"
+#include "framework/screens/ListRows.h"
 #include "framework/screens/ScreenFeed.h"
 #include "platform/foundation/Log.h"
 
@@ -307,8 +308,7 @@ void AMMasterViewController::feedBackgroundLoaded(AsyncImageView& loaded) {
 }
 
 void AMMasterViewController::dropFeedBackground() {
-  if (backgroundImageView) backgroundImageView->delegate.reset();
-  backgroundImageView.reset();
+  listings::dropLoader(backgroundImageView);
   backgroundListener_.reset();
 }
 

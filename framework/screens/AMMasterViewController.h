@@ -148,8 +148,13 @@ class AMMasterViewController : public platform::ViewController,
                        platform::IndexPath indexPath) override;
   std::optional<platform::IndexPath> willSelectRowAtIndexPath(platform::TableView& tableView,
                                                               platform::IndexPath indexPath) override;
-  // Deselects; a tap on the message row reloads when no load is open.
+  // Deselects; a tap on the message row reloads when no load is open; a
+  // tap on a row of the list (not the message row) goes on to openRow.
   void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
+  // What a tap on one of the list's rows does: a list that opens the row's
+  // detail overrides this (with listings::openScreen to show it) rather
+  // than didSelectRowAtIndexPath. Nothing by default.
+  virtual void openRow(platform::IndexPath indexPath) { (void)indexPath; }
   void scrollViewDidEndDecelerating(platform::ScrollView& scrollView) override;
 
   // --- search

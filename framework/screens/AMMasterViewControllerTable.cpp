@@ -183,6 +183,7 @@ void AMMasterViewController::didSelectRowAtIndexPath(platform::TableView& tableV
   note("Touched row: " + std::to_string(indexPath.row));
   tableView.deselectRowAtIndexPath(indexPath, true);
   if (tableIsEmpty && indexPath.row == 0 && !feedLoad.isLoading()) refreshData();
+  if (!tableIsEmpty) openRow(indexPath);
 }
 
 }  // namespace zv

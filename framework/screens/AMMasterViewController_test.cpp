@@ -279,11 +279,13 @@ TEST_F(AMMasterViewControllerTest, PersonSeesTheMessageRowTapsItAndSeesTheRows) 
   ASSERT_TRUE(driver.tap(std::string("Connection failed: The server answered with status 503.") + kRetry));
   ASSERT_TRUE(runUntil([&] { return screen->loadEnded() && !screen->tableIsEmpty; }));
   EXPECT_GOLDEN(driver.tree(), "list-loaded");
+  EXPECT_TRUE(screen->calls->openedRows.empty()) << "the message row retries and opens nothing";
   // The row without an id takes no touch; a row with one opens.
   const int selections = screen->calls->selections;
   EXPECT_FALSE(driver.tap("Opening hours"));
   ASSERT_TRUE(driver.tap("Croissant"));
   EXPECT_EQ(screen->calls->selections, selections + 1);
+  EXPECT_EQ(screen->calls->openedRows, std::vector<std::string>{"Croissant"});
 }
 
 TEST_F(AMMasterViewControllerTest, AListAsksOnlyForTheFeedBackgroundToShowIt) {

@@ -51,11 +51,14 @@ std::shared_ptr<platform::Image> buttonTinted(const std::string& resource, const
   return picture;
 }
 
-void openScreen(platform::ViewController& from, const std::shared_ptr<platform::ViewController>& screen) {
+void openScreen(platform::ViewController& from, const std::shared_ptr<platform::ViewController>& screen,
+                bool animated) {
   auto shell = appDelegate();
-  bool pushHere = shell ? shell->addViewToContainer(screen, true, from.view()->frame()) : true;
+  // A screen opening another before its own view loaded (a list opening a row by itself) does not load it.
+  platform::Rect frame = from.isViewLoaded() ? from.view()->frame() : platform::Rect();
+  bool pushHere = shell ? shell->addViewToContainer(screen, animated, frame) : true;
   if (!pushHere) return;
-  if (auto navigation = from.navigationController()) navigation->pushViewController(screen, true);
+  if (auto navigation = from.navigationController()) navigation->pushViewController(screen, animated);
 }
 
 }  // namespace zv::listings

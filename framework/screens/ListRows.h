@@ -38,9 +38,12 @@ const platform::Value* rowAt(const AMMasterViewController& list, platform::Index
 std::shared_ptr<platform::Image> buttonTinted(const std::string& resource,
                                               const std::string& colourName = "ButtonBgColor");
 
-// Offers screen to the grid container with from's frame; pushes it on
-// from's navigation controller, animated, when the container leaves it.
-void openScreen(platform::ViewController& from, const std::shared_ptr<platform::ViewController>& screen);
+// The one way a screen opens another (a list the row's detail): offers
+// screen to the grid container with from's frame (an empty one while from's
+// view is not loaded); pushes it on from's navigation controller, animated,
+// when the container leaves it; animated unless told otherwise.
+void openScreen(platform::ViewController& from, const std::shared_ptr<platform::ViewController>& screen,
+                bool animated = true);
 
 // Runs (screen.*open)(indexPath) on the main loop half a second from now,
 // unless the screen has gone by then.

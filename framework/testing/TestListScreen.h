@@ -15,6 +15,8 @@ namespace zvtest {
 struct ListCalls {
   int imageResults = 0;
   int selections = 0;
+  // The titles of the rows the base handed to openRow, in order.
+  std::vector<std::string> openedRows;
 };
 
 class TestListScreen : public zv::AMMasterViewController {
@@ -43,6 +45,10 @@ class TestListScreen : public zv::AMMasterViewController {
   void didSelectRowAtIndexPath(platform::TableView& table, platform::IndexPath indexPath) override {
     ++calls->selections;
     AMMasterViewController::didSelectRowAtIndexPath(table, indexPath);
+  }
+  void openRow(platform::IndexPath indexPath) override {
+    const platform::Value* row = itemAt(*masterTableView, indexPath);
+    calls->openedRows.push_back(row ? platform::stringValue(*row, titleKey) : "<no row>");
   }
 
   // Loaded, or shown its message after a load that ended.
