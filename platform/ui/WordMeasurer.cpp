@@ -3,6 +3,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -107,6 +108,22 @@ bool shapesWordByWord(gunichar c) {
          (c >= 0x20A0 && c <= 0x20BF);
 }
 
+// ASCII letters, digits and spaces, with apostrophes anywhere in a word and
+// . , : ; ! ? only after a word's first character and before a space, the
+// end or more of them: the line-breaking rules give such text a break after
+// each run of spaces and nowhere else, so Pango's own (costly) break pass,
+// which most titles would need, can be skipped.
+bool breaksOnlyAfterSpaces(const std::string& text) {
+  auto isEnding = [](char c) { return c == '.' || c == ',' || c == ':' || c == ';' || c == '!' || c == '?'; };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (std::isalnum(c) || c == ' ' || c == '\'') continue;
+    if (!isEnding(char(c)) || i == 0 || text[i - 1] == ' ') return false;
+    if (i + 1 < text.size() && text[i + 1] != ' ' && !isEnding(text[i + 1])) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<Size> measureWrappedWords(const std::string& text, const Font& font, double maxWidth, int maxLines) {
@@ -126,9 +143,17 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
       g_unichar_isspace(g_utf8_get_char(g_utf8_find_prev_char(text.data(), text.data() + text.size()))))
     return std::nullopt;
 
-  thread_local std::vector<PangoLogAttr> attrs;
-  attrs.assign(std::size_t(chars) + 1, PangoLogAttr{});
-  pango_default_break(text.data(), int(text.size()), nullptr, attrs.data(), chars + 1);
+  // breakBefore[i]: a line may break before character i.
+  thread_local std::vector<unsigned char> breakBefore;
+  breakBefore.assign(std::size_t(chars) + 1, 0);
+  if (breaksOnlyAfterSpaces(text)) {
+    for (std::size_t i = 1; i < std::size_t(chars); ++i) breakBefore[i] = text[i - 1] == ' ' && text[i] != ' ';
+  } else {
+    thread_local std::vector<PangoLogAttr> attrs;
+    attrs.assign(std::size_t(chars) + 1, PangoLogAttr{});
+    pango_default_break(text.data(), int(text.size()), nullptr, attrs.data(), chars + 1);
+    for (int i = 0; i <= chars; ++i) breakBefore[std::size_t(i)] = attrs[std::size_t(i)].is_line_break;
+  }
 
   WordWidths& widths = wordWidthsFor(TextLayout::familyFor(font), font.bold, font.italic,
                                      TextLayout::usablePointSize(font.pointSize));
@@ -149,7 +174,7 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
   for (int index = 1; index <= chars; ++index) {
     const char* previous = p;
     p = g_utf8_next_char(p);
-    if (index < chars && !attrs[std::size_t(index)].is_line_break) continue;
+    if (index < chars && !breakBefore[std::size_t(index)]) continue;
     if (index < chars && *previous != ' ') return std::nullopt;
     const char* coreEnd = p;
     int trailing = 0;

@@ -22,6 +22,9 @@ const WrapTitle kWrapTitles[] = {
     {"A  double  spaced   title with Wolf, AVAYA, T. and fly-by-night", false},  // the hyphen breaks inside a word
     {"Prices: $5 + 10% = €5.50 (under-6s free)", true},
     {"Antidisestablishmentarianism is a long word", true},
+    {"Doors at 8pm, don't be late! Really?! Yes: 'quoted' words; the end.", true},
+    {"Odd spacing , before . punctuation ! here ?", true},
+    {"Stops.Inside words,and:after;them", true},
     {"Supercalifragilisticexpialidocioussupercalifragilisticexpialidocioussupercalifragilisticexpialidocious", false},  // wider than most lines
     {"See https://example.com/path/to/a/page?query=1 for more", false},
     {"東京タワーの夜景と横浜の港を巡るツアー", false},
