@@ -12,7 +12,7 @@
 
 #include "framework/content/FeedLoad.h"
 #include "framework/images/AMRemoteImageOperation.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/images/AsyncImageView.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"

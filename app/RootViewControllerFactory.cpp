@@ -7,7 +7,7 @@
 #include "app/ScreenListing.h"
 #include "framework/content/AMCache.h"
 #include "framework/screens/AMMasterViewController.h"
-#include "framework/content/BuildSettings.h"
+#include "framework/settings/BuildSettings.h"
 #include "framework/helpers/Commons.h"
 #include "framework/images/ImageDecoding.h"
 #include "framework/screens/ConnectionURL.h"

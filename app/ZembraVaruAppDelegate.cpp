@@ -6,7 +6,7 @@
 #include "app/StringsBundleDownload.h"
 #include "app/SuperuserViewController.h"
 #include "framework/content/AMCache.h"
-#include "framework/content/BuildSettings.h"
+#include "framework/settings/BuildSettings.h"
 #include "framework/images/ImageQueues.h"
 #include "framework/location/LocationManagerController.h"
 #include "framework/media/LittleMediaPlayer.h"

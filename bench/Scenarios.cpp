@@ -27,7 +27,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "framework/content/AMCache.h"
-#include "framework/content/BuildSettings.h"
+#include "framework/settings/BuildSettings.h"
 #include "framework/content/ContentRequest.h"
 #include "framework/store/ObjectStore.h"
 #include "framework/content/StringsBundle.h"

@@ -38,7 +38,7 @@
 #include "framework/location/LocationManagerController.h"
 #include "framework/screens/AMDetailViewController.h"
 #include "framework/screens/AMMasterViewController.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/screens/TabScreenRegistry.h"
 #include "framework/store/ZembraaAppDatabase.h"
 #include "framework/testing/PictureServer.h"

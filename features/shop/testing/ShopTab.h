@@ -7,7 +7,7 @@
 
 #include "features/shop/ProductViewController.h"
 #include "features/shop/ShopScreens.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/screens/TabScreenRegistry.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/Driver.h"

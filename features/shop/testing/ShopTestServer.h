@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/content/BuildSettings.h"
+#include "framework/settings/BuildSettings.h"
 #include "framework/content/ContentRequest.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UrlConnection.h"
