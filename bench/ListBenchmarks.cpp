@@ -1,15 +1,20 @@
 // The list screens in process (Google Benchmark): the Messages screen of
 // 1,000 rows opened from the cache against reading and parsing its cached
-// file; one row reloaded in a list of 10,000 rows against one of 100; a list
+// file, once with titles the process has measured before and once with
+// titles new to it; one row reloaded in a list of 10,000 rows against one of 100; a list
 // of 10,000 rows in 10,000 and in 1,000 sections scrolled to its end against
 // the same rows in one section; a 10,000-row list loaded and scrolled against
 // a 100-row one, counting the cells made and the memory the screen holds.
 // Each pair prints its ratio against the aim it should hold.
 #include <malloc.h>
 
+#include <cstdio>
 #include <memory>
+#include <random>
+#include <sstream>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -62,19 +67,51 @@ std::string messagesOf(int rows) {
   return list.dump();
 }
 
-// A fresh data root whose cache holds a Messages tab of `rows` rows, fresh.
-std::string storeMessages(int rows) {
+// Titles as people write them, new to the process in each round: drawn from
+// one vocabulary, so words repeat across titles while no title does.
+std::string newMessagesOf(int rows, unsigned round) {
+  static const std::vector<std::string> vocabulary = [] {
+    std::istringstream words(
+        "the harbour opens at nine and boats leave every hour from east pier until evening tickets kiosk by "
+        "gate children under six ride free dogs on a lead tonight live music in our courtyard with friends "
+        "bring your family for dinner menu changes weekly fresh fish bread coffee cake Saturday Sunday Monday "
+        "market stalls open early closed for repairs new opening times please note summer winter season "
+        "special offer members only booking required call us today thank you everyone who came last week "
+        "photos are up see gallery prize draw winners announced soon quiz night starts 8pm free entry "
+        "parking behind the hall limited spaces rain or shine we will be there too lovely day out ferry "
+        "island walk guided tour meets outside museum shop sale ends Friday 20% off all jackets boots");
+    std::vector<std::string> list;
+    for (std::string word; words >> word;) list.push_back(word);
+    return list;
+  }();
+  std::mt19937 pick(round);
+  platform::Value list = platform::Value::array();
+  for (int i = 0; i < rows; ++i) {
+    std::string title;
+    const int words = 4 + int(pick() % 24);
+    for (int w = 0; w < words; ++w) title += (w ? " " : "") + vocabulary[pick() % vocabulary.size()];
+    char date[32];
+    std::snprintf(date, sizeof date, "2026-%02d-%02d %02d:%02d:00", 1 + i % 12, 1 + i % 28, i % 24, i % 60);
+    list.push_back({{"id", std::to_string(i)}, {"title", title}, {"date", date}});
+  }
+  return list.dump();
+}
+
+// A fresh data root whose cache holds the Messages tab's feed, fresh.
+std::string storeMessagesFeed(const std::string& feed) {
   BenchEnvironment::freshRound();
   zv::ContentRequest::setBaseAddress("http://127.0.0.1:1");
   platform::UserDefaults::standard().setString("appCode", "bench");
   auto probe = std::make_shared<zv::MessagesViewController>();
   probe->tab_id = 12;
   const std::string url = probe->messagesFeedURL();
-  zv::AMCache::writeDataToCacheUsingString(url, messagesOf(rows));
+  zv::AMCache::writeDataToCacheUsingString(url, feed);
   // On disk before the clock starts: the screen reads the file, as after a restart.
   zv::AMCache::waitForWrites();
   return url;
 }
+
+std::string storeMessages(int rows) { return storeMessagesFeed(messagesOf(rows)); }
 
 std::shared_ptr<zv::MessagesViewController> openMessages() {
   auto screen = std::make_shared<zv::MessagesViewController>();
@@ -99,6 +136,40 @@ void ReadAndParseMessagesFile(benchmark::State& state) {
   const std::string url = storeMessages(1000);
   const auto file = zv::AMCache::getCacheFilePath(url);
   for (auto _ : state) {
+    auto bytes = platform::files::read(file);
+    auto parsed = bytes ? platform::parseJson(*bytes) : std::nullopt;
+    if (!parsed || parsed->size() != 1000) {
+      state.SkipWithError("the cached file did not parse");
+      break;
+    }
+    benchmark::DoNotOptimize(parsed);
+  }
+}
+
+// The Messages screen of 1,000 titles it has not measured before: each round
+// stores a feed of new titles (outside the timing) and opens the screen.
+void MessagesNewTitles(benchmark::State& state) {
+  unsigned round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    storeMessagesFeed(newMessagesOf(1000, ++round));
+    state.ResumeTiming();
+    auto screen = openMessages();
+    if (!screen->masterTableView || screen->masterTableView->numberOfRowsInSection(0) != 1000 ||
+        screen->masterTableView->visibleCells().empty()) {
+      state.SkipWithError("the Messages screen was not served from the cache");
+      break;
+    }
+  }
+}
+
+// Reading and parsing such a file, new in each round as well.
+void ReadAndParseNewMessagesFile(benchmark::State& state) {
+  unsigned round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const auto file = zv::AMCache::getCacheFilePath(storeMessagesFeed(newMessagesOf(1000, ++round)));
+    state.ResumeTiming();
     auto bytes = platform::files::read(file);
     auto parsed = bytes ? platform::parseJson(*bytes) : std::nullopt;
     if (!parsed || parsed->size() != 1000) {
@@ -201,6 +272,8 @@ int main(int argc, char** argv) {
   };
   configure(benchmark::RegisterBenchmark("MessagesFromCache/scenario", MessagesFromCache));
   configure(benchmark::RegisterBenchmark("MessagesFromCache/baseline", ReadAndParseMessagesFile));
+  configure(benchmark::RegisterBenchmark("MessagesNewTitles/scenario", MessagesNewTitles));
+  configure(benchmark::RegisterBenchmark("MessagesNewTitles/baseline", ReadAndParseNewMessagesFile));
   configure(benchmark::RegisterBenchmark("ReloadOneRow/scenario", ReloadOneRow, 10000));
   configure(benchmark::RegisterBenchmark("ReloadOneRow/baseline", ReloadOneRow, 100));
   configure(benchmark::RegisterBenchmark("ScrollTenThousandSections/scenario", ScrollSections, 10000));
@@ -212,6 +285,8 @@ int main(int argc, char** argv) {
 
   zvbench::RatioReporter reporter;
   reporter.aim("MessagesFromCache", "the cached 1,000-row Messages screen within 3x reading and parsing its file", 3);
+  reporter.aim("MessagesNewTitles",
+               "the cached 1,000-row Messages screen of titles new to the process within 3x reading and parsing its file", 3);
   reporter.aim("ReloadOneRow", "one-row reload at 10,000 rows within 2x of 100 rows", 2);
   reporter.aim("ScrollTenThousandSections", "scrolling per row within 1.5x from 1 to 10,000 sections", 1.5);
   reporter.aim("ScrollThousandSections", "scrolling per row within 1.5x from 1 to 1,000 sections", 1.5);

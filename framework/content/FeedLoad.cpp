@@ -53,7 +53,7 @@ bool FeedLoad::fromCache(const FeedRequest& request, const Completion& completio
   result.body = std::move(*stored);
   result.status = 200;
   result.fromCache = true;
-  if (completion) completion(result);
+  if (completion) completion(std::move(result));
   return true;
 }
 
@@ -78,7 +78,7 @@ void FeedLoad::fromNetwork(FeedRequest request, Completion completion) {
       // An error page is no content, and storing it would serve it for the whole lifetime.
       if (result.ok() && expiry != 0) AMCache::writeDataToCacheUsingString(url, http.body);
     }
-    if (completion) completion(result);
+    if (completion) completion(std::move(result));
   });
 }
 

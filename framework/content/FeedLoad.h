@@ -49,7 +49,8 @@ struct FeedRequest {
 
 class FeedLoad {
  public:
-  using Completion = std::function<void(const FeedResult&)>;
+  // The result is handed over: a reply of a thousand rows is not copied on its way.
+  using Completion = std::function<void(FeedResult)>;
 
   FeedLoad() = default;
   FeedLoad(const FeedLoad&) = delete;

@@ -84,7 +84,7 @@ void AMDetailViewController::loadDataFromWeb(const std::string& url) {
   connectionURL = url;
   // The load is this screen's member and ends with it: no call reaches a closed screen.
   feedLoad.fromNetwork({url, cacheExpiry, {{ContentRequest::kUserAgentHeader, agent}}, std::nullopt},
-                       [this](const FeedResult& result) { feedArrived(result); });
+                       [this](FeedResult result) { feedArrived(std::move(result)); });
 }
 
 bool AMDetailViewController::loadDataFromCache(const std::string& url) {
@@ -93,13 +93,13 @@ bool AMDetailViewController::loadDataFromCache(const std::string& url) {
     return false;
   }
   if (!feedLoad.fromCache({url, cacheExpiry, {}, std::nullopt},
-                          [this](const FeedResult& result) { feedArrived(result); }))
+                          [this](FeedResult result) { feedArrived(std::move(result)); }))
     return false;
   note("Loaded data from cache");
   return true;
 }
 
-void AMDetailViewController::feedArrived(const FeedResult& result) { deliverFeedResult(*this, finished_, result); }
+void AMDetailViewController::feedArrived(FeedResult result) { deliverFeedResult(*this, finished_, std::move(result)); }
 
 platform::Value AMDetailViewController::errorDict(const std::string& message) {
   return platform::Value{{"error", message}};
@@ -145,15 +145,15 @@ void AMDetailViewController::endLoad() {
 
 void AMDetailViewController::connectionDidFinishLoading() {
   if (!finished_) return;
-  const FeedResult& result = *finished_;
+  FeedResult& result = *finished_;
   if (auto failed = replyFailure(result, "No data in feed")) {
     failLoad(*failed);
     return;
   }
-  const platform::Value& reply = *result.reply;
-  const platform::Value* first = reply.is_array() && !reply.empty() ? &reply[0] : nullptr;
+  platform::Value& reply = *result.reply;
+  platform::Value* first = reply.is_array() && !reply.empty() ? &reply[0] : nullptr;
   if (first && first->is_object() && !first->empty()) {
-    detailData = *first;
+    detailData = std::move(*first);
   } else {
     note("No data in feed");
     detailData = errorDict("No data in feed");

@@ -81,7 +81,7 @@ class AMDetailViewController : public platform::ViewController {
   virtual void connectionDidFinishLoading();
   // Where the screen's FeedLoad hands its result: on to the two operations
   // below. A caller with a reply of its own (a fuzz target) may hand one in.
-  void feedArrived(const FeedResult& result);
+  void feedArrived(FeedResult result);
   // The transport failed: detailData holds the message; nothing else changes.
   virtual void didFailWithError(const platform::Error& error);
 

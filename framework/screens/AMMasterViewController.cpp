@@ -150,7 +150,7 @@ bool AMMasterViewController::loadDataFromCache(const std::string& url) {
     return false;
   }
   return feedLoad.fromCache({url, cacheExpiry, {}, std::nullopt},
-                            [this](const FeedResult& result) { feedArrived(result); });
+                            [this](FeedResult result) { feedArrived(std::move(result)); });
 }
 
 void AMMasterViewController::loadDataFromWeb(const std::string& url) {
@@ -162,10 +162,10 @@ void AMMasterViewController::loadDataFromWeb(const std::string& url) {
   activeDownload = platform::Data();
   connectionURL = url;
   // The load is this screen's member and ends with it: no call reaches a closed screen.
-  feedLoad.fromNetwork({url, cacheExpiry, {}, std::nullopt}, [this](const FeedResult& result) { feedArrived(result); });
+  feedLoad.fromNetwork({url, cacheExpiry, {}, std::nullopt}, [this](FeedResult result) { feedArrived(std::move(result)); });
 }
 
-void AMMasterViewController::feedArrived(const FeedResult& result) { deliverFeedResult(*this, finished_, result); }
+void AMMasterViewController::feedArrived(FeedResult result) { deliverFeedResult(*this, finished_, std::move(result)); }
 
 void AMMasterViewController::showEmptyTable(const std::string& message) {
   tableIsEmpty = true;
@@ -196,7 +196,7 @@ void AMMasterViewController::failLoad(const std::string& message) {
 
 void AMMasterViewController::connectionDidFinishLoading() {
   if (!finished_) return;
-  const FeedResult& result = *finished_;
+  FeedResult& result = *finished_;
   if (logMessages) note("jsonString: " + result.body);
   if (auto failed = replyFailure(result, "Error: No data in feed")) {
     failLoad(*failed);
@@ -205,15 +205,16 @@ void AMMasterViewController::connectionDidFinishLoading() {
   connectionURL.clear();
   tableIsEmpty = false;
 
-  std::vector<const platform::Value*> rows;
+  std::vector<platform::Value*> replyRows;
   if (result.reply->is_array())
-    for (const auto& element : *result.reply)
-      if (element.is_object()) rows.push_back(&element);
-  if (rows.empty()) {
+    for (auto& element : *result.reply)
+      if (element.is_object()) replyRows.push_back(&element);
+  if (replyRows.empty()) {
     note("No data in feed");
     showEmptyTable("Error: No data in feed");
   }
-  fillSections(rows);
+  // The rows move into the sections; the hook below sees them where they now are.
+  const std::vector<const platform::Value*> rows = fillSections(replyRows);
   note("Sections: " + std::to_string(masterData.size()) + ", Rows: " + std::to_string(rows.size()));
   if (masterTableView) masterTableView->reloadData();
   if (activityIndicator) activityIndicator->stopAnimating();
@@ -225,28 +226,45 @@ void AMMasterViewController::connectionDidFinishLoading() {
   didFinishFeed(rows);
 }
 
-void AMMasterViewController::fillSections(const std::vector<const platform::Value*>& rows) {
-  // The reply stays whole for the finished-feed hook, so rows are copied once here.
+std::vector<const platform::Value*> AMMasterViewController::fillSections(const std::vector<platform::Value*>& rows) {
   masterData.clear();
   masterSections.clear();
+  std::vector<const platform::Value*> placed;
+  placed.reserve(rows.size());
   if (!useSections) {
     masterSections.push_back(kDefaultSectionTitle);
     masterData.emplace_back();
     masterData[0].reserve(rows.size());
-    for (auto* row : rows) masterData[0].push_back(*row);
-    return;
+    for (auto* row : rows) {
+      masterData[0].push_back(std::move(*row));
+      placed.push_back(&masterData[0].back());
+    }
+    return placed;
   }
+  // Each section is sized first, so the rows moved in stay where they were put.
   std::unordered_map<std::string, std::size_t> indexOfTitle;
+  std::vector<std::size_t> sectionOfRow;
+  std::vector<std::size_t> rowsInSection;
+  sectionOfRow.reserve(rows.size());
   for (auto* row : rows) {
     const platform::Value* value = platform::find(*row, sectionKey);
     std::string title = value ? platform::stringValue(*value) : "";
-    auto [at, added] = indexOfTitle.try_emplace(title, masterSections.size());
+    auto [at, added] = indexOfTitle.try_emplace(std::move(title), masterSections.size());
     if (added) {
-      masterSections.push_back(title);
-      masterData.emplace_back();
+      masterSections.push_back(at->first);
+      rowsInSection.push_back(0);
     }
-    masterData[at->second].push_back(*row);
+    sectionOfRow.push_back(at->second);
+    ++rowsInSection[at->second];
   }
+  masterData.resize(masterSections.size());
+  for (std::size_t s = 0; s < masterData.size(); ++s) masterData[s].reserve(rowsInSection[s]);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    auto& section = masterData[sectionOfRow[i]];
+    section.push_back(std::move(*rows[i]));
+    placed.push_back(&section.back());
+  }
+  return placed;
 }
 
 // --- the feed background

@@ -167,7 +167,7 @@ class AMMasterViewController : public platform::ViewController,
   virtual void connectionDidFinishLoading();
   // Where the screen's FeedLoad hands its result: on to the two operations
   // above. A caller with a reply of its own (a fuzz target) may hand one in.
-  void feedArrived(const FeedResult& result);
+  void feedArrived(FeedResult result);
   // The transport failed: the message row with the error.
   virtual void didFailWithError(const platform::Error& error);
   // After connectionDidFinishLoading showed a good reply (rows or none): the
@@ -206,7 +206,8 @@ class AMMasterViewController : public platform::ViewController,
 
  private:
   void failLoad(const std::string& message);
-  void fillSections(const std::vector<const platform::Value*>& rows);
+  // Moves the reply's rows into masterData; answers where each now lies, in the reply's order.
+  std::vector<const platform::Value*> fillSections(const std::vector<platform::Value*>& rows);
   void buildSearchBarIfNeeded(std::size_t rowCount);
   std::shared_ptr<platform::TableViewCell> makeCell();
   std::shared_ptr<platform::TableViewCell> messageCell();

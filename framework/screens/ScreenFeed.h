@@ -13,17 +13,20 @@
 
 namespace zv {
 
-// The result stays in `finished` while the subclass hears of it: a transport
-// failure as didFailWithError, anything the server answered as
-// connectionDidFinishLoading (which reads `finished`).
+// The result moves into `finished` and stays there while the subclass hears
+// of it: a transport failure as didFailWithError, anything the server
+// answered as connectionDidFinishLoading (which reads `finished`, and may
+// take the reply's rows out of it).
 template <class Screen>
-void deliverFeedResult(Screen& screen, std::optional<FeedResult>& finished, const FeedResult& result) {
-  screen.activeDownload = result.body;
-  finished = result;
-  if (result.failure == FeedResult::Failure::Transport)
-    screen.didFailWithError(*result.error);
-  else
+void deliverFeedResult(Screen& screen, std::optional<FeedResult>& finished, FeedResult&& result) {
+  if (!screen.activeDownload) screen.activeDownload.emplace();
+  finished = std::move(result);
+  if (finished->failure == FeedResult::Failure::Transport) {
+    const platform::Error error = *finished->error;
+    screen.didFailWithError(error);
+  } else {
     screen.connectionDidFinishLoading();
+  }
   finished.reset();
 }
 

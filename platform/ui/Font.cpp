@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/foundation/Strings.h"
 #include "platform/ui/TextLayout.h"
+#include "platform/ui/WordMeasurer.h"
 
 namespace platform {
 
@@ -38,7 +40,11 @@ class MeasureCache {
     int flags[] = {font.bold, font.italic, static_cast<int>(mode), maxLines};
     key_.append(reinterpret_cast<const char*>(flags), sizeof flags);
     if (auto it = sizes_.find(key_); it != sizes_.end()) return it->second;
-    Size size = TextLayout(text, font, maxWidth, mode, maxLines).size();
+    // A wrapped title is worked out from its words' widths where that is
+    // exact; the rest, and whatever the words can't answer, Pango lays out.
+    std::optional<Size> fromWords;
+    if (mode == LineBreakMode::WordWrap) fromWords = measureWrappedWords(text, font, maxWidth, maxLines);
+    Size size = fromWords ? *fromWords : TextLayout(text, font, maxWidth, mode, maxLines).size();
     // Bounded: a long session's texts start afresh rather than grow without end.
     if (sizes_.size() >= kLimit) sizes_.clear();
     sizes_.emplace(key_, size);

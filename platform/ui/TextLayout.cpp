@@ -9,44 +9,15 @@
 #include <memory>
 #include <tuple>
 
+#include "platform/ui/WordMeasurer.h"
+
 namespace platform {
 namespace {
 
-// Unhinted metrics and unrounded glyph positions make a layout the same in
-// points whatever scale it is later drawn at.
-PangoContext* measuringContext() {
-  struct Holder {
-    PangoContext* context = nullptr;
-    Holder() {
-      context = pango_font_map_create_context(pango_cairo_font_map_get_default());
-      pango_cairo_context_set_resolution(context, 72);
-      cairo_font_options_t* options = cairo_font_options_create();
-      cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-      cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-      cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-      pango_cairo_context_set_font_options(context, options);
-      cairo_font_options_destroy(options);
-      pango_context_set_round_glyph_positions(context, FALSE);
-    }
-    ~Holder() { g_object_unref(context); }
-  };
-  thread_local Holder holder;
-  return holder.context;
-}
-
-double usableSize(double size) {
-  if (!(size > 0)) return 17;
-  return std::min(size, 4096.0);
-}
-
 std::unique_ptr<PangoFontDescription, void (*)(PangoFontDescription*)> descriptionFor(const Font& font) {
-  std::unique_ptr<PangoFontDescription, void (*)(PangoFontDescription*)> d(pango_font_description_new(),
-                                                                         pango_font_description_free);
-  pango_font_description_set_family(d.get(), TextLayout::familyFor(font).c_str());
-  pango_font_description_set_weight(d.get(), font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-  pango_font_description_set_style(d.get(), font.italic ? PANGO_STYLE_OBLIQUE : PANGO_STYLE_NORMAL);
-  pango_font_description_set_absolute_size(d.get(), usableSize(font.pointSize) * PANGO_SCALE);
-  return d;
+  return {newPangoDescription(TextLayout::familyFor(font), font.bold, font.italic,
+                              TextLayout::usablePointSize(font.pointSize)),
+          pango_font_description_free};
 }
 
 struct LineMetrics {
@@ -57,10 +28,10 @@ struct LineMetrics {
 LineMetrics metricsOf(const Font& font) {
   using Key = std::tuple<std::string, bool, bool, double>;
   thread_local std::map<Key, LineMetrics> cache;
-  Key key{TextLayout::familyFor(font), font.bold, font.italic, usableSize(font.pointSize)};
+  Key key{TextLayout::familyFor(font), font.bold, font.italic, TextLayout::usablePointSize(font.pointSize)};
   auto found = cache.find(key);
   if (found != cache.end()) return found->second;
-  PangoLayout* layout = pango_layout_new(measuringContext());
+  PangoLayout* layout = pango_layout_new(pangoTextContext());
   auto desc = descriptionFor(font);
   pango_layout_set_font_description(layout, desc.get());
   pango_layout_set_text(layout, "Ag", -1);
@@ -104,6 +75,11 @@ std::string TextLayout::familyFor(const Font& font) {
   return "DejaVu Sans";
 }
 
+double TextLayout::usablePointSize(double size) {
+  if (!(size > 0)) return 17;
+  return std::min(size, 4096.0);
+}
+
 double TextLayout::lineHeightOf(const Font& font) { return std::ceil(metricsOf(font).exactHeight); }
 
 TextLayout::TextLayout(const std::string& text, const Font& font, double maxWidth, LineBreakMode mode,
@@ -114,7 +90,7 @@ TextLayout::TextLayout(const std::string& text, const Font& font, double maxWidt
   maxWidth_ = std::isfinite(maxWidth) && maxWidth > 0 ? std::min(maxWidth, 1e6) : 0;
   if (maxLines < 0) maxLines = 0;
 
-  layout_ = pango_layout_new(measuringContext());
+  layout_ = pango_layout_new(pangoTextContext());
   auto desc = descriptionFor(font);
   pango_layout_set_font_description(layout_, desc.get());
   pango_layout_set_auto_dir(layout_, FALSE);

@@ -39,6 +39,8 @@ class TextLayout {
   static std::string familyFor(const Font& font);
   // The whole-point line height of a font (what Font::lineHeight answers).
   static double lineHeightOf(const Font& font);
+  // The size a font is drawn at: its own, within what Pango can lay out.
+  static double usablePointSize(double size);
 
  private:
   double lineWidth(int index) const;

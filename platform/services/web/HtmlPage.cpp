@@ -17,6 +17,7 @@
 #include "platform/services/web/UserAgentStyle.h"
 #include "platform/services/web/WebView.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/WordMeasurer.h"
 
 namespace platform {
 namespace {
@@ -76,28 +77,6 @@ void makeValidUtf8(std::string& text) {
   text = validUtf8(text.c_str());
 }
 
-// The same context setup as the platform's labels: unhinted metrics, so a
-// page lays out alike at every drawing scale.
-PangoContext* pageContext() {
-  struct Holder {
-    PangoContext* context = nullptr;
-    Holder() {
-      context = pango_font_map_create_context(pango_cairo_font_map_get_default());
-      pango_cairo_context_set_resolution(context, 72);
-      cairo_font_options_t* options = cairo_font_options_create();
-      cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-      cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-      cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-      pango_cairo_context_set_font_options(context, options);
-      cairo_font_options_destroy(options);
-      pango_context_set_round_glyph_positions(context, FALSE);
-    }
-    ~Holder() { g_object_unref(context); }
-  };
-  thread_local Holder holder;
-  return holder.context;
-}
-
 // A CSS font-family list onto the DejaVu faces.
 const char* familyFor(const std::string& faceList) {
   std::string list = asciiLowercase(faceList);
@@ -126,27 +105,22 @@ const char* familyFor(const std::string& faceList) {
   return "DejaVu Serif";
 }
 
-// Words measured, looked up by the engine's text without copying it.
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-};
-
 struct PageFont {
   PangoFontDescription* description = nullptr;
   unsigned decoration = 0;
   int size = 16;
   litehtml::font_metrics metrics;
-  // One layout per font, given each word in turn: a layout of its own per
-  // word would set up the font and its fallbacks again every time.
+  // The process's table of this face's word widths, which every page and
+  // the interface's labels share: the engine asks for a word's width many
+  // times a page, and pages repeat their words.
+  WordWidths* widths = nullptr;
+  // One layout per font for drawing, given each text in turn.
   PangoLayout* layout = nullptr;
-  std::unordered_map<std::string, int, TextHash, std::equal_to<>> widths;
   ~PageFont() {
     if (layout) g_object_unref(layout);
     if (description) pango_font_description_free(description);
   }
 };
-
 
 void setColor(cairo_t* cr, const litehtml::web_color& c) {
   cairo_set_source_rgba(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0, c.alpha / 255.0);
@@ -251,13 +225,11 @@ struct HtmlPage::Impl final : litehtml::document_container {
     auto font = std::make_unique<PageFont>();
     font->size = std::clamp(size, 1, 2000);
     font->decoration = decoration;
-    font->description = pango_font_description_new();
-    pango_font_description_set_family(font->description, familyFor(faceName ? faceName : ""));
-    pango_font_description_set_weight(font->description, weight >= 600 ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style(font->description,
-                                     italic == litehtml::fontStyleItalic ? PANGO_STYLE_OBLIQUE : PANGO_STYLE_NORMAL);
-    pango_font_description_set_absolute_size(font->description, font->size * PANGO_SCALE);
-    PangoFontMetrics* metrics = pango_context_get_metrics(pageContext(), font->description, nullptr);
+    const char* family = familyFor(faceName ? faceName : "");
+    const bool bold = weight >= 600, oblique = italic == litehtml::fontStyleItalic;
+    font->description = newPangoDescription(family, bold, oblique, font->size);
+    font->widths = &wordWidthsFor(family, bold, oblique, font->size);
+    PangoFontMetrics* metrics = pango_context_get_metrics(pangoTextContext(), font->description, nullptr);
     int ascent = static_cast<int>(std::ceil(double(pango_font_metrics_get_ascent(metrics)) / PANGO_SCALE));
     int descent = static_cast<int>(std::ceil(double(pango_font_metrics_get_descent(metrics)) / PANGO_SCALE));
     pango_font_metrics_unref(metrics);
@@ -281,7 +253,7 @@ struct HtmlPage::Impl final : litehtml::document_container {
   // The font's layout holding text; valid until the font's next use.
   PangoLayout* layoutFor(const char* text, PageFont& font) const {
     if (!font.layout) {
-      font.layout = pango_layout_new(pageContext());
+      font.layout = pango_layout_new(pangoTextContext());
       pango_layout_set_font_description(font.layout, font.description);
     }
     if (g_utf8_validate(text, -1, nullptr)) {
@@ -296,14 +268,7 @@ struct HtmlPage::Impl final : litehtml::document_container {
   int text_width(const litehtml::tchar_t* text, litehtml::uint_ptr handle) override {
     PageFont* font = fontOf(handle);
     if (!font || !text || !*text) return 0;
-    std::string_view word(text);
-    auto found = font->widths.find(word);
-    if (found != font->widths.end()) return found->second;
-    PangoRectangle logical;
-    pango_layout_get_extents(layoutFor(text, *font), nullptr, &logical);
-    int width = static_cast<int>(std::ceil(double(logical.width) / PANGO_SCALE));
-    font->widths.emplace(word, width);
-    return width;
+    return static_cast<int>(std::ceil(double(font->widths->of(text).width) / PANGO_SCALE));
   }
 
   void draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text, litehtml::uint_ptr handle,

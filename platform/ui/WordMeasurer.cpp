@@ -1,0 +1,213 @@
+#include "platform/ui/WordMeasurer.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "platform/ui/TextLayout.h"
+
+namespace platform {
+
+PangoContext* pangoTextContext() {
+  struct Holder {
+    PangoContext* context = nullptr;
+    Holder() {
+      context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+      pango_cairo_context_set_resolution(context, 72);
+      cairo_font_options_t* options = cairo_font_options_create();
+      cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+      cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+      cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+      pango_cairo_context_set_font_options(context, options);
+      cairo_font_options_destroy(options);
+      pango_context_set_round_glyph_positions(context, FALSE);
+    }
+    ~Holder() { g_object_unref(context); }
+  };
+  thread_local Holder holder;
+  return holder.context;
+}
+
+PangoFontDescription* newPangoDescription(const std::string& family, bool bold, bool italic, double size) {
+  PangoFontDescription* d = pango_font_description_new();
+  pango_font_description_set_family(d, family.c_str());
+  pango_font_description_set_weight(d, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_style(d, italic ? PANGO_STYLE_OBLIQUE : PANGO_STYLE_NORMAL);
+  pango_font_description_set_absolute_size(d, size * PANGO_SCALE);
+  return d;
+}
+
+WordWidths::WordWidths(const std::string& family, bool bold, bool italic, double size)
+    : description_(newPangoDescription(family, bold, italic, size)) {
+  // One layout per font, given each word in turn: a layout of its own per
+  // word would set up the font and its fallbacks again every time.
+  layout_ = pango_layout_new(pangoTextContext());
+  pango_layout_set_font_description(layout_, description_);
+  space_ = of(" ").width;
+}
+
+WordWidths::~WordWidths() {
+  g_object_unref(layout_);
+  pango_font_description_free(description_);
+}
+
+WordWidths::Extent WordWidths::of(std::string_view word) {
+  if (auto found = words_.find(word); found != words_.end()) return found->second;
+  if (g_utf8_validate(word.data(), gssize(word.size()), nullptr)) {
+    pango_layout_set_text(layout_, word.data(), int(word.size()));
+  } else {
+    gchar* valid = g_utf8_make_valid(word.data(), gssize(word.size()));
+    pango_layout_set_text(layout_, valid, -1);
+    g_free(valid);
+  }
+  PangoRectangle ink, logical;
+  pango_layout_get_extents(layout_, &ink, &logical);
+  Extent extent{logical.width, ink.width > 0 ? ink.x + ink.width : 0};
+  // Bounded: a long session's words start afresh rather than grow without end.
+  if (words_.size() >= 65536) words_.clear();
+  words_.emplace(word, extent);
+  return extent;
+}
+
+WordWidths& wordWidthsFor(const std::string& family, bool bold, bool italic, double size) {
+  struct Entry {
+    std::string family;
+    bool bold;
+    bool italic;
+    double size;
+    std::unique_ptr<WordWidths> widths;
+  };
+  // A handful of fonts in practice: a list searched from the last one used.
+  thread_local std::vector<Entry> tables;
+  thread_local std::size_t last = 0;
+  auto matches = [&](const Entry& e) {
+    return e.size == size && e.bold == bold && e.italic == italic && e.family == family;
+  };
+  if (last < tables.size() && matches(tables[last])) return *tables[last].widths;
+  for (std::size_t i = 0; i < tables.size(); ++i)
+    if (matches(tables[i])) {
+      last = i;
+      return *tables[i].widths;
+    }
+  tables.push_back({family, bold, italic, size, std::make_unique<WordWidths>(family, bold, italic, size)});
+  last = tables.size() - 1;
+  return *tables.back().widths;
+}
+
+namespace {
+
+// Characters whose words Pango shapes alone exactly as within a line: Latin
+// and its punctuation. Other scripts may join, reorder or shape across a
+// space, or break between any two characters.
+bool shapesWordByWord(gunichar c) {
+  return (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0x24F) || (c >= 0x2010 && c <= 0x2027) ||
+         (c >= 0x20A0 && c <= 0x20BF);
+}
+
+// ASCII letters, digits and spaces, with apostrophes anywhere in a word and
+// . , : ; ! ? only after a word's first character and before a space, the
+// end or more of them: the line-breaking rules give such text a break after
+// each run of spaces and nowhere else, so Pango's own (costly) break pass,
+// which most titles would need, can be skipped.
+bool breaksOnlyAfterSpaces(const std::string& text) {
+  auto isEnding = [](char c) { return c == '.' || c == ',' || c == ':' || c == ';' || c == '!' || c == '?'; };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (std::isalnum(c) || c == ' ' || c == '\'') continue;
+    if (!isEnding(char(c)) || i == 0 || text[i - 1] == ' ') return false;
+    if (i + 1 < text.size() && text[i + 1] != ' ' && !isEnding(text[i + 1])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<Size> measureWrappedWords(const std::string& text, const Font& font, double maxWidth, int maxLines) {
+  if (!(std::isfinite(maxWidth) && maxWidth > 0)) return std::nullopt;
+  maxWidth = std::min(maxWidth, 1e6);
+  if (maxLines < 0) maxLines = 0;
+  if (text.empty()) return Size{0, 0};
+  if (!g_utf8_validate(text.data(), gssize(text.size()), nullptr)) return std::nullopt;
+
+  int chars = 0;
+  for (const char* p = text.data(); p < text.data() + text.size(); p = g_utf8_next_char(p)) {
+    if (!shapesWordByWord(g_utf8_get_char(p))) return std::nullopt;
+    ++chars;
+  }
+  // Pango keeps a space at either end of the text in a way of its own.
+  if (g_unichar_isspace(g_utf8_get_char(text.data())) ||
+      g_unichar_isspace(g_utf8_get_char(g_utf8_find_prev_char(text.data(), text.data() + text.size()))))
+    return std::nullopt;
+
+  // breakBefore[i]: a line may break before character i.
+  thread_local std::vector<unsigned char> breakBefore;
+  breakBefore.assign(std::size_t(chars) + 1, 0);
+  if (breaksOnlyAfterSpaces(text)) {
+    for (std::size_t i = 1; i < std::size_t(chars); ++i) breakBefore[i] = text[i - 1] == ' ' && text[i] != ' ';
+  } else {
+    thread_local std::vector<PangoLogAttr> attrs;
+    attrs.assign(std::size_t(chars) + 1, PangoLogAttr{});
+    pango_default_break(text.data(), int(text.size()), nullptr, attrs.data(), chars + 1);
+    for (int i = 0; i <= chars; ++i) breakBefore[std::size_t(i)] = attrs[std::size_t(i)].is_line_break;
+  }
+
+  WordWidths& widths = wordWidthsFor(TextLayout::familyFor(font), font.bold, font.italic,
+                                     TextLayout::usablePointSize(font.pointSize));
+  const int space = widths.spaceWidth();
+  const int room = int(maxWidth * PANGO_SCALE);
+
+  int lines = 0;
+  int widest = 0;
+  bool lineOpen = false;
+  int x = 0;      // where the next word starts on the open line
+  int right = 0;  // the open line's right edge: logical or ink, whichever is further
+  // Walks the words: each runs from one line break opportunity to the next,
+  // its trailing spaces included. Only a break after a space keeps the
+  // words' shaping apart; a break anywhere else (a hyphen, a slash) is left
+  // to Pango.
+  const char* wordStart = text.data();
+  const char* p = text.data();
+  for (int index = 1; index <= chars; ++index) {
+    const char* previous = p;
+    p = g_utf8_next_char(p);
+    if (index < chars && !breakBefore[std::size_t(index)]) continue;
+    if (index < chars && *previous != ' ') return std::nullopt;
+    const char* coreEnd = p;
+    int trailing = 0;
+    while (coreEnd > wordStart && coreEnd[-1] == ' ') {
+      --coreEnd;
+      ++trailing;
+    }
+    if (coreEnd == wordStart) return std::nullopt;
+    WordWidths::Extent word = widths.of(std::string_view(wordStart, std::size_t(coreEnd - wordStart)));
+    wordStart = p;
+    // Breaking after this word leaves its last space out of the line's width.
+    int end = word.width + std::max(0, trailing - 1) * space;
+    if (lineOpen && x + end > room) {
+      widest = std::max(widest, right);
+      lineOpen = false;
+      if (++lines == maxLines) break;  // the lines past the limit are not shown
+    }
+    if (!lineOpen) {
+      // Pango breaks inside a word too wide for a line, and may hyphenate it.
+      if (end > room) return std::nullopt;
+      lineOpen = true;
+      x = 0;
+      right = 0;
+    }
+    right = std::max({right, x + end, x + word.inkRight});
+    x += word.width + trailing * space;
+  }
+  if (lineOpen) {
+    widest = std::max(widest, right);
+    ++lines;
+  }
+  double width = std::min(std::ceil(double(widest) / PANGO_SCALE), maxWidth);
+  return Size{width, lines * TextLayout::lineHeightOf(font)};
+}
+
+}  // namespace platform

@@ -1,0 +1,103 @@
+#include "platform/ui/WordMeasurer.h"
+
+#include <gtest/gtest.h>
+
+#include <pango/pangocairo.h>
+
+#include "platform/ui/TextLayout.h"
+
+namespace platform {
+namespace {
+
+struct WrapTitle {
+  const char* text;
+  bool fromWords;  // answered from word widths; otherwise Pango's
+};
+
+const WrapTitle kWrapTitles[] = {
+    {"Harbour tour number 12", true},
+    {"Message 4: the harbour opens at nine; tickets at the kiosk by the gate, children under six ride free!", true},
+    {"“Quoted” (in brackets) and ‘single’ quotes, it’s “fine” (really)", true},
+    {"Café crème, Straße, Ærø, Łódź and Ŝtelo", true},
+    {"A  double  spaced   title with Wolf, AVAYA, T. and fly-by-night", false},  // the hyphen breaks inside a word
+    {"Prices: $5 + 10% = €5.50 (under-6s free)", true},
+    {"Antidisestablishmentarianism is a long word", true},
+    {"Doors at 8pm, don't be late! Really?! Yes: 'quoted' words; the end.", true},
+    {"Odd spacing , before . punctuation ! here ?", true},
+    {"Stops.Inside words,and:after;them", true},
+    {"Supercalifragilisticexpialidocioussupercalifragilisticexpialidocioussupercalifragilisticexpialidocious", false},  // wider than most lines
+    {"See https://example.com/path/to/a/page?query=1 for more", false},
+    {"東京タワーの夜景と横浜の港を巡るツアー", false},
+    {"Mixed 東京 and Latin words in one title", false},
+    {"Party tonight 🎉🎶 bring friends 👍", false},
+    {"مرحبا بكم في المطعم الجديد", false},
+    {"Shalom שלום and hello", false},
+    {"Ελληνικά γράμματα", false},
+    {"Line one\nline two", false},
+    {" leading and trailing spaces ", false},
+    {"Wait…what? Really!", false},
+    {"", true},
+};
+
+TEST(WordMeasurer, WrapsTitlesExactlyAsPangoLaysThemOut) {
+  const Font fonts[] = {Font::systemFont(10), Font::boldSystemFont(14), Font::named("Georgia-Italic", 17),
+                        Font::named("Courier", 12)};
+  for (const auto& title : kWrapTitles) {
+    for (const auto& font : fonts) {
+      for (double width = 24; width <= 420; width += 13.37) {
+        for (int maxLines : {0, 2}) {
+          SCOPED_TRACE(std::string(title.text) + " | " + font.name + " | " + std::to_string(width) + " | " +
+                       std::to_string(maxLines));
+          Size pango = TextLayout(title.text, font, width, LineBreakMode::WordWrap, maxLines).size();
+          std::optional<Size> fromWords = measureWrappedWords(title.text, font, width, maxLines);
+          if (fromWords) {
+            EXPECT_EQ(fromWords->width, pango.width);
+            EXPECT_EQ(fromWords->height, pango.height);
+          }
+          // The plain titles must be answered from their words, wide enough for each word.
+          if (title.fromWords && width >= 300) EXPECT_TRUE(fromWords.has_value());
+          if (!title.fromWords && width >= 300 && std::string(title.text).find('\n') == std::string::npos)
+            EXPECT_FALSE(fromWords.has_value()) << "a title Pango must lay out was answered from its words";
+          EXPECT_EQ(measureText(title.text, font, width, LineBreakMode::WordWrap, maxLines), pango);
+        }
+      }
+    }
+  }
+}
+
+TEST(WordMeasurer, BreaksAtTheLastWordThatFitsToThePangoUnit) {
+  // The line exactly as wide as two words and a space holds them; a hair
+  // narrower sends the second to the next line.
+  const Font font = Font::systemFont(15);
+  WordWidths& widths = wordWidthsFor(TextLayout::familyFor(font), false, false, 15);
+  const int both = widths.of("harbour").width + widths.spaceWidth() + widths.of("opens").width;
+  for (int delta : {0, -1, 1, -PANGO_SCALE / 2}) {
+    double width = double(both + delta) / PANGO_SCALE;
+    SCOPED_TRACE(delta);
+    Size pango = TextLayout("harbour opens wide", font, width, LineBreakMode::WordWrap).size();
+    std::optional<Size> fromWords = measureWrappedWords("harbour opens wide", font, width, 0);
+    ASSERT_TRUE(fromWords.has_value());
+    EXPECT_EQ(*fromWords, pango);
+  }
+}
+
+TEST(WordMeasurer, WordWidthsAreWhatALayoutOfTheWordGives) {
+  WordWidths& widths = wordWidthsFor("DejaVu Serif", true, false, 13);
+  for (const char* word : {"Harbour", "Wolf", "ffi", "東京", "🎉", "\xff\xfe broken"}) {
+    PangoLayout* layout = pango_layout_new(pangoTextContext());
+    PangoFontDescription* description = newPangoDescription("DejaVu Serif", true, false, 13);
+    pango_layout_set_font_description(layout, description);
+    gchar* valid = g_utf8_make_valid(word, -1);
+    pango_layout_set_text(layout, valid, -1);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    EXPECT_EQ(widths.of(word).width, logical.width) << word;
+    EXPECT_EQ(widths.of(word).width, logical.width) << word << " (from the table)";
+    g_free(valid);
+    pango_font_description_free(description);
+    g_object_unref(layout);
+  }
+}
+
+}  // namespace
+}  // namespace platform
