@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/RootViewController.h"
-#include "app/ZembraVaruAppDelegate.h"
+#include "app/ShellOperations.h"
 #include "framework/content/AMCache.h"
 #include "framework/shell/AppShell.h"
 #include "framework/settings/BuildSettings.h"
@@ -427,7 +427,7 @@ void ContentChangerViewController::doLoad(const std::string& code) {
   endEditing();
   AMCache::purgeExpiredItemsFromCache(0);
   UserDefaults::standard().setString(kAppCode, code);
-  if (auto shell = std::dynamic_pointer_cast<ZembraVaruAppDelegate>(appDelegate())) shell->reloadEverything();
+  if (auto shell = ShellOperations::running()) shell->reloadEverything();
   if (previewAppView) previewAppView->hidden = true;
 }
 

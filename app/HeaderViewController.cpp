@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/BundleImage.h"
-#include "app/RootViewController.h"
+#include "app/StoredKeys.h"
 #include "framework/shell/AppShell.h"
 #include "framework/helpers/Commons.h"
 #include "platform/foundation/UserDefaults.h"

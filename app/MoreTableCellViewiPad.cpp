@@ -1,7 +1,5 @@
 #include "app/MoreTableCellViewiPad.h"
 
-#include "app/MoreTableViewControlleriPad.h"
-
 namespace zv {
 
 MoreTableCellViewiPad::MoreTableCellViewiPad() : TableViewCell(platform::TableViewCellStyle::Default, "Cell") {}
@@ -24,7 +22,7 @@ std::shared_ptr<platform::View> MoreTableCellViewiPad::loadInterfaceFile(platfor
 
   cell->iconImage = icon;
   cell->txtControllerName = name;
-  if (auto* list = dynamic_cast<MoreTableViewControlleriPad*>(&owner)) list->tblCell = cell;
+  if (auto* list = dynamic_cast<MoreTableCellOwner*>(&owner)) list->tblCell = cell;
   return cell;
 }
 

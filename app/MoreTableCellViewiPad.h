@@ -10,6 +10,16 @@
 
 namespace zv {
 
+class MoreTableCellViewiPad;
+
+// The owner that loads the interface file: it takes the new cell in its
+// tblCell outlet.
+class MoreTableCellOwner {
+ public:
+  virtual ~MoreTableCellOwner() = default;
+  std::shared_ptr<MoreTableCellViewiPad> tblCell;
+};
+
 class MoreTableCellViewiPad : public platform::TableViewCell {
  public:
   ZV_CLASS_NAME(MoreTableCellViewiPad, TableViewCell)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/MoreTableCellViewiPad.h"
 #include "app/ScreenListing.h"
 #include "framework/images/AMRemoteImageOperation.h"
 #include "framework/shell/RowColours.h"
@@ -17,13 +18,12 @@
 
 namespace zv {
 
-class MoreTableCellViewiPad;
-
 class MoreTableViewControlleriPad : public platform::ViewController,
                                     public platform::TableViewDataSource,
                                     public platform::TableViewDelegate,
                                     public ScreenListing,
-                                    public RowColours {
+                                    public RowColours,
+                                    public MoreTableCellOwner {
  public:
   ZV_CLASS_NAME(MoreTableViewControlleriPad, ViewController)
   static constexpr const char* kInterfaceFile = "MoreTableViewControlleriPad";
@@ -36,8 +36,7 @@ class MoreTableViewControlleriPad : public platform::ViewController,
   static void registerInterfaceFiles();
 
   std::shared_ptr<platform::TableView> tblView;
-  // Filled while the cell's interface file loads.
-  std::shared_ptr<MoreTableCellViewiPad> tblCell;
+  // tblCell (MoreTableCellOwner) is filled while the cell's interface file loads.
   std::shared_ptr<platform::ImageView> backgroundImage;
   std::vector<std::shared_ptr<platform::ViewController>> viewControllers;
   // This screen's icon downloads still queued; main thread only.

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/StoredKeys.h"
 #include "framework/content/FeedLoad.h"
 #include "framework/images/AMRemoteImageOperation.h"
 #include "framework/shell/AppShell.h"
@@ -32,11 +33,6 @@ namespace zv {
 class MoreTableViewControlleriPad;
 class MoreTableViewDataSource;
 class ZAHomeViewController;
-
-inline const char* const kSettings = "settings";
-inline const char* const kTabs = "tabs";
-inline const char* const kAppCode = "appCode";
-inline const char* const kBuildAppCode = "app_code";
 
 class RootViewController : public platform::ViewController,
                            public RootControllerValues,

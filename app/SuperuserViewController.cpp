@@ -1,7 +1,7 @@
 #include "app/SuperuserViewController.h"
 
 #include "app/RootViewController.h"
-#include "app/ZembraVaruAppDelegate.h"
+#include "app/ShellOperations.h"
 #include "framework/content/AMCache.h"
 #include "framework/shell/AppShell.h"
 #include "framework/content/StringsBundle.h"
@@ -118,7 +118,7 @@ void SuperuserViewController::launchApp() {
   // No interface file: the launched app has no splash art of its own.
   auto root = std::make_shared<RootViewController>("");
   launchedRootViewController = root;
-  if (auto shell = std::dynamic_pointer_cast<ZembraVaruAppDelegate>(appDelegate()))
+  if (auto shell = ShellOperations::running())
     shell->adoptRootViewController(root);
   if (isViewLoaded()) {
     auto mine = view();

@@ -1,6 +1,6 @@
 #include "app/UICustomScrollButton.h"
 
-#include "app/RootViewController.h"
+#include "app/StoredKeys.h"
 #include "framework/helpers/Commons.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"

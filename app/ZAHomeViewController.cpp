@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "app/RootViewController.h"
+#include "app/StoredKeys.h"
+#include "app/ShellOperations.h"
 #include "app/TabFreshness.h"
-#include "app/ZembraVaruAppDelegate.h"
 #include "framework/helpers/Commons.h"
 #include "framework/screens/TabScreenRegistry.h"
 #include "framework/content/ContentRequest.h"
@@ -380,8 +380,7 @@ void ZAHomeViewController::addControllerToContainer(const std::shared_ptr<platfo
   containerMasterViewController = container;
 
   auto shell = appDelegate();
-  if (auto app = std::dynamic_pointer_cast<ZembraVaruAppDelegate>(shell))
-    app->masterViewController = sharedAs<ZAHomeViewController>();
+  if (auto app = ShellOperations::running()) app->setMasterViewController(sharedAs<ZAHomeViewController>());
   if (shell) shell->currentViewController = container;
   subControllers.push_back(container);
 

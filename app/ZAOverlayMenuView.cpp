@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/BundleImage.h"
-#include "app/RootViewController.h"
+#include "app/StoredKeys.h"
 #include "framework/store/ObjectStore.h"
 #include "framework/content/StringsBundle.h"
 #include "platform/foundation/RunLoop.h"

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/ShellOperations.h"
 #include "framework/shell/AppShell.h"
 #include "framework/store/ZembraaAppDatabase.h"
 #include "platform/foundation/RunLoop.h"
@@ -31,6 +32,7 @@ class SuperuserViewController;
 inline const char* const kDevToken = "devToken";
 
 class ZembraVaruAppDelegate : public AppDelegateOperations,
+                              public ShellOperations,
                               public platform::ApplicationDelegate,
                               public platform::PushRegistryDelegate,
                               public platform::AudioSessionDelegate,
@@ -64,7 +66,7 @@ class ZembraVaruAppDelegate : public AppDelegateOperations,
 
   // --- shake and reload
   void deviceshaken();
-  void reloadEverything();
+  void reloadEverything() override;
 
   // --- developer build
   // The launcher takes the window in place of the root controller, whose
@@ -72,7 +74,7 @@ class ZembraVaruAppDelegate : public AppDelegateOperations,
   void showSuperuserViewController();
   // Makes root the shell's root controller (records store, app-code
   // callback); where its view goes is the caller's affair.
-  void adoptRootViewController(const std::shared_ptr<RootViewController>& root);
+  void adoptRootViewController(const std::shared_ptr<RootViewController>& root) override;
   std::shared_ptr<SuperuserViewController> superuserViewController;
 
   // --- launch helpers
@@ -115,6 +117,9 @@ class ZembraVaruAppDelegate : public AppDelegateOperations,
   // --- shared properties
   // The grid home while the grid layout is active.
   std::shared_ptr<platform::ViewController> masterViewController;
+  void setMasterViewController(std::shared_ptr<platform::ViewController> master) override {
+    masterViewController = std::move(master);
+  }
   std::shared_ptr<platform::AdBannerView> adView;
   std::string databaseName;
   std::string databasePath;
