@@ -348,12 +348,17 @@ TEST_F(WallComposerTab, ASecondSendWhileUploadingPostsNothingMoreAndClosingCalls
   ASSERT_TRUE(composer);
   ASSERT_TRUE(driver.type("Never mind"));
   ASSERT_TRUE(driver.tap("Send"));
+  std::weak_ptr<CommentVC> closed = composer;
   composer = nullptr;
   std::size_t pages = listQueries().size();
   ASSERT_TRUE(driver.tap("Cancel"));
   platform::RunLoop::main().runFor(platform::Duration(0.8));
   settleAll();
   EXPECT_EQ(top(), manager_);
+  // The shell stand-in keeps every screen it was asked to open (the app's
+  // shell keeps none in this layout); past that record nothing holds it.
+  shell->opened.clear();
+  EXPECT_TRUE(closed.expired()) << "nothing holds a closed composer";
   EXPECT_EQ(listQueries().size(), pages) << "the cancelled upload posted nothing";
 }
 

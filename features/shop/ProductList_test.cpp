@@ -212,6 +212,131 @@ TEST_F(ShopProducts, BothReviewButtonsOpenTheCommentWallOfThisProductAlone) {
   }
 }
 
+// --- the page's pictures
+
+// The carousel's middle in window points, where a person's finger lands.
+platform::Point carouselMiddle(const ProductDescriptionVC& page) {
+  platform::Rect shown = page.carousel->convertRect(page.carousel->bounds(), nullptr);
+  return {shown.midX(), shown.midY()};
+}
+
+// A finger on the carousel's middle: the address the full-size view it
+// opens was given, then back to the page.
+std::string addressTappedInCarousel(zvtest::ShopTab& shop, const ProductDescriptionVC& page) {
+  auto driver = shop.driver();
+  shop.window->layoutIfNeeded();
+  if (!driver.tapAt(carouselMiddle(page))) return "<no tap>";
+  auto full = std::dynamic_pointer_cast<ProductImageVC>(shop.top());
+  if (!full) return "<no full-size view>";
+  std::string url = full->url;
+  EXPECT_TRUE(driver.goBack());
+  shop.window->layoutIfNeeded();
+  return url;
+}
+
+// The catalogue reply for one back-end, the product tapped, and what the
+// carousel's items open, one per picture, as a person swipes through them.
+struct CarouselBackEndCase {
+  const char* name;
+  std::string store;
+  std::string category;
+  std::string product;
+  std::vector<std::string> itemAddresses;  // "{{base}}" is the stand-in's address
+  // The product's picture once every reply has come (Volusion's featured export comes second).
+  std::string listedPicture = "";
+};
+
+TEST_F(ShopProducts, EachBackEndsCarouselItemsOpenTheirOwnPicturesAddress) {
+  const std::string host = "127.0.0.1:" + std::to_string(server->httpsPort());
+  // Shopify: the type's products, one with two pictures (one a server path), one with none.
+  zvtest::writeFile(fixtures.path() / "imitations" / "shopify" / "admin" / "products.json",
+                    R"({"products":[{"product_type":"Coats"}]})");
+  zvtest::writeFile(fixtures.path() / "imitations" / "shopify" / "admin" / "products@product_type=Coats.json",
+                    R"({"products":[{"id":7001,"title":"Oilskin","product_type":"Coats",
+                        "variants":[{"id":8001,"price":"80.00"}],
+                        "images":[{"src":"http://img.example/oilskin-front.png"},{"src":"/pics/oilskin-back.png"}]},
+                       {"id":7002,"title":"Smock","product_type":"Coats","variants":[{"id":8002,"price":"30.00"}]}]})");
+  // Magento: a picture address given as a server path stays as it is.
+  writeFixture("cart_magento_category@tab_id=9.xml",
+               std::string("<Categories><category><categoryID>21</categoryID><categoryName>Knots</categoryName>"
+                           "</category></Categories>"));
+  writeFixture("cart_magento_product@tab_id=9.xml",
+               std::string("<AllProducts><Product><ProductName>Board</ProductName><ProductID>M-1</ProductID>"
+                           "<ProductPrice>9.9</ProductPrice><categoryID>21</categoryID>"
+                           "<ProductImageUrl>/media/board.png</ProductImageUrl></Product></AllProducts>"));
+  // Volusion: the featured export's picture replaces the product's; a product without one has no address.
+  const std::string login = "WebService@Login=K&EncryptedPassword=P&EDI_Name=Generic%2F";
+  zvtest::writeFile(fixtures.path() / "imitations" / "volusion" / "net" / (login + "all_Products.xml"),
+                    "<xmldata><Product><ProductCode>L-1</ProductCode><ProductName>Lantern</ProductName>"
+                    "<ProductPrice>20</ProductPrice><PhotoURL>/v/photos/L-1</PhotoURL><Categories><Category>"
+                    "<CategoryID>3</CategoryID><CategoryName>Lamps</CategoryName></Category></Categories></Product>"
+                    "<Product><ProductCode>W-1</ProductCode><ProductName>Wick</ProductName><ProductPrice>2"
+                    "</ProductPrice><Categories><Category><CategoryID>3</CategoryID><CategoryName>Lamps"
+                    "</CategoryName></Category></Categories></Product></xmldata>");
+  zvtest::writeFile(fixtures.path() / "imitations" / "volusion" / "net" / (login + "featured_Products.xml"),
+                    "<xmldata><Product><ProductCode>L-1</ProductCode><PhotoURL>/v/featured/L-1</PhotoURL></Product>"
+                    "</xmldata>");
+  server->mount("/net", fixtures.path() / "imitations" / "volusion" / "net");
+  const std::string shopify =
+      R"({"store_name":"Shopify","api_key":"K","api_secret":"P","base_domain":")" + host + R"("})";
+  const std::string volusion =
+      R"({"store_name":"Volusion","api_key":"K","api_secret":"P","base_domain":")" + host + R"("})";
+  const CarouselBackEndCase cases[] = {
+      {"shopify-two-pictures", shopify, "Coats", "Oilskin",
+       {"http://img.example/oilskin-front.png", "/pics/oilskin-back.png"}},
+      {"shopify-no-picture", shopify, "Coats", "Smock", {""}},
+      {"magento", R"({"store_name":"Magento"})", "Knots", "Board", {"/media/board.png"}},
+      {"volusion-featured", volusion, "Lamps", "Lantern", {"/v/featured/L-1.jpg"}, "/v/featured/L-1.jpg"},
+      {"volusion-no-picture", volusion, "Lamps", "Wick", {""}},
+      {"own-store", R"({"store_name":""})", "Teas", "Darjeeling",
+       {"{{base}}/pics/d.png", "{{base}}/pics/d2.png", "{{base}}/pics/d3.png"}},
+  };
+  ownProducts(kTeas);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VolusionExport::reset();
+    store(c.store);
+    zvtest::ShopTab shop(9);
+    auto list = openCategory(shop, c.category);
+    ASSERT_TRUE(list);
+    if (!c.listedPicture.empty())
+      EXPECT_TRUE(runUntil([&] { return !list->tableData.empty() && list->tableData[0].Image == c.listedPicture; }));
+    auto driver = shop.driver();
+    ASSERT_TRUE(driver.tap(c.product));
+    auto page = std::dynamic_pointer_cast<ProductDescriptionVC>(shop.top());
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->carousel->numberOfItems(), static_cast<int>(c.itemAddresses.size()));
+    for (std::size_t i = 0; i < c.itemAddresses.size(); ++i) {
+      std::string expected = c.itemAddresses[i];
+      if (expected.rfind("{{base}}", 0) == 0) expected = server->baseUrl() + expected.substr(8);
+      EXPECT_EQ(addressTappedInCarousel(shop, *page), expected) << "item " << i;
+      // A finger swiped one item's width to the left brings the next one to the middle.
+      ASSERT_TRUE(driver.drag(carouselMiddle(*page), -page->carousel->itemWidth(), 0));
+    }
+    platform::AlertView::discardAll();
+  }
+}
+
+TEST_F(ShopProducts, ATapAfterADragOpensThePictureBroughtToTheMiddle) {
+  store(R"({"store_name":""})");
+  ownProducts(kTeas);
+  zvtest::ShopTab shop(9);
+  ASSERT_TRUE(openCategory(shop));
+  auto driver = shop.driver();
+  ASSERT_TRUE(driver.tap("Darjeeling"));
+  auto page = std::dynamic_pointer_cast<ProductDescriptionVC>(shop.top());
+  ASSERT_TRUE(page);
+  shop.window->layoutIfNeeded();
+  // Two items' width to the left in one stroke: the third picture comes to the middle.
+  ASSERT_TRUE(driver.drag(carouselMiddle(*page), -2 * page->carousel->itemWidth(), 0));
+  EXPECT_EQ(page->carousel->currentItemIndex(), 2);
+  EXPECT_GOLDEN(driver.tree(), "shop-product-page-third-picture");
+  ASSERT_TRUE(driver.tapAt(carouselMiddle(*page)));
+  auto full = std::dynamic_pointer_cast<ProductImageVC>(shop.top());
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->url, server->baseUrl() + "/pics/d3.png");
+}
+
 // What the page's share sheet presents (over the page or its navigation).
 std::shared_ptr<platform::ViewController> presentedOver(const platform::ViewController& page,
                                                         const platform::ViewController& navigation) {
