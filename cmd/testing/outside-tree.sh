@@ -1,22 +1,30 @@
 #!/usr/bin/env bash
 # A runner whose folder lies outside the source tree, as one built in a
-# build folder elsewhere (cmake -S . -B /some/other/dir): it still finds the
-# app's bundled pictures, and nothing complains that they are missing.
-#   outside-tree.sh RUNNER FIXTURES
+# build folder elsewhere (cmake -S . -B /some/other/dir), run from a working
+# folder outside both trees: it still finds the app's bundled pictures and
+# the stand-in server's fixtures (no --fixtures given), so a lookup relative
+# to the current folder or to where the runner lies fails here.
+#   outside-tree.sh RUNNER
 set -euo pipefail
 runner=$1
-fixtures=$2
 work=$(mktemp -d "${TMPDIR:-/tmp}/zv-outside-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/bin"
+mkdir -p "$work/bin" "$work/run"
 ln "$runner" "$work/bin/zembravaru" 2>/dev/null || cp "$runner" "$work/bin/zembravaru"
-printf 'tree\nquit\n' > "$work/splash.zv"
-cd "$work"
+# The tablet's splash, then the demo's tab bar, whose More icon is a bundled
+# picture and whose tabs come from the fixtures.
+printf 'tree\nwait 3\nalert No\nwait 1\ntree\nquit\n' > "$work/outside.zv"
+cd "$work/run"
 status=0
-./bin/zembravaru --demo --fixtures "$fixtures" --data-dir data --script splash.zv > out.txt 2> err.txt || status=$?
-if [ "$status" -ne 0 ] || grep -q "resources cannot be found" err.txt || ! grep -A1 '"Splash"' out.txt | grep -q '\[image Default.png\]'; then
-  echo "the runner at $work/bin did not show the bundled splash picture (exit $status):"
+../bin/zembravaru --demo --device tablet --data-dir data --script ../outside.zv > out.txt 2> err.txt || status=$?
+complaint() {
+  echo "the runner at $work/bin, run from $work/run: $1 (exit $status):"
   cat out.txt err.txt
   exit 1
-fi
-echo "the splash picture shows from $work/bin"
+}
+[ "$status" -eq 0 ] || complaint "a command failed"
+! grep -q "resources cannot be found" err.txt || complaint "it found no resources"
+grep -A1 '"Splash"' out.txt | grep -q '\[image Default-Portrait.png\]' || complaint "no bundled splash picture"
+grep -q '\[image moreicon.png\]' out.txt || complaint "no bundled More icon on the tab bar"
+grep -q 'Label ([0-9.,]*) "Offers"' out.txt || complaint "no tab from the demo's fixtures"
+echo "the splash, the tab bar's icons and the demo's tabs show from $work/bin"

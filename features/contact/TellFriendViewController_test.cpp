@@ -218,12 +218,40 @@ TEST_F(TellFriendTab, ABackgroundOfMoreThanAHundredCharactersIsThePictureItself)
   EXPECT_EQ(inlined->imgBackground->frame(), inlined->view()->bounds());
 }
 
-TEST_F(TellFriendTab, OnATabletTheSheetHasNoSMSAndNoCancel) {
+TEST_F(TellFriendTab, OnATabletTheSheetHasNoSMSAndFacebookAndTwitterPostAsOnAPhone) {
+  zvtest::SocialStandIn standIn;
   platform::Device::setProfile(platform::DeviceProfile::tablet());
-  auto screen = openTab(Value::object());
+  auto screen = openTab(Value{{"name", "Harbour Café"},
+                              {"app_store_url", "https://apps.example.com/harbour-cafe"},
+                              {"twitter_key", zvtest::SocialStandIn::kConsumerKey},
+                              {"twitter_secret", zvtest::SocialStandIn::kConsumerSecret},
+                              {"facebook_api_key", zvtest::SocialStandIn::kFacebookAppID}});
   ASSERT_TRUE(screen);
+  EXPECT_EQ(server->requestsTo("/iphone/tellfriend.php").at(0).queryValue("device"), "ipad");
   ASSERT_TRUE(driver.tap("Share"));
   EXPECT_EQ(sheetButtons(), (std::vector<std::string>{"Share by Email", "Share on Facebook", "Share on Twitter"}));
+  EXPECT_GOLDEN(driver.tree(), "tellfriend-tablet-sheet");
+
+  ASSERT_TRUE(driver.pressAlertButton("Share on Facebook"));
+  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return screen->facebookPostsInFlight() == 0; },
+                                                 platform::Duration(10.0)));
+  auto feed = standIn.server().requestsTo("/graph/me/feed");
+  ASSERT_EQ(feed.size(), 1u);
+  EXPECT_EQ(feed[0].formValue("message"), "Check out the Harbour Café iPhone app https://apps.example.com/harbour-cafe");
+  ASSERT_TRUE(platform::RunLoop::main().runUntil([] { return !platform::AlertView::visibleAlerts().empty(); },
+                                                 platform::Duration(10.0)));
+  EXPECT_EQ(platform::AlertView::visibleAlerts().back()->message, "Successfully posted");
+  ASSERT_TRUE(driver.pressAlertButton("OK"));
+
+  ASSERT_TRUE(driver.tap("Share"));
+  ASSERT_TRUE(driver.pressAlertButton("Share on Twitter"));
+  ASSERT_TRUE(platform::RunLoop::main().runUntil([] { return !platform::AlertView::visibleAlerts().empty(); },
+                                                 platform::Duration(10.0)));
+  EXPECT_GOLDEN(driver.tree(), "tellfriend-tablet-twitter-posted");
+  EXPECT_EQ(standIn.rejectedTwitterRequests(), 0);
+  EXPECT_EQ(standIn.verifiedStatuses(),
+            std::vector<std::string>{"I just checked into Harbour Café & Bar using their mobile app, check it out! "
+                                     "https://apps.example.com/harbour?a=1&b=2"});
 }
 
 TEST_F(TellFriendTab, TheReplysIdentifiersReplaceTheBuildsOnlyWhenItBringsThem) {

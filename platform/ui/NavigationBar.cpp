@@ -90,12 +90,14 @@ void NavigationBar::layoutSubviews() {
   Rect frame;
   if (top && top->titleView) {
     title = top->titleView;
-    // Its own width, centred on the bar, where that clears the buttons; a
-    // label that does not fit so takes the width its text needs.
+    // Its own width, centred on the bar, where that clears the buttons and
+    // holds the text; a label whose text is wider than its own box takes the
+    // width the text needs, as far as the buttons leave room (a tablet's bar
+    // cut "Check-in Coupons" at the screen's 200-point box).
     Rect f = title->frame();
     double needed = f.width();
     if (auto label = std::dynamic_pointer_cast<Label>(title); label && label->numberOfLines == 1)
-      needed = std::min(needed, std::ceil(label->sizeThatFits(Size{1e6, f.height()}).width));
+      needed = std::ceil(label->sizeThatFits(Size{1e6, f.height()}).width);
     frame = titleFrame(f.width(), needed, f.height(), leftEdge, rightEdge);
   } else if (top) {
     titleLabel_->text = top->title;

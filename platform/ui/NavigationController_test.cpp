@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/ui/Driver.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/RecordingController.h"
@@ -144,6 +146,21 @@ TEST(NavigationController, TitlesKeepClearOfTheBarsButtons) {
   s.nav->pushViewController(recording("Map", s.log), false);
   Driver driver;
   EXPECT_DOUBLE_EQ(shownRect(driver, "Map").midX(), 160);
+
+  // A title view's text wider than its 200-point box is shown whole where
+  // the bar has the room, not cut at the box.
+  auto wide = recording("Harbour Check-ins", s.log);
+  auto label = std::make_shared<Label>(Rect(0, 0, 200, 44));
+  label->font = Font::boldSystemFont(20);
+  label->text = "Harbour Check-ins";
+  wide->navigationItem()->titleView = label;
+  s.nav->pushViewController(wide, false);
+  s.window->layoutIfNeeded();
+  double needed = std::ceil(label->sizeThatFits(Size{1e6, 44}).width);
+  ASSERT_GT(needed, 200);
+  EXPECT_GE(label->frame().width(), needed);
+  EXPECT_GE(shownRect(driver, "Harbour Check-ins").minX(), shownRect(driver, "Map").maxX() - 1e-9)
+      << "clear of the back button";
 }
 
 TEST(NavigationController, HiddenBarGivesTheScreenTheWholeHeight) {
