@@ -8,8 +8,7 @@
 #include "features/shop/ShopState.h"
 #include "features/shop/TableCell.h"
 #include "features/shop/VolusionCatalog.h"
-#include "features/shop/testing/ShopTab.h"
-#include "features/shop/testing/ShopTestServer.h"
+#include "features/shop/testing/ShopTabs.h"
 #include "platform/services/compose/MailComposeViewController.h"
 #include "platform/services/compose/MessageComposeViewController.h"
 #include "platform/services/system/Device.h"
@@ -24,10 +23,10 @@ using platform::Value;
 
 // The shop tab of tab 9 with the own store's categories, a category's
 // products and the taps that reach them.
-class ShopProducts : public zvtest::ShopTestServer {
+class ShopProducts : public zvtest::ShopTabs {
  protected:
   void SetUp() override {
-    ShopTestServer::SetUp();
+    ShopTabs::SetUp();
     server->mount("/admin", fixtures.path() / "imitations" / "shopify" / "admin");
     writeFixture("cart_get_category@tab_id=9.json",
                  std::string(R"({"status":{"id":200},"response":{"Catagories":[{"catid":"4","catname":"Teas"}]}})"));
@@ -35,7 +34,7 @@ class ShopProducts : public zvtest::ShopTestServer {
   void TearDown() override {
     platform::AlertView::discardAll();
     VolusionExport::reset();
-    ShopTestServer::TearDown();
+    ShopTabs::TearDown();
   }
   void store(const std::string& record, const std::string& gateways =
                                             R"([{"pgateway_name":"PayPal","pgateway_applicationID":"A","currency_sign":"$"}])") {
@@ -47,18 +46,23 @@ class ShopProducts : public zvtest::ShopTestServer {
                  R"({"status":{"id":200},"response":{"Products":)" + list + "}}");
   }
   // The shop tab, then the category tapped and its products loaded.
-  std::shared_ptr<ProductDetailViewController> openCategory(zvtest::ShopTab& shop, const std::string& name = "Teas") {
-    EXPECT_TRUE(runUntil([&] { return !shop.screen->tableData.empty() && !shop.screen->loading_; }));
-    shop.window->layoutIfNeeded();
-    EXPECT_TRUE(shop.driver().tap(name));
-    auto list = std::dynamic_pointer_cast<ProductDetailViewController>(shop.top());
+  std::shared_ptr<ProductDetailViewController> openCategory(const std::string& name = "Teas") {
+    auto shop = openShop(9);
+    if (!shop) return nullptr;
+    EXPECT_TRUE(runUntil([&] { return !shop->tableData.empty() && !shop->loading_; }));
+    window->layoutIfNeeded();
+    EXPECT_TRUE(driver.tap(name));
+    auto list = topAs<ProductDetailViewController>();
     EXPECT_TRUE(list);
     if (!list) return nullptr;
     EXPECT_TRUE(runUntil([&] { return !list->activityController; }));
-    platform::RunLoop::main().runUntilIdle();
-    shop.window->layoutIfNeeded();
+    settleAll();
+    window->layoutIfNeeded();
     return list;
   }
+  // A finger on the carousel's middle: the address the full-size view it
+  // opens was given, then back to the page.
+  std::string addressTappedInCarousel(const ProductDescriptionVC& page);
   static std::vector<std::string> names(const ProductDetailViewController& list) {
     std::vector<std::string> out;
     for (const auto& p : list.tableData) out.push_back(p.Name);
@@ -76,12 +80,10 @@ const char* const kTeas = R"([
 TEST_F(ShopProducts, TheOwnStoresProductsListByNameAndOrderByDecimalPriceAndRating) {
   store(R"({"store_name":""})");
   ownProducts(kTeas);
-  zvtest::ShopTab shop(9);
-  auto list = openCategory(shop);
+  auto list = openCategory();
   ASSERT_TRUE(list);
   EXPECT_EQ(names(*list), (std::vector<std::string>{"Assam", "Darjeeling", "oolong"}));
-  EXPECT_GOLDEN(shop.driver().tree(), "shop-product-list");
-  auto driver = shop.driver();
+  EXPECT_GOLDEN(tree(), "shop-product-list");
   ASSERT_TRUE(driver.tap("Price"));
   EXPECT_EQ(names(*list), (std::vector<std::string>{"Darjeeling", "oolong", "Assam"}));
   ASSERT_TRUE(driver.tap("Rating"));
@@ -111,14 +113,12 @@ TEST_F(ShopProducts, TheOwnStoresProductsListByNameAndOrderByDecimalPriceAndRati
 TEST_F(ShopProducts, AProductPageAddsOneUnitPerTapAndTheCartFindsIt) {
   store(R"({"store_name":""})");
   ownProducts(kTeas);
-  zvtest::ShopTab shop(9);
-  auto list = openCategory(shop);
+  auto list = openCategory();
   ASSERT_TRUE(list);
-  auto driver = shop.driver();
   ASSERT_TRUE(driver.tap("Darjeeling"));
-  auto page = std::dynamic_pointer_cast<ProductDescriptionVC>(shop.top());
+  auto page = topAs<ProductDescriptionVC>();
   ASSERT_TRUE(page);
-  shop.window->layoutIfNeeded();
+  window->layoutIfNeeded();
   EXPECT_EQ(page->numberOfItemsInCarousel(), 3);
   EXPECT_EQ(page->addressForItem(2), server->baseUrl() + "/pics/d3.png");
   EXPECT_EQ(page->lblPrice->text, "$9.50");
@@ -126,13 +126,13 @@ TEST_F(ShopProducts, AProductPageAddsOneUnitPerTapAndTheCartFindsIt) {
     ASSERT_TRUE(driver.tap("Add to Cart"));
     ASSERT_TRUE(driver.pressAlertButton("OK"));
   }
-  shop.window->layoutIfNeeded();
+  window->layoutIfNeeded();
   EXPECT_TRUE(driver.findText("1"));  // the badge counts rows
   auto cart = CartStore::getProducts();
   ASSERT_TRUE(cart);
   ASSERT_EQ(cart->products.size(), 1u);
   EXPECT_EQ(cart->products[0].quantity, "3");
-  EXPECT_GOLDEN(driver.tree(), "shop-product-page");
+  EXPECT_GOLDEN(tree(), "shop-product-page");
 
   // A quantity field left at nothing reads 1.
   page->txtQuantityField->text = "abc";
@@ -175,8 +175,7 @@ TEST_F(ShopProducts, MagentoAndVolusionShowOnlyTheCategorysProducts) {
                            "<Product><ProductName>Shackle</ProductName><ProductID>M-3</ProductID>"
                            "<categoryID>22</categoryID></Product></AllProducts>"));
   store(R"({"store_name":"Magento"})");
-  zvtest::ShopTab shop(9);
-  auto list = openCategory(shop, "Knots");
+  auto list = openCategory("Knots");
   ASSERT_TRUE(list);
   EXPECT_EQ(names(*list), (std::vector<std::string>{"Board"}));
   EXPECT_EQ(list->tableData[0].Price, "9.90");
@@ -189,15 +188,13 @@ TEST_F(ShopProducts, BothReviewButtonsOpenTheCommentWallOfThisProductAlone) {
   writeFixture("fan_wall@yt_id=3.json",
                std::string(R"([{"comments":[{"id":"71","image":"","name":"Iris","comment":"Smoky and bright, lovely.",)"
                            R"("time_ago":"2 days ago","replies":"0"}]}])"));
-  zvtest::ShopTab shop(9);
-  ASSERT_TRUE(openCategory(shop));
-  auto driver = shop.driver();
+  ASSERT_TRUE(openCategory());
   ASSERT_TRUE(driver.tap("Darjeeling"));
   for (const char* button : {"Read Reviews", "Post Review"}) {
     SCOPED_TRACE(button);
-    shop.window->layoutIfNeeded();
+    window->layoutIfNeeded();
     ASSERT_TRUE(driver.tap(button));
-    auto wall = std::dynamic_pointer_cast<FanWallViewController>(shop.top());
+    auto wall = topAs<FanWallViewController>();
     ASSERT_TRUE(wall);
     EXPECT_TRUE(runUntil([&] { return !wall->feedLoad.isLoading() && !wall->activeDownload; }));
     platform::RunLoop::main().runUntilIdle();
@@ -206,9 +203,9 @@ TEST_F(ShopProducts, BothReviewButtonsOpenTheCommentWallOfThisProductAlone) {
     EXPECT_EQ(requests.back().query, (zvserver::NameValues{{"app_code", "shoptest"}, {"device", "iphone"},
                                                            {"version", "4"}, {"yt_id", "3"}}));
     EXPECT_EQ(wall->tab_id, 9);
-    if (std::string(button) == "Read Reviews") EXPECT_GOLDEN(driver.tree(), "shop-product-reviews");
+    if (std::string(button) == "Read Reviews") EXPECT_GOLDEN(tree(), "shop-product-reviews");
     ASSERT_TRUE(driver.goBack());
-    EXPECT_TRUE(std::dynamic_pointer_cast<ProductDescriptionVC>(shop.top()));
+    EXPECT_TRUE(topAs<ProductDescriptionVC>());
   }
 }
 
@@ -220,17 +217,14 @@ platform::Point carouselMiddle(const ProductDescriptionVC& page) {
   return {shown.midX(), shown.midY()};
 }
 
-// A finger on the carousel's middle: the address the full-size view it
-// opens was given, then back to the page.
-std::string addressTappedInCarousel(zvtest::ShopTab& shop, const ProductDescriptionVC& page) {
-  auto driver = shop.driver();
-  shop.window->layoutIfNeeded();
+std::string ShopProducts::addressTappedInCarousel(const ProductDescriptionVC& page) {
+  window->layoutIfNeeded();
   if (!driver.tapAt(carouselMiddle(page))) return "<no tap>";
-  auto full = std::dynamic_pointer_cast<ProductImageVC>(shop.top());
+  auto full = topAs<ProductImageVC>();
   if (!full) return "<no full-size view>";
   std::string url = full->url;
   EXPECT_TRUE(driver.goBack());
-  shop.window->layoutIfNeeded();
+  window->layoutIfNeeded();
   return url;
 }
 
@@ -296,20 +290,18 @@ TEST_F(ShopProducts, EachBackEndsCarouselItemsOpenTheirOwnPicturesAddress) {
     SCOPED_TRACE(c.name);
     VolusionExport::reset();
     store(c.store);
-    zvtest::ShopTab shop(9);
-    auto list = openCategory(shop, c.category);
+    auto list = openCategory(c.category);
     ASSERT_TRUE(list);
     if (!c.listedPicture.empty())
       EXPECT_TRUE(runUntil([&] { return !list->tableData.empty() && list->tableData[0].Image == c.listedPicture; }));
-    auto driver = shop.driver();
     ASSERT_TRUE(driver.tap(c.product));
-    auto page = std::dynamic_pointer_cast<ProductDescriptionVC>(shop.top());
+    auto page = topAs<ProductDescriptionVC>();
     ASSERT_TRUE(page);
     ASSERT_EQ(page->carousel->numberOfItems(), static_cast<int>(c.itemAddresses.size()));
     for (std::size_t i = 0; i < c.itemAddresses.size(); ++i) {
       std::string expected = c.itemAddresses[i];
       if (expected.rfind("{{base}}", 0) == 0) expected = server->baseUrl() + expected.substr(8);
-      EXPECT_EQ(addressTappedInCarousel(shop, *page), expected) << "item " << i;
+      EXPECT_EQ(addressTappedInCarousel(*page), expected) << "item " << i;
       // A finger swiped one item's width to the left brings the next one to the middle.
       ASSERT_TRUE(driver.drag(carouselMiddle(*page), -page->carousel->itemWidth(), 0));
     }
@@ -320,19 +312,18 @@ TEST_F(ShopProducts, EachBackEndsCarouselItemsOpenTheirOwnPicturesAddress) {
 TEST_F(ShopProducts, ATapAfterADragOpensThePictureBroughtToTheMiddle) {
   store(R"({"store_name":""})");
   ownProducts(kTeas);
-  zvtest::ShopTab shop(9);
-  ASSERT_TRUE(openCategory(shop));
-  auto driver = shop.driver();
+  ASSERT_TRUE(openCategory());
   ASSERT_TRUE(driver.tap("Darjeeling"));
-  auto page = std::dynamic_pointer_cast<ProductDescriptionVC>(shop.top());
+  auto page = topAs<ProductDescriptionVC>();
   ASSERT_TRUE(page);
-  shop.window->layoutIfNeeded();
+  settleAll();
+  window->layoutIfNeeded();
   // Two items' width to the left in one stroke: the third picture comes to the middle.
   ASSERT_TRUE(driver.drag(carouselMiddle(*page), -2 * page->carousel->itemWidth(), 0));
   EXPECT_EQ(page->carousel->currentItemIndex(), 2);
-  EXPECT_GOLDEN(driver.tree(), "shop-product-page-third-picture");
+  EXPECT_GOLDEN(tree(), "shop-product-page-third-picture");
   ASSERT_TRUE(driver.tapAt(carouselMiddle(*page)));
-  auto full = std::dynamic_pointer_cast<ProductImageVC>(shop.top());
+  auto full = topAs<ProductImageVC>();
   ASSERT_TRUE(full);
   EXPECT_EQ(full->url, server->baseUrl() + "/pics/d3.png");
 }
@@ -358,19 +349,17 @@ TEST_F(ShopProducts, ShareItemPromotesTheAppByMailAndTextWithTheSettingsNameAndA
       "settings", Value{{"AppName", "Harbour Outfitters & Co"}, {"AppStoreURL", "https://apps.example.com/ho?a=1&b=2"}});
   store(R"({"store_name":""})");
   ownProducts(kTeas);
-  zvtest::ShopTab shop(9);
-  ASSERT_TRUE(openCategory(shop));
-  auto driver = shop.driver();
+  ASSERT_TRUE(openCategory());
   ASSERT_TRUE(driver.tap("Assam"));
-  auto page = std::dynamic_pointer_cast<ProductDescriptionVC>(shop.top());
+  auto page = topAs<ProductDescriptionVC>();
   ASSERT_TRUE(page);
-  shop.window->layoutIfNeeded();
+  window->layoutIfNeeded();
   ASSERT_TRUE(driver.tap("Share Item"));
   EXPECT_EQ(productSheetButtons(), (std::vector<std::string>{"Share by Email", "Share on Facebook", "Share on Twitter",
                                                              "Share by SMS", "Cancel"}));
   ASSERT_TRUE(driver.pressAlertButton("Share by Email"));
   platform::RunLoop::main().runUntilIdle();
-  auto mail = std::dynamic_pointer_cast<platform::MailComposeViewController>(presentedOver(*page, *shop.navigation));
+  auto mail = std::dynamic_pointer_cast<platform::MailComposeViewController>(presentedOver(*page, *navigation));
   ASSERT_TRUE(mail);
   EXPECT_EQ(mail->message().subject, "Harbour Outfitters & Co iPhone app");
   EXPECT_EQ(mail->message().body,
@@ -382,7 +371,7 @@ TEST_F(ShopProducts, ShareItemPromotesTheAppByMailAndTextWithTheSettingsNameAndA
   ASSERT_TRUE(driver.tap("Share Item"));
   ASSERT_TRUE(driver.pressAlertButton("Share by SMS"));
   platform::RunLoop::main().runUntilIdle();
-  auto text = std::dynamic_pointer_cast<platform::MessageComposeViewController>(presentedOver(*page, *shop.navigation));
+  auto text = std::dynamic_pointer_cast<platform::MessageComposeViewController>(presentedOver(*page, *navigation));
   ASSERT_TRUE(text);
   EXPECT_EQ(text->body(),
             "I just checked into Harbour Outfitters & Co using their mobile app, check it out! "
@@ -393,11 +382,9 @@ TEST_F(ShopProducts, OnATabletTheShareSheetHasNoTextMessage) {
   platform::Device::setProfile(platform::DeviceProfile::tablet());
   store(R"({"store_name":""})");
   ownProducts(kTeas);
-  zvtest::ShopTab shop(9);
-  ASSERT_TRUE(openCategory(shop));
-  auto driver = shop.driver();
+  ASSERT_TRUE(openCategory());
   ASSERT_TRUE(driver.tap("Assam"));
-  shop.window->layoutIfNeeded();
+  window->layoutIfNeeded();
   ASSERT_TRUE(driver.tap("Share Item"));
   EXPECT_EQ(productSheetButtons(),
             (std::vector<std::string>{"Share by Email", "Share on Facebook", "Share on Twitter", "Cancel"}));
