@@ -273,6 +273,7 @@ TEST_F(CheckoutPages, TheWatcherKnowsTheCancelAndTheConfirmationAddresses) {
       {"https://evil.example/checkout/confirmation", Watched::Load},
       {"https://evil.example/?next=https://pay.example:8443/checkout/confirmation", Watched::Load},
       {"https://pay.example:8443/other?u=/checkout/confirmation", Watched::Load},
+      {"https://pay.example:8443/checkout/confirmations", Watched::Load},
       {"http://cancelurl/", Watched::Cancel},
       {"http://CancelURL:80/", Watched::Cancel},
       {"https://pay.example:8443/checkout/confirmation?back=http://CancelURL", Watched::Cancel},

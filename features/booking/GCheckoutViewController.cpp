@@ -8,20 +8,10 @@
 #include "framework/screens/AppShell.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/Url.h"
+#include "platform/services/payment/CheckoutAddress.h"
 #include "platform/ui/AlertView.h"
 
 namespace zv {
-
-namespace {
-
-// host[:port], lower case, the port left out when it is the scheme's default.
-std::string checkoutAuthority(const platform::Url& url) {
-  std::string host = platform::asciiLowercase(url.host);
-  int standard = url.scheme == "https" ? 443 : url.scheme == "http" ? 80 : 0;
-  return url.port == 0 || url.port == standard ? host : host + ":" + std::to_string(url.port);
-}
-
-}  // namespace
 
 GCheckoutViewController::GCheckoutViewController(std::string start, std::string returning, std::string cancel)
     : startURL(std::move(start)), returnURL(std::move(returning)), cancelURL(std::move(cancel)) {}
@@ -47,9 +37,7 @@ GCheckoutViewController::Watched GCheckoutViewController::watch(const std::strin
   std::string cancelled = platform::asciiLowercase(cancel);
   if (!cancelled.empty() && address.find(cancelled) != std::string::npos) return Watched::Cancel;
   auto wanted = platform::Url::parse(confirmation);
-  if (parsed && wanted && parsed->scheme == "https" && wanted->scheme == "https" &&
-      checkoutAuthority(*parsed) == checkoutAuthority(*wanted) &&
-      platform::asciiLowercase(parsed->path).rfind(platform::asciiLowercase(wanted->path), 0) == 0)
+  if (wanted && wanted->scheme == "https" && platform::CheckoutAddress::leadsTo(url, confirmation))
     return Watched::Confirmed;
   return Watched::Load;
 }

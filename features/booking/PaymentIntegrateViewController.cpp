@@ -14,6 +14,7 @@
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UrlConnection.h"
+#include "platform/services/payment/PayPalOrderAlert.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Font.h"
@@ -335,14 +336,8 @@ void PaymentIntegrateViewController::paymentLibraryExit() {
   status = platform::PayPalPaymentStatus::None;
   switch (outcome) {
     case platform::PayPalPaymentStatus::Canceled:
-      std::make_shared<platform::AlertView>(
-          "Order canceled", "You canceled your order. Touch \"Pay with PayPal\" to try again.", nullptr, "OK")
-          ->show();
-      return;
     case platform::PayPalPaymentStatus::Failed:
-      std::make_shared<platform::AlertView>("Order failed",
-                                            "Your order failed. Touch \"Pay with PayPal\" to try again.", nullptr, "OK")
-          ->show();
+      platform::PayPalOrderAlert::show(outcome);
       return;
     case platform::PayPalPaymentStatus::Succeeded:
       payment_success = true;

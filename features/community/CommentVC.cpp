@@ -8,6 +8,7 @@
 #include "framework/helpers/Commons.h"
 #include "framework/images/PhotoPicker.h"
 #include "framework/images/PhotoSourceSheet.h"
+#include "framework/social/CommunitySignIn.h"
 #include "framework/screens/AppShell.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
@@ -58,6 +59,19 @@ CommentVC::CommentVC() { layoutName = platform::Device::isPad() ? kPadInterfaceF
 CommentVC::~CommentVC() {
   // Nothing of a running upload reaches a composer that went.
   if (connection) connection->cancel();
+}
+
+std::shared_ptr<CommentVC> CommentVC::forPoster(const CommunitySignIn& poster,
+                                                const std::optional<WallPosition>& position, int tabId) {
+  auto composer = std::make_shared<CommentVC>();
+  composer->setTitle(localizedString("Comment"));
+  composer->userId = poster.userId();
+  composer->userType = poster.userType();
+  composer->userName = poster.m_strName;
+  composer->latitude = position ? position->latitude : "";
+  composer->longitude = position ? position->longitude : "";
+  composer->tab_id = tabId;
+  return composer;
 }
 
 void CommentVC::registerInterfaceFiles() {

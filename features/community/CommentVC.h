@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "features/community/WallPostRequests.h"
 #include "framework/screens/ParentViewController.h"
 #include "platform/foundation/UrlConnection.h"
 #include "platform/services/media/ImagePickerController.h"
@@ -20,6 +21,8 @@
 #include "platform/ui/Toolbar.h"
 
 namespace zv {
+
+class CommunitySignIn;
 
 class CommentVC : public ParentViewController,
                   public platform::UrlConnectionDelegate,
@@ -33,6 +36,10 @@ class CommentVC : public ParentViewController,
   CommentVC();
   ~CommentVC() override;
   static void registerInterfaceFiles();
+  // Titled "Comment", for the signed-in poster at position (none: empty
+  // coordinates) on tab tabId.
+  static std::shared_ptr<CommentVC> forPoster(const CommunitySignIn& poster,
+                                              const std::optional<WallPosition>& position, int tabId);
 
   std::string userType, userId, userName;
   std::string latitude, longitude;

@@ -19,15 +19,10 @@ void EmptyRowCell::addContainerControls() {
   noCommentsPicture = std::make_shared<platform::ImageView>(Rect(77, 11, 218, 56));
   noCommentsPicture->image = WallPictures::named("NoComments");
   noCommentsPicture->accessibilityLabel = "No comments";
-  sendButton = std::make_shared<platform::Button>(platform::ButtonType::Custom, Rect(0, 0, 127, 30));
-  sendButton->setImage(WallPictures::named("SendCommentButton.png"));
-  sendButton->accessibilityLabel = "Send";
   std::weak_ptr<EmptyRowCell> weak = weakAs<EmptyRowCell>();
-  std::weak_ptr<platform::Button> button = sendButton;
-  sendButton->addTarget(platform::ControlEvent::TouchUpInside, [weak, button] {
+  sendButton = wallReplySendButton([weak]() -> std::shared_ptr<WallCommentCellDelegate> {
     auto self = weak.lock();
-    if (!self) return;
-    if (auto screen = self->delegate.lock()) screen->postComments(button.lock());
+    return self ? self->delegate.lock() : nullptr;
   });
   bottomEdge = std::make_shared<platform::ImageView>();
   bottomEdge->image = WallPictures::named("bottomHeader-reply.png");

@@ -232,11 +232,7 @@ void FanWallManagerViewController::viewDidUnload() {
 void FanWallManagerViewController::stopLocating() {
   if (postedObserver_) platform::NotificationCenter::defaultCenter().removeObserver(postedObserver_.get());
   postedObserver_.reset();
-  auto finder = MyCLController::getLocationFinder();
-  if (finder->delegate().get() == static_cast<MyCLControllerDelegate*>(this)) {
-    finder->setDelegate({});
-    if (finder->locationManager) finder->locationManager->stopUpdatingLocation();
-  }
+  releaseLocationFinder();
 }
 
 bool FanWallManagerViewController::shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) {
@@ -391,15 +387,7 @@ void FanWallManagerViewController::postComments(const std::shared_ptr<platform::
     signIn->showSignInSheet(sender);
     return;
   }
-  auto composer = std::make_shared<CommentVC>();
-  composer->setTitle(localizedString("Comment"));
-  composer->userId = signIn->userId();
-  composer->userType = signIn->userType();
-  composer->userName = signIn->m_strName;
-  composer->latitude = position ? position->latitude : "";
-  composer->longitude = position ? position->longitude : "";
-  composer->tab_id = tab_id;
-  moveToNextViewController(composer);
+  moveToNextViewController(CommentVC::forPoster(*signIn, position, tab_id));
 }
 
 void FanWallManagerViewController::postUserCommentAfterLogin() {
@@ -413,20 +401,6 @@ std::shared_ptr<platform::ViewController> FanWallManagerViewController::signInHo
 void FanWallManagerViewController::communitySignedIn(bool afterCredentialsScreen) {
   // After the Twitter screen the user taps the add button again.
   if (!afterCredentialsScreen) postComments();
-}
-
-// --- position
-
-bool FanWallManagerViewController::locationUpdate(const platform::Location& location) {
-  position = WallPosition::of(location.coordinate.latitude, location.coordinate.longitude);
-  ++counter;
-  return counter >= kFixesWanted;
-}
-
-void FanWallManagerViewController::locationError(const platform::Error&) {
-  // These texts are the app's own, not the business's translations.
-  auto alert = std::make_shared<platform::AlertView>("Alert!", "Your current location can not be determined.", nullptr, "OK");
-  alert->show();
 }
 
 }  // namespace zv

@@ -11,11 +11,11 @@
 
 #include "features/community/FWPhotosVC.h"
 #include "features/community/MapVC.h"
+#include "features/community/WallLocating.h"
 #include "features/community/WallPostRequests.h"
 #include "features/community/WallPostVC.h"
 #include "features/community/WallPostVCDelegate.h"
 #include "framework/images/AsyncImageView.h"
-#include "framework/location/MyCLController.h"
 #include "framework/screens/ParentTableViewController.h"
 #include "framework/social/CommunitySignIn.h"
 #include "platform/ui/Button.h"
@@ -29,7 +29,7 @@ inline const char* const kPostedCommentNotification = "postedComment";
 
 class FanWallManagerViewController : public ParentTableViewController,
                                      public WallPostVCDelegate,
-                                     public MyCLControllerDelegate,
+                                     public WallLocating,
                                      public AsyncImageViewDelegate,
                                      public CommunitySignInHost {
  public:
@@ -41,8 +41,6 @@ class FanWallManagerViewController : public ParentTableViewController,
   static constexpr double kViewsTop = 37;
   static constexpr double kMarkerTop = 29;
   static constexpr double kSwitchSeconds = 0.5;
-  // Position fixes taken before the updates stop.
-  static constexpr int kFixesWanted = 5;
 
   FanWallManagerViewController();
   ~FanWallManagerViewController() override;
@@ -63,9 +61,6 @@ class FanWallManagerViewController : public ParentTableViewController,
   std::shared_ptr<MapVC> mapController;
   std::shared_ptr<FWPhotosVC> fwphotosController;
   std::shared_ptr<CommunitySignIn> signIn;
-  // The device's latest position; none until the first fix.
-  std::optional<WallPosition> position;
-  int counter = 0;
 
   void viewDidLoad() override;
   void viewDidAppear(bool animated) override;
@@ -88,8 +83,6 @@ class FanWallManagerViewController : public ParentTableViewController,
   void didFailWithError(const platform::Error& error) override;
   void didFinishFeed(const std::vector<const platform::Value*>& rows) override;
 
-  bool locationUpdate(const platform::Location& location) override;
-  void locationError(const platform::Error& error) override;
 
   void finishedLoadingAnImage(AsyncImageView& loaded) override;
   void finishedLoadingAnImageWithImageSize(AsyncImageView&, platform::Size) override {}

@@ -173,20 +173,34 @@ void FanWallViewController::viewWillAppear(bool animated) {
 
 void FanWallViewController::viewDidAppear(bool animated) {
   AMDetailViewController::viewDidAppear(animated);
-  std::weak_ptr<FanWallViewController> weak = sharedAs<FanWallViewController>();
-  if (tabBarLayout()) {
-    addItem_ = std::make_shared<platform::BarButtonItem>(platform::BarButtonSystemItem::Add, nullptr);
-    std::weak_ptr<platform::BarButtonItem> item = addItem_;
-    addItem_->action = [weak, item] {
-      if (auto self = weak.lock()) self->addComment(item.lock());
-    };
-    navigationItem()->rightBarButtonItem = addItem_;
+  addItem_ = placeAddButton(*this, sharedAs<FanWallViewController>(), true);
+  if (addItem_)
     if (auto root = rootController()) root->hideAdView();
-  } else if (auto shell = appDelegate()) {
-    shell->addNavigationBarButtonLeftWithType(4, "", [weak] {
-      if (auto self = weak.lock()) self->addComment();
-    });
+}
+
+void FanWallViewController::coverHostPage() {
+  auto wall = view();
+  wall->setFrame(platform::Device::isPad() ? Rect(0, 0, 768, 1024) : Rect(0, 0, 320, 480));
+  if (auto page = wall->superview()) page->bringSubviewToFront(wall.get());
+}
+
+std::shared_ptr<platform::BarButtonItem> FanWallViewController::placeAddButton(platform::ViewController& host,
+                                                                              std::weak_ptr<FanWallViewController> wall,
+                                                                              bool sheetAtButton) {
+  if (tabBarLayout()) {
+    auto item = std::make_shared<platform::BarButtonItem>(platform::BarButtonSystemItem::Add, nullptr);
+    std::weak_ptr<platform::BarButtonItem> sender = item;
+    item->action = [wall, sender, sheetAtButton] {
+      if (auto target = wall.lock()) target->addComment(sheetAtButton ? sender.lock() : nullptr);
+    };
+    host.navigationItem()->rightBarButtonItem = item;
+    return item;
   }
+  if (auto shell = appDelegate())
+    shell->addNavigationBarButtonLeftWithType(kHeaderAddType, "", [wall] {
+      if (auto target = wall.lock()) target->addComment();
+    });
+  return nullptr;
 }
 
 void FanWallViewController::viewDidDisappear(bool animated) {

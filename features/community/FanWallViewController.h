@@ -94,6 +94,15 @@ class FanWallViewController : public AMDetailViewController,
   // The post button: the comment box when signed in, else the sign-in sheet.
   void addComment(const std::shared_ptr<platform::BarButtonItem>& sender = nullptr);
   void addCommentAfterDelay();
+  // For a host page's increaseHeightOfFanWall: the wall over the whole
+  // screen, in front of the page.
+  void coverHostPage();
+  // Puts wall's post button on host: its navigation bar's right item in the
+  // tab bar layout (returned), else the container header's add button.
+  // sheetAtButton: the sign-in sheet opens from the bar item.
+  static std::shared_ptr<platform::BarButtonItem> placeAddButton(platform::ViewController& host,
+                                                                 std::weak_ptr<FanWallViewController> wall,
+                                                                 bool sheetAtButton);
   void clearComment();
   void cancelComment();
   void postComment();

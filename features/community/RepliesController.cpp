@@ -124,13 +124,7 @@ void RepliesController::viewDidUnload() {
   repliesListView.reset();
 }
 
-void RepliesController::stopLocating() {
-  auto finder = MyCLController::getLocationFinder();
-  if (finder->delegate().get() == static_cast<MyCLControllerDelegate*>(this)) {
-    finder->setDelegate({});
-    if (finder->locationManager) finder->locationManager->stopUpdatingLocation();
-  }
-}
+void RepliesController::stopLocating() { releaseLocationFinder(); }
 
 bool RepliesController::shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) {
   return orientation == platform::InterfaceOrientation::Portrait;
@@ -272,14 +266,7 @@ void RepliesController::postComments(const std::shared_ptr<platform::Button>& se
 }
 
 void RepliesController::openComposer() {
-  auto composer = std::make_shared<CommentVC>();
-  composer->setTitle(localizedString("Comment"));
-  composer->userId = signIn->userId();
-  composer->userType = signIn->userType();
-  composer->userName = signIn->m_strName;
-  composer->latitude = position ? position->latitude : "";
-  composer->longitude = position ? position->longitude : "";
-  composer->tab_id = tab_id;
+  auto composer = CommentVC::forPoster(*signIn, position, tab_id);
   composer->parent_id = WallPostRequests::parentIdOf(fanwall).value_or(0);
   presentFromReplies(*this, composer);
 }
@@ -312,19 +299,6 @@ void RepliesController::openPhotoGallery(const Value& record) {
   viewer->view();
   viewer->setPage(0);
   presentFromReplies(*this, viewer);
-}
-
-// --- position
-
-bool RepliesController::locationUpdate(const platform::Location& location) {
-  position = WallPosition::of(location.coordinate.latitude, location.coordinate.longitude);
-  ++counter;
-  return counter >= kFixesWanted;
-}
-
-void RepliesController::locationError(const platform::Error&) {
-  auto alert = std::make_shared<platform::AlertView>("Alert!", "Your current location can not be determined.", nullptr, "OK");
-  alert->show();
 }
 
 }  // namespace zv

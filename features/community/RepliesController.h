@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "features/community/WallCommentCell.h"
+#include "features/community/WallLocating.h"
 #include "features/community/WallPostRequests.h"
-#include "framework/location/MyCLController.h"
 #include "framework/screens/ParentTableViewController.h"
 #include "framework/social/CommunitySignIn.h"
 #include "platform/ui/BarButtonItem.h"
@@ -19,14 +19,13 @@
 namespace zv {
 
 class RepliesController : public ParentTableViewController,
-                          public MyCLControllerDelegate,
+                          public WallLocating,
                           public CommunitySignInHost,
                           public WallCommentCellDelegate {
  public:
   ZV_CLASS_NAME(RepliesController, ParentTableViewController)
   static constexpr const char* kInterfaceFile = "RepliesController";
   static constexpr const char* kNoComments = "no comments";
-  static constexpr int kFixesWanted = 5;
   // On a tablet in the grid layout the sheet of the last row's button opens
   // this far above the button moved down by the rows' heights.
   static constexpr double kSheetLift = 130;
@@ -40,8 +39,6 @@ class RepliesController : public ParentTableViewController,
   // The list base's table.
   std::shared_ptr<platform::TableView> repliesListView;
   std::shared_ptr<CommunitySignIn> signIn;
-  std::optional<WallPosition> position;
-  int counter = 0;
   // The replies last loaded, in the server's order.
   std::vector<platform::Value> replies;
   // Where the sign-in sheet of the last row's button opened (tablet, grid layout).
@@ -78,8 +75,6 @@ class RepliesController : public ParentTableViewController,
   }
   void didSelectRowAtIndexPath(platform::TableView&, platform::IndexPath) override {}
 
-  bool locationUpdate(const platform::Location& location) override;
-  void locationError(const platform::Error& error) override;
 
   void postUserCommentAfterLogin() override;
   std::shared_ptr<platform::ViewController> signInHostingScreen() override;

@@ -8,33 +8,19 @@ namespace zv {
 
 using platform::Rect;
 
-UserCommentCell::UserCommentCell() : WallCommentCell(kReuseIdentifier) {
-  auto strip = std::make_shared<platform::ImageView>();
-  strip->tag = kStripTag;
-  if (auto picture = WallPictures::named("middleImage-reply")) strip->image = picture->stretchable(0, 1);
-  contentView()->addSubview(strip);
-  auto picture = std::make_shared<AsyncImageView>(Rect(13, 11, 56, 56));
-  picture->tag = kPictureTag;
-  picture->highPirorityQueue = true;
-  contentView()->addSubview(picture);
-}
+UserCommentCell::UserCommentCell() : WallCommentCell(kReuseIdentifier) { addReplyStripAndPicture(); }
 
 void UserCommentCell::addContainerControls() {
   // A reply's rule is an empty picture in the same place.
   rule = std::make_shared<platform::ImageView>();
   rule->tag = kRuleTag;
   WallCommentCell::addContainerControls();
-  sendButton = std::make_shared<platform::Button>(platform::ButtonType::Custom, Rect(0, 0, 127, 30));
-  sendButton->tag = kSendButtonTag;
-  sendButton->setImage(WallPictures::named("SendCommentButton"));
-  sendButton->accessibilityLabel = "Send";
   std::weak_ptr<UserCommentCell> weak = weakAs<UserCommentCell>();
-  std::weak_ptr<platform::Button> button = sendButton;
-  sendButton->addTarget(platform::ControlEvent::TouchUpInside, [weak, button] {
+  sendButton = wallReplySendButton([weak]() -> std::shared_ptr<WallCommentCellDelegate> {
     auto self = weak.lock();
-    if (!self) return;
-    if (auto screen = self->delegate.lock()) screen->postComments(button.lock());
+    return self ? self->delegate.lock() : nullptr;
   });
+  sendButton->tag = kSendButtonTag;
   bottomEdge_ = std::make_shared<platform::ImageView>();
   bottomEdge_->tag = kBottomEdgeTag;
   bottomEdge_->image = WallPictures::named("bottomHeader-reply");

@@ -84,6 +84,29 @@ void WallCommentCell::componentRepositioning() {
   bottomLine->setFrame(Rect(20, H - 3, W - 40, 3));
 }
 
+std::shared_ptr<platform::Button> wallReplySendButton(
+    std::function<std::shared_ptr<WallCommentCellDelegate>()> screen) {
+  auto button = std::make_shared<platform::Button>(platform::ButtonType::Custom, Rect(0, 0, 127, 30));
+  button->setImage(WallPictures::named("SendCommentButton"));
+  button->accessibilityLabel = "Send";
+  std::weak_ptr<platform::Button> sender = button;
+  button->addTarget(platform::ControlEvent::TouchUpInside, [screen = std::move(screen), sender] {
+    if (auto target = screen()) target->postComments(sender.lock());
+  });
+  return button;
+}
+
+void WallCommentCell::addReplyStripAndPicture() {
+  auto strip = std::make_shared<platform::ImageView>();
+  strip->tag = kStripTag;
+  if (auto picture = WallPictures::named("middleImage-reply")) strip->image = picture->stretchable(0, 1);
+  contentView()->addSubview(strip);
+  auto picture = std::make_shared<AsyncImageView>(Rect(13, 11, 56, 56));
+  picture->tag = kPictureTag;
+  picture->highPirorityQueue = true;
+  contentView()->addSubview(picture);
+}
+
 void WallCommentCell::placePhoto(double textShift) {
   if (!hasPhoto()) {
     photo->removeFromSuperview();

@@ -4,6 +4,7 @@
 // photo, the photo (775) and the "see it big" picture (782), both taking
 // taps. The screen sizes the cell, hands the record and calls arrangeLayout.
 #pragma once
+#include <functional>
 #include <memory>
 
 #include "framework/images/AsyncImageView.h"
@@ -24,6 +25,10 @@ class WallCommentCellDelegate {
   // A tap on a record's photo.
   virtual void openPhotoGallery(const platform::Value& record) = 0;
 };
+
+// The send button of a reply row: a tap asks screen() for a reply.
+std::shared_ptr<platform::Button> wallReplySendButton(
+    std::function<std::shared_ptr<WallCommentCellDelegate>()> screen);
 
 class WallCommentCell : public platform::TableViewCell {
  public:
@@ -63,6 +68,8 @@ class WallCommentCell : public platform::TableViewCell {
   bool hasPhoto() const { return platform::isNonEmptyString(record(), "uploadedImage"); }
   // The photo and its companion, added or removed to match the record.
   void placePhoto(double textShift);
+  // The replies' box: its middle strip and the poster's picture, built once.
+  void addReplyStripAndPicture();
 
   std::shared_ptr<platform::Label> nameLabel, commentLabel, timeLabel;
   std::shared_ptr<platform::ImageView> rule, timeIcon, bottomLine, saveImage;

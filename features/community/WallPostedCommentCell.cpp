@@ -10,14 +10,7 @@ WallPostedCommentCell::WallPostedCommentCell(double width) : WallCommentCell(kRe
   auto top = std::make_shared<platform::ImageView>(Rect(7, 4, width - 14, 5));
   if (auto picture = WallPictures::named("topHeader-reply")) top->image = picture->stretchable(2, 0);
   contentView()->addSubview(top);
-  auto strip = std::make_shared<platform::ImageView>();
-  strip->tag = kStripTag;
-  if (auto picture = WallPictures::named("middleImage-reply")) strip->image = picture->stretchable(0, 1);
-  contentView()->addSubview(strip);
-  auto picture = std::make_shared<AsyncImageView>(Rect(13, 11, 56, 56));
-  picture->tag = kPictureTag;
-  picture->highPirorityQueue = true;
-  contentView()->addSubview(picture);
+  addReplyStripAndPicture();
 }
 
 void WallPostedCommentCell::addContainerControls() {

@@ -164,6 +164,10 @@ class EventManagerDetailViewController : public ParentDetailViewController,
   void loadPhotos();
   void styleRow(platform::TableViewCell& cell, int row, bool commentLines, double height);
   std::shared_ptr<platform::TableViewCell> commentCell(int row);
+  // The attendees' and the photos' row: reused, styled and emptied of the last use.
+  std::shared_ptr<platform::TableViewCell> listRow(platform::TableView& table, int row);
+  // Their first row: a bold title and the row's button.
+  void headRow(platform::TableViewCell& cell, const std::string& title, const std::shared_ptr<platform::Button>& button);
   std::shared_ptr<platform::TableViewCell> attendCell(platform::TableView& table, int row);
   std::shared_ptr<platform::TableViewCell> galleryCell(platform::TableView& table, int row);
   std::shared_ptr<platform::Button> rowButton(const std::string& title, bool whiteTitle, std::function<void()> action);

@@ -197,8 +197,8 @@ std::shared_ptr<platform::TableViewCell> EventManagerDetailViewController::comme
   return cell;
 }
 
-std::shared_ptr<platform::TableViewCell> EventManagerDetailViewController::attendCell(platform::TableView& table,
-                                                                                    int row) {
+std::shared_ptr<platform::TableViewCell> EventManagerDetailViewController::listRow(platform::TableView& table,
+                                                                                 int row) {
   auto cell = table.dequeueReusableCell(kEventRowCellId);
   if (!cell) cell = std::make_shared<platform::TableViewCell>(platform::TableViewCellStyle::Default, kEventRowCellId);
   cell->setFrame(platform::Rect(0, 0, view()->frame().width(), rowHeight));
@@ -208,13 +208,25 @@ std::shared_ptr<platform::TableViewCell> EventManagerDetailViewController::atten
   cell->imageView()->image = nullptr;
   cell->accessoryType = platform::TableViewCellAccessoryType::None;
   cell->textLabel()->textColor = row % 2 == 0 ? oddRowTextColour : evenRowTextColour;
+  return cell;
+}
+
+void EventManagerDetailViewController::headRow(platform::TableViewCell& cell, const std::string& title,
+                                               const std::shared_ptr<platform::Button>& button) {
+  cell.textLabel()->text = title;
+  cell.textLabel()->font = platform::Font::boldSystemFont(16);
+  cell.contentView()->addSubview(button);
+}
+
+std::shared_ptr<platform::TableViewCell> EventManagerDetailViewController::attendCell(platform::TableView& table,
+                                                                                    int row) {
+  auto cell = listRow(table, row);
   if (row == 0) {
-    cell->textLabel()->text = std::to_string(event_goings.size()) + " " + localizedString("people going");
-    cell->textLabel()->font = platform::Font::boldSystemFont(16);
     std::weak_ptr<EventManagerDetailViewController> weak = sharedAs<EventManagerDetailViewController>();
-    cell->contentView()->addSubview(rowButton(localizedString("I'm Going"), true, [weak] {
-      if (auto self = weak.lock()) self->clickImGoingButton();
-    }));
+    headRow(*cell, std::to_string(event_goings.size()) + " " + localizedString("people going"),
+            rowButton(localizedString("I'm Going"), true, [weak] {
+              if (auto self = weak.lock()) self->clickImGoingButton();
+            }));
     return cell;
   }
   const auto& attendee = event_goings[static_cast<std::size_t>(row - 1)];
@@ -226,24 +238,15 @@ std::shared_ptr<platform::TableViewCell> EventManagerDetailViewController::atten
 
 std::shared_ptr<platform::TableViewCell> EventManagerDetailViewController::galleryCell(platform::TableView& table,
                                                                                      int row) {
-  auto cell = table.dequeueReusableCell(kEventRowCellId);
-  if (!cell) cell = std::make_shared<platform::TableViewCell>(platform::TableViewCellStyle::Default, kEventRowCellId);
-  cell->setFrame(platform::Rect(0, 0, view()->frame().width(), rowHeight));
-  styleRow(*cell, row, false, rowHeight);
-  if (auto old = cell->contentView()->viewWithTag(kEventRowButtonTag)) old->removeFromSuperview();
-  cell->imageView()->image = nullptr;
-  cell->accessoryType = platform::TableViewCellAccessoryType::None;
-  cell->textLabel()->textColor = row % 2 == 0 ? oddRowTextColour : evenRowTextColour;
+  auto cell = listRow(table, row);
   if (row == 0) {
-    cell->textLabel()->text = localizedString("Share photos");
-    cell->textLabel()->font = platform::Font::boldSystemFont(16);
     std::weak_ptr<EventManagerDetailViewController> weak = sharedAs<EventManagerDetailViewController>();
     auto button = rowButton(localizedString("Add a Photo"), false, nullptr);
     std::weak_ptr<platform::View> sender = button;
     button->addTarget(platform::ControlEvent::TouchUpInside, [weak, sender] {
       if (auto self = weak.lock()) self->clickAddPhotoButton(sender.lock());
     });
-    cell->contentView()->addSubview(button);
+    headRow(*cell, localizedString("Share photos"), button);
     return cell;
   }
   cell->imageView()->image = eventResourceImage("photo_icon.png");

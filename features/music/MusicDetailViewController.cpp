@@ -173,19 +173,9 @@ void MusicDetailViewController::viewDidLoad() {
 
 void MusicDetailViewController::viewDidAppear(bool animated) {
   AMDetailSharingViewController::viewDidAppear(animated);
-  std::weak_ptr<FanWallViewController> wall = fanwallViewController;
-  if (tabBarLayout()) {
-    addItem_ = std::make_shared<platform::BarButtonItem>(platform::BarButtonSystemItem::Add, nullptr);
-    addItem_->action = [wall] {
-      if (auto target = wall.lock()) target->addComment();
-    };
-    navigationItem()->rightBarButtonItem = addItem_;
+  addItem_ = FanWallViewController::placeAddButton(*this, fanwallViewController, false);
+  if (addItem_)
     if (auto root = rootController()) root->hideAdView();
-  } else if (auto shell = appDelegate()) {
-    shell->addNavigationBarButtonLeftWithType(kHeaderAddType, "", [wall] {
-      if (auto target = wall.lock()) target->addComment();
-    });
-  }
 }
 
 void MusicDetailViewController::viewDidDisappear(bool animated) {
@@ -318,10 +308,7 @@ void MusicDetailViewController::click_buy() {
 // --- the wall's room
 
 void MusicDetailViewController::increaseHeightOfFanWall() {
-  if (!fanwallViewController) return;
-  auto wall = fanwallViewController->view();
-  wall->setFrame(platform::Device::isPad() ? Rect(0, 0, 768, 1024) : Rect(0, 0, 320, 480));
-  view()->bringSubviewToFront(wall.get());
+  if (fanwallViewController) fanwallViewController->coverHostPage();
 }
 
 void MusicDetailViewController::descreseHeightOfFanWall() {

@@ -221,25 +221,11 @@ void YoutubeVideoViewController::viewDidLoad() {
 
 void YoutubeVideoViewController::viewDidAppear(bool animated) {
   ViewController::viewDidAppear(animated);
-  std::weak_ptr<FanWallViewController> wall = fanwallViewController;
-  if (tabBarLayout()) {
-    addItem_ = std::make_shared<platform::BarButtonItem>(platform::BarButtonSystemItem::Add, nullptr);
-    addItem_->action = [wall] {
-      if (auto target = wall.lock()) target->addComment();
-    };
-    navigationItem()->rightBarButtonItem = addItem_;
-  } else if (auto shell = appDelegate()) {
-    shell->addNavigationBarButtonLeftWithType(kHeaderAddType, "", [wall] {
-      if (auto target = wall.lock()) target->addComment();
-    });
-  }
+  addItem_ = FanWallViewController::placeAddButton(*this, fanwallViewController, false);
 }
 
 void YoutubeVideoViewController::increaseHeightOfFanWall() {
-  if (!fanwallViewController) return;
-  auto wall = fanwallViewController->view();
-  wall->setFrame(platform::Device::isPad() ? Rect(0, 0, 768, 1024) : Rect(0, 0, 320, 480));
-  view()->bringSubviewToFront(wall.get());
+  if (fanwallViewController) fanwallViewController->coverHostPage();
 }
 
 void YoutubeVideoViewController::descreseHeightOfFanWall() {

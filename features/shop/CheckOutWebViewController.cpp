@@ -1,23 +1,15 @@
 #include "features/shop/CheckOutWebViewController.h"
 
-#include "features/shop/CheckoutAddress.h"
 #include "features/shop/TransactionVC.h"
 #include "framework/screens/AppShell.h"
+#include "platform/services/payment/CheckoutAddress.h"
+#include "platform/services/payment/PayPalOrderAlert.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
 
 namespace zv {
-
-namespace {
-
-void showCheckoutAlert(const std::string& title, const std::string& message) {
-  auto alert = std::make_shared<platform::AlertView>(title, message, nullptr, "OK");
-  alert->show();
-}
-
-}  // namespace
 
 CheckOutWebViewController::~CheckOutWebViewController() {
   platform::ExpressCheckout::sharedPayPalECInstance().detachDelegate(this);
@@ -75,11 +67,11 @@ bool CheckOutWebViewController::webView(platform::WebView&, const platform::UrlR
                                         platform::WebViewNavigationType) {
   if (request.url.empty()) return true;
   // Cancel first: an address naming both markers is a cancel.
-  if (CheckoutAddress::leadsTo(request.url, cancelURL)) {
+  if (platform::CheckoutAddress::leadsTo(request.url, cancelURL)) {
     paymentCanceled();
     return false;
   }
-  if (CheckoutAddress::leadsTo(request.url, returnURL)) {
+  if (platform::CheckoutAddress::leadsTo(request.url, returnURL)) {
     platform::ExpressCheckout::sharedPayPalECInstance().getExpressCheckoutDetails(
         "", sharedAs<platform::ExpressCheckoutDelegate>());
     return false;
@@ -149,12 +141,12 @@ void CheckOutWebViewController::close() {
 
 void CheckOutWebViewController::paymentCanceled() {
   close();
-  showCheckoutAlert(kOrderCanceledTitle, kOrderCanceledMessage);
+  platform::PayPalOrderAlert::show(platform::PayPalPaymentStatus::Canceled);
 }
 
 void CheckOutWebViewController::paymentFailed() {
   close();
-  showCheckoutAlert(kOrderFailedTitle, kOrderFailedMessage);
+  platform::PayPalOrderAlert::show(platform::PayPalPaymentStatus::Failed);
 }
 
 }  // namespace zv

@@ -20,10 +20,6 @@ class CheckOutWebViewController : public platform::ViewController,
  public:
   ZV_CLASS_NAME(CheckOutWebViewController, ViewController)
   static constexpr int kIndicatorTag = 6543;
-  static constexpr const char* kOrderCanceledTitle = "Order canceled";
-  static constexpr const char* kOrderCanceledMessage = "You canceled your order. Touch \"Pay with PayPal\" to try again.";
-  static constexpr const char* kOrderFailedTitle = "Order failed";
-  static constexpr const char* kOrderFailedMessage = "Your order failed. Touch \"Pay with PayPal\" to try again.";
 
   CheckOutWebViewController() = default;
   ~CheckOutWebViewController() override;

@@ -1,8 +1,8 @@
 #include "features/shop/GoogleCheckoutViewController.h"
 
-#include "features/shop/CheckoutAddress.h"
 #include "features/shop/TransactionVC.h"
 #include "framework/content/StringsBundle.h"
+#include "platform/services/payment/CheckoutAddress.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/LayoutRegistry.h"
@@ -87,7 +87,7 @@ void GoogleCheckoutViewController::dropOverlay() {
 
 bool GoogleCheckoutViewController::webView(platform::WebView&, const platform::UrlRequest& request,
                                            platform::WebViewNavigationType) {
-  if (CheckoutAddress::leadsTo(request.url, checkoutAddress("/m/confirmation"))) {
+  if (platform::CheckoutAddress::leadsTo(request.url, checkoutAddress("/m/confirmation"))) {
     // Once: a second arrival of the page changes nothing.
     if (confirmed_) return false;
     confirmed_ = true;
@@ -100,7 +100,7 @@ bool GoogleCheckoutViewController::webView(platform::WebView&, const platform::U
     return false;
   }
   const std::string cart = merchantCartPage();
-  if (!cart.empty() && CheckoutAddress::leadsTo(request.url, cart)) {
+  if (!cart.empty() && platform::CheckoutAddress::leadsTo(request.url, cart)) {
     auto keep = shared_from_this();
     dropOverlay();
     if (auto navigation = navigationController()) {

@@ -6,11 +6,11 @@
 
 #include "features/shop/CartStore.h"
 #include "features/shop/CheckOutWebViewController.h"
-#include "features/shop/CheckoutAddress.h"
 #include "features/shop/GoogleCheckoutViewController.h"
 #include "features/shop/ShopState.h"
 #include "features/shop/TransactionVC.h"
 #include "features/shop/testing/ShopTabs.h"
+#include "platform/services/payment/CheckoutAddress.h"
 #include "platform/services/payment/ExpressCheckout.h"
 #include "platform/services/payment/PayPal.h"
 #include "platform/ui/AlertView.h"
@@ -300,7 +300,7 @@ TEST_F(ShopPayment, TheWebStepActsOnlyOnAddressesThatAreTheMarkers) {
       {"https://checkout.example/view/buyer", "https://checkout.example/view/buy", false},
       {"https://evil.example/?https://checkout.example/view/buy", "https://checkout.example/view/buy", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(CheckoutAddress::leadsTo(c.url, c.target), c.leads) << c.url;
+  for (const auto& c : cases) EXPECT_EQ(platform::CheckoutAddress::leadsTo(c.url, c.target), c.leads) << c.url;
 
   // An address of the cancel marker that names the return one too is a cancel.
   fillReferenceCart();

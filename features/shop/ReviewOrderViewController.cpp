@@ -1,7 +1,6 @@
 #include "features/shop/ReviewOrderViewController.h"
 
 #include "features/shop/CartStore.h"
-#include "features/shop/CheckoutAddress.h"
 #include "features/shop/CheckOutWebViewController.h"
 #include "features/shop/GoogleCheckoutViewController.h"
 #include "features/shop/TransactionVC.h"
@@ -12,6 +11,8 @@
 #include "framework/screens/AppShell.h"
 #include "platform/foundation/HtmlEscape.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/services/payment/CheckoutAddress.h"
+#include "platform/services/payment/PayPalOrderAlert.h"
 #include "platform/services/store/Bundle.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/AlertView.h"
@@ -358,11 +359,8 @@ void ReviewOrderViewController::paymentLibraryExit() {
     return;
   }
   // An exit without a result is a cancellation: the cart stays.
-  if (status == 1)
-    showReviewAlert(CheckOutWebViewController::kOrderFailedTitle, CheckOutWebViewController::kOrderFailedMessage, "OK");
-  else
-    showReviewAlert(CheckOutWebViewController::kOrderCanceledTitle, CheckOutWebViewController::kOrderCanceledMessage,
-                    "OK");
+  platform::PayPalOrderAlert::show(status == 1 ? platform::PayPalPaymentStatus::Failed
+                                                : platform::PayPalPaymentStatus::Canceled);
 }
 
 platform::PayPalAmounts ReviewOrderViewController::adjustAmountsForAddress(const platform::PayPalAddress&,
@@ -517,7 +515,7 @@ void ReviewOrderViewController::loadGoogleCheckoutForm() {
 
 bool ReviewOrderViewController::webView(platform::WebView&, const platform::UrlRequest& request,
                                         platform::WebViewNavigationType) {
-  if (!CheckoutAddress::leadsTo(request.url, GoogleCheckoutViewController::checkoutAddress("/view/buy"))) return true;
+  if (!platform::CheckoutAddress::leadsTo(request.url, GoogleCheckoutViewController::checkoutAddress("/view/buy"))) return true;
   auto step = GoogleCheckoutViewController::create();
   step->str = request.url;
   presentFromReview(*this, step);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "platform/foundation/AppFolders.h"
 #include "platform/services/testing/QrCodePicture.h"
@@ -18,6 +19,22 @@ std::shared_ptr<Image> qrPicture(const std::string& text, int dotSize = 4) {
   auto image = Image::fromFile(file);
   EXPECT_TRUE(image);
   return image;
+}
+
+// The code painted anew pixel by pixel: its dark dots in dark, the rest in
+// light (premultiplied ARGB).
+std::shared_ptr<Image> qrRepainted(const Image& code, uint32_t dark, uint32_t light) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, code.pixelWidth(), code.pixelHeight());
+  auto* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < code.pixelHeight(); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
+    for (int x = 0; x < code.pixelWidth(); ++x) row[x] = code.pixelAt(x, y).r > 128 ? light : dark;
+  }
+  cairo_surface_mark_dirty(s);
+  auto repainted = Image::fromSurface(s);
+  cairo_surface_destroy(s);
+  return repainted;
 }
 
 struct Scanned {
@@ -48,16 +65,7 @@ TEST(QrDecoder, ReadsACodeOnATransparentBackgroundAsOnPaper) {
   auto code = qrPicture("clear", 3);
   ASSERT_TRUE(code);
   // White turned transparent: premultiplied, the background reads black.
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, code->pixelWidth(), code->pixelHeight());
-  auto* data = cairo_image_surface_get_data(s);
-  const int stride = cairo_image_surface_get_stride(s);
-  for (int y = 0; y < code->pixelHeight(); ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
-    for (int x = 0; x < code->pixelWidth(); ++x) row[x] = code->pixelAt(x, y).r > 128 ? 0u : 0xff000000u;
-  }
-  cairo_surface_mark_dirty(s);
-  auto clear = Image::fromSurface(s);
-  cairo_surface_destroy(s);
+  auto clear = qrRepainted(*code, 0xff000000u, 0u);
   ASSERT_TRUE(clear);
   EXPECT_EQ(QrDecoder::decode(*clear), "clear");
 }
@@ -65,16 +73,7 @@ TEST(QrDecoder, ReadsACodeOnATransparentBackgroundAsOnPaper) {
 TEST(QrDecoder, ReadsACodePrintedWhiteOnBlack) {
   auto code = qrPicture("https://example.com/night", 3);
   ASSERT_TRUE(code);
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, code->pixelWidth(), code->pixelHeight());
-  auto* data = cairo_image_surface_get_data(s);
-  const int stride = cairo_image_surface_get_stride(s);
-  for (int y = 0; y < code->pixelHeight(); ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
-    for (int x = 0; x < code->pixelWidth(); ++x) row[x] = code->pixelAt(x, y).r > 128 ? 0xff000000u : 0xffffffffu;
-  }
-  cairo_surface_mark_dirty(s);
-  auto inverted = Image::fromSurface(s);
-  cairo_surface_destroy(s);
+  auto inverted = qrRepainted(*code, 0xffffffffu, 0xff000000u);
   ASSERT_TRUE(inverted);
   EXPECT_EQ(QrDecoder::decode(*inverted), "https://example.com/night");
 }
