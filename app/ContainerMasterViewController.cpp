@@ -1,6 +1,6 @@
 #include "app/ContainerMasterViewController.h"
 
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/screens/ChildViewHooks.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/LayoutRegistry.h"

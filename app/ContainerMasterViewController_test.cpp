@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/testing/AppTestServer.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/helpers/Commons.h"
 #include "framework/images/ImageQueues.h"
 #include "framework/store/ObjectStore.h"

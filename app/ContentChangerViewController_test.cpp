@@ -8,7 +8,7 @@
 #include "app/testing/AppTestServer.h"
 #include "app/testing/LaunchedApp.h"
 #include "framework/content/AMCache.h"
-#include "framework/content/BuildSettings.h"
+#include "framework/settings/BuildSettings.h"
 #include "framework/screens/TabScreenRegistry.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Digest.h"

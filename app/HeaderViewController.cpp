@@ -4,7 +4,7 @@
 
 #include "app/BundleImage.h"
 #include "app/RootViewController.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/helpers/Commons.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/system/Device.h"

@@ -5,7 +5,7 @@
 #include "app/MoreTableCellViewiPad.h"
 #include "app/RootViewController.h"
 #include "framework/content/AMCache.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/helpers/Commons.h"
 #include "framework/screens/ConnectionURL.h"
 #include "framework/images/ImageDecoding.h"

@@ -10,7 +10,7 @@
 
 #include "app/ScreenListing.h"
 #include "framework/images/AMRemoteImageOperation.h"
-#include "framework/screens/RowColours.h"
+#include "framework/shell/RowColours.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"

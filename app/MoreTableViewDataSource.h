@@ -6,7 +6,7 @@
 #pragma once
 #include <memory>
 
-#include "framework/screens/RowColours.h"
+#include "framework/shell/RowColours.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/TableViewDataSource.h"
 

@@ -5,7 +5,7 @@
 
 #include "app/StringsBundleDownload.h"
 #include "app/ZAHomeViewController.h"
-#include "framework/content/BuildSettings.h"
+#include "framework/settings/BuildSettings.h"
 #include "framework/content/ContentRequest.h"
 #include "framework/helpers/Commons.h"
 #include "framework/media/LittleMediaPlayer.h"

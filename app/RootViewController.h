@@ -7,11 +7,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/content/FeedLoad.h"
 #include "framework/images/AMRemoteImageOperation.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/images/AsyncImageView.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"
@@ -61,7 +62,9 @@ class RootViewController : public platform::ViewController,
   bool m_loadingSettings = false;
   std::shared_ptr<platform::TabBarController> tabBarController;
   std::string moreBackgroundImage;
-  std::shared_ptr<platform::RecordStore> managedObjectContext;
+  // The application's record store, opened on first use (most launches
+  // never touch it); empty when the shell has none.
+  std::function<std::shared_ptr<platform::RecordStore>()> managedObjectContext;
   // The grid layout (premiumDesignInit): the grid home in its navigation
   // controller, which becomes the window's root.
   std::shared_ptr<ZAHomeViewController> homeViewController;
@@ -190,6 +193,22 @@ class RootViewController : public platform::ViewController,
   platform::TaskId mailingListTask_ = 0;
   // Icon views whose picture has not arrived yet; each goes when it reports.
   std::vector<std::shared_ptr<AsyncImageView>> tabIcons_;
+  // Where an arriving tab icon goes, by tab id: the tab bar's position of the
+  // first screen with that id behind a navigation controller or in a
+  // listing. Asking every screen class of every tab for its id on each icon
+  // was a twelfth of a cold start. Built again when the screens it was read
+  // from change (iconTargetsOf_).
+  struct IconTarget {
+    std::size_t index = 0;
+    bool listed = false;
+    std::size_t listedIndex = 0;
+  };
+  std::unordered_map<long long, IconTarget> iconTargets_;
+  std::vector<const void*> iconTargetsOf_;
+  // The tab bar's positions of the lists shown without a navigation
+  // controller, matched by their view's tag as each icon arrives.
+  std::vector<std::size_t> iconLists_;
+  void refreshIconTargets(const std::vector<std::shared_ptr<platform::ViewController>>& controllers);
   platform::TaskId loadTask_ = 0;
   // The app code the settings request asked for, to name it when unknown.
   std::string askedAppCode_;

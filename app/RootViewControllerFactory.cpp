@@ -7,7 +7,7 @@
 #include "app/ScreenListing.h"
 #include "framework/content/AMCache.h"
 #include "framework/screens/AMMasterViewController.h"
-#include "framework/content/BuildSettings.h"
+#include "framework/settings/BuildSettings.h"
 #include "framework/helpers/Commons.h"
 #include "framework/images/ImageDecoding.h"
 #include "framework/screens/ConnectionURL.h"
@@ -133,35 +133,70 @@ void RootViewController::finishedLoadingAnImageWithImageSize(AsyncImageView& vie
   if (icon) assignTabIcon(icon, tag);
 }
 
-void RootViewController::assignTabIcon(const std::shared_ptr<platform::Image>& icon, int tag) {
-  if (!tabBarController) return;
-  for (const auto& controller : tabBarController->viewControllers()) {
-    if (dynamic_cast<AMMasterViewController*>(controller.get())) {
-      if (controller->view()->tag != tag) continue;
-      controller->tabBarItem()->image = icon;
-      return;
-    }
-    auto navigation = std::dynamic_pointer_cast<platform::NavigationController>(controller);
+void RootViewController::refreshIconTargets(const std::vector<std::shared_ptr<platform::ViewController>>& controllers) {
+  // What the targets were read from: each tab's screen, the first screen of
+  // its navigation controller and the screens of a listing.
+  std::vector<const void*> shown;
+  std::vector<ScreenListing*> listings(controllers.size(), nullptr);
+  std::vector<std::shared_ptr<platform::ViewController>> firsts(controllers.size());
+  for (std::size_t i = 0; i < controllers.size(); ++i) {
+    shown.push_back(controllers[i].get());
+    if (dynamic_cast<AMMasterViewController*>(controllers[i].get())) continue;
+    auto navigation = std::dynamic_pointer_cast<platform::NavigationController>(controllers[i]);
     if (!navigation || navigation->viewControllers().empty()) continue;
-    auto first = navigation->viewControllers().front();
-    if (auto* listing = dynamic_cast<ScreenListing*>(first.get())) {
-      for (const auto& listed : listing->listedViewControllers()) {
-        if (TabScreenRegistry::tabIdOf(*listed) != tag) continue;
-        listed->setTabBarItem(
-            std::make_shared<platform::TabBarItem>("", Commons::scaleImage(icon, platform::Size{30, 30}), tag));
-        return;
-      }
+    firsts[i] = navigation->viewControllers().front();
+    shown.push_back(firsts[i].get());
+    if ((listings[i] = dynamic_cast<ScreenListing*>(firsts[i].get())))
+      for (const auto& listed : listings[i]->listedViewControllers()) shown.push_back(listed.get());
+  }
+  if (shown == iconTargetsOf_) return;
+  iconTargetsOf_ = std::move(shown);
+  iconTargets_.clear();
+  iconLists_.clear();
+  for (std::size_t i = 0; i < controllers.size(); ++i) {
+    if (dynamic_cast<AMMasterViewController*>(controllers[i].get())) {
+      iconLists_.push_back(i);
       continue;
     }
-    if (TabScreenRegistry::tabIdOf(*first) != tag) continue;
-    // Changed in place: the tab bar keeps the item it was given.
-    auto item = first->tabBarItem();
-    item->title = first->title();
-    item->image = Commons::scaleImageForDevice(icon);
-    item->tag = tag;
-    navigation->setTabBarItem(item);
+    if (!firsts[i]) continue;
+    if (listings[i]) {
+      const auto& listed = listings[i]->listedViewControllers();
+      for (std::size_t n = 0; n < listed.size(); ++n)
+        if (auto id = TabScreenRegistry::tabIdOf(*listed[n])) iconTargets_.try_emplace(*id, IconTarget{i, true, n});
+      continue;
+    }
+    if (auto id = TabScreenRegistry::tabIdOf(*firsts[i])) iconTargets_.try_emplace(*id, IconTarget{i, false});
+  }
+}
+
+void RootViewController::assignTabIcon(const std::shared_ptr<platform::Image>& icon, int tag) {
+  if (!tabBarController) return;
+  const auto controllers = tabBarController->viewControllers();
+  refreshIconTargets(controllers);
+  auto found = iconTargets_.find(tag);
+  const std::size_t before = found == iconTargets_.end() ? controllers.size() : found->second.index;
+  // A list before the screen with the id, whose view has the tag, takes it first.
+  for (std::size_t i : iconLists_) {
+    if (i >= before) break;
+    if (controllers[i]->view()->tag != tag) continue;
+    controllers[i]->tabBarItem()->image = icon;
     return;
   }
+  if (found == iconTargets_.end()) return;
+  auto navigation = std::static_pointer_cast<platform::NavigationController>(controllers[found->second.index]);
+  auto first = navigation->viewControllers().front();
+  if (found->second.listed) {
+    auto listed = dynamic_cast<ScreenListing&>(*first).listedViewControllers().at(found->second.listedIndex);
+    listed->setTabBarItem(
+        std::make_shared<platform::TabBarItem>("", Commons::scaleImage(icon, platform::Size{30, 30}), tag));
+    return;
+  }
+  // Changed in place: the tab bar keeps the item it was given.
+  auto item = first->tabBarItem();
+  item->title = first->title();
+  item->image = Commons::scaleImageForDevice(icon);
+  item->tag = tag;
+  navigation->setTabBarItem(item);
 }
 
 std::string RootViewController::moreBackgroundAddress(const std::string& fileName) {

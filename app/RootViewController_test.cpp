@@ -5,7 +5,7 @@
 #include "app/testing/AppTestServer.h"
 #include "app/testing/LaunchedApp.h"
 #include "features/info/InfoScreens.h"
-#include "framework/content/BuildSettings.h"
+#include "framework/settings/BuildSettings.h"
 #include "framework/helpers/Commons.h"
 #include "framework/store/ObjectStore.h"
 #include "framework/content/StringsBundle.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "framework/content/BuildSettings.h"
+#include "framework/settings/BuildSettings.h"
 #include "framework/store/ObjectStore.h"
 #include "framework/content/StringsBundle.h"
 #include "platform/foundation/AppFolders.h"

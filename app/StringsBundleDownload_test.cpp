@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "framework/content/BuildSettings.h"
+#include "framework/settings/BuildSettings.h"
 #include "framework/store/ObjectStore.h"
 #include "framework/content/StringsBundle.h"
 #include "platform/foundation/AppFolders.h"

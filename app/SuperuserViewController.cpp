@@ -3,7 +3,7 @@
 #include "app/RootViewController.h"
 #include "app/ZembraVaruAppDelegate.h"
 #include "framework/content/AMCache.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/content/StringsBundle.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Control.h"

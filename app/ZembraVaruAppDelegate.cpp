@@ -6,7 +6,7 @@
 #include "app/StringsBundleDownload.h"
 #include "app/SuperuserViewController.h"
 #include "framework/content/AMCache.h"
-#include "framework/content/BuildSettings.h"
+#include "framework/settings/BuildSettings.h"
 #include "framework/images/ImageQueues.h"
 #include "framework/location/LocationManagerController.h"
 #include "framework/media/LittleMediaPlayer.h"
@@ -119,8 +119,13 @@ void ZembraVaruAppDelegate::installRootViewController() {
 }
 
 void ZembraVaruAppDelegate::adoptRootViewController(const std::shared_ptr<RootViewController>& root) {
-  root->managedObjectContext = database_ ? database_->managedObjectContext() : nullptr;
   std::weak_ptr<ZembraVaruAppDelegate> weak = weak_from_this();
+  // Handed over unopened: opening (and at a first launch creating) the store
+  // cost a tenth of a cold start that showed nothing of it.
+  root->managedObjectContext = [weak]() -> std::shared_ptr<platform::RecordStore> {
+    auto self = weak.lock();
+    return self && self->database_ ? self->database_->managedObjectContext() : nullptr;
+  };
   root->didStoreAppCode = [weak] {
     if (auto self = weak.lock()) self->appCodeStored();
   };

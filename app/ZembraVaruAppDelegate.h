@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/store/ZembraaAppDatabase.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"

@@ -132,6 +132,28 @@ TEST(ZembraVaruAppDelegate, CartDatabaseIsCopiedOnlyWhenAbsent) {
   }
 }
 
+// The records store is handed to the root controller unopened: a launch
+// that shows no screen of it neither creates nor opens its file, and quitting
+// does not either; the first screen that asks opens it.
+TEST(ZembraVaruAppDelegate, TheRecordsStoreOpensWhenAScreenFirstAsksForIt) {
+  AppTestServer fixture;
+  auto file = platform::AppFolders::documents() / "ZembraaAppDatabase.sqlite";
+  {
+    LaunchedApp shell;
+    shell.launch();
+    ASSERT_TRUE(shell.loadConfiguration());
+    EXPECT_FALSE(platform::files::exists(file));
+    platform::Application::shared().sendWillTerminate();
+    EXPECT_FALSE(platform::files::exists(file));
+
+    ASSERT_TRUE(shell.root()->managedObjectContext);
+    auto store = shell.root()->managedObjectContext();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store, shell.app->database()->managedObjectContext());
+    EXPECT_TRUE(platform::files::exists(file));
+  }
+}
+
 TEST(ZembraVaruAppDelegate, ShakeWithoutAnAppCodeChangesNothing) {
   LaunchedApp shell;
   shell.launch();

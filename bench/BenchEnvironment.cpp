@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "framework/content/AMCache.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/store/ObjectStore.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Log.h"

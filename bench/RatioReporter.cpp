@@ -34,10 +34,10 @@ void RatioReporter::Finalize() {
     const double baseline = timeOf(name + "/baseline");
     if (baseline <= 0) continue;
     const double ratio = scenario / baseline;
-    std::printf("%-28s ratio %8.2f  (scenario / baseline, real time)\n", (name + ":").c_str(), ratio);
+    std::printf("%-36s ratio %8.2f  (scenario / baseline, real time)\n", (name + ":").c_str(), ratio);
     if (auto aim = aims_.find(name); aim != aims_.end())
       std::printf("  aim: %s; figure %.2fx: %s\n", aim->second.first.c_str(), ratio,
-                  ratio <= aim->second.second ? "holds" : "MISSED");
+                  ratio <= aim->second.second ? "holds" : "misses");
   }
   std::fflush(stdout);
 }

@@ -47,7 +47,7 @@ void ScenarioTimer::print(const Result& r) {
               ("against " + r.baseline).c_str(), r.baselineMs, r.ratio(), r.rounds);
   if (!r.aim.what.empty())
     std::printf("  aim: %s; figure %.2fx: %s\n", r.aim.what.c_str(), r.ratio(),
-                r.ratio() <= r.aim.maxRatio ? "holds" : "MISSED");
+                r.ratio() <= r.aim.maxRatio ? "holds" : "misses");
   std::fflush(stdout);
 }
 

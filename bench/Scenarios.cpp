@@ -7,8 +7,12 @@
 #include <curl/curl.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,11 +27,12 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "framework/content/AMCache.h"
-#include "framework/content/BuildSettings.h"
+#include "framework/settings/BuildSettings.h"
 #include "framework/content/ContentRequest.h"
 #include "framework/store/ObjectStore.h"
 #include "framework/content/StringsBundle.h"
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/Value.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UrlConnection.h"
 #include "platform/foundation/Zip.h"
@@ -101,6 +106,33 @@ std::string addressOf(const zvserver::RecordedRequest& r, const zvserver::Conten
     separator = '&';
   }
   return url;
+}
+
+// Exactly the three replies a first screen needs, as the cold start asked
+// for them: the settings, the tab list and the first tab's content (the
+// first request naming the first tab's id). Pictures, the strings bundle and
+// whatever else a start-up fetches on the side stay out of the baseline, so
+// it measures the same work on every run.
+std::vector<std::string> theThreeReplies(const zvserver::ContentServer& server) {
+  std::optional<std::string> settings, tabs, content;
+  std::string firstTab;
+  const auto requests = server.requests();
+  for (const auto& r : requests) {
+    if (r.method != "GET") continue;
+    if (!settings && r.path.ends_with("/iphone/settings.php")) settings = addressOf(r, server);
+    if (!tabs && r.path.ends_with("/iphone/tabs.php")) {
+      tabs = addressOf(r, server);
+      if (auto bytes = fetch(*tabs))
+        if (auto list = platform::parseJson(*bytes); list && list->is_array() && !list->empty())
+          firstTab = platform::stringValue(list->front(), "tab_id");
+    }
+  }
+  for (const auto& r : requests)
+    if (!content && r.method == "GET" && !firstTab.empty() && r.queryValue("tab_id") == firstTab)
+      content = addressOf(r, server);
+  if (!settings || !tabs || !content)
+    BenchEnvironment::fail("the cold start did not ask for the settings, the tab list and the first tab's content");
+  return {*settings, *tabs, *content};
 }
 
 std::size_t appendTo(char* data, std::size_t size, std::size_t count, void* out) {
@@ -200,16 +232,80 @@ void idleCpu() {
   process = (cpuMs(RUSAGE_SELF) - process) / kSeconds;
   main = (cpuMs(RUSAGE_THREAD) - main) / kSeconds;
   std::printf("%-34s %9.2f ms per second (main thread %.2f)\n", "idle CPU, first tab shown:", process, main);
-  std::printf("  aim: idle CPU under 1 ms per second; figure %.2f ms: %s\n", process, process < 1 ? "holds" : "MISSED");
+  std::printf("  aim: idle CPU under 1 ms per second; figure %.2f ms: %s\n", process, process < 1 ? "holds" : "misses");
   std::fflush(stdout);
   app.reset();
   root.reset();
 }
 
+double childrenCpuMs() { return cpuMs(RUSAGE_CHILDREN); }
+
+std::string shellQuoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+double medianOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// A whole runner process, from exec to its first screen (the script waits
+// three seconds, time the splash and both configuration replies need, then
+// quits), against command-line tools fetching the same three replies on one
+// connection and parsing them; the CPU of each process tree, not its clock,
+// since the runner spends most of its three seconds waiting. The server is
+// this process's, so its work counts on neither side.
+void wholeProcessToFirstScreen(const std::string& runner, const zvserver::ContentServer& server, int rounds) {
+  const auto folder = BenchEnvironment::scratch("whole-process");
+  const auto script = folder / "first-screen.zv";
+  {
+    std::ofstream out(script);
+    out << "wait 3\nquit\n";
+  }
+  std::vector<double> app, tools;
+  for (int round = 0; round < rounds + 1; ++round) {
+    const auto data = folder / ("data-" + std::to_string(round));
+    std::string command = shellQuoted(runner) + " --server " + shellQuoted(server.baseUrl()) + " --https-server " +
+                          shellQuoted(server.httpsBaseUrl()) + " --ca-file " + shellQuoted(server.caFile().string()) +
+                          " --app-code demo --data-dir " + shellQuoted(data.string()) + " --script " +
+                          shellQuoted(script.string()) + " >" + shellQuoted((folder / "runner.out").string()) + " 2>&1";
+    double before = childrenCpuMs();
+    if (std::system(command.c_str()) != 0)
+      BenchEnvironment::fail("the runner did not reach its first screen (see " + (folder / "runner.out").string() + ")");
+    double runnerMs = childrenCpuMs() - before;
+    std::string fetch = "curl -sf --compressed --cacert " + shellQuoted(server.caFile().string());
+    for (const auto& url : coldStartRequests) fetch += " " + shellQuoted(url);
+    fetch += " | jq -c . >/dev/null";
+    before = childrenCpuMs();
+    if (std::system(fetch.c_str()) != 0) BenchEnvironment::fail("curl and jq did not fetch and parse the replies");
+    double toolsMs = childrenCpuMs() - before;
+    if (round == 0) continue;  // warm-up: the disk's caches
+    app.push_back(runnerMs);
+    tools.push_back(toolsMs);
+  }
+  const double appMs = medianOf(app), toolsMs = medianOf(tools);
+  const double ratio = toolsMs > 0 ? appMs / toolsMs : 0;
+  std::printf("%-34s %9.1f ms CPU (median of %d)\n", "runner process to first screen:", appMs, rounds);
+  std::printf("%-34s %9.1f ms CPU\n", "  curl and jq, the three replies:", toolsMs);
+  std::printf("  aim: a whole runner process to its first screen within 2x the CPU of a command-line fetch and parse; "
+              "figure %.2fx: %s\n",
+              ratio, ratio <= 2 ? "holds" : "misses");
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int rounds = argc > 1 ? std::atoi(argv[1]) : 15;
+  // zv-bench-scenarios [ROUNDS] [--runner PATH]
+  int rounds = 15;
+  std::string runner;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--runner" && i + 1 < argc) runner = argv[++i];
+    else rounds = std::atoi(argv[i]);
+  }
   if (rounds < 1) rounds = 1;
   BenchEnvironment::setUp();
 
@@ -230,12 +326,11 @@ int main(int argc, char** argv) {
   firstLaunch();
   server.clearLog();
   if (!coldStart()) BenchEnvironment::fail("the cold start did not reach the first tab's content");
-  for (const auto& r : server.requests())
-    if (r.method == "GET") coldStartRequests.push_back(addressOf(r, server));
+  coldStartRequests = theThreeReplies(server);
 
   ScenarioTimer timer(rounds);
   timer.measure("cold start to first tab rows", {"cold start", firstLaunch, coldStart},
-                {"libcurl fetch and parse of the " + std::to_string(coldStartRequests.size()) + " same replies",
+                {"libcurl fetch and parse of its three replies",
                  firstLaunch, bareFetchAndParse},
                 {"cold start to first rows within 3x the bare fetch and parse", 3});
   server.setFault(kImagePath, zvserver::Fault::delayed(kImageDelay));
@@ -246,6 +341,7 @@ int main(int argc, char** argv) {
   server.clearFaults();
 
   idleCpu();
+  if (!runner.empty()) wholeProcessToFirstScreen(runner, server, std::min(rounds, 7));
 
   BenchEnvironment::freshRound();
   server.stop();

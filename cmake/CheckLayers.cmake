@@ -11,19 +11,24 @@ endif()
 # What each folder may include, lowest first: its own folder and those
 # below it. A file takes the line of the longest folder that holds it.
 # The platform's floors and the framework's rooms are layers of their own.
+# The shell room (what screens ask of the application delegate) lies low so
+# every room may reach the delegate; the build settings lie on top, as they
+# configure the rooms below.
 set(zv_layer_rules
   "platform/foundation : platform/foundation"
   "platform/ui         : platform/foundation platform/ui"
   "platform/services   : platform/foundation platform/ui platform/services"
   "platform/render     : platform/foundation platform/ui platform/services platform/render"
   "framework/store     : platform framework/store"
-  "framework/content   : platform framework/store framework/content"
-  "framework/location  : platform framework/store framework/content framework/location"
-  "framework/images    : platform framework/store framework/content framework/location framework/images"
-  "framework/helpers   : platform framework/store framework/content framework/location framework/images framework/helpers"
-  "framework/social    : platform framework/store framework/content framework/location framework/images framework/helpers framework/social"
-  "framework/screens   : platform framework/store framework/content framework/location framework/images framework/helpers framework/social framework/screens"
-  "framework/media     : platform framework/store framework/content framework/location framework/images framework/helpers framework/social framework/screens framework/media"
+  "framework/shell     : platform framework/store framework/shell"
+  "framework/content   : platform framework/store framework/shell framework/content"
+  "framework/location  : platform framework/store framework/shell framework/content framework/location"
+  "framework/images    : platform framework/store framework/shell framework/content framework/location framework/images"
+  "framework/helpers   : platform framework/store framework/shell framework/content framework/location framework/images framework/helpers"
+  "framework/social    : platform framework/store framework/shell framework/content framework/location framework/images framework/helpers framework/social"
+  "framework/screens   : platform framework/store framework/shell framework/content framework/location framework/images framework/helpers framework/social framework/screens"
+  "framework/media     : platform framework/store framework/shell framework/content framework/location framework/images framework/helpers framework/social framework/screens framework/media"
+  "framework/settings  : platform framework/store framework/shell framework/content framework/location framework/images framework/helpers framework/social framework/screens framework/media framework/settings"
   "framework/testing   : platform framework"
   "features            : platform framework features"
   "app                 : platform framework features app"
@@ -37,19 +42,6 @@ set(zv_layer_rules
 # server, the shared test support and any folder of its own top-level layer
 # (a test of the ui floor may draw with the renderer).
 set(zv_test_extras server testing)
-
-# Files known to break the rooms' order, each with why it still does. The
-# check fails on any other, and on one listed here that no longer breaks it.
-set(zv_known_breaks
-  # Sets the map tiles' source and the social settings from the build
-  # settings: the rooms above content should take their part themselves.
-  framework/content/BuildSettings.cpp
-  # Reach the application delegate (framework/screens/AppShell.h), which
-  # should sit below the rooms that reach up through it.
-  framework/images/PhotoSourceSheet.cpp
-  framework/social/TellAFriend.cpp
-  framework/social/CommunitySignIn.cpp
-)
 
 # --- no settings below this line
 
@@ -93,7 +85,6 @@ endforeach()
 list(REMOVE_DUPLICATES zv_tops)
 
 set(violations "")
-set(broken_known "")
 foreach(top ${zv_tops})
   file(GLOB_RECURSE files ${ROOT}/${top}/*.h ${ROOT}/${top}/*.cpp)
   foreach(file ${files})
@@ -125,22 +116,10 @@ foreach(top ${zv_tops})
       if(ok)
         continue()
       endif()
-      list(FIND zv_known_breaks "${rel}" listed)
-      if(NOT listed EQUAL -1)
-        list(APPEND broken_known "${rel}")
-        continue()
-      endif()
       list(JOIN zv_allowed_${folder} " " may)
       list(APPEND violations "${rel}: ${shown} (${folder} may include only ${may})")
     endforeach()
   endforeach()
-endforeach()
-
-foreach(listed ${zv_known_breaks})
-  list(FIND broken_known "${listed}" still)
-  if(still EQUAL -1 AND EXISTS "${ROOT}/${listed}")
-    list(APPEND violations "${listed}: listed as breaking the order but no longer does; take it off the list")
-  endif()
 endforeach()
 
 if(violations)

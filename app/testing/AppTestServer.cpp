@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/content/BuildSettings.h"
+#include "framework/settings/BuildSettings.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Value.h"
 

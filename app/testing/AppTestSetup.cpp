@@ -5,8 +5,8 @@
 // still be using is already gone.
 #include <gtest/gtest.h>
 
-#include "framework/screens/AppShell.h"
-#include "framework/content/BuildSettings.h"
+#include "framework/shell/AppShell.h"
+#include "framework/settings/BuildSettings.h"
 #include "framework/location/LocationManagerController.h"
 #include "framework/store/ObjectStore.h"
 #include "platform/foundation/AppFolders.h"

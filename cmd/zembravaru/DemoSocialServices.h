@@ -13,7 +13,7 @@
 #include <set>
 #include <string>
 
-#include "framework/content/BuildSettings.h"
+#include "framework/settings/BuildSettings.h"
 #include "server/ContentServer.h"
 
 namespace zvdemo {

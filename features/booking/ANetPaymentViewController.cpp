@@ -6,7 +6,7 @@
 #include "features/booking/PaymentIntegrateViewController.h"
 #include "features/booking/PhoneNumberFormat.h"
 #include "features/booking/ReservationSession.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/system/Device.h"

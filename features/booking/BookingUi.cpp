@@ -4,7 +4,7 @@
 
 #include "framework/helpers/Commons.h"
 #include "framework/images/ImageDecoding.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/store/ObjectStore.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/BarButtonItem.h"

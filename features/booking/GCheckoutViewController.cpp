@@ -5,7 +5,7 @@
 #include "features/booking/BookingPaymentSettings.h"
 #include "features/booking/BookingUi.h"
 #include "features/booking/PaymentIntegrateViewController.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/Url.h"
 #include "platform/services/payment/CheckoutAddress.h"

@@ -10,7 +10,7 @@
 #include "features/booking/ReservationRequest.h"
 #include "features/booking/ReservationSession.h"
 #include "framework/images/ImageDecoding.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UrlConnection.h"

@@ -1,7 +1,7 @@
 #include "features/booking/ReservationAccountRecoveryViewController.h"
 
 #include "features/booking/ReservationRequest.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/LayoutRegistry.h"
 

@@ -7,7 +7,7 @@
 #include "features/booking/ReservationRequest.h"
 #include "features/booking/ReservationSession.h"
 #include "framework/content/StringsBundle.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Strings.h"
 #include "platform/ui/AlertView.h"

@@ -5,7 +5,7 @@
 #include "features/booking/ReservationSession.h"
 #include "features/booking/ServiceApptCell.h"
 #include "framework/content/StringsBundle.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "platform/ui/LayoutRegistry.h"
 
 namespace zv {

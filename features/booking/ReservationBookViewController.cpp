@@ -12,7 +12,7 @@
 #include "features/booking/ReservationSession.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/images/ImageDecoding.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/store/ObjectStore.h"
 #include "platform/services/system/EventStore.h"
 #include "platform/ui/AlertView.h"

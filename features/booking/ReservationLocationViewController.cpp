@@ -3,7 +3,7 @@
 #include "features/booking/BookingUi.h"
 #include "features/booking/ReservationBookViewController.h"
 #include "framework/images/ImageDecoding.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "platform/ui/LayoutRegistry.h"
 #include "platform/ui/TableViewCell.h"
 

@@ -5,7 +5,7 @@
 #include "features/booking/ReservationRequest.h"
 #include "features/booking/ReservationSession.h"
 #include "framework/content/StringsBundle.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/store/ObjectStore.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/AlertView.h"

@@ -1,6 +1,6 @@
 #include "features/booking/ReservationRequest.h"
 
-#include "framework/content/BuildSettings.h"
+#include "framework/settings/BuildSettings.h"
 #include "framework/content/ContentRequest.h"
 #include "framework/content/StringsBundle.h"
 #include "platform/foundation/OperationQueue.h"

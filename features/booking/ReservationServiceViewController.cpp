@@ -3,7 +3,7 @@
 #include "features/booking/ReservationBookViewController.h"
 #include "features/booking/ReservationRequest.h"
 #include "framework/content/StringsBundle.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/ui/LayoutRegistry.h"
 

@@ -8,7 +8,7 @@
 #include "features/booking/ServiceApptCell.h"
 #include "framework/content/ContentRequest.h"
 #include "framework/content/StringsBundle.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/store/ObjectStore.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/ui/LayoutRegistry.h"

@@ -9,7 +9,7 @@
 #include "framework/images/PhotoPicker.h"
 #include "framework/images/PhotoSourceSheet.h"
 #include "framework/social/CommunitySignIn.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/system/Device.h"

@@ -6,7 +6,7 @@
 #include "features/community/RepliesController.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/Commons.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"

@@ -5,7 +5,7 @@
 #include "features/community/FanCommentViewController.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/MyBase64Decoder.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"

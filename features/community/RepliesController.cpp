@@ -11,7 +11,7 @@
 #include "platform/foundation/Strings.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/ZembraKitText.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "platform/services/location/LocationManager.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/ActionSheet.h"

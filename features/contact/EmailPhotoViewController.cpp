@@ -5,7 +5,7 @@
 #include "features/contact/ContactForm.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/images/PhotoSourceSheet.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/store/ObjectStore.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/system/Device.h"

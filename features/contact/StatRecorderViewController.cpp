@@ -4,7 +4,7 @@
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/HtmlEscape.h"
 #include "framework/images/PhotoPicker.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/AlertView.h"

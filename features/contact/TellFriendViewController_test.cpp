@@ -10,7 +10,7 @@
 #include "features/contact/ContactScreens.h"
 #include "framework/testing/FeatureTabs.h"
 #include "framework/content/AMCache.h"
-#include "framework/content/BuildSettings.h"
+#include "framework/settings/BuildSettings.h"
 #include "framework/social/SocialSettings.h"
 #include "framework/testing/PaintedImage.h"
 #include "framework/testing/SocialStandIn.h"

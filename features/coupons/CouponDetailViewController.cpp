@@ -7,7 +7,7 @@
 #include "framework/helpers/MyBase64Decoder.h"
 #include "framework/images/ImageDecoding.h"
 #include "framework/location/LocationManagerController.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/store/ZembraaAppDatabase.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/store/Bundle.h"

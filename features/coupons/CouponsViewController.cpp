@@ -5,7 +5,7 @@
 #include "features/coupons/CouponTableCell.h"
 #include "framework/content/ContentRequest.h"
 #include "framework/content/StringsBundle.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/screens/DetailTableViewContoller.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"

@@ -3,7 +3,7 @@
 #include "features/coupons/GpsCheckinTable.h"
 #include "features/coupons/QrCheckinTable.h"
 #include "framework/content/StringsBundle.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/store/ZembraaAppDatabase.h"
 #include "platform/services/media/ImagePickerController.h"
 #include "platform/services/store/Bundle.h"

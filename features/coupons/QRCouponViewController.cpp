@@ -4,7 +4,7 @@
 #include "features/coupons/QRCouponDetailViewController.h"
 #include "framework/content/ContentRequest.h"
 #include "framework/content/StringsBundle.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/images/PhotoPicker.h"
 #include "framework/screens/DetailTableViewContoller.h"
 #include "platform/foundation/RunLoop.h"

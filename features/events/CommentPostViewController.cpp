@@ -2,7 +2,7 @@
 
 #include "framework/content/ContentRequest.h"
 #include "framework/content/StringsBundle.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/social/CommunitySignIn.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/AlertView.h"

@@ -2,7 +2,7 @@
 
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/Commons.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/system/Device.h"

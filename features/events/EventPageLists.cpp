@@ -14,7 +14,7 @@
 #include "framework/images/ImageMemoryCache.h"
 #include "framework/images/PhotoPicker.h"
 #include "framework/images/PhotoSourceSheet.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
 #include "platform/services/store/Bundle.h"

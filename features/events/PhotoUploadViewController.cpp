@@ -3,7 +3,7 @@
 #include "framework/content/ContentRequest.h"
 #include "framework/content/MultipartFormBody.h"
 #include "framework/content/StringsBundle.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "platform/services/store/Bundle.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/Font.h"

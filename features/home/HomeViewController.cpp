@@ -11,7 +11,7 @@
 #include "framework/helpers/MyBase64Decoder.h"
 #include "framework/images/ImageDecoding.h"
 #include "framework/images/PhotoPicker.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/media/LittleMediaPlayer.h"
 #include "framework/social/SocialSettings.h"
 #include "framework/social/TellAFriend.h"

@@ -13,7 +13,7 @@
 #include "framework/helpers/Commons.h"
 #include "framework/helpers/MyBase64Decoder.h"
 #include "framework/images/ImageDecoding.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/store/ObjectStore.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/system/Device.h"

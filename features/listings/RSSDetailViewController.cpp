@@ -2,7 +2,7 @@
 
 #include "framework/screens/ListRows.h"
 #include "framework/content/StringsBundle.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/screens/WebViewController.h"
 #include "framework/store/ObjectStore.h"
 

@@ -9,7 +9,7 @@
 #include "framework/helpers/Commons.h"
 #include "framework/helpers/MyBase64Decoder.h"
 #include "framework/images/ImageDecoding.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/store/ObjectStore.h"
 #include "framework/store/ZembraaAppDatabase.h"
 #include "platform/services/system/Device.h"

@@ -6,7 +6,7 @@
 #include "framework/helpers/HtmlEscape.h"
 #include "framework/helpers/MyBase64Decoder.h"
 #include "framework/images/ImageDecoding.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/screens/DetailTableViewContoller.h"
 #include "framework/screens/TabScreenRegistry.h"
 #include "framework/screens/WebViewController.h"

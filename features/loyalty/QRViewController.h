@@ -11,7 +11,7 @@
 
 #include "framework/images/AsyncImageView.h"
 #include "framework/screens/AMDetailViewController.h"
-#include "framework/screens/RowColours.h"
+#include "framework/shell/RowColours.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/media/ZXingWidgetController.h"
 #include "platform/ui/AlertViewDelegate.h"

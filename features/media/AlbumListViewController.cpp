@@ -4,7 +4,7 @@
 #include "features/media/GalleryViewController.h"
 #include "framework/content/ContentRequest.h"
 #include "framework/content/StringsBundle.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "features/media/FlickrTableCell.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/store/Bundle.h"

@@ -1,6 +1,6 @@
 #include "features/media/AlbumSettings.h"
 
-#include "framework/content/BuildSettings.h"
+#include "framework/settings/BuildSettings.h"
 #include "platform/foundation/Url.h"
 
 namespace zv {

@@ -6,7 +6,7 @@
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/HtmlEscape.h"
 #include "framework/images/AsyncImageView.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/screens/WebViewController.h"
 #include "platform/services/store/Bundle.h"
 #include "platform/ui/BarButtonItem.h"

@@ -4,7 +4,7 @@
 
 #include "framework/content/StringsBundle.h"
 #include "framework/images/AsyncImageView.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"

@@ -7,7 +7,7 @@
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/HtmlEscape.h"
 #include "framework/images/PhotoPicker.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/social/SocialSettings.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"

@@ -6,7 +6,7 @@
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/Commons.h"
 #include "framework/helpers/MyBase64Decoder.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/social/SocialSettings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/system/Application.h"

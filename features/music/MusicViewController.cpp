@@ -11,7 +11,7 @@
 #include "framework/helpers/Commons.h"
 #include "framework/media/LittleMediaPlayer.h"
 #include "framework/media/MediaPlayerStreamer.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/screens/ListRows.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UrlConnection.h"

@@ -1,7 +1,7 @@
 #include "features/music/PodcastVideoPlayerViewController.h"
 
 #include "framework/media/LittleMediaPlayer.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/system/Application.h"
 #include "platform/services/system/Device.h"

@@ -4,7 +4,7 @@
 #include "framework/content/ContentRequest.h"
 #include "framework/helpers/Commons.h"
 #include "framework/media/LittleMediaPlayer.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/screens/ListRows.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/media/PlayerItem.h"

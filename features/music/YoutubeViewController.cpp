@@ -3,7 +3,7 @@
 #include "features/music/MusicPictures.h"
 #include "features/music/VideoSettings.h"
 #include "framework/content/ContentRequest.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/screens/ListRows.h"
 #include "platform/foundation/HtmlEscape.h"
 #include "platform/foundation/Url.h"

@@ -6,7 +6,7 @@
 #include "features/news/SharedData.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/Commons.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/screens/WebViewController.h"
 #include "framework/social/SocialSettings.h"
 #include "framework/store/ObjectStore.h"

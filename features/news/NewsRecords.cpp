@@ -1,7 +1,7 @@
 #include "features/news/NewsRecords.h"
 
 #include "features/news/NewsFeedReader.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/store/ZembraaAppDatabase.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Value.h"

@@ -1,7 +1,7 @@
 #include "features/places/AroundUsDetailView.h"
 
 #include "framework/helpers/DeviceLinks.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 
 namespace zv {
 

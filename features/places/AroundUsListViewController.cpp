@@ -6,7 +6,7 @@
 #include "features/places/AroundUsViewController.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/Commons.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/screens/ListRows.h"
 #include "framework/screens/WebViewController.h"
 #include "platform/foundation/UserDefaults.h"

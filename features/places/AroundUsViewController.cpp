@@ -10,7 +10,7 @@
 #include "framework/helpers/MyBase64Decoder.h"
 #include "framework/images/ImageDecoding.h"
 #include "framework/location/LocationManagerController.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/screens/ListRows.h"
 #include "framework/screens/WebViewController.h"
 #include "platform/foundation/UserDefaults.h"

@@ -1,7 +1,7 @@
 #include "features/places/InfoDetailViewController.h"
 
 #include "framework/content/StringsBundle.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/BarButtonItem.h"

@@ -12,7 +12,7 @@
 #include "framework/helpers/MyBase64Decoder.h"
 #include "framework/helpers/ZembraKitView.h"
 #include "framework/images/ImageDecoding.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/screens/ListRows.h"
 #include "framework/screens/WebViewController.h"
 #include "framework/social/AMSharing.h"

@@ -2,7 +2,7 @@
 
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/DeviceLinks.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/system/Application.h"
 #include "platform/ui/AlertView.h"

@@ -7,7 +7,7 @@
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/MyBase64Decoder.h"
 #include "framework/images/ImageDecoding.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/Label.h"

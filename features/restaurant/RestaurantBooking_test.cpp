@@ -13,7 +13,7 @@
 #include "features/restaurant/RestaurantTimeViewController.h"
 #include "features/restaurant/RestaurantUserViewController.h"
 #include "features/restaurant/RestaurantWizard.h"
-#include "framework/content/BuildSettings.h"
+#include "framework/settings/BuildSettings.h"
 #include "framework/testing/FeatureTabs.h"
 #include "framework/testing/PaintedImage.h"
 #include "platform/foundation/Digest.h"

@@ -1,10 +1,10 @@
 #include "features/restaurant/RestaurantConfirmViewController.h"
 
 #include "features/restaurant/RestaurantWizard.h"
-#include "framework/content/BuildSettings.h"
+#include "framework/settings/BuildSettings.h"
 #include "framework/content/ContentRequest.h"
 #include "framework/content/StringsBundle.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"

@@ -1,6 +1,6 @@
 #include "features/restaurant/RestaurantWizard.h"
 
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Value.h"
 #include "platform/services/system/Device.h"

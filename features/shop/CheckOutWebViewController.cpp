@@ -1,7 +1,7 @@
 #include "features/shop/CheckOutWebViewController.h"
 
 #include "features/shop/TransactionVC.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "platform/services/payment/CheckoutAddress.h"
 #include "platform/services/payment/PayPalOrderAlert.h"
 #include "platform/ui/AlertView.h"

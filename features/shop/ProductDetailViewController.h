@@ -15,7 +15,7 @@
 #include "features/shop/VolusionCatalog.h"
 #include "framework/screens/ISActivityOverlayController.h"
 #include "framework/screens/ParentDetailViewController.h"
-#include "framework/screens/RowColours.h"
+#include "framework/shell/RowColours.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/SegmentedControl.h"

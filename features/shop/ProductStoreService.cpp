@@ -1,6 +1,6 @@
 #include "features/shop/ProductStoreService.h"
 
-#include "framework/content/BuildSettings.h"
+#include "framework/settings/BuildSettings.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"

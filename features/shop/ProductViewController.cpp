@@ -11,7 +11,7 @@
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/Commons.h"
 #include "framework/helpers/MyBase64Decoder.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/screens/TabScreenRegistry.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"

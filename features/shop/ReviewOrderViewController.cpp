@@ -8,7 +8,7 @@
 #include "features/shop/ShopState.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/Commons.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "platform/foundation/HtmlEscape.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/payment/CheckoutAddress.h"

@@ -3,7 +3,7 @@
 #include "features/shop/BarButtonBadge.h"
 #include "features/shop/CartStore.h"
 #include "framework/content/StringsBundle.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "platform/services/store/Bundle.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationItem.h"

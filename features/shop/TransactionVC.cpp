@@ -3,7 +3,7 @@
 #include "features/shop/CartStore.h"
 #include "features/shop/ProductViewController.h"
 #include "framework/content/StringsBundle.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/store/ObjectStore.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/AlertView.h"

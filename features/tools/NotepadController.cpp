@@ -1,7 +1,7 @@
 #include "features/tools/NotepadController.h"
 
 #include "framework/content/StringsBundle.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/store/ZembraaAppDatabase.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/AlertView.h"

@@ -1,7 +1,7 @@
 #include "features/tools/NotepadListController.h"
 
 #include "features/tools/NoteCell.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/screens/TabScreenRegistry.h"
 #include "framework/store/ZembraaAppDatabase.h"
 #include "platform/services/system/Device.h"

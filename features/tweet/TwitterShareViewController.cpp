@@ -1,7 +1,7 @@
 #include "features/tweet/TwitterShareViewController.h"
 
 #include "framework/content/StringsBundle.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/AlertView.h"

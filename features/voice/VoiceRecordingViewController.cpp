@@ -3,7 +3,7 @@
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/MyBase64Decoder.h"
 #include "framework/images/ImageDecoding.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/store/ObjectStore.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/UserDefaults.h"

@@ -3,7 +3,7 @@
 #include <functional>
 #include <map>
 
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/content/StringsBundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/services/system/Device.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/testing/PaintedImage.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/services/system/Device.h"

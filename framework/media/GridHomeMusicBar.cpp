@@ -1,6 +1,6 @@
 #include "framework/media/GridHomeMusicBar.h"
 
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"

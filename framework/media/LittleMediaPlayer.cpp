@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/helpers/Commons.h"
 #include "framework/content/ContentRequest.h"
 #include "framework/store/ObjectStore.h"

@@ -15,7 +15,7 @@
 #include "framework/content/FeedLoad.h"
 #include "framework/images/AMRemoteImageOperation.h"
 #include "framework/images/AsyncImageView.h"
-#include "framework/screens/RowColours.h"
+#include "framework/shell/RowColours.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/ActivityIndicatorView.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/screens/RowColours.h"
+#include "framework/shell/RowColours.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"

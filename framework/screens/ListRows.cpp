@@ -3,7 +3,7 @@
 #include <map>
 
 #include "framework/helpers/Commons.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/store/ObjectStore.h"
 #include "platform/services/store/Bundle.h"
 #include "platform/ui/NavigationController.h"

@@ -1,6 +1,6 @@
 #include "framework/screens/ParentDetailSharingViewController.h"
 
-#include "framework/screens/ContainerModalRouting.h"
+#include "framework/shell/ContainerModalRouting.h"
 
 namespace zv {
 

@@ -1,6 +1,6 @@
 #include "framework/screens/ParentDetailViewController.h"
 
-#include "framework/screens/ContainerModalRouting.h"
+#include "framework/shell/ContainerModalRouting.h"
 #include "framework/social/SocialSettings.h"
 #include "framework/social/TellAFriend.h"
 #include "platform/foundation/UserDefaults.h"

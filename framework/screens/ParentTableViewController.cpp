@@ -1,7 +1,7 @@
 #include "framework/screens/ParentTableViewController.h"
 
 #include "framework/helpers/Commons.h"
-#include "framework/screens/ContainerModalRouting.h"
+#include "framework/shell/ContainerModalRouting.h"
 #include "framework/social/SocialSettings.h"
 #include "framework/social/TellAFriend.h"
 #include "platform/foundation/UserDefaults.h"

@@ -14,7 +14,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/ViewController.h"
 

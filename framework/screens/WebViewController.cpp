@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/helpers/Commons.h"
-#include "framework/screens/ContainerModalRouting.h"
+#include "framework/shell/ContainerModalRouting.h"
 #include "framework/social/SocialSettings.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/screens/TabScreenRegistry.h"

@@ -1,8 +1,8 @@
 #include "framework/social/CommunitySignIn.h"
 
 #include "framework/content/StringsBundle.h"
-#include "framework/screens/AppShell.h"
-#include "framework/screens/ContainerModalRouting.h"
+#include "framework/shell/AppShell.h"
+#include "framework/shell/ContainerModalRouting.h"
 #include "framework/social/AMSharing.h"
 #include "framework/social/SocialSettings.h"
 #include "platform/foundation/Digest.h"

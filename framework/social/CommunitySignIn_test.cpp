@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "framework/content/BuildSettings.h"
+#include "framework/settings/BuildSettings.h"
 #include "framework/social/SocialSettings.h"
 #include "testing/TempDir.h"
 

@@ -1,7 +1,7 @@
 #include "framework/social/TellAFriend.h"
 
 #include "framework/social/AMSharing.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/images/PhotoPicker.h"
 #include "framework/content/StringsBundle.h"
 #include "platform/foundation/UserDefaults.h"

@@ -86,8 +86,9 @@ std::shared_ptr<platform::RecordStore> ZembraaAppDatabase::managedObjectContext(
 }
 
 std::optional<platform::Error> ZembraaAppDatabase::saveContext() {
-  auto context = managedObjectContext();
-  if (!context || !context->hasChanges()) return std::nullopt;
+  // A store never opened has nothing to save: quitting must not create it.
+  if (!context_ || !context_->hasChanges()) return std::nullopt;
+  auto& context = context_;
   auto error = context->save();
   if (error) {
     lastError_ = error;

@@ -33,14 +33,14 @@
 #include <utility>
 #include <vector>
 
-#include "framework/content/BuildSettings.h"
 #include "framework/content/ContentRequest.h"
 #include "framework/images/ImageDecoding.h"
 #include "framework/location/LocationManagerController.h"
 #include "framework/screens/AMDetailViewController.h"
 #include "framework/screens/AMMasterViewController.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/screens/TabScreenRegistry.h"
+#include "framework/settings/BuildSettings.h"
 #include "framework/store/ZembraaAppDatabase.h"
 #include "framework/testing/PictureServer.h"
 #include "platform/foundation/RunLoop.h"

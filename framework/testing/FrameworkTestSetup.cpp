@@ -1,7 +1,7 @@
 // Per-test resets for process-wide state of the framework layer.
 #include "framework/content/AMCache.h"
 #include "framework/images/ImageMemoryCache.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/store/ObjectStore.h"
 #include "testing/TestEnvironment.h"
 

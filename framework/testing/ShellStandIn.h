@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 

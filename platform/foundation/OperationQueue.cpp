@@ -1,6 +1,7 @@
 #include "platform/foundation/OperationQueue.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -12,6 +13,79 @@ constexpr int kUnlimitedThreadCap = 64;
 
 thread_local const Operation* runningHere = nullptr;
 
+// The queue whose work loop runs on this thread, if any.
+thread_local const void* queueHere = nullptr;
+
+// Worker threads shared by every queue of the process. Starting a thread
+// took a seventh of a cold start when the main thread did it for each
+// queue's first work, and the app makes its queues again on every reload;
+// so a queue borrows a parked thread, a thread of the pool's own starts any
+// new one, and a queue that goes gives its threads back.
+class WorkerPool {
+ public:
+  static WorkerPool& shared() {
+    // Never destroyed: parked threads may still wait on it as the process exits.
+    static WorkerPool* const pool = new WorkerPool;
+    return *pool;
+  }
+
+  // Runs job on a worker thread, at once when one is parked.
+  void run(std::function<void()> job) {
+    std::lock_guard lock(mutex_);
+    jobs_.push_back(std::move(job));
+    parked_wake_.notify_one();
+    // More jobs waiting than threads parked or on their way: the starter makes one more.
+    if (jobs_.size() <= static_cast<std::size_t>(parked_ + wanted_)) return;
+    ++wanted_;
+    if (!starterStarted_) {
+      starterStarted_ = true;
+      std::thread([this] { startThreads(); }).detach();
+    }
+    starter_wake_.notify_one();
+  }
+
+ private:
+  // Threads beyond this many parked ones end instead of waiting.
+  static constexpr int kMaxParked = 16;
+
+  void startThreads() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+      starter_wake_.wait(lock, [&] { return wanted_ > 0; });
+      --wanted_;
+      lock.unlock();
+      std::thread([this] { serve(); }).detach();
+      lock.lock();
+    }
+  }
+
+  void serve() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+      if (jobs_.empty()) {
+        if (parked_ >= kMaxParked) return;
+        ++parked_;
+        parked_wake_.wait(lock, [&] { return !jobs_.empty(); });
+        --parked_;
+      }
+      auto job = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      job();
+      job = nullptr;  // its captures go before the thread parks
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable parked_wake_;
+  std::condition_variable starter_wake_;
+  std::deque<std::function<void()>> jobs_;
+  int parked_ = 0;
+  int wanted_ = 0;
+  bool starterStarted_ = false;
+};
+
 }  // namespace
 
 const Operation* Operation::current() { return runningHere; }
@@ -20,9 +94,11 @@ struct OperationQueue::State {
   mutable std::mutex mutex;
   std::condition_variable wake;     // workers: work to do, or stop
   std::condition_variable settled;  // waiters: something finished
+  std::condition_variable left;     // the destructor: a worker went back to the pool
   std::deque<std::shared_ptr<Operation>> queued;
   std::vector<std::shared_ptr<Operation>> running;
-  std::vector<std::thread> workers;
+  // Pool threads lent to this queue and not yet given back.
+  int workers = 0;
   int idleWorkers = 0;
   int maxConcurrent = kDefaultMaxConcurrentOperationCount;
   bool suspended = false;
@@ -40,18 +116,25 @@ struct OperationQueue::State {
   void spawnIfNeeded(const std::shared_ptr<State>& self) {
     if (suspended || stopping) return;
     int wanted = std::min<int>(static_cast<int>(queued.size()), width() - static_cast<int>(running.size()));
-    while (idleWorkers < wanted && static_cast<int>(workers.size()) < width()) {
+    while (idleWorkers < wanted && workers < width()) {
       ++idleWorkers;
-      workers.emplace_back([self] { self->work(); });
+      ++workers;
+      WorkerPool::shared().run([self] { self->work(); });
     }
   }
 
   void work() {
+    queueHere = this;
     std::unique_lock lock(mutex);
     while (true) {
       wake.wait(lock, [&] { return stopping || canStart(); });
       --idleWorkers;
-      if (stopping) return;
+      if (stopping) {
+        --workers;
+        queueHere = nullptr;
+        left.notify_all();
+        return;
+      }
       auto op = std::move(queued.front());
       queued.pop_front();
       if (!op->isCancelled()) {
@@ -79,22 +162,18 @@ struct OperationQueue::State {
 OperationQueue::OperationQueue() : state_(std::make_shared<State>()) {}
 
 OperationQueue::~OperationQueue() {
-  std::vector<std::thread> workers;
   std::deque<std::shared_ptr<Operation>> dropped;
-  {
-    std::lock_guard lock(state_->mutex);
-    for (auto& op : state_->queued) op->cancel();
-    for (auto& op : state_->running) op->cancel();
-    dropped.swap(state_->queued);
-    state_->stopping = true;
-    workers.swap(state_->workers);
-  }
+  std::unique_lock lock(state_->mutex);
+  for (auto& op : state_->queued) op->cancel();
+  for (auto& op : state_->running) op->cancel();
+  dropped.swap(state_->queued);
+  state_->stopping = true;
   state_->wake.notify_all();
-  for (auto& w : workers) {
-    // The last owner may be an operation of this very queue.
-    if (w.get_id() == std::this_thread::get_id()) w.detach();
-    else w.join();
-  }
+  // The last owner may be an operation of this very queue: its own worker
+  // leaves once that operation returns.
+  const int own = queueHere == state_.get() ? 1 : 0;
+  state_->left.wait(lock, [&] { return state_->workers <= own; });
+  lock.unlock();
 }
 
 void OperationQueue::setMaxConcurrentOperationCount(int count) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
+#include <thread>
+
 #include "platform/foundation/RunLoop.h"
 #include "testing/TestEnvironment.h"
 
@@ -172,6 +176,55 @@ TEST(OperationQueue, ResultsComeBackOnTheMainLoop) {
   std::sort(results.begin(), results.end());
   EXPECT_EQ(results, (std::vector<int>{0, 1, 4, 9}));
   EXPECT_EQ(onMain, (std::vector<bool>(4, true)));
+}
+
+// Threads come from one pool: a queue made after another has gone runs its
+// work on threads the first one gave back, and starts none.
+int threadsOfThisProcess() {
+  return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                        std::filesystem::directory_iterator()));
+}
+
+TEST(OperationQueue, ANewQueueRunsOnThreadsAnEarlierQueueGaveBack) {
+  auto runTwoTogether = [](OperationQueue& queue) {
+    queue.setMaxConcurrentOperationCount(2);
+    Meeting both(2, 2);
+    std::atomic<int> threadsSeen{0};
+    for (int i = 0; i < 2; ++i)
+      queue.addOperationWithBlock([&] {
+        both.attend();
+        threadsSeen = threadsOfThisProcess();
+      });
+    queue.waitUntilAllOperationsAreFinished();
+    return threadsSeen.load();
+  };
+  {
+    OperationQueue first;
+    runTwoTogether(first);
+  }
+  const int before = threadsOfThisProcess();
+  OperationQueue second;
+  EXPECT_EQ(runTwoTogether(second), before);
+}
+
+// The last owner of a queue may be one of its own operations: the queue goes
+// without waiting for the very worker that lets go of it.
+TEST(OperationQueue, AQueueReleasedByItsOwnOperationGoesWithoutAHang) {
+  auto queue = std::make_shared<OperationQueue>();
+  std::atomic<bool> gone{false};
+  auto held = std::make_shared<std::shared_ptr<OperationQueue>>(queue);
+  queue->addOperationWithBlock([held, &gone] {
+    held->reset();
+    gone = true;
+  });
+  queue.reset();
+  EXPECT_TRUE(RunLoop::main().runUntil([&] { return gone.load(); }, zvtest::kPatience));
+  // And the pool still serves the next queue.
+  OperationQueue next;
+  std::atomic<bool> ran{false};
+  next.addOperationWithBlock([&] { ran = true; });
+  next.waitUntilAllOperationsAreFinished();
+  EXPECT_TRUE(ran);
 }
 
 }  // namespace

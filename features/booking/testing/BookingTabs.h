@@ -12,11 +12,11 @@
 
 #include "features/booking/BookingScreens.h"
 #include "features/booking/ReservationRequest.h"
-#include "framework/content/BuildSettings.h"
+#include "framework/settings/BuildSettings.h"
 #include "framework/content/ContentRequest.h"
 #include "framework/images/ImageDecoding.h"
 #include "framework/images/ImageQueues.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/screens/TabScreenRegistry.h"
 #include "framework/store/ObjectStore.h"
 #include "platform/foundation/OperationQueue.h"

@@ -15,7 +15,7 @@
 #include "framework/content/ContentRequest.h"
 #include "framework/images/ImageDecoding.h"
 #include "framework/screens/AMMasterViewController.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/screens/TabScreenRegistry.h"
 #include "framework/testing/PictureServer.h"
 #include "platform/foundation/RunLoop.h"

@@ -17,7 +17,7 @@
 #include "features/news/NewsSettings.h"
 #include "framework/content/ContentRequest.h"
 #include "framework/images/ImageDecoding.h"
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "framework/screens/TabScreenRegistry.h"
 #include "framework/store/ZembraaAppDatabase.h"
 #include "framework/testing/PictureServer.h"

@@ -24,6 +24,21 @@ namespace {
 constexpr int kMaxStyleSheets = 16;
 constexpr double kMaxPageHeight = 4.0e6;
 
+// The user-agent style sheet, parsed once for the whole process: parsing it
+// again was most of what a small page cost. A context holds nothing but the
+// parsed sheet, and a page only reads it (each page keeps its own sheets,
+// media lists and element styles in its document), so every page shares one.
+// Pages are built on the main thread. Never destroyed: a page may still be
+// freed while the process exits.
+litehtml::context& sharedPageContext() {
+  static litehtml::context* const context = [] {
+    auto* made = new litehtml::context;
+    made->load_master_stylesheet(kUserAgentStyleSheet);
+    return made;
+  }();
+  return *context;
+}
+
 std::string collapse(const std::string& s) {
   std::string out;
   bool blank = false;
@@ -212,7 +227,6 @@ struct HtmlPage::Impl final : litehtml::document_container {
   std::set<std::string> requestedImages;
   std::map<std::string, std::shared_ptr<Image>> images;
   std::vector<std::unique_ptr<PageFont>> fonts;
-  litehtml::context context;
   litehtml::document::ptr document;
   int layoutWidth = 0;
   int viewportHeight = 0;
@@ -793,7 +807,6 @@ HtmlPage::HtmlPage(const std::string& html, const std::string& baseUrl,
     : impl_(std::make_unique<Impl>()) {
   impl_->base = baseUrl;
   impl_->sheets = styleSheets;
-  impl_->context.load_master_stylesheet(kUserAgentStyleSheet);
   BoundedHtml bounded = boundHtml(html);
   impl_->depth = bounded.depth;
   // The engine's parser takes UTF-8; broken bytes become replacement characters.
@@ -806,7 +819,7 @@ HtmlPage::HtmlPage(const std::string& html, const std::string& baseUrl,
     }
     impl_->imported.clear();
     impl_->importedCount = 0;
-    impl_->document = litehtml::document::createFromUTF8(bounded.html.c_str(), impl_.get(), &impl_->context);
+    impl_->document = litehtml::document::createFromUTF8(bounded.html.c_str(), impl_.get(), &sharedPageContext());
     // What is left out only once styled: the page is read again with its note.
     if (impl_->document && impl_->leaveOutDeepRelayouts(HtmlLimits().maxRelayoutDepth)) bounded.cut = true;
     if (!bounded.cut || noted) break;

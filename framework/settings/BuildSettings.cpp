@@ -1,4 +1,4 @@
-#include "framework/content/BuildSettings.h"
+#include "framework/settings/BuildSettings.h"
 
 #include <mutex>
 

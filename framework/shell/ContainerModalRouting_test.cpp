@@ -1,4 +1,4 @@
-#include "framework/screens/ContainerModalRouting.h"
+#include "framework/shell/ContainerModalRouting.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/screens/RowColours.h"
+#include "framework/shell/RowColours.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/Geometry.h"
 

@@ -1,6 +1,6 @@
-#include "framework/screens/ContainerModalRouting.h"
+#include "framework/shell/ContainerModalRouting.h"
 
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 #include "platform/ui/ViewController.h"
 
 namespace zv {

@@ -1,4 +1,4 @@
-#include "framework/screens/AppShell.h"
+#include "framework/shell/AppShell.h"
 
 
 namespace zv {
