@@ -252,6 +252,17 @@ TEST_F(TellFriendTab, OnATabletTheSheetHasNoSMSAndFacebookAndTwitterPostAsOnAPho
   EXPECT_EQ(standIn.verifiedStatuses(),
             std::vector<std::string>{"I just checked into Harbour Café & Bar using their mobile app, check it out! "
                                      "https://apps.example.com/harbour?a=1&b=2"});
+  ASSERT_TRUE(driver.pressAlertButton("Dismiss"));
+
+  // With no Cancel on the sheet, a tap beside it closes it and shares nothing.
+  auto presentedBefore = shell->presented.size();
+  ASSERT_TRUE(driver.tap("Share"));
+  ASSERT_TRUE(driver.tapAt(platform::Point{384, 300}));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_TRUE(platform::ActionSheet::visibleSheets().empty());
+  EXPECT_EQ(shell->presented.size(), presentedBefore) << "no composer or sign-in page";
+  EXPECT_EQ(standIn.server().requestsTo("/graph/me/feed").size(), 1u);
+  EXPECT_EQ(standIn.verifiedStatuses().size(), 1u);
 }
 
 TEST_F(TellFriendTab, TheReplysIdentifiersReplaceTheBuildsOnlyWhenItBringsThem) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
@@ -58,9 +59,34 @@ void ActionSheet::showInView(const std::shared_ptr<View>& view) {
   if (auto d = delegate()) d->didPresentActionSheet(*this);
 }
 
-void ActionSheet::showFromBarButtonItem(const std::shared_ptr<BarButtonItem>&, bool) { showInView(nullptr); }
+namespace {
 
-void ActionSheet::showFromRect(Rect, const std::shared_ptr<View>& view, bool) { showInView(view); }
+// A tablet shows a sheet shown from a rect or a bar button as a popover,
+// whose sheet has no Cancel: a tap beside the choices is the only way out,
+// and closes it as Cancel would. The sheet's recogniser holds the action.
+void closeSheetOnTapOutsideOnTablets(ActionSheet& sheet, const std::shared_ptr<View>& panel) {
+  if (!Screen::main().isPad() || !sheet.gestureRecognizers().empty()) return;
+  std::weak_ptr<ActionSheet> weak = std::static_pointer_cast<ActionSheet>(sheet.shared_from_this());
+  std::weak_ptr<View> weakPanel = panel;
+  sheet.addGestureRecognizer(std::make_shared<TapGestureRecognizer>([weak, weakPanel](GestureRecognizer& tap) {
+    auto self = weak.lock();
+    auto box = weakPanel.lock();
+    if (!self || !box || box->frame().contains(tap.locationInView(self.get()))) return;
+    self->dismissWithClickedButtonIndex(self->cancelButtonIndex, true);
+  }));
+}
+
+}  // namespace
+
+void ActionSheet::showFromBarButtonItem(const std::shared_ptr<BarButtonItem>&, bool) {
+  closeSheetOnTapOutsideOnTablets(*this, panel_);
+  showInView(nullptr);
+}
+
+void ActionSheet::showFromRect(Rect, const std::shared_ptr<View>& view, bool) {
+  closeSheetOnTapOutsideOnTablets(*this, panel_);
+  showInView(view);
+}
 
 void ActionSheet::layoutSubviews() {
   if (auto s = superview()) setFrame(s->bounds());
