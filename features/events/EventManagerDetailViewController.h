@@ -162,6 +162,8 @@ class EventManagerDetailViewController : public ParentDetailViewController,
   void loadComments();
   void loadGoings();
   void loadPhotos();
+  // Loads a list into rows, its placeholder row dropped, and shows it.
+  void loadRows(FeedLoad& load, const std::string& name, platform::Value EventManagerDetailViewController::*rows);
   void styleRow(platform::TableViewCell& cell, int row, bool commentLines, double height);
   std::shared_ptr<platform::TableViewCell> commentCell(int row);
   // The attendees' and the photos' row: reused, styled and emptied of the last use.

@@ -93,21 +93,20 @@ void EventManagerDetailViewController::loadComments() {
 }
 
 void EventManagerDetailViewController::loadGoings() {
-  std::weak_ptr<EventManagerDetailViewController> weak = sharedAs<EventManagerDetailViewController>();
-  startRequest(connEventGoing, "going_list", eventArgs(), [weak](const FeedResult& result) {
-    auto self = weak.lock();
-    if (!self) return;
-    self->event_goings = withoutPlaceholder(result.reply);
-    if (self->detailTable) self->detailTable->reloadData();
-  });
+  loadRows(connEventGoing, "going_list", &EventManagerDetailViewController::event_goings);
 }
 
 void EventManagerDetailViewController::loadPhotos() {
+  loadRows(connEventPhoto, "photo_list", &EventManagerDetailViewController::photoslist);
+}
+
+void EventManagerDetailViewController::loadRows(FeedLoad& load, const std::string& name,
+                                                platform::Value EventManagerDetailViewController::*rows) {
   std::weak_ptr<EventManagerDetailViewController> weak = sharedAs<EventManagerDetailViewController>();
-  startRequest(connEventPhoto, "photo_list", eventArgs(), [weak](const FeedResult& result) {
+  startRequest(load, name, eventArgs(), [weak, rows](const FeedResult& result) {
     auto self = weak.lock();
     if (!self) return;
-    self->photoslist = withoutPlaceholder(result.reply);
+    (*self).*rows = withoutPlaceholder(result.reply);
     if (self->detailTable) self->detailTable->reloadData();
   });
 }

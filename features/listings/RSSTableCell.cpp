@@ -1,5 +1,7 @@
 #include "features/listings/RSSTableCell.h"
 
+#include "framework/screens/RowLabel.h"
+
 namespace zv {
 
 RSSTableCell::RSSTableCell() : TableViewCell(platform::TableViewCellStyle::Default, "Cell") {}
@@ -13,14 +15,8 @@ std::shared_ptr<platform::View> RSSTableCell::loadInterfaceFile(platform::Respon
   picture->contentMode = platform::ContentMode::ScaleAspectFit;
   content->addSubview(picture);
 
-  auto label = [&](platform::Rect frame, platform::Font font, int lines) {
-    auto made = std::make_shared<platform::Label>(frame);
-    made->font = font;
-    made->numberOfLines = lines;
-    made->backgroundColor = platform::Color::clear();
-    made->autoresizingMask = platform::ViewAutoresizingFlexibleWidth;
-    content->addSubview(made);
-    return made;
+  auto label = [&content](platform::Rect frame, platform::Font font, int lines) {
+    return addRowLabel(*content, frame, font, lines);
   };
   cell->cellImageView = picture;
   cell->lblTitle = label(platform::Rect(96, 6, 216, 36), platform::Font::boldSystemFont(14), 2);

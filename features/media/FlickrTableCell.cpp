@@ -1,5 +1,7 @@
 #include "features/media/FlickrTableCell.h"
 
+#include "framework/screens/RowLabel.h"
+
 namespace zv {
 
 FlickrTableCell::FlickrTableCell()
@@ -13,14 +15,8 @@ std::shared_ptr<platform::View> FlickrTableCell::buildCell() {
   cell->cellImageView = std::make_shared<platform::ImageView>(platform::Rect(10, 10, 80, 80));
   cell->cellImageView->contentMode = platform::ContentMode::ScaleAspectFit;
   content->addSubview(cell->cellImageView);
-  auto label = [&](platform::Rect frame, platform::Font font, int lines) {
-    auto made = std::make_shared<platform::Label>(frame);
-    made->font = font;
-    made->numberOfLines = lines;
-    made->backgroundColor = platform::Color::clear();
-    made->autoresizingMask = platform::ViewAutoresizingFlexibleWidth;
-    content->addSubview(made);
-    return made;
+  auto label = [&content](platform::Rect frame, platform::Font font, int lines) {
+    return addRowLabel(*content, frame, font, lines);
   };
   cell->lblTitle = label(platform::Rect(100, 8, 210, 20), platform::Font::boldSystemFont(15), 1);
   cell->lblDesc = label(platform::Rect(100, 30, 210, 40), platform::Font::systemFont(12), 2);

@@ -6,6 +6,7 @@
 #include "framework/media/LittleMediaPlayer.h"
 #include "framework/shell/AppShell.h"
 #include "framework/screens/ListRows.h"
+#include "framework/screens/RowLabel.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/media/PlayerItem.h"
 #include "platform/ui/Font.h"
@@ -30,13 +31,7 @@ std::shared_ptr<platform::View> PodCastTableCell::loadInterfaceFile(platform::Re
   cell->cellPlaying = std::make_shared<platform::ImageView>(Rect(34, 40, 20, 20));
   content->addSubview(cell->cellPlaying);
   auto label = [&content](Rect frame, platform::Font font, int lines) {
-    auto made = std::make_shared<platform::Label>(frame);
-    made->font = font;
-    made->numberOfLines = lines;
-    made->backgroundColor = platform::Color::clear();
-    made->autoresizingMask = platform::ViewAutoresizingFlexibleWidth;
-    content->addSubview(made);
-    return made;
+    return addRowLabel(*content, frame, font, lines);
   };
   cell->lblTitle = label(Rect(88, 8, 224, 20), platform::Font::boldSystemFont(15), 1);
   cell->lblDesc = label(Rect(88, 30, 224, 44), platform::Font::systemFont(12), 3);

@@ -5,6 +5,7 @@
 
 #include "features/news/NewsFeedReader.h"
 #include "features/news/NewsRecords.h"
+#include "framework/screens/RowLabel.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/services/store/Bundle.h"
 #include "platform/ui/Image.h"
@@ -66,14 +67,8 @@ std::shared_ptr<platform::View> NewsCell::loadInterfaceFile(platform::Responder&
   auto picture = std::make_shared<platform::ImageView>(platform::Rect(8, 10, 60, 60));
   picture->contentMode = platform::ContentMode::ScaleAspectFit;
   content->addSubview(picture);
-  auto label = [&](platform::Rect frame, platform::Font font, int lines) {
-    auto made = std::make_shared<platform::Label>(frame);
-    made->font = font;
-    made->numberOfLines = lines;
-    made->backgroundColor = platform::Color::clear();
-    made->autoresizingMask = platform::ViewAutoresizingFlexibleWidth;
-    content->addSubview(made);
-    return made;
+  auto label = [&content](platform::Rect frame, platform::Font font, int lines) {
+    return addRowLabel(*content, frame, font, lines);
   };
   cell->thumbImageView = picture;
   cell->titleLabel = label(platform::Rect(76, 6, 236, 18), platform::Font::boldSystemFont(14), 1);
