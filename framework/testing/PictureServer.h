@@ -27,8 +27,8 @@ class PictureServer : public ::testing::Test {
     zvserver::ServerOptions options;
     options.fixturesDir = fixtures.path();
     if (serveHttps) {
-      certificates.emplace();
-      options.certDir = certificates->path();
+      httpsAuthority.emplace();
+      options.certDir = httpsAuthority->path();
     }
     server = std::make_unique<zvserver::ContentServer>(options);
     ASSERT_TRUE(server->start()) << server->startError();
@@ -64,10 +64,10 @@ class PictureServer : public ::testing::Test {
   }
 
   // Set before SetUp: the server listens on HTTPS too, under an authority
-  // made for the test (written to certificates).
+  // made for the test (written to httpsAuthority).
   bool serveHttps = false;
   TempDir fixtures;
-  std::optional<TempDir> certificates;
+  std::optional<TempDir> httpsAuthority;
   std::unique_ptr<zvserver::ContentServer> server;
   std::shared_ptr<platform::OperationQueue> low = std::make_shared<platform::OperationQueue>();
   std::shared_ptr<platform::OperationQueue> high = std::make_shared<platform::OperationQueue>();

@@ -16,8 +16,8 @@ namespace zvtest {
 
 class ShopTabs : public FeatureTabs {
  protected:
-  explicit ShopTabs(std::string business = "shoptest")
-      : FeatureTabs(std::move(business), zv::ShopScreens::registerScreens, OverHttps{}) {}
+  explicit ShopTabs(std::string appCode = "shoptest")
+      : FeatureTabs(std::move(appCode), zv::ShopScreens::registerScreens, OverHttps{}) {}
 
   // A reply of the business under its whole file name: "cart_magento_product@tab_id=9.xml".
   void writeFixture(const std::string& file, const std::string& text) {
