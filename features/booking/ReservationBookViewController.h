@@ -44,7 +44,6 @@ class ReservationBookViewController : public ParentTableViewController, public R
   std::optional<platform::Date> appt_date;
   platform::Value appt_time;
   platform::Value openTimes;
-  std::shared_ptr<platform::Image> backgroundImage;
   bool payment_success = false;
   std::string beforeState;
   std::string paymentTranID;

@@ -49,7 +49,7 @@ TEST_F(ReservationTab, TheCentreAndTheAppointmentsAreAskedWithTheirOwnSinceTexts
   ASSERT_EQ(orders.size(), 1u);
   EXPECT_EQ(orders[0].form, (zvserver::NameValues{{"since", local.stringFromDate(now)}, {"order_state", "0"}}));
   // The centre's picture takes the place of the interface file's.
-  EXPECT_EQ(tab->backgroundImageView->image->size().width, 320);
+  EXPECT_EQ(tab->centreBackgroundView->image->size().width, 320);
   EXPECT_EQ(server->requestsTo("/uploads/images/601/salon_center.png").size(), 1u);
 }
 
@@ -144,9 +144,9 @@ TEST_F(ReservationTab, TheGridLayoutPutsTheLogInButtonInTheContainersHeader) {
   auto tab = open<ReservationViewController>(salonTab());
   ASSERT_TRUE(tab);
   tab->childViewDidAppear(false);
-  ASSERT_FALSE(shell->headerButtons.empty());
-  EXPECT_EQ(shell->headerButtons.back(), (std::pair<int, std::string>{-1, "Log In"}));
-  shell->headerAction();
+  ASSERT_FALSE(shell->leftButtons.empty());
+  EXPECT_EQ(shell->leftButtons.back(), (std::pair<int, std::string>{-1, "Log In"}));
+  shell->leftAction();
   ASSERT_FALSE(shell->opened.empty());
   EXPECT_TRUE(shell->opened.back()->isKindOf("ReservationLoginViewController"));
 }

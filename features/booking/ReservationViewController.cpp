@@ -37,9 +37,9 @@ std::shared_ptr<platform::View> buildReservationTab(platform::Responder& owner, 
   view->backgroundColor = platform::Color::rgba(0.95, 0.94, 0.92);
   auto* s = dynamic_cast<ReservationViewController*>(&owner);
   if (!s) return view;
-  s->backgroundImageView = std::make_shared<platform::ImageView>(Rect(0, 0, frame.width(), frame.height()));
-  s->backgroundImageView->contentMode = platform::ContentMode::ScaleAspectFill;
-  s->backgroundImageView->clipsToBounds = true;
+  s->centreBackgroundView = std::make_shared<platform::ImageView>(Rect(0, 0, frame.width(), frame.height()));
+  s->centreBackgroundView->contentMode = platform::ContentMode::ScaleAspectFill;
+  s->centreBackgroundView->clipsToBounds = true;
   s->scheduleApptButton =
       std::make_shared<platform::Button>(platform::ButtonType::Custom, Rect(left + 20, 12, width - 40, 40));
   s->apptHistoryArea = reservationEntry(Rect(left + 20, 60, width / 2 - 24, 44), s->clockImage, s->apptHistoryButton);
@@ -50,7 +50,7 @@ std::shared_ptr<platform::View> buildReservationTab(platform::Responder& owner, 
   s->masterTableView = std::make_shared<platform::TableView>(Rect(0, 138, frame.width(), frame.height() - 138),
                                                              platform::TableViewStyle::Plain);
   for (const auto& v : std::initializer_list<std::shared_ptr<platform::View>>{
-           s->backgroundImageView, s->scheduleApptButton, s->apptHistoryArea, s->accountSettingArea,
+           s->centreBackgroundView, s->scheduleApptButton, s->apptHistoryArea, s->accountSettingArea,
            s->upcomingAppointment, s->masterTableView})
     view->addSubview(v);
   return view;
@@ -203,12 +203,12 @@ void ReservationViewController::updateViews() {
 
 void ReservationViewController::finishedLoadingAnImage(AsyncImageView& loaded) {
   if (loaded.tag != kBackgroundTag || &loaded != backgroundAsycnImageView.get()) return;
-  if (backgroundImageView && loaded.myImageView) backgroundImageView->image = loaded.myImageView->image;
+  if (centreBackgroundView && loaded.myImageView) centreBackgroundView->image = loaded.myImageView->image;
   loaded.delegate.reset();
 }
 
 std::shared_ptr<platform::Image> ReservationViewController::currentBackground() const {
-  return backgroundImageView ? backgroundImageView->image : nullptr;
+  return centreBackgroundView ? centreBackgroundView->image : nullptr;
 }
 
 void ReservationViewController::loadAppointments() {

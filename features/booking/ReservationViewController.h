@@ -31,7 +31,7 @@ class ReservationViewController : public PullToRefreshTableViewController, publi
   std::vector<platform::Value> apptList;
   std::string beforeAction;
 
-  std::shared_ptr<platform::ImageView> backgroundImageView;
+  std::shared_ptr<platform::ImageView> centreBackgroundView;
   std::shared_ptr<AsyncImageView> backgroundAsycnImageView;
   std::shared_ptr<platform::Button> scheduleApptButton, apptHistoryArea, accountSettingArea;
   std::shared_ptr<platform::Label> apptHistoryButton, accountSettingButton, upcomingAppointment;

@@ -38,10 +38,10 @@ std::shared_ptr<platform::View> buildWallManager(platform::Responder& owner, Rec
   auto* wall = dynamic_cast<FanWallManagerViewController*>(&owner);
   if (!wall) return view;
   const double w = frame.width(), third = std::floor(w / 3);
-  wall->backgroundImage = std::make_shared<platform::ImageView>(Rect(0, 0, w, frame.height()));
-  wall->backgroundImage->contentMode = platform::ContentMode::ScaleToFill;
-  wall->backgroundImage->autoresizingMask = platform::ViewAutoresizingFlexibleWidth | platform::ViewAutoresizingFlexibleHeight;
-  view->addSubview(wall->backgroundImage);
+  wall->wallBackgroundView = std::make_shared<platform::ImageView>(Rect(0, 0, w, frame.height()));
+  wall->wallBackgroundView->contentMode = platform::ContentMode::ScaleToFill;
+  wall->wallBackgroundView->autoresizingMask = platform::ViewAutoresizingFlexibleWidth | platform::ViewAutoresizingFlexibleHeight;
+  view->addSubview(wall->wallBackgroundView);
   // The list base's own table shows no posts; it stays out of sight.
   wall->masterTableView = std::make_shared<platform::TableView>(Rect(0, 0, w, 0), platform::TableViewStyle::Plain);
   wall->masterTableView->hidden = true;
@@ -168,7 +168,7 @@ void FanWallManagerViewController::buildViews() {
   wallpostController->tab_id = tab_id;
   wallpostController->delegate = weakAs<WallPostVCDelegate>();
   wallpostController->takeRowColours(*this);
-  if (backgroundImage && backgroundImage->image) showBackgroundInWallList(backgroundImage->image);
+  if (wallBackgroundView && wallBackgroundView->image) showBackgroundInWallList(wallBackgroundView->image);
   mapController->delegate = weakAs<WallPostVCDelegate>();
   fwphotosController->delegate = weakAs<WallPostVCDelegate>();
   view()->bringSubviewToFront(pointer_image_view.get());
@@ -320,7 +320,7 @@ void FanWallManagerViewController::handListToShownView() {
 void FanWallManagerViewController::finishedLoadingAnImage(AsyncImageView& loaded) {
   if (loaded.tag != kBackgroundTag || &loaded != backgroundLoader.get()) return;
   auto picture = loaded.myImageView ? loaded.myImageView->image : nullptr;
-  if (backgroundImage && picture) backgroundImage->image = picture;
+  if (wallBackgroundView && picture) wallBackgroundView->image = picture;
   if (picture) showBackgroundInWallList(picture);
   loaded.delegate.reset();
 }

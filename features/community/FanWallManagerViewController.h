@@ -54,7 +54,7 @@ class FanWallManagerViewController : public ParentTableViewController,
   std::shared_ptr<platform::SegmentedControl> segmentControl;
   std::shared_ptr<platform::Button> wall_btn, map_btn, photos_btn;
   std::shared_ptr<platform::ImageView> pointer_image_view;
-  std::shared_ptr<platform::ImageView> backgroundImage;
+  std::shared_ptr<platform::ImageView> wallBackgroundView;
   // Loads the wall's background picture (tag 1999), once per screen.
   std::shared_ptr<AsyncImageView> backgroundLoader;
   std::shared_ptr<WallPostVC> wallpostController;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "features/community/CommentVC.h"
@@ -76,8 +77,15 @@ TEST_F(WallMapTab, EveryPostWithBothCoordinatesIsAPinShowingThePostersPicture) {
   EXPECT_EQ(pins[0]->pinViewDisplayImageUrl(), urlOf("maya.png"));
   EXPECT_FLOAT_EQ(static_cast<float>(pins[0]->coordinate().latitude), 50.3650f);
   EXPECT_EQ(pins[1]->title(), "Ana");
-  // The map centres on the first pin, 1800 m across.
-  EXPECT_NEAR(map->mapView->region().center.latitude, 50.3650, 1e-4);
+  // The map centres on the first pin and shows 1800 m across its narrower
+  // side (here its width), a little more down its height.
+  const auto& shown = map->mapView->region();
+  const double metresPerDegree = 111320.0;
+  EXPECT_NEAR(shown.center.latitude, 50.3650, 1e-4);
+  const platform::Size mapSize = map->mapView->frame().size;
+  ASSERT_LT(mapSize.width, mapSize.height);
+  EXPECT_NEAR(shown.span.longitudeDelta * std::cos(shown.center.latitude * M_PI / 180.0) * metresPerDegree, 1800, 1);
+  EXPECT_NEAR(shown.span.latitudeDelta * metresPerDegree, 1800 * mapSize.height / mapSize.width, 1);
   auto maya = pinView(*map, pins[0]);
   ASSERT_TRUE(maya && maya->preview);
   EXPECT_EQ(maya->preview->pixelAt(10, 10), (platform::Image::Pixel{200, 60, 40, 255}));
@@ -348,12 +356,17 @@ TEST_F(WallComposerTab, ASecondSendWhileUploadingPostsNothingMoreAndClosingCalls
   ASSERT_TRUE(composer);
   ASSERT_TRUE(driver.type("Never mind"));
   ASSERT_TRUE(driver.tap("Send"));
+  std::weak_ptr<CommentVC> closed = composer;
   composer = nullptr;
   std::size_t pages = listQueries().size();
   ASSERT_TRUE(driver.tap("Cancel"));
   platform::RunLoop::main().runFor(platform::Duration(0.8));
   settleAll();
   EXPECT_EQ(top(), manager_);
+  // The shell stand-in keeps every screen it was asked to open (the app's
+  // shell keeps none in this layout); past that record nothing holds it.
+  shell->opened.clear();
+  EXPECT_TRUE(closed.expired()) << "nothing holds a closed composer";
   EXPECT_EQ(listQueries().size(), pages) << "the cancelled upload posted nothing";
 }
 

@@ -9,9 +9,9 @@
 
 namespace zv {
 
-std::shared_ptr<CustomBadge> CustomBadge::customBadgeWithString(const std::string& text) {
+std::shared_ptr<CustomBadge> CustomBadge::customBadgeWithString(const std::string& value) {
   auto badge = std::make_shared<CustomBadge>();
-  badge->text = text;
+  badge->text = value;
   badge->font = platform::Font::boldSystemFont(13);
   badge->textColor = platform::Color::whiteColor();
   badge->backgroundColor = platform::Color::rgba(0.85, 0.1, 0.1);
@@ -19,7 +19,7 @@ std::shared_ptr<CustomBadge> CustomBadge::customBadgeWithString(const std::strin
   badge->layer.cornerRadius = kHeight / 2;
   badge->layer.borderWidth = 2;
   badge->layer.borderColor = platform::Color::whiteColor();
-  double width = std::max(kHeight, std::ceil(platform::measureText(text, badge->font, 200).width) + 12);
+  double width = std::max(kHeight, std::ceil(platform::measureText(value, badge->font, 200).width) + 12);
   badge->setFrame(platform::Rect(0, 0, width, kHeight));
   return badge;
 }

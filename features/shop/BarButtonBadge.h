@@ -16,8 +16,8 @@ class CustomBadge : public platform::Label {
  public:
   ZV_CLASS_NAME(CustomBadge, Label)
   static constexpr double kHeight = 22;
-  // A badge just wide enough for text (never narrower than it is high).
-  static std::shared_ptr<CustomBadge> customBadgeWithString(const std::string& text);
+  // A badge just wide enough for value (never narrower than it is high).
+  static std::shared_ptr<CustomBadge> customBadgeWithString(const std::string& value);
 };
 
 class BarButtonBadge {

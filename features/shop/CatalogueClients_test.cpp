@@ -7,7 +7,8 @@
 #include "features/shop/MagentoCatalog.h"
 #include "features/shop/ShopState.h"
 #include "features/shop/VolusionCatalog.h"
-#include "features/shop/testing/ShopTestServer.h"
+#include "features/shop/testing/ShopTabs.h"
+#include "testing/TestEnvironment.h"
 #include "platform/foundation/Digest.h"
 #include "platform/ui/AlertView.h"
 #include "testing/TempDir.h"
@@ -51,10 +52,10 @@ class CatalogueListener : public LLStoreDelegate,
   int failures = 0;
 };
 
-class CatalogueClients : public zvtest::ShopTestServer {
+class CatalogueClients : public zvtest::ShopTabs {
  protected:
   void SetUp() override {
-    ShopTestServer::SetUp();
+    ShopTabs::SetUp();
     server->mount("/admin", fixtures.path() / "imitations" / "shopify" / "admin");
     server->mount("/net", fixtures.path() / "imitations" / "volusion" / "net");
   }
@@ -62,7 +63,7 @@ class CatalogueClients : public zvtest::ShopTestServer {
     platform::AlertView::discardAll();
     VolusionExport::reset();
     platform::UrlConnection::setTimeoutLimit(platform::Duration(0));
-    ShopTestServer::TearDown();
+    ShopTabs::TearDown();
   }
   void useStore(const std::string& backEnd, const std::string& domain, const std::string& key = "K",
                 const std::string& secret = "P") {

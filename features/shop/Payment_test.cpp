@@ -9,8 +9,7 @@
 #include "features/shop/GoogleCheckoutViewController.h"
 #include "features/shop/ShopState.h"
 #include "features/shop/TransactionVC.h"
-#include "features/shop/testing/ShopTab.h"
-#include "features/shop/testing/ShopTestServer.h"
+#include "features/shop/testing/ShopTabs.h"
 #include "platform/services/payment/CheckoutAddress.h"
 #include "platform/services/payment/ExpressCheckout.h"
 #include "platform/services/payment/PayPal.h"
@@ -57,10 +56,10 @@ class ShopPaymentTokenListener : public platform::ExpressCheckoutDelegate {
   std::string failure;
 };
 
-class ShopPayment : public zvtest::ShopTestServer {
+class ShopPayment : public zvtest::ShopTabs {
  protected:
   void SetUp() override {
-    ShopTestServer::SetUp();
+    ShopTabs::SetUp();
     imitations = std::make_unique<zvserver::PaymentImitations>(
         *server, zvserver::PaymentImitations::Merchant{"seller_api1.example", "pw&<1>", "sig-1", "4242"});
     platform::ExpressCheckout::setEndpoints(platform::PayPalEnvironment::Live,
@@ -73,7 +72,7 @@ class ShopPayment : public zvtest::ShopTestServer {
     platform::AlertView::discardAll();
     GoogleCheckoutViewController::setCheckoutHost(GoogleCheckoutViewController::kDefaultHost);
     GoogleCheckoutViewController::setMerchantCartPage("");
-    ShopTestServer::TearDown();
+    ShopTabs::TearDown();
   }
 
   // Two rows: 2 x "2.50" and 3 x "1".
@@ -99,31 +98,26 @@ class ShopPayment : public zvtest::ShopTestServer {
   // The shop tab shown, then its cart button tapped.
   std::shared_ptr<ReviewOrderViewController> openReview(const std::string& gateways = kPaymentGateways) {
     writeFixture("cart_get_stores@tab_id=7.json", paymentStoreReply(gateways));
-    shop = std::make_unique<zvtest::ShopTab>(7);
-    auto* screen = shop->screen.get();
-    EXPECT_TRUE(runUntil([screen] { return screen->allowLoadingOFContentsOfViewAppear && !screen->loading_; }));
-    platform::RunLoop::main().runUntilIdle();
-    shop->window->layoutIfNeeded();
-    auto driver = shop->driver();
+    if (!openShop(7)) return nullptr;
     auto badge = driver.findClass("CustomBadge");
     EXPECT_TRUE(badge);
     if (!badge) return nullptr;
     EXPECT_TRUE(driver.tapView(badge->superview()));
     platform::RunLoop::main().runUntilIdle();
-    shop->window->layoutIfNeeded();
-    return std::dynamic_pointer_cast<ReviewOrderViewController>(shop->top());
+    window->layoutIfNeeded();
+    return topAs<ReviewOrderViewController>();
   }
   template <class T>
   std::shared_ptr<T> waitForTop() {
     std::shared_ptr<T> found;
-    EXPECT_TRUE(runUntil([&] { return (found = std::dynamic_pointer_cast<T>(shop->top())) != nullptr; }));
+    EXPECT_TRUE(runUntil([&] { return (found = std::dynamic_pointer_cast<T>(top())) != nullptr; }));
     return found;
   }
   // A web view's page has arrived and shows.
   bool pageShown(const platform::WebView& web) {
     bool ok = runUntil([&] { return !web.isLoading() && !web.pageText().empty(); });
     platform::RunLoop::main().runUntilIdle();
-    shop->window->layoutIfNeeded();
+    window->layoutIfNeeded();
     return ok;
   }
   std::string lastApiBody() const {
@@ -132,7 +126,6 @@ class ShopPayment : public zvtest::ShopTestServer {
   }
 
   std::unique_ptr<zvserver::PaymentImitations> imitations;
-  std::unique_ptr<zvtest::ShopTab> shop;
 };
 
 TEST_F(ShopPayment, TheLibrarysChoiceDecidesTheScreenAndOnlyAPaymentEmptiesTheCart) {
@@ -145,7 +138,6 @@ TEST_F(ShopPayment, TheLibrarysChoiceDecidesTheScreenAndOnlyAPaymentEmptiesTheCa
   auto review = openReview();
   ASSERT_TRUE(review);
   EXPECT_EQ(platform::PayPal::getPayPalInst().appId(), "APP-1");
-  auto driver = shop->driver();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.choice);
     ASSERT_TRUE(driver.tap("Pay with PayPal"));
@@ -161,15 +153,15 @@ TEST_F(ShopPayment, TheLibrarysChoiceDecidesTheScreenAndOnlyAPaymentEmptiesTheCa
     EXPECT_EQ(payment->invoiceItems[0].name, "Total Items");
     ASSERT_TRUE(driver.tap(c.choice));
     platform::RunLoop::main().runUntilIdle();
-    shop->window->layoutIfNeeded();
+    window->layoutIfNeeded();
     if (c.alert) {
       ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
       EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, c.alert);
       ASSERT_TRUE(driver.pressAlertButton("OK"));
-      EXPECT_EQ(shop->top(), review);
+      EXPECT_EQ(top(), review);
       EXPECT_EQ(cartRows(), 2u);
     } else {
-      auto done = std::dynamic_pointer_cast<TransactionVC>(shop->top());
+      auto done = topAs<TransactionVC>();
       ASSERT_TRUE(done);
       EXPECT_EQ(done->title(), "Transcation Completed");
       EXPECT_EQ(cartRows(), 0u);
@@ -183,13 +175,13 @@ TEST_F(ShopPayment, ALibraryExitWithoutAResultIsACancellation) {
   auto review = openReview();
   ASSERT_TRUE(review);
   review->status = 0;  // a success of an earlier checkout
-  ASSERT_TRUE(shop->driver().tap("Pay with PayPal"));
+  ASSERT_TRUE(driver.tap("Pay with PayPal"));
   EXPECT_EQ(review->status, ReviewOrderViewController::kStatusNone);
   // The library closes without having reported (the world's side).
   review->paymentLibraryExit();
   ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
   EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, "Order canceled");
-  EXPECT_EQ(shop->top(), review);
+  EXPECT_EQ(top(), review);
   EXPECT_EQ(cartRows(), 2u);
 }
 
@@ -197,7 +189,6 @@ TEST_F(ShopPayment, ExpressCheckoutSendsTheCartThenPaysOnTheReturnAndEmptiesTheC
   fillReferenceCart();
   auto review = openReview();
   ASSERT_TRUE(review);
-  auto driver = shop->driver();
   ASSERT_TRUE(driver.tap("PayPal Express"));
   auto step = waitForTop<CheckOutWebViewController>();
   ASSERT_TRUE(step);
@@ -228,7 +219,7 @@ TEST_F(ShopPayment, ExpressCheckoutSendsTheCartThenPaysOnTheReturnAndEmptiesTheC
                                 "/cgi-bin/webscr?cmd=_express-checkout-mobile&useraction=commit&token=EC-STANDIN1"
                                 "&drt=DRT-APP-1");
   ASSERT_TRUE(pageShown(*step->webview));
-  EXPECT_TRUE(shop->navigation->isNavigationBarHidden());
+  EXPECT_TRUE(navigation->isNavigationBarHidden());
   EXPECT_GOLDEN(withStandInPorts(driver.tree()), "shop-express-checkout-page");
   ASSERT_TRUE(driver.tap("Pay Now"));
   auto done = waitForTop<TransactionVC>();
@@ -247,7 +238,6 @@ TEST_F(ShopPayment, CancellingOnThePaymentPageReturnsToTheReviewWithTheCartKept)
   platform::PayPal::setDeviceTokensAvailable(false);
   auto review = openReview();
   ASSERT_TRUE(review);
-  auto driver = shop->driver();
   ASSERT_TRUE(driver.tap("PayPal Express"));
   auto step = waitForTop<CheckOutWebViewController>();
   ASSERT_TRUE(step);
@@ -255,8 +245,8 @@ TEST_F(ShopPayment, CancellingOnThePaymentPageReturnsToTheReviewWithTheCartKept)
   ASSERT_TRUE(pageShown(*step->webview));
   ASSERT_TRUE(driver.tap("Cancel and return to the merchant"));
   platform::RunLoop::main().runUntilIdle();
-  EXPECT_EQ(shop->top(), review);
-  EXPECT_FALSE(shop->navigation->isNavigationBarHidden());
+  EXPECT_EQ(top(), review);
+  EXPECT_FALSE(navigation->isNavigationBarHidden());
   ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
   EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, "Order canceled");
   EXPECT_EQ(cartRows(), 2u);
@@ -277,8 +267,7 @@ TEST_F(ShopPayment, ARepliesWithoutAPayerOrATransactionAreAFailedOrder) {
     imitations->completePayment = c.completePayment;
     auto review = openReview();
     ASSERT_TRUE(review);
-    auto driver = shop->driver();
-    ASSERT_TRUE(driver.tap("PayPal Express"));
+      ASSERT_TRUE(driver.tap("PayPal Express"));
     auto step = waitForTop<CheckOutWebViewController>();
     ASSERT_TRUE(step);
     ASSERT_TRUE(pageShown(*step->webview));
@@ -286,10 +275,10 @@ TEST_F(ShopPayment, ARepliesWithoutAPayerOrATransactionAreAFailedOrder) {
     EXPECT_TRUE(runUntil([&] { return !platform::AlertView::visibleAlerts().empty(); }));
     ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
     EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, "Order failed");
-    EXPECT_EQ(shop->top(), review);
+    EXPECT_EQ(top(), review);
     EXPECT_EQ(cartRows(), 2u);
     platform::AlertView::discardAll();
-    shop.reset();
+    closeTab();
   }
 }
 
@@ -319,7 +308,7 @@ TEST_F(ShopPayment, TheWebStepActsOnlyOnAddressesThatAreTheMarkers) {
   ASSERT_TRUE(review);
   auto step = CheckOutWebViewController::initWithURL("about:blank", ReviewOrderViewController::kReturnURL,
                                                      ReviewOrderViewController::kCancelURL);
-  shop->navigation->pushViewController(step, false);
+  navigation->pushViewController(step, false);
   platform::UrlRequest both;
   both.url = "http://CancelURL/?next=http://ReturnURL/";
   EXPECT_FALSE(step->webView(*step->webview, both, platform::WebViewNavigationType::Other));
@@ -357,7 +346,7 @@ TEST_F(ShopPayment, CredentialsGoOnlyToAnHttpsEndpoint) {
   ASSERT_TRUE(review);
   platform::ExpressCheckout::setEndpoints(platform::PayPalEnvironment::Live,
                                           {server->baseUrl() + "/paypal-api/2.0/", imitations->webBase()});
-  ASSERT_TRUE(shop->driver().tap("PayPal Express"));
+  ASSERT_TRUE(driver.tap("PayPal Express"));
   EXPECT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
   EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, "Payment failed");
   EXPECT_TRUE(server->requestsTo("/paypal-api/2.0/").empty()) << "nothing was sent";
@@ -367,7 +356,7 @@ TEST_F(ShopPayment, ExpressCheckoutWithoutTheApiFieldsSaysPaymentIsNotSetUp) {
   fillReferenceCart();
   auto review = openReview(R"([{"pgateway_name":"PayPal","pgateway_applicationID":"APP-1","currency_sign":"$"}])");
   ASSERT_TRUE(review);
-  ASSERT_TRUE(shop->driver().tap("PayPal Express"));
+  ASSERT_TRUE(driver.tap("PayPal Express"));
   ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
   EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->message, ReviewOrderViewController::kNoPaymentMessage);
   EXPECT_TRUE(server->requestsTo("/paypal-api/2.0/").empty());
@@ -394,9 +383,8 @@ TEST_F(ShopPayment, TheCartFormPostsTheRowsAndTheConfirmationEndsTheOrder) {
   ASSERT_TRUE(review);
   ASSERT_FALSE(review->webview->hidden);
   EXPECT_TRUE(runUntil([&] { return !review->webview->isLoading() && !review->webview->isLoadingResources(); }));
-  shop->window->layoutIfNeeded();
-  EXPECT_GOLDEN(withStandInPorts(shop->driver().tree()), "shop-review-payment");
-  auto driver = shop->driver();
+  window->layoutIfNeeded();
+  EXPECT_GOLDEN(withStandInPorts(tree()), "shop-review-payment");
   ASSERT_TRUE(driver.tap("Fast checkout through Google"));
   auto step = waitForTop<GoogleCheckoutViewController>();
   ASSERT_TRUE(step);
@@ -414,7 +402,7 @@ TEST_F(ShopPayment, TheCartFormPostsTheRowsAndTheConfirmationEndsTheOrder) {
   platform::RunLoop::main().runUntilIdle();
   ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
   EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->message, "Transaction Process Completed");
-  EXPECT_TRUE(std::dynamic_pointer_cast<TransactionVC>(shop->top()));
+  EXPECT_TRUE(topAs<TransactionVC>());
   EXPECT_TRUE(server->requestsTo("/m/confirmation").empty()) << "the confirmation page is never loaded";
   EXPECT_EQ(cartRows(), 0u);
 }
@@ -424,15 +412,14 @@ TEST_F(ShopPayment, TheMerchantsCartPageLeadsBackToTheReview) {
   auto review = openReview();
   ASSERT_TRUE(review);
   EXPECT_TRUE(runUntil([&] { return !review->webview->isLoading() && !review->webview->isLoadingResources(); }));
-  shop->window->layoutIfNeeded();
-  auto driver = shop->driver();
+  window->layoutIfNeeded();
   ASSERT_TRUE(driver.tap("Fast checkout through Google"));
   auto step = waitForTop<GoogleCheckoutViewController>();
   ASSERT_TRUE(step);
   ASSERT_TRUE(pageShown(*step->webview));
   ASSERT_TRUE(driver.tap("Edit cart"));
   platform::RunLoop::main().runUntilIdle();
-  EXPECT_EQ(shop->top(), review);
+  EXPECT_EQ(top(), review);
   EXPECT_EQ(cartRows(), 2u);
 }
 

@@ -8,8 +8,7 @@
 #include "features/shop/ShopState.h"
 #include "features/shop/TableCell.h"
 #include "features/shop/VolusionCatalog.h"
-#include "features/shop/testing/ShopTab.h"
-#include "features/shop/testing/ShopTestServer.h"
+#include "features/shop/testing/ShopTabs.h"
 #include "platform/services/compose/MailComposeViewController.h"
 #include "platform/services/compose/MessageComposeViewController.h"
 #include "platform/services/system/Device.h"
@@ -24,10 +23,10 @@ using platform::Value;
 
 // The shop tab of tab 9 with the own store's categories, a category's
 // products and the taps that reach them.
-class ShopProducts : public zvtest::ShopTestServer {
+class ShopProducts : public zvtest::ShopTabs {
  protected:
   void SetUp() override {
-    ShopTestServer::SetUp();
+    ShopTabs::SetUp();
     server->mount("/admin", fixtures.path() / "imitations" / "shopify" / "admin");
     writeFixture("cart_get_category@tab_id=9.json",
                  std::string(R"({"status":{"id":200},"response":{"Catagories":[{"catid":"4","catname":"Teas"}]}})"));
@@ -35,7 +34,7 @@ class ShopProducts : public zvtest::ShopTestServer {
   void TearDown() override {
     platform::AlertView::discardAll();
     VolusionExport::reset();
-    ShopTestServer::TearDown();
+    ShopTabs::TearDown();
   }
   void store(const std::string& record, const std::string& gateways =
                                             R"([{"pgateway_name":"PayPal","pgateway_applicationID":"A","currency_sign":"$"}])") {
@@ -47,18 +46,23 @@ class ShopProducts : public zvtest::ShopTestServer {
                  R"({"status":{"id":200},"response":{"Products":)" + list + "}}");
   }
   // The shop tab, then the category tapped and its products loaded.
-  std::shared_ptr<ProductDetailViewController> openCategory(zvtest::ShopTab& shop, const std::string& name = "Teas") {
-    EXPECT_TRUE(runUntil([&] { return !shop.screen->tableData.empty() && !shop.screen->loading_; }));
-    shop.window->layoutIfNeeded();
-    EXPECT_TRUE(shop.driver().tap(name));
-    auto list = std::dynamic_pointer_cast<ProductDetailViewController>(shop.top());
+  std::shared_ptr<ProductDetailViewController> openCategory(const std::string& name = "Teas") {
+    auto shop = openShop(9);
+    if (!shop) return nullptr;
+    EXPECT_TRUE(runUntil([&] { return !shop->tableData.empty() && !shop->loading_; }));
+    window->layoutIfNeeded();
+    EXPECT_TRUE(driver.tap(name));
+    auto list = topAs<ProductDetailViewController>();
     EXPECT_TRUE(list);
     if (!list) return nullptr;
     EXPECT_TRUE(runUntil([&] { return !list->activityController; }));
-    platform::RunLoop::main().runUntilIdle();
-    shop.window->layoutIfNeeded();
+    settleAll();
+    window->layoutIfNeeded();
     return list;
   }
+  // A finger on the carousel's middle: the address the full-size view it
+  // opens was given, then back to the page.
+  std::string addressTappedInCarousel(const ProductDescriptionVC& page);
   static std::vector<std::string> names(const ProductDetailViewController& list) {
     std::vector<std::string> out;
     for (const auto& p : list.tableData) out.push_back(p.Name);
@@ -76,12 +80,10 @@ const char* const kTeas = R"([
 TEST_F(ShopProducts, TheOwnStoresProductsListByNameAndOrderByDecimalPriceAndRating) {
   store(R"({"store_name":""})");
   ownProducts(kTeas);
-  zvtest::ShopTab shop(9);
-  auto list = openCategory(shop);
+  auto list = openCategory();
   ASSERT_TRUE(list);
   EXPECT_EQ(names(*list), (std::vector<std::string>{"Assam", "Darjeeling", "oolong"}));
-  EXPECT_GOLDEN(shop.driver().tree(), "shop-product-list");
-  auto driver = shop.driver();
+  EXPECT_GOLDEN(tree(), "shop-product-list");
   ASSERT_TRUE(driver.tap("Price"));
   EXPECT_EQ(names(*list), (std::vector<std::string>{"Darjeeling", "oolong", "Assam"}));
   ASSERT_TRUE(driver.tap("Rating"));
@@ -111,14 +113,12 @@ TEST_F(ShopProducts, TheOwnStoresProductsListByNameAndOrderByDecimalPriceAndRati
 TEST_F(ShopProducts, AProductPageAddsOneUnitPerTapAndTheCartFindsIt) {
   store(R"({"store_name":""})");
   ownProducts(kTeas);
-  zvtest::ShopTab shop(9);
-  auto list = openCategory(shop);
+  auto list = openCategory();
   ASSERT_TRUE(list);
-  auto driver = shop.driver();
   ASSERT_TRUE(driver.tap("Darjeeling"));
-  auto page = std::dynamic_pointer_cast<ProductDescriptionVC>(shop.top());
+  auto page = topAs<ProductDescriptionVC>();
   ASSERT_TRUE(page);
-  shop.window->layoutIfNeeded();
+  window->layoutIfNeeded();
   EXPECT_EQ(page->numberOfItemsInCarousel(), 3);
   EXPECT_EQ(page->addressForItem(2), server->baseUrl() + "/pics/d3.png");
   EXPECT_EQ(page->lblPrice->text, "$9.50");
@@ -126,13 +126,13 @@ TEST_F(ShopProducts, AProductPageAddsOneUnitPerTapAndTheCartFindsIt) {
     ASSERT_TRUE(driver.tap("Add to Cart"));
     ASSERT_TRUE(driver.pressAlertButton("OK"));
   }
-  shop.window->layoutIfNeeded();
+  window->layoutIfNeeded();
   EXPECT_TRUE(driver.findText("1"));  // the badge counts rows
   auto cart = CartStore::getProducts();
   ASSERT_TRUE(cart);
   ASSERT_EQ(cart->products.size(), 1u);
   EXPECT_EQ(cart->products[0].quantity, "3");
-  EXPECT_GOLDEN(driver.tree(), "shop-product-page");
+  EXPECT_GOLDEN(tree(), "shop-product-page");
 
   // A quantity field left at nothing reads 1.
   page->txtQuantityField->text = "abc";
@@ -175,8 +175,7 @@ TEST_F(ShopProducts, MagentoAndVolusionShowOnlyTheCategorysProducts) {
                            "<Product><ProductName>Shackle</ProductName><ProductID>M-3</ProductID>"
                            "<categoryID>22</categoryID></Product></AllProducts>"));
   store(R"({"store_name":"Magento"})");
-  zvtest::ShopTab shop(9);
-  auto list = openCategory(shop, "Knots");
+  auto list = openCategory("Knots");
   ASSERT_TRUE(list);
   EXPECT_EQ(names(*list), (std::vector<std::string>{"Board"}));
   EXPECT_EQ(list->tableData[0].Price, "9.90");
@@ -189,15 +188,13 @@ TEST_F(ShopProducts, BothReviewButtonsOpenTheCommentWallOfThisProductAlone) {
   writeFixture("fan_wall@yt_id=3.json",
                std::string(R"([{"comments":[{"id":"71","image":"","name":"Iris","comment":"Smoky and bright, lovely.",)"
                            R"("time_ago":"2 days ago","replies":"0"}]}])"));
-  zvtest::ShopTab shop(9);
-  ASSERT_TRUE(openCategory(shop));
-  auto driver = shop.driver();
+  ASSERT_TRUE(openCategory());
   ASSERT_TRUE(driver.tap("Darjeeling"));
   for (const char* button : {"Read Reviews", "Post Review"}) {
     SCOPED_TRACE(button);
-    shop.window->layoutIfNeeded();
+    window->layoutIfNeeded();
     ASSERT_TRUE(driver.tap(button));
-    auto wall = std::dynamic_pointer_cast<FanWallViewController>(shop.top());
+    auto wall = topAs<FanWallViewController>();
     ASSERT_TRUE(wall);
     EXPECT_TRUE(runUntil([&] { return !wall->feedLoad.isLoading() && !wall->activeDownload; }));
     platform::RunLoop::main().runUntilIdle();
@@ -206,10 +203,129 @@ TEST_F(ShopProducts, BothReviewButtonsOpenTheCommentWallOfThisProductAlone) {
     EXPECT_EQ(requests.back().query, (zvserver::NameValues{{"app_code", "shoptest"}, {"device", "iphone"},
                                                            {"version", "4"}, {"yt_id", "3"}}));
     EXPECT_EQ(wall->tab_id, 9);
-    if (std::string(button) == "Read Reviews") EXPECT_GOLDEN(driver.tree(), "shop-product-reviews");
+    if (std::string(button) == "Read Reviews") EXPECT_GOLDEN(tree(), "shop-product-reviews");
     ASSERT_TRUE(driver.goBack());
-    EXPECT_TRUE(std::dynamic_pointer_cast<ProductDescriptionVC>(shop.top()));
+    EXPECT_TRUE(topAs<ProductDescriptionVC>());
   }
+}
+
+// --- the page's pictures
+
+// The carousel's middle in window points, where a person's finger lands.
+platform::Point carouselMiddle(const ProductDescriptionVC& page) {
+  platform::Rect shown = page.carousel->convertRect(page.carousel->bounds(), nullptr);
+  return {shown.midX(), shown.midY()};
+}
+
+std::string ShopProducts::addressTappedInCarousel(const ProductDescriptionVC& page) {
+  window->layoutIfNeeded();
+  if (!driver.tapAt(carouselMiddle(page))) return "<no tap>";
+  auto full = topAs<ProductImageVC>();
+  if (!full) return "<no full-size view>";
+  std::string url = full->url;
+  EXPECT_TRUE(driver.goBack());
+  window->layoutIfNeeded();
+  return url;
+}
+
+// The catalogue reply for one back-end, the product tapped, and what the
+// carousel's items open, one per picture, as a person swipes through them.
+struct CarouselBackEndCase {
+  const char* name;
+  std::string store;
+  std::string category;
+  std::string product;
+  std::vector<std::string> itemAddresses;  // "{{base}}" is the stand-in's address
+  // The product's picture once every reply has come (Volusion's featured export comes second).
+  std::string listedPicture = "";
+};
+
+TEST_F(ShopProducts, EachBackEndsCarouselItemsOpenTheirOwnPicturesAddress) {
+  const std::string host = "127.0.0.1:" + std::to_string(server->httpsPort());
+  // Shopify: the type's products, one with two pictures (one a server path), one with none.
+  zvtest::writeFile(fixtures.path() / "imitations" / "shopify" / "admin" / "products.json",
+                    R"({"products":[{"product_type":"Coats"}]})");
+  zvtest::writeFile(fixtures.path() / "imitations" / "shopify" / "admin" / "products@product_type=Coats.json",
+                    R"({"products":[{"id":7001,"title":"Oilskin","product_type":"Coats",
+                        "variants":[{"id":8001,"price":"80.00"}],
+                        "images":[{"src":"http://img.example/oilskin-front.png"},{"src":"/pics/oilskin-back.png"}]},
+                       {"id":7002,"title":"Smock","product_type":"Coats","variants":[{"id":8002,"price":"30.00"}]}]})");
+  // Magento: a picture address given as a server path stays as it is.
+  writeFixture("cart_magento_category@tab_id=9.xml",
+               std::string("<Categories><category><categoryID>21</categoryID><categoryName>Knots</categoryName>"
+                           "</category></Categories>"));
+  writeFixture("cart_magento_product@tab_id=9.xml",
+               std::string("<AllProducts><Product><ProductName>Board</ProductName><ProductID>M-1</ProductID>"
+                           "<ProductPrice>9.9</ProductPrice><categoryID>21</categoryID>"
+                           "<ProductImageUrl>/media/board.png</ProductImageUrl></Product></AllProducts>"));
+  // Volusion: the featured export's picture replaces the product's; a product without one has no address.
+  const std::string login = "WebService@Login=K&EncryptedPassword=P&EDI_Name=Generic%2F";
+  zvtest::writeFile(fixtures.path() / "imitations" / "volusion" / "net" / (login + "all_Products.xml"),
+                    "<xmldata><Product><ProductCode>L-1</ProductCode><ProductName>Lantern</ProductName>"
+                    "<ProductPrice>20</ProductPrice><PhotoURL>/v/photos/L-1</PhotoURL><Categories><Category>"
+                    "<CategoryID>3</CategoryID><CategoryName>Lamps</CategoryName></Category></Categories></Product>"
+                    "<Product><ProductCode>W-1</ProductCode><ProductName>Wick</ProductName><ProductPrice>2"
+                    "</ProductPrice><Categories><Category><CategoryID>3</CategoryID><CategoryName>Lamps"
+                    "</CategoryName></Category></Categories></Product></xmldata>");
+  zvtest::writeFile(fixtures.path() / "imitations" / "volusion" / "net" / (login + "featured_Products.xml"),
+                    "<xmldata><Product><ProductCode>L-1</ProductCode><PhotoURL>/v/featured/L-1</PhotoURL></Product>"
+                    "</xmldata>");
+  server->mount("/net", fixtures.path() / "imitations" / "volusion" / "net");
+  const std::string shopify =
+      R"({"store_name":"Shopify","api_key":"K","api_secret":"P","base_domain":")" + host + R"("})";
+  const std::string volusion =
+      R"({"store_name":"Volusion","api_key":"K","api_secret":"P","base_domain":")" + host + R"("})";
+  const CarouselBackEndCase cases[] = {
+      {"shopify-two-pictures", shopify, "Coats", "Oilskin",
+       {"http://img.example/oilskin-front.png", "/pics/oilskin-back.png"}},
+      {"shopify-no-picture", shopify, "Coats", "Smock", {""}},
+      {"magento", R"({"store_name":"Magento"})", "Knots", "Board", {"/media/board.png"}},
+      {"volusion-featured", volusion, "Lamps", "Lantern", {"/v/featured/L-1.jpg"}, "/v/featured/L-1.jpg"},
+      {"volusion-no-picture", volusion, "Lamps", "Wick", {""}},
+      {"own-store", R"({"store_name":""})", "Teas", "Darjeeling",
+       {"{{base}}/pics/d.png", "{{base}}/pics/d2.png", "{{base}}/pics/d3.png"}},
+  };
+  ownProducts(kTeas);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VolusionExport::reset();
+    store(c.store);
+    auto list = openCategory(c.category);
+    ASSERT_TRUE(list);
+    if (!c.listedPicture.empty())
+      EXPECT_TRUE(runUntil([&] { return !list->tableData.empty() && list->tableData[0].Image == c.listedPicture; }));
+    ASSERT_TRUE(driver.tap(c.product));
+    auto page = topAs<ProductDescriptionVC>();
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->carousel->numberOfItems(), static_cast<int>(c.itemAddresses.size()));
+    for (std::size_t i = 0; i < c.itemAddresses.size(); ++i) {
+      std::string expected = c.itemAddresses[i];
+      if (expected.rfind("{{base}}", 0) == 0) expected = server->baseUrl() + expected.substr(8);
+      EXPECT_EQ(addressTappedInCarousel(*page), expected) << "item " << i;
+      // A finger swiped one item's width to the left brings the next one to the middle.
+      ASSERT_TRUE(driver.drag(carouselMiddle(*page), -page->carousel->itemWidth(), 0));
+    }
+    platform::AlertView::discardAll();
+  }
+}
+
+TEST_F(ShopProducts, ATapAfterADragOpensThePictureBroughtToTheMiddle) {
+  store(R"({"store_name":""})");
+  ownProducts(kTeas);
+  ASSERT_TRUE(openCategory());
+  ASSERT_TRUE(driver.tap("Darjeeling"));
+  auto page = topAs<ProductDescriptionVC>();
+  ASSERT_TRUE(page);
+  settleAll();
+  window->layoutIfNeeded();
+  // Two items' width to the left in one stroke: the third picture comes to the middle.
+  ASSERT_TRUE(driver.drag(carouselMiddle(*page), -2 * page->carousel->itemWidth(), 0));
+  EXPECT_EQ(page->carousel->currentItemIndex(), 2);
+  EXPECT_GOLDEN(tree(), "shop-product-page-third-picture");
+  ASSERT_TRUE(driver.tapAt(carouselMiddle(*page)));
+  auto full = topAs<ProductImageVC>();
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->url, server->baseUrl() + "/pics/d3.png");
 }
 
 // What the page's share sheet presents (over the page or its navigation).
@@ -233,19 +349,17 @@ TEST_F(ShopProducts, ShareItemPromotesTheAppByMailAndTextWithTheSettingsNameAndA
       "settings", Value{{"AppName", "Harbour Outfitters & Co"}, {"AppStoreURL", "https://apps.example.com/ho?a=1&b=2"}});
   store(R"({"store_name":""})");
   ownProducts(kTeas);
-  zvtest::ShopTab shop(9);
-  ASSERT_TRUE(openCategory(shop));
-  auto driver = shop.driver();
+  ASSERT_TRUE(openCategory());
   ASSERT_TRUE(driver.tap("Assam"));
-  auto page = std::dynamic_pointer_cast<ProductDescriptionVC>(shop.top());
+  auto page = topAs<ProductDescriptionVC>();
   ASSERT_TRUE(page);
-  shop.window->layoutIfNeeded();
+  window->layoutIfNeeded();
   ASSERT_TRUE(driver.tap("Share Item"));
   EXPECT_EQ(productSheetButtons(), (std::vector<std::string>{"Share by Email", "Share on Facebook", "Share on Twitter",
                                                              "Share by SMS", "Cancel"}));
   ASSERT_TRUE(driver.pressAlertButton("Share by Email"));
   platform::RunLoop::main().runUntilIdle();
-  auto mail = std::dynamic_pointer_cast<platform::MailComposeViewController>(presentedOver(*page, *shop.navigation));
+  auto mail = std::dynamic_pointer_cast<platform::MailComposeViewController>(presentedOver(*page, *navigation));
   ASSERT_TRUE(mail);
   EXPECT_EQ(mail->message().subject, "Harbour Outfitters & Co iPhone app");
   EXPECT_EQ(mail->message().body,
@@ -257,7 +371,7 @@ TEST_F(ShopProducts, ShareItemPromotesTheAppByMailAndTextWithTheSettingsNameAndA
   ASSERT_TRUE(driver.tap("Share Item"));
   ASSERT_TRUE(driver.pressAlertButton("Share by SMS"));
   platform::RunLoop::main().runUntilIdle();
-  auto text = std::dynamic_pointer_cast<platform::MessageComposeViewController>(presentedOver(*page, *shop.navigation));
+  auto text = std::dynamic_pointer_cast<platform::MessageComposeViewController>(presentedOver(*page, *navigation));
   ASSERT_TRUE(text);
   EXPECT_EQ(text->body(),
             "I just checked into Harbour Outfitters & Co using their mobile app, check it out! "
@@ -268,11 +382,9 @@ TEST_F(ShopProducts, OnATabletTheShareSheetHasNoTextMessage) {
   platform::Device::setProfile(platform::DeviceProfile::tablet());
   store(R"({"store_name":""})");
   ownProducts(kTeas);
-  zvtest::ShopTab shop(9);
-  ASSERT_TRUE(openCategory(shop));
-  auto driver = shop.driver();
+  ASSERT_TRUE(openCategory());
   ASSERT_TRUE(driver.tap("Assam"));
-  shop.window->layoutIfNeeded();
+  window->layoutIfNeeded();
   ASSERT_TRUE(driver.tap("Share Item"));
   EXPECT_EQ(productSheetButtons(),
             (std::vector<std::string>{"Share by Email", "Share on Facebook", "Share on Twitter", "Cancel"}));

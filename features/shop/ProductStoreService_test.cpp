@@ -4,7 +4,8 @@
 
 #include <thread>
 
-#include "features/shop/testing/ShopTestServer.h"
+#include "features/shop/testing/ShopTabs.h"
+#include "testing/TestEnvironment.h"
 #include "platform/foundation/Log.h"
 #include "platform/services/store/Bundle.h"
 #include "testing/TempDir.h"
@@ -45,9 +46,9 @@ class StoreReportRecorder : public GetStoreInfoDelegate, public GetCategoryDeleg
   std::vector<std::pair<std::optional<std::vector<Product>>, std::optional<platform::Error>>> products;
 };
 
-class OwnStoreRequests : public zvtest::ShopTestServer {
+class OwnStoreRequests : public zvtest::ShopTabs {
  protected:
-  std::string appCode() const override { return "ABC"; }
+  OwnStoreRequests() : ShopTabs("ABC") {}
 
   // Runs until one report more has come, then lets the loop settle so a
   // second report would show.

@@ -57,7 +57,7 @@ std::shared_ptr<platform::View> ProductViewController::loadInterfaceFile(platfor
   table->autoresizingMask = platform::ViewAutoresizingFlexibleWidth | platform::ViewAutoresizingFlexibleHeight;
   view->addSubview(table);
   if (screen) {
-    screen->backgroundImage = background;
+    screen->shopBackgroundView = background;
     screen->masterTableView = table;
   }
   return view;
@@ -386,7 +386,7 @@ void ProductViewController::performSelection(platform::IndexPath indexPath) {
   if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= tableData.size()) return;
   const Category category = tableData[static_cast<std::size_t>(indexPath.row)];
   auto list = ProductDetailViewController::productDetailViewControllerWithOwner(
-      category, service, tab_id, backgroundImage ? backgroundImage->image : nullptr, buttonImage);
+      category, service, tab_id, shopBackgroundView ? shopBackgroundView->image : nullptr, buttonImage);
   list->setTitle(category.catName);
   auto shell = appDelegate();
   bool pushHere = shell ? shell->addViewToContainer(list, true, view()->frame()) : true;
@@ -412,7 +412,7 @@ void ProductViewController::openCart() {
     ShopCartButton::showEmptyCartAlert();
     return;
   }
-  ReviewOrderViewController::open(*this, tab_id, backgroundImage ? backgroundImage->image : nullptr, buttonImage);
+  ReviewOrderViewController::open(*this, tab_id, shopBackgroundView ? shopBackgroundView->image : nullptr, buttonImage);
 }
 
 // --- background picture
@@ -446,7 +446,7 @@ void ProductViewController::loadImage(const std::string& address) {
 void ProductViewController::imageLoaded(const platform::Data& data) {
   auto image = data.empty() ? nullptr : platform::Image::fromData(data);
   if (!image) return;
-  if (backgroundImage) backgroundImage->image = image;
+  if (shopBackgroundView) shopBackgroundView->image = image;
   ShopState::shared().backgroundImage = image;
   platform::NotificationCenter::defaultCenter().post(kloadBackground, this);
 }

@@ -42,7 +42,7 @@ class ProductViewController : public PullToRefreshTableViewController,
   ProductViewController() = default;
 
   int tab_id = 0;
-  std::shared_ptr<platform::ImageView> backgroundImage;
+  std::shared_ptr<platform::ImageView> shopBackgroundView;
   std::shared_ptr<SearchBar> mySearchBar;
   std::optional<std::vector<Category>> categories;
   std::vector<Category> tableData;

@@ -8,8 +8,7 @@
 #include "features/shop/ShopState.h"
 #include "features/shop/TransactionVC.h"
 #include "features/shop/VolusionCatalog.h"
-#include "features/shop/testing/ShopTab.h"
-#include "features/shop/testing/ShopTestServer.h"
+#include "features/shop/testing/ShopTabs.h"
 #include "platform/ui/AlertView.h"
 #include "testing/Golden.h"
 
@@ -25,10 +24,10 @@ std::string storeInfoReply(const std::string& stores, const std::string& gateway
 const char* const kOwnStore = R"([{"store_name":""}])";
 const char* const kDollarGateway = R"([{"pgateway_name":"PayPal","pgateway_applicationID":"APP-1","currency_sign":"$"}])";
 
-class ShopTabScreen : public zvtest::ShopTestServer {
+class ShopTabScreen : public zvtest::ShopTabs {
  protected:
   void SetUp() override {
-    ShopTestServer::SetUp();
+    ShopTabs::SetUp();
     server->mount("/admin", fixtures.path() / "imitations" / "shopify" / "admin");
     server->mount("/net", fixtures.path() / "imitations" / "volusion" / "net");
     platform::UserDefaults::standard().setObject("settings", Value{{"SectionBarColor", "1F5C63"},
@@ -37,7 +36,7 @@ class ShopTabScreen : public zvtest::ShopTestServer {
   void TearDown() override {
     platform::AlertView::discardAll();
     VolusionExport::reset();
-    ShopTestServer::TearDown();
+    ShopTabs::TearDown();
   }
   void ownCategories(const std::string& list, int tab = 7) {
     writeFixture("cart_get_category@tab_id=" + std::to_string(tab) + ".json",
@@ -46,18 +45,14 @@ class ShopTabScreen : public zvtest::ShopTestServer {
   std::string standInHost() const { return "127.0.0.1:" + std::to_string(server->httpsPort()); }
 
   // The tab shown, its categories loaded.
-  std::unique_ptr<zvtest::ShopTab> open(int tab = 7) {
-    auto shop = std::make_unique<zvtest::ShopTab>(tab);
-    EXPECT_TRUE(shop->screen);
-    auto* screen = shop->screen.get();
-    EXPECT_TRUE(runUntil([screen] { return screen->allowLoadingOFContentsOfViewAppear && !screen->loading_; }));
-    platform::RunLoop::main().runUntilIdle();
-    shop->window->layoutIfNeeded();
+  std::shared_ptr<ProductViewController> open(int tab = 7) {
+    auto shop = openShop(tab);
+    EXPECT_TRUE(shop);
     return shop;
   }
-  static std::vector<std::string> rowTexts(const zvtest::ShopTab& shop) {
+  static std::vector<std::string> rowTexts(const ProductViewController& shop) {
     std::vector<std::string> names;
-    for (const auto& c : shop.screen->tableData) names.push_back(c.catName);
+    for (const auto& c : shop.tableData) names.push_back(c.catName);
     return names;
   }
 };
@@ -69,8 +64,8 @@ TEST_F(ShopTabScreen, TheOwnStoresCategoriesListUnderTheirHeaderWithTheCartButto
   EXPECT_EQ(rowTexts(*shop), (std::vector<std::string>{"Rope and Twine", "Lanterns"}));
   EXPECT_EQ(ShopState::shared().storeInfo.size(), 1u);
   EXPECT_EQ(ShopState::shared().paymentGatewayInfo.count("PayPal"), 1u);
-  EXPECT_FALSE(shop->screen->activityController);
-  EXPECT_GOLDEN(shop->driver().tree(), "shop-tab-own-store");
+  EXPECT_FALSE(shop->activityController);
+  EXPECT_GOLDEN(tree(), "shop-tab-own-store");
 }
 
 TEST_F(ShopTabScreen, TheFirstStoreRecordChoosesTheBackEndAndNoneMeansTheOwnStore) {
@@ -113,15 +108,14 @@ TEST_F(ShopTabScreen, SearchKeepsCapitalisedPrefixesAndAnEmptyTextShowsEveryCate
   writeFixture("cart_get_stores@tab_id=7.json", storeInfoReply(kOwnStore));
   ownCategories(R"([{"catname":"Shoes"},{"catname":"shirts"},{"catname":"Red Shoes"},{"catid":"9"}])");
   auto shop = open();
-  auto driver = shop->driver();
-  ASSERT_TRUE(shop->screen->mySearchBar);
-  ASSERT_TRUE(driver.tapView(shop->screen->mySearchBar->textField()));
+  ASSERT_TRUE(shop->mySearchBar);
+  ASSERT_TRUE(driver.tapView(shop->mySearchBar->textField()));
   ASSERT_TRUE(driver.type("sh"));
   EXPECT_EQ(rowTexts(*shop), (std::vector<std::string>{"Shoes", "shirts", ""}));
   ASSERT_TRUE(driver.type("i"));
   EXPECT_EQ(rowTexts(*shop), (std::vector<std::string>{"shirts", ""}));
-  shop->screen->mySearchBar->textField()->text = "";
-  shop->screen->textDidChange(*shop->screen->mySearchBar, "");
+  shop->mySearchBar->textField()->text = "";
+  shop->textDidChange(*shop->mySearchBar, "");
   EXPECT_EQ(rowTexts(*shop).size(), 4u);
 }
 
@@ -131,21 +125,22 @@ TEST_F(ShopTabScreen, AFailingBackEndEndsTheOverlayWithOneAlertAndAPullAsksAgain
   writeFixture("cart_get_stores@tab_id=7.json", storeInfoReply(shopify));
   server->setFault("/admin/products.json", zvserver::Fault::httpStatus(500));
   auto shop = open();
-  EXPECT_FALSE(shop->screen->loading_);
-  EXPECT_FALSE(shop->screen->activityController);
+  EXPECT_FALSE(shop->loading_);
+  EXPECT_FALSE(shop->activityController);
   EXPECT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
   platform::AlertView::discardAll();
 
   // A failed store information is asked again when the screen shows again.
   server->setFault("/iphone/cart_get_stores.php", zvserver::Fault::httpStatus(503));
-  auto failing = std::make_unique<zvtest::ShopTab>(8);
-  ASSERT_TRUE(runUntil([&] { return failing->screen->storeInfoFailed_; }));
+  auto failing = show<ProductViewController>(tabDescriptor("ProductViewController", "Chandlery", 8));
+  ASSERT_TRUE(failing);
+  ASSERT_TRUE(runUntil([&] { return failing->storeInfoFailed_; }));
   EXPECT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
   server->clearFaults();
   writeFixture("cart_get_stores@tab_id=8.json", storeInfoReply(kOwnStore));
   ownCategories(R"([{"catname":"Back"}])", 8);
-  failing->screen->viewDidAppear(false);
-  ASSERT_TRUE(runUntil([&] { return failing->screen->categories.has_value(); }));
+  failing->viewDidAppear(false);
+  ASSERT_TRUE(runUntil([&] { return failing->categories.has_value(); }));
   EXPECT_EQ(rowTexts(*failing), (std::vector<std::string>{"Back"}));
 }
 
@@ -166,14 +161,13 @@ class ShopReviewScreen : public ShopTabScreen {
     ASSERT_TRUE(CartStore::updateProduct("2", "3"));
   }
   // The shop tab, then its cart button tapped.
-  std::shared_ptr<ReviewOrderViewController> openReview(zvtest::ShopTab& shop) {
-    auto driver = shop.driver();
+  std::shared_ptr<ReviewOrderViewController> openReview() {
     auto badge = driver.findClass("CustomBadge");
     EXPECT_TRUE(badge);
     if (!badge) return nullptr;
     EXPECT_TRUE(driver.tapView(badge->superview()));
-    shop.window->layoutIfNeeded();
-    return std::dynamic_pointer_cast<ReviewOrderViewController>(shop.top());
+    window->layoutIfNeeded();
+    return topAs<ReviewOrderViewController>();
   }
 };
 
@@ -182,20 +176,19 @@ TEST_F(ShopReviewScreen, TheTotalsAreInCentsWithTheGatewaysSignAndTax) {
   writeFixture("cart_get_stores@tab_id=7.json", storeInfoReply(kOwnStore, kDollarGateway, "10"));
   ownCategories("[]");
   auto shop = open();
-  auto review = openReview(*shop);
+  auto review = openReview();
   ASSERT_TRUE(review);
   EXPECT_EQ(review->amountLabel->text, "SUBTOTAL (2 ITEMS)");
   EXPECT_EQ(review->subTotalLabel->text, "$8.00");
   EXPECT_EQ(review->taxAmountLabel->text, "$0.80");
   EXPECT_EQ(review->totalAmountLabel->text, "$8.80");
   EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
-  EXPECT_GOLDEN(shop->driver().tree(), "shop-review-totals");
+  EXPECT_GOLDEN(tree(), "shop-review-totals");
 
   // A quantity changed in a row and a row removed, by their buttons.
-  auto driver = shop->driver();
   // The second row lies below the table's visible part: a finger scrolls to it.
   ASSERT_TRUE(driver.scroll(review->tblView, 0, 128));
-  shop->window->layoutIfNeeded();
+  window->layoutIfNeeded();
   auto cell = std::dynamic_pointer_cast<CartCell>(review->tblView->cellForRowAtIndexPath({0, 1}));
   ASSERT_TRUE(cell);
   cell->txtQuantity->text = "5";
@@ -205,7 +198,7 @@ TEST_F(ShopReviewScreen, TheTotalsAreInCentsWithTheGatewaysSignAndTax) {
   ASSERT_TRUE(driver.tapView(cell->btnUpdate));
   EXPECT_EQ(review->subTotalLabel->text, "$10.00");
   ASSERT_TRUE(driver.scroll(review->tblView, 0, -128));
-  shop->window->layoutIfNeeded();
+  window->layoutIfNeeded();
   auto first = std::dynamic_pointer_cast<CartCell>(review->tblView->cellForRowAtIndexPath({0, 0}));
   ASSERT_TRUE(driver.tapView(first->btnRemove));
   EXPECT_EQ(review->amountLabel->text, "SUBTOTAL (1 ITEMS)");
@@ -233,7 +226,7 @@ TEST_F(ShopReviewScreen, TheGatewayThatPricesIsGoogleCheckoutsElsePayPals) {
     SCOPED_TRACE(c.name);
     writeFixture("cart_get_stores@tab_id=7.json", storeInfoReply(kOwnStore, c.gateways, c.tax));
     auto shop = open();
-    auto review = openReview(*shop);
+    auto review = openReview();
     ASSERT_TRUE(review);
     EXPECT_EQ(review->subTotalLabel->text, c.subtotal);
     EXPECT_EQ(review->taxAmountLabel->text, c.taxShown);
@@ -247,11 +240,11 @@ TEST_F(ShopReviewScreen, AnEmptyCartOpensNothing) {
   writeFixture("cart_get_stores@tab_id=7.json", storeInfoReply(kOwnStore, kDollarGateway));
   ownCategories("[]");
   auto shop = open();
-  EXPECT_EQ(openReview(*shop), nullptr);
+  EXPECT_EQ(openReview(), nullptr);
   auto alerts = platform::AlertView::visibleAlerts();
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_EQ(alerts[0]->message, "Your Cart is Empty");
-  EXPECT_EQ(shop->top(), shop->screen);
+  EXPECT_EQ(top(), shop);
 }
 
 TEST_F(ShopReviewScreen, TheCompletedScreenEmptiesTheCartAndGoesBackToTheShop) {
@@ -259,14 +252,14 @@ TEST_F(ShopReviewScreen, TheCompletedScreenEmptiesTheCartAndGoesBackToTheShop) {
   writeFixture("cart_get_stores@tab_id=7.json", storeInfoReply(kOwnStore, kDollarGateway));
   ownCategories("[]");
   auto shop = open();
-  ASSERT_TRUE(openReview(*shop));
+  ASSERT_TRUE(openReview());
   auto done = TransactionVC::create();
-  shop->navigation->pushViewController(done, true);
-  shop->window->layoutIfNeeded();
+  navigation->pushViewController(done, true);
+  window->layoutIfNeeded();
   EXPECT_EQ(CartStore::getBadgeValue(), 0);
-  EXPECT_GOLDEN(shop->driver().tree(), "shop-transaction-completed");
-  ASSERT_TRUE(shop->driver().tap(TransactionVC::kTitle));
-  EXPECT_EQ(shop->top(), shop->screen);
+  EXPECT_GOLDEN(tree(), "shop-transaction-completed");
+  ASSERT_TRUE(driver.tap(TransactionVC::kTitle));
+  EXPECT_EQ(top(), shop);
 
   // A cart file that cannot be emptied is said, not kept silently.
   platform::AlertView::discardAll();

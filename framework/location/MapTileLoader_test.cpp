@@ -70,7 +70,8 @@ class MapTilesTest : public ::testing::Test {
     window->makeKeyAndVisible();
     auto map = std::make_shared<MapView>(Rect(0, 0, 320, 400));
     screen->view()->addSubview(map);
-    map->setRegion({{50.3620, -4.1425}, {0.012, 0.012}});
+    // High Street sits far enough down that a callout above its pin leaves the pin clear.
+    map->setRegion({{50.3629, -4.1425}, {0.012, 0.012}});
     return map;
   }
 
@@ -172,7 +173,8 @@ TEST_F(MapTilesTest, OversizedTilesAreDecodedDownToATilesWorth) {
 TEST_F(MapTilesTest, ATileTheServerFailsLeavesTheGridThereAndTheRestLoads) {
   auto loader = MapTileLoader::create(address);
   auto map = std::make_shared<MapView>(Rect(0, 0, 320, 400));
-  map->setRegion({{50.3620, -4.1425}, {0.012, 0.012}});
+  // High Street sits far enough down that a callout above its pin leaves the pin clear.
+    map->setRegion({{50.3629, -4.1425}, {0.012, 0.012}});
   auto failing = platform::tiles::tileFor(kInTheSound, map->tileZoom());
   server.setFault("/tiles/" + std::to_string(failing.z) + "/" + std::to_string(failing.x) + "/" +
                       std::to_string(failing.y) + ".png",
@@ -204,7 +206,8 @@ TEST_F(MapTilesTest, ATileTheServerFailsLeavesTheGridThereAndTheRestLoads) {
 TEST_F(MapTilesTest, AMapThatGoesBeforeItsTilesComeIsLeftAlone) {
   auto loader = MapTileLoader::create(address);
   auto map = std::make_shared<MapView>(Rect(0, 0, 320, 400));
-  map->setRegion({{50.3620, -4.1425}, {0.012, 0.012}});
+  // High Street sits far enough down that a callout above its pin leaves the pin clear.
+    map->setRegion({{50.3629, -4.1425}, {0.012, 0.012}});
   map->setTileSource(loader);
   std::weak_ptr<MapView> gone = map;
   map.reset();

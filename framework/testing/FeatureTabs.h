@@ -40,9 +40,11 @@
 #include "framework/screens/AMMasterViewController.h"
 #include "framework/shell/AppShell.h"
 #include "framework/screens/TabScreenRegistry.h"
+#include "framework/settings/BuildSettings.h"
 #include "framework/store/ZembraaAppDatabase.h"
 #include "framework/testing/PictureServer.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UrlConnection.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/location/LocationSource.h"
 #include "platform/services/system/Device.h"
@@ -128,9 +130,27 @@ class FeatureTabs : public PictureServer {
   // the feature folder's registration, as the runner calls it.
   FeatureTabs(std::string business, std::function<void()> registerScreens)
       : business(std::move(business)), registerScreens_(std::move(registerScreens)) {}
+  // For a feature that also reaches the server's secure address (a store
+  // service, reservations): the stand-in listens on HTTPS too, its authority
+  // trusted so peers stay verified, and the build settings' two content
+  // addresses point at it until the test ends.
+  struct OverHttps {};
+  FeatureTabs(std::string business, std::function<void()> registerScreens, OverHttps)
+      : FeatureTabs(std::move(business), std::move(registerScreens)) {
+    serveHttps = true;
+  }
 
   void SetUp() override {
     PictureServer::SetUp();
+    if (serveHttps) {
+      savedBuildSettings_ = zv::BuildSettings::current();
+      savedCaFile_ = platform::UrlConnection::caFile();
+      platform::UrlConnection::setCaFile(server->caFile().string());
+      zv::BuildSettings settings = savedBuildSettings_;
+      settings.contentServerURL = server->baseUrl();
+      settings.contentServerSecureURL = server->httpsBaseUrl();
+      zv::BuildSettings::setCurrent(settings);
+    }
     std::filesystem::create_directories(fixtures.path() / business);
     std::filesystem::create_directories(fixtures.path() / "static" / "images" / "subtabicons");
     zv::ContentRequest::setBaseAddress(server->baseUrl());
@@ -151,6 +171,10 @@ class FeatureTabs : public PictureServer {
     platform::LocationSource::shared().reset();
     PictureServer::TearDown();
     zv::setAppDelegate(nullptr);
+    if (serveHttps) {
+      zv::BuildSettings::setCurrent(savedBuildSettings_);
+      platform::UrlConnection::setCaFile(savedCaFile_);
+    }
   }
 
   // A reply of the business; file is the variant's name, "menu_items@id=3&tab_id=7".
@@ -246,11 +270,15 @@ class FeatureTabs : public PictureServer {
   // Every picture download and decode queued so far has ended and reported.
   void settleAll() {
     for (int i = 0; i < 3; ++i) {
+      settleFeatureWork();
       settle();
       zv::waitForImageDecoding();
       platform::RunLoop::main().runUntilIdle();
     }
   }
+  // Work of the feature's own that runs off the main thread (reservation
+  // requests in the background): waited for before each settling round.
+  virtual void settleFeatureWork() {}
   // Moves the manual clock, firing each timer due on the way, then settles.
   void advance(double seconds) {
     platform::RunLoop::main().advance(platform::Duration(seconds));
@@ -278,6 +306,8 @@ class FeatureTabs : public PictureServer {
 
  private:
   std::function<void()> registerScreens_;
+  zv::BuildSettings savedBuildSettings_;
+  std::string savedCaFile_;
 };
 
 }  // namespace zvtest

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "framework/images/ImageQueues.h"
@@ -25,6 +26,10 @@ class PictureServer : public ::testing::Test {
     std::filesystem::create_directories(fixtures.path() / "static" / "pics");
     zvserver::ServerOptions options;
     options.fixturesDir = fixtures.path();
+    if (serveHttps) {
+      httpsAuthority.emplace();
+      options.certDir = httpsAuthority->path();
+    }
     server = std::make_unique<zvserver::ContentServer>(options);
     ASSERT_TRUE(server->start()) << server->startError();
     low->setMaxConcurrentOperationCount(2);
@@ -58,7 +63,11 @@ class PictureServer : public ::testing::Test {
     return platform::RunLoop::main().runUntil(pred, platform::Duration(30.0));
   }
 
+  // Set before SetUp: the server listens on HTTPS too, under an authority
+  // made for the test (written to httpsAuthority).
+  bool serveHttps = false;
   TempDir fixtures;
+  std::optional<TempDir> httpsAuthority;
   std::unique_ptr<zvserver::ContentServer> server;
   std::shared_ptr<platform::OperationQueue> low = std::make_shared<platform::OperationQueue>();
   std::shared_ptr<platform::OperationQueue> high = std::make_shared<platform::OperationQueue>();

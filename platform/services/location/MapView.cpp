@@ -41,11 +41,16 @@ CoordinateRegion MapView::regionThatFits(const CoordinateRegion& region) const {
   CoordinateRegion r = region;
   double w = frame().width(), h = frame().height();
   if (w <= 0 || h <= 0 || r.span.latitudeDelta <= 0 || r.span.longitudeDelta <= 0) return r;
+  // Shapes compare as distances on the ground: away from the equator a
+  // degree of longitude is shorter than one of latitude by the cosine of the
+  // latitude, as the tiles draw it, so a region a mile square fills a square
+  // view rather than one a mile across and more than a mile down.
+  double across = std::max(std::cos(r.center.latitude * M_PI / 180.0), 1e-6);
   double aspect = w / h;
-  if (r.span.longitudeDelta / r.span.latitudeDelta < aspect) {
-    r.span.longitudeDelta = r.span.latitudeDelta * aspect;
+  if (r.span.longitudeDelta * across / r.span.latitudeDelta < aspect) {
+    r.span.longitudeDelta = r.span.latitudeDelta * aspect / across;
   } else {
-    r.span.latitudeDelta = r.span.longitudeDelta / aspect;
+    r.span.latitudeDelta = r.span.longitudeDelta * across / aspect;
   }
   r.span.latitudeDelta = std::min(r.span.latitudeDelta, 180.0);
   r.span.longitudeDelta = std::min(r.span.longitudeDelta, 360.0);

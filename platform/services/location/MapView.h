@@ -75,7 +75,8 @@ class MapView : public View, public LocationManagerDelegate {
   void setRegion(const CoordinateRegion& region, bool animated = false);
   void setCenterCoordinate(Coordinate center, bool animated = false);
   Coordinate centerCoordinate() const { return region_.center; }
-  // The region widened on one axis to the view's proportions.
+  // The region widened on one axis to the view's proportions, measured on
+  // the ground (a degree of longitude counts cos(latitude) of one of latitude).
   CoordinateRegion regionThatFits(const CoordinateRegion& region) const;
 
   void addAnnotation(const std::shared_ptr<MapAnnotation>& a);

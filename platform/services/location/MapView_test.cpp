@@ -100,15 +100,30 @@ TEST_F(MapViewTest, PinsStandOnTheirPointsAndATapShowsTheCallout) {
   EXPECT_TRUE(map_->dequeueReusableAnnotationView("pin"));
 }
 
-TEST_F(MapViewTest, RegionFollowsTheViewsProportions) {
-  map_->setRegion({{10, 20}, {0.2, 0.2}});
-  EXPECT_EQ(map_->region(), (CoordinateRegion{{10, 20}, {0.2, 0.2}}));
-  map_->setFrame(Rect(0, 0, 320, 160));
-  CoordinateRegion wide = map_->regionThatFits({{10, 20}, {0.2, 0.2}});
-  EXPECT_DOUBLE_EQ(wide.span.latitudeDelta, 0.2);
-  EXPECT_DOUBLE_EQ(wide.span.longitudeDelta, 0.4);
-  CoordinateRegion tall = map_->regionThatFits({{10, 20}, {0.1, 0.4}});
-  EXPECT_DOUBLE_EQ(tall.span.latitudeDelta, 0.2);
+TEST_F(MapViewTest, RegionFollowsTheViewsProportionsOnTheGround) {
+  // At 60 degrees a degree of longitude is half one of latitude on the ground.
+  struct Case {
+    const char* name;
+    Rect frame;
+    CoordinateRegion asked;
+    CoordinateSpan shown;
+  };
+  const Case cases[] = {
+      {"square view, square on the equator", Rect(0, 0, 320, 320), {{0, 20}, {0.2, 0.2}}, {0.2, 0.2}},
+      {"wide view on the equator", Rect(0, 0, 320, 160), {{0, 20}, {0.2, 0.2}}, {0.2, 0.4}},
+      {"tall view on the equator", Rect(0, 0, 320, 160), {{0, 20}, {0.1, 0.4}}, {0.2, 0.4}},
+      {"square view, square on the ground at 60", Rect(0, 0, 320, 320), {{60, 20}, {0.1, 0.2}}, {0.1, 0.2}},
+      {"square view, square in degrees at 60", Rect(0, 0, 320, 320), {{60, 20}, {0.2, 0.2}}, {0.2, 0.4}},
+      {"wide view at 60", Rect(0, 0, 320, 160), {{60, 20}, {0.1, 0.2}}, {0.1, 0.4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    map_->setFrame(c.frame);
+    map_->setRegion(c.asked);
+    EXPECT_EQ(map_->region().center, c.asked.center);
+    EXPECT_NEAR(map_->region().span.latitudeDelta, c.shown.latitudeDelta, 1e-9);
+    EXPECT_NEAR(map_->region().span.longitudeDelta, c.shown.longitudeDelta, 1e-9);
+  }
 }
 
 TEST_F(MapViewTest, ZoomFitsEveryAnnotation) {
