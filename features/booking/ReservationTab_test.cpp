@@ -144,9 +144,9 @@ TEST_F(ReservationTab, TheGridLayoutPutsTheLogInButtonInTheContainersHeader) {
   auto tab = open<ReservationViewController>(salonTab());
   ASSERT_TRUE(tab);
   tab->childViewDidAppear(false);
-  ASSERT_FALSE(shell->leftButtons.empty());
-  EXPECT_EQ(shell->leftButtons.back(), (std::pair<int, std::string>{-1, "Log In"}));
-  shell->leftAction();
+  ASSERT_FALSE(shell->headerButtons.empty());
+  EXPECT_EQ(shell->headerButtons.back(), (std::pair<int, std::string>{-1, "Log In"}));
+  shell->headerAction();
   ASSERT_FALSE(shell->opened.empty());
   EXPECT_TRUE(shell->opened.back()->isKindOf("ReservationLoginViewController"));
 }

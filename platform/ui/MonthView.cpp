@@ -14,7 +14,7 @@ std::string MonthDayTile::dumpDetails() const {
   std::string details;
   auto add = [&details](const char* word) { details += details.empty() ? word : std::string(" ") + word; };
   if (marked) add("marked");
-  if (selected) add("selected");
+  if (chosenDay) add("selected");
   if (otherMonth) add("other month");
   return details;
 }
@@ -112,9 +112,9 @@ void MonthView::reload() {
     tile->setTitle(std::to_string(d.day));
     tile->otherMonth = d.month != first.month;
     tile->marked = i < marks.size() && marks[i];
-    tile->selected = d.year == chosen.year && d.month == chosen.month && d.day == chosen.day;
+    tile->chosenDay = d.year == chosen.year && d.month == chosen.month && d.day == chosen.day;
     tile->setTitleColor(tile->otherMonth || tile->marked ? Color::lightGray() : Color::black());
-    tile->backgroundColor = tile->selected ? Color::rgba(0.75, 0.85, 1.0)
+    tile->backgroundColor = tile->chosenDay ? Color::rgba(0.75, 0.85, 1.0)
                                            : (tile->marked ? Color::white(0.93) : Color::whiteColor());
   }
 }

@@ -21,7 +21,7 @@ class MonthDayTile : public Button {
   ZV_CLASS_NAME(MonthDayTile, Button)
   MonthDayTile() : Button(ButtonType::Custom) {}
   Date day;
-  bool marked = false, selected = false, otherMonth = false;
+  bool marked = false, chosenDay = false, otherMonth = false;
   std::string dumpDetails() const override;
 };
 
