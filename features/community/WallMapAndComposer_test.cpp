@@ -343,9 +343,13 @@ TEST_F(WallComposerTab, ASecondSendWhileUploadingPostsNothingMoreAndClosingCalls
   ASSERT_TRUE(composer);
   ASSERT_TRUE(driver.type("Twice?"));
   server->setFault("/iphone/comment_post.php", zvserver::Fault::delayed(std::chrono::milliseconds(400)));
+  std::size_t before = listQueries().size();
   ASSERT_TRUE(driver.tap("Send"));
   ASSERT_TRUE(driver.tap("Send"));
   EXPECT_TRUE(runUntil([&] { return top() != composer; }));
+  // The post's own reload of the wall is awaited, or on a slow machine it
+  // would arrive after the count below is taken.
+  EXPECT_TRUE(runUntil([&] { return listQueries().size() > before; }));
   settleAll();
   EXPECT_EQ(posts().size(), 1u);
 
@@ -355,6 +359,8 @@ TEST_F(WallComposerTab, ASecondSendWhileUploadingPostsNothingMoreAndClosingCalls
   composer = topAs<CommentVC>();
   ASSERT_TRUE(composer);
   ASSERT_TRUE(driver.type("Never mind"));
+  // Long enough that Cancel always comes first, however slow the machine.
+  server->setFault("/iphone/comment_post.php", zvserver::Fault::delayed(std::chrono::milliseconds(3000)));
   ASSERT_TRUE(driver.tap("Send"));
   std::weak_ptr<CommentVC> closed = composer;
   composer = nullptr;
