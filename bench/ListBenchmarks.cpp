@@ -120,30 +120,39 @@ std::shared_ptr<zv::MessagesViewController> openMessages() {
   return screen;
 }
 
+// Opens the Messages screen over the stored feed of 1,000 rows; false (with
+// the benchmark stopped) when it was not served from the cache.
+bool openMessagesFromCache(benchmark::State& state) {
+  auto screen = openMessages();
+  if (screen->masterTableView && screen->masterTableView->numberOfRowsInSection(0) == 1000 &&
+      !screen->masterTableView->visibleCells().empty())
+    return true;
+  state.SkipWithError("the Messages screen was not served from the cache");
+  return false;
+}
+
+// Reads and parses a stored feed of 1,000 rows, as the baseline of the opens.
+bool readAndParseMessages(benchmark::State& state, const std::string& file) {
+  auto bytes = platform::files::read(file);
+  auto parsed = bytes ? platform::parseJson(*bytes) : std::nullopt;
+  if (!parsed || parsed->size() != 1000) {
+    state.SkipWithError("the cached file did not parse");
+    return false;
+  }
+  benchmark::DoNotOptimize(parsed);
+  return true;
+}
+
 void MessagesFromCache(benchmark::State& state) {
   storeMessages(1000);
-  for (auto _ : state) {
-    auto screen = openMessages();
-    if (!screen->masterTableView || screen->masterTableView->numberOfRowsInSection(0) != 1000 ||
-        screen->masterTableView->visibleCells().empty()) {
-      state.SkipWithError("the Messages screen was not served from the cache");
-      break;
-    }
-  }
+  for (auto _ : state)
+    if (!openMessagesFromCache(state)) break;
 }
 
 void ReadAndParseMessagesFile(benchmark::State& state) {
-  const std::string url = storeMessages(1000);
-  const auto file = zv::AMCache::getCacheFilePath(url);
-  for (auto _ : state) {
-    auto bytes = platform::files::read(file);
-    auto parsed = bytes ? platform::parseJson(*bytes) : std::nullopt;
-    if (!parsed || parsed->size() != 1000) {
-      state.SkipWithError("the cached file did not parse");
-      break;
-    }
-    benchmark::DoNotOptimize(parsed);
-  }
+  const auto file = zv::AMCache::getCacheFilePath(storeMessages(1000));
+  for (auto _ : state)
+    if (!readAndParseMessages(state, file)) break;
 }
 
 // The Messages screen of 1,000 titles it has not measured before: each round
@@ -154,12 +163,7 @@ void MessagesNewTitles(benchmark::State& state) {
     state.PauseTiming();
     storeMessagesFeed(newMessagesOf(1000, ++round));
     state.ResumeTiming();
-    auto screen = openMessages();
-    if (!screen->masterTableView || screen->masterTableView->numberOfRowsInSection(0) != 1000 ||
-        screen->masterTableView->visibleCells().empty()) {
-      state.SkipWithError("the Messages screen was not served from the cache");
-      break;
-    }
+    if (!openMessagesFromCache(state)) break;
   }
 }
 
@@ -170,13 +174,7 @@ void ReadAndParseNewMessagesFile(benchmark::State& state) {
     state.PauseTiming();
     const auto file = zv::AMCache::getCacheFilePath(storeMessagesFeed(newMessagesOf(1000, ++round)));
     state.ResumeTiming();
-    auto bytes = platform::files::read(file);
-    auto parsed = bytes ? platform::parseJson(*bytes) : std::nullopt;
-    if (!parsed || parsed->size() != 1000) {
-      state.SkipWithError("the cached file did not parse");
-      break;
-    }
-    benchmark::DoNotOptimize(parsed);
+    if (!readAndParseMessages(state, file)) break;
   }
 }
 
