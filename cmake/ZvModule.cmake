@@ -95,6 +95,18 @@ function(zv_library name dir)
   target_compile_options(${name} PRIVATE ${ZV_UNITY_OPTIONS} ${ZV_FUZZ_HOOKS})
 endfunction()
 
+# The suites run from a folder outside the source and build trees (one per
+# build folder), so a lookup that goes by the working folder instead of the
+# test file or the executable fails on every run, as it would for a build
+# folder elsewhere.
+string(MD5 zv_build_folder_hash "${CMAKE_BINARY_DIR}")
+string(SUBSTRING "${zv_build_folder_hash}" 0 12 zv_build_folder_hash)
+if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
+  set(ZV_TEST_WORK_DIR "$ENV{TMPDIR}/zembravaru-tests-${zv_build_folder_hash}")
+else()
+  set(ZV_TEST_WORK_DIR "/tmp/zembravaru-tests-${zv_build_folder_hash}")
+endif()
+
 # One test binary per top-level folder: every *_test.cpp under it, plus the
 # folder's testing/ support files and those of SUPPORT_DIRS (the per-test
 # resets of the lower layers the binary links).
@@ -128,11 +140,12 @@ function(zv_test_binary name dir)
   set(ctest_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D TEST_BINARY=$<TARGET_FILE:${name}> -D CTEST_FILE=${ctest_file}
-            -D TEST_TIMEOUT=600 -D WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}
+            -D TEST_TIMEOUT=600 -D WORKING_DIRECTORY=${ZV_TEST_WORK_DIR}
             -P ${PROJECT_SOURCE_DIR}/cmake/ZvTestSuites.cmake
     BYPRODUCTS ${ctest_file}
     VERBATIM)
   file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake
+       "file(MAKE_DIRECTORY [=[${ZV_TEST_WORK_DIR}]=])\n"
        "if(EXISTS [=[${ctest_file}]=])\n  include([=[${ctest_file}]=])\nelse()\n"
        "  add_test([=[${name}_NOT_BUILT]=] [=[${name}_NOT_BUILT]=])\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)

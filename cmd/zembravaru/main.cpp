@@ -169,7 +169,8 @@ fs::path executableFolder() {
 }
 
 // server/fixtures of the tree the runner sits in (build/cmd/ is two levels
-// below it), else the source tree the server was built from.
+// below it), else the source tree the server was built from. Without them
+// the demo runs with every tab failing to load, so that is said at once.
 fs::path findFixtures() {
   fs::path folder = executableFolder();
   for (int up = 0; up < 5 && !folder.empty(); ++up) {
@@ -178,7 +179,12 @@ fs::path findFixtures() {
     if (folder == folder.parent_path()) break;
     folder = folder.parent_path();
   }
-  return zvserver::defaultFixturesDir();
+  fs::path built = zvserver::defaultFixturesDir();
+  if (!fs::is_directory(built / "demo"))
+    std::cerr << "zembravaru: the stand-in server's fixtures cannot be found (no server/fixtures beside "
+              << executableFolder().string() << " or above it, and none at " << built.string()
+              << "); the demo's tabs will not load. Give --fixtures DIR.\n";
+  return built;
 }
 
 // The umask the user ran us with: the app's folders set a private one for
