@@ -12,9 +12,11 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/bin" "$work/run"
 ln "$runner" "$work/bin/zembravaru" 2>/dev/null || cp "$runner" "$work/bin/zembravaru"
 # The tablet's splash, then the demo's tab bar, whose More icon is a bundled
-# picture and whose tabs come from the fixtures.
-printf 'tree\nwait 3\nalert No\nwait 1\ntree\nquit\n' > "$work/outside.zv"
+# picture and whose tabs come from the fixtures; its screenshot is the
+# user's, readable as the umask allows, though the app keeps its data private.
+printf 'tree\nwait 3\nalert No\nwait 1\ntree\nshot tabs.png\nquit\n' > "$work/outside.zv"
 cd "$work/run"
+umask 022
 status=0
 ../bin/zembravaru --demo --device tablet --data-dir data --script ../outside.zv > out.txt 2> err.txt || status=$?
 complaint() {
@@ -27,4 +29,6 @@ complaint() {
 grep -A1 '"Splash"' out.txt | grep -q '\[image Default-Portrait.png\]' || complaint "no bundled splash picture"
 grep -q '\[image moreicon.png\]' out.txt || complaint "no bundled More icon on the tab bar"
 grep -q 'Label ([0-9.,]*) "Offers"' out.txt || complaint "no tab from the demo's fixtures"
+[ "$(stat -c %a tabs.png)" = 644 ] || complaint "the screenshot is not readable as the umask allows: $(stat -c %a tabs.png)"
+[ "$(stat -c %a data)" = 700 ] || complaint "the app's data folder is not private: $(stat -c %a data)"
 echo "the splash, the tab bar's icons and the demo's tabs show from $work/bin"
