@@ -51,6 +51,7 @@ WordWidths::WordWidths(const std::string& family, bool bold, bool italic, double
 }
 
 WordWidths::~WordWidths() {
+  forgetDrawn();
   g_object_unref(layout_);
   pango_font_description_free(description_);
 }
@@ -71,6 +72,45 @@ WordWidths::Extent WordWidths::of(std::string_view word) {
   if (words_.size() >= 65536) words_.clear();
   words_.emplace(word, extent);
   return extent;
+}
+
+void WordWidths::forgetDrawn() {
+  for (auto& [word, shaped] : drawn_) {
+    if (shaped.glyphs) pango_glyph_string_free(shaped.glyphs);
+    if (shaped.font) g_object_unref(shaped.font);
+  }
+  drawn_.clear();
+}
+
+const WordWidths::Glyphs* WordWidths::glyphsOf(std::string_view word) {
+  if (auto found = drawn_.find(word); found != drawn_.end()) return found->second.glyphs ? &found->second : nullptr;
+  if (g_utf8_validate(word.data(), gssize(word.size()), nullptr)) {
+    pango_layout_set_text(layout_, word.data(), int(word.size()));
+  } else {
+    gchar* valid = g_utf8_make_valid(word.data(), gssize(word.size()));
+    pango_layout_set_text(layout_, valid, -1);
+    g_free(valid);
+  }
+  Glyphs shaped;
+  // One line of one run starting at the line's left edge: drawing its glyphs
+  // at the baseline is exactly what drawing the layout does.
+  if (pango_layout_get_line_count(layout_) == 1) {
+    PangoLayoutLine* line = pango_layout_get_line_readonly(layout_, 0);
+    if (line && line->runs && !line->runs->next) {
+      auto* run = static_cast<PangoGlyphItem*>(line->runs->data);
+      PangoRectangle lineLogical;
+      pango_layout_line_get_extents(line, nullptr, &lineLogical);
+      if (run && run->item && run->item->analysis.font && run->y_offset == 0 && run->start_x_offset == 0 &&
+          lineLogical.x == 0) {
+        shaped.font = PANGO_FONT(g_object_ref(run->item->analysis.font));
+        shaped.glyphs = pango_glyph_string_copy(run->glyphs);
+      }
+    }
+  }
+  // Bounded as the widths are.
+  if (drawn_.size() >= 16384) forgetDrawn();
+  auto [at, added] = drawn_.emplace(word, shaped);
+  return at->second.glyphs ? &at->second : nullptr;
 }
 
 WordWidths& wordWidthsFor(const std::string& family, bool bold, bool italic, double size) {
