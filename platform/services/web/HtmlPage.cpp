@@ -25,19 +25,48 @@ namespace {
 constexpr int kMaxStyleSheets = 16;
 constexpr double kMaxPageHeight = 4.0e6;
 
-// The user-agent style sheet, parsed once for the whole process: parsing it
-// again was most of what a small page cost. A context holds nothing but the
-// parsed sheet, and a page only reads it (each page keeps its own sheets,
-// media lists and element styles in its document), so every page shares one.
-// Pages are built on the main thread. Never destroyed: a page may still be
-// freed while the process exits.
-litehtml::context& sharedPageContext() {
-  static litehtml::context* const context = [] {
+// The user-agent style sheet, parsed once for the whole process for each
+// set of the sheet's element names that pages have: parsing it again was
+// most of what a small page cost, and matching every element against the
+// selectors of elements the page has not was most of the rest. A context
+// holds nothing but the parsed sheet, and a page only reads it (each page
+// keeps its own sheets, media lists and element styles in its document,
+// which refers to the sheet's rules as long as it lives), so pages with the
+// same names share one. Pages are built on the main thread. Never
+// destroyed: a page may still be freed while the process exits.
+litehtml::context& sharedPageContext(const std::string& html) {
+  // Every name the parser could read as a tag ("<" or "</" then a letter,
+  // up to a space, "/" or ">"), wherever it stands: in a comment or a
+  // script too, as a name too many costs only a few selectors.
+  std::set<std::string> tagNames;
+  for (std::size_t lt = html.find('<'); lt != std::string::npos; lt = html.find('<', lt + 1)) {
+    std::size_t at = lt + 1 < html.size() && html[lt + 1] == '/' ? lt + 2 : lt + 1;
+    if (at >= html.size() || !std::isalpha(static_cast<unsigned char>(html[at]))) continue;
+    std::string name;
+    for (; at < html.size() && !std::isspace(static_cast<unsigned char>(html[at])) && html[at] != '/' && html[at] != '>';
+         ++at)
+      name += static_cast<char>(std::tolower(static_cast<unsigned char>(html[at])));
+    tagNames.insert(std::move(name));
+  }
+  // Elements the parser makes with no tag of their name in the markup: the
+  // document's frame, a table's row group, row and column group, <image> as
+  // <img>, the old search field's parts.
+  for (const char* made : {"html", "head", "body", "tbody", "tr", "colgroup", "img", "form", "hr", "label", "input"})
+    tagNames.insert(made);
+  static std::map<std::string, litehtml::context*> contexts;
+  static litehtml::context* const whole = [] {
     auto* made = new litehtml::context;
     made->load_master_stylesheet(kUserAgentStyleSheet);
     return made;
   }();
-  return *context;
+  std::string key = userAgentSheetKey(tagNames);
+  if (auto found = contexts.find(key); found != contexts.end()) return *found->second;
+  // Pages of many kinds: the whole sheet serves any of the rest.
+  if (contexts.size() >= 64) return *whole;
+  auto* made = new litehtml::context;
+  made->load_master_stylesheet(userAgentSheetCss(key).c_str());
+  contexts.emplace(std::move(key), made);
+  return *made;
 }
 
 std::string collapse(const std::string& s) {
@@ -807,9 +836,10 @@ HtmlPage::HtmlPage(const std::string& html, const std::string& baseUrl,
       bounded.html = withCutNote(bounded.html);
       noted = true;
     }
+    litehtml::context& context = sharedPageContext(bounded.html);
     impl_->imported.clear();
     impl_->importedCount = 0;
-    impl_->document = litehtml::document::createFromUTF8(bounded.html.c_str(), impl_.get(), &sharedPageContext());
+    impl_->document = litehtml::document::createFromUTF8(bounded.html.c_str(), impl_.get(), &context);
     // What is left out only once styled: the page is read again with its note.
     if (impl_->document && impl_->leaveOutDeepRelayouts(HtmlLimits().maxRelayoutDepth)) bounded.cut = true;
     if (!bounded.cut || noted) break;
