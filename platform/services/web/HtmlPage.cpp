@@ -53,19 +53,19 @@ litehtml::context& sharedPageContext(const std::string& html) {
   // <img>, the old search field's parts.
   for (const char* made : {"html", "head", "body", "tbody", "tr", "colgroup", "img", "form", "hr", "label", "input"})
     tagNames.insert(made);
-  static std::map<std::string, litehtml::context*> contexts;
+  static auto* const contexts = new std::map<std::string, litehtml::context*>;
   static litehtml::context* const whole = [] {
     auto* made = new litehtml::context;
     made->load_master_stylesheet(kUserAgentStyleSheet);
     return made;
   }();
   std::string key = userAgentSheetKey(tagNames);
-  if (auto found = contexts.find(key); found != contexts.end()) return *found->second;
+  if (auto found = contexts->find(key); found != contexts->end()) return *found->second;
   // Pages of many kinds: the whole sheet serves any of the rest.
-  if (contexts.size() >= 64) return *whole;
+  if (contexts->size() >= 64) return *whole;
   auto* made = new litehtml::context;
   made->load_master_stylesheet(userAgentSheetCss(key).c_str());
-  contexts.emplace(std::move(key), made);
+  contexts->emplace(std::move(key), made);
   return *made;
 }
 
