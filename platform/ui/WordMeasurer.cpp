@@ -148,7 +148,8 @@ bool shapesWordByWord(gunichar c) {
          (c >= 0x20A0 && c <= 0x20BF);
 }
 
-// ASCII letters, digits and spaces, with apostrophes anywhere in a word and
+// ASCII letters, digits and spaces, with apostrophes and per cent signs
+// anywhere in a word (no break on either side of them), and
 // . , : ; ! ? only after a word's first character and before a space, the
 // end or more of them: the line-breaking rules give such text a break after
 // each run of spaces and nowhere else, so Pango's own (costly) break pass,
@@ -157,7 +158,7 @@ bool breaksOnlyAfterSpaces(const std::string& text) {
   auto isEnding = [](char c) { return c == '.' || c == ',' || c == ':' || c == ';' || c == '!' || c == '?'; };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (std::isalnum(c) || c == ' ' || c == '\'') continue;
+    if (std::isalnum(c) || c == ' ' || c == '\'' || c == '%') continue;
     if (!isEnding(char(c)) || i == 0 || text[i - 1] == ' ') return false;
     if (i + 1 < text.size() && text[i + 1] != ' ' && !isEnding(text[i + 1])) return false;
   }
@@ -195,8 +196,28 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
     for (int i = 0; i <= chars; ++i) breakBefore[std::size_t(i)] = attrs[std::size_t(i)].is_line_break;
   }
 
-  WordWidths& widths = wordWidthsFor(TextLayout::familyFor(font), font.bold, font.italic,
-                                     TextLayout::usablePointSize(font.pointSize));
+  // A list asks for one font row after row: its table and line height are
+  // kept rather than found from the font's name each time (tables are never
+  // dropped, so the pointer stays good).
+  struct LastFont {
+    std::string name;
+    bool bold = false, italic = false;
+    double pointSize = -1;
+    WordWidths* widths = nullptr;
+    double lineHeight = 0;
+  };
+  thread_local LastFont last;
+  if (!last.widths || last.pointSize != font.pointSize || last.bold != font.bold || last.italic != font.italic ||
+      last.name != font.name) {
+    last.widths = &wordWidthsFor(TextLayout::familyFor(font), font.bold, font.italic,
+                                 TextLayout::usablePointSize(font.pointSize));
+    last.lineHeight = TextLayout::lineHeightOf(font);
+    last.name = font.name;
+    last.bold = font.bold;
+    last.italic = font.italic;
+    last.pointSize = font.pointSize;
+  }
+  WordWidths& widths = *last.widths;
   const int space = widths.spaceWidth();
   const int room = int(maxWidth * PANGO_SCALE);
 
@@ -247,7 +268,7 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
     ++lines;
   }
   double width = std::min(std::ceil(double(widest) / PANGO_SCALE), maxWidth);
-  return Size{width, lines * TextLayout::lineHeightOf(font)};
+  return Size{width, lines * last.lineHeight};
 }
 
 }  // namespace platform

@@ -23,6 +23,7 @@ const WrapTitle kWrapTitles[] = {
     {"Café crème, Straße, Ærø, Łódź and Ŝtelo", true},
     {"A  double  spaced   title with Wolf, AVAYA, T. and fly-by-night", false},  // the hyphen breaks inside a word
     {"Prices: $5 + 10% = €5.50 (under-6s free)", true},
+    {"Sale ends Friday 20% off all jackets, 100%wool %off and 5%.", true},
     {"Antidisestablishmentarianism is a long word", true},
     {"Doors at 8pm, don't be late! Really?! Yes: 'quoted' words; the end.", true},
     {"Odd spacing , before . punctuation ! here ?", true},
