@@ -15,7 +15,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/TableView.h"
 
-namespace {
+// Named, not anonymous: the class-name constants it declares would be unused ones there.
+namespace zvfuzz {
 
 // Shows each field of the item as a row, as the features' detail screens do.
 class FieldsScreen : public zv::AMDetailViewController {
@@ -37,7 +38,7 @@ class FieldsScreen : public zv::AMDetailViewController {
   int shown = 0;
 };
 
-}  // namespace
+}  // namespace zvfuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   zvfuzz::setUp();
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   {
-    auto screen = std::make_shared<FieldsScreen>();
+    auto screen = std::make_shared<zvfuzz::FieldsScreen>();
     screen->cacheExpiry = 60;
     screen->view();
     const platform::Data body(zvfuzz::text(data, size));
