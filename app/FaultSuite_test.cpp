@@ -14,7 +14,7 @@
 #include "app/RootViewController.h"
 #include "app/testing/AppTestServer.h"
 #include "app/testing/LaunchedApp.h"
-#include "features/info/InfoScreens.h"
+#include "features/messages/MessagesScreens.h"
 #include "framework/store/ObjectStore.h"
 #include "framework/content/StringsBundle.h"
 #include "platform/foundation/AppFolders.h"
@@ -197,7 +197,7 @@ TEST_F(StartupFaults, BundleWithAFolderForItsTableKeepsTheAppsOwnTexts) {
 // configuration deadline, on the run loop's clock, takes the app off its
 // splash, to the stored configuration.
 TEST_F(StartupFaults, TricklingServerShowsTheStoredTabsAtTheDeadline) {
-  InfoScreens::registerScreens();  // the stored tab's screen
+  MessagesScreens::registerScreens();  // the stored tab's screen
   for (const char* path : {"/iphone/settings.php", "/iphone/tabs.php"}) {
     SCOPED_TRACE(path);
     AppTestServer fixture;

@@ -13,7 +13,7 @@
 #include "app/ZAHomeViewController.h"
 #include "app/testing/AppTestServer.h"
 #include "app/testing/LaunchedApp.h"
-#include "features/info/InfoScreens.h"
+#include "features/messages/MessagesScreens.h"
 #include "framework/screens/WebViewController.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/UserDefaults.h"
@@ -36,7 +36,7 @@ using zvtest::LaunchedApp;
 class GridLayout : public ::testing::Test {
  protected:
   void SetUp() override {
-    InfoScreens::registerScreens();
+    MessagesScreens::registerScreens();
     WebViewController::registerClass();
   }
 
@@ -280,7 +280,7 @@ TEST_F(GridMoreTile, OpensTheListOfTheRemainingTabsWhoseRowsOpenThem) {
 
 TEST(GridHomeMenu, StartsFoldedWhenAskedAndFoldsAndUnfoldsOnItsHandle) {
   AppTestServer fixture{"lighthouse"};
-  InfoScreens::registerScreens();
+  MessagesScreens::registerScreens();
   platform::UserDefaults::standard().setString("folded", "YES");
   LaunchedApp shell;
   shell.launch();

@@ -4,7 +4,7 @@
 
 #include "app/testing/AppTestServer.h"
 #include "app/testing/LaunchedApp.h"
-#include "features/info/InfoScreens.h"
+#include "features/messages/MessagesScreens.h"
 #include "framework/settings/BuildSettings.h"
 #include "framework/helpers/Commons.h"
 #include "framework/store/ObjectStore.h"
@@ -258,7 +258,7 @@ TEST(RootViewController, NullAppCodeIsNotStored) {
 }
 
 TEST(RootViewController, SecondStartWithTheServerDownShowsTheStoredTabsAndCachedFeeds) {
-  InfoScreens::registerScreens();
+  MessagesScreens::registerScreens();
   AppTestServer fixture;
   // Later than every tab's LastUpdated, as on a phone today: an update newer
   // than the last start would rightly empty the cache.

@@ -21,7 +21,7 @@
 #include "bench/BenchEnvironment.h"
 #include "bench/BenchListScreen.h"
 #include "bench/RatioReporter.h"
-#include "features/info/MessagesViewController.h"
+#include "features/messages/MessagesViewController.h"
 #include "framework/content/AMCache.h"
 #include "framework/content/ContentRequest.h"
 #include "platform/foundation/AppFolders.h"

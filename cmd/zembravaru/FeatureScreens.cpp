@@ -6,10 +6,10 @@
 #include "features/coupons/CouponScreens.h"
 #include "features/events/EventsScreens.h"
 #include "features/home/HomeScreens.h"
-#include "features/info/InfoScreens.h"
 #include "features/listings/ListingsScreens.h"
 #include "features/loyalty/LoyaltyScreens.h"
 #include "features/media/MediaScreens.h"
+#include "features/messages/MessagesScreens.h"
 #include "features/music/MusicScreens.h"
 #include "features/news/NewsScreens.h"
 #include "features/places/PlacesScreens.h"
@@ -20,7 +20,7 @@
 #include "features/voice/VoiceScreens.h"
 
 void registerFeatureScreens() {
-  zv::InfoScreens::registerScreens();
+  zv::MessagesScreens::registerScreens();
   zv::ListingsScreens::registerScreens();
   zv::HomeScreens::registerScreens();
   zv::ContactScreens::registerScreens();

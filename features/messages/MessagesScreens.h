@@ -1,13 +1,13 @@
-// The information tabs' screen classes and interface files, registered
+// The Messages tab's screen classes and interface files, registered
 // with the screen factory and the interface-file registry. The application
 // calls it once at start-up, before the first tab screen is built.
 #pragma once
 
 namespace zv {
 
-class InfoScreens {
+class MessagesScreens {
  public:
-  InfoScreens() = delete;
+  MessagesScreens() = delete;
   static void registerScreens();
 };
 

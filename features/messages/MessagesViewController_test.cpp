@@ -1,12 +1,12 @@
-#include "features/info/MessagesViewController.h"
+#include "features/messages/MessagesViewController.h"
 
 #include <gtest/gtest.h>
 #include <unicode/timezone.h>
 
 #include <fstream>
 
-#include "features/info/InfoScreens.h"
-#include "features/info/MessageTableCell.h"
+#include "features/messages/MessagesScreens.h"
+#include "features/messages/MessageTableCell.h"
 #include "framework/testing/FeatureTabs.h"
 #include "framework/content/ContentRequest.h"
 #include "framework/testing/PaintedImage.h"
@@ -29,7 +29,7 @@ const platform::Color kEven = platform::Color::rgba(1.0, 0.9, 0.8);
 // written by each test, its background picture served from /pics/.
 class MessagesTab : public zvtest::FeatureTabs {
  protected:
-  MessagesTab() : FeatureTabs("messagestest", InfoScreens::registerScreens) {}
+  MessagesTab() : FeatureTabs("messagestest", MessagesScreens::registerScreens) {}
   void SetUp() override {
     FeatureTabs::SetUp();
     addPicture("bg.png", zvtest::solidPng(32, 48, {200, 120, 40, 255}));
@@ -317,7 +317,7 @@ TEST_F(MessagesTab, AScreenClosedWhileItsBackgroundLoadsIsNotCalled) {
 }
 
 TEST_F(MessagesTab, IsMadeByTheScreenFactoryWithItsTabId) {
-  InfoScreens::registerScreens();
+  MessagesScreens::registerScreens();
   EXPECT_TRUE(TabScreenRegistry::contains("MessagesViewController"));
   EXPECT_TRUE(TabScreenRegistry::isKindOf("MessagesViewController", "PullToRefreshTableViewController"));
   auto screen = std::dynamic_pointer_cast<MessagesViewController>(TabScreenRegistry::create("MessagesViewController"));

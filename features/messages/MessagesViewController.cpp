@@ -1,8 +1,8 @@
-#include "features/info/MessagesViewController.h"
+#include "features/messages/MessagesViewController.h"
 
 #include <algorithm>
 
-#include "features/info/MessageTableCell.h"
+#include "features/messages/MessageTableCell.h"
 #include "framework/content/ContentRequest.h"
 #include "framework/helpers/ZembraKitText.h"
 #include "framework/screens/TabScreenRegistry.h"

@@ -1,12 +1,12 @@
-#include "features/info/InfoScreens.h"
+#include "features/messages/MessagesScreens.h"
 
-#include "features/info/MessageTableCell.h"
-#include "features/info/MessagesViewController.h"
+#include "features/messages/MessageTableCell.h"
+#include "features/messages/MessagesViewController.h"
 #include "platform/ui/LayoutRegistry.h"
 
 namespace zv {
 
-void InfoScreens::registerScreens() {
+void MessagesScreens::registerScreens() {
   MessagesViewController::registerClass();
   platform::LayoutRegistry::shared().add(MessageTableCell::kInterfaceFile, MessageTableCell::loadInterfaceFile);
 }

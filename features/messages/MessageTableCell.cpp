@@ -1,4 +1,4 @@
-#include "features/info/MessageTableCell.h"
+#include "features/messages/MessageTableCell.h"
 
 namespace zv {
 

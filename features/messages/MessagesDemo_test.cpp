@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "features/info/InfoScreens.h"
-#include "features/info/MessageTableCell.h"
-#include "features/info/MessagesViewController.h"
+#include "features/messages/MessagesScreens.h"
+#include "features/messages/MessageTableCell.h"
+#include "features/messages/MessagesViewController.h"
 #include "framework/testing/FeatureTabs.h"
 #include "framework/helpers/Commons.h"
 #include "platform/foundation/RunLoop.h"
@@ -47,7 +47,7 @@ bool near(platform::Image::Pixel p, platform::Color c, int tolerance = 6) {
 // The demo business as the stand-in server ships it.
 class DemoOffersTab : public zvtest::FeatureTabs {
  protected:
-  DemoOffersTab() : FeatureTabs("demo", InfoScreens::registerScreens) {}
+  DemoOffersTab() : FeatureTabs("demo", MessagesScreens::registerScreens) {}
   void SetUp() override {
     FeatureTabs::SetUp();
     for (const char* folder : {"demo", "static"})
