@@ -150,16 +150,16 @@ void RootViewController::loadSettings() {
   std::string code = defaults.stringForKey(kBuildAppCode);
   if (code.empty()) code = defaults.stringForKey(kAppCode);
   askedAppCode_ = code;
-  startRequest(BuildSettings::current().url("/iphone/settings.php" +
-                                            ContentRequest::query({{"app_code", codeText(code)}, {"version", "4"}})));
+  auto args = ContentRequest::standardArgs(0, ContentRequest::kVersionArg, {{"app_code", codeText(code)}});
+  startRequest(BuildSettings::current().url("/iphone/settings.php" + ContentRequest::query(args)));
 }
 
 void RootViewController::loadTabs() {
   if (isLoading()) return;
   m_loadingSettings = false;
   std::string code = UserDefaults::standard().stringForKey(kAppCode);
-  startRequest(BuildSettings::current().url("/iphone/tabs.php" +
-                                            ContentRequest::query({{"app_code", codeText(code)}, {"version", "4"}})));
+  auto args = ContentRequest::standardArgs(0, ContentRequest::kVersionArg, {{"app_code", codeText(code)}});
+  startRequest(BuildSettings::current().url("/iphone/tabs.php" + ContentRequest::query(args)));
 }
 
 void RootViewController::keepStoredAppCode() {

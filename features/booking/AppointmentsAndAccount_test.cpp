@@ -73,13 +73,13 @@ TEST_F(AppointmentsAndAccount, AnUpcomingAppointmentIsCancelledAndLeavesTheList)
   });
   auto tab = openTab();
   ASSERT_TRUE(driver.tap("Cut and finish"));
-  settle();
+  settleAll();
   auto detail = std::dynamic_pointer_cast<ReservationApptDetailViewController>(top());
   ASSERT_TRUE(detail);
   EXPECT_EQ(detail->title(), "Details");
   EXPECT_GOLDEN(driver.tree(), "appointment-detail");
   ASSERT_TRUE(driver.tap("Cancel Reservation"));
-  settle();
+  settleAll();
   EXPECT_EQ(top(), tab);
   EXPECT_TRUE(cancelled);
   ASSERT_EQ(tab->apptList.size(), 1u);
@@ -90,7 +90,7 @@ TEST_F(AppointmentsAndAccount, ARefusedCancellationKeepsTheScreen) {
   writeFixture("reserv_order@action=4&tk=standin-session-ada", R"([{"error":"9"}])");
   auto tab = openTab();
   ASSERT_TRUE(driver.tap("Cut and finish"));
-  settle();
+  settleAll();
   auto detail = top();
   ASSERT_TRUE(driver.tap("Cancel Reservation"));
   EXPECT_EQ(alertText(), "Fail|Cancelling Reservation Failed|OK");
@@ -101,7 +101,7 @@ TEST_F(AppointmentsAndAccount, ARefusedCancellationKeepsTheScreen) {
 TEST_F(AppointmentsAndAccount, TheHistoryListsEveryOrderAndOpensThemWithoutCancel) {
   auto tab = openTab();
   ASSERT_TRUE(driver.tap("Reservation History"));
-  settle();
+  settleAll();
   auto history = std::dynamic_pointer_cast<ReservationApptHistoryViewController>(top());
   ASSERT_TRUE(history);
   EXPECT_EQ(history->apptList.size(), 4u);
@@ -110,7 +110,7 @@ TEST_F(AppointmentsAndAccount, TheHistoryListsEveryOrderAndOpensThemWithoutCance
   EXPECT_FALSE(asked.argument("since"));
   EXPECT_GOLDEN(driver.tree(), "history");
   ASSERT_TRUE(driver.tap("Beard trim"));
-  settle();
+  settleAll();
   auto detail = std::dynamic_pointer_cast<ReservationApptDetailViewController>(top());
   ASSERT_TRUE(detail);
   EXPECT_TRUE(detail->cancelApptButton->hidden);
@@ -125,21 +125,21 @@ TEST_F(AppointmentsAndAccount, AnExpiredSessionInTheHistoryLogsOutWithoutAnAlert
   writeFixture("reserv_order@action=2&tk=standin-session-ada", R"([{"error":"9"}])");
   auto tab = openTab();
   ASSERT_TRUE(driver.tap("Reservation History"));
-  settle();
+  settleAll();
   auto history = std::dynamic_pointer_cast<ReservationApptHistoryViewController>(top());
   ASSERT_TRUE(history);
   EXPECT_TRUE(history->apptList.empty());
   EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
   EXPECT_FALSE(ReservationSession::isLoggedIn());
   ASSERT_TRUE(driver.goBack());
-  settle();
+  settleAll();
   EXPECT_TRUE(tapBar("Log In"));
 }
 
 TEST_F(AppointmentsAndAccount, UpdateSendsTheFormAndKeepsTheRestOfTheRecord) {
   auto tab = openTab();
   ASSERT_TRUE(driver.tap("Account Settings"));
-  settle();
+  settleAll();
   auto account = std::dynamic_pointer_cast<ReservationAccountViewController>(top());
   ASSERT_TRUE(account);
   EXPECT_GOLDEN(driver.tree(), "account");
@@ -156,7 +156,7 @@ TEST_F(AppointmentsAndAccount, UpdateSendsTheFormAndKeepsTheRestOfTheRecord) {
     account->confirmTextField->text = c.confirm;
     account->lastTextField->text = "Lovell-Byron";
     ASSERT_TRUE(tapBar("Update"));
-    settle();
+    settleAll();
     auto posts = server->requestsTo("/iphone/appuser_action.php");
     if (!c.sent) {
       EXPECT_EQ(alertText(), "Fail|Password is not matched|OK");
@@ -182,15 +182,15 @@ TEST_F(AppointmentsAndAccount, ASecondUpdateWhileOneRunsIsIgnored) {
   server->setFault("/iphone/appuser_action.php", zvserver::Fault::delayed(std::chrono::milliseconds(300)));
   auto tab = openTab();
   ASSERT_TRUE(driver.tap("Account Settings"));
-  settle();
+  settleAll();
   ASSERT_TRUE(tapBar("Update"));
   ASSERT_TRUE(tapBar("Update"));
-  settle();
+  settleAll();
   EXPECT_EQ(server->requestsTo("/iphone/appuser_action.php").size(), 1u);
   writeFixture("appuser_action@action=8&tk=standin-session-ada", R"([{"error":"9"}])");
   server->clearFaults();
   ASSERT_TRUE(tapBar("Update"));
-  settle();
+  settleAll();
   EXPECT_EQ(alertText(), "Fail|Updating is failed|OK");
   EXPECT_TRUE(ReservationSession::isLoggedIn());
 }
@@ -198,7 +198,7 @@ TEST_F(AppointmentsAndAccount, ASecondUpdateWhileOneRunsIsIgnored) {
 TEST_F(AppointmentsAndAccount, RemindersSwitchAtOnceAndSignOutEndsTheSession) {
   auto tab = openTab();
   ASSERT_TRUE(driver.tap("Account Settings"));
-  settle();
+  settleAll();
   auto account = std::dynamic_pointer_cast<ReservationAccountViewController>(top());
   ASSERT_TRUE(account);
   // The switch's row lies below the visible ones: a finger brings it up first.
@@ -216,7 +216,7 @@ TEST_F(AppointmentsAndAccount, RemindersSwitchAtOnceAndSignOutEndsTheSession) {
   ASSERT_TRUE(driver.scroll(account->scrollView, 0, 500));
   window->layoutIfNeeded();
   ASSERT_TRUE(driver.tap("Sign Out"));
-  settle();
+  settleAll();
   EXPECT_EQ(top(), tab);
   EXPECT_FALSE(ReservationSession::isLoggedIn());
   EXPECT_EQ(ReservationSession::token(), "");

@@ -1,6 +1,7 @@
 #include "features/booking/BookingScreens.h"
 
 #include "features/booking/ANetPaymentViewController.h"
+#include "features/booking/GCheckoutViewController.h"
 #include "features/booking/PaymentIntegrateViewController.h"
 #include "features/booking/ReservationAccountRecoveryViewController.h"
 #include "features/booking/ReservationAccountViewController.h"
@@ -18,16 +19,17 @@ namespace zv {
 
 void BookingScreens::registerScreens() {
   TabScreenRegistry::add<ReservationViewController>(
-      "ReservationViewController", "PullToRefreshTableViewController",
       [](ReservationViewController& screen, const TabScreenRegistry::Tab& tab) {
         screen.tab_id = static_cast<int>(tab.tab_id());
       });
-  for (const char* name : {"ReservationViewController", "ReservationLoginViewController", "ReservationBookViewController",
-                           "ReservationLocationViewController", "ReservationServiceViewController",
-                           "ReservationTimeViewController", "ReservationApptDetailViewController",
-                           "ReservationApptHistoryViewController", "ReservationAccountViewController",
-                           "ReservationAccountRecoveryViewController", "PaymentIntegrateViewController",
-                           "ANetPaymentViewController", "GCheckoutViewController"})
+  for (const char* name :
+       {ReservationViewController::kClassName, ReservationLoginViewController::kClassName,
+        ReservationBookViewController::kClassName, ReservationLocationViewController::kClassName,
+        ReservationServiceViewController::kClassName, ReservationTimeViewController::kClassName,
+        ReservationApptDetailViewController::kClassName, ReservationApptHistoryViewController::kClassName,
+        ReservationAccountViewController::kClassName, ReservationAccountRecoveryViewController::kClassName,
+        PaymentIntegrateViewController::kClassName, ANetPaymentViewController::kClassName,
+        GCheckoutViewController::kClassName})
     TabScreenRegistry::markAdFree(name);
   ReservationViewController::registerInterfaceFiles();
   ReservationLoginViewController::registerInterfaceFiles();

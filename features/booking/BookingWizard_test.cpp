@@ -29,7 +29,7 @@ class BookingWizard : public zvtest::BookingTabs {
     auto tab = open<ReservationViewController>(salonTab());
     EXPECT_TRUE(tab);
     EXPECT_TRUE(driver.tap("Schedule Reservation"));
-    settle();
+    settleAll();
     return std::dynamic_pointer_cast<ReservationBookViewController>(top());
   }
   // What the service and time choosers hand back.
@@ -55,7 +55,7 @@ TEST_F(BookingWizard, APickedLocationBooksWithAReminderInTheBusinessZone) {
   ASSERT_TRUE(driver.tap("1. Select a Location"));
   auto list = std::dynamic_pointer_cast<ReservationLocationViewController>(top());
   ASSERT_TRUE(list);
-  settle();
+  settleAll();
   EXPECT_GOLDEN(driver.tree(), "locations");
   ASSERT_TRUE(driver.tap("Pier 3 Market Hall Upper floor Bayview, CA 94107"));
   EXPECT_EQ(top(), wizard);
@@ -64,10 +64,10 @@ TEST_F(BookingWizard, APickedLocationBooksWithAReminderInTheBusinessZone) {
   EXPECT_EQ(BusinessTime::offsetSeconds(), -28800);
 
   choose(*wizard, kCut, kThirtiethOfDecember2013, kSlot);
-  settle();
+  settleAll();
   EXPECT_GOLDEN(driver.tree(), "wizard-ready");
   ASSERT_TRUE(driver.tap("CONFIRM"));
-  settle();
+  settleAll();
   EXPECT_NE(top(), wizard);
   std::vector<zvserver::RecordedRequest> bookings;
   for (const auto& post : server->requestsTo("/iphone/reserv_order.php"))
@@ -116,7 +116,7 @@ TEST_F(BookingWizard, ConfirmLogsInFirstAndResumesTheBooking) {
   ASSERT_TRUE(driver.tapView(login->password));
   ASSERT_TRUE(driver.type("salon"));
   ASSERT_TRUE(driver.tapView(login->btnLogin));
-  settle();
+  settleAll();
   // Back on the wizard, which booked by itself and closed.
   EXPECT_TRUE(top()->isKindOf("ReservationViewController"));
   auto posts = server->requestsTo("/iphone/reserv_order.php");
@@ -165,7 +165,7 @@ TEST_F(BookingWizard, APaidBookingThatFailedIsRetriedWithoutPayingAgain) {
   wizard->setPayment("PAY-1", "1", true);
   server->setFault("/iphone/reserv_order.php", zvserver::Fault::httpStatus(500));
   wizard->childViewWillAppear(false);
-  settle();
+  settleAll();
   EXPECT_EQ(alertText(), "Fail|Connection Error|OK");
   platform::AlertView::discardAll();
   EXPECT_EQ(top(), wizard);
@@ -174,7 +174,7 @@ TEST_F(BookingWizard, APaidBookingThatFailedIsRetriedWithoutPayingAgain) {
   server->clearFaults();
   server->clearLog();
   ASSERT_TRUE(driver.tap("CONFIRM"));
-  settle();
+  settleAll();
   EXPECT_NE(top(), wizard);
   auto posts = server->requestsTo("/iphone/reserv_order.php");
   ASSERT_EQ(posts.size(), 2u);  // the booking, then the tab's list
@@ -209,7 +209,7 @@ TEST_F(BookingWizard, RefusedAndUnreadableBookingsBookNothing) {
     choose(*wizard, kCut, kThirtiethOfDecember2013, kSlot);
     wizard->setLocation(wizard->location_list.at(0));
     ASSERT_TRUE(driver.tap("CONFIRM"));
-    settle();
+    settleAll();
     EXPECT_EQ(alertText(), "Fail||OK");
     platform::AlertView::discardAll();
     EXPECT_EQ(top(), wizard);
@@ -261,7 +261,7 @@ TEST_F(BookingWizard, OneLocationIsChosenForTheUserWithItsZone) {
   EXPECT_EQ(wizard->bookStep, 1);
   EXPECT_EQ(platform::stringValue(wizard->location, "id"), "11");
   EXPECT_EQ(BusinessTime::offsetSeconds(), -18000);
-  settle();
+  settleAll();
   EXPECT_GOLDEN(driver.tree(), "wizard-one-location");
 }
 

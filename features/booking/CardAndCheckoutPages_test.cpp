@@ -27,7 +27,7 @@ class CardPayment : public zvtest::PaymentTabs {
     payment = openPrePayment(fee);
     if (!payment) return nullptr;
     EXPECT_TRUE(driver.tapView(payment->payButton));
-    settle();
+    settleAll();
     return std::dynamic_pointer_cast<ANetPaymentViewController>(top());
   }
   // Taps into field and types text, one character at a time.
@@ -115,7 +115,7 @@ TEST_F(CardPayment, WithoutASessionRecordTheBillingRowsStartEmpty) {
   ASSERT_TRUE(payment);
   platform::UserDefaults::standard().removeObjectForKey(ReservationSession::kSessionKey);
   ASSERT_TRUE(driver.tapView(payment->payButton));
-  settle();
+  settleAll();
   auto card = std::dynamic_pointer_cast<ANetPaymentViewController>(top());
   ASSERT_TRUE(card);
   EXPECT_EQ(card->firstNameTextField->text, "");
@@ -142,7 +142,7 @@ TEST_F(CardPayment, ADeclinedCardSaysSoThenAnApprovedOneIsBooked) {
   typeInto(card->cardNumber, kApprovedCard);
   ASSERT_TRUE(tapCheckOut());
   ASSERT_TRUE(runUntil([&] { return !platform::AuthNet::getInstance()->isPending(); }));
-  settle();
+  settleAll();
   auto charges = server->requestsTo(kAnetPath);
   ASSERT_EQ(charges.size(), 1u);
   EXPECT_TRUE(charges[0].secure);
@@ -150,7 +150,7 @@ TEST_F(CardPayment, ADeclinedCardSaysSoThenAnApprovedOneIsBooked) {
   // Approved: the indicator turns two seconds, then the wizard books.
   EXPECT_EQ(top(), card);
   platform::RunLoop::main().advance(platform::Duration(ANetPaymentViewController::kApprovedPause));
-  settle();
+  settleAll();
   EXPECT_TRUE(top()->isKindOf("ReservationViewController"));
   auto booked = bookings();
   ASSERT_EQ(booked.size(), 1u);
@@ -173,9 +173,9 @@ TEST_F(CardPayment, ASecondCheckOutWhilePendingChargesNothingMore) {
   ASSERT_TRUE(tapCheckOut());
   ASSERT_TRUE(runUntil([&] { return !card->isPurchasing() || !platform::AuthNet::getInstance()->isPending(); }));
   ASSERT_TRUE(tapCheckOut());
-  settle();
+  settleAll();
   platform::RunLoop::main().advance(platform::Duration(ANetPaymentViewController::kApprovedPause));
-  settle();
+  settleAll();
   EXPECT_EQ(server->requestsTo(kAnetPath).size(), 1u);
   EXPECT_EQ(bookings().size(), 1u);
 }
@@ -226,7 +226,7 @@ class CheckoutPages : public CardPayment {
     if (!runUntil([&] { return top() != payment; })) return nullptr;
     auto step = std::dynamic_pointer_cast<GCheckoutViewController>(top());
     if (step) runUntil([&] { return !step->webView()->isLoading() && !step->webView()->pageTitle().empty(); });
-    settle();
+    settleAll();
     return step;
   }
 };
@@ -237,7 +237,7 @@ TEST_F(CheckoutPages, PlacingTheOrderHandsTheSerialNumberToTheBookingOnce) {
   EXPECT_EQ(step->startURL, server->httpsBaseUrl() + "/checkout/buy/standin-cart-1");
   EXPECT_GOLDEN(std::regex_replace(driver.tree(), std::regex(":[0-9]+/"), ":PORT/"), "checkout-pages");
   ASSERT_TRUE(driver.tap("Place your order now"));
-  settle();
+  settleAll();
   EXPECT_TRUE(top()->isKindOf("ReservationViewController"));
   auto booked = bookings();
   ASSERT_EQ(booked.size(), 1u);
@@ -249,7 +249,7 @@ TEST_F(CheckoutPages, CancellingLeavesThePaymentToTryAgain) {
   auto step = openCheckoutPages();
   ASSERT_TRUE(step);
   ASSERT_TRUE(driver.tap("Cancel and return to the merchant"));
-  settle();
+  settleAll();
   EXPECT_EQ(alertText(), "Order canceled|You canceled your order. Touch \"Pay with GoogleCheckOut\" to try again.|OK");
   EXPECT_EQ(top(), payment);
   EXPECT_FALSE(payment->payment_success);

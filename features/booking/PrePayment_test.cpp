@@ -43,7 +43,7 @@ TEST_F(PrePayment, TheFeeIsPaidWithPayPalThenTheAddressGoesUpAndTheWizardBooks) 
   EXPECT_EQ(library.currentPayment()->recipient, "payments@rosemary.example");
   EXPECT_EQ(library.currentPayment()->paymentCurrency, "USD");
   ASSERT_TRUE(driver.tap(platform::PayPal::kPayTitle));
-  settle();
+  settleAll();
 
   EXPECT_EQ(top()->isKindOf("ReservationViewController"), true);
   auto billing = server->requestsTo("/iphone/appuser_action.php");
@@ -75,7 +75,7 @@ TEST_F(PrePayment, ADeclinedOrCancelledPayPalPaymentSaysSoAndKeepsTheButton) {
     SCOPED_TRACE(c.button);
     ASSERT_TRUE(driver.tap("Pay with PayPal"));
     ASSERT_TRUE(driver.tap(c.button));
-    settle();
+    settleAll();
     EXPECT_EQ(alertText(), c.alert);
     platform::AlertView::discardAll();
     EXPECT_EQ(top(), payment);
@@ -85,7 +85,7 @@ TEST_F(PrePayment, ADeclinedOrCancelledPayPalPaymentSaysSoAndKeepsTheButton) {
   EXPECT_TRUE(bookings().empty());
   // The library closing without having reported anything changes nothing.
   payment->paymentLibraryExit();
-  settle();
+  settleAll();
   EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
   EXPECT_EQ(top(), payment);
 }
@@ -190,7 +190,7 @@ TEST_F(PrePayment, ACompletedCardOrCheckoutStepIsHandedOverOnceInBothLayouts) {
       EXPECT_EQ(top(), payment);
       wizard->childViewWillAppear(false);
     }
-    settle();
+    settleAll();
     auto booked = bookings();
     ASSERT_EQ(booked.size(), 1u);
     EXPECT_EQ(booked[0].formValue("ti"), "GC-SERIAL-1");
@@ -209,7 +209,7 @@ TEST_F(PrePayment, AGoogleCheckoutRefusalIsShownAndTheButtonStays) {
   auto payment = openPrePayment("12.5");
   ASSERT_TRUE(payment);
   ASSERT_TRUE(runUntil([&] {
-    settle();
+    settleAll();
     return payment->payButton->currentBackgroundImage() != nullptr;
   }));
   ASSERT_TRUE(driver.tapView(payment->payButton));
@@ -228,9 +228,9 @@ TEST_F(PrePayment, TheCheckoutButtonKeepsItsTitleWhenItsPictureFails) {
   server->setFault("/checkout/buttons/checkout.gif", zvserver::Fault::httpStatus(404));
   auto payment = openPrePayment();
   ASSERT_TRUE(payment);
-  settle();
+  settleAll();
   ASSERT_TRUE(runUntil([&] { return server->requestsTo("/checkout/buttons/checkout.gif").size() == 1; }));
-  settle();
+  settleAll();
   EXPECT_TRUE(driver.findText("Google Checkout"));
   EXPECT_FALSE(payment->payButton->currentBackgroundImage());
   auto asked = server->requestsTo("/checkout/buttons/checkout.gif");
@@ -345,7 +345,7 @@ TEST_F(CheckoutClientReplies, ANewRequestCancelsTheOneInFlight) {
   CheckoutShoppingCart cart;
   client.doGoogleCheckoutWithRequest(cart, second);
   ASSERT_TRUE(runUntil([&] { return !second->replies.empty(); }));
-  settle();
+  settleAll();
   EXPECT_TRUE(first->replies.empty());
   EXPECT_EQ(second->replies.size(), 1u);
 }
@@ -363,7 +363,7 @@ TEST_F(CheckoutClientReplies, TheCredentialsNeverFollowARedirect) {
   auto delegate = std::make_shared<RecordingCheckoutDelegate>();
   client.doGoogleCheckoutWithRequest(CheckoutShoppingCart(), delegate);
   ASSERT_TRUE(runUntil([&] { return !delegate->replies.empty(); }));
-  settle();
+  settleAll();
   EXPECT_TRUE(server->requestsTo("/elsewhere/checkout").empty());
   ASSERT_EQ(delegate->replies.size(), 1u);
   ASSERT_TRUE(std::holds_alternative<GCReply>(delegate->replies[0]));
@@ -378,7 +378,7 @@ TEST_F(CheckoutClientReplies, AFailedTransferReachesTheDelegateOnceAsAnError) {
   auto delegate = std::make_shared<RecordingCheckoutDelegate>();
   client.doGoogleCheckoutWithRequest(CheckoutShoppingCart(), delegate);
   ASSERT_TRUE(runUntil([&] { return !delegate->replies.empty(); }));
-  settle();
+  settleAll();
   ASSERT_EQ(delegate->replies.size(), 1u);
   EXPECT_TRUE(std::holds_alternative<platform::Error>(delegate->replies[0]));
   EXPECT_FALSE(client.isRequestRunning());

@@ -22,7 +22,7 @@ class ReservationAccount : public zvtest::BookingTabs {
     tab = open<ReservationViewController>(salonTab());
     EXPECT_TRUE(tab);
     EXPECT_TRUE(tapBarButton("Log In"));
-    settle();
+    settleAll();
     return std::dynamic_pointer_cast<ReservationLoginViewController>(top());
   }
   bool tapBarButton(const std::string& title) {
@@ -40,7 +40,7 @@ class ReservationAccount : public zvtest::BookingTabs {
     ASSERT_TRUE(driver.tapView(login->password));
     ASSERT_TRUE(driver.type(password));
     ASSERT_TRUE(driver.tapView(login->btnLogin));
-    settle();
+    settleAll();
   }
   std::shared_ptr<ReservationViewController> tab;
 };
@@ -48,7 +48,7 @@ class ReservationAccount : public zvtest::BookingTabs {
 TEST_F(ReservationAccount, LogInStoresTheSessionAndTheTabShowsTheUpcomingAppointments) {
   auto login = openLogIn();
   ASSERT_TRUE(login);
-  settle();
+  settleAll();
   EXPECT_GOLDEN(driver.tree(), "login-form");
   logInAs("ada@rosemary.example", "salon");
   EXPECT_EQ(top(), tab);
@@ -61,7 +61,7 @@ TEST_F(ReservationAccount, LogInStoresTheSessionAndTheTabShowsTheUpcomingAppoint
   EXPECT_EQ(platform::UserDefaults::standard().objectForKey("reservation_session").dump().find("standin-session"),
             std::string::npos);
   ASSERT_EQ(tab->apptList.size(), 2u);
-  settle();
+  settleAll();
   EXPECT_GOLDEN(driver.tree(), "tab-logged-in");
 
   auto posts = server->requestsTo("/iphone/appuser_action.php");
@@ -153,7 +153,7 @@ TEST_F(ReservationAccount, RegistrationComparesThePasswordsThenRegistersAndLogsI
   fill(login->phoneTextField, "5553331122");
   fill(login->passTextField, "salon");
   fill(login->confirmTextField, "salom");
-  settle();
+  settleAll();
   EXPECT_GOLDEN(driver.tree(), "registration-form");
   ASSERT_TRUE(tapBarButton("Register"));
   EXPECT_EQ(alertText(), "Fail|Password is not matched|OK");
@@ -162,7 +162,7 @@ TEST_F(ReservationAccount, RegistrationComparesThePasswordsThenRegistersAndLogsI
 
   fill(login->confirmTextField, "salon");
   ASSERT_TRUE(tapBarButton("Register"));
-  settle();
+  settleAll();
   EXPECT_EQ(alertText(), "|Registration is Successful|OK");
   auto posts = server->requestsTo("/iphone/appuser_action.php");
   ASSERT_EQ(posts.size(), 2u);
@@ -272,7 +272,7 @@ TEST_F(ReservationAccount, AScreenClosedWhileItsRequestRunsStillGetsItsAlert) {
     window->setRootViewController(nullptr);
     window.reset();
   }
-  settle();
+  settleAll();
   EXPECT_EQ(alertText(), "Fail|Connection Error|ok");
 }
 

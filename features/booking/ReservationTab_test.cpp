@@ -81,7 +81,7 @@ TEST_F(ReservationTab, AnExpiredSessionTurnsTheButtonToLogInWithoutAnAlert) {
   EXPECT_TRUE(tab->apptList.empty());
   EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
   EXPECT_TRUE(driver.findText("Log In"));
-  settle();
+  settleAll();
   EXPECT_GOLDEN(driver.tree(), "tab-logged-out");
 }
 
@@ -96,7 +96,7 @@ TEST_F(ReservationTab, LogOutEmptiesTheListAndAsksForNoAppointments) {
   EXPECT_EQ(ReservationSession::token(), "");
   server->clearLog();
   tab->refreshData();
-  settle();
+  settleAll();
   EXPECT_TRUE(server->requestsTo("/iphone/reserv_order.php").empty());
   EXPECT_TRUE(tapBar("Log In"));
 }
@@ -131,7 +131,7 @@ TEST_F(ReservationTab, AnEntryThatNeedsALogInLeadsNowhereWhenTheLogInIsLeft) {
   EXPECT_EQ(login->title(), "Log In");
   EXPECT_EQ(tab->beforeAction, "ApptHistory");
   ASSERT_TRUE(driver.goBack());
-  settle();
+  settleAll();
   EXPECT_EQ(top(), tab);
   EXPECT_EQ(tab->beforeAction, "");
   ASSERT_TRUE(driver.tap("Account Settings"));
@@ -144,9 +144,9 @@ TEST_F(ReservationTab, TheGridLayoutPutsTheLogInButtonInTheContainersHeader) {
   auto tab = open<ReservationViewController>(salonTab());
   ASSERT_TRUE(tab);
   tab->childViewDidAppear(false);
-  ASSERT_FALSE(shell->headerButtons.empty());
-  EXPECT_EQ(shell->headerButtons.back(), (std::pair<int, std::string>{-1, "Log In"}));
-  shell->headerAction();
+  ASSERT_FALSE(shell->leftButtons.empty());
+  EXPECT_EQ(shell->leftButtons.back(), (std::pair<int, std::string>{-1, "Log In"}));
+  shell->leftAction();
   ASSERT_FALSE(shell->opened.empty());
   EXPECT_TRUE(shell->opened.back()->isKindOf("ReservationLoginViewController"));
 }

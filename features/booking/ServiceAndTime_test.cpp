@@ -36,7 +36,7 @@ class ServiceAndTime : public zvtest::BookingTabs {
     EXPECT_TRUE(driver.tap("Schedule Reservation"));
     EXPECT_TRUE(driver.tap("1. Select a Location"));
     EXPECT_TRUE(driver.tap("14 Copper Lane Harbourton, NY 10012"));
-    settle();
+    settleAll();
     return std::dynamic_pointer_cast<ReservationBookViewController>(top());
   }
   std::shared_ptr<ReservationTimeViewController> timesFor(const std::vector<std::string>& closed) {
@@ -60,7 +60,7 @@ TEST_F(ServiceAndTime, BookItHandsTheRowsServiceToTheWizard) {
   auto list = std::dynamic_pointer_cast<ReservationServiceViewController>(top());
   ASSERT_TRUE(list);
   ASSERT_TRUE(runUntil([&] { return !list->activityIndicator->isAnimating(); }));
-  settle();
+  settleAll();
   ASSERT_EQ(list->service_list.size(), 3u);
   EXPECT_GOLDEN(driver.tree(), "services");
   auto request = server->requestsTo("/iphone/reserv_items.php");
@@ -139,7 +139,7 @@ TEST_F(ServiceAndTime, ThePickerSkipsClosedDaysAndTheSlotsFollowTheChosenDay) {
   ASSERT_TRUE(driver.tap("3. Select a Time"));
   auto times = std::dynamic_pointer_cast<ReservationTimeViewController>(top());
   ASSERT_TRUE(times);
-  settle();
+  settleAll();
   EXPECT_EQ(times->dayPicker->title(), "Fri Jan 2 2026");
   ASSERT_EQ(times->time_list.size(), 4u);
   EXPECT_GOLDEN(driver.tree(), "times");
@@ -154,12 +154,12 @@ TEST_F(ServiceAndTime, ThePickerSkipsClosedDaysAndTheSlotsFollowTheChosenDay) {
                                                   {"user_id", "ada@rosemary.example"}}));
   // Forward to Saturday, then past the closed Sunday to Monday.
   ASSERT_TRUE(driver.tap(">"));
-  settle();
+  settleAll();
   EXPECT_EQ(times->dayText(times->selectedDate), "2026-01-03");
   writeFixture("reserv_item_time@tab_id=602&date=2026-01-03", "[]");
   server->clearLog();
   ASSERT_TRUE(driver.tap(">"));
-  settle();
+  settleAll();
   EXPECT_EQ(times->dayPicker->title(), "Mon Jan 5 2026");
   EXPECT_EQ(times->dayText(times->selectedDate), "2026-01-03");
   EXPECT_TRUE(server->requestsTo("/iphone/reserv_item_time.php").empty());
@@ -195,7 +195,7 @@ TEST_F(ServiceAndTime, AReplyForADayNoLongerChosenIsDropped) {
   navigation->pushViewController(times, false);
   window->layoutIfNeeded();
   ASSERT_TRUE(driver.tap(">"));
-  settle();
+  settleAll();
   EXPECT_EQ(asked.load(), 2);
   EXPECT_EQ(times->dayText(times->selectedDate), "2026-01-03");
   ASSERT_EQ(times->time_list.size(), 2u);
@@ -208,12 +208,12 @@ TEST_F(ServiceAndTime, EmptyAndExpiredSlotRepliesAndAServiceNeverOpen) {
   auto tab = open<ReservationViewController>(salonTab());
   writeFixture("reserv_item_time@tab_id=602", "[]");
   navigation->pushViewController(times, false);
-  settle();
+  settleAll();
   EXPECT_TRUE(times->time_list.empty());
   times->time_list = {Value{{"from", "1"}}};
   writeFixture("reserv_item_time@tab_id=602", R"([{"error":"9"}])");
   times->loadServiceTimes();
-  settle();
+  settleAll();
   EXPECT_EQ(times->time_list.size(), 1u);
   EXPECT_FALSE(ReservationSession::isLoggedIn());
   EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
@@ -221,7 +221,7 @@ TEST_F(ServiceAndTime, EmptyAndExpiredSlotRepliesAndAServiceNeverOpen) {
   server->clearLog();
   auto never = timesFor({"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"});
   navigation->pushViewController(never, false);
-  settle();
+  settleAll();
   EXPECT_TRUE(server->requestsTo("/iphone/reserv_item_time.php").empty());
   EXPECT_TRUE(driver.findText("This service has no open days."));
 }
@@ -230,17 +230,17 @@ TEST_F(ServiceAndTime, TheMonthCalendarMarksPastAndClosedDays) {
   auto times = timesFor({"Sunday"});
   auto tab = open<ReservationViewController>(salonTab());
   navigation->pushViewController(times, false);
-  settle();
+  settleAll();
   ASSERT_TRUE(driver.tap("Calendar"));
   platform::RunLoop::main().advance(platform::Duration(1));
-  settle();
+  settleAll();
   EXPECT_GOLDEN(driver.tree(), "month");
   // A tap on the 8th, then Done: the picker and the slots move there.
   auto eighth = driver.findAllText("8");
   ASSERT_FALSE(eighth.empty());
   ASSERT_TRUE(driver.tapView(eighth.front()));
   ASSERT_TRUE(driver.tap("Done"));
-  settle();
+  settleAll();
   EXPECT_EQ(times->dayText(times->selectedDate), "2026-01-08");
   EXPECT_EQ(times->dayPicker->title(), "Thu Jan 8 2026");
   EXPECT_TRUE(times->monthCalendar->hidden);

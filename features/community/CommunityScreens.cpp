@@ -10,14 +10,12 @@ namespace zv {
 void CommunityScreens::registerScreens() {
   using Tab = TabScreenRegistry::Tab;
   TabScreenRegistry::add<FanWallViewController>(
-      "FanWallViewController", "AMDetailViewController",
       [](FanWallViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
   // The wall hides the banner whenever it shows.
-  TabScreenRegistry::markAdFree("FanWallViewController");
+  TabScreenRegistry::markAdFree(FanWallViewController::kClassName);
   TabScreenRegistry::add<FanWallManagerViewController>(
-      "FanWallManagerViewController", "ParentTableViewController",
       [](FanWallManagerViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
-  TabScreenRegistry::markAdFree("FanWallManagerViewController");
+  TabScreenRegistry::markAdFree(FanWallManagerViewController::kClassName);
   FanWallViewController::registerInterfaceFiles();
   FanWallManagerViewController::registerInterfaceFiles();
   FanCommentViewController::registerInterfaceFiles();

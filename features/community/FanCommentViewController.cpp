@@ -68,9 +68,8 @@ FanCommentViewController::~FanCommentViewController() {
 
 void FanCommentViewController::viewDidLoad() {
   // Replies are read by their comment's id, with no version and no device.
-  feedArgs = ContentRequest::Args{{"tab_id", std::to_string(tab_id)},
-                                  {"parent_id", std::to_string(m_parentID)},
-                                  {"app_code", platform::UserDefaults::standard().stringForKey("appCode")}};
+  feedArgs = ContentRequest::standardArgs(tab_id, ContentRequest::kAppCodeArg | ContentRequest::kTabIdArg,
+                                          {{"parent_id", std::to_string(m_parentID)}});
   imgPiccy = std::make_shared<AsyncImageView>(Rect(13, 11, 56, 56));
   imgPiccy->layer.cornerRadius = 5;
   imgPiccy->clipsToBounds = true;

@@ -131,10 +131,9 @@ void FanWallViewController::viewDidLoad() {
   }
   if (!feedArgs) {
     if (commingFromYouTube) {
-      feedArgs = ContentRequest::Args{{"yt_id", youtubeId},
-                                      {"app_code", platform::UserDefaults::standard().stringForKey("appCode")},
-                                      {"version", ContentRequest::kVersion},
-                                      {"device", ContentRequest::device()}};
+      feedArgs = ContentRequest::standardArgs(
+          tab_id, ContentRequest::kAppCodeArg | ContentRequest::kDeviceArg | ContentRequest::kVersionArg,
+          {{"yt_id", youtubeId}});
     } else {
       feedArgs = ContentRequest::standardArgs(tab_id);
     }

@@ -89,7 +89,7 @@ std::string MailingListViewController::signUpBody(const std::string& name, const
   return "name=" + encoded(name) + "&email=" + encoded(email) + "&categories=" + encoded(categories) +
          "&tab_id=" + std::to_string(tabId) +
          "&app_code=" + encoded(platform::UserDefaults::standard().stringForKey("appCode")) +
-         "&version=4&device=" + encoded(ContentRequest::device());
+         "&version=" + ContentRequest::kVersion + "&device=" + encoded(ContentRequest::device());
 }
 
 void MailingListViewController::viewDidLoad() {

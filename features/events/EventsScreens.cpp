@@ -12,12 +12,10 @@ namespace zv {
 
 void EventsScreens::registerScreens() {
   using Tab = TabScreenRegistry::Tab;
-  TabScreenRegistry::add<EventsManagerViewController>(
-      "EventsManagerViewController", "PullToRefreshTableViewController",
-      [](EventsManagerViewController& screen, const Tab& tab) {
-        screen.tab_id = static_cast<int>(tab.tab_id());
-        screen.item_id = static_cast<int>(tab.item_id());
-      });
+  TabScreenRegistry::add<EventsManagerViewController>([](EventsManagerViewController& screen, const Tab& tab) {
+    screen.tab_id = static_cast<int>(tab.tab_id());
+    screen.item_id = static_cast<int>(tab.item_id());
+  });
   auto& layouts = platform::LayoutRegistry::shared();
   layouts.add(EventManagerTableCell::kInterfaceFile, EventManagerTableCell::loadInterfaceFile);
   layouts.add(EventManagerDetailViewController::kInterfaceFile, EventManagerDetailViewController::loadInterfaceFile);

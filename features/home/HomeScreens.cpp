@@ -10,7 +10,7 @@ namespace zv {
 void HomeScreens::registerScreens() {
   using Tab = TabScreenRegistry::Tab;
   // Shown without an advertisement banner.
-  TabScreenRegistry::markAdFree("TipCalculatorViewController");
+  TabScreenRegistry::markAdFree(TipCalculatorViewController::kClassName);
   TabScreenRegistry::add<HomeViewController>([](HomeViewController& screen, const Tab& tab) {
     screen.tab_id = static_cast<int>(tab.tab_id());
     screen.btn_CallEnabled = platform::stringValue(tab.descriptor, "CallButton") == "YES";

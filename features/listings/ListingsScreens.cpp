@@ -20,7 +20,7 @@ namespace zv {
 void ListingsScreens::registerScreens() {
   using Tab = TabScreenRegistry::Tab;
   // Shown without an advertisement banner.
-  TabScreenRegistry::markAdFree("RSSDetailViewController");
+  TabScreenRegistry::markAdFree(RSSDetailViewController::kClassName);
   TabScreenRegistry::add<MenuViewController>([](MenuViewController& screen, const Tab& tab) {
     screen.tab_id = static_cast<int>(tab.tab_id());
     screen.item_id = static_cast<int>(tab.item_id());

@@ -64,8 +64,7 @@ void GalleryViewController::viewDidLoad() {
     flickrLibraryDownloader->downloadPhotoList();
   } else {
     feedURL = ContentRequest::address("gallery");
-    feedArgs = ContentRequest::Args{{"app_code", platform::UserDefaults::standard().stringForKey("appCode")},
-                                    {"tab_id", std::to_string(tab_id)}};
+    feedArgs = ContentRequest::standardArgs(tab_id, ContentRequest::kAppCodeArg | ContentRequest::kTabIdArg);
   }
   cacheExpiry = 0;
   logMessages = false;

@@ -13,19 +13,15 @@ namespace zv {
 void MediaScreens::registerScreens() {
   using Tab = TabScreenRegistry::Tab;
   TabScreenRegistry::add<GalleryViewController>(
-      "GalleryViewController", "AMDetailViewController",
       [](GalleryViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
 
   TabScreenRegistry::add<GalleryCoverFlowViewController>(
-      "GalleryCoverFlowViewController", "AMDetailViewController",
       [](GalleryCoverFlowViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
 
   // The album tabs are list screens: the factory gives them the row colours too.
   TabScreenRegistry::add<FlickrViewController>(
-      "FlickrViewController", "PullToRefreshTableViewController",
       [](FlickrViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
   TabScreenRegistry::add<PicasaViewController>(
-      "PicasaViewController", "PullToRefreshTableViewController",
       [](PicasaViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
 
   auto& layouts = platform::LayoutRegistry::shared();

@@ -120,10 +120,9 @@ bool MusicDetailViewController::shouldAutorotateToInterfaceOrientation(platform:
 }
 
 void MusicDetailViewController::viewDidLoad() {
-  feedArgs = ContentRequest::Args{{"app_code", platform::UserDefaults::standard().stringForKey("appCode")},
-                                  {"version", ContentRequest::kVersion},
-                                  {"id", trackId},
-                                  {"device", ContentRequest::device()}};
+  feedArgs = ContentRequest::standardArgs(
+      tab_id, ContentRequest::kAppCodeArg | ContentRequest::kDeviceArg | ContentRequest::kVersionArg,
+      {{"id", trackId}});
   feedURL = ContentRequest::address("music_detail");
   const auto& social = SocialSettings::shared();
   twitterOAuthConsumerKey = social.twitterConsumerKey;

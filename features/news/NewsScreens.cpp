@@ -11,10 +11,8 @@ namespace zv {
 
 void NewsScreens::registerScreens() {
   using Tab = TabScreenRegistry::Tab;
-  TabScreenRegistry::add<NewsViewController>("NewsViewController", "ParentViewController",
-                                             [](NewsViewController& screen, const Tab& tab) {
-                                               screen.tab_id = static_cast<int>(tab.tab_id());
-                                             });
+  TabScreenRegistry::add<NewsViewController>(
+      [](NewsViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
   auto& layouts = platform::LayoutRegistry::shared();
   layouts.add(NewsViewController::kInterfaceFile, NewsViewController::loadInterfaceFile);
   layouts.add(std::string(NewsViewController::kInterfaceFile) + "-iPad", NewsViewController::loadInterfaceFile);

@@ -53,7 +53,7 @@ void InfoItemsViewController::viewDidLoad() {
 }
 
 void InfoItemsViewController::populateCell(const std::shared_ptr<platform::TableViewCell>& cell,
-                                           const platform::Value& item, platform::IndexPath indexPath) {
+                                           const platform::Value& item, platform::IndexPath) {
   if (refreshingDownloadData) doneLoadingTableViewData();
   auto row = std::dynamic_pointer_cast<StandardTableCell>(cell);
   if (!row) return;

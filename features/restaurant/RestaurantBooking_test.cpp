@@ -13,11 +13,9 @@
 #include "features/restaurant/RestaurantTimeViewController.h"
 #include "features/restaurant/RestaurantUserViewController.h"
 #include "features/restaurant/RestaurantWizard.h"
-#include "framework/settings/BuildSettings.h"
 #include "framework/testing/FeatureTabs.h"
 #include "framework/testing/PaintedImage.h"
 #include "platform/foundation/Digest.h"
-#include "platform/foundation/UrlConnection.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/system/Device.h"
 #include "server/Fault.h"
@@ -44,21 +42,10 @@ Value bistroForm(Value image = Value()) {
 
 class RestaurantBooking : public zvtest::FeatureTabs {
  protected:
-  RestaurantBooking() : FeatureTabs("bistrotest", RestaurantScreens::registerScreens) {}
+  RestaurantBooking() : FeatureTabs("bistrotest", RestaurantScreens::registerScreens, OverHttps{}) {}
 
   void SetUp() override {
     FeatureTabs::SetUp();
-    zvserver::ServerOptions options;
-    options.fixturesDir = fixtures.path();
-    options.certDir = certificates.path();
-    secure = std::make_unique<zvserver::ContentServer>(options);
-    ASSERT_TRUE(secure->start()) << secure->startError();
-    savedSettings = BuildSettings::current();
-    BuildSettings settings = savedSettings;
-    settings.contentServerSecureURL = secure->httpsBaseUrl();
-    BuildSettings::setCurrent(settings);
-    platform::UrlConnection::setCaFile(secure->caFile().string());
-
     writeFeed("livebookings", kTablesTab,
               Value::array({Value{{"title", "Rosemary Bistro"}, {"restID", "12"}, {"section", "Harbourside"}},
                             Value{{"title", "The Terrace"}, {"restID", 13}, {"section", "Harbourside"}},
@@ -71,13 +58,6 @@ class RestaurantBooking : public zvtest::FeatureTabs {
     writeFeed("livebookings_book",
               Value::array({Value{{"confirmation_number", "RB-40721"}, {"reservation_id", "88113"}}}));
   }
-  void TearDown() override {
-    FeatureTabs::TearDown();
-    secure->stop();
-    BuildSettings::setCurrent(savedSettings);
-    platform::UrlConnection::setCaFile("");
-  }
-
   // The form, reached from the list by a tap on its first restaurant.
   std::shared_ptr<RestaurantBookingViewController> formFromList() {
     auto list = open<RestaurantLocationViewController>(
@@ -127,15 +107,11 @@ class RestaurantBooking : public zvtest::FeatureTabs {
     ASSERT_TRUE(driver.tap("Book"));
     advance(RestaurantConfirmViewController::kBookingDelay);
   }
-  std::vector<zvserver::RecordedRequest> bookings() const { return secure->requestsTo(kBookPath); }
+  std::vector<zvserver::RecordedRequest> bookings() const { return server->requestsTo(kBookPath); }
   static std::string stored(const char* key) {
     auto v = platform::UserDefaults::standard().objectForKey(key);
     return v.is_null() ? "<unset>" : v.is_string() ? v.get<std::string>() : v.dump();
   }
-
-  zvtest::TempDir certificates;
-  std::unique_ptr<zvserver::ContentServer> secure;
-  BuildSettings savedSettings;
 };
 
 TEST_F(RestaurantBooking, ARestaurantRowOpensItsFormWithTheDefaultsOfTheFormData) {
@@ -381,7 +357,7 @@ TEST_F(RestaurantBooking, AFailedBookingSaysWhyAndOnlyARefusalKeepsBookDisabled)
       {"not a list", [&] { writeFeed("livebookings_book", Value{{"confirmation_number", "1"}}); }, "Connection Error",
        true},
       {"a list of no records", [&] { writeFeed("livebookings_book", Value::array({"ok"})); }, "Connection Error", true},
-      {"no reply", [&] { secure->setFault(kBookPath, zvserver::Fault::droppedConnection()); }, "Connection Error", true},
+      {"no reply", [&] { server->setFault(kBookPath, zvserver::Fault::droppedConnection()); }, "Connection Error", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -398,7 +374,7 @@ TEST_F(RestaurantBooking, AFailedBookingSaysWhyAndOnlyARefusalKeepsBookDisabled)
     EXPECT_FALSE(confirm->activityIndicator->isAnimating());
     ASSERT_TRUE(driver.pressAlertButton("Okay"));
     EXPECT_TRUE(topAs<RestaurantConfirmViewController>()) << "the guest stays on the confirmation";
-    secure->clearFaults();
+    server->clearFaults();
     closeTab();
   }
 }

@@ -5,7 +5,6 @@
 #include "framework/content/ContentRequest.h"
 #include "framework/screens/ListRows.h"
 #include "framework/screens/StandardTableCell.h"
-#include "platform/foundation/UserDefaults.h"
 
 namespace zv {
 
@@ -13,10 +12,8 @@ void RestaurantLocationViewController::viewDidLoad() {
   cacheExpiry = kCacheExpiry;
   showReloadButton = false;
   logMessages = false;
-  feedURL = ContentRequest::feedURL("livebookings", {
-                                                        {"app_code", platform::UserDefaults::standard().stringForKey("appCode")},
-                                                        {"tab_id", std::to_string(tab_id)},
-                                                    });
+  feedURL = ContentRequest::feedURL(
+      "livebookings", ContentRequest::standardArgs(tab_id, ContentRequest::kAppCodeArg | ContentRequest::kTabIdArg));
   useSections = true;
   // A row is a restaurant, and can be chosen, by its restaurant id.
   idKey = "restID";

@@ -14,10 +14,8 @@ namespace zv {
 void RestaurantScreens::registerScreens() {
   using Tab = TabScreenRegistry::Tab;
   TabScreenRegistry::add<RestaurantLocationViewController>(
-      "RestaurantLocationViewController", "ParentTableViewController",
       [](RestaurantLocationViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
   TabScreenRegistry::add<RestaurantBookingViewController>(
-      "RestaurantBookingViewController", "AMDetailViewController",
       [](RestaurantBookingViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
   RestaurantBookingViewController::registerInterfaceFiles();
   RestaurantDateViewController::registerInterfaceFiles();

@@ -33,12 +33,10 @@ bool shopGridLayout() {
 }  // namespace
 
 void ProductViewController::registerClass() {
-  TabScreenRegistry::add<ProductViewController>(
-      "ProductViewController", "PullToRefreshTableViewController",
-      [](ProductViewController& screen, const TabScreenRegistry::Tab& tab) {
-        screen.tab_id = static_cast<int>(tab.tab_id());
-        screen.imageToLoad = tab.root.imageToLoad;
-      });
+  TabScreenRegistry::add<ProductViewController>([](ProductViewController& screen, const TabScreenRegistry::Tab& tab) {
+    screen.tab_id = static_cast<int>(tab.tab_id());
+    screen.imageToLoad = tab.root.imageToLoad;
+  });
   auto& layouts = platform::LayoutRegistry::shared();
   layouts.add("ProductViewController", loadInterfaceFile);
   layouts.add("ProductViewController-iPad", loadInterfaceFile);

@@ -7,7 +7,6 @@ namespace zv {
 
 void VoiceScreens::registerScreens() {
   TabScreenRegistry::add<VoiceRecordingViewController>(
-      "VoiceRecordingViewController", "AMDetailViewController",
       [](VoiceRecordingViewController& screen, const TabScreenRegistry::Tab& tab) {
         screen.tab_id = static_cast<int>(tab.tab_id());
       });

@@ -77,13 +77,20 @@ class FactoryRootStandIn : public zv::RootControllerValues {
 
 // The shell: the tab-bar layout (screens push and present themselves) or,
 // with grid, the grid layout (its container takes what a screen opens,
-// loads its view, and shows the header buttons). It records what it is asked.
+// loads its view, closes it on the screen's pop, and shows the header
+// buttons), answering each as the app's shell does. It records what it is asked.
 class FeatureShellStandIn : public zv::AppDelegateOperations {
  public:
   bool olderVersionOfApp() override { return !grid; }
   bool addViewToContainer(const std::shared_ptr<platform::ViewController>& screen, bool, platform::Rect) override {
     opened.push_back(screen);
     if (grid) screen->view();
+    return !grid;
+  }
+  // The app's grid container hides itself and lets go of the screen, so the
+  // screen must not pop itself too.
+  bool popViewContorllerInMasterContainer(bool) override {
+    ++pops;
     return !grid;
   }
   bool presentModelViewInMasterContainer(const std::shared_ptr<platform::ViewController>& screen) override {
@@ -113,7 +120,7 @@ class FeatureShellStandIn : public zv::AppDelegateOperations {
 
   bool grid = false;
   std::vector<std::shared_ptr<platform::ViewController>> opened, presented;
-  int dismissals = 0;
+  int dismissals = 0, pops = 0;
   std::vector<std::pair<int, std::string>> leftButtons;
   std::function<void()> leftAction;
   // Every hide (false) and show (true) of the mini player, in order.

@@ -47,7 +47,7 @@ class PaymentTabs : public BookingTabs {
   std::shared_ptr<zv::PaymentIntegrateViewController> openPrePayment(const char* fee = "15.00") {
     open<zv::ReservationViewController>(salonTab());
     EXPECT_TRUE(driver.tap("Schedule Reservation"));
-    settle();
+    settleAll();
     wizard = std::dynamic_pointer_cast<zv::ReservationBookViewController>(top());
     if (!wizard) return nullptr;
     EXPECT_TRUE(driver.tap("1. Select a Location"));
@@ -59,7 +59,7 @@ class PaymentTabs : public BookingTabs {
     wizard->setBookStep(3);
     wizard->bookTableView->reloadData();
     EXPECT_TRUE(driver.tap("CONFIRM"));
-    settle();
+    settleAll();
     return std::dynamic_pointer_cast<zv::PaymentIntegrateViewController>(top());
   }
   // The bookings the wizard sent.
