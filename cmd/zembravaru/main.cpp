@@ -543,8 +543,7 @@ int main(int argc, char** argv) {
     settings.caFile = server->caFile().string();
     settings.appCode = "demo";
     settings.mapTilesURL = server->baseUrl() + "/tiles/{z}/{x}/{y}.png";
-    social = std::make_unique<zvdemo::DemoSocialServices>(*server, serverOptions.fixturesDir);
-    zvdemo::DemoSocialServices::fillIdentifiers(settings);
+    social = std::make_unique<zvdemo::DemoSocialServices>(*server, serverOptions.fixturesDir, settings);
     booking = std::make_unique<zvdemo::DemoBookingServices>(*server, serverOptions.fixturesDir);
     // The outside services' imitations, with the accounts they know.
     server->mount("/shortener", serverOptions.fixturesDir / "imitations" / "link-shortener");

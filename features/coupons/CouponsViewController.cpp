@@ -18,7 +18,6 @@ namespace zv {
 namespace {
 
 constexpr double kAdHeight = 50;
-constexpr double kAutoOpenDelay = 0.5;
 
 ZembraaAppDatabase* couponDatabase() {
   auto shell = appDelegate();
@@ -157,13 +156,7 @@ void CouponsViewController::populateCell(const std::shared_ptr<platform::TableVi
     item_id = 0;
     open = indexPath;
   }
-  if (open) {
-    std::weak_ptr<CouponsViewController> weak = sharedAs<CouponsViewController>();
-    platform::IndexPath at = *open;
-    platform::RunLoop::main().postAfter(platform::Duration(kAutoOpenDelay), [weak, at] {
-      if (auto self = weak.lock()) self->moveToListController(at);
-    });
-  }
+  if (open) listings::openLater(*this, *open, &CouponsViewController::moveToListController);
 }
 
 void CouponsViewController::moveToListController(platform::IndexPath indexPath) {
@@ -175,10 +168,9 @@ void CouponsViewController::moveToListController(platform::IndexPath indexPath) 
 
 std::shared_ptr<CouponDetailViewController> CouponsViewController::moveToCouponsDetailViewController(
     int section, int row, bool isOneRowOnly) {
-  if (tableIsEmpty || section < 0 || section >= static_cast<int>(masterData.size())) return nullptr;
-  const auto& rows = masterData[static_cast<std::size_t>(section)];
-  if (row < 0 || row >= static_cast<int>(rows.size())) return nullptr;
-  const platform::Value& item = rows[static_cast<std::size_t>(row)];
+  const platform::Value* found = listings::rowAt(*this, platform::IndexPath{section, row});
+  if (!found) return nullptr;
+  const platform::Value& item = *found;
   auto page = std::make_shared<CouponDetailViewController>();
   page->setTitle(platform::stringValue(item, "title"));
   page->masterData = item;

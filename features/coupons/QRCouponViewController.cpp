@@ -132,13 +132,7 @@ void QRCouponViewController::populateCell(const std::shared_ptr<platform::TableV
     item_id = 0;
     open = indexPath;
   }
-  if (open) {
-    std::weak_ptr<QRCouponViewController> weak = sharedAs<QRCouponViewController>();
-    platform::IndexPath at = *open;
-    platform::RunLoop::main().postAfter(platform::Duration(0.5), [weak, at] {
-      if (auto self = weak.lock()) self->moveToCouponDetailViewInBackGround(at);
-    });
-  }
+  if (open) listings::openLater(*this, *open, &QRCouponViewController::moveToCouponDetailViewInBackGround);
 }
 
 void QRCouponViewController::moveToCouponDetailViewInBackGround(platform::IndexPath indexPath) {
@@ -150,10 +144,9 @@ void QRCouponViewController::moveToCouponDetailViewInBackGround(platform::IndexP
 
 std::shared_ptr<QRCouponDetailViewController> QRCouponViewController::moveToCouponsDetailViewController(
     int section, int row, bool isOneRowOnly) {
-  if (tableIsEmpty || section < 0 || section >= static_cast<int>(masterData.size())) return nullptr;
-  const auto& rows = masterData[static_cast<std::size_t>(section)];
-  if (row < 0 || row >= static_cast<int>(rows.size())) return nullptr;
-  const platform::Value& item = rows[static_cast<std::size_t>(row)];
+  const platform::Value* found = listings::rowAt(*this, platform::IndexPath{section, row});
+  if (!found) return nullptr;
+  const platform::Value& item = *found;
   if (platform::stringValue(item, "title") == coupons::kNoCouponsTitle) return nullptr;
   auto page = std::make_shared<QRCouponDetailViewController>();
   page->masterData = item;
