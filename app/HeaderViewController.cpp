@@ -4,6 +4,7 @@
 
 #include "app/BundleImage.h"
 #include "app/StoredKeys.h"
+#include "framework/screens/ListRows.h"
 #include "framework/shell/AppShell.h"
 #include "framework/helpers/Commons.h"
 #include "platform/foundation/UserDefaults.h"
@@ -31,7 +32,7 @@ std::shared_ptr<BarButtonItem> flexibleSpace() {
 HeaderViewController::HeaderViewController() = default;
 
 HeaderViewController::~HeaderViewController() {
-  if (globalHeaderImageView) globalHeaderImageView->delegate.reset();
+  listings::dropLoader(globalHeaderImageView);
 }
 
 void HeaderViewController::viewDidLoad() {

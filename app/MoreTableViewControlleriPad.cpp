@@ -5,6 +5,7 @@
 #include "app/MoreTableCellViewiPad.h"
 #include "app/RootViewController.h"
 #include "framework/content/AMCache.h"
+#include "framework/screens/ListRows.h"
 #include "framework/shell/AppShell.h"
 #include "framework/helpers/Commons.h"
 #include "framework/screens/ConnectionURL.h"
@@ -205,10 +206,7 @@ void MoreTableViewControlleriPad::didSelectRowAtIndexPath(platform::TableView& t
   table.deselectRowAtIndexPath(path, true);
   if (path.row < 0 || path.row >= static_cast<int>(viewControllers.size())) return;
   auto screen = viewControllers[static_cast<std::size_t>(path.row)];
-  auto shell = appDelegate();
-  bool pushHere = shell ? shell->addViewToContainer(screen, true, view()->frame()) : true;
-  if (!pushHere) return;
-  if (auto navigation = navigationController()) navigation->pushViewController(screen, true);
+  listings::openScreen(*this, screen);
 }
 
 }  // namespace zv

@@ -2,6 +2,7 @@
 
 #include "app/StoredKeys.h"
 #include "framework/helpers/Commons.h"
+#include "framework/screens/ListRows.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/system/Device.h"
@@ -15,8 +16,8 @@ UICustomScrollButton::UICustomScrollButton() = default;
 
 UICustomScrollButton::~UICustomScrollButton() {
   delegate.reset();
-  if (imgTabIcon) imgTabIcon->delegate.reset();
-  if (imgTabBackground) imgTabBackground->delegate.reset();
+  listings::dropLoader(imgTabIcon);
+  listings::dropLoader(imgTabBackground);
   viewFrame = Rect();
 }
 

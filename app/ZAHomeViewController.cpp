@@ -6,6 +6,7 @@
 #include "app/ShellOperations.h"
 #include "app/TabFreshness.h"
 #include "framework/helpers/Commons.h"
+#include "framework/screens/ListRows.h"
 #include "framework/screens/TabScreenRegistry.h"
 #include "framework/content/ContentRequest.h"
 #include "framework/helpers/MyBase64Decoder.h"
@@ -72,7 +73,7 @@ ZAHomeViewController::ZAHomeViewController(std::string interfaceFile)
     : AMDetailSharingViewController(std::move(interfaceFile)) {}
 
 ZAHomeViewController::~ZAHomeViewController() {
-  if (navigationImageView) navigationImageView->delegate.reset();
+  listings::dropLoader(navigationImageView);
   if (adView) adView->setDelegate({});
 }
 
@@ -146,8 +147,7 @@ void ZAHomeViewController::viewDidUnload() {
   backgroundScrollView.reset();
   pagesInScroll.reset();
   imgBackground.reset();
-  if (navigationImageView) navigationImageView->delegate.reset();
-  navigationImageView.reset();
+  listings::dropLoader(navigationImageView);
   if (adView) adView->setDelegate({});
   adView.reset();
   subControllers.clear();

@@ -89,13 +89,6 @@ bool BookingUi::tabBarLayout() {
   return !shell || shell->olderVersionOfApp();
 }
 
-void BookingUi::open(platform::ViewController& from, const std::shared_ptr<platform::ViewController>& screen) {
-  auto shell = appDelegate();
-  platform::Rect frame = from.isViewLoaded() ? from.view()->frame() : platform::Rect();
-  if (!shell || shell->addViewToContainer(screen, true, frame))
-    if (auto navigation = from.navigationController()) navigation->pushViewController(screen, true);
-}
-
 void BookingUi::close(platform::ViewController& screen) {
   auto shell = appDelegate();
   if (!shell || shell->popViewContorllerInMasterContainer(true))

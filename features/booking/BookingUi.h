@@ -1,7 +1,6 @@
 // What the booking screens share in how they look and move: the tinted
-// reservation button, tinted bundle icons, labels, and opening and closing
-// a screen through the shell (a grid container, else the navigation
-// controller).
+// reservation button, tinted bundle icons, labels, and closing a screen
+// through the shell (a grid container, else the navigation controller).
 #pragma once
 #include <functional>
 #include <memory>
@@ -27,8 +26,6 @@ class BookingUi {
   static std::shared_ptr<platform::Label> label(platform::Rect frame, double size = 15);
   // The interface file of a class on this device ("-iPad" on tablets).
   static std::string interfaceFile(const std::string& name);
-  // Through the container when there is one, else pushed on from's navigation controller.
-  static void open(platform::ViewController& from, const std::shared_ptr<platform::ViewController>& screen);
   static void close(platform::ViewController& screen);
   // The bar's right button (tab-bar layout) or the container's header button.
   static void setBarButton(platform::ViewController& screen, const std::string& title, std::function<void()> action);

@@ -10,6 +10,7 @@
 #include "features/booking/ReservationRequest.h"
 #include "features/booking/ReservationSession.h"
 #include "framework/images/ImageDecoding.h"
+#include "framework/screens/ListRows.h"
 #include "framework/shell/AppShell.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Url.h"
@@ -383,7 +384,7 @@ void PaymentIntegrateViewController::googleCheckoutResponseReceived(
 void PaymentIntegrateViewController::openGoogleCheckoutStep(const std::string& redirectURL) {
   auto step = std::make_shared<GCheckoutViewController>(redirectURL, "http://ReturnURL", "http://CancelURL");
   step->prevViewController = sharedAs<PaymentIntegrateViewController>();
-  BookingUi::open(*this, step);
+  listings::openScreen(*this, step);
 }
 
 void PaymentIntegrateViewController::onClickAuthorizeNetCheckOutButton() {
@@ -393,7 +394,7 @@ void PaymentIntegrateViewController::onClickAuthorizeNetCheckOutButton() {
   card->TransactionKey = authorizeTransKey;
   card->amount = subTotal;
   card->currency = currency;
-  BookingUi::open(*this, card);
+  listings::openScreen(*this, card);
 }
 
 void PaymentIntegrateViewController::paymentCompleted(const std::string& tranID, const std::string& method) {

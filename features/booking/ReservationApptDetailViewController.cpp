@@ -7,6 +7,7 @@
 #include "features/booking/ReservationRequest.h"
 #include "features/booking/ReservationSession.h"
 #include "framework/content/StringsBundle.h"
+#include "framework/screens/ListRows.h"
 #include "framework/shell/AppShell.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Strings.h"
@@ -69,7 +70,7 @@ ReservationApptDetailViewController::ReservationApptDetailViewController() {
 }
 
 ReservationApptDetailViewController::~ReservationApptDetailViewController() {
-  if (serviceImageDownloader) serviceImageDownloader->delegate.reset();
+  listings::dropLoader(serviceImageDownloader);
 }
 
 void ReservationApptDetailViewController::registerInterfaceFiles() {

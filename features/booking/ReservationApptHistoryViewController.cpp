@@ -5,6 +5,7 @@
 #include "features/booking/ReservationSession.h"
 #include "features/booking/ServiceApptCell.h"
 #include "framework/content/StringsBundle.h"
+#include "framework/screens/ListRows.h"
 #include "framework/shell/AppShell.h"
 #include "platform/ui/LayoutRegistry.h"
 
@@ -131,7 +132,7 @@ void ReservationApptHistoryViewController::didSelectRowAtIndexPath(platform::Tab
   detail->appointment = apptList[row];
   detail->backgroundImage = backgroundImage;
   detail->setTitle(localizedString("Details"));
-  BookingUi::open(*this, detail);
+  listings::openScreen(*this, detail);
 }
 
 }  // namespace zv

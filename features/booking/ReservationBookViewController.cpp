@@ -12,6 +12,7 @@
 #include "features/booking/ReservationSession.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/images/ImageDecoding.h"
+#include "framework/screens/ListRows.h"
 #include "framework/shell/AppShell.h"
 #include "framework/store/ObjectStore.h"
 #include "platform/services/system/EventStore.h"
@@ -276,7 +277,7 @@ void ReservationBookViewController::didSelectRowAtIndexPath(platform::TableView&
       list->prevViewController = self;
       list->backgroundImage = backgroundImage;
       list->setTitle(localizedString("Locations"));
-      BookingUi::open(*this, list);
+      listings::openScreen(*this, list);
       return;
     }
     case 1: {
@@ -285,7 +286,7 @@ void ReservationBookViewController::didSelectRowAtIndexPath(platform::TableView&
       list->backgroundImage = backgroundImage;
       list->tab_id = tab_id;
       list->setTitle(localizedString("Services"));
-      BookingUi::open(*this, list);
+      listings::openScreen(*this, list);
       return;
     }
     case 2: {
@@ -298,7 +299,7 @@ void ReservationBookViewController::didSelectRowAtIndexPath(platform::TableView&
       times->backgroundImage = backgroundImage;
       times->tab_id = tab_id;
       times->setTitle(localizedString("Appt Time"));
-      BookingUi::open(*this, times);
+      listings::openScreen(*this, times);
       return;
     }
     default:
@@ -321,7 +322,7 @@ void ReservationBookViewController::confirm() {
       login->prevViewController = sharedAs<ReservationBookViewController>();
       login->backgroundImage = backgroundImage;
       login->setTitle(localizedString("Log In"));
-      BookingUi::open(*this, login);
+      listings::openScreen(*this, login);
       return;
     }
     case ConfirmStep::Pay:
@@ -345,7 +346,7 @@ void ReservationBookViewController::openPayment() {
   payment->servicePrice = platform::doubleValue(service, "price");
   payment->subTotal = PaymentIntegrateViewController::feeText(platform::stringValue(service, "reserv_fee"));
   payment->setTitle(localizedString("Pre-Payment"));
-  BookingUi::open(*this, payment);
+  listings::openScreen(*this, payment);
 }
 
 void ReservationBookViewController::childViewWillAppear(bool) {

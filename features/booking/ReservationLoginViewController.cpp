@@ -5,6 +5,7 @@
 #include "features/booking/ReservationRequest.h"
 #include "features/booking/ReservationSession.h"
 #include "framework/content/StringsBundle.h"
+#include "framework/screens/ListRows.h"
 #include "framework/shell/AppShell.h"
 #include "framework/store/ObjectStore.h"
 #include "platform/services/system/Device.h"
@@ -282,7 +283,7 @@ void ReservationLoginViewController::onClickRecovery() {
   if (!screen) return;
   if (auto child = std::dynamic_pointer_cast<ReservationChild>(screen)) child->backgroundImage = backgroundImage;
   screen->setTitle("Recovery");
-  BookingUi::open(*this, screen);
+  listings::openScreen(*this, screen);
 }
 
 bool ReservationLoginViewController::shouldChangeCharactersInRange(platform::TextField& field,

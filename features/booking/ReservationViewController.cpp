@@ -8,6 +8,7 @@
 #include "features/booking/ServiceApptCell.h"
 #include "framework/content/ContentRequest.h"
 #include "framework/content/StringsBundle.h"
+#include "framework/screens/ListRows.h"
 #include "framework/shell/AppShell.h"
 #include "framework/store/ObjectStore.h"
 #include "platform/foundation/DateFormatter.h"
@@ -73,7 +74,7 @@ void ReservationViewController::registerInterfaceFiles() {
 }
 
 ReservationViewController::~ReservationViewController() {
-  if (backgroundAsycnImageView) backgroundAsycnImageView->delegate.reset();
+  listings::dropLoader(backgroundAsycnImageView);
 }
 
 std::string ReservationViewController::urlForReservationCenter() const {
@@ -125,8 +126,7 @@ void ReservationViewController::viewDidLoad() {
 }
 
 void ReservationViewController::viewDidUnload() {
-  if (backgroundAsycnImageView) backgroundAsycnImageView->delegate.reset();
-  backgroundAsycnImageView.reset();
+  listings::dropLoader(backgroundAsycnImageView);
   clockImage = settingImage = nullptr;
   PullToRefreshTableViewController::viewDidUnload();
 }
@@ -192,7 +192,7 @@ void ReservationViewController::parseJSONForReservationCenter(const std::optiona
 void ReservationViewController::updateViews() {
   std::string background = platform::stringValue(reservCenter, "background");
   if (background.size() < 6 || !isViewLoaded()) return;
-  if (backgroundAsycnImageView) backgroundAsycnImageView->delegate.reset();
+  listings::dropLoader(backgroundAsycnImageView);
   backgroundAsycnImageView =
       std::make_shared<AsyncImageView>(Rect(0, 0, view()->frame().width(), view()->frame().height()), false);
   backgroundAsycnImageView->tag = kBackgroundTag;
@@ -283,14 +283,14 @@ void ReservationViewController::scheduleAppointment() {
   wizard->backgroundImage = currentBackground();
   wizard->setTitle(localizedString("Appt. Creation"));
   wizard->tab_id = tab_id;
-  BookingUi::open(*this, wizard);
+  listings::openScreen(*this, wizard);
 }
 
 void ReservationViewController::openLogin(const std::string& title) {
   auto login = std::make_shared<ReservationLoginViewController>();
   login->backgroundImage = currentBackground();
   if (!title.empty()) login->setTitle(title);
-  BookingUi::open(*this, login);
+  listings::openScreen(*this, login);
 }
 
 void ReservationViewController::openHistory(bool titled) {
@@ -301,7 +301,7 @@ void ReservationViewController::openHistory(bool titled) {
     child->backgroundImage = currentBackground();
   }
   if (titled) history->setTitle(localizedString("History"));
-  BookingUi::open(*this, history);
+  listings::openScreen(*this, history);
 }
 
 void ReservationViewController::openAccount(bool titled) {
@@ -312,7 +312,7 @@ void ReservationViewController::openAccount(bool titled) {
     child->backgroundImage = currentBackground();
   }
   if (titled) account->setTitle(localizedString("Settings"));
-  BookingUi::open(*this, account);
+  listings::openScreen(*this, account);
 }
 
 void ReservationViewController::apptHistory() {
@@ -367,7 +367,7 @@ void ReservationViewController::didSelectRowAtIndexPath(platform::TableView& tab
     child->showCancel = true;
   }
   detail->setTitle("Details");
-  BookingUi::open(*this, detail);
+  listings::openScreen(*this, detail);
 }
 
 }  // namespace zv

@@ -1,5 +1,6 @@
 #include "features/community/FanCommentViewController.h"
 
+#include "framework/screens/ListRows.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/Font.h"
@@ -63,7 +64,7 @@ void FanCommentViewController::registerInterfaceFiles() {
 FanCommentViewController::FanCommentViewController() { layoutName = kPhoneInterfaceFile; }
 
 FanCommentViewController::~FanCommentViewController() {
-  if (imgPiccy) imgPiccy->delegate.reset();
+  listings::dropLoader(imgPiccy);
 }
 
 void FanCommentViewController::viewDidLoad() {
@@ -79,8 +80,7 @@ void FanCommentViewController::viewDidLoad() {
 }
 
 void FanCommentViewController::viewDidUnload() {
-  if (imgPiccy) imgPiccy->delegate.reset();
-  imgPiccy.reset();
+  listings::dropLoader(imgPiccy);
   lblName = lblDate = lblComment = nullptr;
   imgBubble.reset();
   FanWallViewController::viewDidUnload();

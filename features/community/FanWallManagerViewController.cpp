@@ -80,7 +80,7 @@ FanWallManagerViewController::FanWallManagerViewController() : ParentTableViewCo
 
 FanWallManagerViewController::~FanWallManagerViewController() {
   stopLocating();
-  if (backgroundLoader) backgroundLoader->delegate.reset();
+  listings::dropLoader(backgroundLoader);
   if (signIn) signIn->dismissSheet();
 }
 

@@ -222,8 +222,7 @@ void FanWallViewController::viewDidUnload() {
 }
 
 void FanWallViewController::dropBackgroundLoader() {
-  if (backgroundLoader_) backgroundLoader_->delegate.reset();
-  backgroundLoader_.reset();
+  listings::dropLoader(backgroundLoader_);
 }
 
 void FanWallViewController::populateFromDetail() {

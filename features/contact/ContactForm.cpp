@@ -91,15 +91,4 @@ void ContactForm::setReservationBackground(const std::shared_ptr<platform::Butto
   });
 }
 
-void ContactForm::presentModal(platform::ViewController& screen,
-                               const std::shared_ptr<platform::ViewController>& modal) {
-  auto shell = appDelegate();
-  if (!shell || shell->presentModelViewInMasterContainer(modal)) screen.presentModalViewController(modal, true);
-}
-
-void ContactForm::dismissModal(platform::ViewController& modal, bool animated) {
-  auto shell = appDelegate();
-  if (!shell || shell->dismissModelViewInMasterContainer(animated)) modal.dismissModalViewController(animated);
-}
-
 }  // namespace zv

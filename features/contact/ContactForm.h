@@ -1,7 +1,6 @@
 // What the contact screens (mailing list, e-mail a photo, score card)
 // share: their feed arguments, the feed's background picture, the custom
-// button picture, the tinted button picture and modal screens routed
-// through the grid container when one is active.
+// button picture and the tinted button picture.
 #pragma once
 #include <functional>
 #include <memory>
@@ -41,11 +40,6 @@ class ContactForm {
 
   // "reservation-button.png" tinted with ButtonBgColor, "fog-reservation.png" over it.
   static void setReservationBackground(const std::shared_ptr<platform::Button>& button);
-
-  // Through the grid container first; the screen itself when it is left to it.
-  static void presentModal(platform::ViewController& screen, const std::shared_ptr<platform::ViewController>& modal);
-  // The modal goes back to whoever presented it (the screen or a container above it).
-  static void dismissModal(platform::ViewController& modal, bool animated);
 };
 
 }  // namespace zv

@@ -5,7 +5,9 @@
 #include "features/contact/ContactForm.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/images/PhotoSourceSheet.h"
+#include "framework/screens/ListRows.h"
 #include "framework/shell/AppShell.h"
+#include "framework/shell/ContainerModalRouting.h"
 #include "framework/store/ObjectStore.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/system/Device.h"
@@ -58,7 +60,7 @@ void EmailPhotoViewController::registerInterfaceFiles() {
 }
 
 EmailPhotoViewController::~EmailPhotoViewController() {
-  if (backgroundLoader_) backgroundLoader_->delegate.reset();
+  listings::dropLoader(backgroundLoader_);
 }
 
 void EmailPhotoViewController::viewDidLoad() {
@@ -83,8 +85,7 @@ void EmailPhotoViewController::viewDidLoad() {
 }
 
 void EmailPhotoViewController::viewDidUnload() {
-  if (backgroundLoader_) backgroundLoader_->delegate.reset();
-  backgroundLoader_.reset();
+  listings::dropLoader(backgroundLoader_);
   lbl_EmailPhoto_sendUsPhoto.reset();
   btn_EmailPhoto_ChoosePhoto.reset();
   emailWhiteBoxImageView.reset();
@@ -103,7 +104,7 @@ void EmailPhotoViewController::populateFromDetail() {
       emailWhiteBoxImageView->setFrame(Rect(box.x(), box.y(), box.width(), box.height() + std::min(height - 49, 90.0)));
     }
   }
-  if (backgroundLoader_) backgroundLoader_->delegate.reset();
+  listings::dropLoader(backgroundLoader_);
   backgroundLoader_ = ContactForm::startBackground(detailData, *this, imgBackground, weakAs<AsyncImageViewDelegate>(),
                                                    kBackgroundTag, false);
 }
@@ -219,7 +220,7 @@ void EmailPhotoViewController::emailImage(const std::shared_ptr<platform::Image>
   if (platform::isNonEmptyString(detailData, "subject")) composer->setSubject(platform::stringValue(detailData, "subject"));
   composer->setMessageBody(localizedString("I just took this picture, check it out."), false);
   if (photo) composer->addAttachmentData(photo->pngData(), "image/png", "CameraImage.png");
-  ContactForm::presentModal(*this, composer);
+  ContainerModalRouting::present(*this, composer);
   showMusicPlayer(false);
 }
 
@@ -234,7 +235,7 @@ void EmailPhotoViewController::mailComposeController(platform::MailComposeViewCo
         ->show();
     return;
   }
-  ContactForm::dismissModal(composer, true);
+  ContainerModalRouting::dismiss(composer, true);
   showMusicPlayer(true);
 }
 

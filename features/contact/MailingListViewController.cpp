@@ -4,6 +4,7 @@
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/Commons.h"
 #include "framework/images/ImageDecoding.h"
+#include "framework/screens/ListRows.h"
 #include "framework/store/ObjectStore.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UrlConnection.h"
@@ -81,7 +82,7 @@ void MailingListViewController::registerInterfaceFiles() {
 }
 
 MailingListViewController::~MailingListViewController() {
-  if (backgroundLoader_) backgroundLoader_->delegate.reset();
+  listings::dropLoader(backgroundLoader_);
 }
 
 std::string MailingListViewController::signUpBody(const std::string& name, const std::string& email,
@@ -134,8 +135,7 @@ void MailingListViewController::viewDidLoad() {
 }
 
 void MailingListViewController::viewDidUnload() {
-  if (backgroundLoader_) backgroundLoader_->delegate.reset();
-  backgroundLoader_.reset();
+  listings::dropLoader(backgroundLoader_);
   lblMailingListNews = lblMailingListSpecialOffers = lblMailingListTitle = nullptr;
   btnMailingListJoin.reset();
   signupImageView = whiteBoxImageView = whiteFogBoxImageView = nullptr;
@@ -147,7 +147,7 @@ void MailingListViewController::populateFromDetail() {
   const Value* description = platform::find(detailData, "description");
   if (description && description->is_string() && lblInfo) lblInfo->text = description->get<std::string>();
 
-  if (backgroundLoader_) backgroundLoader_->delegate.reset();
+  listings::dropLoader(backgroundLoader_);
   backgroundLoader_ = ContactForm::startBackground(detailData, *this, imgBackground, weakAs<AsyncImageViewDelegate>(),
                                                    kBackgroundTag, false);
   std::weak_ptr<MailingListViewController> weak = sharedAs<MailingListViewController>();

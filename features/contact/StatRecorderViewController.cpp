@@ -4,7 +4,9 @@
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/HtmlEscape.h"
 #include "framework/images/PhotoPicker.h"
+#include "framework/screens/ListRows.h"
 #include "framework/shell/AppShell.h"
+#include "framework/shell/ContainerModalRouting.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/AlertView.h"
@@ -49,7 +51,7 @@ void StatRecorderViewController::registerInterfaceFiles() {
 }
 
 StatRecorderViewController::~StatRecorderViewController() {
-  if (backgroundLoader_) backgroundLoader_->delegate.reset();
+  listings::dropLoader(backgroundLoader_);
 }
 
 std::string StatRecorderViewController::counterKey(int tabId, int number) {
@@ -90,7 +92,7 @@ std::size_t StatRecorderViewController::fieldCount() const {
 }
 
 void StatRecorderViewController::populateFromDetail() {
-  if (backgroundLoader_) backgroundLoader_->delegate.reset();
+  listings::dropLoader(backgroundLoader_);
   backgroundLoader_ = ContactForm::startBackground(detailData, *this, imgBackground, weakAs<AsyncImageViewDelegate>(),
                                                    kBackgroundTag, true);
   std::weak_ptr<StatRecorderViewController> weak = sharedAs<StatRecorderViewController>();
@@ -235,7 +237,7 @@ void StatRecorderViewController::email() {
   composer->setMessageBody(resultsBody(), true);
   if (platform::isNonEmptyString(detailData, "email"))
     composer->setToRecipients({platform::stringValue(detailData, "email")});
-  ContactForm::presentModal(*this, composer);
+  ContainerModalRouting::present(*this, composer);
 }
 
 void StatRecorderViewController::mailComposeController(platform::MailComposeViewController& composer,
@@ -249,7 +251,7 @@ void StatRecorderViewController::mailComposeController(platform::MailComposeView
         ->show();
     return;
   }
-  ContactForm::dismissModal(composer, true);
+  ContainerModalRouting::dismiss(composer, true);
 }
 
 void StatRecorderViewController::finishedLoadingAnImage(AsyncImageView& loaded) {

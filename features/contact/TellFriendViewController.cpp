@@ -4,6 +4,7 @@
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/HtmlEscape.h"
 #include "framework/images/PhotoPicker.h"
+#include "framework/screens/ListRows.h"
 #include "framework/shell/AppShell.h"
 #include "framework/social/SocialSettings.h"
 #include "framework/social/TellAFriend.h"
@@ -90,8 +91,7 @@ void TellFriendViewController::viewDidUnload() {
 }
 
 void TellFriendViewController::dropBackgroundLoader() {
-  if (backgroundLoader) backgroundLoader->delegate.reset();
-  backgroundLoader.reset();
+  listings::dropLoader(backgroundLoader);
 }
 
 void TellFriendViewController::populateFromDetail() {

@@ -2,6 +2,7 @@
 
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/Commons.h"
+#include "framework/screens/ListRows.h"
 #include "framework/shell/AppShell.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/UserDefaults.h"
@@ -38,7 +39,7 @@ EventManagerDetailViewController::EventManagerDetailViewController()
     : ParentDetailViewController(platform::Device::isPad() ? std::string(kInterfaceFile) + "-iPad" : kInterfaceFile) {}
 
 EventManagerDetailViewController::~EventManagerDetailViewController() {
-  if (backgroundImageView) backgroundImageView->delegate.reset();
+  listings::dropLoader(backgroundImageView);
   if (signIn) signIn->dismissSheet();
   if (rowPictureQueue) {
     rowPictureQueue->cancelAllOperations();
@@ -183,7 +184,7 @@ void EventManagerDetailViewController::parseEventDetail(const FeedResult& result
     event_detail = (*result.reply)[0];
   std::string image = platform::stringValue(event_detail, "image");
   if (!image.empty()) {
-    if (backgroundImageView) backgroundImageView->delegate.reset();
+    listings::dropLoader(backgroundImageView);
     auto frame = view()->frame();
     backgroundImageView = std::make_shared<AsyncImageView>(platform::Rect(0, 0, frame.width(), frame.height()), false);
     backgroundImageView->delegate = sharedAs<EventManagerDetailViewController>();

@@ -105,8 +105,8 @@ void HomeViewController::registerInterfaceFiles() {
 }
 
 HomeViewController::~HomeViewController() {
-  if (backgroundImageView) backgroundImageView->delegate.reset();
-  if (homeBtnImageView) homeBtnImageView->delegate.reset();
+  listings::dropLoader(backgroundImageView);
+  listings::dropLoader(homeBtnImageView);
   if (locationManager) locationManager->setDelegate({});
   for (auto& timer : flyIns_) timer->invalidate();
 }
@@ -235,8 +235,7 @@ void HomeViewController::viewDidUnload() {
   btn_HomeView_TellFriend.reset();
   imageBackgroundScrollView.reset();
   imgBackground.reset();
-  if (backgroundImageView) backgroundImageView->delegate.reset();
-  backgroundImageView.reset();
+  listings::dropLoader(backgroundImageView);
   ParentDetailSharingViewController::viewDidUnload();
 }
 
@@ -312,7 +311,7 @@ void HomeViewController::populateFromDetail() {
     }
   } else if (!customButton.empty()) {
     if (root) root->customButtonURL = customButton;
-    if (homeBtnImageView) homeBtnImageView->delegate.reset();
+    listings::dropLoader(homeBtnImageView);
     homeBtnImageView = std::make_shared<AsyncImageView>(Rect(), false);
     homeBtnImageView->tag = kCustomButtonTag;
     homeBtnImageView->delegate = weakAs<AsyncImageViewDelegate>();

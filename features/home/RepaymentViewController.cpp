@@ -7,6 +7,7 @@
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/Commons.h"
 #include "framework/images/ImageDecoding.h"
+#include "framework/screens/ListRows.h"
 #include "framework/store/ObjectStore.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/LayoutRegistry.h"
@@ -86,7 +87,7 @@ void RepaymentViewController::registerInterfaceFiles() {
 }
 
 RepaymentViewController::~RepaymentViewController() {
-  if (backgroundLoader_) backgroundLoader_->delegate.reset();
+  listings::dropLoader(backgroundLoader_);
 }
 
 std::optional<double> RepaymentViewController::monthlyRepayment(double amount, int years, double rate) {
@@ -151,8 +152,7 @@ void RepaymentViewController::viewDidLoad() {
 }
 
 void RepaymentViewController::viewDidUnload() {
-  if (backgroundLoader_) backgroundLoader_->delegate.reset();
-  backgroundLoader_.reset();
+  listings::dropLoader(backgroundLoader_);
   lbl_Repayment_LoanAmount = lbl_Repayment_LoanTerm = lbl_Repayment_InterestRate = lbl_Repayment_Hint =
       lbl_Repayment_Years = lbl_Repayment_PaymentDescription = lbl_Repayment_CompleteDescription = nullptr;
   btn_Repayment_Calculate.reset();
@@ -168,7 +168,7 @@ void RepaymentViewController::populateFromDetail() {
   const platform::Value* readonly = platform::find(detailData, "readonly");
   if (readonly && !readonly->is_null() && txtInterest) txtInterest->enabled = !platform::boolValue(*readonly);
 
-  if (backgroundLoader_) backgroundLoader_->delegate.reset();
+  listings::dropLoader(backgroundLoader_);
   backgroundLoader_ = CalculatorForm::startBackground(detailData, *this, imgBackground,
                                                       weakAs<AsyncImageViewDelegate>(), false);
 }

@@ -13,6 +13,7 @@
 #include "framework/helpers/Commons.h"
 #include "framework/helpers/MyBase64Decoder.h"
 #include "framework/images/ImageDecoding.h"
+#include "framework/screens/ListRows.h"
 #include "framework/shell/AppShell.h"
 #include "framework/store/ObjectStore.h"
 #include "platform/foundation/UserDefaults.h"
@@ -152,7 +153,7 @@ void TipCalculatorViewController::registerInterfaceFiles() {
 }
 
 TipCalculatorViewController::~TipCalculatorViewController() {
-  if (backgroundLoader_) backgroundLoader_->delegate.reset();
+  listings::dropLoader(backgroundLoader_);
 }
 
 std::string TipCalculatorViewController::currencyText(double amount) {
@@ -282,8 +283,7 @@ void TipCalculatorViewController::initValues() {
 }
 
 void TipCalculatorViewController::viewDidUnload() {
-  if (backgroundLoader_) backgroundLoader_->delegate.reset();
-  backgroundLoader_.reset();
+  listings::dropLoader(backgroundLoader_);
   imgBackground.reset();
   checkTotalLabel = tipPrecentageLabel = totalNumberOfPeople = totalTipTextLabel = totalAmountTextLabel =
       tipEachTextLabel = totalEachTextLabel = nullptr;
@@ -308,7 +308,7 @@ void TipCalculatorViewController::viewDidDisappear(bool animated) {
 // --- the feed
 
 void TipCalculatorViewController::populateFromDetail() {
-  if (backgroundLoader_) backgroundLoader_->delegate.reset();
+  listings::dropLoader(backgroundLoader_);
   backgroundLoader_ =
       CalculatorForm::startBackground(detailData, *this, imgBackground, weakAs<AsyncImageViewDelegate>(), true);
 

@@ -1,6 +1,7 @@
 #include "features/home/UICustomTabViewController.h"
 
 #include "framework/helpers/Commons.h"
+#include "framework/screens/ListRows.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/GestureRecognizer.h"
 
@@ -14,8 +15,7 @@ UICustomTabViewController::~UICustomTabViewController() { dropIcon(); }
 
 void UICustomTabViewController::dropIcon() {
   // A late download must report nowhere.
-  if (btnTabImage) btnTabImage->delegate.reset();
-  btnTabImage.reset();
+  listings::dropLoader(btnTabImage);
 }
 
 void UICustomTabViewController::loadView() {

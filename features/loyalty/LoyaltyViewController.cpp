@@ -9,6 +9,7 @@
 #include "framework/helpers/Commons.h"
 #include "framework/helpers/MyBase64Decoder.h"
 #include "framework/images/ImageDecoding.h"
+#include "framework/screens/ListRows.h"
 #include "framework/shell/AppShell.h"
 #include "framework/store/ObjectStore.h"
 #include "framework/store/ZembraaAppDatabase.h"
@@ -118,7 +119,7 @@ LoyaltyViewController::LoyaltyViewController()
     : AMDetailViewController(platform::Device::isPad() ? kPadInterfaceFile : kPhoneInterfaceFile) {}
 
 LoyaltyViewController::~LoyaltyViewController() {
-  if (backgroundImageView) backgroundImageView->delegate.reset();
+  listings::dropLoader(backgroundImageView);
 }
 
 // --- the reward and its record
@@ -446,7 +447,7 @@ void LoyaltyViewController::populateFromDetail() {
     return;
   }
   if (picture.empty()) return;
-  if (backgroundImageView) backgroundImageView->delegate.reset();
+  listings::dropLoader(backgroundImageView);
   backgroundImageView = std::make_shared<AsyncImageView>(whole, false);
   backgroundImageView->backgroundColor = platform::Color::clear();
   backgroundImageView->tag = kBackgroundTag;

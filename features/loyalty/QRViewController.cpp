@@ -102,7 +102,7 @@ QRViewController::QRViewController()
 
 QRViewController::~QRViewController() {
   if (hideMusicBarTask_) platform::RunLoop::main().cancel(hideMusicBarTask_);
-  if (backgroundImageView) backgroundImageView->delegate.reset();
+  listings::dropLoader(backgroundImageView);
 }
 
 // --- texts
@@ -236,7 +236,7 @@ void QRViewController::populateFromDetail() {
         });
       }
     } else {
-      if (backgroundImageView) backgroundImageView->delegate.reset();
+      listings::dropLoader(backgroundImageView);
       backgroundImageView = std::make_shared<AsyncImageView>(whole, false);
       backgroundImageView->backgroundColor = platform::Color::clear();
       backgroundImageView->tag = kBackgroundTag;

@@ -6,6 +6,7 @@
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/Commons.h"
 #include "framework/helpers/MyBase64Decoder.h"
+#include "framework/screens/ListRows.h"
 #include "framework/shell/AppShell.h"
 #include "framework/social/SocialSettings.h"
 #include "platform/foundation/UserDefaults.h"
@@ -112,7 +113,7 @@ void MusicDetailViewController::registerInterfaceFiles() {
 MusicDetailViewController::MusicDetailViewController() : AMDetailSharingViewController(kInterfaceFile) {}
 
 MusicDetailViewController::~MusicDetailViewController() {
-  if (artLoader) artLoader->delegate.reset();
+  listings::dropLoader(artLoader);
 }
 
 bool MusicDetailViewController::shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) {
@@ -208,7 +209,7 @@ void MusicDetailViewController::populateFromDetail() {
       if (auto picture = platform::Image::fromData(*bytes); picture && albumart_img) albumart_img->image = picture;
   } else if (platform::find(detailData, "album_art") && !art.empty()) {
     const Rect shown = view()->frame();
-    if (artLoader) artLoader->delegate.reset();
+    listings::dropLoader(artLoader);
     artLoader = std::make_shared<AsyncImageView>(Rect(0, 0, shown.width(), shown.height()), false);
     artLoader->delegate = weakAs<AsyncImageViewDelegate>();
     artLoader->tag = kArtLoaderTag;

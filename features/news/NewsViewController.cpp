@@ -39,7 +39,7 @@ NewsViewController::NewsViewController() : SimplePullToRefreshController(kInterf
 
 NewsViewController::~NewsViewController() {
   for (auto& downloader : downloaderCache) downloader->cancelDownload();
-  if (backgroundImageView) backgroundImageView->delegate.reset();
+  listings::dropLoader(backgroundImageView);
   platform::NotificationCenter::defaultCenter().removeObserver(this);
 }
 

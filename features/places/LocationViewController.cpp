@@ -12,9 +12,9 @@
 #include "framework/helpers/MyBase64Decoder.h"
 #include "framework/helpers/ZembraKitView.h"
 #include "framework/images/ImageDecoding.h"
-#include "framework/shell/AppShell.h"
 #include "framework/screens/ListRows.h"
 #include "framework/screens/WebViewController.h"
+#include "framework/shell/ContainerModalRouting.h"
 #include "framework/social/AMSharing.h"
 #include "framework/store/ObjectStore.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -411,8 +411,7 @@ void LocationViewController::email() {
   composer->setSubject(localizedString("Contact"));
   if (platform::isNonEmptyString(detailData, "email")) composer->setToRecipients({stringValue(detailData, "email")});
   composer->setMessageBody("", true);
-  auto shell = appDelegate();
-  if (!shell || shell->presentModelViewInMasterContainer(composer)) presentModalViewController(composer, true);
+  ContainerModalRouting::present(*this, composer);
 }
 
 void LocationViewController::mailComposeController(platform::MailComposeViewController& composer,
@@ -423,8 +422,7 @@ void LocationViewController::mailComposeController(platform::MailComposeViewCont
                                           localizedString("Dismiss"))
         ->show();
   platform::NotificationCenter::defaultCenter().post(kShowRollerView, this);
-  auto shell = appDelegate();
-  if (!shell || shell->dismissModelViewInMasterContainer(true)) composer.dismissModalViewController(true);
+  ContainerModalRouting::dismiss(composer, true);
 }
 
 void LocationViewController::website() {

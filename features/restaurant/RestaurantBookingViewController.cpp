@@ -7,6 +7,7 @@
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/MyBase64Decoder.h"
 #include "framework/images/ImageDecoding.h"
+#include "framework/screens/ListRows.h"
 #include "framework/shell/AppShell.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/system/Device.h"
@@ -48,7 +49,7 @@ std::shared_ptr<platform::View> buildRestaurantForm(platform::Responder& owner) 
 
 RestaurantBookingViewController::RestaurantBookingViewController() : AMDetailViewController(kInterfaceFile) {}
 
-RestaurantBookingViewController::~RestaurantBookingViewController() { stopListening(); }
+RestaurantBookingViewController::~RestaurantBookingViewController() { listings::dropLoader(backgroundImageView); }
 
 void RestaurantBookingViewController::registerInterfaceFiles() {
   auto& registry = platform::LayoutRegistry::shared();
@@ -128,7 +129,7 @@ void RestaurantBookingViewController::populateFromDetail() {
         self->imgBackground->image = decoded;
       });
   } else if (!image.empty()) {
-    stopListening();
+    listings::dropLoader(backgroundImageView);
     backgroundImageView = std::make_shared<AsyncImageView>(whole);
     backgroundImageView->backgroundColor = platform::Color::clear();
     backgroundImageView->tag = restaurant::kBackgroundTag;

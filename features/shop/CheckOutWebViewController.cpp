@@ -1,6 +1,7 @@
 #include "features/shop/CheckOutWebViewController.h"
 
 #include "features/shop/TransactionVC.h"
+#include "framework/screens/ListRows.h"
 #include "framework/shell/AppShell.h"
 #include "platform/services/payment/CheckoutAddress.h"
 #include "platform/services/payment/PayPalOrderAlert.h"
@@ -123,10 +124,7 @@ void CheckOutWebViewController::doExpressCheckoutPaymentFinished(
 
 void CheckOutWebViewController::paymentSuccess(const std::string&) {
   auto done = TransactionVC::create();
-  auto shell = appDelegate();
-  bool pushHere = shell ? shell->addViewToContainer(done, true, view()->frame()) : true;
-  if (pushHere)
-    if (auto navigation = navigationController()) navigation->pushViewController(done, true);
+  listings::openScreen(*this, done);
 }
 
 void CheckOutWebViewController::close() {

@@ -11,6 +11,7 @@
 #include "features/shop/ShopCartButton.h"
 #include "features/shop/ShopState.h"
 #include "features/shop/Utils.h"
+#include "framework/screens/ListRows.h"
 #include "framework/settings/BuildSettings.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/Commons.h"
@@ -28,13 +29,6 @@
 namespace zv {
 
 namespace {
-
-void openProductScreen(platform::ViewController& opener, const std::shared_ptr<platform::ViewController>& screen) {
-  auto shell = appDelegate();
-  bool pushHere = shell ? shell->addViewToContainer(screen, true, opener.view()->frame()) : true;
-  if (pushHere)
-    if (auto navigation = opener.navigationController()) navigation->pushViewController(screen, true);
-}
 
 std::shared_ptr<platform::Button> productPageButton(platform::View& parent, platform::Rect frame) {
   auto button = std::make_shared<platform::Button>(platform::ButtonType::RoundedRect, frame);
@@ -132,7 +126,7 @@ std::shared_ptr<ProductDescriptionVC> ProductDescriptionVC::open(platform::ViewC
   page->tab_id = tabId;
   page->setTitle(product.Name);
   page->product = product;
-  openProductScreen(opener, page);
+  listings::openScreen(opener, page);
   page->view();
   if (page->backgroundImage) page->backgroundImage->image = background;
   page->buttonImage = buttonImage;
@@ -326,7 +320,7 @@ std::shared_ptr<FanWallViewController> ProductDescriptionVC::openReviews() {
   wall->tab_id = tab_id;
   wall->youtubeId = product.Id;
   wall->commingFromYouTube = true;
-  openProductScreen(*this, wall);
+  listings::openScreen(*this, wall);
   return wall;
 }
 
@@ -334,7 +328,7 @@ void ProductDescriptionVC::showImage(int index) {
   auto full = std::make_shared<ProductImageVC>(platform::Device::isPad() ? "ProductImageVC-iPad" : "ProductImageVC");
   full->url = addressForItem(index);
   full->setTitle(product.Name);
-  openProductScreen(*this, full);
+  listings::openScreen(*this, full);
 }
 
 bool ProductDescriptionVC::textFieldShouldReturn(platform::TextField& field) {

@@ -11,6 +11,7 @@
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/Commons.h"
 #include "framework/helpers/MyBase64Decoder.h"
+#include "framework/screens/ListRows.h"
 #include "framework/shell/AppShell.h"
 #include "framework/screens/TabScreenRegistry.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -386,10 +387,7 @@ void ProductViewController::performSelection(platform::IndexPath indexPath) {
   auto list = ProductDetailViewController::productDetailViewControllerWithOwner(
       category, service, tab_id, shopBackgroundView ? shopBackgroundView->image : nullptr, buttonImage);
   list->setTitle(category.catName);
-  auto shell = appDelegate();
-  bool pushHere = shell ? shell->addViewToContainer(list, true, view()->frame()) : true;
-  if (pushHere)
-    if (auto navigation = navigationController()) navigation->pushViewController(list, true);
+  listings::openScreen(*this, list);
   list->takeRowColours(*this);
   list->useAlternatingBackgroundColours = useAlternatingBackgroundColours;
   list->useTextColours = useTextColours;

@@ -8,6 +8,7 @@
 #include "features/shop/ShopState.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/Commons.h"
+#include "framework/screens/ListRows.h"
 #include "framework/shell/AppShell.h"
 #include "platform/foundation/HtmlEscape.h"
 #include "platform/foundation/UserDefaults.h"
@@ -115,10 +116,7 @@ std::shared_ptr<ReviewOrderViewController> ReviewOrderViewController::open(
   review->tab_id = tabId;
   review->setTitle("Review");
   opener.hidesBottomBarWhenPushed = true;
-  auto shell = appDelegate();
-  bool pushHere = shell ? shell->addViewToContainer(review, true, opener.view()->frame()) : true;
-  if (pushHere)
-    if (auto navigation = opener.navigationController()) navigation->pushViewController(review, true);
+  listings::openScreen(opener, review);
   review->view();
   if (review->backgroundImage) review->backgroundImage->image = background;
   review->buttonImage = buttonImage;
@@ -316,13 +314,6 @@ void showReviewAlert(const std::string& title, const std::string& message, const
   alert->show();
 }
 
-void presentFromReview(platform::ViewController& opener, const std::shared_ptr<platform::ViewController>& screen) {
-  auto shell = appDelegate();
-  bool pushHere = shell ? shell->addViewToContainer(screen, true, opener.view()->frame()) : true;
-  if (pushHere)
-    if (auto navigation = opener.navigationController()) navigation->pushViewController(screen, true);
-}
-
 }  // namespace
 
 platform::PayPalPayment ReviewOrderViewController::libraryPayment() const {
@@ -371,7 +362,7 @@ platform::PayPalAmounts ReviewOrderViewController::adjustAmountsForAddress(const
 void ReviewOrderViewController::paymentSuccess(const std::string&) {
   auto done = TransactionVC::create();
   done->setTitle(localizedString(kTransactionTitle));
-  presentFromReview(*this, done);
+  listings::openScreen(*this, done);
 }
 
 bool ReviewOrderViewController::reviewOrder() {
@@ -442,7 +433,7 @@ void ReviewOrderViewController::expressCheckoutFailed(const platform::Error& err
 void ReviewOrderViewController::setExpressCheckoutFinished(const std::optional<std::string>& token) {
   if (!token) return;
   auto& client = platform::ExpressCheckout::sharedPayPalECInstance();
-  presentFromReview(*this, CheckOutWebViewController::initWithURL(client.redirectURL(), kReturnURL, kCancelURL));
+  listings::openScreen(*this, CheckOutWebViewController::initWithURL(client.redirectURL(), kReturnURL, kCancelURL));
 }
 
 // --- the cart checkout form
@@ -518,7 +509,7 @@ bool ReviewOrderViewController::webView(platform::WebView&, const platform::UrlR
   if (!platform::CheckoutAddress::leadsTo(request.url, GoogleCheckoutViewController::checkoutAddress("/view/buy"))) return true;
   auto step = GoogleCheckoutViewController::create();
   step->str = request.url;
-  presentFromReview(*this, step);
+  listings::openScreen(*this, step);
   return false;
 }
 

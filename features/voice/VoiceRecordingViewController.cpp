@@ -4,7 +4,7 @@
 #include "framework/helpers/MyBase64Decoder.h"
 #include "framework/images/ImageDecoding.h"
 #include "framework/screens/ListRows.h"
-#include "framework/shell/AppShell.h"
+#include "framework/shell/ContainerModalRouting.h"
 #include "framework/store/ObjectStore.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/UserDefaults.h"
@@ -178,14 +178,12 @@ void VoiceRecordingViewController::sendVoice(const platform::Data& wav) {
     composer->setToRecipients({platform::stringValue(detailData, "email")});
   composer->setMessageBody(localizedString("I just recorded a voice message, check it out."), false);
   composer->addAttachmentData(wav, "audio/x-wav", "RecordedSound.wav");
-  auto shell = appDelegate();
-  if (!shell || shell->presentModelViewInMasterContainer(composer)) presentModalViewController(composer, true);
+  ContainerModalRouting::present(*this, composer);
 }
 
 void VoiceRecordingViewController::mailComposeController(platform::MailComposeViewController& composer,
                                                          platform::MailComposeResult, const std::optional<platform::Error>&) {
-  auto shell = appDelegate();
-  if (!shell || shell->dismissModelViewInMasterContainer(true)) composer.dismissModalViewController(true);
+  ContainerModalRouting::dismiss(composer, true);
 }
 
 }  // namespace zv
