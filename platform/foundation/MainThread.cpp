@@ -13,7 +13,10 @@ const bool kMainThreadChecks = true;
 const bool kMainThreadChecks = false;
 #endif
 
-bool isMainThread() { return RunLoop::main().isCurrentThread(); }
+// In RunLoop.cpp: the main loop's thread compared without the loop's lock.
+bool mainLoopRunsOnThisThread();
+
+bool isMainThread() { return mainLoopRunsOnThisThread(); }
 
 void failOffMainThread(const char* what, const platform::SourceLocation& where) {
   std::fprintf(stderr, "%s used off the main thread, called from %s:%u (%s)\n", what, where.file_name(),

@@ -1,11 +1,33 @@
 #include "platform/foundation/RunLoop.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace platform {
+namespace {
+
+// The main loop and its thread, read without the loop's lock: every view
+// call asks whether it runs on the main thread, and the lock was a fifth of
+// scrolling a list.
+std::atomic<const RunLoop*> mainLoopSeen{nullptr};
+std::atomic<std::thread::id> mainLoopThread;
+
+}  // namespace
+
+// Declared where isMainThread is defined, its only caller.
+bool mainLoopRunsOnThisThread() {
+  RunLoop::main();
+  return mainLoopThread.load(std::memory_order_acquire) == std::this_thread::get_id();
+}
 
 RunLoop& RunLoop::main() {
   static RunLoop loop;
+  static const bool seen = [] {
+    mainLoopThread.store(loop.thread_, std::memory_order_release);
+    mainLoopSeen.store(&loop, std::memory_order_release);
+    return true;
+  }();
+  (void)seen;
   return loop;
 }
 
@@ -24,6 +46,7 @@ void RunLoop::reset(std::shared_ptr<Clock> clock) {
     clock_ = clock ? std::move(clock) : std::make_shared<SystemClock>();
     stopped_ = false;
     thread_ = std::this_thread::get_id();
+    if (this == mainLoopSeen.load(std::memory_order_acquire)) mainLoopThread.store(thread_, std::memory_order_release);
   }
   // Dropped tasks are destroyed outside the lock: their captures may post.
 }
@@ -31,6 +54,7 @@ void RunLoop::reset(std::shared_ptr<Clock> clock) {
 void RunLoop::adoptCurrentThread() {
   std::lock_guard lock(mutex_);
   thread_ = std::this_thread::get_id();
+  if (this == mainLoopSeen.load(std::memory_order_acquire)) mainLoopThread.store(thread_, std::memory_order_release);
 }
 
 bool RunLoop::isCurrentThread() const {

@@ -375,6 +375,8 @@ void TableView::placeHeaderFooters(Rect visible) {
         it = retireSectionView(*views, it, views == &headerViews_);
     }
   }
+  // The views to stand in front of the cells, in order.
+  std::vector<std::shared_ptr<View>> front;
   for (int s = first; s <= last; ++s) {
     auto& g = sections_[static_cast<std::size_t>(s)];
     double sTop = sectionTop(s);
@@ -394,7 +396,7 @@ void TableView::placeHeaderFooters(Rect visible) {
         it = views.emplace(s, v).first;
       }
       it->second->setFrame(Rect(0, y, width, height));
-      addSubview(it->second);  // in front of the cells
+      front.push_back(it->second);
     };
     double headerY = sTop;
     // Plain tables keep a section's header at the top while its rows scroll under it.
@@ -403,6 +405,11 @@ void TableView::placeHeaderFooters(Rect visible) {
     place(headerViews_, headerHeight, g.customHeader, g.headerTitle, headerY, true);
     place(footerViews_, footerHeight, g.customFooter, g.footerTitle, rowsBottom, false);
   }
+  // In front of the cells, in section order; a scroll step mostly finds them so.
+  const auto& subs = subviews();
+  bool inPlace = front.size() <= subs.size() && std::equal(front.begin(), front.end(), subs.end() - std::ptrdiff_t(front.size()));
+  if (!inPlace)
+    for (auto& v : front) addSubview(v);
 }
 
 void TableView::layoutSubviews() {

@@ -137,6 +137,9 @@ void View::insertSubview(const std::shared_ptr<View>& view, std::size_t index, p
   bool sameParent = view->superview_ == this;
   if (sameParent) {
     std::size_t at = indexOf(view.get());
+    // Already where it would go: tables put every visible cell and header
+    // back in order on each scroll step, mostly where they already are.
+    if (at == std::min(index, subviews_.size() - 1)) return;
     subviews_.erase(subviews_.begin() + static_cast<std::ptrdiff_t>(at));
   } else {
     view->detachFromSuperview();

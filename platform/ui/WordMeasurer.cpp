@@ -51,6 +51,7 @@ WordWidths::WordWidths(const std::string& family, bool bold, bool italic, double
 }
 
 WordWidths::~WordWidths() {
+  forgetDrawn();
   g_object_unref(layout_);
   pango_font_description_free(description_);
 }
@@ -71,6 +72,45 @@ WordWidths::Extent WordWidths::of(std::string_view word) {
   if (words_.size() >= 65536) words_.clear();
   words_.emplace(word, extent);
   return extent;
+}
+
+void WordWidths::forgetDrawn() {
+  for (auto& [word, shaped] : drawn_) {
+    if (shaped.glyphs) pango_glyph_string_free(shaped.glyphs);
+    if (shaped.font) g_object_unref(shaped.font);
+  }
+  drawn_.clear();
+}
+
+const WordWidths::Glyphs* WordWidths::glyphsOf(std::string_view word) {
+  if (auto found = drawn_.find(word); found != drawn_.end()) return found->second.glyphs ? &found->second : nullptr;
+  if (g_utf8_validate(word.data(), gssize(word.size()), nullptr)) {
+    pango_layout_set_text(layout_, word.data(), int(word.size()));
+  } else {
+    gchar* valid = g_utf8_make_valid(word.data(), gssize(word.size()));
+    pango_layout_set_text(layout_, valid, -1);
+    g_free(valid);
+  }
+  Glyphs shaped;
+  // One line of one run starting at the line's left edge: drawing its glyphs
+  // at the baseline is exactly what drawing the layout does.
+  if (pango_layout_get_line_count(layout_) == 1) {
+    PangoLayoutLine* line = pango_layout_get_line_readonly(layout_, 0);
+    if (line && line->runs && !line->runs->next) {
+      auto* run = static_cast<PangoGlyphItem*>(line->runs->data);
+      PangoRectangle lineLogical;
+      pango_layout_line_get_extents(line, nullptr, &lineLogical);
+      if (run && run->item && run->item->analysis.font && run->y_offset == 0 && run->start_x_offset == 0 &&
+          lineLogical.x == 0) {
+        shaped.font = PANGO_FONT(g_object_ref(run->item->analysis.font));
+        shaped.glyphs = pango_glyph_string_copy(run->glyphs);
+      }
+    }
+  }
+  // Bounded as the widths are.
+  if (drawn_.size() >= 16384) forgetDrawn();
+  auto [at, added] = drawn_.emplace(word, shaped);
+  return at->second.glyphs ? &at->second : nullptr;
 }
 
 WordWidths& wordWidthsFor(const std::string& family, bool bold, bool italic, double size) {
@@ -108,7 +148,8 @@ bool shapesWordByWord(gunichar c) {
          (c >= 0x20A0 && c <= 0x20BF);
 }
 
-// ASCII letters, digits and spaces, with apostrophes anywhere in a word and
+// ASCII letters, digits and spaces, with apostrophes and per cent signs
+// anywhere in a word (no break on either side of them), and
 // . , : ; ! ? only after a word's first character and before a space, the
 // end or more of them: the line-breaking rules give such text a break after
 // each run of spaces and nowhere else, so Pango's own (costly) break pass,
@@ -117,7 +158,7 @@ bool breaksOnlyAfterSpaces(const std::string& text) {
   auto isEnding = [](char c) { return c == '.' || c == ',' || c == ':' || c == ';' || c == '!' || c == '?'; };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (std::isalnum(c) || c == ' ' || c == '\'') continue;
+    if (std::isalnum(c) || c == ' ' || c == '\'' || c == '%') continue;
     if (!isEnding(char(c)) || i == 0 || text[i - 1] == ' ') return false;
     if (i + 1 < text.size() && text[i + 1] != ' ' && !isEnding(text[i + 1])) return false;
   }
@@ -155,8 +196,28 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
     for (int i = 0; i <= chars; ++i) breakBefore[std::size_t(i)] = attrs[std::size_t(i)].is_line_break;
   }
 
-  WordWidths& widths = wordWidthsFor(TextLayout::familyFor(font), font.bold, font.italic,
-                                     TextLayout::usablePointSize(font.pointSize));
+  // A list asks for one font row after row: its table and line height are
+  // kept rather than found from the font's name each time (tables are never
+  // dropped, so the pointer stays good).
+  struct LastFont {
+    std::string name;
+    bool bold = false, italic = false;
+    double pointSize = -1;
+    WordWidths* widths = nullptr;
+    double lineHeight = 0;
+  };
+  thread_local LastFont last;
+  if (!last.widths || last.pointSize != font.pointSize || last.bold != font.bold || last.italic != font.italic ||
+      last.name != font.name) {
+    last.widths = &wordWidthsFor(TextLayout::familyFor(font), font.bold, font.italic,
+                                 TextLayout::usablePointSize(font.pointSize));
+    last.lineHeight = TextLayout::lineHeightOf(font);
+    last.name = font.name;
+    last.bold = font.bold;
+    last.italic = font.italic;
+    last.pointSize = font.pointSize;
+  }
+  WordWidths& widths = *last.widths;
   const int space = widths.spaceWidth();
   const int room = int(maxWidth * PANGO_SCALE);
 
@@ -207,7 +268,7 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
     ++lines;
   }
   double width = std::min(std::ceil(double(widest) / PANGO_SCALE), maxWidth);
-  return Size{width, lines * TextLayout::lineHeightOf(font)};
+  return Size{width, lines * last.lineHeight};
 }
 
 }  // namespace platform

@@ -16,6 +16,8 @@
 typedef struct _PangoContext PangoContext;
 typedef struct _PangoFontDescription PangoFontDescription;
 typedef struct _PangoLayout PangoLayout;
+typedef struct _PangoFont PangoFont;
+typedef struct _PangoGlyphString PangoGlyphString;
 
 namespace platform {
 
@@ -44,6 +46,18 @@ class WordWidths {
   Extent of(std::string_view word);
   int spaceWidth() const { return space_; }
 
+  // A word shaped once for drawing, as a layout of it alone shapes it: the
+  // glyphs of its one run, drawn with their baseline at the current point.
+  // Shaping is most of what drawing a word through a layout costs, and
+  // pages draw the same words on every paint.
+  struct Glyphs {
+    PangoFont* font = nullptr;
+    PangoGlyphString* glyphs = nullptr;
+  };
+  // Null where the word's layout is more than one run (a fallback font,
+  // mixed directions) or more than one line: the caller draws a layout.
+  const Glyphs* glyphsOf(std::string_view word);
+
  private:
   struct Hash {
     using is_transparent = void;
@@ -52,6 +66,8 @@ class WordWidths {
   PangoFontDescription* description_ = nullptr;
   PangoLayout* layout_ = nullptr;  // given each new word in turn
   std::unordered_map<std::string, Extent, Hash, std::equal_to<>> words_;
+  std::unordered_map<std::string, Glyphs, Hash, std::equal_to<>> drawn_;  // glyphs null: draw a layout
+  void forgetDrawn();
   int space_ = 0;
 };
 

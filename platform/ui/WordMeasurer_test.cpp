@@ -4,6 +4,8 @@
 
 #include <pango/pangocairo.h>
 
+#include <cstring>
+
 #include "platform/ui/TextLayout.h"
 
 namespace platform {
@@ -21,6 +23,7 @@ const WrapTitle kWrapTitles[] = {
     {"Café crème, Straße, Ærø, Łódź and Ŝtelo", true},
     {"A  double  spaced   title with Wolf, AVAYA, T. and fly-by-night", false},  // the hyphen breaks inside a word
     {"Prices: $5 + 10% = €5.50 (under-6s free)", true},
+    {"Sale ends Friday 20% off all jackets, 100%wool %off and 5%.", true},
     {"Antidisestablishmentarianism is a long word", true},
     {"Doors at 8pm, don't be late! Really?! Yes: 'quoted' words; the end.", true},
     {"Odd spacing , before . punctuation ! here ?", true},
@@ -96,6 +99,60 @@ TEST(WordMeasurer, WordWidthsAreWhatALayoutOfTheWordGives) {
     g_free(valid);
     pango_font_description_free(description);
     g_object_unref(layout);
+  }
+}
+
+// A word drawn from its stored glyphs, baseline at the point, has exactly
+// the pixels of the word's layout drawn with its baseline there, at 2x
+// and at an odd offset; words needing more than one run are left to a layout.
+TEST(WordMeasurer, StoredGlyphsDrawWhatTheWordsLayoutDraws) {
+  struct GlyphWord {
+    const char* text;
+    bool stored;
+  };
+  const GlyphWord words[] = {{"Harbour", true}, {"office", true}, {"Café,", true}, {"שלום", true},
+                             {"Ελληνικά", true}, {"東京", true},     {"A東", false},   {"\xff\xfe", true}};
+  WordWidths& widths = wordWidthsFor("DejaVu Sans", false, true, 15);
+  auto surfaceOf = [](auto draw) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 240, 60);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, 2, 2);
+    cairo_set_source_rgb(cr, 0.1, 0.2, 0.7);
+    draw(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    return surface;
+  };
+  for (const auto& word : words) {
+    SCOPED_TRACE(word.text);
+    const WordWidths::Glyphs* glyphs = widths.glyphsOf(word.text);
+    ASSERT_EQ(glyphs != nullptr, word.stored);
+    if (!glyphs) continue;
+    EXPECT_EQ(widths.glyphsOf(word.text), glyphs) << "shaped again";
+    cairo_surface_t* stored = surfaceOf([&](cairo_t* cr) {
+      cairo_move_to(cr, 7, 21);
+      pango_cairo_show_glyph_string(cr, glyphs->font, glyphs->glyphs);
+    });
+    cairo_surface_t* laidOut = surfaceOf([&](cairo_t* cr) {
+      PangoLayout* layout = pango_layout_new(pangoTextContext());
+      PangoFontDescription* description = newPangoDescription("DejaVu Sans", false, true, 15);
+      pango_layout_set_font_description(layout, description);
+      gchar* valid = g_utf8_make_valid(word.text, -1);
+      pango_layout_set_text(layout, valid, -1);
+      cairo_move_to(cr, 7, 21 - double(pango_layout_get_baseline(layout)) / PANGO_SCALE);
+      pango_cairo_show_layout(cr, layout);
+      g_free(valid);
+      pango_font_description_free(description);
+      g_object_unref(layout);
+    });
+    const int bytes = cairo_image_surface_get_stride(stored) * cairo_image_surface_get_height(stored);
+    EXPECT_EQ(0, std::memcmp(cairo_image_surface_get_data(stored), cairo_image_surface_get_data(laidOut),
+                             std::size_t(bytes)));
+    bool inked = false;
+    for (int i = 0; i < bytes; ++i) inked = inked || cairo_image_surface_get_data(stored)[i] != 0;
+    EXPECT_TRUE(inked);
+    cairo_surface_destroy(stored);
+    cairo_surface_destroy(laidOut);
   }
 }
 

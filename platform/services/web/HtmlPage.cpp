@@ -25,19 +25,48 @@ namespace {
 constexpr int kMaxStyleSheets = 16;
 constexpr double kMaxPageHeight = 4.0e6;
 
-// The user-agent style sheet, parsed once for the whole process: parsing it
-// again was most of what a small page cost. A context holds nothing but the
-// parsed sheet, and a page only reads it (each page keeps its own sheets,
-// media lists and element styles in its document), so every page shares one.
-// Pages are built on the main thread. Never destroyed: a page may still be
-// freed while the process exits.
-litehtml::context& sharedPageContext() {
-  static litehtml::context* const context = [] {
+// The user-agent style sheet, parsed once for the whole process for each
+// set of the sheet's element names that pages have: parsing it again was
+// most of what a small page cost, and matching every element against the
+// selectors of elements the page has not was most of the rest. A context
+// holds nothing but the parsed sheet, and a page only reads it (each page
+// keeps its own sheets, media lists and element styles in its document,
+// which refers to the sheet's rules as long as it lives), so pages with the
+// same names share one. Pages are built on the main thread. Never
+// destroyed: a page may still be freed while the process exits.
+litehtml::context& sharedPageContext(const std::string& html) {
+  // Every name the parser could read as a tag ("<" or "</" then a letter,
+  // up to a space, "/" or ">"), wherever it stands: in a comment or a
+  // script too, as a name too many costs only a few selectors.
+  std::set<std::string> tagNames;
+  for (std::size_t lt = html.find('<'); lt != std::string::npos; lt = html.find('<', lt + 1)) {
+    std::size_t at = lt + 1 < html.size() && html[lt + 1] == '/' ? lt + 2 : lt + 1;
+    if (at >= html.size() || !std::isalpha(static_cast<unsigned char>(html[at]))) continue;
+    std::string name;
+    for (; at < html.size() && !std::isspace(static_cast<unsigned char>(html[at])) && html[at] != '/' && html[at] != '>';
+         ++at)
+      name += static_cast<char>(std::tolower(static_cast<unsigned char>(html[at])));
+    tagNames.insert(std::move(name));
+  }
+  // Elements the parser makes with no tag of their name in the markup: the
+  // document's frame, a table's row group, row and column group, <image> as
+  // <img>, the old search field's parts.
+  for (const char* made : {"html", "head", "body", "tbody", "tr", "colgroup", "img", "form", "hr", "label", "input"})
+    tagNames.insert(made);
+  static auto* const contexts = new std::map<std::string, litehtml::context*>;
+  static litehtml::context* const whole = [] {
     auto* made = new litehtml::context;
     made->load_master_stylesheet(kUserAgentStyleSheet);
     return made;
   }();
-  return *context;
+  std::string key = userAgentSheetKey(tagNames);
+  if (auto found = contexts->find(key); found != contexts->end()) return *found->second;
+  // Pages of many kinds: the whole sheet serves any of the rest.
+  if (contexts->size() >= 64) return *whole;
+  auto* made = new litehtml::context;
+  made->load_master_stylesheet(userAgentSheetCss(key).c_str());
+  contexts->emplace(std::move(key), made);
+  return *made;
 }
 
 std::string collapse(const std::string& s) {
@@ -122,6 +151,41 @@ struct PageFont {
   }
 };
 
+// A page's font, made once per process and thread for each face list,
+// size, weight, slant and decoration: every page asks for the same few, and
+// making one (its metrics above all) cost more than a small page's parse.
+// A handful in practice; a page of many sizes starts the table afresh, the
+// pages holding theirs.
+std::shared_ptr<PageFont> sharedPageFont(const std::string& faceList, int size, bool bold, bool oblique, unsigned decoration) {
+  size = std::clamp(size, 1, 2000);
+  std::string key = faceList;
+  key += '\0';
+  key += std::to_string(size);
+  key += bold ? 'b' : '-';
+  key += oblique ? 'i' : '-';
+  key += std::to_string(decoration);
+  thread_local std::unordered_map<std::string, std::shared_ptr<PageFont>> made;
+  if (auto found = made.find(key); found != made.end()) return found->second;
+  if (made.size() >= 256) made.clear();
+  auto font = std::make_shared<PageFont>();
+  font->size = size;
+  font->decoration = decoration;
+  const char* family = familyFor(faceList);
+  font->description = newPangoDescription(family, bold, oblique, font->size);
+  font->widths = &wordWidthsFor(family, bold, oblique, font->size);
+  PangoFontMetrics* metrics = pango_context_get_metrics(pangoTextContext(), font->description, nullptr);
+  int ascent = static_cast<int>(std::ceil(double(pango_font_metrics_get_ascent(metrics)) / PANGO_SCALE));
+  int descent = static_cast<int>(std::ceil(double(pango_font_metrics_get_descent(metrics)) / PANGO_SCALE));
+  pango_font_metrics_unref(metrics);
+  font->metrics.ascent = ascent;
+  font->metrics.descent = descent;
+  font->metrics.height = ascent + descent;
+  font->metrics.x_height = std::max(1, static_cast<int>(std::round(font->size * 0.53)));
+  font->metrics.draw_spaces = decoration != 0;
+  made.emplace(std::move(key), font);
+  return font;
+}
+
 void setColor(cairo_t* cr, const litehtml::web_color& c) {
   cairo_set_source_rgba(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0, c.alpha / 255.0);
 }
@@ -200,7 +264,7 @@ struct HtmlPage::Impl final : litehtml::document_container {
   std::vector<std::string> imageRequests;
   std::set<std::string> requestedImages;
   std::map<std::string, std::shared_ptr<Image>> images;
-  std::vector<std::unique_ptr<PageFont>> fonts;
+  std::vector<std::shared_ptr<PageFont>> fonts;  // shared with the thread's other pages, by handle
   litehtml::document::ptr document;
   int layoutWidth = 0;
   int viewportHeight = 0;
@@ -222,22 +286,8 @@ struct HtmlPage::Impl final : litehtml::document_container {
 
   litehtml::uint_ptr create_font(const litehtml::tchar_t* faceName, int size, int weight, litehtml::font_style italic,
                                  unsigned int decoration, litehtml::font_metrics* fm) override {
-    auto font = std::make_unique<PageFont>();
-    font->size = std::clamp(size, 1, 2000);
-    font->decoration = decoration;
-    const char* family = familyFor(faceName ? faceName : "");
-    const bool bold = weight >= 600, oblique = italic == litehtml::fontStyleItalic;
-    font->description = newPangoDescription(family, bold, oblique, font->size);
-    font->widths = &wordWidthsFor(family, bold, oblique, font->size);
-    PangoFontMetrics* metrics = pango_context_get_metrics(pangoTextContext(), font->description, nullptr);
-    int ascent = static_cast<int>(std::ceil(double(pango_font_metrics_get_ascent(metrics)) / PANGO_SCALE));
-    int descent = static_cast<int>(std::ceil(double(pango_font_metrics_get_descent(metrics)) / PANGO_SCALE));
-    pango_font_metrics_unref(metrics);
-    font->metrics.ascent = ascent;
-    font->metrics.descent = descent;
-    font->metrics.height = ascent + descent;
-    font->metrics.x_height = std::max(1, static_cast<int>(std::round(font->size * 0.53)));
-    font->metrics.draw_spaces = decoration != 0;
+    auto font = sharedPageFont(faceName ? faceName : "", size, weight >= 600, italic == litehtml::fontStyleItalic,
+                               decoration);
     if (fm) *fm = font->metrics;
     fonts.push_back(std::move(font));
     return static_cast<litehtml::uint_ptr>(fonts.size());
@@ -277,14 +327,18 @@ struct HtmlPage::Impl final : litehtml::document_container {
     auto* cr = reinterpret_cast<cairo_t*>(hdc);
     if (!font || !text || !cr || color.alpha == 0) return;
     ++textRuns;
-    PangoLayout* layout = layoutFor(text, *font);
-    double baseline = double(pango_layout_get_baseline(layout)) / PANGO_SCALE;
-    // The engine puts the text's top at pos.y with our ascent above the baseline.
-    double y = pos.y + font->metrics.ascent - baseline;
     cairo_save(cr);
     setColor(cr, color);
-    cairo_move_to(cr, pos.x, y);
-    pango_cairo_show_layout(cr, layout);
+    if (const WordWidths::Glyphs* shaped = font->widths->glyphsOf(text)) {
+      // The engine puts the text's top at pos.y with our ascent above the baseline.
+      cairo_move_to(cr, pos.x, pos.y + font->metrics.ascent);
+      pango_cairo_show_glyph_string(cr, shaped->font, shaped->glyphs);
+    } else {
+      PangoLayout* layout = layoutFor(text, *font);
+      double baseline = double(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+      cairo_move_to(cr, pos.x, pos.y + font->metrics.ascent - baseline);
+      pango_cairo_show_layout(cr, layout);
+    }
     cairo_new_path(cr);
     cairo_restore(cr);
     if (font->decoration) {
@@ -782,9 +836,10 @@ HtmlPage::HtmlPage(const std::string& html, const std::string& baseUrl,
       bounded.html = withCutNote(bounded.html);
       noted = true;
     }
+    litehtml::context& context = sharedPageContext(bounded.html);
     impl_->imported.clear();
     impl_->importedCount = 0;
-    impl_->document = litehtml::document::createFromUTF8(bounded.html.c_str(), impl_.get(), &sharedPageContext());
+    impl_->document = litehtml::document::createFromUTF8(bounded.html.c_str(), impl_.get(), &context);
     // What is left out only once styled: the page is read again with its note.
     if (impl_->document && impl_->leaveOutDeepRelayouts(HtmlLimits().maxRelayoutDepth)) bounded.cut = true;
     if (!bounded.cut || noted) break;

@@ -1,5 +1,9 @@
 #include "platform/services/web/UserAgentStyle.h"
 
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
 namespace platform {
 
 // The engine tests every element against every selector here and re-reads
@@ -84,5 +88,132 @@ textarea { width: 200px; height: 4em; border: 1px solid #a0a0a0; padding: 2px; b
 fieldset { border: 2px groove #c0c0c0; padding: .35em .75em .625em; margin-left: 2px; margin-right: 2px; }
 legend { padding: 0 2px; }
 )css";
+
+namespace {
+
+struct UserAgentSelector {
+  std::string text;
+  std::vector<std::string> tags;  // the element names it needs, all of them
+};
+
+struct UserAgentRule {
+  std::vector<UserAgentSelector> selectors;
+  std::string declarations;  // with its braces
+};
+
+std::string trimmedCss(const std::string& s) {
+  std::size_t from = s.find_first_not_of(" \t\r\n");
+  if (from == std::string::npos) return {};
+  return s.substr(from, s.find_last_not_of(" \t\r\n") + 1 - from);
+}
+
+// The element names a selector needs: each compound part's leading name
+// ("table[border] td" needs table and td; "a:link" needs a).
+std::vector<std::string> tagsOfSelector(const std::string& selector) {
+  std::vector<std::string> tags;
+  bool partStart = true;
+  for (std::size_t i = 0; i < selector.size();) {
+    const char c = selector[i];
+    if (c == ' ' || c == '>' || c == '+' || c == '~' || c == '\n' || c == '\t') {
+      partStart = true;
+      ++i;
+      continue;
+    }
+    if (c == '[') {  // an attribute test, perhaps with spaces in its value
+      std::size_t close = selector.find(']', i);
+      i = close == std::string::npos ? selector.size() : close + 1;
+      partStart = false;
+      continue;
+    }
+    if (partStart && std::isalpha(static_cast<unsigned char>(c))) {
+      std::size_t end = i;
+      while (end < selector.size() && (std::isalnum(static_cast<unsigned char>(selector[end])) || selector[end] == '-'))
+        ++end;
+      tags.push_back(selector.substr(i, end - i));
+      i = end;
+    } else {
+      ++i;
+    }
+    partStart = false;
+  }
+  return tags;
+}
+
+struct ParsedUserAgentSheet {
+  std::vector<UserAgentRule> rules;
+  std::vector<std::string> tags;  // every name a selector needs, sorted
+};
+
+// The sheet holds no at-rules, comments or braces inside strings.
+const ParsedUserAgentSheet& parsedUserAgentSheet() {
+  static const ParsedUserAgentSheet parsed = [] {
+    ParsedUserAgentSheet sheet;
+    const std::string css = kUserAgentStyleSheet;
+    std::size_t at = 0;
+    for (;;) {
+      std::size_t open = css.find('{', at);
+      if (open == std::string::npos) break;
+      std::size_t close = css.find('}', open);
+      if (close == std::string::npos) break;
+      UserAgentRule rule;
+      rule.declarations = css.substr(open, close + 1 - open);
+      const std::string selectors = css.substr(at, open - at);
+      std::size_t from = 0;
+      for (;;) {
+        std::size_t comma = selectors.find(',', from);
+        std::string one = trimmedCss(selectors.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        if (!one.empty()) {
+          auto tags = tagsOfSelector(one);
+          sheet.tags.insert(sheet.tags.end(), tags.begin(), tags.end());
+          rule.selectors.push_back({one, std::move(tags)});
+        }
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+      }
+      sheet.rules.push_back(std::move(rule));
+      at = close + 1;
+    }
+    std::sort(sheet.tags.begin(), sheet.tags.end());
+    sheet.tags.erase(std::unique(sheet.tags.begin(), sheet.tags.end()), sheet.tags.end());
+    return sheet;
+  }();
+  return parsed;
+}
+
+}  // namespace
+
+std::string userAgentSheetKey(const std::set<std::string>& tags) {
+  std::string key;
+  for (const auto& tag : parsedUserAgentSheet().tags)
+    if (tags.count(tag)) {
+      key += tag;
+      key += ' ';
+    }
+  return key;
+}
+
+std::string userAgentSheetCss(const std::string& key) {
+  const ParsedUserAgentSheet& sheet = parsedUserAgentSheet();
+  std::set<std::string> present;
+  for (std::size_t from = 0; from < key.size();) {
+    std::size_t space = key.find(' ', from);
+    if (space == std::string::npos) space = key.size();
+    present.insert(key.substr(from, space - from));
+    from = space + 1;
+  }
+  std::string css;
+  for (const auto& rule : sheet.rules) {
+    std::string kept;
+    for (const auto& selector : rule.selectors) {
+      if (!std::all_of(selector.tags.begin(), selector.tags.end(),
+                       [&present](const std::string& tag) { return present.count(tag) > 0; }))
+        continue;
+      if (!kept.empty()) kept += ", ";
+      kept += selector.text;
+    }
+    if (!kept.empty()) css += kept + " " + rule.declarations + "\n";
+  }
+  return css;
+}
 
 }  // namespace platform

@@ -137,6 +137,39 @@ TEST_F(WebPageTest, DrawsHeadingListTableAndPicture) {
   EXPECT_TRUE(redHeading) << "the heading keeps its colour";
 }
 
+// Elements the parser adds (a table's row group and row, a column group, an
+// empty paragraph for a stray end tag) and tags a reader of the markup might
+// take for a comment are styled as if written out.
+TEST_F(WebPageTest, ElementsTheParserAddsAreStyledAsIfWrittenOut) {
+  struct SamePage {
+    const char* implied;
+    const char* written;
+  };
+  const SamePage pages[] = {
+      {"<table border=1><td>Mon<td>8-18</table><p>after",
+       "<table border=1><tbody><tr><td>Mon<td>8-18</tr></tbody></table><p>after"},
+      {"<table border=1><col width=90><tr><td>Tue</table>",
+       "<table border=1><colgroup><col width=90></colgroup><tbody><tr><td>Tue</tbody></table>"},
+      {"<p>one</p></p><p>two</p>", "<p>one</p><p></p><p>two</p>"},
+      {"x<!--><h2>shown</h2><ul><li>item</ul>", "x<h2>shown</h2><ul><li>item</ul>"},
+  };
+  for (const auto& page : pages) {
+    SCOPED_TRACE(page.implied);
+    show(page.implied);
+    auto implied = Renderer(1).render(*window_);
+    show(page.written);
+    auto written = Renderer(1).render(*window_);
+    ASSERT_TRUE(implied && written);
+    EXPECT_EQ(implied->pngData(), written->pngData());
+  }
+  // A table left unstyled would show its cells one after the other.
+  show("<table border=1><td>Mon<td>8-18</table>");
+  EXPECT_NE(Renderer(1).render(*window_)->pngData(), [&] {
+    show("<div>Mon 8-18</div>");
+    return Renderer(1).render(*window_)->pngData();
+  }());
+}
+
 TEST_F(WebPageTest, PictureFromTheNetworkArrivesAndThePageGrows) {
   servicestest::LocalHttpServer server;
   server.serve("/pic.png", twoToneSquare(100), "image/png");
