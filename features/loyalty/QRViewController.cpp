@@ -7,6 +7,7 @@
 #include "framework/helpers/MyBase64Decoder.h"
 #include "framework/images/ImageDecoding.h"
 #include "framework/shell/AppShell.h"
+#include "framework/shell/ContainerModalRouting.h"
 #include "framework/screens/DetailTableViewContoller.h"
 #include "framework/screens/ListRows.h"
 #include "framework/screens/TabScreenRegistry.h"
@@ -292,7 +293,6 @@ void QRViewController::scanCode() {
   }
   scanner = std::make_shared<platform::ZXingWidgetController>(weakAs<platform::ZXingDelegate>(), true, false);
   if (auto sound = platform::Bundle::mainBundle()->pathForResource("beep-beep", "wav")) scanner->soundToPlay = *sound;
-  auto shell = appDelegate();
   if (pad) {
     popOverController = std::make_shared<platform::PopoverController>(scanner);
     popOverController->setDelegate(weakAs<platform::PopoverControllerDelegate>().lock());
@@ -301,8 +301,8 @@ void QRViewController::scanCode() {
     double bottom = btnScanQRCode ? btnScanQRCode->frame().maxY() : 0;
     popOverController->presentFromRect(Rect(b.width() / 2, bottom, 0, 0), view(), platform::PopoverArrowDirectionAny,
                                        true);
-  } else if (!shell || shell->presentModelViewInMasterContainer(scanner)) {
-    presentModalViewController(scanner, true);
+  } else {
+    ContainerModalRouting::present(*this, scanner);
   }
   const bool later = !pad && !tabBarLayout();
   std::weak_ptr<QRViewController> weak = sharedAs<QRViewController>();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "features/media/testing/MediaTabs.h"
 #include "framework/testing/PaintedImage.h"
 #include "platform/ui/Button.h"
@@ -70,7 +73,14 @@ TEST_F(GalleryGrid, LaysTheThumbnailsOutInRowsAndLoadsEachFromTheServersRoot) {
   EXPECT_EQ(asked[0].query, (zvserver::NameValues{{"app_code", kBusiness}, {"tab_id", "70"}}));
   auto thumbnails = server->requestsTo("/gallery_thumbnails.php");
   ASSERT_EQ(thumbnails.size(), 7u);
-  EXPECT_EQ(thumbnails[6].query, (zvserver::NameValues{{"id", "7"}, {"width", "100"}}));
+  // The thumbnails load side by side, so they may arrive in any order.
+  std::set<std::string> asked_ids;
+  for (const auto& t : thumbnails) {
+    ASSERT_EQ(t.query.size(), 2u);
+    EXPECT_EQ(t.query[1], (std::pair<std::string, std::string>{"width", "100"}));
+    asked_ids.insert(t.query[0].first == "id" ? t.query[0].second : "");
+  }
+  EXPECT_EQ(asked_ids, (std::set<std::string>{"1", "2", "3", "4", "5", "6", "7"}));
 
   auto frames = buttonFrames(*gallery);
   ASSERT_EQ(frames.size(), 7u);

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "framework/shell/AppShell.h"
+#include "framework/shell/ContainerModalRouting.h"
 #include "framework/content/StringsBundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/services/system/Device.h"
@@ -144,7 +145,7 @@ void PhotoSourceSheet::presentPopOverController(const std::shared_ptr<platform::
   content->view()->setFrame(view->frame());
   auto shell = appDelegate();
   if (shell) shell->showMusicPlayer(false);
-  if (!shell || shell->presentModelViewInMasterContainer(content)) screen->presentModalViewController(content, true);
+  ContainerModalRouting::present(*screen, content);
 }
 
 void PhotoSourceSheet::dismissImagePickerController(const std::shared_ptr<platform::ViewController>& /*screen*/) {
