@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <ctime>
 
 #include "framework/settings/BuildSettings.h"
 #include "framework/store/ObjectStore.h"
@@ -23,11 +25,16 @@ bool StringsBundleDownload::isAcceptableLanguageCode(const std::string& code) {
          });
 }
 
+// Written in UTC with the C library: the name's form is fixed, and the
+// download runs on the main thread before the tab list is handled, where
+// building the first date formatter (a time zone, a calendar, the locale's
+// data) would be paid before the first screen.
 std::string StringsBundleDownload::bundleFolderName(const std::string& language) {
-  platform::DateFormatter formatter;
-  formatter.setTimeZone("UTC");
-  formatter.setDateFormat("yyyy-MM-ddHH:mm:ssZ");
-  return formatter.stringFromDate(platform::Date::now()) + "-" + language + ".bundle";
+  const std::time_t seconds = static_cast<std::time_t>(std::floor(platform::Date::now().secondsSince1970));
+  std::tm utc{};
+  char stamp[64] = "";
+  if (gmtime_r(&seconds, &utc)) std::strftime(stamp, sizeof stamp, "%Y-%m-%d%H:%M:%S+0000", &utc);
+  return stamp + ("-" + language) + ".bundle";
 }
 
 namespace {

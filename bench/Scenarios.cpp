@@ -6,10 +6,12 @@
 // another; and the CPU the app spends in a second of doing nothing.
 #include <curl/curl.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -212,6 +214,30 @@ double cpuMs(int who) {
   return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
+// CPU time up to this instant. getrusage lags for a running thread: the
+// slice it is in is counted only at the next tick or switch, so a window
+// read with it took in up to a tick (4 ms) of what the thread did before
+// it; these clocks bring the count up to date when read.
+double cpuClockMs(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// How many times the process's threads were put on a core so far (the third
+// field of each thread's schedstat); -1 where the kernel does not say.
+long threadWakes() {
+  long total = 0;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    std::ifstream in(task.path() / "schedstat");
+    unsigned long long ran = 0, waited = 0, slices = 0;
+    if (!(in >> ran >> waited >> slices)) return -1;
+    total += static_cast<long>(slices);
+  }
+  return ec ? -1 : total;
+}
+
 // The app launched on the real clock with its first tab shown, then left
 // alone: the CPU the process (its network thread and the in-process server
 // included) and its main thread spend per second.
@@ -227,11 +253,15 @@ void idleCpu() {
     BenchEnvironment::fail("the app did not show its first tab on the real clock");
   loop.runFor(platform::Duration(2.0));  // what the first screen starts settles
   constexpr double kSeconds = 3;
-  double process = cpuMs(RUSAGE_SELF), main = cpuMs(RUSAGE_THREAD);
+  const long wakesBefore = threadWakes();
+  double process = cpuClockMs(CLOCK_PROCESS_CPUTIME_ID), main = cpuClockMs(CLOCK_THREAD_CPUTIME_ID);
   loop.runFor(platform::Duration(kSeconds));
-  process = (cpuMs(RUSAGE_SELF) - process) / kSeconds;
-  main = (cpuMs(RUSAGE_THREAD) - main) / kSeconds;
+  process = (cpuClockMs(CLOCK_PROCESS_CPUTIME_ID) - process) / kSeconds;
+  main = (cpuClockMs(CLOCK_THREAD_CPUTIME_ID) - main) / kSeconds;
+  const long wakes = threadWakes() - wakesBefore;
   std::printf("%-34s %9.2f ms per second (main thread %.2f)\n", "idle CPU, first tab shown:", process, main);
+  // What load does not change: how often a thread had to run at all.
+  std::printf("%-34s %9.1f per second\n", "  times a thread ran:", wakes >= 0 ? wakes / kSeconds : 0.0);
   std::printf("  aim: idle CPU under 1 ms per second; figure %.2f ms: %s\n", process, process < 1 ? "holds" : "misses");
   std::fflush(stdout);
   app.reset();

@@ -8,6 +8,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
@@ -57,6 +58,11 @@ uint32_t premultiplied(unsigned r, unsigned g, unsigned b, unsigned a) {
   auto mul = [a](unsigned c) { return (c * a + 127) / 255; };
   return (uint32_t(a) << 24) | (mul(r) << 16) | (mul(g) << 8) | mul(b);
 }
+
+// The simplified decoder's format whose bytes lie in memory as a surface's
+// native-endian 0xAARRGGBB words do.
+constexpr png_uint_32 kSurfaceByteOrder =
+    std::endian::native == std::endian::little ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
 
 struct PngReader {
   const Data* bytes;
@@ -169,24 +175,34 @@ Decoded decodePng(const Data& bytes, long long maxPixels) {
     if (!shrunk) return {};
     return {shrunk, double(sourceWidth) / cairo_image_surface_get_width(shrunk)};
   }
-  png.format = PNG_FORMAT_RGBA;
-  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr)) {
-    png_image_free(&png);
-    return {};
-  }
+  // Decoded straight into the surface in its own byte order, so no second
+  // picture-sized buffer is filled and copied: fresh pages are what a
+  // picture's decode mostly costs (the splash at launch is one).
+  png.format = kSurfaceByteOrder;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(png.width), int(png.height));
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    png_image_free(&png);
     cairo_surface_destroy(surface);
     return {};
   }
   cairo_surface_flush(surface);
   unsigned char* data = cairo_image_surface_get_data(surface);
-  int stride = cairo_image_surface_get_stride(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  // One byte a component: the row stride in components is the one in bytes.
+  if (!png_image_finish_read(&png, nullptr, data, stride, nullptr)) {
+    png_image_free(&png);
+    cairo_surface_destroy(surface);
+    return {};
+  }
+  // The decoder hands over straight alpha; the surface holds it premultiplied.
+  // An opaque pixel is the same either way, so an opaque picture is done.
   for (unsigned y = 0; y < png.height; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * stride);
-    const uint8_t* in = rgba.data() + size_t(y) * png.width * 4;
-    for (unsigned x = 0; x < png.width; ++x, in += 4) row[x] = premultiplied(in[0], in[1], in[2], in[3]);
+    for (unsigned x = 0; x < png.width; ++x) {
+      const uint32_t p = row[x];
+      const unsigned a = p >> 24;
+      if (a != 255) row[x] = premultiplied((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF, a);
+    }
   }
   cairo_surface_mark_dirty(surface);
   return {surface, 1};

@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <jpeglib.h>
 // clang-format on
+#include <png.h>
 #include <zlib.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -138,6 +140,60 @@ TEST(Image, DecodesPngPixelsAndSizeInPoints) {
   ASSERT_TRUE(doubled);
   EXPECT_EQ(doubled->size(), (Size{2, 1.5}));
   EXPECT_EQ(doubled->pixelWidth(), 4);
+}
+
+// A PNG of the given libpng format (its colour type and channels), w x h of
+// the one pixel, written by libpng itself.
+Data pngOfFormat(png_uint_32 format, int w, int h, const std::vector<uint8_t>& pixel) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = w;
+  image.height = h;
+  image.format = format;
+  std::vector<uint8_t> pixels;
+  for (int i = 0; i < w * h; ++i) pixels.insert(pixels.end(), pixel.begin(), pixel.end());
+  png_alloc_size_t size = 0;
+  EXPECT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr));
+  Data out(size, '\0');
+  EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr));
+  out.resize(size);
+  return out;
+}
+
+// Every colour type comes out with its channels in their places and its
+// alpha premultiplied as the surface holds it (the splash art is an opaque
+// RGB file).
+TEST(Image, PngColourTypesDecodeToTheirPixels) {
+  struct Case {
+    const char* what;
+    png_uint_32 format;
+    std::vector<uint8_t> bytes;
+    Pixel expected;
+  } cases[] = {
+      {"opaque rgb", PNG_FORMAT_RGB, {10, 120, 230}, Pixel{10, 120, 230, 255}},
+      {"rgba, opaque", PNG_FORMAT_RGBA, {200, 30, 90, 255}, Pixel{200, 30, 90, 255}},
+      {"rgba, half transparent", PNG_FORMAT_RGBA, {200, 30, 90, 128}, Pixel{200, 30, 90, 128}},
+      {"rgba, clear", PNG_FORMAT_RGBA, {200, 30, 90, 0}, kClear},
+      {"grey", PNG_FORMAT_GRAY, {77}, Pixel{77, 77, 77, 255}},
+      {"grey with alpha", PNG_FORMAT_GA, {77, 64}, Pixel{77, 77, 77, 64}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto image = Image::fromData(pngOfFormat(c.format, 3, 2, c.bytes));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), (Size{3, 2}));
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x)
+        expectNear(image->pixelAt(x, y), c.expected, 2, std::to_string(x) + "," + std::to_string(y));
+    // What a view draws is the premultiplied word itself.
+    const uint32_t word = *reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(image->surface()) +
+                                                             cairo_image_surface_get_stride(image->surface()) + 8);
+    const unsigned a = word >> 24;
+    EXPECT_EQ(a, c.expected.a);
+    EXPECT_NEAR((word >> 16) & 0xFF, (c.expected.r * a + 127) / 255, 2);
+    EXPECT_NEAR(word & 0xFF, (c.expected.b * a + 127) / 255, 2);
+  }
 }
 
 TEST(Image, FileNamedAt2xLoadsAtScaleTwo) {
