@@ -56,8 +56,8 @@ WordWidths::~WordWidths() {
   pango_font_description_free(description_);
 }
 
-WordWidths::Extent WordWidths::of(std::string_view word) {
-  if (auto found = words_.find(word); found != words_.end()) return found->second;
+// Pango refuses invalid UTF-8: such a word is measured as made valid.
+void WordWidths::setLayoutText(std::string_view word) {
   if (g_utf8_validate(word.data(), gssize(word.size()), nullptr)) {
     pango_layout_set_text(layout_, word.data(), int(word.size()));
   } else {
@@ -65,6 +65,11 @@ WordWidths::Extent WordWidths::of(std::string_view word) {
     pango_layout_set_text(layout_, valid, -1);
     g_free(valid);
   }
+}
+
+WordWidths::Extent WordWidths::of(std::string_view word) {
+  if (auto found = words_.find(word); found != words_.end()) return found->second;
+  setLayoutText(word);
   PangoRectangle ink, logical;
   pango_layout_get_extents(layout_, &ink, &logical);
   Extent extent{logical.width, ink.width > 0 ? ink.x + ink.width : 0};
@@ -84,13 +89,7 @@ void WordWidths::forgetDrawn() {
 
 const WordWidths::Glyphs* WordWidths::glyphsOf(std::string_view word) {
   if (auto found = drawn_.find(word); found != drawn_.end()) return found->second.glyphs ? &found->second : nullptr;
-  if (g_utf8_validate(word.data(), gssize(word.size()), nullptr)) {
-    pango_layout_set_text(layout_, word.data(), int(word.size()));
-  } else {
-    gchar* valid = g_utf8_make_valid(word.data(), gssize(word.size()));
-    pango_layout_set_text(layout_, valid, -1);
-    g_free(valid);
-  }
+  setLayoutText(word);
   Glyphs shaped;
   // One line of one run starting at the line's left edge: drawing its glyphs
   // at the baseline is exactly what drawing the layout does.

@@ -68,6 +68,7 @@ class WordWidths {
   std::unordered_map<std::string, Extent, Hash, std::equal_to<>> words_;
   std::unordered_map<std::string, Glyphs, Hash, std::equal_to<>> drawn_;  // glyphs null: draw a layout
   void forgetDrawn();
+  void setLayoutText(std::string_view word);
   int space_ = 0;
 };
 
