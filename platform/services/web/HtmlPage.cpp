@@ -64,7 +64,7 @@ litehtml::context& sharedPageContext(const std::string& html) {
   // Pages of many kinds: the whole sheet serves any of the rest.
   if (contexts->size() >= 64) return *whole;
   auto* made = new litehtml::context;
-  made->load_master_stylesheet(userAgentSheetCss(key).c_str());
+  made->load_master_stylesheet(userAgentSheetCss(tagNames).c_str());
   contexts->emplace(std::move(key), made);
   return *made;
 }

@@ -192,21 +192,14 @@ std::string userAgentSheetKey(const std::set<std::string>& tags) {
   return key;
 }
 
-std::string userAgentSheetCss(const std::string& key) {
+std::string userAgentSheetCss(const std::set<std::string>& tags) {
   const ParsedUserAgentSheet& sheet = parsedUserAgentSheet();
-  std::set<std::string> present;
-  for (std::size_t from = 0; from < key.size();) {
-    std::size_t space = key.find(' ', from);
-    if (space == std::string::npos) space = key.size();
-    present.insert(key.substr(from, space - from));
-    from = space + 1;
-  }
   std::string css;
   for (const auto& rule : sheet.rules) {
     std::string kept;
     for (const auto& selector : rule.selectors) {
       if (!std::all_of(selector.tags.begin(), selector.tags.end(),
-                       [&present](const std::string& tag) { return present.count(tag) > 0; }))
+                       [&tags](const std::string& tag) { return tags.count(tag) > 0; }))
         continue;
       if (!kept.empty()) kept += ", ";
       kept += selector.text;

@@ -14,8 +14,8 @@ extern const char* const kUserAgentStyleSheet;
 // page spent most of its styling on selectors of elements it does not have.
 // The key names the sheet's element names the page has (pages with the
 // same key get the same sheet); the css keeps the rules whose selectors need
-// only those, in their order, so the cascade is the same.
+// only names in tags, in their order, so the cascade is the same.
 std::string userAgentSheetKey(const std::set<std::string>& tags);
-std::string userAgentSheetCss(const std::string& key);
+std::string userAgentSheetCss(const std::set<std::string>& tags);
 
 }  // namespace platform
