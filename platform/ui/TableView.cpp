@@ -456,18 +456,67 @@ void TableView::placeHeaderFooters(Rect visible) {
     leaving.nodes.clear();
     leaving.taken = 0;
   }
-  // In front of the cells, in section order; a scroll step mostly finds them so.
-  const auto& subs = subviews();
-  bool inPlace = front_.size() <= subs.size();
-  for (std::size_t i = 0, at = subs.size() - std::min(front_.size(), subs.size()); inPlace && i < front_.size(); ++i, ++at)
-    inPlace = subs[at] == *front_[i];
-  if (!inPlace) {
-    std::vector<std::shared_ptr<View>> front;
-    front.reserve(front_.size());
-    for (auto* v : front_) front.push_back(*v);
-    for (auto& v : front) addSubview(v);
-  }
+  bringSectionViewsToFront();
   front_.clear();
+}
+
+bool TableView::sectionViewsInFront() const {
+  const auto& subs = subviews();
+  if (front_.size() > subs.size()) return false;
+  for (std::size_t i = 0, at = subs.size() - front_.size(); i < front_.size(); ++i, ++at)
+    if (subs[at] != *front_[i]) return false;
+  return true;
+}
+
+void TableView::bringSectionViewsToFront() {
+  // In front of the cells, in section order; a scroll step mostly finds them so.
+  if (sectionViewsInFront()) return;
+  // Otherwise most of them are already in order (a scroll step reuses the
+  // views of the sections that left, in place): leave the longest run in
+  // order where it stands and move only the others next to their neighbours.
+  const std::size_t count = front_.size();
+  auto& order = frontOrder_;
+  order.assign(count, FrontOrder{});
+  std::size_t inTree = 0;
+  for (auto* v : front_) inTree += (*v)->superviewPointer() == this;
+  // They mostly stand at the end: look from there.
+  const auto& subs = subviews();
+  for (std::size_t i = subs.size(); i > 0 && inTree > 0; --i)
+    for (std::size_t k = 0; k < count; ++k)
+      if (subs[i - 1] == *front_[k]) {
+        order[k].at = static_cast<std::ptrdiff_t>(i - 1);
+        --inTree;
+        break;
+      }
+  // Longest chain of views already in section order (a few dozen views at most).
+  std::size_t best = count;
+  for (std::size_t k = 0; k < count; ++k) {
+    if (order[k].at < 0) continue;
+    order[k].chain = 1;
+    for (std::size_t j = 0; j < k; ++j)
+      if (order[j].at >= 0 && order[j].at < order[k].at && order[j].chain + 1 > order[k].chain) {
+        order[k].chain = order[j].chain + 1;
+        order[k].previous = j;
+      }
+    if (best == count || order[k].chain > order[best].chain) best = k;
+  }
+  for (std::size_t k = best; k < count; k = order[k].previous) order[k].stays = true;
+  std::size_t firstStaying = count;
+  for (std::size_t k = 0; k < count && firstStaying == count; ++k)
+    if (order[k].stays) firstStaying = k;
+  for (std::size_t k = 0; k < count; ++k) {
+    if (order[k].stays) continue;
+    if (k > 0)
+      insertSubviewAbove(*front_[k], front_[k - 1]->get());
+    else if (firstStaying < count)
+      insertSubviewBelow(*front_[k], front_[firstStaying]->get());
+    else
+      addSubview(*front_[k]);
+  }
+  // Other views standing among or after them (added from outside): all of
+  // them to the front, in order.
+  if (!sectionViewsInFront())
+    for (auto* v : front_) addSubview(*v);
 }
 
 void TableView::layoutSubviews() {

@@ -159,6 +159,8 @@ class TableView : public ScrollView {
   SectionViews::iterator retireSectionView(SectionViews& views, SectionViews::iterator it, bool header);
   SectionViews::iterator takeSectionLabelView(SectionViews& views, int section, const std::string& title, bool header);
   void placeHeaderFooters(Rect visible);
+  bool sectionViewsInFront() const;
+  void bringSectionViewsToFront();
 
   TableViewStyle style_;
   std::weak_ptr<TableViewDataSource> dataSource_;
@@ -184,6 +186,12 @@ class TableView : public ScrollView {
   };
   LeavingLabelViews leaving_[2];
   std::vector<const std::shared_ptr<View>*> front_;
+  struct FrontOrder {
+    std::ptrdiff_t at = -1;  // in the subviews, -1 when not among them
+    std::size_t chain = 0, previous = SIZE_MAX;
+    bool stays = false;
+  };
+  std::vector<FrontOrder> frontOrder_;
   std::optional<IndexPath> selected_;
   std::shared_ptr<View> tableHeaderView_, tableFooterView_, backgroundView_;
   bool editing_ = false;
