@@ -421,12 +421,13 @@ TEST_F(WebPageTest, OversizedAndForeignEncodedPagesShowTheirText) {
   }
 }
 
-// Twelve pictures small to download and 64 MB each decoded whole: the page
-// holds each at the decoder's pixel limit, and lays them out at the size
-// they claim.
+// Twelve pictures small to download and twice the decoder's pixel limit
+// each (16 MB decoded whole): the page holds each at the limit, and lays
+// them out at the size they claim. Larger ones show nothing more, and every
+// source pixel costs time in the unoptimised test build.
 TEST_F(WebPageTest, LargePicturesHoldNoMoreThanThePixelLimitEach) {
   servicestest::LocalHttpServer server;
-  const Data huge = zvtest::largeFlatPng(4000, 4000);
+  const Data huge = zvtest::largeFlatPng(2048, 2048);
   std::string html = "<body style='margin:0'>";
   for (int i = 0; i < 12; ++i) {
     server.serve("/huge" + std::to_string(i) + ".png", huge, "image/png");
@@ -439,7 +440,7 @@ TEST_F(WebPageTest, LargePicturesHoldNoMoreThanThePixelLimitEach) {
   ASSERT_TRUE(web_->htmlPage());
   EXPECT_GT(web_->htmlPage()->pictureBytes(), 0u);
   EXPECT_LE(web_->htmlPage()->pictureBytes(), std::size_t(12 * Image::kMaxDecodedPixels * 4));
-  EXPECT_GE(web_->htmlPage()->height(), 12 * 4000.0);
+  EXPECT_GE(web_->htmlPage()->height(), 12 * 2048.0);
   EXPECT_TRUE(Renderer(1).render(*window_));
 }
 
