@@ -233,6 +233,39 @@ std::string longPage() {
   return html;
 }
 
+// Rules for wide screens hold on a tablet and not on a phone, and lengths in
+// parts of the screen's width follow it, from the first paint on.
+TEST_F(WebPageTest, MediaQueriesAndScreenUnitsFollowTheWidthThePageIsShownAt) {
+  const std::string html =
+      "<style>div { height: 100px } @media (min-width: 600px) { div { background: #c00000 } }</style>"
+      "<div>Menu</div><p style='margin: 16px 0 0; width: 50vw; height: 20px; background: #0000c0'></p>";
+  struct Screen {
+    double width;
+    bool wide;
+  };
+  for (Screen screen : {Screen{320, false}, Screen{768, true}}) {
+    SCOPED_TRACE(screen.width);
+    auto window = std::make_shared<Window>(Rect(0, 0, screen.width, 480));
+    auto web = std::make_shared<WebView>(Rect(0, 0, screen.width, 480));
+    window->addSubview(web);
+    window->makeKeyAndVisible();
+    web->loadHTMLString(html, "http://example.com/dir/page.html");
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !web->isLoading() && !web->isLoadingResources(); },
+                                         kPagePatience));
+    auto image = Renderer(1).render(*window);
+    ASSERT_TRUE(image);
+    auto inside = pixel(*image, screen.width - 20, 60);
+    EXPECT_EQ(inside.r > 150 && inside.g < 60 && inside.b < 60, screen.wide);
+    // Half the screen wide, under the box.
+    auto blue = [&](double x) {
+      auto p = pixel(*image, x, 134);
+      return p.b > 150 && p.r < 60 && p.g < 60;
+    };
+    EXPECT_TRUE(blue(screen.width * 0.25));
+    EXPECT_FALSE(blue(screen.width * 0.75));
+  }
+}
+
 TEST_F(WebPageTest, TapOnALinkGoesThroughTheDelegateAsALinkClick) {
   show(longPage());
   delegate_->allow = false;
