@@ -1,6 +1,7 @@
 #include "platform/foundation/Zip.h"
 
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/Random.h"
 
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
@@ -10,7 +11,6 @@
 #include <cctype>
 #include <cstring>
 #include <fstream>
-#include <random>
 #include <unordered_set>
 
 namespace platform {
@@ -334,8 +334,7 @@ UnzipResult unpack(unzFile zip, const Bytes& bytes, fs::path destination, std::u
 
   // The staging folder holds the entries and, apart from them, the files the
   // move replaces: no entry name can reach the unpacker's own files.
-  static thread_local std::mt19937_64 rng{std::random_device{}()};
-  Staging staging{destination.parent_path() / (destination.filename().string() + kStagingMark + std::to_string(rng()))};
+  Staging staging{destination.parent_path() / (destination.filename().string() + kStagingMark + std::to_string(randomNumber()))};
   const fs::path staged = staging.dir / "entries";
   fs::create_directories(staged, ec);
   if (ec) return failure(kZipErrorWriteFailed, "Cannot create " + staging.dir.string() + ": " + ec.message());
