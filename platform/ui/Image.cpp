@@ -139,11 +139,20 @@ cairo_surface_t* decodePngShrunk(const Data& bytes, long long maxPixels) {
   unsigned down = 0;  // source rows in the output row being built
   for (unsigned y = 0; y < h; ++y) {
     png_read_row(png, work->row.data(), nullptr);
+    // Every source pixel passes here, so the loop stays plain (raw pointers,
+    // opaque pixels without the multiply): unoptimised builds run the tests.
     const uint8_t* in = work->row.data();
+    const unsigned* column = work->column.data();
+    uint32_t* const sums = work->sums.data();
     for (unsigned x = 0; x < w; ++x, in += 4) {
-      uint32_t p = premultiplied(in[0], in[1], in[2], in[3]);
-      uint32_t* sum = &work->sums[std::size_t(work->column[x]) * 4];
-      sum[0] += p >> 24, sum[1] += (p >> 16) & 0xFF, sum[2] += (p >> 8) & 0xFF, sum[3] += p & 0xFF;
+      uint32_t* sum = sums + std::size_t(column[x]) * 4;
+      const unsigned a = in[3];
+      sum[0] += a;
+      if (a == 255) {
+        sum[1] += in[0], sum[2] += in[1], sum[3] += in[2];
+      } else {
+        sum[1] += (in[0] * a + 127) / 255, sum[2] += (in[1] * a + 127) / 255, sum[3] += (in[2] * a + 127) / 255;
+      }
     }
     ++down;
     const unsigned oy = unsigned((unsigned long long)y * out.height / h);

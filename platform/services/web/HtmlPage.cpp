@@ -279,8 +279,11 @@ struct HtmlPage::Impl final : litehtml::document_container {
     Rect box;
     std::size_t link;
   };
+  // Found from the laid-out page when a tap or a caller first asks, not at
+  // every layout: the first paint needs none of them.
   std::vector<Link> links;
   std::vector<LinkBox> linkBoxes;
+  bool linksFound = false;
 
   // --- fonts and text
 
@@ -688,12 +691,15 @@ struct HtmlPage::Impl final : litehtml::document_container {
     bool leftOut = false;
     std::vector<std::pair<litehtml::element::ptr, int>> stack{{document->root(), 0}};
     while (!stack.empty()) {
-      auto [el, depth] = stack.back();
+      auto [el, depth] = std::move(stack.back());
       stack.pop_back();
       for (std::size_t i = el->get_children_count(); i-- > 0;) {
         auto child = el->get_child(static_cast<int>(i));
         if (!child) continue;
         const auto display = child->get_display();
+        // Words and spaces hold nothing and are never laid out on their own
+        // (asking a word its position walks up through its inline parents).
+        if (display == litehtml::display_inline_text) continue;
         const auto position = child->get_element_position();
         const bool relaid = display == litehtml::display_table || display == litehtml::display_inline_table ||
                             display == litehtml::display_inline_block || child->get_float() != litehtml::float_none ||
@@ -748,7 +754,8 @@ struct HtmlPage::Impl final : litehtml::document_container {
   void collectLinks() {
     links.clear();
     linkBoxes.clear();
-    if (!document || !document->root()) return;
+    linksFound = true;
+    if (!document || !document->root() || !laidOut) return;
     std::vector<litehtml::element::ptr> stack{document->root()};
     while (!stack.empty()) {
       auto el = stack.back();
@@ -821,10 +828,21 @@ struct HtmlPage::Impl final : litehtml::document_container {
   }
 };
 
+namespace {
+
+// A width or height as the engine takes it: whole points, within reason.
+int enginePoints(double length) {
+  return std::isfinite(length) ? static_cast<int>(std::clamp(length, 0.0, 100000.0)) : 0;
+}
+
+}  // namespace
+
 HtmlPage::HtmlPage(const std::string& html, const std::string& baseUrl,
-                   const std::map<std::string, std::string>& styleSheets)
+                   const std::map<std::string, std::string>& styleSheets, Size viewport)
     : impl_(std::make_unique<Impl>()) {
   impl_->base = baseUrl;
+  impl_->layoutWidth = enginePoints(viewport.width);
+  impl_->viewportHeight = enginePoints(viewport.height);
   impl_->sheets = styleSheets;
   BoundedHtml bounded = boundHtml(html);
   impl_->depth = bounded.depth;
@@ -857,8 +875,8 @@ HtmlPage::~HtmlPage() {
 
 void HtmlPage::layout(double width, double viewportHeight) {
   if (!impl_->document) return;
-  int w = std::isfinite(width) ? static_cast<int>(std::clamp(width, 0.0, 100000.0)) : 0;
-  int h = std::isfinite(viewportHeight) ? static_cast<int>(std::clamp(viewportHeight, 0.0, 100000.0)) : 0;
+  int w = enginePoints(width);
+  int h = enginePoints(viewportHeight);
   if (impl_->laidOut && w == impl_->layoutWidth && h == impl_->viewportHeight && !impl_->sizesChanged) return;
   impl_->layoutWidth = w;
   impl_->viewportHeight = h;
@@ -868,7 +886,7 @@ void HtmlPage::layout(double width, double viewportHeight) {
   impl_->document->render(w);
   width_ = w;
   height_ = std::clamp(static_cast<double>(impl_->document->height()), 0.0, kMaxPageHeight);
-  impl_->collectLinks();
+  impl_->linksFound = false;
 }
 
 void HtmlPage::paint(cairo_t* cr, const Rect& visible) {
@@ -891,6 +909,7 @@ void HtmlPage::paint(cairo_t* cr, const Rect& visible) {
 int HtmlPage::lastPaintTextRuns() const { return impl_->textRuns; }
 
 std::optional<HtmlPage::Link> HtmlPage::linkAt(Point point) const {
+  if (!impl_->linksFound) impl_->collectLinks();
   // Later boxes lie over earlier ones where they overlap.
   for (auto it = impl_->linkBoxes.rbegin(); it != impl_->linkBoxes.rend(); ++it)
     if (it->box.contains(point)) return impl_->links[it->link];
@@ -898,6 +917,7 @@ std::optional<HtmlPage::Link> HtmlPage::linkAt(Point point) const {
 }
 
 std::optional<Rect> HtmlPage::linkRect(const std::string& textOrHref) const {
+  if (!impl_->linksFound) impl_->collectLinks();
   for (int pass = 0; pass < 2; ++pass) {
     for (const auto& box : impl_->linkBoxes) {
       const Link& link = impl_->links[box.link];

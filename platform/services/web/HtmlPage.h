@@ -27,9 +27,12 @@ class HtmlPage {
  public:
   // baseUrl: the page's address, which relative links, pictures and style
   // sheets resolve against (a <base> element in the page overrides it).
-  // styleSheets: sheets already fetched, by resolved address.
+  // styleSheets: sheets already fetched, by resolved address. viewport: the
+  // size the page will be laid out at, when known, so that its media
+  // queries are weighed for it from the start (a page styled for another
+  // width is styled again at its first layout).
   HtmlPage(const std::string& html, const std::string& baseUrl,
-           const std::map<std::string, std::string>& styleSheets = {});
+           const std::map<std::string, std::string>& styleSheets = {}, Size viewport = {});
   ~HtmlPage();
   HtmlPage(const HtmlPage&) = delete;
   HtmlPage& operator=(const HtmlPage&) = delete;

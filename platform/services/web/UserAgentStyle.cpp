@@ -183,12 +183,23 @@ const ParsedUserAgentSheet& parsedUserAgentSheet() {
 }  // namespace
 
 std::string userAgentSheetKey(const std::set<std::string>& tags) {
+  // Both lists are sorted: one walk down the two finds the names they share.
+  const auto& sheetTags = parsedUserAgentSheet().tags;
   std::string key;
-  for (const auto& tag : parsedUserAgentSheet().tags)
-    if (tags.count(tag)) {
-      key += tag;
+  auto page = tags.begin();
+  for (auto sheet = sheetTags.begin(); sheet != sheetTags.end() && page != tags.end();) {
+    int order = sheet->compare(*page);
+    if (order < 0) {
+      ++sheet;
+    } else if (order > 0) {
+      ++page;
+    } else {
+      key += *sheet;
       key += ' ';
+      ++sheet;
+      ++page;
     }
+  }
   return key;
 }
 

@@ -233,6 +233,39 @@ std::string longPage() {
   return html;
 }
 
+// Rules for wide screens hold on a tablet and not on a phone, and lengths in
+// parts of the screen's width follow it, from the first paint on.
+TEST_F(WebPageTest, MediaQueriesAndScreenUnitsFollowTheWidthThePageIsShownAt) {
+  const std::string html =
+      "<style>div { height: 100px } @media (min-width: 600px) { div { background: #c00000 } }</style>"
+      "<div>Menu</div><p style='margin: 16px 0 0; width: 50vw; height: 20px; background: #0000c0'></p>";
+  struct Screen {
+    double width;
+    bool wide;
+  };
+  for (Screen screen : {Screen{320, false}, Screen{768, true}}) {
+    SCOPED_TRACE(screen.width);
+    auto window = std::make_shared<Window>(Rect(0, 0, screen.width, 480));
+    auto web = std::make_shared<WebView>(Rect(0, 0, screen.width, 480));
+    window->addSubview(web);
+    window->makeKeyAndVisible();
+    web->loadHTMLString(html, "http://example.com/dir/page.html");
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !web->isLoading() && !web->isLoadingResources(); },
+                                         kPagePatience));
+    auto image = Renderer(1).render(*window);
+    ASSERT_TRUE(image);
+    auto inside = pixel(*image, screen.width - 20, 60);
+    EXPECT_EQ(inside.r > 150 && inside.g < 60 && inside.b < 60, screen.wide);
+    // Half the screen wide, under the box.
+    auto blue = [&](double x) {
+      auto p = pixel(*image, x, 134);
+      return p.b > 150 && p.r < 60 && p.g < 60;
+    };
+    EXPECT_TRUE(blue(screen.width * 0.25));
+    EXPECT_FALSE(blue(screen.width * 0.75));
+  }
+}
+
 TEST_F(WebPageTest, TapOnALinkGoesThroughTheDelegateAsALinkClick) {
   show(longPage());
   delegate_->allow = false;
@@ -421,12 +454,13 @@ TEST_F(WebPageTest, OversizedAndForeignEncodedPagesShowTheirText) {
   }
 }
 
-// Twelve pictures small to download and 64 MB each decoded whole: the page
-// holds each at the decoder's pixel limit, and lays them out at the size
-// they claim.
+// Twelve pictures small to download and twice the decoder's pixel limit
+// each (16 MB decoded whole): the page holds each at the limit, and lays
+// them out at the size they claim. Larger ones show nothing more, and every
+// source pixel costs time in the unoptimised test build.
 TEST_F(WebPageTest, LargePicturesHoldNoMoreThanThePixelLimitEach) {
   servicestest::LocalHttpServer server;
-  const Data huge = zvtest::largeFlatPng(4000, 4000);
+  const Data huge = zvtest::largeFlatPng(2048, 2048);
   std::string html = "<body style='margin:0'>";
   for (int i = 0; i < 12; ++i) {
     server.serve("/huge" + std::to_string(i) + ".png", huge, "image/png");
@@ -439,7 +473,7 @@ TEST_F(WebPageTest, LargePicturesHoldNoMoreThanThePixelLimitEach) {
   ASSERT_TRUE(web_->htmlPage());
   EXPECT_GT(web_->htmlPage()->pictureBytes(), 0u);
   EXPECT_LE(web_->htmlPage()->pictureBytes(), std::size_t(12 * Image::kMaxDecodedPixels * 4));
-  EXPECT_GE(web_->htmlPage()->height(), 12 * 4000.0);
+  EXPECT_GE(web_->htmlPage()->height(), 12 * 2048.0);
   EXPECT_TRUE(Renderer(1).render(*window_));
 }
 

@@ -298,7 +298,7 @@ void WebView::layoutSubviews() {
 void WebView::buildPage() {
   // Pictures on their way stay on their way: a page styled again once its
   // sheets arrive asks for the same ones, and gets them as they come.
-  laidOut_ = std::make_unique<HtmlPage>(asUtf8(html_, pageEncoding_), currentURL(), styleSheets_);
+  laidOut_ = std::make_unique<HtmlPage>(asUtf8(html_, pageEncoding_), currentURL(), styleSheets_, frame().size);
   layoutPage();
   requestResources();
 }
