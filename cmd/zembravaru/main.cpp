@@ -2,6 +2,7 @@
 // commands from a script or standard input, printing the visible screen as
 // an indented tree after each one. --demo starts the stand-in content server
 // in-process with the demo business and points the app at it.
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -502,6 +503,10 @@ struct ScratchFolder {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Two heaps, not one per thread: the app's workers, the network thread and
+  // the font library's short-lived threads each got a heap of their own,
+  // whose first pages every new thread faulted in, for work that is brief.
+  mallopt(M_ARENA_MAX, 2);
   Options options;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];

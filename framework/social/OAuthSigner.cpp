@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 
 #include "platform/foundation/Digest.h"
+#include "platform/foundation/Random.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/Url.h"
@@ -130,10 +130,9 @@ std::string OAuthSigner::currentTimestamp() {
 }
 
 std::string OAuthSigner::makeNonce() {
-  static thread_local std::mt19937_64 engine{std::random_device{}()};
   static const char* hex = "0123456789abcdef";
   std::string nonce;
-  for (int i = 0; i < 32; ++i) nonce.push_back(hex[engine() & 15]);
+  for (int i = 0; i < 32; ++i) nonce.push_back(hex[platform::randomNumber() & 15]);
   return nonce;
 }
 

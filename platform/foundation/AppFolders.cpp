@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
-#include <random>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Random.h"
 
 namespace platform {
 namespace {
@@ -138,9 +138,8 @@ std::optional<Data> read(const fs::path& p) {
 bool writeAtomically(const fs::path& p, const Data& bytes, bool durable) {
   std::error_code ec;
   if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
-  static thread_local std::mt19937_64 rng{std::random_device{}()};
   // A short temporary name, so a target near the file-name limit still works.
-  fs::path temp = p.parent_path() / (".tmp-" + std::to_string(rng()));
+  fs::path temp = p.parent_path() / (".tmp-" + std::to_string(randomNumber()));
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   std::size_t written = 0;

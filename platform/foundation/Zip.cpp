@@ -1,6 +1,7 @@
 #include "platform/foundation/Zip.h"
 
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/Random.h"
 
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
@@ -10,7 +11,6 @@
 #include <cctype>
 #include <cstring>
 #include <fstream>
-#include <random>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -338,8 +338,7 @@ UnzipResult unpack(unzFile zip, const Bytes& bytes, fs::path destination, std::u
   // its number, and the files the move replaces beside them, so no entry
   // name can reach the unpacker's own files, and staging costs no folder
   // per entry (folders are made once, in the destination).
-  static thread_local std::mt19937_64 rng{std::random_device{}()};
-  Staging staging{destination.parent_path() / (destination.filename().string() + kStagingMark + std::to_string(rng()))};
+  Staging staging{destination.parent_path() / (destination.filename().string() + kStagingMark + std::to_string(randomNumber()))};
   fs::create_directory(staging.dir, ec);
   if (ec) return failure(kZipErrorWriteFailed, "Cannot create " + staging.dir.string() + ": " + ec.message());
 

@@ -2,9 +2,9 @@
 
 #include <cctype>
 #include <ctime>
-#include <random>
 
 #include "platform/foundation/Digest.h"
+#include "platform/foundation/Random.h"
 
 namespace platform {
 namespace {
@@ -12,11 +12,10 @@ namespace {
 const char* kCrlf = "\r\n";
 
 std::string randomHex(int bytes) {
-  static thread_local std::mt19937_64 rng{std::random_device{}()};
   static const char* digits = "0123456789abcdef";
   std::string out;
   for (int i = 0; i < bytes; ++i) {
-    auto b = static_cast<unsigned>(rng() & 0xFF);
+    auto b = static_cast<unsigned>(randomNumber() & 0xFF);
     out += digits[b >> 4];
     out += digits[b & 0xF];
   }

@@ -6,10 +6,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <random>
 
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Random.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"
 
@@ -103,9 +103,8 @@ std::optional<Error> SecureStore::save(const Items& items) {
   }
   std::string bytes = Value{{"items", list}}.dump();
 
-  static thread_local std::mt19937_64 rng{std::random_device{}()};
   fs::path temp = file_;
-  temp += ".tmp-" + std::to_string(rng());
+  temp += ".tmp-" + std::to_string(randomNumber());
   // Created with its final mode: the secrets are never readable by others, not even briefly.
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return secureStoreError(4, std::string("cannot create the secure store file: ") + std::strerror(errno));
