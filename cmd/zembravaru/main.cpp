@@ -3,6 +3,7 @@
 // an indented tree after each one. --demo starts the stand-in content server
 // in-process with the demo business and points the app at it.
 #include <malloc.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -507,6 +508,16 @@ int main(int argc, char** argv) {
   // the font library's short-lived threads each got a heap of their own,
   // whose first pages every new thread faulted in, for work that is brief.
   mallopt(M_ARENA_MAX, 2);
+  // Threads on 1 MB stacks, not 8 MB (the workers, the network thread and
+  // the font library's): several 8 MB stacks at once each needed page
+  // tables of their own, and past five the freed ones were unmapped, each
+  // unmapping flushing every running thread's translations.
+  pthread_attr_t threadDefaults;
+  if (pthread_attr_init(&threadDefaults) == 0) {
+    pthread_attr_setstacksize(&threadDefaults, std::size_t{1} << 20);
+    pthread_setattr_default_np(&threadDefaults);
+    pthread_attr_destroy(&threadDefaults);
+  }
   Options options;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];

@@ -1,7 +1,6 @@
 #include "platform/ui/TableView.h"
 
 #include <algorithm>
-#include <set>
 
 namespace platform {
 
@@ -92,6 +91,7 @@ void TableView::updateContentHeight() {
 }
 
 void TableView::computeGeometry() {
+  ++geometryChanges_;
   sections_.clear();
   auto ds = dataSource();
   auto dg = delegate();
@@ -202,6 +202,7 @@ void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, Tabl
       auto h = dg ? dg->heightForRowAtIndexPath(*this, p) : std::nullopt;
       slots_.set(g.rowSlot(p.row), std::max(0.0, h.value_or(rowHeight)));
     }
+    ++geometryChanges_;
     updateContentHeight();
   }
   tile();
@@ -252,12 +253,25 @@ std::size_t TableView::pooledCellCount() const {
   return n;
 }
 
+TableView::TileInputs TableView::tileInputs() const {
+  TileInputs in;
+  in.bounds = bounds();
+  if (tableHeaderView_) in.headerFrame = tableHeaderView_->frame();
+  if (tableFooterView_) in.footerFrame = tableFooterView_->frame();
+  if (backgroundView_) in.backgroundFrame = backgroundView_->frame();
+  in.geometryChanges = geometryChanges_;
+  in.subviewChanges = subviewChanges();
+  return in;
+}
+
 void TableView::tile() {
   if (tiling_ || !loaded_) return;
   tiling_ = true;
   auto keep = weak_from_this().lock();
+  const std::uint64_t geometryBefore = geometryChanges_;
   Rect visible = bounds();
-  std::set<IndexPath> needed;
+  // In row order, as the walk below finds them.
+  std::vector<IndexPath> needed;
   // From the slot at the top edge, walk down to the bottom edge: the work
   // follows what is on screen, not how long the list is.
   double top = contentTop();
@@ -269,10 +283,10 @@ void TableView::tile() {
     auto& g = sections_[static_cast<std::size_t>(s)];
     if (slot == g.firstSlot || slot == g.footerSlot() || slots_.at(slot) <= 0) continue;
     if (y + slots_.at(slot) <= visible.minY()) continue;
-    needed.insert({s, static_cast<int>(slot - g.firstSlot - 1)});
+    needed.push_back({s, static_cast<int>(slot - g.firstSlot - 1)});
   }
   for (auto it = visible_.begin(); it != visible_.end();) {
-    if (needed.count(it->first)) {
+    if (std::binary_search(needed.begin(), needed.end(), it->first)) {
       ++it;
     } else {
       enqueue(it->second);
@@ -310,6 +324,12 @@ void TableView::tile() {
   }
   placeHeaderFooters(visible);
   tiling_ = false;
+  // A reload or a scroll from a callback during the pass found it tiling
+  // and was left for the next pass.
+  if (geometryChanges_ == geometryBefore && bounds() == visible)
+    tiledWith_ = tileInputs();
+  else
+    tiledWith_.reset();
 }
 
 std::shared_ptr<View> TableView::makeSectionLabelView(const std::string& title, bool header) {
@@ -343,18 +363,42 @@ std::shared_ptr<View> TableView::makeSectionLabelView(const std::string& title, 
   return v;
 }
 
-std::map<int, std::shared_ptr<View>>::iterator TableView::retireSectionView(
-    std::map<int, std::shared_ptr<View>>& views, std::map<int, std::shared_ptr<View>>::iterator it, bool header) {
-  it->second->removeFromSuperview();
-  // Only the table's own label views go back to the pool, never a delegate's view.
+TableView::SectionViews::iterator TableView::retireSectionView(SectionViews& views, SectionViews::iterator it,
+                                                              bool header) {
+  // Only the table's own label views are used again, never a delegate's view.
   bool own = it->first < numberOfSections();
   if (own) {
     auto& g = sections_[static_cast<std::size_t>(it->first)];
     own = it->second != (header ? g.customHeader : g.customFooter);
   }
-  auto& pool = labelViewPool_[header ? 0 : 1];
-  if (own && pool.size() < 16) pool.push_back(it->second);
-  return views.erase(it);
+  auto next = std::next(it);
+  if (own) {
+    // Stays in the tree until the pass ends: a section coming on screen
+    // takes it as it is, rather than the tree losing one view and gaining another.
+    leaving_[header ? 0 : 1].nodes.push_back(views.extract(it));
+  } else {
+    it->second->removeFromSuperview();
+    views.erase(it);
+  }
+  return next;
+}
+
+TableView::SectionViews::iterator TableView::takeSectionLabelView(SectionViews& views, int section,
+                                                                  const std::string& title, bool header) {
+  auto& leaving = leaving_[header ? 0 : 1];
+  while (leaving.taken < leaving.nodes.size()) {
+    auto& node = leaving.nodes[leaving.taken++];
+    const auto& v = node.mapped();
+    auto* label = v->subviews().empty() ? nullptr : dynamic_cast<Label*>(v->subviews().front().get());
+    if (!label) {
+      v->removeFromSuperview();
+      continue;
+    }
+    label->text = title;
+    node.key() = section;
+    return views.insert(std::move(node)).position;
+  }
+  return views.emplace(section, makeSectionLabelView(title, header)).first;
 }
 
 void TableView::placeHeaderFooters(Rect visible) {
@@ -375,8 +419,7 @@ void TableView::placeHeaderFooters(Rect visible) {
         it = retireSectionView(*views, it, views == &headerViews_);
     }
   }
-  // The views to stand in front of the cells, in order.
-  std::vector<std::shared_ptr<View>> front;
+  front_.clear();
   for (int s = first; s <= last; ++s) {
     auto& g = sections_[static_cast<std::size_t>(s)];
     double sTop = sectionTop(s);
@@ -384,19 +427,16 @@ void TableView::placeHeaderFooters(Rect visible) {
     double footerHeight = slots_.at(g.footerSlot());
     double rowsBottom = top + slots_.before(g.footerSlot());
     bool sectionVisible = sTop < visible.maxY() && rowsBottom + footerHeight > visible.minY();
-    auto place = [&](std::map<int, std::shared_ptr<View>>& views, double height, const std::shared_ptr<View>& custom,
+    auto place = [&](SectionViews& views, double height, const std::shared_ptr<View>& custom,
                      const std::string& title, double y, bool header) {
       auto it = views.find(s);
       if (!sectionVisible || height <= 0 || (!custom && title.empty())) {
         if (it != views.end()) retireSectionView(views, it, header);
         return;
       }
-      if (it == views.end()) {
-        auto v = custom ? custom : makeSectionLabelView(title, header);
-        it = views.emplace(s, v).first;
-      }
+      if (it == views.end()) it = custom ? views.emplace(s, custom).first : takeSectionLabelView(views, s, title, header);
       it->second->setFrame(Rect(0, y, width, height));
-      front.push_back(it->second);
+      front_.push_back(&it->second);
     };
     double headerY = sTop;
     // Plain tables keep a section's header at the top while its rows scroll under it.
@@ -405,11 +445,78 @@ void TableView::placeHeaderFooters(Rect visible) {
     place(headerViews_, headerHeight, g.customHeader, g.headerTitle, headerY, true);
     place(footerViews_, footerHeight, g.customFooter, g.footerTitle, rowsBottom, false);
   }
-  // In front of the cells, in section order; a scroll step mostly finds them so.
+  // Label views no section took leave the tree and wait in the pool.
+  for (int k = 0; k < 2; ++k) {
+    auto& leaving = leaving_[k];
+    for (std::size_t i = leaving.taken; i < leaving.nodes.size(); ++i) {
+      auto& v = leaving.nodes[i].mapped();
+      v->removeFromSuperview();
+      if (labelViewPool_[k].size() < 16) labelViewPool_[k].push_back(std::move(v));
+    }
+    leaving.nodes.clear();
+    leaving.taken = 0;
+  }
+  bringSectionViewsToFront();
+  front_.clear();
+}
+
+bool TableView::sectionViewsInFront() const {
   const auto& subs = subviews();
-  bool inPlace = front.size() <= subs.size() && std::equal(front.begin(), front.end(), subs.end() - std::ptrdiff_t(front.size()));
-  if (!inPlace)
-    for (auto& v : front) addSubview(v);
+  if (front_.size() > subs.size()) return false;
+  for (std::size_t i = 0, at = subs.size() - front_.size(); i < front_.size(); ++i, ++at)
+    if (subs[at] != *front_[i]) return false;
+  return true;
+}
+
+void TableView::bringSectionViewsToFront() {
+  // In front of the cells, in section order; a scroll step mostly finds them so.
+  if (sectionViewsInFront()) return;
+  // Otherwise most of them are already in order (a scroll step reuses the
+  // views of the sections that left, in place): leave the longest run in
+  // order where it stands and move only the others next to their neighbours.
+  const std::size_t count = front_.size();
+  auto& order = frontOrder_;
+  order.assign(count, FrontOrder{});
+  std::size_t inTree = 0;
+  for (auto* v : front_) inTree += (*v)->superviewPointer() == this;
+  // They mostly stand at the end: look from there.
+  const auto& subs = subviews();
+  for (std::size_t i = subs.size(); i > 0 && inTree > 0; --i)
+    for (std::size_t k = 0; k < count; ++k)
+      if (subs[i - 1] == *front_[k]) {
+        order[k].at = static_cast<std::ptrdiff_t>(i - 1);
+        --inTree;
+        break;
+      }
+  // Longest chain of views already in section order (a few dozen views at most).
+  std::size_t best = count;
+  for (std::size_t k = 0; k < count; ++k) {
+    if (order[k].at < 0) continue;
+    order[k].chain = 1;
+    for (std::size_t j = 0; j < k; ++j)
+      if (order[j].at >= 0 && order[j].at < order[k].at && order[j].chain + 1 > order[k].chain) {
+        order[k].chain = order[j].chain + 1;
+        order[k].previous = j;
+      }
+    if (best == count || order[k].chain > order[best].chain) best = k;
+  }
+  for (std::size_t k = best; k < count; k = order[k].previous) order[k].stays = true;
+  std::size_t firstStaying = count;
+  for (std::size_t k = 0; k < count && firstStaying == count; ++k)
+    if (order[k].stays) firstStaying = k;
+  for (std::size_t k = 0; k < count; ++k) {
+    if (order[k].stays) continue;
+    if (k > 0)
+      insertSubviewAbove(*front_[k], front_[k - 1]->get());
+    else if (firstStaying < count)
+      insertSubviewBelow(*front_[k], front_[firstStaying]->get());
+    else
+      addSubview(*front_[k]);
+  }
+  // Other views standing among or after them (added from outside): all of
+  // them to the front, in order.
+  if (!sectionViewsInFront())
+    for (auto* v : front_) addSubview(*v);
 }
 
 void TableView::layoutSubviews() {
@@ -418,6 +525,8 @@ void TableView::layoutSubviews() {
     return;
   }
   if (contentSize.width != bounds().width()) contentSize.width = bounds().width();
+  // A scroll tiles at once; the layout pass after it mostly finds nothing moved.
+  if (tiledWith_ && *tiledWith_ == tileInputs()) return;
   tile();
 }
 

@@ -5,6 +5,7 @@
 // the visible bounds exist, and cells leaving the screen wait in a pool per
 // reuse identifier for dequeueReusableCell.
 #pragma once
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -143,13 +144,23 @@ class TableView : public ScrollView {
   void updateContentHeight();
   void computeGeometry();
   void tile();
+  // What a tiling pass depends on beyond the visible rows' own state: a
+  // layout pass that finds it unchanged since the last pass has nothing to do.
+  struct TileInputs {
+    Rect bounds, headerFrame, footerFrame, backgroundFrame;
+    std::uint64_t geometryChanges = 0, subviewChanges = 0;
+    bool operator==(const TileInputs&) const = default;
+  };
+  TileInputs tileInputs() const;
   void enqueue(const std::shared_ptr<TableViewCell>& cell);
   double sideInset() const { return style_ == TableViewStyle::Grouped ? 10 : 0; }
+  using SectionViews = std::map<int, std::shared_ptr<View>>;
   std::shared_ptr<View> makeSectionLabelView(const std::string& title, bool header);
-  std::map<int, std::shared_ptr<View>>::iterator retireSectionView(std::map<int, std::shared_ptr<View>>& views,
-                                                                    std::map<int, std::shared_ptr<View>>::iterator it,
-                                                                    bool header);
+  SectionViews::iterator retireSectionView(SectionViews& views, SectionViews::iterator it, bool header);
+  SectionViews::iterator takeSectionLabelView(SectionViews& views, int section, const std::string& title, bool header);
   void placeHeaderFooters(Rect visible);
+  bool sectionViewsInFront() const;
+  void bringSectionViewsToFront();
 
   TableViewStyle style_;
   std::weak_ptr<TableViewDataSource> dataSource_;
@@ -158,11 +169,29 @@ class TableView : public ScrollView {
   SlotHeights slots_;
   bool loaded_ = false;
   bool tiling_ = false;
+  std::uint64_t geometryChanges_ = 0;
+  std::optional<TileInputs> tiledWith_;
   int updateDepth_ = 0;
   std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
   std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> pool_;
-  std::map<int, std::shared_ptr<View>> headerViews_, footerViews_;
+  SectionViews headerViews_, footerViews_;
   std::vector<std::shared_ptr<View>> labelViewPool_[2];  // headers, footers
+  // While headers and footers are placed: the table's own label views of
+  // sections that left the screen, still in the tree, in section order, for
+  // the sections coming on screen in the same pass (the first `taken` are
+  // reused); and the views to stand in front of the cells.
+  struct LeavingLabelViews {
+    std::vector<SectionViews::node_type> nodes;
+    std::size_t taken = 0;
+  };
+  LeavingLabelViews leaving_[2];
+  std::vector<const std::shared_ptr<View>*> front_;
+  struct FrontOrder {
+    std::ptrdiff_t at = -1;  // in the subviews, -1 when not among them
+    std::size_t chain = 0, previous = SIZE_MAX;
+    bool stays = false;
+  };
+  std::vector<FrontOrder> frontOrder_;
   std::optional<IndexPath> selected_;
   std::shared_ptr<View> tableHeaderView_, tableFooterView_, backgroundView_;
   bool editing_ = false;

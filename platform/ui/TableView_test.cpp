@@ -4,6 +4,9 @@
 
 #include <map>
 
+#include "platform/ui/Driver.h"
+#include "platform/ui/Window.h"
+
 using namespace platform;
 
 namespace {
@@ -275,4 +278,87 @@ TEST(TableView, CellStylesLayOutTheirLabels) {
       EXPECT_FALSE(d.intersects(t)) << static_cast<int>(c.style);
     }
   }
+}
+
+namespace {
+
+// Many short sections, some without a header, some with a footer, one empty.
+std::shared_ptr<Rows> shortSections() {
+  std::vector<int> counts;
+  for (int s = 0; s < 300; ++s) counts.push_back(s % 4);  // 0 to 3 rows
+  auto rows = std::make_shared<Rows>(counts);
+  for (int s = 0; s < 300; ++s) {
+    if (s % 5 != 3) rows->headers[s] = "Section " + std::to_string(s);
+    if (s % 7 == 0) rows->footers[s] = "End of " + std::to_string(s);
+  }
+  return rows;
+}
+
+std::shared_ptr<Window> windowShowing(const std::shared_ptr<TableView>& table) {
+  auto window = std::make_shared<Window>();
+  window->addSubview(table);
+  window->makeKeyAndVisible();
+  return window;
+}
+
+}  // namespace
+
+// A table scrolled step by step reuses its section views as sections come
+// and go: at each stop it shows exactly what a table opened at that offset
+// shows (the same rows and headers, in the same places and order).
+TEST(TableView, ScrolledSectionsShowWhatAFreshTableShows) {
+  for (auto style : {TableViewStyle::Plain, TableViewStyle::Grouped}) {
+    auto rows = shortSections();
+    auto table = std::make_shared<TableView>(Rect(0, 0, 320, 416), style);
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    auto window = windowShowing(table);
+    Driver driver;
+    // A finger moving up reveals rows further down; a page, a little, back up, a long fling.
+    for (double dy : {416.0, 416.0, 30.0, 7.5, -200.0, -416.0, 5000.0, 416.0, -3000.0, 120.0}) {
+      window->makeKeyAndVisible();
+      ASSERT_TRUE(driver.scroll(table, 0, dy));
+      const std::string scrolled = driver.tree();
+
+      auto freshRows = shortSections();
+      auto fresh = std::make_shared<TableView>(Rect(0, 0, 320, 416), style);
+      fresh->setDataSource(freshRows);
+      fresh->setDelegate(freshRows);
+      auto freshWindow = windowShowing(fresh);
+      fresh->layoutIfNeeded();
+      fresh->setContentOffset(table->contentOffset());
+      EXPECT_EQ(scrolled, driver.tree()) << "style " << static_cast<int>(style) << " after " << dy;
+    }
+  }
+}
+
+// A layout pass after the table was scrolled and then changed from outside
+// (a view added in front of its headers, its header view grown) still puts
+// the headers in front and moves the rows under the grown header.
+TEST(TableView, ALayoutPassAfterOutsideChangesTilesAgain) {
+  auto rows = shortSections();
+  auto table = tableFor(rows);
+  auto window = windowShowing(table);
+  table->setContentOffset({0, 300});
+  table->layoutIfNeeded();
+  const auto lastHeader = table->subviews().back();
+  ASSERT_NE(table->headerViewForSection(table->indexPathsForVisibleRows().back().section), nullptr);
+
+  auto overlay = std::make_shared<View>(Rect(0, 300, 320, 10));
+  table->addSubview(overlay);
+  EXPECT_EQ(table->subviews().back(), overlay);
+  table->layoutIfNeeded();
+  EXPECT_EQ(table->subviews().back(), lastHeader) << "the headers stand in front again";
+  EXPECT_EQ(overlay->superviewPointer(), table.get());
+
+  auto tableHeader = std::make_shared<View>(Rect(0, 0, 320, 40));
+  table->setTableHeaderView(tableHeader);
+  table->setContentOffset({0, 0});
+  table->layoutIfNeeded();
+  auto firstRow = table->cellForRowAtIndexPath({1, 0});
+  ASSERT_NE(firstRow, nullptr);
+  const double before = firstRow->frame().minY();
+  tableHeader->setFrame(Rect(0, 0, 320, 100));
+  table->layoutIfNeeded();
+  EXPECT_EQ(table->cellForRowAtIndexPath({1, 0})->frame().minY(), before + 60);
 }

@@ -11,6 +11,32 @@ namespace platform {
 
 View::View() = default;
 View::View(Rect frame) : frame_(frame) {}
+template <typename Visit>
+void View::forEachSubview(Visit&& visit) {
+  SubviewPass pass;
+  pass.outer = pass_;
+  pass_ = &pass;
+  struct EndPass {
+    View* view;
+    SubviewPass* pass;
+    ~EndPass() { view->pass_ = pass->outer; }
+  } end{this, &pass};
+  for (std::size_t i = 0;; ++i) {
+    const auto& list = pass.copied ? pass.before : subviews_;
+    if (i >= list.size()) break;
+    // The list (or its copy, once it changed) holds the view for the call.
+    visit(*list[i]);
+  }
+}
+
+void View::subviewsWillChange() {
+  ++subviewChanges_;
+  for (SubviewPass* p = pass_; p && !p->copied; p = p->outer) {
+    p->before = subviews_;
+    p->copied = true;
+  }
+}
+
 View::~View() {
   for (auto& s : subviews_) s->superview_ = nullptr;
   for (auto& g : gestures_) g->view_ = nullptr;
@@ -42,10 +68,7 @@ void View::setFrame(Rect frame, platform::SourceLocation where) {
   Size old = frame_.size;
   frame_ = frame;
   if (old == frame.size) return;
-  if (autoresizesSubviews) {
-    auto subs = subviews_;
-    for (auto& s : subs) s->applyAutoresizing(old, frame.size);
-  }
+  if (autoresizesSubviews) forEachSubview([&](View& s) { s.applyAutoresizing(old, frame.size); });
   boundsDidChange();
 }
 
@@ -123,6 +146,7 @@ void View::detachFromSuperview() {
   std::size_t i = parent->indexOf(this);
   if (i < parent->subviews_.size()) {
     parent->willRemoveSubview(this);
+    parent->subviewsWillChange();
     // Keep this view alive while it leaves its parent's list.
     auto keep = parent->subviews_[i];
     parent->subviews_.erase(parent->subviews_.begin() + static_cast<std::ptrdiff_t>(i));
@@ -132,19 +156,23 @@ void View::detachFromSuperview() {
 
 void View::insertSubview(const std::shared_ptr<View>& view, std::size_t index, platform::SourceLocation where) {
   requireMainThread("A view", where);
-  if (!view || isDescendantOfView(view.get())) return;
-  auto keep = view;
+  if (!view) return;
   bool sameParent = view->superview_ == this;
+  // Already where it would go: tables put every visible cell and header
+  // back in order on each scroll step, mostly where they already are.
+  if (sameParent && index < subviews_.size() && subviews_[index] == view) return;
+  if (isDescendantOfView(view.get())) return;
+  auto keep = view;
   if (sameParent) {
     std::size_t at = indexOf(view.get());
-    // Already where it would go: tables put every visible cell and header
-    // back in order on each scroll step, mostly where they already are.
     if (at == std::min(index, subviews_.size() - 1)) return;
+    subviewsWillChange();
     subviews_.erase(subviews_.begin() + static_cast<std::ptrdiff_t>(at));
   } else {
     view->detachFromSuperview();
   }
   index = std::min(index, subviews_.size());
+  subviewsWillChange();
   subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(index), view);
   view->superview_ = this;
   if (!sameParent) view->didMoveToSuperview();
@@ -170,6 +198,7 @@ void View::bringSubviewToFront(const View* view, platform::SourceLocation where)
   requireMainThread("A view", where);
   std::size_t i = indexOf(view);
   if (i >= subviews_.size()) return;
+  subviewsWillChange();
   auto v = subviews_[i];
   subviews_.erase(subviews_.begin() + static_cast<std::ptrdiff_t>(i));
   subviews_.push_back(v);
@@ -179,6 +208,7 @@ void View::sendSubviewToBack(const View* view, platform::SourceLocation where) {
   requireMainThread("A view", where);
   std::size_t i = indexOf(view);
   if (i >= subviews_.size()) return;
+  subviewsWillChange();
   auto v = subviews_[i];
   subviews_.erase(subviews_.begin() + static_cast<std::ptrdiff_t>(i));
   subviews_.insert(subviews_.begin(), v);
@@ -214,10 +244,15 @@ std::shared_ptr<Responder> View::nextResponder() const {
 
 void View::layoutIfNeeded(platform::SourceLocation where) {
   requireMainThread("A view", where);
+  // Below this view each one is held by its parent's pass; this one only by
+  // whoever holds it, which its own layout may let go.
   auto keep = weak_from_this().lock();
+  layoutTree(where);
+}
+
+void View::layoutTree(platform::SourceLocation where) {
   layoutSubviews();
-  auto subs = subviews_;
-  for (auto& s : subs) s->layoutIfNeeded(where);
+  forEachSubview([where](View& s) { s.layoutTree(where); });
 }
 
 // --- hit testing and coordinates

@@ -2,6 +2,7 @@
 // owns, a weak link to its superview, and what the renderer draws (colour,
 // alpha, layer, transform). Views live on the main run loop only.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include "platform/foundation/MainThread.h"
 #include <memory>
@@ -150,8 +151,26 @@ class View : public Responder {
   virtual void boundsDidChange() {}
   virtual void didMoveToSuperview() {}
   virtual void willRemoveSubview(View*) {}
+  // Counts the changes to the subview list (adding, removing, reordering),
+  // so a view can tell its list is as it left it.
+  std::uint64_t subviewChanges() const { return subviewChanges_; }
 
  private:
+  // A pass over the subviews (layout, autoresizing) runs code that may add,
+  // remove or reorder them. Rather than copy the list for every pass, the
+  // pass walks it in place, and the first change to the list while a pass
+  // runs copies it as it stood for that pass (and any pass around it): each
+  // view of the list at the start is visited once and kept alive until the
+  // pass ends.
+  struct SubviewPass {
+    SubviewPass* outer = nullptr;
+    bool copied = false;
+    std::vector<std::shared_ptr<View>> before;
+  };
+  template <typename Visit>
+  void forEachSubview(Visit&& visit);
+  void subviewsWillChange();
+  void layoutTree(platform::SourceLocation where);
   void applyAutoresizing(Size oldSuperSize, Size newSuperSize);
   void detachFromSuperview();
   std::size_t indexOf(const View* view) const;
@@ -161,6 +180,8 @@ class View : public Responder {
   // Cleared by the superview's destructor; never dangles.
   View* superview_ = nullptr;
   std::vector<std::shared_ptr<View>> subviews_;
+  SubviewPass* pass_ = nullptr;  // the innermost pass running over subviews_
+  std::uint64_t subviewChanges_ = 0;
   std::vector<std::shared_ptr<GestureRecognizer>> gestures_;
   std::weak_ptr<Responder> controller_;
 };

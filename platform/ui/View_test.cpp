@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <numbers>
+#include <string_view>
+#include <vector>
 
 #include "platform/foundation/RunLoop.h"
 #include "testing/TestEnvironment.h"
@@ -85,6 +89,90 @@ TEST(View, SubviewForgetsItsParentWhenTheParentGoes) {
   }
   EXPECT_EQ(child->superview(), nullptr);
   EXPECT_EQ(child->superviewPointer(), nullptr);
+}
+
+namespace {
+// Counts its layouts into a shared tally (the view itself may be gone when
+// the test reads it) and runs a change to the tree from its layout.
+struct TreeChangingLayoutView : View {
+  std::shared_ptr<int> layouts = std::make_shared<int>(0);
+  std::function<void()> duringLayout;
+  void layoutSubviews() override {
+    ++*layouts;
+    if (duringLayout) duringLayout();
+  }
+};
+}  // namespace
+
+// A view's layout that changes its parent's subview list while the parent
+// lays them out: each view that was a subview when the pass began is laid
+// out once, one removed during the pass is not freed before the pass lets
+// go of it (the sanitizer build would catch that), a view added during the
+// pass waits for the next pass, and the list ends as the changes left it.
+TEST(View, LayoutPassOutlivesChangesToTheListItWalks) {
+  struct Case {
+    const char* name;
+    // Given the parent, the first child, the middle one (held only by the
+    // parent) and a view not yet in the tree.
+    std::function<void(View& parent, View& first, std::shared_ptr<View>& middle, const std::shared_ptr<View>& spare)> change;
+    int expectedMiddleLayouts;
+    std::vector<const char*> expectedOrder;  // after the pass: "first", "middle", "last", "spare"
+  };
+  const Case cases[] = {
+      {"a later sibling removed", [](View&, View&, std::shared_ptr<View>& middle, const std::shared_ptr<View>&) {
+         middle->removeFromSuperview();
+       }, 1, {"first", "last"}},
+      {"itself removed", [](View&, View& first, std::shared_ptr<View>&, const std::shared_ptr<View>&) {
+         first.removeFromSuperview();
+       }, 1, {"middle", "last"}},
+      {"a view added in front", [](View& parent, View&, std::shared_ptr<View>&, const std::shared_ptr<View>& spare) {
+         parent.insertSubview(spare, 0);
+       }, 1, {"spare", "first", "middle", "last"}},
+      {"siblings reordered", [](View& parent, View&, std::shared_ptr<View>& middle, const std::shared_ptr<View>&) {
+         parent.sendSubviewToBack(middle.get());
+       }, 1, {"middle", "first", "last"}},
+  };
+  for (const auto& c : cases) {
+    auto parent = std::make_shared<View>();
+    auto first = std::make_shared<TreeChangingLayoutView>();
+    auto middle = std::make_shared<TreeChangingLayoutView>();
+    auto last = std::make_shared<TreeChangingLayoutView>();
+    auto spare = std::make_shared<TreeChangingLayoutView>();
+    parent->addSubview(first);
+    parent->addSubview(middle);
+    parent->addSubview(last);
+    auto middleLayouts = middle->layouts;
+    std::weak_ptr<View> weakMiddle = middle;
+    std::shared_ptr<View> middleRef = std::move(middle);  // the parent's list holds it alone
+    const View* firstSeen = first.get();
+    first->duringLayout = [&, firstRaw = first.get()] {
+      c.change(*parent, *firstRaw, middleRef, spare);
+      middleRef.reset();
+    };
+    std::weak_ptr<View> weakFirst = first;
+    auto firstLayouts = first->layouts;
+    first.reset();  // the parent's list holds it alone
+
+    parent->layoutIfNeeded();
+
+    EXPECT_EQ(*firstLayouts, 1) << c.name;
+    EXPECT_EQ(*middleLayouts, c.expectedMiddleLayouts) << c.name;
+    EXPECT_EQ(*last->layouts, 1) << c.name;
+    EXPECT_EQ(*spare->layouts, 0) << c.name;
+    std::vector<const char*> order;
+    for (const auto& v : parent->subviews()) {
+      if (v.get() == firstSeen) order.push_back("first");
+      else if (v == weakMiddle.lock()) order.push_back("middle");
+      else if (v == last) order.push_back("last");
+      else if (v == spare) order.push_back("spare");
+    }
+    EXPECT_EQ(order, c.expectedOrder) << c.name;
+    // What left the tree during the pass is freed once the pass is over.
+    bool middleInTree = std::find(c.expectedOrder.begin(), c.expectedOrder.end(), std::string_view("middle")) != c.expectedOrder.end();
+    EXPECT_EQ(weakMiddle.expired(), !middleInTree) << c.name;
+    bool firstInTree = std::find(c.expectedOrder.begin(), c.expectedOrder.end(), std::string_view("first")) != c.expectedOrder.end();
+    EXPECT_EQ(weakFirst.expired(), !firstInTree) << c.name;
+  }
 }
 
 TEST(View, ViewWithTagSearchesSelfThenDescendantsDepthFirst) {
