@@ -52,7 +52,9 @@ std::shared_ptr<platform::View> makeSplash(bool pad) {
   if (bundle && pad) art = bundle->pathForResource("Default-Portrait", "png");
   if (bundle && !art) art = bundle->pathForResource("Default", "png");
   if (art) {
-    auto image = std::make_shared<platform::ImageView>(platform::Image::fromFile(*art));
+    // Decoded on a worker while the configuration loads; drawing it waits
+    // for the pixels if it comes first.
+    auto image = std::make_shared<platform::ImageView>(platform::Image::fromFileDecodedAhead(*art));
     image->setFrame(splash->bounds());
     image->contentMode = platform::ContentMode::ScaleAspectFill;
     image->clipsToBounds = true;

@@ -79,7 +79,10 @@ StringsBundleDownload::Outcome StringsBundleDownload::run(platform::Duration tim
   }
 
   const fs::path archive = tmp / (language + ".bundle.zip");
-  if (!platform::files::writeAtomically(archive, reply.data)) return Outcome::Unusable;
+  // Not flushed to the disk: the temporary folder is emptied at every
+  // configuration load, and a power cut costs only this copy, which the next
+  // load fetches again; readers still see the old file or the whole new one.
+  if (!platform::files::writeAtomically(archive, reply.data, false)) return Outcome::Unusable;
   auto unpacked = platform::unzipFile(archive, tmp, kMaxUnpackedBytes, kMaxEntries);
   if (unpacked.error) {
     platform::logWarning("strings bundle not unpacked (" + unpacked.error->message + "); keeping the app's texts");

@@ -14,8 +14,13 @@ TabFreshness::TabFreshness() {
 bool TabFreshness::check(const platform::Value& tab) {
   const platform::Value* text = platform::find(tab, "LastUpdated");
   if (!text || !text->is_string()) return false;
-  auto updated = formatter_.dateFromString(text->get<std::string>());
-  if (!updated || !(*updated > reference_)) return false;
+  const std::string& when = text->get<std::string>();
+  auto [known, added] = laterThanReference_.try_emplace(when, false);
+  if (added) {
+    auto updated = formatter_.dateFromString(when);
+    known->second = updated && *updated > reference_;
+  }
+  if (!known->second) return false;
   AMCache::purgeExpiredItemsFromCache(0);
   return true;
 }

@@ -3,6 +3,9 @@
 // URL-keyed cache so its screens load afresh. The tab bar and the grid
 // home's full tab list make one for each build.
 #pragma once
+#include <string>
+#include <unordered_map>
+
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/ValueFwd.h"
 
@@ -28,6 +31,9 @@ class TabFreshness {
  private:
   platform::Date reference_;
   platform::DateFormatter formatter_;
+  // Whether each date text seen is later than the reference: a tab list
+  // repeats a few dates many times, and parsing one is the dear part.
+  std::unordered_map<std::string, bool> laterThanReference_;
 };
 
 }  // namespace zv

@@ -78,9 +78,23 @@ bool firstTabShown(const std::shared_ptr<zv::RootViewController>& root) {
   return false;
 }
 
+// The main thread's CPU time of each cold start, the app's own going
+// included: what load disturbs less than the clock, and what the waits for
+// the server are not part of.
+std::vector<double> coldStartCpuMs;
+
 // From launch to the first tab's rows on screen: the splash's wait and fade
 // are moved past on the clock, every request is real.
 bool coldStart() {
+  struct MainThreadCpu {
+    timespec start{};
+    MainThreadCpu() { clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start); }
+    ~MainThreadCpu() {
+      timespec now{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+      coldStartCpuMs.push_back((now.tv_sec - start.tv_sec) * 1e3 + (now.tv_nsec - start.tv_nsec) / 1e6);
+    }
+  } mainThreadCpu;
   auto app = zv::ZembraVaruAppDelegate::create();
   app->didFinishLaunchingWithOptions();
   auto& loop = RunLoop::main();
@@ -363,6 +377,13 @@ int main(int argc, char** argv) {
                 {"libcurl fetch and parse of its three replies",
                  firstLaunch, bareFetchAndParse},
                 {"cold start to first rows within 3x the bare fetch and parse", 3});
+  {
+    auto cpu = coldStartCpuMs;
+    std::sort(cpu.begin(), cpu.end());
+    std::printf("  cold start's main thread CPU: %.2f ms (median of %zu, warm-ups included)\n", cpu[cpu.size() / 2],
+                cpu.size());
+    std::fflush(stdout);
+  }
   server.setFault(kImagePath, zvserver::Fault::delayed(kImageDelay));
   timer.measure(std::to_string(kImages) + " row images, 50 ms each",
                 {"through the list's queue", [] { imageListURL = storeImageList(); }, imagesThroughTheQueue},

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <set>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "framework/screens/AMMasterViewController.h"
 #include "platform/services/system/Device.h"
@@ -27,6 +30,7 @@ std::vector<TabScreenRegistry::Entry>& TabScreenRegistry::entries() {
     Entry list;
     list.name = "AMMasterViewController";
     list.apply = typedRow<AMMasterViewController>(listScreenRow);
+    list.appliesTo = &isInstance<AMMasterViewController>;
     return std::vector<Entry>{std::move(list)};
   }();
   return all;
@@ -35,6 +39,26 @@ std::vector<TabScreenRegistry::Entry>& TabScreenRegistry::entries() {
 void TabScreenRegistry::addEntry(Entry entry) {
   std::erase_if(entries(), [&](const Entry& e) { return e.screenClass && e.name == entry.name; });
   entries().push_back(std::move(entry));
+  forgetRowsByClass();
+}
+
+namespace {
+std::unordered_map<std::type_index, std::vector<std::size_t>>& tabRowsByScreenClass() {
+  static std::unordered_map<std::type_index, std::vector<std::size_t>> rows;
+  return rows;
+}
+}  // namespace
+
+void TabScreenRegistry::forgetRowsByClass() { tabRowsByScreenClass().clear(); }
+
+std::vector<std::size_t>& TabScreenRegistry::rowsFor(const platform::ViewController& screen) {
+  auto [known, added] = tabRowsByScreenClass().try_emplace(std::type_index(typeid(screen)));
+  if (added) {
+    const auto& all = entries();
+    for (std::size_t i = 0; i < all.size(); ++i)
+      if (all[i].apply && all[i].appliesTo && all[i].appliesTo(screen)) known->second.push_back(i);
+  }
+  return known->second;
 }
 
 bool TabScreenRegistry::contains(const std::string& name) {
@@ -84,8 +108,9 @@ bool TabScreenRegistry::isAdFree(const platform::Responder& screen) {
 }
 
 void TabScreenRegistry::applyRows(platform::ViewController& screen, const Tab& tab) {
-  for (const auto& entry : entries())
-    if (entry.apply) entry.apply(screen, tab);
+  // Copied: the table is emptied when a registration changes.
+  const std::vector<std::size_t> rows = rowsFor(screen);
+  for (std::size_t i : rows) entries()[i].apply(screen, tab);
 }
 
 std::optional<long long> TabScreenRegistry::tabIdOf(const platform::ViewController& screen) {
@@ -98,6 +123,7 @@ std::optional<long long> TabScreenRegistry::tabIdOf(const platform::ViewControll
 void TabScreenRegistry::remove(const std::string& name) {
   auto& all = entries();
   std::erase_if(all, [&](const Entry& e) { return e.screenClass && e.name == name; });
+  forgetRowsByClass();
 }
 
 }  // namespace zv

@@ -70,6 +70,7 @@ class TabScreenRegistry {
     else if constexpr (std::is_default_constructible_v<T>)
       entry.create = []() -> std::shared_ptr<platform::ViewController> { return std::make_shared<T>(); };
     entry.apply = typedRow(std::move(row));
+    if (entry.apply) entry.appliesTo = &isInstance<T>;
     if constexpr (requires(const T& t) { t.tab_id; }) {
       entry.tabId = [](const platform::ViewController& screen) -> std::optional<long long> {
         if (auto* typed = dynamic_cast<const T*>(&screen)) return static_cast<long long>(typed->tab_id);
@@ -106,6 +107,8 @@ class TabScreenRegistry {
     bool screenClass = false;
     std::function<std::shared_ptr<platform::ViewController>()> create;
     std::function<void(platform::ViewController&, const Tab&)> apply;
+    // Whether a screen is an instance of the row's class (set with apply).
+    bool (*appliesTo)(const platform::ViewController&) = nullptr;
     std::function<std::optional<long long>(const platform::ViewController&)> tabId;
   };
 
@@ -116,6 +119,16 @@ class TabScreenRegistry {
       if (auto* typed = dynamic_cast<T*>(&screen)) row(*typed, tab);
     };
   }
+  template <class T>
+  static bool isInstance(const platform::ViewController& screen) {
+    return dynamic_cast<const T*>(&screen) != nullptr;
+  }
+  // The rows that apply to each class of screen met so far, by index into
+  // entries(): a tab list builds many screens of few classes, and trying
+  // every row's class on every screen was most of building its screens.
+  // Emptied whenever a registration changes.
+  static std::vector<std::size_t>& rowsFor(const platform::ViewController& screen);
+  static void forgetRowsByClass();
   static void addEntry(Entry entry);
   static std::vector<Entry>& entries();
   static std::vector<std::string>& adFree();

@@ -98,13 +98,27 @@ TEST(TabScreenRegistry, RowsOfEveryMatchingClassRunBaseFirst) {
 
 TEST(TabScreenRegistry, RegisteringANameAgainReplacesItsRow) {
   Registered registered;
+  RootControllerValues root;
+  // Screens of the class already built before the registration changes.
+  auto before = std::dynamic_pointer_cast<DerivedScreen>(TabScreenRegistry::create("DerivedScreen"));
+  TabScreenRegistry::applyRows(*before, {Value::object(), 0, root});
+  ASSERT_EQ(before->rowsRun, (std::vector<std::string>{"base", "derived"}));
+
   TabScreenRegistry::add<BaseScreen>("BaseScreen", "ViewController", [](BaseScreen& s, const TabScreenRegistry::Tab&) {
     s.rowsRun.push_back("again");
   });
-  RootControllerValues root;
   auto screen = std::dynamic_pointer_cast<BaseScreen>(TabScreenRegistry::create("BaseScreen"));
   TabScreenRegistry::applyRows(*screen, {Value::object(), 0, root});
   EXPECT_EQ(screen->rowsRun, (std::vector<std::string>{"again"}));
+  // Registered after the derived class now, so its row runs after the derived one's.
+  auto derived = std::dynamic_pointer_cast<DerivedScreen>(TabScreenRegistry::create("DerivedScreen"));
+  TabScreenRegistry::applyRows(*derived, {Value::object(), 0, root});
+  EXPECT_EQ(derived->rowsRun, (std::vector<std::string>{"derived", "again"}));
+
+  TabScreenRegistry::remove("DerivedScreen");
+  auto after = std::make_shared<DerivedScreen>();
+  TabScreenRegistry::applyRows(*after, {Value::object(), 0, root});
+  EXPECT_EQ(after->rowsRun, (std::vector<std::string>{"again"}));
 }
 
 // Goes by the web view screen's name, which its registration marks ad-free.

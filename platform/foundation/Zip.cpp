@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstring>
 #include <fstream>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace platform {
@@ -226,7 +227,8 @@ struct Staging {
   fs::path dir;
   ~Staging() {
     std::error_code ec;
-    if (!dir.empty()) fs::remove_all(dir, ec);
+    // Emptied by a successful move in: one rmdir, not a walk of the folder.
+    if (!dir.empty() && !fs::remove(dir, ec)) fs::remove_all(dir, ec);
   }
 };
 
@@ -251,7 +253,7 @@ struct Placed {
   bool move(const fs::path& staged, const fs::path& target, std::error_code& ec) {
     fs::path earlier;
     if (fs::is_regular_file(fs::symlink_status(target, ec))) {
-      earlier = aside / std::to_string(files.size());
+      earlier = aside / ("replaced-" + std::to_string(files.size()));
       fs::rename(target, earlier, ec);
       if (ec) return false;
     }
@@ -332,23 +334,22 @@ UnzipResult unpack(unzFile zip, const Bytes& bytes, fs::path destination, std::u
   const fs::path canonicalDestination = fs::weakly_canonical(destination, ec);
   if (ec) return failure(kZipErrorWriteFailed, "Cannot resolve " + destination.string() + ": " + ec.message());
 
-  // The staging folder holds the entries and, apart from them, the files the
-  // move replaces: no entry name can reach the unpacker's own files.
+  // The staging folder is flat: each entry's bytes wait in a file named by
+  // its number, and the files the move replaces beside them, so no entry
+  // name can reach the unpacker's own files, and staging costs no folder
+  // per entry (folders are made once, in the destination).
   Staging staging{destination.parent_path() / (destination.filename().string() + kStagingMark + std::to_string(randomNumber()))};
-  const fs::path staged = staging.dir / "entries";
-  fs::create_directories(staged, ec);
+  fs::create_directory(staging.dir, ec);
   if (ec) return failure(kZipErrorWriteFailed, "Cannot create " + staging.dir.string() + ": " + ec.message());
 
   std::uint64_t written = 0;
+  // A name the archive holds twice is staged in one file, the later bytes over the earlier.
+  std::unordered_map<std::string, fs::path> stagedAs;
   for (const Entry& entry : entries) {
-    fs::path target = staged / entry.path;
-    if (entry.isDirectory) {
-      fs::create_directories(target, ec);
-      if (ec) return failure(kZipErrorWriteFailed, "Cannot create " + entry.path + ": " + ec.message());
-      continue;
-    }
-    fs::create_directories(target.parent_path(), ec);
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    if (entry.isDirectory) continue;
+    auto [slot, added] = stagedAs.try_emplace(entry.path);
+    if (added) slot->second = staging.dir / ("entry-" + std::to_string(stagedAs.size()));
+    std::ofstream out(slot->second, std::ios::binary | std::ios::trunc);
     if (auto failed = extract(bytes, entry, out, written, maxTotalBytes)) return std::move(*failed);
     out.close();
     if (!out) return failure(kZipErrorWriteFailed, "Cannot write " + entry.path);
@@ -356,9 +357,7 @@ UnzipResult unpack(unzFile zip, const Bytes& bytes, fs::path destination, std::u
 
   // A failure while moving in takes back what was already moved, so a
   // failed unpack leaves the destination as it found it.
-  Placed placed{staging.dir / "replaced", {}, {}};
-  fs::create_directories(placed.aside, ec);
-  if (ec) return failure(kZipErrorWriteFailed, "Cannot create " + placed.aside.string() + ": " + ec.message());
+  Placed placed{staging.dir, {}, {}};
   UnzipResult result;
   std::unordered_set<std::string> moved;
   for (const Entry& entry : entries) {
@@ -372,7 +371,7 @@ UnzipResult unpack(unzFile zip, const Bytes& bytes, fs::path destination, std::u
     placed.createDirectories(destination, target.parent_path());
     // A name the archive holds twice: the later entry's bytes are staged, once.
     if (!moved.insert(entry.path).second) continue;
-    if (!placed.move(staged / entry.path, target, ec))
+    if (!placed.move(stagedAs.at(entry.path), target, ec))
       return placed.undo(failure(kZipErrorWriteFailed, "Cannot write " + target.string() + ": " + ec.message()));
     result.files.push_back(entry.path);
   }

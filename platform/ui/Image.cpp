@@ -9,6 +9,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <utility>
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/ui/BitmapContext.h"
 
 namespace platform {
@@ -376,9 +381,97 @@ cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned in
 }  // namespace
 
 Image::Image(cairo_surface_t* surface, double scale, ImageOrientation orientation)
-    : surface_(cairo_surface_reference(surface)), scale_(usableScale(scale)), orientation_(orientation) {}
+    : surface_(cairo_surface_reference(surface)),
+      pixelWidth_(cairo_image_surface_get_width(surface)),
+      pixelHeight_(cairo_image_surface_get_height(surface)),
+      scale_(usableScale(scale)),
+      orientation_(orientation) {}
+
+// A picture's bytes on their way to pixels. Whoever comes first decodes: the
+// worker, or the first caller needing the pixels when the worker has not
+// started (a queue that dropped the work can then never leave it waiting).
+struct Image::PendingDecode {
+  Data bytes;
+  double scale = 1;
+  int width = 0, height = 0;
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool claimed = false, done = false;
+  cairo_surface_t* surface = nullptr;
+
+  ~PendingDecode() { cairo_surface_destroy(surface); }
+
+  void decode() {
+    {
+      std::lock_guard lock(mutex);
+      if (claimed) return;
+      claimed = true;
+    }
+    cairo_surface_t* decoded = nullptr;
+    auto image = Image::fromData(bytes, scale);
+    if (image && image->pixelWidth() == width && image->pixelHeight() == height)
+      decoded = cairo_surface_reference(image->surface());
+    else
+      decoded = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);  // cleared: transparent
+    Data().swap(bytes);
+    {
+      std::lock_guard lock(mutex);
+      surface = decoded;
+      done = true;
+    }
+    finished.notify_all();
+  }
+
+  cairo_surface_t* take() {
+    decode();
+    std::unique_lock lock(mutex);
+    finished.wait(lock, [this] { return done; });
+    return std::exchange(surface, nullptr);
+  }
+};
+
+Image::Image(std::shared_ptr<PendingDecode> pending, int pixelWidth, int pixelHeight, double scale)
+    : pending_(std::move(pending)),
+      pixelWidth_(pixelWidth),
+      pixelHeight_(pixelHeight),
+      scale_(usableScale(scale)),
+      orientation_(ImageOrientation::Up) {}
 
 Image::~Image() { cairo_surface_destroy(surface_); }
+
+cairo_surface_t* Image::pixels() const {
+  if (pending_) std::call_once(pendingTaken_, [this] { surface_ = pending_->take(); });
+  return surface_;
+}
+
+std::shared_ptr<Image> Image::fromFileDecodedAhead(const std::filesystem::path& path) {
+  auto bytes = files::read(path);
+  if (!bytes) return nullptr;
+  std::string stem = path.stem().string();
+  const double scale = stem.size() >= 3 && stem.compare(stem.size() - 3, 3, "@2x") == 0 ? 2 : 1;
+  // The signature, then the header chunk's length and type, then its width and height.
+  static const char pngStart[] = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR";
+  auto bigEndian = [&](std::size_t at) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>((*bytes)[at + i]);
+    return v;
+  };
+  if (bytes->size() < 24 || bytes->compare(0, 16, pngStart, 16) != 0) return fromFile(path);
+  const std::uint32_t width = bigEndian(16), height = bigEndian(20);
+  if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide ||
+      static_cast<long long>(width) * height > kMaxDecodedPixels)
+    return fromFile(path);
+  auto pending = std::make_shared<PendingDecode>();
+  pending->bytes = std::move(*bytes);
+  pending->scale = scale;
+  pending->width = static_cast<int>(width);
+  pending->height = static_cast<int>(height);
+  static OperationQueue decoding;
+  decoding.addOperationWithBlock([pending] { pending->decode(); });
+  auto image = std::shared_ptr<Image>(new Image(pending, static_cast<int>(width), static_cast<int>(height), scale));
+  image->fileName_ = path.filename().string();
+  return image;
+}
 
 std::shared_ptr<Image> Image::fromData(const Data& bytes, double scale, long long maxPixels) {
   static const char pngSignature[] = "\x89PNG\r\n\x1a\n";
@@ -416,8 +509,8 @@ std::shared_ptr<Image> Image::fromSurface(cairo_surface_t* surface, double scale
   return std::shared_ptr<Image>(new Image(surface, scale, orientation));
 }
 
-int Image::pixelWidth() const { return cairo_image_surface_get_width(surface_); }
-int Image::pixelHeight() const { return cairo_image_surface_get_height(surface_); }
+int Image::pixelWidth() const { return pixelWidth_; }
+int Image::pixelHeight() const { return pixelHeight_; }
 
 Size Image::size() const {
   double w = pixelWidth() / scale_, h = pixelHeight() / scale_;
@@ -425,7 +518,7 @@ Size Image::size() const {
 }
 
 std::shared_ptr<Image> Image::copyWith(double scale, ImageOrientation orientation) const {
-  auto copy = std::shared_ptr<Image>(new Image(surface_, scale, orientation));
+  auto copy = std::shared_ptr<Image>(new Image(pixels(), scale, orientation));
   // Turned another way it shows other than the file does.
   if (orientation == orientation_) copy->fileName_ = fileName_;
   return copy;
@@ -441,8 +534,8 @@ std::string Image::name() const {
       hash ^= byte;
       hash *= 1099511628211ull;
     };
-    const unsigned char* data = cairo_image_surface_get_data(surface_);
-    int stride = cairo_image_surface_get_stride(surface_);
+    const unsigned char* data = cairo_image_surface_get_data(pixels());
+    int stride = cairo_image_surface_get_stride(pixels());
     int w = pixelWidth(), h = pixelHeight();
     for (int y = 0; data && y < h; ++y)
       for (int x = 0; x < w * 4; ++x) mix(data[static_cast<std::size_t>(y) * stride + x]);
@@ -530,7 +623,7 @@ void Image::drawWhole(cairo_t* cr, const Rect& rect, double alpha) const {
   cairo_scale(cr, rect.width() / uw, rect.height() / uh);
   cairo_matrix_t upright = uprightMatrix(orientation_, w, h);
   cairo_transform(cr, &upright);
-  cairo_set_source_surface(cr, surface_, 0, 0);
+  cairo_set_source_surface(cr, pixels(), 0, 0);
   cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
   cairo_rectangle(cr, 0, 0, w, h);
@@ -555,7 +648,7 @@ void Image::draw(cairo_t* cr, const Rect& rect, double alpha) const {
     drawWhole(context.cairo(), Rect(0, 0, size().width, size().height), 1);
     turned = context.image();
   }
-  cairo_surface_t* upright = turned ? turned->surface_ : surface_;
+  cairo_surface_t* upright = turned ? turned->pixels() : pixels();
   Size s = size();
   // Caps shrink together when the target is smaller than both of them.
   auto edges = [](double from, double length, double total, double first, double last, double out[4],
@@ -592,7 +685,7 @@ void Image::draw(cairo_t* cr, const Rect& rect, double alpha) const {
 
 Data Image::pngData() const {
   Data out;
-  cairo_surface_t* upright = cairo_surface_reference(surface_);
+  cairo_surface_t* upright = cairo_surface_reference(pixels());
   if (orientation_ != ImageOrientation::Up) {
     BitmapContext context(size(), scale_);
     if (!context.isValid()) {
@@ -618,9 +711,9 @@ bool Image::writePng(const std::filesystem::path& path) const {
 
 Image::Pixel Image::pixelAt(int x, int y) const {
   if (x < 0 || y < 0 || x >= pixelWidth() || y >= pixelHeight()) return {};
-  cairo_surface_flush(surface_);
-  const unsigned char* data = cairo_image_surface_get_data(surface_);
-  uint32_t v = *reinterpret_cast<const uint32_t*>(data + size_t(y) * cairo_image_surface_get_stride(surface_) +
+  cairo_surface_flush(pixels());
+  const unsigned char* data = cairo_image_surface_get_data(pixels());
+  uint32_t v = *reinterpret_cast<const uint32_t*>(data + size_t(y) * cairo_image_surface_get_stride(pixels()) +
                                                   size_t(x) * 4);
   unsigned a = v >> 24;
   auto un = [a](unsigned c) { return uint8_t(a ? std::min(255u, (c * 255 + a / 2) / a) : 0); };

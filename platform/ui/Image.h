@@ -42,6 +42,14 @@ class Image {
   // A file; a name whose stem ends in "@2x" loads at scale 2. nullptr when
   // the file can't be read or doesn't decode.
   static std::shared_ptr<Image> fromFile(const std::filesystem::path& path);
+  // A PNG file decoded on a worker thread: its size comes from the file's
+  // header at once, and whatever needs its pixels (drawing, copies, pixel
+  // reads) waits for them the first time. For a picture made well before it
+  // is drawn (the splash), so the decoding overlaps the caller's other work.
+  // Any other file (not a PNG, larger than kMaxDecodedPixels) loads as
+  // fromFile does. A PNG whose data turns out damaged past a sound header
+  // shows transparent.
+  static std::shared_ptr<Image> fromFileDecodedAhead(const std::filesystem::path& path);
   // Takes a reference on an ARGB32 image surface; nullptr for any other.
   static std::shared_ptr<Image> fromSurface(cairo_surface_t* surface, double scale = 1,
                                             ImageOrientation orientation = ImageOrientation::Up);
@@ -56,7 +64,7 @@ class Image {
   ImageOrientation orientation() const { return orientation_; }
   int pixelWidth() const;
   int pixelHeight() const;
-  cairo_surface_t* surface() const { return surface_; }
+  cairo_surface_t* surface() const { return pixels(); }
 
   // Stretchable drawing keeps the caps and stretches the middle. A cap of 0
   // stretches that axis whole; otherwise the middle is one point wide.
@@ -95,11 +103,20 @@ class Image {
   std::string name() const;
 
  private:
+  struct PendingDecode;
   Image(cairo_surface_t* surface, double scale, ImageOrientation orientation);
+  Image(std::shared_ptr<PendingDecode> pending, int pixelWidth, int pixelHeight, double scale);
+  // The pixels, waited for when they are still being decoded.
+  cairo_surface_t* pixels() const;
   std::shared_ptr<Image> copyWith(double scale, ImageOrientation orientation) const;
   void drawWhole(cairo_t* cr, const Rect& rect, double alpha) const;
 
-  cairo_surface_t* surface_;
+  // Set once: at construction, or (decoded ahead) when first asked for.
+  mutable cairo_surface_t* surface_ = nullptr;
+  std::shared_ptr<PendingDecode> pending_;
+  mutable std::once_flag pendingTaken_;
+  int pixelWidth_ = 0;
+  int pixelHeight_ = 0;
   double scale_;
   ImageOrientation orientation_;
   bool stretchable_ = false;

@@ -211,6 +211,45 @@ TEST(Image, FileNamedAt2xLoadsAtScaleTwo) {
   EXPECT_FALSE(Image::fromFile(dir.path() / "missing.png"));
 }
 
+// A picture decoded ahead on a worker is the picture fromFile gives: its
+// size and name at once, its pixels once something asks for them; what is
+// no plain PNG within the pixel limit loads as fromFile loads it.
+TEST(Image, DecodedAheadIsThePictureFromFile) {
+  zvtest::TempDir dir;
+  const Data png = pngBytes(60, 40, leftRedRightBlue(60));
+  struct Case {
+    const char* name;
+    Data bytes;
+  } cases[] = {
+      {"splash.png", png},
+      {"splash@2x.png", png},
+      {"photo.png", jpegBytes(30, 20, leftRedRightBlue(30))},  // a JPEG, whatever its name
+      {"large.png", zvtest::largeFlatPng(3000, 3000)},          // over the limit: decoded scaled down
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir.path() / c.name, std::ios::binary) << c.bytes;
+    auto expected = Image::fromFile(dir.path() / c.name);
+    auto ahead = Image::fromFileDecodedAhead(dir.path() / c.name);
+    ASSERT_TRUE(expected && ahead);
+    EXPECT_EQ(ahead->size(), expected->size());
+    EXPECT_EQ(ahead->scale(), expected->scale());
+    EXPECT_EQ(ahead->name(), expected->name());
+    ASSERT_EQ(ahead->pixelWidth(), expected->pixelWidth());
+    for (int x : {0, expected->pixelWidth() / 2 - 1, expected->pixelWidth() - 1})
+      EXPECT_EQ(ahead->pixelAt(x, 1), expected->pixelAt(x, 1)) << x;
+  }
+  EXPECT_FALSE(Image::fromFileDecodedAhead(dir.path() / "missing.png"));
+
+  // Damaged past a sound header: known only once decoded, so it shows
+  // transparent at the header's size rather than failing late.
+  std::ofstream(dir.path() / "damaged.png", std::ios::binary) << png.substr(0, 40) + std::string(png.size() - 40, '\x55');
+  auto damaged = Image::fromFileDecodedAhead(dir.path() / "damaged.png");
+  ASSERT_TRUE(damaged);
+  EXPECT_EQ(damaged->size(), (Size{60, 40}));
+  EXPECT_EQ(damaged->pixelAt(0, 0), kClear);
+}
+
 TEST(Image, DecodesColourAndGreyJpeg) {
   auto colour = Image::fromData(jpegBytes(16, 8, leftRedRightBlue(16)));
   ASSERT_TRUE(colour);
