@@ -59,6 +59,12 @@ struct Decoded {
 
 double usableScale(double scale) { return std::isfinite(scale) && scale > 0 ? scale : 1; }
 
+// A file named name@2x.png holds a picture drawn at twice the point size.
+double scaleOfFileName(const std::filesystem::path& path) {
+  const std::string stem = path.stem().string();
+  return stem.size() >= 3 && stem.compare(stem.size() - 3, 3, "@2x") == 0 ? 2 : 1;
+}
+
 uint32_t premultiplied(unsigned r, unsigned g, unsigned b, unsigned a) {
   auto mul = [a](unsigned c) { return (c * a + 127) / 255; };
   return (uint32_t(a) << 24) | (mul(r) << 16) | (mul(g) << 8) | mul(b);
@@ -447,8 +453,7 @@ cairo_surface_t* Image::pixels() const {
 std::shared_ptr<Image> Image::fromFileDecodedAhead(const std::filesystem::path& path) {
   auto bytes = files::read(path);
   if (!bytes) return nullptr;
-  std::string stem = path.stem().string();
-  const double scale = stem.size() >= 3 && stem.compare(stem.size() - 3, 3, "@2x") == 0 ? 2 : 1;
+  const double scale = scaleOfFileName(path);
   // The signature, then the header chunk's length and type, then its width and height.
   static const char pngStart[] = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR";
   auto bigEndian = [&](std::size_t at) {
@@ -458,8 +463,7 @@ std::shared_ptr<Image> Image::fromFileDecodedAhead(const std::filesystem::path& 
   };
   if (bytes->size() < 24 || bytes->compare(0, 16, pngStart, 16) != 0) return fromFile(path);
   const std::uint32_t width = bigEndian(16), height = bigEndian(20);
-  if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide ||
-      static_cast<long long>(width) * height > kMaxDecodedPixels)
+  if (!acceptableSize(width, height) || static_cast<long long>(width) * height > kMaxDecodedPixels)
     return fromFile(path);
   auto pending = std::make_shared<PendingDecode>();
   pending->bytes = std::move(*bytes);
@@ -494,9 +498,7 @@ std::shared_ptr<Image> Image::fromData(const Data& bytes, double scale, long lon
 std::shared_ptr<Image> Image::fromFile(const std::filesystem::path& path) {
   auto bytes = files::read(path);
   if (!bytes) return nullptr;
-  std::string stem = path.stem().string();
-  bool doubled = stem.size() >= 3 && stem.compare(stem.size() - 3, 3, "@2x") == 0;
-  auto image = fromData(*bytes, doubled ? 2 : 1);
+  auto image = fromData(*bytes, scaleOfFileName(path));
   if (image) image->fileName_ = path.filename().string();
   return image;
 }
