@@ -72,8 +72,15 @@ endfunction()
 
 # A module is a folder whose .cpp files (minus tests and test support) make one
 # static library; files are globbed so adding a class never touches CMake.
+#
+# NOT_FUZZED: no fuzz target links the library, so libFuzzer's coverage
+# hooks would only slow its compile (about a quarter of a batch's time);
+# fuzz/CMakeLists.txt refuses such a library as a fuzz target's dependency.
+# OPTIMISED: sources whose pixel loops the tests run over large pictures;
+# the sanitizer build compiles them on their own at -O2 (still with the
+# sanitizers), as at -O0 those loops were most of the tests' CPU time.
 function(zv_library name dir)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "NOT_FUZZED" "" "DEPS;OPTIMISED" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "_test\\.cpp$")
   list(FILTER srcs EXCLUDE REGEX "/testing/")
@@ -81,10 +88,18 @@ function(zv_library name dir)
   if(NOT srcs)
     set(srcs ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   endif()
+  set(alone)
+  if(ZV_SANITIZE)
+    foreach(src ${A_OPTIMISED})
+      list(APPEND alone ${dir}/${src})
+    endforeach()
+    list(REMOVE_ITEM srcs ${alone})
+    set_source_files_properties(${alone} PROPERTIES COMPILE_OPTIONS -O2)
+  endif()
   if(ZV_UNITY)
     zv_unity_batches(srcs ${name} ${ZV_UNITY_BATCH} ${srcs})
   endif()
-  add_library(${name} STATIC ${srcs})
+  add_library(${name} STATIC ${srcs} ${alone})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
   if(ZV_PCH)
@@ -92,7 +107,12 @@ function(zv_library name dir)
   endif()
   # Sources share a batch, so names private to a file (anonymous namespace,
   # static, macros) must not repeat within a library.
-  target_compile_options(${name} PRIVATE ${ZV_UNITY_OPTIONS} ${ZV_FUZZ_HOOKS})
+  if(A_NOT_FUZZED)
+    set_target_properties(${name} PROPERTIES ZV_NOT_FUZZED ON)
+    target_compile_options(${name} PRIVATE ${ZV_UNITY_OPTIONS})
+  else()
+    target_compile_options(${name} PRIVATE ${ZV_UNITY_OPTIONS} ${ZV_FUZZ_HOOKS})
+  endif()
 endfunction()
 
 # The suites run from a folder outside the source and build trees (one per
