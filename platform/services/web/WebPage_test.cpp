@@ -170,6 +170,66 @@ TEST_F(WebPageTest, ElementsTheParserAddsAreStyledAsIfWrittenOut) {
   }());
 }
 
+// The elements the page is built of remember what styling asks of them;
+// a page must look exactly as the engine's plain elements draw it, however
+// its values come: inherited through many levels, from shorthands, from
+// !important rules, from style attributes, from before and after content,
+// from presentational attributes and custom properties.
+TEST_F(WebPageTest, PagesLookExactlyAsTheEnginesPlainElementsDrawThem) {
+  const char* const pages[] = {
+      // inheritance through levels, "inherit", relative sizes
+      "<style>body{font:14px/1.6 Georgia,serif;color:#234} .box{color:#a20;text-transform:uppercase}"
+      " em{font-size:150%} .plain{color:inherit;font-family:inherit} pre{white-space:pre}</style>"
+      "<div class=box><p>Outer <em>grows <span>and <a href=x class=plain>keeps</a></span></em> on</p>"
+      "<ul style='list-style:square inside'><li>one<li>two <b>bold</b></ul></div><pre>  kept   blanks</pre>"
+      "<ol><li>a<ol type=a><li>b</ol></ol>",
+      // shorthands
+      "<style>div{margin:4px 10px 6px;padding:2px 8px;border:3px dashed #369;border-radius:6px 12px}"
+      " p{background:#fe9 url(none.png) no-repeat;font:italic bold 12px sans-serif;border-width:1px 4px;"
+      "border-style:solid;border-color:red green blue}"
+      " ul{list-style:circle;margin:0;padding:0 0 0 30px}</style>"
+      "<div>Boxed <p>shorthand text</p><ul><li>round<li>bullets</ul></div>",
+      // !important against specificity, order and style attributes
+      "<style>#id p{color:blue} p{color:red !important;margin:2px} .x{margin:20px !important}"
+      " p.x{margin:0} .y{color:green;color:purple !important;color:orange}</style>"
+      "<div id=id><p class=x>important red</p><p class=y style='color:black'>purple</p>"
+      "<p style='color:teal !important'>teal</p></div>",
+      // style attributes everywhere, nested
+      "<div style='font-size:20px;color:#602'><span style='font-size:0.5em'>half <b style='color:inherit'>"
+      "inherit</b></span><div style='padding:5px;background:#eef'><i style='font-weight:bold'>x</i> y</div></div>"
+      "<p style='text-align:center;line-height:40px'>centred</p>",
+      // before and after content
+      "<style>.n::before{content:'No. ';color:#080;font-weight:bold} .n::after{content:' (end)';font-size:10px}"
+      " li:first-child{color:#c00} a:hover{color:red}</style>"
+      "<p class=n>one</p><p class=n><a href=y>two</a></p><ul><li>first<li>second</ul>",
+      // presentational attributes
+      "<body bgcolor=#ffeecc><table border=2 cellpadding=6 cellspacing=3 bgcolor=#ddd width=280>"
+      "<tr bgcolor=#cdf><td width=60 align=right>1</td><td valign=top><font color=red size=5>big</font></td></tr>"
+      "<tr><td colspan=2 align=center><img width=30 height=20 alt=pic> under</td></tr></table>"
+      "<div align=right>right</div><p align=center>centre<br>line</p></body>",
+      // custom properties
+      "<style>:root{--accent:#b40} body{--gap:12px} h3{color:var(--accent);margin:var(--gap)}"
+      " p{color:var(--missing, #070)}</style><h3>Accent</h3><p>fallback</p>",
+  };
+  struct PlainElements {
+    PlainElements() { HtmlPage::plainElementsForTesting = true; }
+    ~PlainElements() { HtmlPage::plainElementsForTesting = false; }
+  };
+  for (const char* page : pages) {
+    SCOPED_TRACE(page);
+    show(page);
+    auto remembered = Renderer(2).render(*window_);
+    std::shared_ptr<Image> plain;
+    {
+      PlainElements engineOwn;
+      show(page);
+      plain = Renderer(2).render(*window_);
+    }
+    ASSERT_TRUE(remembered && plain);
+    EXPECT_TRUE(remembered->pngData() == plain->pngData()) << "the page looks otherwise than the engine draws it";
+  }
+}
+
 TEST_F(WebPageTest, PictureFromTheNetworkArrivesAndThePageGrows) {
   servicestest::LocalHttpServer server;
   server.serve("/pic.png", twoToneSquare(100), "image/png");
