@@ -709,7 +709,7 @@ struct HtmlPage::Impl final : litehtml::document_container {
   std::shared_ptr<litehtml::element> create_element(const litehtml::tchar_t* tag, const litehtml::string_map& attributes,
                                                     const std::shared_ptr<litehtml::document>& doc) override {
     if (plainElements) return makePlainElement(tag, attributes, doc);
-    return makeStyledElement(tag, attributes, doc, lookups);
+    return makeStyledElement(tag, attributes, doc, lookups.get());
   }
 
   void get_media_features(litehtml::media_features& media) const override {

@@ -11,6 +11,8 @@
 #include <litehtml.h>
 
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -22,34 +24,55 @@ namespace platform {
 // memory go once a page is built and laid out.
 class StyleLookups {
  public:
-  static constexpr int kMaxNames = 48;
+  static constexpr int kMaxInherited = 48;
+  static constexpr int kMaxOwn = 128;
+  static constexpr std::size_t kMaxShared = 1024;
   // Sentinel for "not looked up yet" (a lookup may well find nothing).
   static const char* const kUnknown;
 
   void changed() { ++generation_; }
-  void forget() {
-    ++generation_;
-    std::vector<const char*>().swap(cells_);
-  }
+  void forget();
   std::uint32_t generation() const { return generation_; }
-  // The row of kMaxNames answers an element owns in this generation.
+  // The row of kMaxInherited inherited answers an element owns in this
+  // generation.
   const char** row(std::int32_t& index, std::uint32_t& generation);
 
+  // Elements declared alike: 0 is nothing declared; extend gives what an
+  // element holding declarations then holds after the parsed block, -1
+  // when it is not shared (as it stays once -1).
+  std::int32_t extend(std::int32_t declarations, std::uint64_t block);
+  // The own value of the property in slot for elements declared so; own is
+  // the asking element's declarations (all alike). The value lives as long
+  // as this.
+  const char* sharedValue(std::int32_t declarations, int slot, const char* name, const litehtml::style& own);
+  // What elements declared so hold: the first's, kept as it was.
+  void declared(std::int32_t declarations, const litehtml::style& style);
+  const litehtml::style* declaredAlike(std::int32_t declarations) const;
+
  private:
+  struct Shared {
+    litehtml::style style;
+    bool copied = false;
+    std::vector<const char*> answers;
+  };
   std::uint32_t generation_ = 1;
   std::vector<const char*> cells_;
+  std::vector<std::unique_ptr<Shared>> shared_;
+  std::map<std::pair<std::int32_t, std::uint64_t>, std::int32_t> extended_;
 };
 
-// The slot of an inherited property's name among StyleLookups::kMaxNames,
+// The slot of an inherited property's name among StyleLookups::kMaxInherited,
 // or -1 past that many names (looked up as the engine does, unremembered).
 int inheritedNameSlot(const char* name);
+// The same among StyleLookups::kMaxOwn for any property.
+int ownNameSlot(const char* name);
 
 // The element the engine would make for tag (or, for the kinds of our own,
 // what the container asks for), remembering through lookups; nullptr where
 // the engine's own kind is kept.
 std::shared_ptr<litehtml::element> makeStyledElement(const char* tag, const litehtml::string_map& attributes,
                                                      const std::shared_ptr<litehtml::document>& doc,
-                                                     const std::shared_ptr<StyleLookups>& lookups);
+                                                     StyleLookups* lookups);
 
 // The kinds of our own without the remembering, for comparing pages drawn
 // both ways.

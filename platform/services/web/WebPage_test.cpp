@@ -210,23 +210,45 @@ TEST_F(WebPageTest, PagesLookExactlyAsTheEnginesPlainElementsDrawThem) {
       // custom properties
       "<style>:root{--accent:#b40} body{--gap:12px} h3{color:var(--accent);margin:var(--gap)}"
       " p{color:var(--missing, #070)}</style><h3>Accent</h3><p>fallback</p>",
+      // elements matched by the same rules, some with declarations of their own
+      "<style>p{margin:2px;border-left:4px solid #999} td{padding:3px;border:1px solid #666}</style>"
+      "<p>plain</p><p align=right>right</p><p style='border-color:red'>own</p><p>plain again</p>"
+      "<div style='color:#a0a;font-size:18px'><p>inside</p></div>"
+      "<table><tr><td>x</td><td width=120 bgcolor=#ccf>wide</td><td>z</td></tr></table>",
+      // rules that hold at one width only, shown narrow and then wide; a box
+      // hidden while narrow, with a table, a link and a placed box inside
+      "<style>p{color:#333} @media (min-width:600px){p{color:#c00;font-size:22px;margin-left:40px}"
+      " .wide{display:block}} .wide{display:none} .pin{position:absolute;top:4px;right:4px;background:#fc0}</style>"
+      "<p>narrow <b>then</b> wide</p><div class=wide><table border=1><tr><td>only <a href=w>wide</a></td></tr>"
+      "</table><span class=pin>pinned</span></div><p>again</p>",
   };
   struct PlainElements {
     PlainElements() { HtmlPage::plainElementsForTesting = true; }
     ~PlainElements() { HtmlPage::plainElementsForTesting = false; }
   };
+  // Each page narrow, then wide as a turned tablet shows it (styled again
+  // for its new width).
+  auto narrowThenWide = [&](const char* page) {
+    window_->setFrame(Rect(0, 0, 320, 480));
+    web_->setFrame(Rect(0, 0, 320, 480));
+    show(page);
+    std::vector<std::string> shots{Renderer(2).render(*window_)->pngData()};
+    window_->setFrame(Rect(0, 0, 700, 480));
+    web_->setFrame(Rect(0, 0, 700, 480));
+    shots.push_back(Renderer(1).render(*window_)->pngData());
+    return shots;
+  };
   for (const char* page : pages) {
     SCOPED_TRACE(page);
-    show(page);
-    auto remembered = Renderer(2).render(*window_);
-    std::shared_ptr<Image> plain;
+    auto remembered = narrowThenWide(page);
+    std::vector<std::string> plain;
     {
       PlainElements engineOwn;
-      show(page);
-      plain = Renderer(2).render(*window_);
+      plain = narrowThenWide(page);
     }
-    ASSERT_TRUE(remembered && plain);
-    EXPECT_TRUE(remembered->pngData() == plain->pngData()) << "the page looks otherwise than the engine draws it";
+    ASSERT_EQ(remembered.size(), plain.size());
+    for (std::size_t i = 0; i < plain.size(); ++i)
+      EXPECT_TRUE(remembered[i] == plain[i]) << "the page looks otherwise than the engine draws it, shot " << i;
   }
 }
 
