@@ -374,8 +374,8 @@ TableView::SectionView TableView::makeSectionLabelView(const std::string& title,
 }
 
 TableView::SectionView TableView::takeSectionLabelView(const std::string& title, bool header) {
-  while (leavingTaken_ < leaving_.size()) {
-    SectionView& v = leaving_[leavingTaken_++];
+  while (labelViewsTaken_ < labelViews_.size()) {
+    SectionView& v = labelViews_[labelViewsTaken_++];
     // A label view whose label was taken out from outside is not used again.
     if (v.view->subviews().empty() || v.view->subviews().front() != v.label) {
       v.view->removeFromSuperview();
@@ -411,37 +411,36 @@ void TableView::placeSectionViews(Rect visible, bool header) {
     return true;
   };
   double y = 0, height = 0;
-  // Views of sections no longer shown leave. The table's own stay in the
-  // tree until the pass ends: a section coming on screen takes one as it
-  // is, rather than the tree losing one view and gaining another.
-  leaving_.clear();
-  leavingTaken_ = 0;
+  // The table's own label views stand in the tree in section order (each
+  // pass leaves them so). They go to the sections now shown in that same
+  // order, whichever section each showed before: a scroll step relabels
+  // them where they stand and moves none, where handing the views of the
+  // sections that left to those coming on would put them out of order. A
+  // delegate's view belongs to its section and leaves with it.
+  labelViews_.clear();
+  labelViewsTaken_ = 0;
   std::size_t k = 0;
   for (SectionView& v : views) {
-    while (k < shownSections_.size() && shownSections_[k].section < v.section) ++k;
-    if (k < shownSections_.size() && shownSections_[k].section == v.section && wanted(shownSections_[k], y, height))
-      continue;
     if (v.label) {
-      leaving_.push_back(std::move(v));
-    } else {
-      v.view->removeFromSuperview();
-      v.view.reset();
+      labelViews_.push_back(std::move(v));
+      continue;
     }
+    while (k < shownSections_.size() && shownSections_[k].section < v.section) ++k;
+    bool stays = k < shownSections_.size() && shownSections_[k].section == v.section &&
+                 wanted(shownSections_[k], y, height);
+    if (stays) {
+      auto& g = sections_[static_cast<std::size_t>(v.section)];
+      stays = v.view == (header ? g.customHeader : g.customFooter);
+    }
+    if (!stays) v.view->removeFromSuperview();
   }
   placing_.clear();
-  std::size_t old = 0;
   for (ShownSection& shown : shownSections_) {
     if (!wanted(shown, y, height)) continue;
-    while (old < views.size() && (!views[old].view || views[old].section < shown.section)) ++old;
-    SectionView placed;
     auto& g = sections_[static_cast<std::size_t>(shown.section)];
     const auto& custom = header ? g.customHeader : g.customFooter;
-    if (old < views.size() && views[old].section == shown.section)
-      placed = std::move(views[old++]);
-    else if (custom)
-      placed = {shown.section, custom, nullptr};
-    else
-      placed = takeSectionLabelView(header ? g.headerTitle : g.footerTitle, header);
+    SectionView placed = custom ? SectionView{shown.section, custom, nullptr}
+                                : takeSectionLabelView(header ? g.headerTitle : g.footerTitle, header);
     placed.section = shown.section;
     placed.view->setFrame(Rect(0, y, width, height));
     placing_.push_back(std::move(placed));
@@ -450,12 +449,12 @@ void TableView::placeSectionViews(Rect visible, bool header) {
   placing_.clear();
   // Label views no section took leave the tree and wait in the pool.
   auto& pool = labelViewPool_[header ? 0 : 1];
-  for (std::size_t i = leavingTaken_; i < leaving_.size(); ++i) {
-    leaving_[i].view->removeFromSuperview();
-    if (pool.size() < 16) pool.push_back(std::move(leaving_[i]));
+  for (std::size_t i = labelViewsTaken_; i < labelViews_.size(); ++i) {
+    labelViews_[i].view->removeFromSuperview();
+    if (pool.size() < 16) pool.push_back(std::move(labelViews_[i]));
   }
-  leaving_.clear();
-  leavingTaken_ = 0;
+  labelViews_.clear();
+  labelViewsTaken_ = 0;
 }
 
 void TableView::placeHeaderFooters(Rect visible) {

@@ -192,12 +192,12 @@ class TableView : public ScrollView {
   std::vector<SectionView> labelViewPool_[2];  // headers, footers
   std::vector<ShownSection> shownSections_;
   // Scratch of one placing pass, kept for its capacity: the views being
-  // placed; the table's own label views of sections that left the screen,
-  // still in the tree, in section order, for the sections coming on screen
-  // in the same pass (the first `leavingTaken_` are reused); the views to
-  // stand in front of the cells.
-  SectionViews placing_, leaving_;
-  std::size_t leavingTaken_ = 0;
+  // placed; the table's own label views of the last pass, still in the
+  // tree in section order, handed in that order to the sections shown now
+  // (the first `labelViewsTaken_` are taken); the views to stand in front
+  // of the cells.
+  SectionViews placing_, labelViews_;
+  std::size_t labelViewsTaken_ = 0;
   std::vector<const std::shared_ptr<View>*> front_;
   struct FrontOrder {
     std::ptrdiff_t at = -1;  // in the subviews, -1 when not among them
