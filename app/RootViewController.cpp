@@ -252,6 +252,10 @@ void RootViewController::settingsArrived(const platform::Data& body) {
   // synchronous, ends) before the tab list reply is handled.
   platform::RunLoop::main().post([] { StringsBundleDownload::run(); });
   loadTabs();
+  // The download still runs, and ends, where it was queued (after the token
+  // post queued before it); only its request leaves now, so the TLS set-up
+  // and the server's reply overlap that post instead of following it.
+  StringsBundleDownload::sendAhead();
 }
 
 void RootViewController::tabsArrived(const platform::Data& body) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "app/testing/AppTestServer.h"
 #include "app/testing/LaunchedApp.h"
 #include "features/messages/MessagesScreens.h"
@@ -17,6 +21,7 @@
 #include "platform/ui/Driver.h"
 #include "platform/ui/Window.h"
 #include "server/Fault.h"
+#include "server/Reply.h"
 #include "testing/Golden.h"
 
 namespace zv {
@@ -89,6 +94,42 @@ TEST(RootViewController, LaunchLoadsSettingsTabsAndStringsBundle) {
   EXPECT_EQ(root->tabBarController->view()->superview(), root->view());
   EXPECT_EQ(root->tintColor, Commons::colorWithHexString("1F4E79"));
   EXPECT_TRUE(root->configurationProblem.empty());
+}
+
+// The strings request leaves while the token post queued before the
+// download still blocks, yet the download is handled in its own turn: the
+// tab list only after the bundle is in, so the tabs carry its texts.
+TEST(RootViewController, StringsRequestLeavesDuringTheTokenPostAndIsHandledInItsTurn) {
+  AppTestServer fixture;
+  auto& server = fixture.server();
+  UserDefaults::standard().setObject("AppleLanguages", Value::array({"fr"}));
+  const std::string strings = "/iphone/strings/fr.bundle.zip";
+  std::atomic<bool> stringsAskedDuringThePost{false};
+  MessagesScreens::registerScreens();
+  server.setHandler("/iphone/tabs.php", [](const zvserver::RecordedRequest&) -> std::optional<zvserver::Reply> {
+    return zvserver::Reply{200, "application/json",
+                           R"([{"ViewController": "MessagesViewController", "TabLabel": "Offers", "tab_id": "7"}])"};
+  });
+  // The token post's reply waits until the strings request has arrived (5 s at most).
+  server.setHandler("/iphone/apns.php", [&](const zvserver::RecordedRequest&) -> std::optional<zvserver::Reply> {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (server.requestsTo(strings).empty() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    stringsAskedDuringThePost = !server.requestsTo(strings).empty();
+    return std::nullopt;
+  });
+  LaunchedApp shell;
+  shell.launch();
+  ASSERT_TRUE(shell.loadConfiguration());
+
+  EXPECT_TRUE(stringsAskedDuringThePost);
+  EXPECT_EQ(server.requestsTo("/iphone/apns.php").size(), 1u);
+  EXPECT_EQ(server.requestsTo(strings).size(), 1u);  // the reply sent ahead was the one used
+  auto root = shell.root();
+  ASSERT_NE(root->tabBarController, nullptr);
+  const auto& tabs = root->tabBarController->viewControllers();
+  ASSERT_EQ(tabs.size(), 1u);
+  EXPECT_EQ(tabs[0]->tabBarItem()->title, "Offres");
 }
 
 TEST(RootViewController, BadTabsReplyKeepsTheStoredTabList) {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <ctime>
+#include <memory>
 
 #include "framework/settings/BuildSettings.h"
 #include "framework/store/ObjectStore.h"
@@ -55,10 +56,43 @@ bool tablesAreFiles(const fs::path& folder) {
 
 void StringsBundleDownload::removeAbandonedUnpacks() { platform::removeUnzipLeftovers(platform::AppFolders::tmp()); }
 
-StringsBundleDownload::Outcome StringsBundleDownload::run(platform::Duration timeout) {
+namespace {
+
+// The first preferred language, when there is one (empty otherwise).
+std::string bundleLanguage() {
   auto languages = platform::Device::preferredLanguages();
-  if (languages.empty() || languages.front().empty()) return Outcome::NoLanguage;
-  const std::string language = languages.front();
+  return languages.empty() ? std::string() : languages.front();
+}
+
+platform::UrlRequest bundleRequest(const std::string& language, platform::Duration timeout) {
+  platform::UrlRequest request;
+  request.url = BuildSettings::current().secureURL("/iphone/strings/" + language + ".bundle.zip");
+  request.timeout = timeout;
+  request.maxBodyBytes = StringsBundleDownload::kMaxDownloadBytes;
+  return request;
+}
+
+// Main thread only, as are sendAhead() and run().
+std::unique_ptr<platform::UrlConnection::Pending>& bundleRequestSentAhead() {
+  static std::unique_ptr<platform::UrlConnection::Pending> pending;
+  return pending;
+}
+
+}  // namespace
+
+void StringsBundleDownload::sendAhead(platform::Duration timeout) {
+  const std::string language = bundleLanguage();
+  auto& pending = bundleRequestSentAhead();
+  pending.reset();
+  // run() says why nothing is fetched.
+  if (!isAcceptableLanguageCode(language)) return;
+  pending = platform::UrlConnection::sendRequest(bundleRequest(language, timeout), timeout);
+}
+
+StringsBundleDownload::Outcome StringsBundleDownload::run(platform::Duration timeout) {
+  auto sentAhead = std::move(bundleRequestSentAhead());
+  const std::string language = bundleLanguage();
+  if (language.empty()) return Outcome::NoLanguage;
   if (!isAcceptableLanguageCode(language)) {
     platform::logWarning("strings bundle: the preferred language code is not usable; keeping the app's texts");
     return Outcome::BadLanguage;
@@ -67,11 +101,10 @@ StringsBundleDownload::Outcome StringsBundleDownload::run(platform::Duration tim
   const fs::path tmp = platform::AppFolders::tmp();
   platform::files::removeContents(tmp);
 
-  platform::UrlRequest request;
-  request.url = BuildSettings::current().secureURL("/iphone/strings/" + language + ".bundle.zip");
-  request.timeout = timeout;
-  request.maxBodyBytes = kMaxDownloadBytes;
-  auto reply = platform::UrlConnection::sendSynchronousRequest(request, timeout);
+  platform::UrlRequest request = bundleRequest(language, timeout);
+  if (!sentAhead || sentAhead->request().url != request.url)
+    sentAhead = platform::UrlConnection::sendRequest(request, timeout);
+  auto reply = sentAhead->wait();
   if (reply.error || !reply.response || !platform::isSuccessStatus(reply.response->statusCode) ||
       reply.data.size() < 101) {
     if (reply.error) platform::logInfo("strings bundle not downloaded (" + reply.error->message + "); keeping the app's texts");

@@ -29,6 +29,10 @@ class StringsBundleDownload {
 
   // On any outcome but Installed, myBundlePath stays as it was.
   static Outcome run(platform::Duration timeout = kTimeout);
+  // Sends the request of the run() queued next, so that its time on the
+  // network overlaps what runs before it; nothing is written or handled
+  // until run() takes the reply (a run for another address fetches anew).
+  static void sendAhead(platform::Duration timeout = kTimeout);
   // Clears what an unpack cut short by the end of the process left beside
   // tmp/; called at launch, before any download.
   static void removeAbandonedUnpacks();

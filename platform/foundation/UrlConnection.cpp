@@ -280,6 +280,11 @@ std::unique_ptr<Transfer> makeTransfer(const UrlRequest& request, Duration idleT
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
                      static_cast<curl_off_t>(std::min<std::uint64_t>(request.maxBodyBytes, INT64_MAX)));
   if (std::string ca = UrlConnection::caFile(); !ca.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, ca.c_str());
+  // Trust comes from the CA file alone (the one set, else the library's
+  // bundle of the system's roots). Without a CA folder beside it the multi
+  // handle keeps the parsed store between transfers: reading the system
+  // bundle again took a quarter of a billion instructions per connection.
+  curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
   auto timeoutMs = static_cast<long>(std::max(1.0, idleTimeout.count() * 1000.0));
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
   curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
@@ -607,46 +612,86 @@ void UrlConnection::cancel() {
 
 bool UrlConnection::isFinished() const { return impl_->finished; }
 
-UrlConnection::SyncResult UrlConnection::sendSynchronousRequest(const UrlRequest& request, Duration timeout) {
-  auto state = std::make_shared<SyncState>();
+struct UrlConnection::Pending::State {
+  std::shared_ptr<SyncState> sync = std::make_shared<SyncState>();
+  std::optional<Error> refused;  // the request could not be made at all
+  std::uint64_t transferId = 0;
+  std::chrono::steady_clock::time_point until;
+  bool waited = false;
+};
+
+UrlConnection::Pending::Pending(UrlRequest request, Duration timeout)
+    : request_(std::move(request)), state_(std::make_shared<State>()) {
+  const auto wait = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::max(timeout, Duration(0)));
+  state_->until = std::chrono::steady_clock::now() + wait;
   Error err;
-  auto transfer =
-      makeTransfer(request, limitedTimeout(std::min(request.timeout, timeout)), std::make_shared<SyncSink>(state), err);
+  auto transfer = makeTransfer(request_, limitedTimeout(std::min(request_.timeout, timeout)),
+                               std::make_shared<SyncSink>(state_->sync), err);
   if (!transfer) {
+    state_->refused = err;
+    return;
+  }
+  state_->transferId = Network::shared().add(std::move(transfer));
+}
+
+UrlConnection::Pending::~Pending() {
+  if (state_->waited || !state_->transferId || networkShutDown) return;
+  bool finished = false;
+  {
+    std::lock_guard lock(state_->sync->mutex);
+    finished = state_->sync->finished;
+  }
+  if (!finished) Network::shared().remove(state_->transferId);
+}
+
+UrlConnection::SyncResult UrlConnection::Pending::wait() {
+  if (state_->waited) {
+    SyncResult taken;
+    taken.error = urlError(kUrlErrorUnknown, "The reply was already taken.");
+    return taken;
+  }
+  state_->waited = true;
+  if (state_->refused) {
     SyncResult failed;
-    failed.error = err;
+    failed.error = state_->refused;
     return failed;
   }
-  std::uint64_t id = Network::shared().add(std::move(transfer));
-  std::unique_lock lock(state->mutex);
-  const auto wait = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::max(timeout, Duration(0)));
-  const auto until = std::chrono::steady_clock::now() + wait;
+  SyncState& sync = *state_->sync;
+  std::unique_lock lock(sync.mutex);
   // Inside an operation the wait goes in short steps, each looking whether
   // the operation was cancelled meanwhile.
   const Operation* operation = Operation::current();
   bool cancelled = false;
-  while (!state->finished) {
-    auto left = until - std::chrono::steady_clock::now();
+  while (!sync.finished) {
+    auto left = state_->until - std::chrono::steady_clock::now();
     if (left <= std::chrono::steady_clock::duration::zero()) break;
     if (operation) left = std::min<std::chrono::steady_clock::duration>(left, kCancelCheckInterval);
-    state->done.wait_for(lock, left, [&] { return state->finished; });
+    sync.done.wait_for(lock, left, [&] { return sync.finished; });
     if (operation && operation->isCancelled()) {
       cancelled = true;
       break;
     }
   }
-  if (!state->finished) {
+  if (!sync.finished) {
     lock.unlock();
-    Network::shared().remove(id);
+    Network::shared().remove(state_->transferId);
     lock.lock();
-    if (!state->finished) {
-      SyncResult ended = std::move(state->result);
+    if (!sync.finished) {
+      SyncResult ended = std::move(sync.result);
       ended.error = cancelled ? urlError(kUrlErrorCancelled, "The request was cancelled.")
                               : urlError(kUrlErrorTimedOut, "The request timed out.");
       return ended;
     }
   }
-  return std::move(state->result);
+  return std::move(sync.result);
+}
+
+std::unique_ptr<UrlConnection::Pending> UrlConnection::sendRequest(const UrlRequest& request, Duration timeout) {
+  return std::unique_ptr<Pending>(new Pending(request, timeout));
+}
+
+UrlConnection::SyncResult UrlConnection::sendSynchronousRequest(const UrlRequest& request, Duration timeout) {
+  return Pending(request, timeout).wait();
 }
 
 void UrlConnection::setCaFile(const std::string& path) {

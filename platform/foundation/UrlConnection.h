@@ -96,7 +96,29 @@ class UrlConnection : public std::enable_shared_from_this<UrlConnection> {
   // screen closing, the app quitting) never waits on a stalled server.
   static SyncResult sendSynchronousRequest(const UrlRequest& request, Duration timeout);
 
-  // A PEM bundle of extra trusted authorities (the stand-in server's).
+  // A synchronous request sent now and waited for later, so that its time
+  // on the network overlaps the caller's other work. The time-out counts
+  // from the start; wait() blocks as sendSynchronousRequest does and gives
+  // the result once. Dropped unwaited, the transfer stops.
+  class Pending {
+   public:
+    ~Pending();
+    Pending(const Pending&) = delete;
+    Pending& operator=(const Pending&) = delete;
+    SyncResult wait();
+    const UrlRequest& request() const { return request_; }
+
+   private:
+    friend class UrlConnection;
+    struct State;
+    Pending(UrlRequest request, Duration timeout);
+    UrlRequest request_;
+    std::shared_ptr<State> state_;
+  };
+  static std::unique_ptr<Pending> sendRequest(const UrlRequest& request, Duration timeout);
+
+  // A PEM bundle of the authorities trusted instead of the system's roots
+  // (the stand-in server's); empty: the system's roots.
   static void setCaFile(const std::string& path);
   static std::string caFile();
 

@@ -427,6 +427,35 @@ TEST_F(UrlConnectionTest, SynchronousRequestReturnsReplyOrTimesOut) {
   EXPECT_FALSE(late.response);
 }
 
+// The request leaves at once; the caller blocks only when it asks for the
+// reply, and takes it once.
+TEST_F(UrlConnectionTest, RequestSentAheadIsWaitedForLater) {
+  UrlRequest req;
+  req.url = url("/echo");
+  req.method = "POST";
+  req.body = "ahead";
+  auto pending = UrlConnection::sendRequest(req, zvtest::kPatience);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (seen().body.empty() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(seen().body, "ahead") << "nothing reached the server before the wait";
+
+  auto reply = pending->wait();
+  EXPECT_FALSE(reply.error);
+  ASSERT_TRUE(reply.response);
+  EXPECT_EQ(reply.response->statusCode, 200);
+  EXPECT_EQ(reply.data, "recorded");
+  auto again = pending->wait();
+  ASSERT_TRUE(again.error);
+  EXPECT_TRUE(again.data.empty());
+
+  UrlRequest unusable;
+  unusable.url = "ftp://127.0.0.1/file";
+  auto refused = UrlConnection::sendRequest(unusable, zvtest::kPatience)->wait();
+  ASSERT_TRUE(refused.error);
+  EXPECT_EQ(refused.error->code, kUrlErrorUnsupportedURL);
+}
+
 // A download on a worker that the server stalls ends as soon as its
 // operation is cancelled, so a queue going away (a closed screen, a quit)
 // never waits for the server: the reply is still held back when it is over.
@@ -593,6 +622,46 @@ TEST(UrlConnectionTls, PeerIsVerifiedAgainstTheSystemStoreOrTheGivenAuthority) {
   auto wrongName = get(byOtherName);
   ASSERT_EQ(wrongName->events.back(), "fail");
   EXPECT_EQ(wrongName->error->code, kUrlErrorServerCertificateUntrusted) << wrongName->error->message;
+
+  server.stop();
+  thread.join();
+}
+
+// The parsed authorities are kept between connections: a CA file set later
+// must still be the one trusted, never the store read for the earlier one.
+TEST(UrlConnectionTls, OnlyTheAuthorityNowSetIsTrusted) {
+  zvtest::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "other");
+  SelfSignedCertificate cert(dir.path());
+  SelfSignedCertificate other(dir.path() / "other");
+  httplib::SSLServer server(cert.certFile.c_str(), cert.keyFile.c_str());
+  ASSERT_TRUE(server.is_valid());
+  server.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("secret", "application/octet-stream");
+  });
+  server.set_keep_alive_max_count(1);
+  int port = server.bind_to_any_port("127.0.0.1");
+  std::thread thread([&] { server.listen_after_bind(); });
+  struct Restore {
+    ~Restore() { UrlConnection::setCaFile(""); }
+  } restore;
+  const std::string address = "https://127.0.0.1:" + std::to_string(port) + "/hello";
+
+  struct Step {
+    const std::string* caFile;
+    bool trusted;
+  } steps[] = {{&cert.certFile, true}, {&cert.certFile, true}, {&other.certFile, false}, {&cert.certFile, true}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(*step.caFile);
+    UrlConnection::setCaFile(*step.caFile);
+    auto loaded = get(address);
+    if (step.trusted) {
+      EXPECT_EQ(loaded->events, (std::vector<std::string>{"response", "data", "finish"}));
+    } else {
+      ASSERT_EQ(loaded->events, (std::vector<std::string>{"fail"}));
+      EXPECT_EQ(loaded->error->code, kUrlErrorServerCertificateUntrusted) << loaded->error->message;
+    }
+  }
 
   server.stop();
   thread.join();

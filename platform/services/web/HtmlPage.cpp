@@ -1,8 +1,6 @@
 #include "platform/services/web/HtmlPage.h"
 
 #include <litehtml.h>
-#include <litehtml/el_image.h>
-#include <litehtml/el_td.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 
 #include "platform/foundation/Strings.h"
 #include "platform/services/web/HtmlLimits.h"
+#include "platform/services/web/StyledElements.h"
 #include "platform/services/web/UserAgentStyle.h"
 #include "platform/services/web/WebView.h"
 #include "platform/ui/Image.h"
@@ -216,26 +215,6 @@ void roundedPath(cairo_t* cr, double x, double y, double w, double h, const lite
 }
 
 
-// Table cells whose spans are capped as HTML caps them: a span of a
-// hundred million would make the table grid that many columns wide.
-class BoundedCell : public litehtml::el_td {
- public:
-  using litehtml::el_td::el_td;
-  void set_attr(const litehtml::tchar_t* name, const litehtml::tchar_t* value) override {
-    if (!name || !value) return;
-    std::string n = asciiLowercase(name);
-    if (n == "colspan" || n == "rowspan") {
-      HtmlLimits limits;
-      long v = std::strtol(value, nullptr, 10);
-      long cap = n == "colspan" ? limits.maxColspan : limits.maxRowspan;
-      v = std::clamp(v, 1L, cap);
-      litehtml::el_td::set_attr(name, std::to_string(v).c_str());
-      return;
-    }
-    litehtml::el_td::set_attr(name, value);
-  }
-};
-
 // The page's markup with the note that part of it was left out, first in
 // its body, where a person sees it before anything else.
 std::string withCutNote(const std::string& html) {
@@ -265,6 +244,9 @@ struct HtmlPage::Impl final : litehtml::document_container {
   std::set<std::string> requestedImages;
   std::map<std::string, std::shared_ptr<Image>> images;
   std::vector<std::shared_ptr<PageFont>> fonts;  // shared with the thread's other pages, by handle
+  // What the page's elements remember of their styles; outlives them.
+  std::shared_ptr<StyleLookups> lookups = std::make_shared<StyleLookups>();
+  bool plainElements = false;
   litehtml::document::ptr document;
   int layoutWidth = 0;
   int viewportHeight = 0;
@@ -726,14 +708,8 @@ struct HtmlPage::Impl final : litehtml::document_container {
 
   std::shared_ptr<litehtml::element> create_element(const litehtml::tchar_t* tag, const litehtml::string_map& attributes,
                                                     const std::shared_ptr<litehtml::document>& doc) override {
-    if (tag && (!std::strcmp(tag, "td") || !std::strcmp(tag, "th"))) return std::make_shared<BoundedCell>(doc);
-    // An image button shows its picture as an <img> would.
-    if (tag && !std::strcmp(tag, "input")) {
-      auto type = attributes.find("type");
-      if (type != attributes.end() && asciiLowercase(type->second) == "image")
-        return std::make_shared<litehtml::el_image>(doc);
-    }
-    return nullptr;
+    if (plainElements) return makePlainElement(tag, attributes, doc);
+    return makeStyledElement(tag, attributes, doc, lookups.get());
   }
 
   void get_media_features(litehtml::media_features& media) const override {
@@ -840,6 +816,7 @@ int enginePoints(double length) {
 HtmlPage::HtmlPage(const std::string& html, const std::string& baseUrl,
                    const std::map<std::string, std::string>& styleSheets, Size viewport)
     : impl_(std::make_unique<Impl>()) {
+  impl_->plainElements = plainElementsForTesting;
   impl_->base = baseUrl;
   impl_->layoutWidth = enginePoints(viewport.width);
   impl_->viewportHeight = enginePoints(viewport.height);
@@ -864,7 +841,10 @@ HtmlPage::HtmlPage(const std::string& html, const std::string& baseUrl,
     impl_->document.reset();
   }
   impl_->cut = bounded.cut || impl_->cut;
+  impl_->lookups->forget();
 }
+
+bool HtmlPage::plainElementsForTesting = false;
 
 bool HtmlPage::wasCut() const { return impl_->cut; }
 
@@ -884,6 +864,7 @@ void HtmlPage::layout(double width, double viewportHeight) {
   impl_->laidOut = true;
   impl_->document->media_changed();
   impl_->document->render(w);
+  impl_->lookups->forget();
   width_ = w;
   height_ = std::clamp(static_cast<double>(impl_->document->height()), 0.0, kMaxPageHeight);
   impl_->linksFound = false;

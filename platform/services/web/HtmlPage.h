@@ -88,6 +88,10 @@ class HtmlPage {
   // Style sheets the page links or imports that were not among those given.
   const std::set<std::string>& styleSheetRequests() const;
 
+  // Pages made while set are built of the layout engine's own elements
+  // alone, without what ours remember while styling, to compare the two.
+  static bool plainElementsForTesting;
+
   struct Impl;
 
  private:

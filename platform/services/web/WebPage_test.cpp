@@ -170,6 +170,88 @@ TEST_F(WebPageTest, ElementsTheParserAddsAreStyledAsIfWrittenOut) {
   }());
 }
 
+// The elements the page is built of remember what styling asks of them;
+// a page must look exactly as the engine's plain elements draw it, however
+// its values come: inherited through many levels, from shorthands, from
+// !important rules, from style attributes, from before and after content,
+// from presentational attributes and custom properties.
+TEST_F(WebPageTest, PagesLookExactlyAsTheEnginesPlainElementsDrawThem) {
+  const char* const pages[] = {
+      // inheritance through levels, "inherit", relative sizes
+      "<style>body{font:14px/1.6 Georgia,serif;color:#234} .box{color:#a20;text-transform:uppercase}"
+      " em{font-size:150%} .plain{color:inherit;font-family:inherit} pre{white-space:pre}</style>"
+      "<div class=box><p>Outer <em>grows <span>and <a href=x class=plain>keeps</a></span></em> on</p>"
+      "<ul style='list-style:square inside'><li>one<li>two <b>bold</b></ul></div><pre>  kept   blanks</pre>"
+      "<ol><li>a<ol type=a><li>b</ol></ol>",
+      // shorthands
+      "<style>div{margin:4px 10px 6px;padding:2px 8px;border:3px dashed #369;border-radius:6px 12px}"
+      " p{background:#fe9 url(none.png) no-repeat;font:italic bold 12px sans-serif;border-width:1px 4px;"
+      "border-style:solid;border-color:red green blue}"
+      " ul{list-style:circle;margin:0;padding:0 0 0 30px}</style>"
+      "<div>Boxed <p>shorthand text</p><ul><li>round<li>bullets</ul></div>",
+      // !important against specificity, order and style attributes
+      "<style>#id p{color:blue} p{color:red !important;margin:2px} .x{margin:20px !important}"
+      " p.x{margin:0} .y{color:green;color:purple !important;color:orange}</style>"
+      "<div id=id><p class=x>important red</p><p class=y style='color:black'>purple</p>"
+      "<p style='color:teal !important'>teal</p></div>",
+      // style attributes everywhere, nested
+      "<div style='font-size:20px;color:#602'><span style='font-size:0.5em'>half <b style='color:inherit'>"
+      "inherit</b></span><div style='padding:5px;background:#eef'><i style='font-weight:bold'>x</i> y</div></div>"
+      "<p style='text-align:center;line-height:40px'>centred</p>",
+      // before and after content
+      "<style>.n::before{content:'No. ';color:#080;font-weight:bold} .n::after{content:' (end)';font-size:10px}"
+      " li:first-child{color:#c00} a:hover{color:red}</style>"
+      "<p class=n>one</p><p class=n><a href=y>two</a></p><ul><li>first<li>second</ul>",
+      // presentational attributes
+      "<body bgcolor=#ffeecc><table border=2 cellpadding=6 cellspacing=3 bgcolor=#ddd width=280>"
+      "<tr bgcolor=#cdf><td width=60 align=right>1</td><td valign=top><font color=red size=5>big</font></td></tr>"
+      "<tr><td colspan=2 align=center><img width=30 height=20 alt=pic> under</td></tr></table>"
+      "<div align=right>right</div><p align=center>centre<br>line</p></body>",
+      // custom properties
+      "<style>:root{--accent:#b40} body{--gap:12px} h3{color:var(--accent);margin:var(--gap)}"
+      " p{color:var(--missing, #070)}</style><h3>Accent</h3><p>fallback</p>",
+      // elements matched by the same rules, some with declarations of their own
+      "<style>p{margin:2px;border-left:4px solid #999} td{padding:3px;border:1px solid #666}</style>"
+      "<p>plain</p><p align=right>right</p><p style='border-color:red'>own</p><p>plain again</p>"
+      "<div style='color:#a0a;font-size:18px'><p>inside</p></div>"
+      "<table><tr><td>x</td><td width=120 bgcolor=#ccf>wide</td><td>z</td></tr></table>",
+      // rules that hold at one width only, shown narrow and then wide; a box
+      // hidden while narrow, with a table, a link and a placed box inside
+      "<style>p{color:#333} @media (min-width:600px){p{color:#c00;font-size:22px;margin-left:40px}"
+      " .wide{display:block}} .wide{display:none} .pin{position:absolute;top:4px;right:4px;background:#fc0}</style>"
+      "<p>narrow <b>then</b> wide</p><div class=wide><table border=1><tr><td>only <a href=w>wide</a></td></tr>"
+      "</table><span class=pin>pinned</span></div><p>again</p>",
+  };
+  struct PlainElements {
+    PlainElements() { HtmlPage::plainElementsForTesting = true; }
+    ~PlainElements() { HtmlPage::plainElementsForTesting = false; }
+  };
+  // Each page narrow, then wide as a turned tablet shows it (styled again
+  // for its new width).
+  auto narrowThenWide = [&](const char* page) {
+    window_->setFrame(Rect(0, 0, 320, 480));
+    web_->setFrame(Rect(0, 0, 320, 480));
+    show(page);
+    std::vector<std::string> shots{Renderer(2).render(*window_)->pngData()};
+    window_->setFrame(Rect(0, 0, 700, 480));
+    web_->setFrame(Rect(0, 0, 700, 480));
+    shots.push_back(Renderer(1).render(*window_)->pngData());
+    return shots;
+  };
+  for (const char* page : pages) {
+    SCOPED_TRACE(page);
+    auto remembered = narrowThenWide(page);
+    std::vector<std::string> plain;
+    {
+      PlainElements engineOwn;
+      plain = narrowThenWide(page);
+    }
+    ASSERT_EQ(remembered.size(), plain.size());
+    for (std::size_t i = 0; i < plain.size(); ++i)
+      EXPECT_TRUE(remembered[i] == plain[i]) << "the page looks otherwise than the engine draws it, shot " << i;
+  }
+}
+
 TEST_F(WebPageTest, PictureFromTheNetworkArrivesAndThePageGrows) {
   servicestest::LocalHttpServer server;
   server.serve("/pic.png", twoToneSquare(100), "image/png");

@@ -1,0 +1,82 @@
+// Elements of a page as the engine's own, made through the document
+// container, that remember what styling asks of them again and again: the
+// engine looks every computed value up by name in a map of strings, and an
+// inherited one on every ancestor in turn (each word of a paragraph asks its
+// font, colour and spacing all the way up), and it parses a matched rule's
+// declarations from text again for each element the rule matches. Nothing
+// else about an element changes; pages look exactly as the engine's plain
+// elements draw them.
+// Main thread only, as pages are.
+#pragma once
+#include <litehtml.h>
+
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+// What a page's elements remember while its styles stay as they are. Any
+// change to any element's declarations makes all of it stale at once (a
+// new generation), which is rare after a page is styled; forget() lets the
+// memory go once a page is built and laid out.
+class StyleLookups {
+ public:
+  static constexpr int kMaxInherited = 48;
+  static constexpr int kMaxOwn = 128;
+  static constexpr std::size_t kMaxShared = 1024;
+  // Sentinel for "not looked up yet" (a lookup may well find nothing).
+  static const char* const kUnknown;
+
+  void changed() { ++generation_; }
+  void forget();
+  std::uint32_t generation() const { return generation_; }
+  // The row of kMaxInherited inherited answers an element owns in this
+  // generation.
+  const char** row(std::int32_t& index, std::uint32_t& generation);
+
+  // Elements declared alike: 0 is nothing declared; extend gives what an
+  // element holding declarations then holds after the parsed block, -1
+  // when it is not shared (as it stays once -1).
+  std::int32_t extend(std::int32_t declarations, std::uint64_t block);
+  // The own value of the property in slot for elements declared so; own is
+  // the asking element's declarations (all alike). The value lives as long
+  // as this.
+  const char* sharedValue(std::int32_t declarations, int slot, const char* name, const litehtml::style& own);
+  // What elements declared so hold: the first's, kept as it was.
+  void declared(std::int32_t declarations, const litehtml::style& style);
+  const litehtml::style* declaredAlike(std::int32_t declarations) const;
+
+ private:
+  struct Shared {
+    litehtml::style style;
+    bool copied = false;
+    std::vector<const char*> answers;
+  };
+  std::uint32_t generation_ = 1;
+  std::vector<const char*> cells_;
+  std::vector<std::unique_ptr<Shared>> shared_;
+  std::map<std::pair<std::int32_t, std::uint64_t>, std::int32_t> extended_;
+};
+
+// The slot of an inherited property's name among StyleLookups::kMaxInherited,
+// or -1 past that many names (looked up as the engine does, unremembered).
+int inheritedNameSlot(const char* name);
+// The same among StyleLookups::kMaxOwn for any property.
+int ownNameSlot(const char* name);
+
+// The element the engine would make for tag (or, for the kinds of our own,
+// what the container asks for), remembering through lookups; nullptr where
+// the engine's own kind is kept.
+std::shared_ptr<litehtml::element> makeStyledElement(const char* tag, const litehtml::string_map& attributes,
+                                                     const std::shared_ptr<litehtml::document>& doc,
+                                                     StyleLookups* lookups);
+
+// The kinds of our own without the remembering, for comparing pages drawn
+// both ways.
+std::shared_ptr<litehtml::element> makePlainElement(const char* tag, const litehtml::string_map& attributes,
+                                                    const std::shared_ptr<litehtml::document>& doc);
+
+}  // namespace platform
