@@ -160,8 +160,8 @@ void TableView::reloadData(platform::SourceLocation where) {
   requireMainThread("A table view", where);
   for (auto& [path, cell] : visible_) enqueue(cell);
   visible_.clear();
-  for (auto& [s, v] : headerViews_) v->removeFromSuperview();
-  for (auto& [s, v] : footerViews_) v->removeFromSuperview();
+  for (auto& v : headerViews_) v.view->removeFromSuperview();
+  for (auto& v : footerViews_) v.view->removeFromSuperview();
   headerViews_.clear();
   footerViews_.clear();
   selected_.reset();
@@ -278,9 +278,20 @@ void TableView::tile() {
   std::size_t slot = slots_.slotAt(std::max(0.0, visible.minY() - top));
   double y = top + slots_.before(slot);
   int s = sectionOfSlot(slot);
+  // The sections met on the way, for their headers and footers: each one's
+  // top and the end of its rows come with the walk, not from the sums.
+  shownSections_.clear();
+  if (s >= 0) shownSections_.push_back({s, sectionTop(s), 0, false});
   for (; slot < slots_.size() && y < visible.maxY(); y += slots_.at(slot), ++slot) {
-    while (s + 1 < numberOfSections() && sections_[static_cast<std::size_t>(s) + 1].firstSlot <= slot) ++s;
+    while (s + 1 < numberOfSections() && sections_[static_cast<std::size_t>(s) + 1].firstSlot <= slot) {
+      ++s;  // every section has a header and a footer slot: the walk meets each one's first
+      shownSections_.push_back({s, y, 0, false});
+    }
     auto& g = sections_[static_cast<std::size_t>(s)];
+    if (slot == g.footerSlot()) {
+      shownSections_.back().rowsBottom = y;
+      shownSections_.back().rowsBottomKnown = true;
+    }
     if (slot == g.firstSlot || slot == g.footerSlot() || slots_.at(slot) <= 0) continue;
     if (y + slots_.at(slot) <= visible.minY()) continue;
     needed.push_back({s, static_cast<int>(slot - g.firstSlot - 1)});
@@ -332,16 +343,15 @@ void TableView::tile() {
     tiledWith_.reset();
 }
 
-std::shared_ptr<View> TableView::makeSectionLabelView(const std::string& title, bool header) {
+TableView::SectionView TableView::makeSectionLabelView(const std::string& title, bool header) {
   // Scrolling through many short sections would otherwise build a view and
   // a label for every header that comes on screen.
   auto& pool = labelViewPool_[header ? 0 : 1];
   while (!pool.empty()) {
-    auto v = std::move(pool.back());
+    SectionView v = std::move(pool.back());
     pool.pop_back();
-    auto label = v->subviews().empty() ? nullptr : std::dynamic_pointer_cast<Label>(v->subviews().front());
-    if (!label) continue;
-    label->text = title;
+    if (v.view->subviews().empty() || v.view->subviews().front() != v.label) continue;
+    v.label->text = title;
     return v;
   }
   auto v = std::make_shared<View>();
@@ -360,102 +370,104 @@ std::shared_ptr<View> TableView::makeSectionLabelView(const std::string& title, 
   }
   label->autoresizingMask = ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight;
   v->addSubview(label);
-  return v;
+  return {0, std::move(v), std::move(label)};
 }
 
-TableView::SectionViews::iterator TableView::retireSectionView(SectionViews& views, SectionViews::iterator it,
-                                                              bool header) {
-  // Only the table's own label views are used again, never a delegate's view.
-  bool own = it->first < numberOfSections();
-  if (own) {
-    auto& g = sections_[static_cast<std::size_t>(it->first)];
-    own = it->second != (header ? g.customHeader : g.customFooter);
-  }
-  auto next = std::next(it);
-  if (own) {
-    // Stays in the tree until the pass ends: a section coming on screen
-    // takes it as it is, rather than the tree losing one view and gaining another.
-    leaving_[header ? 0 : 1].nodes.push_back(views.extract(it));
-  } else {
-    it->second->removeFromSuperview();
-    views.erase(it);
-  }
-  return next;
-}
-
-TableView::SectionViews::iterator TableView::takeSectionLabelView(SectionViews& views, int section,
-                                                                  const std::string& title, bool header) {
-  auto& leaving = leaving_[header ? 0 : 1];
-  while (leaving.taken < leaving.nodes.size()) {
-    auto& node = leaving.nodes[leaving.taken++];
-    const auto& v = node.mapped();
-    auto* label = v->subviews().empty() ? nullptr : dynamic_cast<Label*>(v->subviews().front().get());
-    if (!label) {
-      v->removeFromSuperview();
+TableView::SectionView TableView::takeSectionLabelView(const std::string& title, bool header) {
+  while (labelViewsTaken_ < labelViews_.size()) {
+    SectionView& v = labelViews_[labelViewsTaken_++];
+    // A label view whose label was taken out from outside is not used again.
+    if (v.view->subviews().empty() || v.view->subviews().front() != v.label) {
+      v.view->removeFromSuperview();
       continue;
     }
-    label->text = title;
-    node.key() = section;
-    return views.insert(std::move(node)).position;
+    v.label->text = title;
+    return std::move(v);
   }
-  return views.emplace(section, makeSectionLabelView(title, header)).first;
+  return makeSectionLabelView(title, header);
+}
+
+void TableView::placeSectionViews(Rect visible, bool header) {
+  SectionViews& views = header ? headerViews_ : footerViews_;
+  const double width = bounds().width();
+  const double top = contentTop();
+  // Whether a section met by the walk shows this view, and where.
+  auto wanted = [&](ShownSection& shown, double& y, double& height) {
+    auto& g = sections_[static_cast<std::size_t>(shown.section)];
+    if (!shown.rowsBottomKnown) {
+      shown.rowsBottom = top + slots_.before(g.footerSlot());
+      shown.rowsBottomKnown = true;
+    }
+    const double headerHeight = slots_.at(g.firstSlot);
+    const double footerHeight = slots_.at(g.footerSlot());
+    const bool sectionVisible = shown.top < visible.maxY() && shown.rowsBottom + footerHeight > visible.minY();
+    height = header ? headerHeight : footerHeight;
+    if (!sectionVisible || height <= 0) return false;
+    if (header ? !g.customHeader && g.headerTitle.empty() : !g.customFooter && g.footerTitle.empty()) return false;
+    y = header ? shown.top : shown.rowsBottom;
+    // Plain tables keep a section's header at the top while its rows scroll under it.
+    if (header && style_ == TableViewStyle::Plain)
+      y = std::clamp(visible.minY(), shown.top, std::max(shown.top, shown.rowsBottom - headerHeight));
+    return true;
+  };
+  double y = 0, height = 0;
+  // The table's own label views stand in the tree in section order (each
+  // pass leaves them so). They go to the sections now shown in that same
+  // order, whichever section each showed before: a scroll step relabels
+  // them where they stand and moves none, where handing the views of the
+  // sections that left to those coming on would put them out of order. A
+  // delegate's view belongs to its section and leaves with it.
+  labelViews_.clear();
+  labelViewsTaken_ = 0;
+  std::size_t k = 0;
+  for (SectionView& v : views) {
+    if (v.label) {
+      labelViews_.push_back(std::move(v));
+      continue;
+    }
+    while (k < shownSections_.size() && shownSections_[k].section < v.section) ++k;
+    bool stays = k < shownSections_.size() && shownSections_[k].section == v.section &&
+                 wanted(shownSections_[k], y, height);
+    if (stays) {
+      auto& g = sections_[static_cast<std::size_t>(v.section)];
+      stays = v.view == (header ? g.customHeader : g.customFooter);
+    }
+    if (!stays) v.view->removeFromSuperview();
+  }
+  placing_.clear();
+  for (ShownSection& shown : shownSections_) {
+    if (!wanted(shown, y, height)) continue;
+    auto& g = sections_[static_cast<std::size_t>(shown.section)];
+    const auto& custom = header ? g.customHeader : g.customFooter;
+    SectionView placed = custom ? SectionView{shown.section, custom, nullptr}
+                                : takeSectionLabelView(header ? g.headerTitle : g.footerTitle, header);
+    placed.section = shown.section;
+    placed.view->setFrame(Rect(0, y, width, height));
+    placing_.push_back(std::move(placed));
+  }
+  views.swap(placing_);
+  placing_.clear();
+  // Label views no section took leave the tree and wait in the pool.
+  auto& pool = labelViewPool_[header ? 0 : 1];
+  for (std::size_t i = labelViewsTaken_; i < labelViews_.size(); ++i) {
+    labelViews_[i].view->removeFromSuperview();
+    if (pool.size() < 16) pool.push_back(std::move(labelViews_[i]));
+  }
+  labelViews_.clear();
+  labelViewsTaken_ = 0;
 }
 
 void TableView::placeHeaderFooters(Rect visible) {
-  double width = bounds().width();
-  double top = contentTop();
-  // Only the sections on screen; views of the others leave.
-  int first = 0, last = -1;
-  if (!sections_.empty()) {
-    first = std::max(0, sectionOfSlot(slots_.slotAt(std::max(0.0, visible.minY() - top))));
-    last = first;
-    while (last + 1 < numberOfSections() && sectionTop(last + 1) < visible.maxY()) ++last;
-  }
-  for (auto* views : {&headerViews_, &footerViews_}) {
-    for (auto it = views->begin(); it != views->end();) {
-      if (it->first >= first && it->first <= last)
-        ++it;
-      else
-        it = retireSectionView(*views, it, views == &headerViews_);
-    }
-  }
+  placeSectionViews(visible, true);
+  placeSectionViews(visible, false);
+  // In front of the cells, each section's header before its footer.
   front_.clear();
-  for (int s = first; s <= last; ++s) {
-    auto& g = sections_[static_cast<std::size_t>(s)];
-    double sTop = sectionTop(s);
-    double headerHeight = slots_.at(g.firstSlot);
-    double footerHeight = slots_.at(g.footerSlot());
-    double rowsBottom = top + slots_.before(g.footerSlot());
-    bool sectionVisible = sTop < visible.maxY() && rowsBottom + footerHeight > visible.minY();
-    auto place = [&](SectionViews& views, double height, const std::shared_ptr<View>& custom,
-                     const std::string& title, double y, bool header) {
-      auto it = views.find(s);
-      if (!sectionVisible || height <= 0 || (!custom && title.empty())) {
-        if (it != views.end()) retireSectionView(views, it, header);
-        return;
-      }
-      if (it == views.end()) it = custom ? views.emplace(s, custom).first : takeSectionLabelView(views, s, title, header);
-      it->second->setFrame(Rect(0, y, width, height));
-      front_.push_back(&it->second);
-    };
-    double headerY = sTop;
-    // Plain tables keep a section's header at the top while its rows scroll under it.
-    if (style_ == TableViewStyle::Plain)
-      headerY = std::clamp(visible.minY(), sTop, std::max(sTop, rowsBottom - headerHeight));
-    place(headerViews_, headerHeight, g.customHeader, g.headerTitle, headerY, true);
-    place(footerViews_, footerHeight, g.customFooter, g.footerTitle, rowsBottom, false);
+  std::size_t f = 0;
+  for (const SectionView& h : headerViews_) {
+    while (f < footerViews_.size() && footerViews_[f].section < h.section) front_.push_back(&footerViews_[f++].view);
+    front_.push_back(&h.view);
   }
-  // Label views no section took leave the tree and wait in the pool.
-  for (int k = 0; k < 2; ++k) {
-    auto& leaving = leaving_[k];
-    for (std::size_t i = leaving.taken; i < leaving.nodes.size(); ++i) {
-      auto& v = leaving.nodes[i].mapped();
-      v->removeFromSuperview();
-      if (labelViewPool_[k].size() < 16) labelViewPool_[k].push_back(std::move(v));
-    }
-    leaving.nodes.clear();
-    leaving.taken = 0;
-  }
+  while (f < footerViews_.size()) front_.push_back(&footerViews_[f++].view);
   bringSectionViewsToFront();
   front_.clear();
 }
@@ -561,15 +573,18 @@ std::vector<IndexPath> TableView::indexPathsForVisibleRows() const {
   return paths;
 }
 
-std::shared_ptr<View> TableView::headerViewForSection(int section) const {
-  auto it = headerViews_.find(section);
-  return it == headerViews_.end() ? nullptr : it->second;
+namespace {
+template <typename Views>
+std::shared_ptr<View> sectionViewIn(const Views& views, int section) {
+  auto it = std::lower_bound(views.begin(), views.end(), section,
+                             [](const auto& v, int wanted) { return v.section < wanted; });
+  return it != views.end() && it->section == section ? it->view : nullptr;
 }
+}  // namespace
 
-std::shared_ptr<View> TableView::footerViewForSection(int section) const {
-  auto it = footerViews_.find(section);
-  return it == footerViews_.end() ? nullptr : it->second;
-}
+std::shared_ptr<View> TableView::headerViewForSection(int section) const { return sectionViewIn(headerViews_, section); }
+
+std::shared_ptr<View> TableView::footerViewForSection(int section) const { return sectionViewIn(footerViews_, section); }
 
 void TableView::scrollToRowAtIndexPath(IndexPath path, TableViewScrollPosition position, bool animated, platform::SourceLocation where) {
   requireMainThread("A table view", where);

@@ -154,10 +154,24 @@ class TableView : public ScrollView {
   TileInputs tileInputs() const;
   void enqueue(const std::shared_ptr<TableViewCell>& cell);
   double sideInset() const { return style_ == TableViewStyle::Grouped ? 10 : 0; }
-  using SectionViews = std::map<int, std::shared_ptr<View>>;
-  std::shared_ptr<View> makeSectionLabelView(const std::string& title, bool header);
-  SectionViews::iterator retireSectionView(SectionViews& views, SectionViews::iterator it, bool header);
-  SectionViews::iterator takeSectionLabelView(SectionViews& views, int section, const std::string& title, bool header);
+  // A section's header or footer view on screen; `label` is set only for
+  // the table's own label views (a delegate's view is never used again).
+  struct SectionView {
+    int section = 0;
+    std::shared_ptr<View> view;
+    std::shared_ptr<Label> label;
+  };
+  using SectionViews = std::vector<SectionView>;  // in section order
+  // A section met by the last tiling walk: where it starts, and where its
+  // rows end when the walk reached its footer (the others ask the sums).
+  struct ShownSection {
+    int section = 0;
+    double top = 0, rowsBottom = 0;
+    bool rowsBottomKnown = false;
+  };
+  SectionView makeSectionLabelView(const std::string& title, bool header);
+  SectionView takeSectionLabelView(const std::string& title, bool header);
+  void placeSectionViews(Rect visible, bool header);
   void placeHeaderFooters(Rect visible);
   bool sectionViewsInFront() const;
   void bringSectionViewsToFront();
@@ -175,16 +189,15 @@ class TableView : public ScrollView {
   std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
   std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> pool_;
   SectionViews headerViews_, footerViews_;
-  std::vector<std::shared_ptr<View>> labelViewPool_[2];  // headers, footers
-  // While headers and footers are placed: the table's own label views of
-  // sections that left the screen, still in the tree, in section order, for
-  // the sections coming on screen in the same pass (the first `taken` are
-  // reused); and the views to stand in front of the cells.
-  struct LeavingLabelViews {
-    std::vector<SectionViews::node_type> nodes;
-    std::size_t taken = 0;
-  };
-  LeavingLabelViews leaving_[2];
+  std::vector<SectionView> labelViewPool_[2];  // headers, footers
+  std::vector<ShownSection> shownSections_;
+  // Scratch of one placing pass, kept for its capacity: the views being
+  // placed; the table's own label views of the last pass, still in the
+  // tree in section order, handed in that order to the sections shown now
+  // (the first `labelViewsTaken_` are taken); the views to stand in front
+  // of the cells.
+  SectionViews placing_, labelViews_;
+  std::size_t labelViewsTaken_ = 0;
   std::vector<const std::shared_ptr<View>*> front_;
   struct FrontOrder {
     std::ptrdiff_t at = -1;  // in the subviews, -1 when not among them

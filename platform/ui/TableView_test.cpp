@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "platform/ui/Driver.h"
@@ -361,4 +362,66 @@ TEST(TableView, ALayoutPassAfterOutsideChangesTilesAgain) {
   tableHeader->setFrame(Rect(0, 0, 320, 100));
   table->layoutIfNeeded();
   EXPECT_EQ(table->cellForRowAtIndexPath({1, 0})->frame().minY(), before + 60);
+}
+
+// Section views placed on a scroll step stand where the table's own section
+// geometry puts them: every section on screen with a title has its header
+// (pinned under the top edge in plain tables while its rows pass beneath)
+// and its footer below its last row, and no other section has either.
+// Rows of different heights, empty sections, untitled ones and a long
+// section taller than the screen.
+TEST(TableView, SectionViewsOnAScrollStepStandWhereTheGeometrySays) {
+  std::vector<int> counts;
+  for (int s = 0; s < 120; ++s) counts.push_back(s == 40 ? 30 : s % 5);
+  auto makeRows = [&] {
+    auto rows = std::make_shared<Rows>(counts);
+    for (int s = 0; s < 120; ++s) {
+      if (s % 4 != 1) rows->headers[s] = "Section " + std::to_string(s);
+      if (s % 3 == 0) rows->footers[s] = "End of " + std::to_string(s);
+      for (int r = 0; r < counts[static_cast<std::size_t>(s)]; ++r)
+        rows->heights[{s, r}] = 18 + (s * 7 + r * 13) % 50 + (r % 2 ? 0.25 : 0.5);
+    }
+    return rows;
+  };
+  for (auto style : {TableViewStyle::Plain, TableViewStyle::Grouped}) {
+    auto rows = makeRows();
+    auto table = std::make_shared<TableView>(Rect(0, 0, 320, 416), style);
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    auto window = windowShowing(table);
+    Driver driver;
+    for (double dy : {300.0, 416.0, 33.0, 1500.0, 416.0, 416.0, -90.0, 2600.0, -4000.0, 100000.0, -250.0}) {
+      window->makeKeyAndVisible();
+      ASSERT_TRUE(driver.scroll(table, 0, dy));
+      const Rect visible = table->bounds();
+      for (int s = 0; s < table->numberOfSections(); ++s) {
+        const Rect section = table->rectForSection(s);
+        const double headerHeight = table->rectForHeaderInSection(s).height();
+        const double footerHeight = rows->footers.count(s) ? table->sectionFooterHeight : 0;
+        const double rowsBottom = section.maxY() - footerHeight;
+        const bool onScreen = section.minY() < visible.maxY() && section.maxY() > visible.minY();
+        const std::string where = "style " + std::to_string(static_cast<int>(style)) + ", section " +
+                                  std::to_string(s) + ", offset " + std::to_string(visible.minY());
+
+        auto header = table->headerViewForSection(s);
+        if (!onScreen || !rows->headers.count(s)) {
+          EXPECT_EQ(header, nullptr) << where;
+        } else {
+          ASSERT_NE(header, nullptr) << where;
+          double y = section.minY();
+          if (style == TableViewStyle::Plain)
+            y = std::clamp(visible.minY(), section.minY(), std::max(section.minY(), rowsBottom - headerHeight));
+          EXPECT_EQ(header->frame(), Rect(0, y, 320, headerHeight)) << where;
+          EXPECT_EQ(header->superviewPointer(), table.get()) << where;
+        }
+        auto footer = table->footerViewForSection(s);
+        if (!onScreen || !rows->footers.count(s)) {
+          EXPECT_EQ(footer, nullptr) << where;
+        } else {
+          ASSERT_NE(footer, nullptr) << where;
+          EXPECT_EQ(footer->frame(), Rect(0, rowsBottom, 320, footerHeight)) << where;
+        }
+      }
+    }
+  }
 }
