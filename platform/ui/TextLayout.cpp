@@ -7,6 +7,8 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <tuple>
 
 #include "platform/ui/WordMeasurer.h"
@@ -26,11 +28,18 @@ struct LineMetrics {
 };
 
 LineMetrics metricsOf(const Font& font) {
+  // A list measures every row in the same font: the last font's metrics
+  // answer it before its family name is worked out and looked up again.
+  thread_local std::optional<std::pair<Font, LineMetrics>> lastAsked;
+  if (lastAsked && lastAsked->first == font) return lastAsked->second;
   using Key = std::tuple<std::string, bool, bool, double>;
   thread_local std::map<Key, LineMetrics> cache;
   Key key{TextLayout::familyFor(font), font.bold, font.italic, TextLayout::usablePointSize(font.pointSize)};
   auto found = cache.find(key);
-  if (found != cache.end()) return found->second;
+  if (found != cache.end()) {
+    lastAsked.emplace(font, found->second);
+    return found->second;
+  }
   PangoLayout* layout = pango_layout_new(pangoTextContext());
   auto desc = descriptionFor(font);
   pango_layout_set_font_description(layout, desc.get());
@@ -41,6 +50,7 @@ LineMetrics metricsOf(const Font& font) {
   g_object_unref(layout);
   if (cache.size() > 256) cache.clear();
   cache.emplace(key, m);
+  lastAsked.emplace(font, m);
   return m;
 }
 
