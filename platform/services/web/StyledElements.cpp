@@ -29,6 +29,80 @@ namespace platform {
 
 const char* const StyleLookups::kUnknown = "\x01unknown";
 
+// The values the engine's tag element computes when it is styled, beyond its
+// declarations: the layout and painting read these, never the text again.
+struct StyleLookups::Computed {
+  bool complete = false;
+  litehtml::margins margins, padding, borders;
+  litehtml::vertical_align verticalAlign;
+  litehtml::text_align textAlign;
+  litehtml::style_display display;
+  litehtml::list_style_type listStyleType;
+  litehtml::list_style_position listStylePosition;
+  litehtml::white_space whiteSpace;
+  litehtml::element_float floating;
+  litehtml::element_clear clear;
+  litehtml::background background;
+  litehtml::element_position position;
+  int lineHeight;
+  bool lineHeightPredefined;
+  litehtml::uint_ptr font;
+  int fontSize;
+  litehtml::font_metrics fontMetrics;
+  litehtml::css_margins cssMargins, cssPadding;
+  litehtml::css_borders cssBorders;
+  litehtml::css_length width, height, minWidth, minHeight, maxWidth, maxHeight;
+  litehtml::css_offsets offsets;
+  litehtml::css_length textIndent;
+  litehtml::overflow overflow;
+  litehtml::visibility visibility;
+  int zIndex;
+  litehtml::box_sizing boxSizing;
+  litehtml::css_length borderSpacingX, borderSpacingY;
+  int borderSpacingXPixels, borderSpacingYPixels;
+  litehtml::border_collapse borderCollapse;
+};
+
+StyleLookups::StyleLookups() = default;
+StyleLookups::~StyleLookups() = default;
+
+std::size_t StyleLookups::ClassKeyHash::operator()(const ClassKey& key) const {
+  std::uint64_t h = reinterpret_cast<std::uintptr_t>(key.kind);
+  h = (h ^ static_cast<std::uint32_t>(key.declarations)) * 0x9E3779B97F4A7C15ull;
+  h = (h ^ static_cast<std::uint32_t>(key.parentClass)) * 0x9E3779B97F4A7C15ull;
+  return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
+void StyleLookups::newStyling() {
+  ++styling_;
+  if (!classes_.empty()) classes_.clear();
+  if (!classOf_.empty()) classOf_.clear();
+}
+
+std::int32_t StyleLookups::styleClass(const void* kind, std::int32_t declarations, std::int32_t parentClass) {
+  if (declarations >= 0 && parentClass >= 0) {
+    auto [found, made] = classOf_.try_emplace(ClassKey{kind, declarations, parentClass},
+                                              static_cast<std::int32_t>(classes_.size()));
+    if (!made) return found->second;
+  }
+  classes_.emplace_back();
+  return static_cast<std::int32_t>(classes_.size() - 1);
+}
+
+const StyleLookups::Computed* StyleLookups::computed(std::int32_t styleClass) const {
+  if (styleClass < 0 || static_cast<std::size_t>(styleClass) >= classes_.size()) return nullptr;
+  const Computed* computed = classes_[static_cast<std::size_t>(styleClass)].get();
+  return computed && computed->complete ? computed : nullptr;
+}
+
+StyleLookups::Computed* StyleLookups::computing(std::int32_t styleClass) {
+  if (styleClass < 0 || static_cast<std::size_t>(styleClass) >= classes_.size()) return nullptr;
+  auto& computed = classes_[static_cast<std::size_t>(styleClass)];
+  if (computed) return nullptr;
+  computed = std::make_unique<Computed>();
+  return computed.get();
+}
+
 const char** StyleLookups::row(std::int32_t& index, std::uint32_t& generation) {
   if (generation != generation_ || index < 0) {
     generation = generation_;
@@ -40,6 +114,7 @@ const char** StyleLookups::row(std::int32_t& index, std::uint32_t& generation) {
 
 void StyleLookups::forget() {
   ++generation_;
+  newStyling();
   std::vector<const char*>().swap(cells_);
   for (auto& shared : shared_) std::vector<const char*>().swap(shared->answers);
 }
@@ -191,8 +266,26 @@ constexpr bool kAttributesDeclareNothing =
     std::is_same_v<Engine, litehtml::el_body> || std::is_same_v<Engine, litehtml::el_break> ||
     std::is_same_v<Engine, litehtml::el_title> || std::is_same_v<Engine, litehtml::el_base>;
 
+// Kinds whose styling only computes values from declarations and what they
+// inherit (an image also asks for its picture).
 template <class Engine>
-class Styled final : public Engine {
+constexpr bool kStylingOnlyComputes =
+    kAttributesDeclareNothing<Engine> || std::is_same_v<Engine, litehtml::el_para> ||
+    std::is_same_v<Engine, litehtml::el_div> || std::is_same_v<Engine, litehtml::el_font> ||
+    std::is_same_v<Engine, litehtml::el_tr> || std::is_same_v<Engine, litehtml::el_table> ||
+    std::is_same_v<Engine, BoundedCell>;
+
+// An element of our kinds, for its children to find its style class.
+class StyleClassed {
+ public:
+  virtual std::int32_t styleClass() const = 0;
+
+ protected:
+  ~StyleClassed() = default;
+};
+
+template <class Engine>
+class Styled final : public Engine, public StyleClassed {
  public:
   Styled(const std::shared_ptr<litehtml::document>& doc, StyleLookups* lookups) : Engine(doc), lookups_(lookups) {}
 
@@ -284,15 +377,40 @@ class Styled final : public Engine {
     return changed;
   }
   void parse_styles(bool is_reparse) override {
+    auto parent = this->parent();
     // Nothing inside a box that is not shown is laid out or drawn (a page's
     // head, its title and meta elements): it is styled when its box is
     // shown, as the page is styled again for the width that shows it.
-    if (auto parent = this->parent(); parent && parent->get_display() == litehtml::display_none) return;
+    if (parent && parent->get_display() == litehtml::display_none) return;
+    if (!parent) lookups_->newStyling();
     // The engine reads an element's style attribute into its declarations
     // first thing here.
-    if (this->get_attr("style")) declaredOtherwise();
+    if (this->get_attr("style")) {
+      declared_ = true;
+      declarations_ = -1;
+      lookups_->changedOwn();
+    }
+    std::int32_t parentClass = -1;
+    if (const auto* classed = dynamic_cast<const StyleClassed*>(parent.get())) parentClass = classed->styleClass();
+    bool shares = kStylingOnlyComputes<Engine> && !is_reparse;
+    styleClass_ = lookups_->styleClass(&kKind, shares ? declarations_ : -1, parentClass);
+    styling_ = lookups_->styling();
+    if (const StyleLookups::Computed* computed = lookups_->computed(styleClass_)) {
+      // What the engine would compute, element for element, from the same
+      // declarations and the same inherited values; it parses each value
+      // from text every time.
+      take(*computed);
+      for (const auto& child : this->m_children) child->parse_styles(false);
+      return;
+    }
     Engine::parse_styles(is_reparse);
+    if (!shares || !this->m_bg.m_image.empty()) return;  // styling asked for a picture
+    const char* listImage = this->get_style_property("list-style-image", true, nullptr);
+    if (listImage && *listImage) return;
+    if (StyleLookups::Computed* computed = lookups_->computing(styleClass_)) keep(*computed);
   }
+
+  std::int32_t styleClass() const override { return styling_ == lookups_->styling() ? styleClass_ : -1; }
 
  private:
   // The element's own value of a property: the same for every element
@@ -310,6 +428,113 @@ class Styled final : public Engine {
     lookups_->changed();
   }
 
+  void keep(StyleLookups::Computed& c) const {
+    c.margins = this->m_margins;
+    c.padding = this->m_padding;
+    c.borders = this->m_borders;
+    c.verticalAlign = this->m_vertical_align;
+    c.textAlign = this->m_text_align;
+    c.display = this->m_display;
+    c.listStyleType = this->m_list_style_type;
+    c.listStylePosition = this->m_list_style_position;
+    c.whiteSpace = this->m_white_space;
+    c.floating = this->m_float;
+    c.clear = this->m_clear;
+    c.background = this->m_bg;
+    c.position = this->m_el_position;
+    c.lineHeight = this->m_line_height;
+    c.lineHeightPredefined = this->m_lh_predefined;
+    c.font = this->m_font;
+    c.fontSize = this->m_font_size;
+    c.fontMetrics = this->m_font_metrics;
+    c.cssMargins = this->m_css_margins;
+    c.cssPadding = this->m_css_padding;
+    c.cssBorders = this->m_css_borders;
+    c.width = this->m_css_width;
+    c.height = this->m_css_height;
+    c.minWidth = this->m_css_min_width;
+    c.minHeight = this->m_css_min_height;
+    c.maxWidth = this->m_css_max_width;
+    c.maxHeight = this->m_css_max_height;
+    c.offsets = this->m_css_offsets;
+    c.textIndent = this->m_css_text_indent;
+    c.overflow = this->m_overflow;
+    c.visibility = this->m_visibility;
+    c.zIndex = this->m_z_index;
+    c.boxSizing = this->m_box_sizing;
+    c.borderSpacingX = this->m_css_border_spacing_x;
+    c.borderSpacingY = this->m_css_border_spacing_y;
+    c.borderSpacingXPixels = this->m_border_spacing_x;
+    c.borderSpacingYPixels = this->m_border_spacing_y;
+    c.borderCollapse = this->m_border_collapse;
+    c.complete = true;
+  }
+
+  void take(const StyleLookups::Computed& c) {
+    this->m_margins = c.margins;
+    this->m_padding = c.padding;
+    this->m_borders = c.borders;
+    this->m_vertical_align = c.verticalAlign;
+    this->m_text_align = c.textAlign;
+    this->m_display = c.display;
+    this->m_list_style_type = c.listStyleType;
+    this->m_list_style_position = c.listStylePosition;
+    this->m_white_space = c.whiteSpace;
+    this->m_float = c.floating;
+    this->m_clear = c.clear;
+    this->m_bg = c.background;
+    this->m_el_position = c.position;
+    this->m_line_height = c.lineHeight;
+    this->m_lh_predefined = c.lineHeightPredefined;
+    this->m_font = c.font;
+    this->m_font_size = c.fontSize;
+    this->m_font_metrics = c.fontMetrics;
+    this->m_css_margins = c.cssMargins;
+    this->m_css_padding = c.cssPadding;
+    this->m_css_borders = c.cssBorders;
+    this->m_css_width = c.width;
+    this->m_css_height = c.height;
+    this->m_css_min_width = c.minWidth;
+    this->m_css_min_height = c.minHeight;
+    this->m_css_max_width = c.maxWidth;
+    this->m_css_max_height = c.maxHeight;
+    this->m_css_offsets = c.offsets;
+    this->m_css_text_indent = c.textIndent;
+    this->m_overflow = c.overflow;
+    this->m_visibility = c.visibility;
+    // The engine leaves an element's stacking order alone unless it is placed.
+    if (c.position != litehtml::element_position_static) this->m_z_index = c.zIndex;
+    this->m_box_sizing = c.boxSizing;
+    this->m_css_border_spacing_x = c.borderSpacingX;
+    this->m_css_border_spacing_y = c.borderSpacingY;
+    this->m_border_spacing_x = c.borderSpacingXPixels;
+    this->m_border_spacing_y = c.borderSpacingYPixels;
+    this->m_border_collapse = c.borderCollapse;
+    // The engine lists the table parts it styles, which its table fixing
+    // walks later, in styling order.
+    if (this->m_float == litehtml::float_none && isTablePart(this->m_display))
+      if (auto doc = this->get_document()) doc->add_tabular(this->shared_from_this());
+  }
+
+  static bool isTablePart(litehtml::style_display display) {
+    switch (display) {
+      case litehtml::display_table:
+      case litehtml::display_table_caption:
+      case litehtml::display_table_cell:
+      case litehtml::display_table_column:
+      case litehtml::display_table_column_group:
+      case litehtml::display_table_footer_group:
+      case litehtml::display_table_header_group:
+      case litehtml::display_table_row:
+      case litehtml::display_table_row_group:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  static constexpr char kKind = 0;
+
   StyleLookups* lookups_;  // the page's, which outlives its elements
   // Whether anything may have been declared on the element yet.
   bool declared_ = false;
@@ -318,6 +543,9 @@ class Styled final : public Engine {
   std::int32_t declarations_ = 0;
   mutable std::int32_t row_ = -1;
   mutable std::uint32_t generation_ = 0;
+  // The element's style class in the page's styling styling_.
+  std::int32_t styleClass_ = -1;
+  std::uint32_t styling_ = 0;
 };
 
 bool isImageButton(const char* tag, const litehtml::string_map& attributes) {

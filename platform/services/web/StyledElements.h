@@ -14,6 +14,7 @@
 #include <map>
 #include <utility>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -24,13 +25,26 @@ namespace platform {
 // memory go once a page is built and laid out.
 class StyleLookups {
  public:
+  // What the engine computes for an element when it styles it (defined
+  // with the elements).
+  struct Computed;
+
+  StyleLookups();
+  ~StyleLookups();
+
   static constexpr int kMaxInherited = 48;
   static constexpr int kMaxOwn = 128;
   static constexpr std::size_t kMaxShared = 1024;
   // Sentinel for "not looked up yet" (a lookup may well find nothing).
   static const char* const kUnknown;
 
-  void changed() { ++generation_; }
+  void changed() {
+    ++generation_;
+    newStyling();
+  }
+  // An element's own declarations changed while the page is styled: what
+  // it inherits and answers is stale, what other elements computed is not.
+  void changedOwn() { ++generation_; }
   void forget();
   std::uint32_t generation() const { return generation_; }
   // The row of kMaxInherited inherited answers an element owns in this
@@ -49,6 +63,19 @@ class StyleLookups {
   void declared(std::int32_t declarations, const litehtml::style& style);
   const litehtml::style* declaredAlike(std::int32_t declarations) const;
 
+  // Elements styled alike in one styling of the page: of one kind, declared
+  // alike, and children of elements styled alike (so they inherit the same)
+  // compute the same values. A styling ends at any change to what is
+  // declared and when the page is styled again from its root.
+  void newStyling();
+  std::uint32_t styling() const { return styling_; }
+  // The class of elements styled so; parentClass < 0 is a class of its own.
+  std::int32_t styleClass(const void* kind, std::int32_t declarations, std::int32_t parentClass);
+  // What the first element of the class computed; nullptr until then, or
+  // when its values cannot be taken (styling it does more than compute).
+  const Computed* computed(std::int32_t styleClass) const;
+  Computed* computing(std::int32_t styleClass);
+
  private:
   struct Shared {
     litehtml::style style;
@@ -59,6 +86,18 @@ class StyleLookups {
   std::vector<const char*> cells_;
   std::vector<std::unique_ptr<Shared>> shared_;
   std::map<std::pair<std::int32_t, std::uint64_t>, std::int32_t> extended_;
+  struct ClassKey {
+    const void* kind;
+    std::int32_t declarations;
+    std::int32_t parentClass;
+    bool operator==(const ClassKey&) const = default;
+  };
+  struct ClassKeyHash {
+    std::size_t operator()(const ClassKey& key) const;
+  };
+  std::uint32_t styling_ = 1;
+  std::vector<std::unique_ptr<Computed>> classes_;
+  std::unordered_map<ClassKey, std::int32_t, ClassKeyHash> classOf_;
 };
 
 // The slot of an inherited property's name among StyleLookups::kMaxInherited,

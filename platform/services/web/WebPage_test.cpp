@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Digest.h"
@@ -164,10 +165,9 @@ TEST_F(WebPageTest, ElementsTheParserAddsAreStyledAsIfWrittenOut) {
   }
   // A table left unstyled would show its cells one after the other.
   show("<table border=1><td>Mon<td>8-18</table>");
-  EXPECT_NE(Renderer(1).render(*window_)->pngData(), [&] {
-    show("<div>Mon 8-18</div>");
-    return Renderer(1).render(*window_)->pngData();
-  }());
+  std::string table = Renderer(1).render(*window_)->pngData();
+  show("<div>Mon 8-18</div>");
+  EXPECT_NE(table, Renderer(1).render(*window_)->pngData());
 }
 
 // The elements the page is built of remember what styling asks of them;
@@ -215,6 +215,26 @@ TEST_F(WebPageTest, PagesLookExactlyAsTheEnginesPlainElementsDrawThem) {
       "<p>plain</p><p align=right>right</p><p style='border-color:red'>own</p><p>plain again</p>"
       "<div style='color:#a0a;font-size:18px'><p>inside</p></div>"
       "<table><tr><td>x</td><td width=120 bgcolor=#ccf>wide</td><td>z</td></tr></table>",
+      // elements styled alike, some not quite: siblings and cousins under
+      // parents styled otherwise (one only when wide), own declarations and
+      // attributes, table parts, placed boxes, pictures behind boxes
+      "<style>.a{font-size:20px;color:#a20} .b{font-size:11px;line-height:2;text-align:right}"
+      " p{margin:3px;border-left:3px solid #999} em{font-size:1.5em;padding:0 .5em}"
+      " td{padding:.3em;border:1px solid #666} .pic{background:#eef url(dot.png) no-repeat;height:14px}"
+      " ul.img{list-style-image:url(dot.png)} span{position:relative} .up{top:-3px;z-index:2}"
+      " .t{display:table;border:1px solid #363} .c{display:table-cell;padding:2px 6px}"
+      " @media (min-width:600px){.a{font-size:26px;width:300px}}</style>"
+      "<div class=a><p>big <em>em</em></p><p>again <em>em</em></p></div>"
+      "<div class=b><p>small <em>em</em></p><p style='margin-left:30px'>own</p><p align=center>centre</p>"
+      "<p>last <em>em</em></p></div>"
+      "<table><tr><td>1</td><td style='color:red'>2</td><td>3</td></tr>"
+      "<tr><td>4</td><td bgcolor=#ccf>5</td><td colspan=2>6</td></tr></table>"
+      "<div class=a><table style='border-collapse:collapse'><tr><td>c</td><td>d</td></tr></table></div>"
+      "<table border=1><tr><td>s</td><td>t</td></tr></table>"
+      "<p class=pic>pic</p><p class=pic>pic</p><ul class=img><li>dot<li>dot</ul>"
+      "<span class=up>up</span> <span>level</span> <span class=up>up</span>"
+      "<div class=t><div class=c>cell</div><div class=c>by cell</div></div>"
+      "<div class=t><div class=c>and</div><div class=c>again</div></div>",
       // rules that hold at one width only, shown narrow and then wide; a box
       // hidden while narrow, with a table, a link and a placed box inside
       "<style>p{color:#333} @media (min-width:600px){p{color:#c00;font-size:22px;margin-left:40px}"
