@@ -301,7 +301,14 @@ class Styled final : public Engine, public StyleClassed {
       return own ? own : def;
     }
     int slot = inheritedNameSlot(name);
-    if (slot < 0) return Engine::get_style_property(name, inherited, def);
+    if (slot < 0) {
+      if (!alikeOnly_) return Engine::get_style_property(name, inherited, def);
+      // As the engine answers, from the declarations it would hold.
+      const char* own = ownValue(name);
+      if (!own || !litehtml::t_strcasecmp(own, "inherit"))
+        if (auto parent = this->parent()) own = parent->get_style_property(name, true, def);
+      return own ? own : def;
+    }
     const char** answers = lookups_->row(row_, generation_);
     const char* answer = answers[slot];
     if (answer == StyleLookups::kUnknown) {
@@ -322,14 +329,19 @@ class Styled final : public Engine, public StyleClassed {
     std::uint64_t block = 0;
     const litehtml::style* parsed = parsedDeclarations(text, baseurl, this, block);
     if (!parsed) {
+      holdDeclarations();
       Engine::add_style(text, baseurl);
       declarations_ = -1;
     } else {
+      std::int32_t before = declarations_;
       declarations_ = lookups_->extend(declarations_, block);
-      // Elements declared alike hold the same; each value was checked once.
-      if (const litehtml::style* alike = lookups_->declaredAlike(declarations_))
-        this->m_style = *alike;
-      else {
+      // Elements declared alike hold the same; each value was checked once,
+      // and the first of them holds them for all.
+      if (lookups_->declaredAlike(declarations_)) {
+        if (!alikeOnly_) this->m_style.clear();
+        alikeOnly_ = true;
+      } else {
+        holdDeclarations(before);
         if (declared_)
           this->m_style.combine(*parsed);
         else
@@ -386,6 +398,7 @@ class Styled final : public Engine, public StyleClassed {
     // The engine reads an element's style attribute into its declarations
     // first thing here.
     if (this->get_attr("style")) {
+      holdDeclarations();
       declared_ = true;
       declarations_ = -1;
       lookups_->changedOwn();
@@ -418,11 +431,28 @@ class Styled final : public Engine, public StyleClassed {
   const char* ownValue(const char* name) const {
     if (declarations_ < 0) return this->m_style.get_property(name);
     int slot = ownNameSlot(name);
-    if (slot < 0) return this->m_style.get_property(name);
-    return lookups_->sharedValue(declarations_, slot, name, this->m_style);
+    if (slot < 0) return declarations().get_property(name);
+    return lookups_->sharedValue(declarations_, slot, name, declarations());
+  }
+
+  const litehtml::style& declarations() const {
+    if (alikeOnly_)
+      if (const litehtml::style* alike = lookups_->declaredAlike(declarations_)) return *alike;
+    return this->m_style;
+  }
+
+  // The element holds its declarations itself from here on (the engine
+  // adds to them or reads them); they were those of the elements declared
+  // as it was.
+  void holdDeclarations() { holdDeclarations(declarations_); }
+  void holdDeclarations(std::int32_t alike) {
+    if (!alikeOnly_) return;
+    alikeOnly_ = false;
+    if (const litehtml::style* held = lookups_->declaredAlike(alike)) this->m_style = *held;
   }
 
   void declaredOtherwise() {
+    holdDeclarations();
     declared_ = true;
     declarations_ = -1;
     lookups_->changed();
@@ -538,6 +568,9 @@ class Styled final : public Engine, public StyleClassed {
   StyleLookups* lookups_;  // the page's, which outlives its elements
   // Whether anything may have been declared on the element yet.
   bool declared_ = false;
+  // Whether its declarations are only those the first element declared
+  // alike holds (StyleLookups::declaredAlike), its own m_style empty.
+  bool alikeOnly_ = false;
   // Which rules' declarations, in order, and nothing else, the element
   // holds (StyleLookups::extend); -1: declarations of its own as well.
   std::int32_t declarations_ = 0;

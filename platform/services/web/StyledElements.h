@@ -2,8 +2,10 @@
 // container, that remember what styling asks of them again and again: the
 // engine looks every computed value up by name in a map of strings, and an
 // inherited one on every ancestor in turn (each word of a paragraph asks its
-// font, colour and spacing all the way up), and it parses a matched rule's
-// declarations from text again for each element the rule matches. Nothing
+// font, colour and spacing all the way up), it parses a matched rule's
+// declarations from text again for each element the rule matches, and it
+// computes each element's values (lengths, keywords, colours, its font)
+// from that text again, however many elements were styled alike. Nothing
 // else about an element changes; pages look exactly as the engine's plain
 // elements draw them.
 // Main thread only, as pages are.
