@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 
@@ -340,6 +341,51 @@ struct HtmlPage::Impl final : litehtml::document_container {
       if (font->decoration & litehtml::font_decoration_linethrough) rule(base - font->metrics.x_height / 2.0);
       if (font->decoration & litehtml::font_decoration_overline) rule(pos.y);
     }
+  }
+
+  // Words and the blanks between them as the engine splits a text: each
+  // blank on its own, each CJK ideograph a word of its own. The engine's
+  // own split takes every text through wide characters and back, a copy
+  // for each word; valid UTF-8 comes out of that unchanged, anything else
+  // is left to it.
+  void split_text(const char* text, const std::function<void(const litehtml::tchar_t*)>& on_word,
+                  const std::function<void(const litehtml::tchar_t*)>& on_space) override {
+    if (!text || plainElements || !g_utf8_validate(text, -1, nullptr)) {
+      litehtml::document_container::split_text(text, on_word, on_space);
+      return;
+    }
+    std::string piece;
+    const char* start = text;
+    auto word = [&](const char* end) {
+      if (end == start) return;
+      piece.assign(start, end);
+      on_word(piece.c_str());
+    };
+    const char* p = text;
+    while (*p) {
+      auto c = static_cast<unsigned char>(*p);
+      if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
+        word(p);
+        const char blank[] = {static_cast<char>(c), '\0'};
+        on_space(blank);
+        start = ++p;
+      } else if (c < 0x80) {
+        ++p;
+      } else if ((c & 0xF0) == 0xE0) {
+        auto codepoint = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(p[1]) & 0x3Fu) << 6) |
+                         (static_cast<unsigned char>(p[2]) & 0x3Fu);
+        if (codepoint >= 0x4E00 && codepoint <= 0x9FCC) {
+          word(p);
+          start = p;
+          word(p + 3);
+          start = p + 3;
+        }
+        p += 3;
+      } else {
+        p += (c & 0xE0) == 0xC0 ? 2 : 4;
+      }
+    }
+    word(p);
   }
 
   int pt_to_px(int pt) const override { return static_cast<int>(std::round(pt * 96.0 / 72.0)); }

@@ -235,6 +235,11 @@ TEST_F(WebPageTest, PagesLookExactlyAsTheEnginesPlainElementsDrawThem) {
       "<span class=up>up</span> <span>level</span> <span class=up>up</span>"
       "<div class=t><div class=c>cell</div><div class=c>by cell</div></div>"
       "<div class=t><div class=c>and</div><div class=c>again</div></div>",
+      // text split into words and blanks: every kind of blank, blanks that
+      // are not, ideographs each a word of their own, letters of every length
+      "<p>tab\tnew\nline\r\nfeed\fend &nbsp;kept&#x2003;em\u3000wide</p>"
+      "<pre>\tpre  kept\n  lines\r\n</pre><p>caf\u00e9 na\u00efve \u00fcber \u20ac5 \U0001F600 smile</p>"
+      "<p>\u4e00\u4e8c\u4e09 mixed\u4e2d\u6587text \u9fcc\u9fcd\u4dff edges</p>",
       // rules that hold at one width only, shown narrow and then wide; a box
       // hidden while narrow, with a table, a link and a placed box inside
       "<style>p{color:#333} @media (min-width:600px){p{color:#c00;font-size:22px;margin-left:40px}"
