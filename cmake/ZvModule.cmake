@@ -94,7 +94,9 @@ function(zv_library name dir)
       list(APPEND alone ${dir}/${src})
     endforeach()
     list(REMOVE_ITEM srcs ${alone})
-    set_source_files_properties(${alone} PROPERTIES COMPILE_OPTIONS -O2)
+    # The shared precompiled header was built at -O0; clang refuses it in a
+    # file compiled with other optimisation settings.
+    set_source_files_properties(${alone} PROPERTIES COMPILE_OPTIONS -O2 SKIP_PRECOMPILE_HEADERS ON)
   endif()
   if(ZV_UNITY)
     zv_unity_batches(srcs ${name} ${ZV_UNITY_BATCH} ${srcs})
