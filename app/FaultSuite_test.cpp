@@ -90,6 +90,7 @@ class StartupFaults : public ::testing::Test {
 
   // The value as saved on disk, not only in memory.
   static Value savedValue(const std::string& key) {
+    UserDefaults::standard().waitForSaves();
     UserDefaults saved(UserDefaults::standard().file());
     return saved.objectForKey(key);
   }

@@ -73,7 +73,8 @@ TEST(RootViewController, LaunchLoadsSettingsTabsAndStringsBundle) {
             server.baseUrl() + "/uploads/tab_icons/");
   ASSERT_TRUE(defaults.objectForKey("tabs").is_array());
   EXPECT_EQ(defaults.objectForKey("tabs").size(), zvtest::demoTabCount());
-  // Stored at once, so a crash after the load keeps the configuration.
+  // Saved unasked, so a crash after the load keeps the configuration.
+  defaults.waitForSaves();
   UserDefaults reread(defaults.file());
   EXPECT_EQ(reread.objectForKey("settings"), defaults.objectForKey("settings"));
 

@@ -150,9 +150,20 @@ Reply ContentRouter::stringsBundle(const std::string& language) const {
                          std::move(*bytes));
   }
   std::sort(entries.begin(), entries.end());
-  auto zip = ZipWriter::zip(entries);
-  if (!zip) return {500, "text/plain; charset=utf-8", "Cannot zip the strings of \"" + language + "\"\n"};
-  return {200, "application/zip", std::move(*zip)};
+  // Zipped again only when the files differ from those last zipped: zlib's
+  // set-up alone was most of a reply that a cold start waits for. The
+  // archive's bytes depend on the entries only, so a kept one is the same.
+  std::lock_guard lock(bundlesMutex_);
+  auto& kept = zippedBundles_[language];
+  if (kept.entries != entries) {
+    auto zip = ZipWriter::zip(entries);
+    if (!zip) {
+      zippedBundles_.erase(language);
+      return {500, "text/plain; charset=utf-8", "Cannot zip the strings of \"" + language + "\"\n"};
+    }
+    kept = {std::move(entries), std::move(*zip)};
+  }
+  return {200, "application/zip", kept.zip};
 }
 
 Reply ContentRouter::staticFile(const std::string& path, bool icyMetadata) const {

@@ -4,6 +4,7 @@
 // ContentServer from its connection threads; mount() may race with them.
 #pragma once
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -35,7 +36,13 @@ class ContentRouter {
     std::string prefix;
     std::filesystem::path dir;
   };
+  struct ZippedBundle {
+    std::vector<std::pair<std::string, std::string>> entries;  // names and bytes, sorted
+    std::string zip;
+  };
   std::filesystem::path fixturesDir_;
+  mutable std::mutex bundlesMutex_;
+  mutable std::map<std::string, ZippedBundle> zippedBundles_;  // by language
   mutable std::mutex mutex_;
   std::vector<Mount> mounts_;  // longest prefix first
 };

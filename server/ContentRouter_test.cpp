@@ -120,6 +120,29 @@ TEST(ContentRouter, StringsBundleKeepsNestedFilesAndTheirBytes) {
   EXPECT_EQ(entries["pt-PT.bundle/pt-PT.lproj/Other.strings"], binary);
 }
 
+// The router keeps the last archive it made; what it serves must still
+// follow the fixture files when a test rewrites them between requests.
+TEST(ContentRouter, StringsBundleFollowsFixtureChangesBetweenRequests) {
+  zvtest::TempDir fixtures;
+  const fs::path folder = fixtures.path() / "strings" / "de";
+  ContentRouter router(fixtures.path());
+  auto served = [&] { return unzipEntries(router.route(request("GET", "/iphone/strings/de.bundle.zip")).body); };
+  using Entries = std::map<std::string, std::string>;
+
+  zvtest::writeFile(folder / "Localizable.strings", "\"Home\" = \"Start\";\n");
+  EXPECT_EQ(served(), (Entries{{"de.bundle/Localizable.strings", "\"Home\" = \"Start\";\n"}}));
+  // Same size, other bytes.
+  zvtest::writeFile(folder / "Localizable.strings", "\"Home\" = \"Heim!\";\n");
+  EXPECT_EQ(served(), (Entries{{"de.bundle/Localizable.strings", "\"Home\" = \"Heim!\";\n"}}));
+  zvtest::writeFile(folder / "More.strings", "\"More\" = \"Mehr\";\n");
+  EXPECT_EQ(served(), (Entries{{"de.bundle/Localizable.strings", "\"Home\" = \"Heim!\";\n"},
+                               {"de.bundle/More.strings", "\"More\" = \"Mehr\";\n"}}));
+  fs::remove(folder / "Localizable.strings");
+  EXPECT_EQ(served(), (Entries{{"de.bundle/More.strings", "\"More\" = \"Mehr\";\n"}}));
+  fs::remove_all(folder);
+  EXPECT_EQ(router.route(request("GET", "/iphone/strings/de.bundle.zip")).status, 404);
+}
+
 TEST(ContentRouter, StaticFilesServeImagesAndPagesOnly) {
   ContentRouter router(defaultFixturesDir());
   Reply icon = router.route(request("GET", "/uploads/tab_icons/icon_mail.png"));

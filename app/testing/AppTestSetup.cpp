@@ -12,6 +12,7 @@
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/UrlConnection.h"
 #include "platform/services/store/Bundle.h"
+#include "platform/services/system/PushRegistry.h"
 #include "platform/services/system/ServicesReset.h"
 #include "platform/ui/Screen.h"
 #include "testing/TestEnvironment.h"
@@ -27,6 +28,8 @@ class ShellTeardown : public ::testing::EmptyTestEventListener {
 
 const bool appTestSetupRegistered = [] {
   ::testing::UnitTest::GetInstance()->listeners().Append(new ShellTeardown);
+  // A token still being written lands in this test's data root, not in a removed one.
+  zvtest::addPerTestCleanup([] { platform::PushRegistry::shared().waitForTokenWrites(); });
   zvtest::addPerTestReset([] {
     platform::resetServicesForTesting();
     zv::LocationManagerController::resetForTesting();

@@ -240,6 +240,24 @@ struct Transfer {
   }
 };
 
+// TLS sessions kept across transfers: each transfer has an easy handle of
+// its own, whose session cache would die with it, so every connection to a
+// server paid a full handshake. libcurl resumes a session only for the same
+// host, port and TLS settings (CA file and checks included), and a session
+// exists only after a handshake whose peer was verified.
+CURLSH* tlsSessions() {
+  static CURLSH* share = [] {
+    static std::mutex mutex;
+    CURLSH* sh = curl_share_init();
+    curl_share_setopt(sh, CURLSHOPT_LOCKFUNC,
+                      +[](CURL*, curl_lock_data, curl_lock_access, void*) { mutex.lock(); });
+    curl_share_setopt(sh, CURLSHOPT_UNLOCKFUNC, +[](CURL*, curl_lock_data, void*) { mutex.unlock(); });
+    curl_share_setopt(sh, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    return sh;
+  }();
+  return share;
+}
+
 // Builds the easy handle for a request; nullptr with err set when the
 // request cannot be made at all.
 std::unique_ptr<Transfer> makeTransfer(const UrlRequest& request, Duration idleTimeout, std::shared_ptr<Sink> sink,
@@ -280,6 +298,7 @@ std::unique_ptr<Transfer> makeTransfer(const UrlRequest& request, Duration idleT
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
                      static_cast<curl_off_t>(std::min<std::uint64_t>(request.maxBodyBytes, INT64_MAX)));
   if (std::string ca = UrlConnection::caFile(); !ca.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, ca.c_str());
+  curl_easy_setopt(e, CURLOPT_SHARE, tlsSessions());
   // Trust comes from the CA file alone (the one set, else the library's
   // bundle of the system's roots). Without a CA folder beside it the multi
   // handle keeps the parsed store between transfers: reading the system

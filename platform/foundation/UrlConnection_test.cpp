@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -627,8 +628,9 @@ TEST(UrlConnectionTls, PeerIsVerifiedAgainstTheSystemStoreOrTheGivenAuthority) {
   thread.join();
 }
 
-// The parsed authorities are kept between connections: a CA file set later
-// must still be the one trusted, never the store read for the earlier one.
+// The parsed authorities and the TLS sessions are kept between connections:
+// a CA file set later must still be the one trusted, never the store read
+// for the earlier one nor a session made under it.
 TEST(UrlConnectionTls, OnlyTheAuthorityNowSetIsTrusted) {
   zvtest::TempDir dir;
   std::filesystem::create_directories(dir.path() / "other");
@@ -636,7 +638,11 @@ TEST(UrlConnectionTls, OnlyTheAuthorityNowSetIsTrusted) {
   SelfSignedCertificate other(dir.path() / "other");
   httplib::SSLServer server(cert.certFile.c_str(), cert.keyFile.c_str());
   ASSERT_TRUE(server.is_valid());
-  server.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+  std::mutex resumedMutex;
+  std::vector<bool> resumed;  // per request served
+  server.Get("/hello", [&](const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard lock(resumedMutex);
+    resumed.push_back(req.ssl && SSL_session_reused(req.ssl));
     res.set_content("secret", "application/octet-stream");
   });
   server.set_keep_alive_max_count(1);
@@ -662,6 +668,11 @@ TEST(UrlConnectionTls, OnlyTheAuthorityNowSetIsTrusted) {
       EXPECT_EQ(loaded->error->code, kUrlErrorServerCertificateUntrusted) << loaded->error->message;
     }
   }
+  // A new connection under the same authority skips the full handshake.
+  std::lock_guard lock(resumedMutex);
+  ASSERT_EQ(resumed.size(), 3u);
+  EXPECT_FALSE(resumed[0]);
+  EXPECT_TRUE(resumed[1]);
 
   server.stop();
   thread.join();

@@ -7,6 +7,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/MainThread.h"
+#include "platform/foundation/OperationQueue.h"
 
 namespace platform {
 namespace {
@@ -134,7 +135,12 @@ void UserDefaults::resetStandard() {
   standardSlot().reset();
 }
 
-UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) { load(); }
+UserDefaults::UserDefaults(std::filesystem::path file)
+    : file_(std::move(file)), saves_(std::make_unique<OperationQueue>()) {
+  saves_->setMaxConcurrentOperationCount(1);
+  saves_->setName("UserDefaults saves");
+  load();
+}
 
 UserDefaults::~UserDefaults() { synchronize(); }
 
@@ -240,6 +246,7 @@ void UserDefaults::registerDefaults(const Value& defaults, platform::SourceLocat
 }
 
 bool UserDefaults::synchronize() {
+  waitForSaves();
   std::string text;
   {
     std::lock_guard lock(mutex_);
@@ -248,14 +255,34 @@ bool UserDefaults::synchronize() {
     text = stored_.dump(2, ' ', false, Value::error_handler_t::replace);
     dirty_ = false;
   }
-  if (!files::writeAtomically(file_, text)) {
-    logError("Could not write the preferences file " + file_.string());
-    std::lock_guard lock(mutex_);
-    dirty_ = true;
-    return false;
-  }
-  return true;
+  return write(text);
 }
+
+bool UserDefaults::write(const std::string& text) {
+  if (files::writeAtomically(file_, text)) return true;
+  logError("Could not write the preferences file " + file_.string());
+  std::lock_guard lock(mutex_);
+  dirty_ = true;
+  return false;
+}
+
+// The main thread copies the values (a copy costs far less than the text
+// and the durable write, which took milliseconds between the configuration
+// replies of a cold start); the queue writes them.
+void UserDefaults::saveInBackground() {
+  auto values = std::make_shared<Value>();
+  {
+    std::lock_guard lock(mutex_);
+    if (!dirty_) return;
+    *values = stored_;
+    dirty_ = false;
+  }
+  saves_->addOperationWithBlock([this, values] {
+    write(values->dump(2, ' ', false, Value::error_handler_t::replace));
+  });
+}
+
+void UserDefaults::waitForSaves() { saves_->waitUntilAllOperationsAreFinished(); }
 
 void UserDefaults::setNeedsSave() {
   std::shared_ptr<void> pending;
@@ -270,7 +297,7 @@ void UserDefaults::setNeedsSave() {
   std::weak_ptr<int> alive = alive_;
   RunLoop::main().post([this, alive, pending] {
     if (alive.expired()) return;  // gone, and saved on its way out
-    synchronize();
+    saveInBackground();
   });
 }
 

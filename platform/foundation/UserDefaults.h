@@ -15,6 +15,8 @@
 
 namespace platform {
 
+class OperationQueue;
+
 class UserDefaults {
  public:
   // Backed by <data root>/Library/Preferences/defaults.json.
@@ -44,11 +46,16 @@ class UserDefaults {
   // Merges into the registered defaults (never written to the file).
   void registerDefaults(const Value& defaults, platform::SourceLocation where = platform::SourceLocation::current());
 
-  // Writes the file when something changed; false (and logged) on failure.
+  // Writes the file when something changed, after the saves queued before
+  // it have landed; false (and logged) on failure.
   bool synchronize();
-  // Saves at the end of the main run loop's current turn: however many ask
-  // during one turn, the file is written (atomically and durably) once.
+  // Saves what is stored at the end of the main run loop's current turn:
+  // however many ask during one turn, the file is written (atomically and
+  // durably) once. The write goes to a background queue, in the order asked,
+  // so the main thread never waits on the disk.
   void setNeedsSave();
+  // Blocks until the saves queued so far have landed.
+  void waitForSaves();
   // Set when the file was unreadable at load: it was moved aside to
   // "<file>.corrupt-<time>" and the defaults started empty.
   std::optional<Error> loadError() const;
@@ -56,6 +63,9 @@ class UserDefaults {
 
  private:
   void load();
+  void saveInBackground();
+  // Writes text as the file; on failure logs and leaves the values to save again.
+  bool write(const std::string& text);
   std::filesystem::path file_;
   mutable std::mutex mutex_;
   Value stored_ = Value::object();
@@ -65,6 +75,7 @@ class UserDefaults {
   std::weak_ptr<void> pendingSave_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   std::optional<Error> loadError_;
+  std::unique_ptr<OperationQueue> saves_;  // one at a time, in order
 };
 
 }  // namespace platform

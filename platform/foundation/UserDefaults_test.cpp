@@ -188,13 +188,18 @@ TEST(UserDefaults, TextThatIsNotUtf8IsSavedNotThrown) {
   EXPECT_EQ(again.stringForKey("city"), "Bras\xEF\xBF\xBDlia");
 }
 
-TEST(UserDefaults, SavesAskedForInOneTurnLandAtItsEndWholeAndDurable) {
+TEST(UserDefaults, SavesAskedForInOneTurnLandAfterItWholeAndDurable) {
   zvtest::TempDir dir;
   const auto file = dir.path() / "prefs.json";
   auto& loop = RunLoop::main();
-  auto stored = [&](const std::string& key) { return UserDefaults(file).stringForKey(key); };
+  UserDefaults* saving = nullptr;
+  auto stored = [&](const std::string& key) {
+    if (saving) saving->waitForSaves();
+    return UserDefaults(file).stringForKey(key);
+  };
   {
     UserDefaults d(file);
+    saving = &d;
     d.setString("appCode", "demo");
     d.setNeedsSave();
     d.setString("tabs", "five");
@@ -223,10 +228,21 @@ TEST(UserDefaults, SavesAskedForInOneTurnLandAtItsEndWholeAndDurable) {
     loop.runUntilIdle();
     EXPECT_EQ(stored("tabs"), "eight");
 
+    // A save written at once never lands before, and so under, one queued earlier.
+    for (int round = 0; round < 20; ++round) {
+      d.setString("tabs", "queued");
+      d.setNeedsSave();
+      loop.runUntilIdle();
+      d.setString("tabs", "at once " + std::to_string(round));
+      EXPECT_TRUE(d.synchronize());
+      EXPECT_EQ(stored("tabs"), "at once " + std::to_string(round));
+    }
+
     // Going away with a save queued: saved on the way out, the queued task harmless.
     d.setString("tabs", "nine");
     d.setNeedsSave();
   }
+  saving = nullptr;
   EXPECT_EQ(stored("tabs"), "nine");
   loop.runUntilIdle();
   EXPECT_EQ(stored("tabs"), "nine");

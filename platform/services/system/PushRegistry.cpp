@@ -4,7 +4,11 @@
 
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
+
+#include <map>
+#include <mutex>
 
 namespace platform {
 namespace {
@@ -12,6 +16,22 @@ namespace {
 constexpr std::size_t kTokenSize = 32;
 
 fs::path tokenFile() { return AppFolders::root() / "Library" / "push-device-token"; }
+
+// New tokens on their way to their files. The write is durable, and its
+// flush took milliseconds of the launch turn, in which nothing needs the
+// file: until it lands, a registration gets the token from here, so a
+// device keeps one token.
+struct TokenWrites {
+  std::mutex mutex;
+  std::map<fs::path, Data> pending;
+  OperationQueue queue;
+  TokenWrites() { queue.setMaxConcurrentOperationCount(1); }
+};
+
+TokenWrites& tokenWrites() {
+  static auto* writes = new TokenWrites();  // parked workers may outlive the statics at exit
+  return *writes;
+}
 
 }  // namespace
 
@@ -23,7 +43,10 @@ PushRegistry& PushRegistry::shared() {
 void PushRegistry::reset() {
   enabledTypes_ = 0;
   failure_.reset();
+  waitForTokenWrites();
 }
+
+void PushRegistry::waitForTokenWrites() { tokenWrites().queue.waitUntilAllOperationsAreFinished(); }
 
 void PushRegistry::setEnabled(bool enabled) {
   if (enabled) {
@@ -35,15 +58,30 @@ void PushRegistry::setEnabled(bool enabled) {
 
 bool PushRegistry::deviceToken(Data& token) {
   fs::path file = tokenFile();
+  auto& writes = tokenWrites();
+  {
+    std::lock_guard lock(writes.mutex);
+    if (auto it = writes.pending.find(file); it != writes.pending.end()) {
+      token = it->second;
+      return true;
+    }
+  }
   token = files::read(file).value_or(Data());
   if (token.size() == kTokenSize) return true;
   token.assign(kTokenSize, '\0');
   if (RAND_bytes(reinterpret_cast<unsigned char*>(token.data()), static_cast<int>(token.size())) != 1) {
     return false;
   }
-  if (!files::writeAtomically(file, token)) {
-    logWarning("PushRegistry: could not keep the device token in " + file.string());
+  {
+    std::lock_guard lock(writes.mutex);
+    writes.pending[file] = token;
   }
+  writes.queue.addOperationWithBlock([&writes, file, token] {
+    if (!files::writeAtomically(file, token))
+      logWarning("PushRegistry: could not keep the device token in " + file.string());
+    std::lock_guard lock(writes.mutex);
+    writes.pending.erase(file);
+  });
   return true;
 }
 

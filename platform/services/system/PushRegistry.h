@@ -29,7 +29,11 @@ class PushRegistryDelegate {
 class PushRegistry {
  public:
   static PushRegistry& shared();
+  // Also waits for the token file being written (see waitForTokenWrites).
   void reset();
+  // A new token is kept on disk by a background write; this blocks until
+  // those asked so far have landed (tests, before their data root goes).
+  void waitForTokenWrites();
 
   // Exactly one callback follows, on the main loop. A mask without any of
   // the three types fails.

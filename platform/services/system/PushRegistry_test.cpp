@@ -29,6 +29,14 @@ TEST(PushRegistry, DeliversAStable32ByteTokenOnTheMainLoop) {
   RunLoop::main().runUntilIdle();
   ASSERT_EQ(d->tokens.size(), 2u);
   EXPECT_EQ(d->tokens[1], d->tokens[0]);
+
+  // Kept on disk for the next launch, whether or not its write had landed.
+  PushRegistry::shared().waitForTokenWrites();
+  EXPECT_EQ(files::read(AppFolders::root() / "Library" / "push-device-token"), std::optional<Data>(d->tokens[0]));
+  PushRegistry::shared().registerForRemoteNotificationTypes(7, d);
+  RunLoop::main().runUntilIdle();
+  ASSERT_EQ(d->tokens.size(), 3u);
+  EXPECT_EQ(d->tokens[2], d->tokens[0]);
 }
 
 TEST(PushRegistry, EachDataRootHasItsOwnToken) {
@@ -40,6 +48,7 @@ TEST(PushRegistry, EachDataRootHasItsOwnToken) {
   AppFolders::setRoot(other.path());
   PushRegistry::shared().registerForRemoteNotificationTypes(7, d);
   RunLoop::main().runUntilIdle();
+  PushRegistry::shared().waitForTokenWrites();  // into other, before it goes
   AppFolders::setRoot(previous);
   ASSERT_EQ(d->tokens.size(), 2u);
   EXPECT_NE(d->tokens[0], d->tokens[1]);
