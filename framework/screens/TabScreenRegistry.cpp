@@ -42,21 +42,26 @@ void TabScreenRegistry::addEntry(Entry entry) {
   forgetRowsByClass();
 }
 
-namespace {
-std::unordered_map<std::type_index, std::vector<std::size_t>>& tabRowsByScreenClass() {
-  static std::unordered_map<std::type_index, std::vector<std::size_t>> rows;
-  return rows;
+std::unordered_map<std::type_index, TabScreenRegistry::ClassEntries>& TabScreenRegistry::entriesByScreenClass() {
+  static std::unordered_map<std::type_index, ClassEntries> known;
+  return known;
 }
-}  // namespace
 
-void TabScreenRegistry::forgetRowsByClass() { tabRowsByScreenClass().clear(); }
+void TabScreenRegistry::forgetRowsByClass() { entriesByScreenClass().clear(); }
 
-std::vector<std::size_t>& TabScreenRegistry::rowsFor(const platform::ViewController& screen) {
-  auto [known, added] = tabRowsByScreenClass().try_emplace(std::type_index(typeid(screen)));
+const TabScreenRegistry::ClassEntries& TabScreenRegistry::entriesFor(const platform::ViewController& screen) {
+  auto [known, added] = entriesByScreenClass().try_emplace(std::type_index(typeid(screen)));
   if (added) {
     const auto& all = entries();
-    for (std::size_t i = 0; i < all.size(); ++i)
-      if (all[i].apply && all[i].appliesTo && all[i].appliesTo(screen)) known->second.push_back(i);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      const Entry& entry = all[i];
+      const bool row = entry.apply && entry.appliesTo;
+      const bool tabId = !known->second.tabId && entry.tabId && entry.hasTabIdOf;
+      if (!row && !tabId) continue;
+      if (!(row ? entry.appliesTo : entry.hasTabIdOf)(screen)) continue;
+      if (row) known->second.rows.push_back(i);
+      if (tabId) known->second.tabId = i;
+    }
   }
   return known->second;
 }
@@ -109,15 +114,14 @@ bool TabScreenRegistry::isAdFree(const platform::Responder& screen) {
 
 void TabScreenRegistry::applyRows(platform::ViewController& screen, const Tab& tab) {
   // Copied: the table is emptied when a registration changes.
-  const std::vector<std::size_t> rows = rowsFor(screen);
+  const std::vector<std::size_t> rows = entriesFor(screen).rows;
   for (std::size_t i : rows) entries()[i].apply(screen, tab);
 }
 
 std::optional<long long> TabScreenRegistry::tabIdOf(const platform::ViewController& screen) {
-  for (const auto& entry : entries())
-    if (entry.tabId)
-      if (auto id = entry.tabId(screen)) return id;
-  return std::nullopt;
+  const auto& known = entriesFor(screen);
+  if (!known.tabId) return std::nullopt;
+  return entries()[*known.tabId].tabId(screen);
 }
 
 void TabScreenRegistry::remove(const std::string& name) {

@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/shell/AppShell.h"
@@ -72,6 +74,7 @@ class TabScreenRegistry {
     entry.apply = typedRow(std::move(row));
     if (entry.apply) entry.appliesTo = &isInstance<T>;
     if constexpr (requires(const T& t) { t.tab_id; }) {
+      entry.hasTabIdOf = &isInstance<T>;
       entry.tabId = [](const platform::ViewController& screen) -> std::optional<long long> {
         if (auto* typed = dynamic_cast<const T*>(&screen)) return static_cast<long long>(typed->tab_id);
         return std::nullopt;
@@ -110,6 +113,18 @@ class TabScreenRegistry {
     // Whether a screen is an instance of the row's class (set with apply).
     bool (*appliesTo)(const platform::ViewController&) = nullptr;
     std::function<std::optional<long long>(const platform::ViewController&)> tabId;
+    // Whether tabId reads a screen (set with tabId).
+    bool (*hasTabIdOf)(const platform::ViewController&) = nullptr;
+  };
+  // What each class of screen met so far takes from the registry: the rows
+  // that apply to it and the entry whose tabId reads it, by index into
+  // entries(). A tab list builds many screens of few classes, each arriving
+  // tab icon asks for the tab ids of them all, and trying every entry's
+  // class on a screen (a dynamic_cast each, a failed one walking the whole
+  // class tree) was most of both.
+  struct ClassEntries {
+    std::vector<std::size_t> rows;
+    std::optional<std::size_t> tabId;
   };
 
   template <class T>
@@ -123,11 +138,9 @@ class TabScreenRegistry {
   static bool isInstance(const platform::ViewController& screen) {
     return dynamic_cast<const T*>(&screen) != nullptr;
   }
-  // The rows that apply to each class of screen met so far, by index into
-  // entries(): a tab list builds many screens of few classes, and trying
-  // every row's class on every screen was most of building its screens.
   // Emptied whenever a registration changes.
-  static std::vector<std::size_t>& rowsFor(const platform::ViewController& screen);
+  static const ClassEntries& entriesFor(const platform::ViewController& screen);
+  static std::unordered_map<std::type_index, ClassEntries>& entriesByScreenClass();
   static void forgetRowsByClass();
   static void addEntry(Entry entry);
   static std::vector<Entry>& entries();

@@ -121,6 +121,38 @@ TEST(TabScreenRegistry, RegisteringANameAgainReplacesItsRow) {
   EXPECT_EQ(after->rowsRun, (std::vector<std::string>{"again"}));
 }
 
+class RowlessScreen : public platform::ViewController {
+ public:
+  ZV_CLASS_NAME(RowlessScreen, ViewController)
+  long long tab_id = 0;
+};
+
+// The tab id is read through what the registry holds now, for screens whose
+// class was met before the registration changed too.
+TEST(TabScreenRegistry, TabIdsFollowRegistrationChanges) {
+  Registered registered;
+  TabScreenRegistry::add<RowlessScreen>("RowlessScreen", "ViewController");
+  RootControllerValues root;
+  Value descriptor = {{"tab_id", "31"}};
+  auto derived = std::dynamic_pointer_cast<DerivedScreen>(TabScreenRegistry::create("DerivedScreen"));
+  TabScreenRegistry::applyRows(*derived, {descriptor, 0, root});
+  auto rowless = std::dynamic_pointer_cast<RowlessScreen>(TabScreenRegistry::create("RowlessScreen"));
+  rowless->tab_id = 9;
+  EXPECT_EQ(TabScreenRegistry::tabIdOf(*derived), 31);
+  EXPECT_EQ(TabScreenRegistry::tabIdOf(*rowless), 9);
+
+  // The base's entry read the derived screen's id; the derived class's own
+  // entry, moved up by the removal, reads it now.
+  TabScreenRegistry::remove("BaseScreen");
+  EXPECT_EQ(TabScreenRegistry::tabIdOf(*derived), 31);
+  EXPECT_EQ(TabScreenRegistry::tabIdOf(*rowless), 9);
+
+  TabScreenRegistry::remove("DerivedScreen");
+  TabScreenRegistry::remove("RowlessScreen");
+  EXPECT_EQ(TabScreenRegistry::tabIdOf(*derived), std::nullopt);
+  EXPECT_EQ(TabScreenRegistry::tabIdOf(*rowless), std::nullopt);
+}
+
 // Goes by the web view screen's name, which its registration marks ad-free.
 class AdFreeWebScreen : public platform::ViewController {
  public:
