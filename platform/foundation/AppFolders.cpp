@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/Random.h"
 
 namespace platform {
@@ -134,6 +135,23 @@ std::optional<Data> read(const fs::path& p) {
   ::close(fd);
   return bytes;
 }
+
+namespace {
+OperationQueue& laterWrites() {
+  // Parked workers may outlive the statics at exit.
+  static auto* queue = [] {
+    auto* q = new OperationQueue();
+    q->setMaxConcurrentOperationCount(1);
+    q->setName("Durable writes");
+    return q;
+  }();
+  return *queue;
+}
+}  // namespace
+
+void writeLater(std::function<void()> write) { laterWrites().addOperationWithBlock(std::move(write)); }
+
+void waitForLaterWrites() { laterWrites().waitUntilAllOperationsAreFinished(); }
 
 bool writeAtomically(const fs::path& p, const Data& bytes, bool durable) {
   std::error_code ec;

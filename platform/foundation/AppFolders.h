@@ -3,6 +3,7 @@
 // stays inside this root.
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,11 @@ std::optional<Data> read(const fs::path& p);
 // Without durable the flush is left out: a reader still sees the old file or
 // the whole new one, but a power cut may lose the write (right for caches).
 bool writeAtomically(const fs::path& p, const Data& bytes, bool durable = true);
+// Runs a durable write on the one background queue for such writes, after
+// those asked before it, so the main thread never waits on the disk's flush.
+void writeLater(std::function<void()> write);
+// Blocks until the writes asked for so far have landed.
+void waitForLaterWrites();
 bool copy(const fs::path& from, const fs::path& to);
 bool move(const fs::path& from, const fs::path& to);
 bool remove(const fs::path& p);              // file or folder, recursively

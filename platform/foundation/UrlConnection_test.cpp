@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -592,22 +593,37 @@ struct SelfSignedCertificate {
   std::string certFile, keyFile;
 };
 
+// A TLS server on 127.0.0.1 answering /hello with one request per
+// connection; the CA file set meanwhile is cleared when it goes.
+struct HelloTlsServer {
+  HelloTlsServer(const SelfSignedCertificate& cert, std::function<void(const httplib::Request&)> seen = {})
+      : server(cert.certFile.c_str(), cert.keyFile.c_str()) {
+    server.Get("/hello", [seen](const httplib::Request& req, httplib::Response& res) {
+      if (seen) seen(req);
+      res.set_content("secret", "application/octet-stream");
+    });
+    server.set_keep_alive_max_count(1);
+    port = server.bind_to_any_port("127.0.0.1");
+    thread = std::thread([this] { server.listen_after_bind(); });
+  }
+  ~HelloTlsServer() {
+    server.stop();
+    thread.join();
+    UrlConnection::setCaFile("");
+  }
+  std::string url(const std::string& host) const { return "https://" + host + ":" + std::to_string(port) + "/hello"; }
+  httplib::SSLServer server;
+  int port = 0;
+  std::thread thread;
+};
+
 TEST(UrlConnectionTls, PeerIsVerifiedAgainstTheSystemStoreOrTheGivenAuthority) {
   zvtest::TempDir dir;
   SelfSignedCertificate cert(dir.path());
-  httplib::SSLServer server(cert.certFile.c_str(), cert.keyFile.c_str());
-  ASSERT_TRUE(server.is_valid());
-  server.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content("secret", "application/octet-stream");
-  });
-  server.set_keep_alive_max_count(1);
-  int port = server.bind_to_any_port("127.0.0.1");
-  std::thread thread([&] { server.listen_after_bind(); });
-  struct Restore {
-    ~Restore() { UrlConnection::setCaFile(""); }
-  } restore;
-  const std::string byAddress = "https://127.0.0.1:" + std::to_string(port) + "/hello";
-  const std::string byOtherName = "https://localhost:" + std::to_string(port) + "/hello";
+  HelloTlsServer server(cert);
+  ASSERT_TRUE(server.server.is_valid());
+  const std::string byAddress = server.url("127.0.0.1");
+  const std::string byOtherName = server.url("localhost");
 
   auto untrusted = get(byAddress);
   ASSERT_EQ(untrusted->events, (std::vector<std::string>{"fail"}));
@@ -623,9 +639,6 @@ TEST(UrlConnectionTls, PeerIsVerifiedAgainstTheSystemStoreOrTheGivenAuthority) {
   auto wrongName = get(byOtherName);
   ASSERT_EQ(wrongName->events.back(), "fail");
   EXPECT_EQ(wrongName->error->code, kUrlErrorServerCertificateUntrusted) << wrongName->error->message;
-
-  server.stop();
-  thread.join();
 }
 
 // The parsed authorities and the TLS sessions are kept between connections:
@@ -636,22 +649,14 @@ TEST(UrlConnectionTls, OnlyTheAuthorityNowSetIsTrusted) {
   std::filesystem::create_directories(dir.path() / "other");
   SelfSignedCertificate cert(dir.path());
   SelfSignedCertificate other(dir.path() / "other");
-  httplib::SSLServer server(cert.certFile.c_str(), cert.keyFile.c_str());
-  ASSERT_TRUE(server.is_valid());
   std::mutex resumedMutex;
   std::vector<bool> resumed;  // per request served
-  server.Get("/hello", [&](const httplib::Request& req, httplib::Response& res) {
+  HelloTlsServer server(cert, [&](const httplib::Request& req) {
     std::lock_guard lock(resumedMutex);
     resumed.push_back(req.ssl && SSL_session_reused(req.ssl));
-    res.set_content("secret", "application/octet-stream");
   });
-  server.set_keep_alive_max_count(1);
-  int port = server.bind_to_any_port("127.0.0.1");
-  std::thread thread([&] { server.listen_after_bind(); });
-  struct Restore {
-    ~Restore() { UrlConnection::setCaFile(""); }
-  } restore;
-  const std::string address = "https://127.0.0.1:" + std::to_string(port) + "/hello";
+  ASSERT_TRUE(server.server.is_valid());
+  const std::string address = server.url("127.0.0.1");
 
   struct Step {
     const std::string* caFile;
@@ -673,9 +678,6 @@ TEST(UrlConnectionTls, OnlyTheAuthorityNowSetIsTrusted) {
   ASSERT_EQ(resumed.size(), 3u);
   EXPECT_FALSE(resumed[0]);
   EXPECT_TRUE(resumed[1]);
-
-  server.stop();
-  thread.join();
 }
 
 // The strings bundle was once fetched over plain http after a 302 from https.

@@ -7,7 +7,6 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/MainThread.h"
-#include "platform/foundation/OperationQueue.h"
 
 namespace platform {
 namespace {
@@ -135,12 +134,7 @@ void UserDefaults::resetStandard() {
   standardSlot().reset();
 }
 
-UserDefaults::UserDefaults(std::filesystem::path file)
-    : file_(std::move(file)), saves_(std::make_unique<OperationQueue>()) {
-  saves_->setMaxConcurrentOperationCount(1);
-  saves_->setName("UserDefaults saves");
-  load();
-}
+UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) { load(); }
 
 UserDefaults::~UserDefaults() { synchronize(); }
 
@@ -277,12 +271,12 @@ void UserDefaults::saveInBackground() {
     *values = stored_;
     dirty_ = false;
   }
-  saves_->addOperationWithBlock([this, values] {
+  files::writeLater([this, values] {
     write(values->dump(2, ' ', false, Value::error_handler_t::replace));
   });
 }
 
-void UserDefaults::waitForSaves() { saves_->waitUntilAllOperationsAreFinished(); }
+void UserDefaults::waitForSaves() { files::waitForLaterWrites(); }
 
 void UserDefaults::setNeedsSave() {
   std::shared_ptr<void> pending;

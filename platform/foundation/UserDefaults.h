@@ -15,8 +15,6 @@
 
 namespace platform {
 
-class OperationQueue;
-
 class UserDefaults {
  public:
   // Backed by <data root>/Library/Preferences/defaults.json.
@@ -75,7 +73,6 @@ class UserDefaults {
   std::weak_ptr<void> pendingSave_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   std::optional<Error> loadError_;
-  std::unique_ptr<OperationQueue> saves_;  // one at a time, in order
 };
 
 }  // namespace platform

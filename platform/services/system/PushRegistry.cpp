@@ -4,7 +4,6 @@
 
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <map>
@@ -24,8 +23,6 @@ fs::path tokenFile() { return AppFolders::root() / "Library" / "push-device-toke
 struct TokenWrites {
   std::mutex mutex;
   std::map<fs::path, Data> pending;
-  OperationQueue queue;
-  TokenWrites() { queue.setMaxConcurrentOperationCount(1); }
 };
 
 TokenWrites& tokenWrites() {
@@ -46,7 +43,7 @@ void PushRegistry::reset() {
   waitForTokenWrites();
 }
 
-void PushRegistry::waitForTokenWrites() { tokenWrites().queue.waitUntilAllOperationsAreFinished(); }
+void PushRegistry::waitForTokenWrites() { files::waitForLaterWrites(); }
 
 void PushRegistry::setEnabled(bool enabled) {
   if (enabled) {
@@ -76,7 +73,7 @@ bool PushRegistry::deviceToken(Data& token) {
     std::lock_guard lock(writes.mutex);
     writes.pending[file] = token;
   }
-  writes.queue.addOperationWithBlock([&writes, file, token] {
+  files::writeLater([&writes, file, token] {
     if (!files::writeAtomically(file, token))
       logWarning("PushRegistry: could not keep the device token in " + file.string());
     std::lock_guard lock(writes.mutex);
