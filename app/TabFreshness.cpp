@@ -21,7 +21,11 @@ bool TabFreshness::check(const platform::Value& tab) {
     known->second = updated && *updated > reference_;
   }
   if (!known->second) return false;
-  AMCache::purgeExpiredItemsFromCache(0);
+  // Once per tab list: a list names many tabs updated alike, and each purge
+  // waits for the cache's writes and lists its folder again, to find only
+  // what the first one left (files less than a second old, left again).
+  if (!purged_) AMCache::purgeExpiredItemsFromCache(0);
+  purged_ = true;
   return true;
 }
 

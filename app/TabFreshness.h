@@ -21,7 +21,8 @@ class TabFreshness {
 
   // Purges every cached item when the descriptor's "LastUpdated"
   // (yyyy-MM-dd HH:mm:ss, device time zone) is strictly later than the
-  // reference date; true when it purged. A missing or unparsable date never purges.
+  // reference date, once per list; true when the tab is that new. A missing
+  // or unparsable date never purges.
   bool check(const platform::Value& tab);
   // After all descriptors: "lastOpenDate" := now.
   void finish();
@@ -34,6 +35,7 @@ class TabFreshness {
   // Whether each date text seen is later than the reference: a tab list
   // repeats a few dates many times, and parsing one is the dear part.
   std::unordered_map<std::string, bool> laterThanReference_;
+  bool purged_ = false;
 };
 
 }  // namespace zv

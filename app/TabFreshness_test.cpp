@@ -64,7 +64,7 @@ TEST(TabFreshness, FinishingRemembersTheBuild) {
   defaults.setObject(kLastOpenDate, localSeconds("2024-05-01 10:00:00"));
   TabFreshness freshness;
   EXPECT_TRUE(freshness.check(tab("2024-06-01 10:00:00")));
-  EXPECT_TRUE(freshness.check(tab("2024-07-01 10:00:00")));  // a second later tab purges again, harmlessly
+  EXPECT_TRUE(freshness.check(tab("2024-07-01 10:00:00")));  // a second later tab: the list purged once already
   freshness.finish();
   EXPECT_EQ(defaults.objectForKey(kLastOpenDate).get<double>(), platform::Date::now().secondsSince1970);
   TabFreshness next;

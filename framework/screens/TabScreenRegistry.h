@@ -142,6 +142,8 @@ class TabScreenRegistry {
   static const ClassEntries& entriesFor(const platform::ViewController& screen);
   static std::unordered_map<std::type_index, ClassEntries>& entriesByScreenClass();
   static void forgetRowsByClass();
+  // test(screen), remembered for the screen's class.
+  static bool isInstanceOf(const platform::ViewController& screen, bool (*test)(const platform::ViewController&));
   static void addEntry(Entry entry);
   static std::vector<Entry>& entries();
   static std::vector<std::string>& adFree();

@@ -29,11 +29,15 @@ class WorkerPool {
     return *pool;
   }
 
-  // Runs job on a worker thread, at once when one is parked.
+  // Runs job on a worker thread, at once when one is parked. Only the first
+  // of a burst wakes a parked thread; each thread that takes a job wakes the
+  // next one while jobs wait (see serve). Waking a thread is a system call
+  // that costs the waker far more than queueing, and a burst comes from the
+  // main thread (a screen starting its pictures), which should not pay for it.
   void run(std::function<void()> job) {
     std::lock_guard lock(mutex_);
     jobs_.push_back(std::move(job));
-    parked_wake_.notify_one();
+    if (jobs_.size() == 1) parked_wake_.notify_one();
     // More jobs waiting than threads parked or on their way: the starter makes one more.
     if (jobs_.size() <= static_cast<std::size_t>(parked_ + wanted_)) return;
     ++wanted_;
@@ -70,6 +74,7 @@ class WorkerPool {
       }
       auto job = std::move(jobs_.front());
       jobs_.pop_front();
+      if (!jobs_.empty() && parked_ > 0) parked_wake_.notify_one();
       lock.unlock();
       job();
       job = nullptr;  // its captures go before the thread parks
@@ -140,6 +145,9 @@ struct OperationQueue::State {
       if (!op->isCancelled()) {
         running.push_back(op);
         op->executing_ = true;
+        // Passes the wake-up on: addOperation wakes one worker per burst. (A
+        // worker that skips a cancelled operation looks again itself.)
+        if (canStart()) wake.notify_one();
         lock.unlock();
         runningHere = op.get();
         op->main();
@@ -194,7 +202,9 @@ void OperationQueue::addOperation(std::shared_ptr<Operation> op) {
   if (state_->stopping) return;
   state_->queued.push_back(std::move(op));
   state_->spawnIfNeeded(state_);
-  state_->wake.notify_one();
+  // Operations already waiting have a worker on its way, which wakes the
+  // next one when it takes its operation (see work).
+  if (state_->queued.size() == 1) state_->wake.notify_one();
 }
 
 void OperationQueue::addOperationWithBlock(std::function<void()> fn) {

@@ -61,6 +61,20 @@ TEST(OperationQueue, RunsAtMostTheMaximumAtOnce) {
   }
 }
 
+// Workers a queue already holds wait for work; a burst wakes only the first,
+// and each one that takes an operation wakes the next.
+TEST(OperationQueue, ABurstOnWaitingWorkersRunsAsWideAsTheQueue) {
+  OperationQueue queue;
+  queue.setMaxConcurrentOperationCount(4);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Meeting meeting(4, 4);
+    for (int i = 0; i < 4; ++i) queue.addOperationWithBlock([&] { meeting.attend(); });
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(meeting.peak(), 4);
+  }
+}
+
 TEST(OperationQueue, WidthOneRunsInOrder) {
   OperationQueue queue;
   queue.setMaxConcurrentOperationCount(1);

@@ -402,11 +402,15 @@ class Network {
   }
 
   void command(std::function<void()> fn) {
+    bool first = false;
     {
       std::lock_guard lock(mutex_);
+      first = commands_.empty();
       commands_.push_back(std::move(fn));
     }
-    curl_multi_wakeup(multi_);
+    // Commands already waiting have a wake-up on its way, which takes this
+    // one along: a reply that starts three requests wakes the thread once.
+    if (first) curl_multi_wakeup(multi_);
   }
 
   void loop() {

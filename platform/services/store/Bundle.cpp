@@ -101,7 +101,7 @@ void Bundle::reset() {
   r.mainPath.reset();
 }
 
-std::vector<fs::path> Bundle::searchFolders() const {
+std::vector<fs::path> Bundle::searchFolders(const std::vector<std::string>& languages) const {
   std::vector<fs::path> out{path_};
   auto addLanguage = [&](const std::string& lang) {
     fs::path p = path_ / (lang + ".lproj");
@@ -110,7 +110,7 @@ std::vector<fs::path> Bundle::searchFolders() const {
     }
     out.push_back(p);
   };
-  for (const auto& lang : Device::preferredLanguages()) {
+  for (const auto& lang : languages) {
     addLanguage(lang);
     // "pt-PT" falls back to "pt".
     auto dash = lang.find_first_of("-_");
@@ -126,7 +126,7 @@ std::optional<fs::path> Bundle::pathForResource(const std::string& name, const s
   std::string file = type.empty() ? name : name + "." + type;
   // A name that climbs out of the bundle is not a resource of it.
   if (fs::path(file).is_absolute() || file.find("..") != std::string::npos) return std::nullopt;
-  for (const auto& folder : searchFolders()) {
+  for (const auto& folder : searchFolders(Device::preferredLanguages())) {
     fs::path p = folder / file;
     if (files::exists(p) && !files::isDirectory(p)) return p;
   }
@@ -184,10 +184,16 @@ std::string Bundle::localizedString(const std::string& key, const std::string& v
   if (key.empty()) return value;
   std::string file = (table.empty() ? std::string("Localizable") : table) + ".strings";
   if (!path_.empty()) {
+    auto languages = Device::preferredLanguages();
     std::lock_guard lock(mutex_);
-    for (const auto& folder : searchFolders()) {
-      const auto* entries = tableAt(folder / file);
-      if (!entries) continue;
+    auto [chain, added] = chains_.try_emplace(file);
+    if (added || chain->second.languages != languages) {
+      chain->second.tables.clear();
+      for (const auto& folder : searchFolders(languages))
+        if (const auto* entries = tableAt(folder / file)) chain->second.tables.push_back(entries);
+      chain->second.languages = std::move(languages);
+    }
+    for (const auto* entries : chain->second.tables) {
       auto hit = entries->find(key);
       if (hit != entries->end()) return hit->second;
     }

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Value.h"
 
@@ -47,11 +48,20 @@ class Bundle {
  private:
   explicit Bundle(std::filesystem::path path);
   const std::map<std::string, std::string>* tableAt(const std::filesystem::path& file) const;
-  std::vector<std::filesystem::path> searchFolders() const;
+  std::vector<std::filesystem::path> searchFolders(const std::vector<std::string>& languages) const;
 
   std::filesystem::path path_;
   mutable std::mutex mutex_;
   mutable std::map<std::string, std::optional<std::map<std::string, std::string>>> tables_;
+  // Per table file, the tables a lookup tries in order, as found for the
+  // preferred languages kept beside them: every text of every screen is
+  // looked up on each use, and finding the folders again each time was most
+  // of a lookup.
+  struct Chain {
+    std::vector<std::string> languages;
+    std::vector<const std::map<std::string, std::string>*> tables;
+  };
+  mutable std::map<std::string, Chain> chains_;
   Value infoOverrides_ = Value::object();
 };
 

@@ -35,12 +35,15 @@ TEST_F(BundleTest, LooksUpKeysAndFallsBackToValueThenKey) {
 }
 
 TEST_F(BundleTest, PrefersTheUsersLanguageFolder) {
-  write("en.lproj/Localizable.strings", "\"Map\" = \"Map\"; \"Only english\" = \"EN\";");
+  write("en.lproj/Localizable.strings", "\"Map\" = \"Street map\"; \"Only english\" = \"EN\";");
   write("fr.lproj/Localizable.strings", "\"Map\" = \"Carte\";");
   UserDefaults::standard().setObject("AppleLanguages", Value::array({"fr-CA", "en"}));
   auto b = Bundle::bundleWithPath(dir_.path());
   EXPECT_EQ(b->localizedString("Map"), "Carte");  // fr-CA falls back to fr
   EXPECT_EQ(b->localizedString("Only english"), "EN");
+  // Another language holds from the next lookup on.
+  UserDefaults::standard().setObject("AppleLanguages", Value::array({"en"}));
+  EXPECT_EQ(b->localizedString("Map"), "Street map");
 }
 
 TEST_F(BundleTest, BrokenTableIsLoggedAndKeepsItsGoodEntries) {
