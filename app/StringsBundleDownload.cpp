@@ -116,7 +116,9 @@ StringsBundleDownload::Outcome StringsBundleDownload::run(platform::Duration tim
   // configuration load, and a power cut costs only this copy, which the next
   // load fetches again; readers still see the old file or the whole new one.
   if (!platform::files::writeAtomically(archive, reply.data, false)) return Outcome::Unusable;
-  auto unpacked = platform::unzipFile(archive, tmp, kMaxUnpackedBytes, kMaxEntries);
+  // Unpacked from the bytes just written rather than read back: the same
+  // archive, without opening the file again on the way to the first screen.
+  auto unpacked = platform::unzipData(reply.data, tmp, kMaxUnpackedBytes, kMaxEntries);
   if (unpacked.error) {
     platform::logWarning("strings bundle not unpacked (" + unpacked.error->message + "); keeping the app's texts");
     return Outcome::Unusable;
