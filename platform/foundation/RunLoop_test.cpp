@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -120,6 +121,9 @@ TEST(RunLoop, RunForRunsPostsAndTimersThenReturns) {
   std::thread other([&] { loop.post([&] { seen.push_back("post"); }); });
   loop.runFor(Duration(0.3));
   other.join();
+  // Both ran, in either order: a loaded machine can start the other thread
+  // after the timer is due.
+  std::sort(seen.begin(), seen.end());
   EXPECT_EQ(seen, (std::vector<std::string>{"post", "timer"}));
 }
 
