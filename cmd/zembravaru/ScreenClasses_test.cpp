@@ -46,8 +46,11 @@ TEST(ScreenClasses, EveryTabScreenWithAnInterfaceFileHasOneForTablets) {
   zvtest::LaunchedApp launched;
   launched.launch();
   auto& layouts = platform::LayoutRegistry::shared();
-  for (const auto& name : TabScreenRegistry::names())
-    if (layouts.contains(name)) EXPECT_TRUE(layouts.contains(name + "-iPad")) << name;
+  for (const auto& name : TabScreenRegistry::names()) {
+    if (layouts.contains(name)) {
+      EXPECT_TRUE(layouts.contains(name + "-iPad")) << name;
+    }
+  }
 }
 
 }  // namespace

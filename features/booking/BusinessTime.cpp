@@ -34,7 +34,7 @@ std::string BusinessTime::deviceLocale() {
 }
 
 std::string BusinessTime::shortTime(long long minutes, const std::string& localeId) {
-  char hourMinute[16];
+  char hourMinute[48];  // room for any two long longs
   std::snprintf(hourMinute, sizeof hourMinute, "%02lld:%02lld", minutes / 60, minutes % 60);
   platform::DateFormatter reader;
   reader.setTimeZone("GMT");

@@ -279,7 +279,9 @@ TEST_P(EventCommentReplies, TheReplyDecidesWhetherTheComposerCloses) {
     EXPECT_EQ(posts[0].queryValue("id"), "77");
   }
   EXPECT_EQ(static_cast<bool>(topAs<EventManagerDetailViewController>()), c.closes);
-  if (!c.closes) EXPECT_EQ(composer->commentTextView->text, typed) << "the text stays for another try";
+  if (!c.closes) {
+    EXPECT_EQ(composer->commentTextView->text, typed) << "the text stays for another try";
+  }
   if (c.alert) {
     ASSERT_TRUE(shownAlert());
     EXPECT_EQ(shownAlert()->title, "Fail");

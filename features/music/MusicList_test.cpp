@@ -213,7 +213,9 @@ TEST_P(MusicBuyLinks, BuyLeavesOnlyForWebAndStoreLinks) {
   ASSERT_TRUE(driver.tapView(rowCell(*screen, 0)->buyButton));
   const auto& opened = platform::Application::shared().openedUrls();
   EXPECT_EQ(opened.size(), c.leaves ? 1u : 0u);
-  if (c.leaves && !opened.empty()) EXPECT_EQ(opened[0].url, c.address);
+  if (c.leaves && !opened.empty()) {
+    EXPECT_EQ(opened[0].url, c.address);
+  }
   // A row not on sale shows no Buy button.
   EXPECT_TRUE(rowCell(*screen, 1)->buyButton->hidden);
 }

@@ -150,7 +150,9 @@ TEST_P(PodcastLeaving, LeavingPausesAndAnAppWidePlayerGetsTheMusicListBack) {
   navigation->pushViewController(std::make_shared<platform::ViewController>(), false);
   window->layoutIfNeeded();
   EXPECT_EQ(MediaPlayerStreamer::sharedInstance()->player()->rate(), 0);
-  if (c.musicListAsked) EXPECT_TRUE(runUntil([&] { return !server->requestsTo("/iphone/music_list.php").empty(); }));
+  if (c.musicListAsked) {
+    EXPECT_TRUE(runUntil([&] { return !server->requestsTo("/iphone/music_list.php").empty(); }));
+  }
   settleAll();
   EXPECT_EQ(server->requestsTo("/iphone/music_list.php").size(), c.musicListAsked ? 1u : 0u);
   if (c.musicListAsked) {

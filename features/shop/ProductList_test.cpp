@@ -292,8 +292,9 @@ TEST_F(ShopProducts, EachBackEndsCarouselItemsOpenTheirOwnPicturesAddress) {
     store(c.store);
     auto list = openCategory(c.category);
     ASSERT_TRUE(list);
-    if (!c.listedPicture.empty())
+    if (!c.listedPicture.empty()) {
       EXPECT_TRUE(runUntil([&] { return !list->tableData.empty() && list->tableData[0].Image == c.listedPicture; }));
+    }
     ASSERT_TRUE(driver.tap(c.product));
     auto page = topAs<ProductDescriptionVC>();
     ASSERT_TRUE(page);

@@ -165,7 +165,9 @@ TEST_F(OwnStoreRequests, TheEnvelopeDecidesBetweenRecordsAndTheServiceError) {
     ASSERT_EQ(recorder->categories.size(), 1u);
     const auto& [list, error] = recorder->categories[0];
     EXPECT_EQ(list.has_value(), c.listed);
-    if (list) EXPECT_EQ(list->size(), c.count);
+    if (list) {
+      EXPECT_EQ(list->size(), c.count);
+    }
     ASSERT_EQ(error.has_value(), c.error.has_value());
     if (error) {
       EXPECT_EQ(error->domain, c.error->domain);

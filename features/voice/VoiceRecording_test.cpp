@@ -182,7 +182,9 @@ TEST_F(VoiceTab, TheWavCopyIsStereo44kHz16BitWhateverTheInput) {
     for (std::size_t i = 0; i < copy.pcm->samples.size(); ++i) {
       low = std::min(low, copy.pcm->samples[i]);
       high = std::max(high, copy.pcm->samples[i]);
-      if (i % 2 == 1) ASSERT_EQ(copy.pcm->samples[i], copy.pcm->samples[i - 1]);
+      if (i % 2 == 1) {
+        ASSERT_EQ(copy.pcm->samples[i], copy.pcm->samples[i - 1]);
+      }
     }
     EXPECT_EQ(low, -16000);
     EXPECT_EQ(high, 16000);

@@ -138,7 +138,9 @@ TEST(NavigationController, TitlesKeepClearOfTheBarsButtons) {
     Rect title = shownRect(driver, c.title), back = shownRect(driver, "Back");
     ASSERT_FALSE(title.isEmpty());
     EXPECT_GE(title.minX(), back.maxX());
-    if (c.right) EXPECT_LE(title.maxX(), shownRect(driver, c.right).minX());
+    if (c.right) {
+      EXPECT_LE(title.maxX(), shownRect(driver, c.right).minX());
+    }
     EXPECT_LE(title.maxX(), 320);
   }
   // A short title with room on both sides stays centred on the bar.

@@ -58,9 +58,12 @@ TEST(WordMeasurer, WrapsTitlesExactlyAsPangoLaysThemOut) {
             EXPECT_EQ(fromWords->height, pango.height);
           }
           // The plain titles must be answered from their words, wide enough for each word.
-          if (title.fromWords && width >= 300) EXPECT_TRUE(fromWords.has_value());
-          if (!title.fromWords && width >= 300 && std::string(title.text).find('\n') == std::string::npos)
+          if (title.fromWords && width >= 300) {
+            EXPECT_TRUE(fromWords.has_value());
+          }
+          if (!title.fromWords && width >= 300 && std::string(title.text).find('\n') == std::string::npos) {
             EXPECT_FALSE(fromWords.has_value()) << "a title Pango must lay out was answered from its words";
+          }
           EXPECT_EQ(measureText(title.text, font, width, LineBreakMode::WordWrap, maxLines), pango);
         }
       }
