@@ -2,9 +2,6 @@
 // the pictures that arrive for them later (tab icons, the phone More list's
 // background).
 #include <optional>
-#include <typeindex>
-#include <typeinfo>
-#include <unordered_map>
 
 #include "app/RootViewController.h"
 #include "app/ScreenListing.h"
@@ -16,6 +13,7 @@
 #include "framework/screens/ConnectionURL.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/screens/TabScreenRegistry.h"
+#include "platform/foundation/ClassCheck.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
@@ -47,26 +45,6 @@ std::string encodePathPart(const std::string& text) {
       out += c;
   }
   return out;
-}
-
-// What an icon's targets are read through, by the screen's class: a failed
-// dynamic_cast walks the whole of a deep class tree, and every icon that
-// arrives asks again of every tab. The answer is the class's, never the
-// object's, so it holds for the life of the process. Main thread only.
-struct ScreenKinds {
-  bool list = false;
-  bool navigation = false;
-  bool listing = false;
-};
-
-const ScreenKinds& kindsOf(const platform::ViewController& screen) {
-  static std::unordered_map<std::type_index, ScreenKinds> known;
-  auto [found, added] = known.try_emplace(std::type_index(typeid(screen)));
-  if (added)
-    found->second = {dynamic_cast<const AMMasterViewController*>(&screen) != nullptr,
-                     dynamic_cast<const platform::NavigationController*>(&screen) != nullptr,
-                     dynamic_cast<const ScreenListing*>(&screen) != nullptr};
-  return found->second;
 }
 
 bool isWebAddress(const std::string& address) {
@@ -165,13 +143,15 @@ void RootViewController::refreshIconTargets(const std::vector<std::shared_ptr<pl
   for (std::size_t i = 0; i < controllers.size(); ++i) {
     shown.push_back(controllers[i].get());
     if (!controllers[i]) continue;
-    const ScreenKinds& kinds = kindsOf(*controllers[i]);
-    if (kinds.list || !kinds.navigation) continue;
+    if (platform::isInstanceOf<AMMasterViewController>(*controllers[i]) ||
+        !platform::isInstanceOf<platform::NavigationController>(*controllers[i]))
+      continue;
     const auto& stack = static_cast<const platform::NavigationController&>(*controllers[i]).viewControllers();
     if (stack.empty()) continue;
     firsts[i] = stack.front();
     shown.push_back(firsts[i].get());
-    if (firsts[i] && kindsOf(*firsts[i]).listing && (listings[i] = dynamic_cast<ScreenListing*>(firsts[i].get())))
+    if (firsts[i] && platform::isInstanceOf<ScreenListing>(*firsts[i]) &&
+        (listings[i] = dynamic_cast<ScreenListing*>(firsts[i].get())))
       for (const auto& listed : listings[i]->listedViewControllers()) shown.push_back(listed.get());
   }
   if (shown == iconTargetsOf_) return;
@@ -179,7 +159,7 @@ void RootViewController::refreshIconTargets(const std::vector<std::shared_ptr<pl
   iconTargets_.clear();
   iconLists_.clear();
   for (std::size_t i = 0; i < controllers.size(); ++i) {
-    if (controllers[i] && kindsOf(*controllers[i]).list) {
+    if (controllers[i] && platform::isInstanceOf<AMMasterViewController>(*controllers[i])) {
       iconLists_.push_back(i);
       continue;
     }

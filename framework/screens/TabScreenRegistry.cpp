@@ -49,28 +49,6 @@ std::unordered_map<std::type_index, TabScreenRegistry::ClassEntries>& TabScreenR
 
 void TabScreenRegistry::forgetRowsByClass() { entriesByScreenClass().clear(); }
 
-bool TabScreenRegistry::isInstanceOf(const platform::ViewController& screen,
-                                     bool (*test)(const platform::ViewController&)) {
-  // What the class tree says, which no registration changes: it outlives the
-  // table above, which each launch empties by registering its own classes
-  // again. A failed dynamic_cast walks the screen's whole class tree, and a
-  // tab list has each of its classes tried against every registered class.
-  struct Key {
-    std::type_index screenClass;
-    bool (*test)(const platform::ViewController&);
-    bool operator==(const Key&) const = default;
-  };
-  struct KeyHash {
-    std::size_t operator()(const Key& k) const {
-      return k.screenClass.hash_code() * 31 + std::hash<bool (*)(const platform::ViewController&)>()(k.test);
-    }
-  };
-  static std::unordered_map<Key, bool, KeyHash> answers;
-  auto [known, added] = answers.try_emplace(Key{std::type_index(typeid(screen)), test}, false);
-  if (added) known->second = test(screen);
-  return known->second;
-}
-
 const TabScreenRegistry::ClassEntries& TabScreenRegistry::entriesFor(const platform::ViewController& screen) {
   auto [known, added] = entriesByScreenClass().try_emplace(std::type_index(typeid(screen)));
   if (added) {
@@ -80,7 +58,7 @@ const TabScreenRegistry::ClassEntries& TabScreenRegistry::entriesFor(const platf
       const bool row = entry.apply && entry.appliesTo;
       const bool tabId = !known->second.tabId && entry.tabId && entry.hasTabIdOf;
       if (!row && !tabId) continue;
-      if (!isInstanceOf(screen, row ? entry.appliesTo : entry.hasTabIdOf)) continue;
+      if (!(row ? entry.appliesTo : entry.hasTabIdOf)(screen)) continue;
       if (row) known->second.rows.push_back(i);
       if (tabId) known->second.tabId = i;
     }

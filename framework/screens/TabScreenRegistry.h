@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "framework/shell/AppShell.h"
+#include "platform/foundation/ClassCheck.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/ViewController.h"
 
@@ -136,14 +137,12 @@ class TabScreenRegistry {
   }
   template <class T>
   static bool isInstance(const platform::ViewController& screen) {
-    return dynamic_cast<const T*>(&screen) != nullptr;
+    return platform::isInstanceOf<T>(screen);
   }
   // Emptied whenever a registration changes.
   static const ClassEntries& entriesFor(const platform::ViewController& screen);
   static std::unordered_map<std::type_index, ClassEntries>& entriesByScreenClass();
   static void forgetRowsByClass();
-  // test(screen), remembered for the screen's class.
-  static bool isInstanceOf(const platform::ViewController& screen, bool (*test)(const platform::ViewController&));
   static void addEntry(Entry entry);
   static std::vector<Entry>& entries();
   static std::vector<std::string>& adFree();
