@@ -25,8 +25,10 @@
 #include "framework/settings/BuildSettings.h"
 #include "framework/media/LittleMediaPlayer.h"
 #include "framework/store/ObjectStore.h"
+#include "platform/foundation/Activity.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settle.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/render/Renderer.h"
@@ -72,10 +74,14 @@ const char* const kUsage =
     "commands: tree [all] | tap TEXT | tap #TAG | tap X,Y | type TEXT | clear | alert BUTTON | back | shake |\n"
     "          drag X,Y DX,DY | scroll X,Y DX,DY | rotate portrait|upside-down|landscape-left|landscape-right |\n"
     "          default KEY TEXT | music TAB_ID | remote play|pause|stop|toggle|next|previous |\n"
-    "          location LAT,LON | camera FILE.png... | camera off | wait SECONDS | shot FILE.png | quit |\n"
+    "          location LAT,LON | camera FILE.png... | camera off | wait SECONDS | sleep SECONDS |\n"
+    "          shot FILE.png | quit |\n"
     "          return (the keyboard's return key) | delete TEXT (swipes a list row away)\n"
     "  tree prints each visible view with its rectangle in window points; \"tree all\" adds the\n"
     "  views covered by others. tap and alert wait up to ten seconds for what they name to show;\n"
+    "  wait lets the app finish what it is doing: it returns once nothing is loading or due within\n"
+    "  that many seconds, a timer due sooner firing at once (the app's clock moves on); sleep lets\n"
+    "  that much real time pass.\n"
     "  tap X,Y taps a window point. type keeps spaces at either end; clear empties the text being\n"
     "  edited, as the delete key held down would. scroll on a picker's wheel spins it.\n"
     "  A command that fails prints a line starting with \"! \", and the\n"
@@ -314,12 +320,18 @@ class Runner {
       if (auto failure = startMusic(argument)) return report(*failure);
     } else if (command == "remote") {
       result = sendRemote(argument);
-    } else if (command == "wait") {
+    } else if (command == "wait" || command == "sleep") {
       char* end = nullptr;
       double seconds = std::strtod(argument.c_str(), &end);
       if (argument.empty() || *end != '\0' || !(seconds >= 0) || seconds > 3600)
-        return report(platform::DriverResult::failure("wait takes a number of seconds (0 to 3600)"));
-      platform::RunLoop::main().runFor(platform::Duration(seconds));
+        return report(platform::DriverResult::failure(command + " takes a number of seconds (0 to 3600)"));
+      // wait lets the app finish what it is doing (at most that long on its
+      // clock); sleep lets that much real time pass, for what the app
+      // measures on the wall clock (a stalled server's time-out).
+      if (command == "wait")
+        platform::settle(platform::Duration(seconds));
+      else
+        platform::RunLoop::main().runFor(platform::Duration(seconds));
     } else if (command == "shot") {
       if (argument.empty() || fs::path(argument).extension() != ".png")
         return report(platform::DriverResult::failure("shot takes a file name ending in .png"));
@@ -340,15 +352,19 @@ class Runner {
   }
 
   // A person waits for what they mean to tap to show up, on a slow machine
-  // too: the runner tries again for a while before it reports the failure.
+  // too: the runner tries again as the app works, until it has settled
+  // without it or ten seconds have passed, and then says what it missed.
   template <typename Attempt>
   static platform::DriverResult patiently(Attempt attempt) {
     constexpr double kPatienceSeconds = 10;
-    constexpr double kStepSeconds = 0.1;
     auto result = attempt();
-    for (double waited = 0; !result && waited < kPatienceSeconds; waited += kStepSeconds) {
-      platform::RunLoop::main().runFor(platform::Duration(kStepSeconds));
-      result = attempt();
+    if (result) return result;
+    platform::settle(platform::Duration(kPatienceSeconds), [&] { return bool(result = attempt()); });
+    if (!result) {
+      std::size_t underWay = platform::activity::pending();
+      result.message += underWay ? " (after 10 s, with " + std::to_string(underWay) +
+                                       " requests or operations still under way)"
+                                 : " (the app settled without it)";
     }
     return result;
   }
@@ -535,6 +551,8 @@ int main(int argc, char** argv) {
   }
 
   platform::RunLoop::main().adoptCurrentThread();
+  // A script's waits skip the time in which the app only waits for a timer.
+  platform::RunLoop::main().reset(std::make_shared<platform::SkippingClock>());
   userUmask();
   platform::AppFolders::setRoot(options.dataDir ? *options.dataDir : platform::AppFolders::defaultRoot());
   platform::UserDefaults::resetStandard();

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/foundation/Activity.h"
+
 namespace platform {
 namespace {
 
@@ -109,6 +111,16 @@ struct OperationQueue::State {
   bool suspended = false;
   bool stopping = false;
   std::string name;
+  // What this queue has counted as work under way (activity): the running
+  // operations and, unless suspended, the queued ones, which will start.
+  long counted = 0;
+
+  // Called with the lock held after every change to the three.
+  void recount() {
+    long now = static_cast<long>(running.size()) + (suspended || stopping ? 0 : static_cast<long>(queued.size()));
+    if (now != counted) activity::adjust(now - counted);
+    counted = now;
+  }
 
   int width() const { return maxConcurrent < 0 ? kUnlimitedThreadCap : std::max(1, maxConcurrent); }
 
@@ -145,6 +157,7 @@ struct OperationQueue::State {
       if (!op->isCancelled()) {
         running.push_back(op);
         op->executing_ = true;
+        recount();
         // Passes the wake-up on: addOperation wakes one worker per burst. (A
         // worker that skips a cancelled operation looks again itself.)
         if (canStart()) wake.notify_one();
@@ -156,6 +169,7 @@ struct OperationQueue::State {
         op->executing_ = false;
         std::erase(running, op);
       }
+      recount();
       op->finished_ = true;
       lock.unlock();
       op.reset();  // the operation's captures are released off the lock
@@ -176,6 +190,7 @@ OperationQueue::~OperationQueue() {
   for (auto& op : state_->running) op->cancel();
   dropped.swap(state_->queued);
   state_->stopping = true;
+  state_->recount();
   state_->wake.notify_all();
   // The last owner may be an operation of this very queue: its own worker
   // leaves once that operation returns.
@@ -201,6 +216,7 @@ void OperationQueue::addOperation(std::shared_ptr<Operation> op) {
   std::lock_guard lock(state_->mutex);
   if (state_->stopping) return;
   state_->queued.push_back(std::move(op));
+  state_->recount();
   state_->spawnIfNeeded(state_);
   // Operations already waiting have a worker on its way, which wakes the
   // next one when it takes its operation (see work).
@@ -217,6 +233,7 @@ void OperationQueue::setSuspended(bool suspended) {
   std::lock_guard lock(state_->mutex);
   if (state_->suspended == suspended) return;
   state_->suspended = suspended;
+  state_->recount();
   if (!suspended) {
     state_->spawnIfNeeded(state_);
     state_->wake.notify_all();
@@ -238,6 +255,7 @@ void OperationQueue::cancelAllOperations() {
       op->finished_ = true;
     }
     dropped.swap(state_->queued);
+    state_->recount();
   }
   state_->settled.notify_all();
 }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/foundation/Activity.h"
+#include "platform/foundation/Settle.h"
+
 namespace platform {
 namespace {
 
@@ -248,6 +251,101 @@ void RunLoop::stop() {
 std::size_t RunLoop::pendingTimerCount() const {
   std::lock_guard lock(mutex_);
   return timers_.size();
+}
+
+}  // namespace platform
+
+namespace platform::activity {
+namespace {
+
+// Constant-initialised: workers and the network thread may count before and
+// after any static of ours is made or gone.
+std::atomic<long> underWay{0};
+
+}  // namespace
+
+void adjust(long delta) { underWay.fetch_add(delta, std::memory_order_acq_rel); }
+
+std::size_t pending() {
+  long n = underWay.load(std::memory_order_acquire);
+  return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+}  // namespace platform::activity
+
+namespace platform {
+
+TimePoint SkippingClock::now() const {
+  return std::chrono::time_point_cast<Duration>(std::chrono::system_clock::now()) +
+         Duration(skipped_.load(std::memory_order_acquire));
+}
+
+void SkippingClock::skipTo(TimePoint t) {
+  Duration ahead = t - now();
+  if (ahead > Duration(0)) skipped_.fetch_add(ahead.count(), std::memory_order_acq_rel);
+}
+
+namespace {
+
+// How far a skip moves the clock at a time while timers are pending: the
+// loop keeps no public list of when they fall due, and a millisecond late
+// is sooner than a real-time wait fires one.
+constexpr Duration kSkipStep{0.001};
+// How long a wait for work under way sleeps before looking again, for work
+// that ends without posting to the main loop.
+constexpr Duration kLookAgain{0.01};
+
+// Moves the loop's clock on to t; false when its clock cannot be moved.
+bool skipTo(Clock& clock, TimePoint t) {
+  if (auto* manual = dynamic_cast<ManualClock*>(&clock)) {
+    if (t > manual->now()) manual->set(t);
+    return true;
+  }
+  if (auto* skipping = dynamic_cast<SkippingClock*>(&clock)) {
+    skipping->skipTo(t);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool settle(Duration span, const std::function<bool()>& until) {
+  using steady = std::chrono::steady_clock;
+  auto& loop = RunLoop::main();
+  auto clock = loop.clockPtr();
+  span = std::max(span, Duration(0));
+  const TimePoint end = clock->now() + span;
+  const auto realEnd = steady::now() + std::chrono::duration_cast<steady::duration>(span);
+  // until() may act (a tap that finds its button presses it): once it has
+  // held it is not asked again.
+  bool met = false;
+  auto holds = [&] { return until && (met || (met = until())); };
+  auto ended = [&] { return !until || holds(); };
+  bool ask = true;  // whether until() may have changed: something ran
+  while (true) {
+    if (loop.runUntilIdle() > 0) ask = true;
+    if (ask && holds()) return true;
+    ask = false;
+    if (clock->now() >= end || steady::now() >= realEnd) return ended();
+    // Work elsewhere counts itself out only after posting its result, so a
+    // count of none read before the tasks means nothing more is coming.
+    if (activity::pending() == 0) {
+      if (loop.runUntilIdle() > 0) {
+        ask = true;
+        continue;
+      }
+      if (loop.pendingTimerCount() == 0) {
+        if (skipTo(*clock, end)) return ended();
+      } else if (skipTo(*clock, std::min(end, clock->now() + kSkipStep))) {
+        continue;
+      }
+    }
+    // Something is under way (or the clock cannot be moved): real time.
+    auto left = std::chrono::duration_cast<Duration>(realEnd - steady::now());
+    if (loop.runUntil(holds, std::min(kLookAgain, std::max(left, Duration(0))))) return true;
+    ask = true;
+  }
 }
 
 }  // namespace platform

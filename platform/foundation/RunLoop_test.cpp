@@ -4,10 +4,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "platform/foundation/Activity.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/Settle.h"
 #include "testing/TestEnvironment.h"
 
 namespace platform {
@@ -149,6 +154,91 @@ TEST(RunLoop, ResetDropsPendingWork) {
   loop.advance(Duration(5));
   EXPECT_FALSE(ran);
   EXPECT_EQ(loop.pendingTimerCount(), 0u);
+}
+
+// The timers due within the span fire at once, in order, each within a
+// millisecond of its instant (a timer set by a timer within two); the wait
+// ends on the span's last instant and later timers wait.
+TEST(Settle, FiresTheTimersDueWithinItsSpanAndEndsAtItsEnd) {
+  auto& loop = RunLoop::main();
+  const TimePoint start = loop.now();
+  std::vector<std::pair<std::string, double>> fired;
+  auto note = [&](std::string what) { fired.emplace_back(std::move(what), elapsed(start)); };
+  loop.postAfter(Duration(3), [&] {
+    note("3");
+    loop.postAfter(Duration(1), [&] { note("3+1"); });
+  });
+  loop.postAfter(Duration(1), [&] { note("1"); });
+  loop.postAfter(Duration(7), [&] { note("7"); });
+  EXPECT_TRUE(settle(Duration(5)));
+  ASSERT_EQ(fired.size(), 3u);
+  const std::pair<const char*, double> expected[] = {{"1", 1.0}, {"3", 3.0}, {"3+1", 4.0}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(fired[i].first, expected[i].first);
+    EXPECT_NEAR(fired[i].second, expected[i].second, i == 2 ? 0.0025 : 0.0015) << fired[i].first;
+  }
+  EXPECT_NEAR(elapsed(start), 5.0, 1e-6);
+  EXPECT_EQ(loop.pendingTimerCount(), 1u);
+}
+
+// The runner's clock runs in real time and skips where the app would only
+// wait: a timer a minute away fires at once, at its own time on the clock.
+TEST(Settle, OnTheSkippingClockATimerFiresAtOnceInsteadOfAfterItsTime) {
+  auto& loop = RunLoop::main();
+  loop.reset(std::make_shared<SkippingClock>());
+  const TimePoint start = loop.now();
+  const auto realStart = std::chrono::steady_clock::now();
+  double firedAt = -1;
+  loop.postAfter(Duration(60), [&] { firedAt = elapsed(start); });
+  settle(Duration(90));
+  EXPECT_GE(firedAt, 60.0);
+  EXPECT_LT(firedAt, 61.0);
+  EXPECT_GE(elapsed(start), 90.0);
+  // Far from the minute that sleeping through it would take.
+  EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::seconds(30));
+}
+
+// While an operation is under way no timer is fired early, and until() ends
+// the wait as soon as it holds, the clock left where it was; a condition
+// that never holds ends the wait at its limit once the app has settled.
+TEST(Settle, WaitsForWorkUnderWayAndStopsWhenItsConditionHolds) {
+  auto& loop = RunLoop::main();
+  const TimePoint start = loop.now();
+  std::vector<std::string> events;
+  loop.postAfter(Duration(2), [&] { events.push_back("timer"); });
+  OperationQueue queue;
+  queue.addOperationWithBlock([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    loop.post([&] { events.push_back("result"); });
+  });
+  // A condition that acts when it holds (a tap finding its button) is not
+  // asked again once it has held.
+  int held = 0;
+  EXPECT_TRUE(settle(Duration(5), [&] { return !events.empty() && ++held > 0; }));
+  EXPECT_EQ(held, 1);
+  EXPECT_EQ(events, std::vector<std::string>{"result"});
+  EXPECT_EQ(elapsed(start), 0.0);
+
+  EXPECT_FALSE(settle(Duration(5), [] { return false; }));
+  EXPECT_EQ(events, (std::vector<std::string>{"result", "timer"}));
+  EXPECT_NEAR(elapsed(start), 5.0, 1e-6);
+}
+
+// A suspended queue's waiting operations will not start, so they keep no
+// wait from settling; a running one does until it ends.
+TEST(Settle, CountsTheOperationsThatWillRun) {
+  OperationQueue queue;
+  queue.setSuspended(true);
+  queue.addOperationWithBlock([] {});
+  EXPECT_EQ(activity::pending(), 0u);
+  queue.setSuspended(false);
+  queue.waitUntilAllOperationsAreFinished();
+  EXPECT_EQ(activity::pending(), 0u);
+  queue.setSuspended(true);
+  queue.addOperationWithBlock([] {});
+  queue.cancelAllOperations();
+  queue.setSuspended(false);
+  EXPECT_EQ(activity::pending(), 0u);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <strings.h>
 #include <thread>
 
+#include "platform/foundation/Activity.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/Url.h"
@@ -356,7 +357,10 @@ class Network {
     return network;
   }
 
+  // A transfer counts as work under way (activity) from here until its
+  // end has been posted to its sink, or it is removed.
   std::uint64_t add(std::unique_ptr<Transfer> t) {
+    activity::adjust(1);
     std::uint64_t id = nextId_++;
     t->id = id;
     // The command must be copyable; the holder keeps the transfer owned if it never runs.
@@ -376,6 +380,7 @@ class Network {
       if (it == transfers_.end()) return;
       curl_multi_remove_handle(multi_, it->second->easy);
       transfers_.erase(it);
+      activity::adjust(-1);
     });
   }
 
@@ -459,6 +464,10 @@ class Network {
     std::unique_ptr<Transfer> t = std::move(it->second);
     transfers_.erase(it);
     curl_multi_remove_handle(multi_, t->easy);
+    // Counted out once the sink has posted the end, whichever it is.
+    struct Ended {
+      ~Ended() { activity::adjust(-1); }
+    } ended;
     if (result == CURLE_OK) {
       t->sendResponseOnce();
       t->sink->finish();
@@ -491,6 +500,7 @@ class Network {
       transfers_.erase(it);
       curl_multi_remove_handle(multi_, t->easy);
       t->sink->fail(urlError(kUrlErrorTimedOut, "The request timed out."));
+      activity::adjust(-1);
     }
   }
 

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/Settle.h"
 #include "testing/TempDir.h"
 #include "testing/TestEnvironment.h"
 
@@ -378,6 +379,27 @@ TEST_F(UrlConnectionTest, CancelStopsEveryFurtherCallback) {
   RunLoop::main().runUntilIdle();
   EXPECT_EQ(r->dataCalls, 1);
   EXPECT_EQ(r->events, (std::vector<std::string>{"response", "data"}));
+}
+
+// A settled wait lets no timer run ahead of a reply on its way: the clock
+// stands while the request is in flight, and moves on once its end has run.
+TEST_F(UrlConnectionTest, ASettledWaitWaitsForTheReplyBeforeMovingTheClock) {
+  auto& loop = RunLoop::main();
+  auto r = std::make_shared<ConnectionRecorder>();
+  UrlRequest req;
+  req.url = url("/slow");
+  auto conn = UrlConnection::start(req, r);
+  loop.postAfter(Duration(1), [&] { r->events.push_back("timer"); });
+  std::thread opener([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    gate_.open();
+  });
+  const TimePoint start = loop.now();
+  settle(Duration(5));
+  opener.join();
+  EXPECT_EQ(r->events, (std::vector<std::string>{"response", "data", "finish", "timer"}));
+  EXPECT_EQ(r->body, "late");
+  EXPECT_DOUBLE_EQ((loop.now() - start).count(), 5.0);
 }
 
 TEST_F(UrlConnectionTest, CancelBeforeAnyReplyMeansNoCallbacks) {
