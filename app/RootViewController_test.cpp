@@ -13,7 +13,9 @@
 #include "framework/helpers/Commons.h"
 #include "framework/store/ObjectStore.h"
 #include "framework/content/StringsBundle.h"
+#include "platform/foundation/Activity.h"
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/Settle.h"
 #include "testing/TestEnvironment.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/store/Bundle.h"
@@ -314,6 +316,10 @@ TEST(RootViewController, SecondStartWithTheServerDownShowsTheStoredTabsAndCached
     ASSERT_TRUE(first.loadConfiguration());
     // The first tab, a feed, loads and keeps its copy.
     ASSERT_TRUE(loop.runUntil([&] { return driver.findText(firstRow) != nullptr; }, zvtest::kNetworkPatience));
+    // The tab icons come on their own: the second start shows them only if
+    // this one saw them in (and cached them) before it quit.
+    platform::settle(zvtest::kNetworkPatience);
+    ASSERT_EQ(platform::activity::pending(), 0u);
     first.app->applicationWillTerminate();
     ASSERT_TRUE(UserDefaults::standard().synchronize());
   }
