@@ -20,16 +20,26 @@ endif()
 # build's own level. Nor do they need the fuzz targets' coverage hooks.
 set(ZV_TEST_OPTIONS -O0)
 
-# The precompiled headers, built once for every library and once for every
-# test binary: each target used to build its own copy, some six seconds
-# apiece under the sanitizers. A user must compile with the flags its
-# precompiled header was built with, so the owners take the libraries' and
-# the tests' options.
+# The precompiled headers, one for each set of flags a compile may have:
+# the libraries', the tests' and, when libFuzzer's hooks are on, that of the
+# libraries built without them (NOT_FUZZED: clang refuses a header
+# precompiled with other coverage flags). Each target used to build its own
+# copy, some six seconds apiece under the sanitizers. A user must compile
+# with the flags its precompiled header was built with, so the owners take
+# the users' options.
 if(ZV_PCH)
   add_library(zv_pch_library STATIC ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   target_link_libraries(zv_pch_library PRIVATE nlohmann_json::nlohmann_json)
   target_compile_options(zv_pch_library PRIVATE ${ZV_UNITY_OPTIONS} ${ZV_FUZZ_HOOKS})
   target_precompile_headers(zv_pch_library PRIVATE ${ZV_PCH_HEADERS})
+  set(ZV_PCH_NOT_FUZZED zv_pch_library)
+  if(ZV_FUZZ_HOOKS)
+    add_library(zv_pch_not_fuzzed STATIC ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+    target_link_libraries(zv_pch_not_fuzzed PRIVATE nlohmann_json::nlohmann_json)
+    target_compile_options(zv_pch_not_fuzzed PRIVATE ${ZV_UNITY_OPTIONS})
+    target_precompile_headers(zv_pch_not_fuzzed PRIVATE ${ZV_PCH_HEADERS})
+    set(ZV_PCH_NOT_FUZZED zv_pch_not_fuzzed)
+  endif()
   add_library(zv_pch_tests STATIC ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   target_link_libraries(zv_pch_tests PRIVATE nlohmann_json::nlohmann_json GTest::gtest GTest::gmock PkgConfig::HTTPLIB)
   target_compile_options(zv_pch_tests PRIVATE ${ZV_UNITY_OPTIONS} ${ZV_TEST_OPTIONS})
@@ -104,7 +114,9 @@ function(zv_library name dir)
   add_library(${name} STATIC ${srcs} ${alone})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
-  if(ZV_PCH)
+  if(ZV_PCH AND A_NOT_FUZZED)
+    target_precompile_headers(${name} REUSE_FROM ${ZV_PCH_NOT_FUZZED})
+  elseif(ZV_PCH)
     target_precompile_headers(${name} REUSE_FROM zv_pch_library)
   endif()
   # Sources share a batch, so names private to a file (anonymous namespace,
