@@ -295,12 +295,13 @@ double medianOf(std::vector<double> values) {
   return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// A whole runner process, from exec to its first screen (the script waits
-// three seconds, time the splash and both configuration replies need, then
-// quits), against command-line tools fetching the same three replies on one
-// connection and parsing them; the CPU of each process tree, not its clock,
-// since the runner spends most of its three seconds waiting. The server is
-// this process's, so its work counts on neither side.
+// A whole runner process, from exec to its first screen (the script's
+// `wait 3` lets the splash's second and both configuration replies through
+// and ends once the app has settled, then it quits), against command-line
+// tools fetching the same three replies on one connection and parsing them;
+// the CPU of each process tree, not its clock, which the machine's load
+// stretches. The server is this process's, so its work counts on neither
+// side.
 void wholeProcessToFirstScreen(const std::string& runner, const zvserver::ContentServer& server, int rounds) {
   const auto folder = BenchEnvironment::scratch("whole-process");
   const auto script = folder / "first-screen.zv";
