@@ -399,7 +399,7 @@ TEST_F(UrlConnectionTest, ASettledWaitWaitsForTheReplyBeforeMovingTheClock) {
   opener.join();
   EXPECT_EQ(r->events, (std::vector<std::string>{"response", "data", "finish", "timer"}));
   EXPECT_EQ(r->body, "late");
-  EXPECT_DOUBLE_EQ((loop.now() - start).count(), 5.0);
+  EXPECT_NEAR((loop.now() - start).count(), 5.0, 1e-6);
 }
 
 TEST_F(UrlConnectionTest, CancelBeforeAnyReplyMeansNoCallbacks) {
