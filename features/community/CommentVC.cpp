@@ -155,8 +155,10 @@ void CommentVC::sendCommentText() {
   platform::UrlRequest request;
   request.url = urlForUploadPhoto();
   request.method = "POST";
-  request.setHeader("Content-Type", MultipartFormBody::contentType());
-  request.body = MultipartFormBody::build({{"context", ""}, {"comment", text}}, imageData);
+  const MultipartFormBody::TextFields fields{{"context", ""}, {"comment", text}};
+  const std::string boundary = MultipartFormBody::boundaryFor(fields, imageData);
+  request.setHeader("Content-Type", MultipartFormBody::contentType(boundary));
+  request.body = MultipartFormBody::build(fields, imageData, boundary);
   responseData.clear();
   response.reset();
   connection = platform::UrlConnection::start(std::move(request), weakAs<platform::UrlConnectionDelegate>());

@@ -306,6 +306,27 @@ TEST_F(WallComposerTab, APostWithAPhotoShowsItsProgressAndReloadsTheWall) {
   EXPECT_EQ(sent[0].files[0].content, composer->imageData);
 }
 
+// A text that holds the boundary line would end its part there and add a
+// part of its own; the post goes under another boundary and arrives whole.
+TEST_F(WallComposerTab, ATextHoldingTheBoundaryIsSentWholeUnderAnotherBoundary) {
+  auto composer = openComposer();
+  ASSERT_TRUE(composer);
+  const std::string forged = std::string("Ahoy\r\n--") + MultipartFormBody::kBoundary +
+                             "\r\nContent-Disposition: form-data; name=\"forged\"\r\n\r\nyes";
+  ASSERT_TRUE(driver.type(forged));
+  ASSERT_EQ(composer->commentTextView->text, forged);
+  writeWallPage(0, wallPosts(0, 20, "Newest"));
+  ASSERT_TRUE(driver.tap("Send"));
+  EXPECT_TRUE(runUntil([&] { return top() != composer; }));
+  auto sent = posts();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_NE(sent[0].header("Content-Type"), MultipartFormBody::contentType());
+  EXPECT_EQ(sent[0].formValue("comment"), forged);
+  EXPECT_FALSE(sent[0].formValue("forged"));
+  ASSERT_EQ(sent[0].files.size(), 1u);
+  EXPECT_EQ(sent[0].files[0].name, "image");
+}
+
 TEST_F(WallComposerTab, AServerErrorKeepsTheTextAndPhotoForAnotherTry) {
   auto composer = openComposer();
   ASSERT_TRUE(composer);

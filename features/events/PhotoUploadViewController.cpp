@@ -136,9 +136,11 @@ void PhotoUploadViewController::uploadPhoto() {
   args["id"] = platform::stringValue(cur_event, "id");
   request.url = ContentRequest::feedURL("photo_post", args);
   request.method = "POST";
-  request.setHeader("Content-Type", MultipartFormBody::contentType());
-  request.body = MultipartFormBody::build({{"context", ""}, {"caption", captionTextField ? captionTextField->text : ""}},
-                                          imageData);
+  const MultipartFormBody::TextFields fields{{"context", ""},
+                                            {"caption", captionTextField ? captionTextField->text : ""}};
+  const std::string boundary = MultipartFormBody::boundaryFor(fields, imageData);
+  request.setHeader("Content-Type", MultipartFormBody::contentType(boundary));
+  request.body = MultipartFormBody::build(fields, imageData, boundary);
   request.maxBodyBytes = 64 * 1024;
   responseData.clear();
   response.reset();

@@ -1,6 +1,9 @@
 #include "features/shop/CartStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -19,6 +22,7 @@ class CartConnection {
     auto path = CartStore::databasePath();
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
+    makePrivate(path);
     if (sqlite3_open(path.string().c_str(), &db_) != SQLITE_OK) {
       platform::logWarning(std::string("The cart could not be opened: ") + sqlite3_errmsg(db_));
       sqlite3_close(db_);
@@ -41,6 +45,18 @@ class CartConnection {
   sqlite3* handle() const { return db_; }
 
  private:
+  // The cart is the user's alone, as every file of the app is, whatever the
+  // umask: created 0600 before SQLite opens it (its journal takes the
+  // file's mode), and a file an earlier version left readable is closed.
+  static void makePrivate(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return;  // SQLite's open says what is wrong
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && (st.st_mode & 07777) != 0600 && ::fchmod(fd, 0600) != 0)
+      platform::logWarning("The cart could not be made private: " + path.string());
+    ::close(fd);
+  }
+
   sqlite3* db_ = nullptr;
 };
 

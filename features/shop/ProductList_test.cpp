@@ -1,6 +1,7 @@
 #include "features/shop/ProductDetailViewController.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "features/community/FanWallViewController.h"
 #include "features/shop/CartStore.h"
@@ -146,6 +147,40 @@ TEST_F(ShopProducts, AProductPageAddsOneUnitPerTapAndTheCartFindsIt) {
   auto alerts = platform::AlertView::visibleAlerts();
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_NE(alerts[0]->message, "Item added to Cart");
+}
+
+// The cart file is the user's alone after the first add, however open the
+// umask, and a file an earlier version left readable by others is closed.
+TEST_F(ShopProducts, TheCartFileIsTheUsersAloneAfterTheFirstAdd) {
+  store(R"({"store_name":""})");
+  ownProducts(kTeas);
+  const mode_t earlierMask = ::umask(022);  // the usual one, under which files come out 0644
+  struct RestoreMask {
+    mode_t mask;
+    ~RestoreMask() { ::umask(mask); }
+  } restore{earlierMask};
+  auto list = openCategory();
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(driver.tap("Darjeeling"));
+  ASSERT_TRUE(topAs<ProductDescriptionVC>());
+  window->layoutIfNeeded();
+  const auto path = CartStore::databasePath();
+  for (const bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "an existing file left open" : "a first add");
+    std::filesystem::remove(path);
+    if (existing) {
+      ASSERT_TRUE(CartStore::clear());
+      std::filesystem::permissions(path, static_cast<std::filesystem::perms>(0644),
+                                   std::filesystem::perm_options::replace);
+    }
+    ASSERT_TRUE(driver.tap("Add to Cart"));
+    ASSERT_TRUE(driver.pressAlertButton("OK"));
+    EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms::owner_read |
+                                                                std::filesystem::perms::owner_write);
+    auto cart = CartStore::getProducts();
+    ASSERT_TRUE(cart);
+    EXPECT_EQ(cart->products.size(), 1u);
+  }
 }
 
 TEST_F(ShopProducts, ShopifyProductsTakeTheFirstVariantAndEveryPictureAndStripTheMarkup) {

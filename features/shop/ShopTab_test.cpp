@@ -144,6 +144,82 @@ TEST_F(ShopTabScreen, AFailingBackEndEndsTheOverlayWithOneAlertAndAPullAsksAgain
   EXPECT_EQ(rowTexts(*failing), (std::vector<std::string>{"Back"}));
 }
 
+// An export declaring nested entities (a kilobyte that grows to megabytes
+// when read) is no export; one past the size cap is a failed download.
+// Either ends the overlay with its alert instead of freezing the tab.
+TEST_F(ShopTabScreen, AVolusionExportWithEntitiesOrPastItsCapEndsInAnAlert) {
+  std::string entities = "<?xml version=\"1.0\"?>\n<!DOCTYPE xmldata [\n<!ENTITY e0 \"lol lol \">\n";
+  for (int level = 1; level <= 6; ++level)
+    entities += "<!ENTITY e" + std::to_string(level) + " \"" + [&] {
+      std::string refs;
+      for (int i = 0; i < 10; ++i) refs += "&e" + std::to_string(level - 1) + ";";
+      return refs;
+    }() + "\">\n";
+  entities += "]>\n<xmldata><Product><Categories><Category><CategoryID>3</CategoryID><CategoryName>&e6;"
+              "</CategoryName></Category></Categories></Product></xmldata>";
+  ASSERT_LT(entities.size(), 1200u);
+  const auto exportFile = fixtures.path() / "imitations" / "volusion" / "net" /
+                          "WebService@Login=K&EncryptedPassword=P&EDI_Name=Generic%2Fall_Products.xml";
+  writeFixture("cart_get_stores@tab_id=7.json",
+               storeInfoReply(R"([{"store_name":"Volusion","api_key":"K","api_secret":"P","base_domain":")" +
+                              standInHost() + R"("}])"));
+  struct Case {
+    const char* name;
+    std::string body;
+    std::optional<zvserver::Fault> fault;
+    const char* title;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"entities", entities, std::nullopt, "Alert!", "Sorry, there's no data found about any product"},
+      {"past the cap", "<xmldata><Product><Categories><Category><CategoryName>Gifts</CategoryName></Category>"
+                       "</Categories></Product></xmldata>",
+       zvserver::Fault::oversized(VolusionExport::kMaxExportBytes), "Error:",
+       "There was an error getting Categories please try again."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    zvtest::writeFile(exportFile, c.body);
+    server->clearFaults();
+    if (c.fault) server->setFault("/net/WebService.aspx", *c.fault);
+    auto shop = open();
+    EXPECT_EQ(rowTexts(*shop), std::vector<std::string>{});
+    EXPECT_FALSE(shop->activityController);
+    auto alerts = platform::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->title, c.title);
+    EXPECT_EQ(alerts[0]->message, c.message);
+    platform::AlertView::discardAll();
+    VolusionExport::reset();
+  }
+}
+
+// A byte now and then never trips the idle time-out; the export's deadline,
+// on the run loop's clock, ends the wait with the client's alert.
+TEST_F(ShopTabScreen, ATricklingVolusionExportEndsAtItsDeadlineWithAnAlert) {
+  using namespace std::chrono_literals;
+  writeFixture("cart_get_stores@tab_id=7.json",
+               storeInfoReply(R"([{"store_name":"Volusion","api_key":"K","api_secret":"P","base_domain":")" +
+                              standInHost() + R"("}])"));
+  zvtest::writeFile(fixtures.path() / "imitations" / "volusion" / "net" /
+                        "WebService@Login=K&EncryptedPassword=P&EDI_Name=Generic%2Fall_Products.xml",
+                    "<xmldata><Product><Categories><Category><CategoryName>Gifts</CategoryName></Category>"
+                    "</Categories></Product></xmldata>");
+  server->setFault("/net/WebService.aspx", zvserver::Fault::trickle(200ms));
+  auto shop = show<ProductViewController>(tabDescriptor("ProductViewController", "Chandlery", 7));
+  ASSERT_TRUE(shop);
+  ASSERT_TRUE(runUntil([&] { return !server->requestsTo("/net/WebService.aspx").empty(); }));
+  platform::RunLoop::main().advance(VolusionExport::kDeadline - platform::Duration(1.0));
+  EXPECT_TRUE(shop->loading_);
+  EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
+  platform::RunLoop::main().advance(platform::Duration(1.0));
+  ASSERT_TRUE(runUntil([&] { return !platform::AlertView::visibleAlerts().empty(); }));
+  auto alerts = platform::AlertView::visibleAlerts();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0]->message, "There was an error getting Categories please try again.");
+  EXPECT_EQ(rowTexts(*shop), std::vector<std::string>{});
+}
+
 class ShopReviewScreen : public ShopTabScreen {
  protected:
   void fillCart() {

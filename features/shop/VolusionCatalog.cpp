@@ -3,7 +3,9 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <set>
@@ -54,12 +56,52 @@ std::optional<std::string> volusionText(xmlNode* element) {
   return text;
 }
 
+// A declaration of an entity, which no export uses: its references would be
+// expanded whenever an element's text is read, so a few nested ones in a
+// kilobyte could grow to gigabytes. The document is refused at once.
+void refuseVolusionEntity(void* context, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
+  auto* parser = static_cast<xmlParserCtxtPtr>(context);
+  *static_cast<bool*>(parser->_private) = true;
+  xmlStopParser(parser);
+}
+
+// The export as a document, or null when it is no well-formed XML, declares
+// entities, is larger than kMaxExportBytes or takes longer than kParseTime.
+// Fed in pieces, so that the time is looked at as the parse goes.
+xmlDocPtr readVolusionExport(const std::string& text) {
+  if (text.empty() || text.size() > VolusionExport::kMaxExportBytes) return nullptr;
+  xmlParserCtxtPtr parser = xmlCreatePushParserCtxt(nullptr, nullptr, nullptr, 0, "export.xml");
+  if (!parser) return nullptr;
+  xmlCtxtUseOptions(parser, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  bool declaresEntities = false;
+  parser->_private = &declaresEntities;
+  parser->sax->entityDecl = refuseVolusionEntity;
+  const auto deadline = std::chrono::steady_clock::now() + VolusionExport::kParseTime;
+  constexpr std::size_t kPiece = 256 * 1024;
+  bool inTime = true;
+  for (std::size_t at = 0; at < text.size() && parser->wellFormed && !declaresEntities; at += kPiece) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      inTime = false;
+      break;
+    }
+    xmlParseChunk(parser, text.data() + at, static_cast<int>(std::min(kPiece, text.size() - at)), 0);
+  }
+  if (inTime && parser->wellFormed && !declaresEntities) xmlParseChunk(parser, nullptr, 0, 1);
+  const bool accepted = inTime && parser->wellFormed && !declaresEntities;
+  xmlDocPtr doc = parser->myDoc;
+  parser->myDoc = nullptr;
+  xmlFreeParserCtxt(parser);
+  if (!accepted && doc) {
+    xmlFreeDoc(doc);
+    doc = nullptr;
+  }
+  return doc;
+}
+
 // Calls each with every Product element of the export's root.
 template <class Each>
 void eachVolusionProduct(const std::string& text, Each each) {
-  if (text.empty() || text.size() > static_cast<std::size_t>(INT32_MAX)) return;
-  xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), "export.xml", nullptr,
-                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
+  xmlDocPtr doc = readVolusionExport(text);
   if (!doc) return;
   if (xmlNode* root = xmlDocGetRootElement(doc))
     for (xmlNode* child = root->children; child; child = child->next)
@@ -170,24 +212,33 @@ std::string VolusionExport::storeKey() {
 
 void VolusionExport::reset() { volusionLists() = VolusionLists(); }
 
+// The export's request: the store's own host, a size cap and an overall
+// deadline however steadily its bytes trickle.
+std::optional<platform::UrlRequest> VolusionExport::request(const std::string& ediName) {
+  auto address = VolusionExport::address(ediName);
+  if (!address) return std::nullopt;
+  platform::UrlRequest request;
+  request.url = *address;
+  request.maxBodyBytes = kMaxExportBytes;
+  request.deadline = kDeadline;
+  return request;
+}
+
 // --- categories
 
 void VolusionCategory::getVolusionCategories() {
   keepAlive_ = shared_from_this();
   receivedData.clear();
   storeKey_ = VolusionExport::storeKey();
-  auto address = VolusionExport::address("Generic/all_Products");
-  if (!address) {
+  auto request = VolusionExport::request("Generic/all_Products");
+  if (!request) {
     std::weak_ptr<VolusionCategory> weak = weak_from_this();
     platform::RunLoop::main().post([weak] {
       if (auto self = weak.lock()) self->fail();
     });
     return;
   }
-  platform::UrlRequest request;
-  request.url = *address;
-  request.maxBodyBytes = 256ull * 1024 * 1024;
-  connection_ = platform::UrlConnection::start(std::move(request), weak_from_this());
+  connection_ = platform::UrlConnection::start(std::move(*request), weak_from_this());
 }
 
 void VolusionCategory::didReceiveResponse(platform::UrlConnection&, const platform::UrlResponse&) {}
@@ -198,17 +249,28 @@ void VolusionCategory::didReceiveData(platform::UrlConnection&, const platform::
 }
 
 void VolusionCategory::didFinishLoading(platform::UrlConnection&) {
-  auto keep = std::move(keepAlive_);
   connection_.reset();
-  std::string text = VolusionExport::prepare(receivedData);
+  auto bytes = std::make_shared<const platform::Data>(std::move(receivedData));
   receivedData.clear();
+  // A large export takes a while to read: the main thread only gets the result.
+  std::weak_ptr<VolusionCategory> weak = weak_from_this();
+  volusionParseQueue()->addOperationWithBlock([weak, bytes] {
+    auto text = std::make_shared<std::string>(VolusionExport::prepare(*bytes));
+    auto categories = std::make_shared<std::vector<Category>>(VolusionExport::categories(*text));
+    platform::RunLoop::main().post([weak, text, categories] {
+      if (auto self = weak.lock()) self->finish(std::move(*text), *categories);
+    });
+  });
+}
+
+void VolusionCategory::finish(std::string text, const std::vector<Category>& categories) {
+  auto keep = std::move(keepAlive_);
   auto& state = ShopState::shared();
-  state.volusion_Products = text;
+  state.volusion_Products = std::move(text);
   state.volusionStoreKey = storeKey_;
   // A fresh export: the store's lists are built from it anew.
   volusionLists().all.erase(storeKey_);
   volusionLists().featured.erase(storeKey_);
-  auto categories = VolusionExport::categories(text);
   if (categories.empty())
     Utils::ShowErrorDialogWithErrorMsg("Sorry, there's no data found about any product", "Alert!", nullptr, "Ok",
                                        std::nullopt);
@@ -239,19 +301,7 @@ void VolusionProducts::getVolusionProducts() {
   const auto& state = ShopState::shared();
   if (!state.volusion_Products.empty() && state.volusionStoreKey == storeKey_) {
     keepAlive_ = shared_from_this();
-    std::string text = state.volusion_Products;
-    std::weak_ptr<VolusionProducts> weak = weak_from_this();
-    volusionParseQueue()->addOperationWithBlock([weak, text] {
-      auto parsed = std::make_shared<std::vector<Product>>(VolusionExport::products(text));
-      platform::RunLoop::main().post([weak, parsed] {
-        auto self = weak.lock();
-        if (!self) return;
-        auto keep = std::move(self->keepAlive_);
-        if (self->flag != 1) return;
-        volusionLists().all[self->storeKey_] = *parsed;
-        if (auto d = self->delegate.lock()) d->getVolusionInfoDidFinish(*parsed);
-      });
-    });
+    build(std::make_shared<const std::string>(state.volusion_Products), false, 1);
     return;
   }
   request("Generic/all_Products");
@@ -271,18 +321,38 @@ void VolusionProducts::getVolusionFeaturedproducts() {
 void VolusionProducts::request(const std::string& ediName) {
   keepAlive_ = shared_from_this();
   receivedData.clear();
-  auto address = VolusionExport::address(ediName);
-  if (!address) {
+  auto request = VolusionExport::request(ediName);
+  if (!request) {
     std::weak_ptr<VolusionProducts> weak = weak_from_this();
     platform::RunLoop::main().post([weak] {
       if (auto self = weak.lock()) self->fail();
     });
     return;
   }
-  platform::UrlRequest request;
-  request.url = *address;
-  request.maxBodyBytes = 256ull * 1024 * 1024;
-  connection_ = platform::UrlConnection::start(std::move(request), weak_from_this());
+  connection_ = platform::UrlConnection::start(std::move(*request), weak_from_this());
+}
+
+void VolusionProducts::build(std::shared_ptr<const std::string> text, bool unprepared, int mode) {
+  std::weak_ptr<VolusionProducts> weak = weak_from_this();
+  volusionParseQueue()->addOperationWithBlock([weak, text, unprepared, mode] {
+    const std::string prepared = unprepared ? VolusionExport::prepare(*text) : std::string();
+    const std::string& source = unprepared ? prepared : *text;
+    auto parsed = std::make_shared<const std::vector<Product>>(mode == 1 ? VolusionExport::products(source)
+                                                                         : VolusionExport::featured(source));
+    platform::RunLoop::main().post([weak, parsed, mode] {
+      auto self = weak.lock();
+      if (!self) return;
+      auto keep = std::move(self->keepAlive_);
+      if (mode == 1) {
+        if (self->flag != 1) return;
+        volusionLists().all[self->storeKey_] = *parsed;
+        if (auto d = self->delegate.lock()) d->getVolusionInfoDidFinish(*parsed);
+      } else {
+        volusionLists().featured[self->storeKey_] = *parsed;
+        if (auto d = self->delegate.lock()) d->getVolusionDidFinishforFeatured(*parsed);
+      }
+    });
+  });
 }
 
 void VolusionProducts::loadVolusionProducts(const std::string& text) {
@@ -301,14 +371,14 @@ void VolusionProducts::loadVolusionFeaturedProducts(const std::string& text) {
 void VolusionProducts::didReceiveData(platform::UrlConnection&, const platform::Data& data) { receivedData += data; }
 
 void VolusionProducts::didFinishLoading(platform::UrlConnection&) {
-  auto keep = std::move(keepAlive_);
   connection_.reset();
-  std::string text = VolusionExport::prepare(receivedData);
+  auto bytes = std::make_shared<const std::string>(std::move(receivedData));
   receivedData.clear();
-  if (flag == 1)
-    loadVolusionProducts(text);
-  else if (flag == 2)
-    loadVolusionFeaturedProducts(text);
+  if (flag == 1 || flag == 2) {
+    build(bytes, true, flag);
+    return;
+  }
+  keepAlive_.reset();
 }
 
 void VolusionProducts::didFailWithError(platform::UrlConnection&, const platform::Error&) { fail(); }

@@ -1,5 +1,6 @@
 #include "framework/social/FacebookRequest.h"
 
+#include "framework/content/MultipartFormBody.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/Image.h"
@@ -46,18 +47,26 @@ platform::UrlRequest FacebookRequest::urlRequest(const std::string& graphBase, c
     request.setHeader("Content-Type", "application/x-www-form-urlencoded");
     request.body = platform::buildQuery(form);
   } else {
+    // A text or picture that holds the boundary gets another one.
+    std::vector<std::string> pictures;
+    for (const auto& [name, value] : all)
+      if (value.image) pictures.push_back(value.image->pngData());
+    std::vector<std::string_view> parts(pictures.begin(), pictures.end());
+    for (const auto& [name, value] : all) parts.push_back(value.text);
+    const std::string boundary = MultipartFormBody::unusedBoundary(kBoundary, parts);
     std::string body;
+    std::size_t picture = 0;
     for (const auto& [name, value] : all) {
-      body += std::string("--") + kBoundary + "\r\n";
+      body += "--" + boundary + "\r\n";
       if (value.image) {
         body += "Content-Disposition: form-data; name=\"" + name + "\"; filename=\"" + name + ".png\"\r\n";
-        body += "Content-Type: image/png\r\n\r\n" + value.image->pngData() + "\r\n";
+        body += "Content-Type: image/png\r\n\r\n" + pictures[picture++] + "\r\n";
       } else {
         body += "Content-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value.text + "\r\n";
       }
     }
-    body += std::string("--") + kBoundary + "--\r\n";
-    request.setHeader("Content-Type", std::string("multipart/form-data; boundary=") + kBoundary);
+    body += "--" + boundary + "--\r\n";
+    request.setHeader("Content-Type", MultipartFormBody::contentType(boundary));
     request.body = std::move(body);
   }
   return request;

@@ -3,6 +3,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 
@@ -339,12 +340,8 @@ void ExpressCheckout::replied(Exchange& exchange, int status, const Data& body) 
                                                                  std::to_string(status) + "."});
     return;
   }
-  ParsedEnvelope parsed;
-  parsed.doc = xmlReadMemory(body.data(), static_cast<int>(body.size()), "reply.xml", nullptr,
-                             XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-  xmlNodePtr root = parsed.doc ? xmlDocGetRootElement(parsed.doc) : nullptr;
-  parsed.body = localName(root) == "Envelope" ? childElement(root, "Body") : nullptr;
-  if (!parsed.body) {
+  auto reply = readReply(exchange.operation, body);
+  if (!reply) {
     if (delegate)
       delegate->expressCheckoutFailed(
           Error{kUrlErrorDomain, kUrlErrorCannotDecodeContentData, "The payment service's answer could not be read."});
@@ -352,35 +349,50 @@ void ExpressCheckout::replied(Exchange& exchange, int status, const Data& body) 
   }
   if (!delegate) return;
   switch (exchange.operation) {
-    case Operation::Set: {
-      auto response = findElement(parsed.body, "SetExpressCheckoutResponse");
-      std::string token = childText(response, "Token");
-      if (token.empty()) {
-        delegate->setExpressCheckoutFinished(std::nullopt);
-        return;
-      }
-      token_ = token;
-      delegate->setExpressCheckoutFinished(token);
+    case Operation::Set:
+      if (reply->token) token_ = *reply->token;
+      delegate->setExpressCheckoutFinished(reply->token);
       return;
+    case Operation::Get:
+      delegate->getExpressCheckoutDetailsFinished(reply->details);
+      return;
+    case Operation::Do:
+      delegate->doExpressCheckoutPaymentFinished(reply->payment);
+      return;
+  }
+}
+
+std::optional<ExpressCheckout::Reply> ExpressCheckout::readReply(Operation operation, const Data& body) {
+  if (body.size() > static_cast<std::size_t>(INT32_MAX)) return std::nullopt;
+  ParsedEnvelope parsed;
+  parsed.doc = xmlReadMemory(body.data(), static_cast<int>(body.size()), "reply.xml", nullptr,
+                             XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  xmlNodePtr root = parsed.doc ? xmlDocGetRootElement(parsed.doc) : nullptr;
+  parsed.body = localName(root) == "Envelope" ? childElement(root, "Body") : nullptr;
+  if (!parsed.body) return std::nullopt;
+  Reply reply;
+  switch (operation) {
+    case Operation::Set: {
+      std::string token = childText(findElement(parsed.body, "SetExpressCheckoutResponse"), "Token");
+      if (!token.empty()) reply.token = token;
+      break;
     }
     case Operation::Get: {
-      GetExpressCheckoutDetailsResponse response;
       auto details = findElement(parsed.body, "GetExpressCheckoutDetailsResponseDetails");
-      response.token = childText(details, "Token");
-      response.payerID = childText(childElement(details, "PayerInfo"), "PayerID");
-      for (auto payment : childElements(details, "PaymentDetails")) response.paymentDetails.push_back(readPaymentDetails(payment));
-      delegate->getExpressCheckoutDetailsFinished(response);
-      return;
+      reply.details.token = childText(details, "Token");
+      reply.details.payerID = childText(childElement(details, "PayerInfo"), "PayerID");
+      for (auto payment : childElements(details, "PaymentDetails"))
+        reply.details.paymentDetails.push_back(readPaymentDetails(payment));
+      break;
     }
     case Operation::Do: {
-      DoExpressCheckoutPaymentResponse response;
       auto details = findElement(parsed.body, "DoExpressCheckoutPaymentResponseDetails");
       for (auto info : childElements(details, "PaymentInfo"))
-        response.paymentInfo.push_back({childText(info, "TransactionID")});
-      delegate->doExpressCheckoutPaymentFinished(response);
-      return;
+        reply.payment.paymentInfo.push_back({childText(info, "TransactionID")});
+      break;
     }
   }
+  return reply;
 }
 
 std::string ExpressCheckout::redirectURL() const {

@@ -122,6 +122,15 @@ class ExpressCheckout {
 
   enum class Operation { Set, Get, Do };
   struct Exchange;
+  // What a reply to operation says: the token of Set (none when it carried
+  // none), the details of Get, the payment of Do; nullopt when the body is
+  // no SOAP envelope.
+  struct Reply {
+    std::optional<std::string> token;
+    GetExpressCheckoutDetailsResponse details;
+    DoExpressCheckoutPaymentResponse payment;
+  };
+  static std::optional<Reply> readReply(Operation operation, const Data& body);
 
  private:
   void send(Operation operation, const std::string& envelope, const std::weak_ptr<ExpressCheckoutDelegate>& delegate);
