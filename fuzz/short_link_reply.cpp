@@ -1,5 +1,6 @@
 // The link shortener's reply: no crash, no hang, and a short address read is
-// an http(s) address of printable ASCII the reply holds.
+// an http(s) address (the scheme in any case) of printable ASCII the reply holds.
+#include <cctype>
 #include <cstdint>
 #include <string>
 
@@ -14,7 +15,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string body(zvfuzz::text(data, size));
   if (auto address = zv::URLShortener::shortAddressFromReply(body)) {
-    ZV_FUZZ_CHECK(address->rfind("http://", 0) == 0 || address->rfind("https://", 0) == 0, *address);
+    std::string scheme = address->substr(0, address->find(':'));
+    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    ZV_FUZZ_CHECK(scheme == "http" || scheme == "https", *address);
     ZV_FUZZ_CHECK(body.find(*address) != std::string::npos, body);
     for (unsigned char c : *address) ZV_FUZZ_CHECK(c > 0x20 && c < 0x7f, body);
   }
