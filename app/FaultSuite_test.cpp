@@ -21,6 +21,7 @@
 #include "platform/foundation/UrlConnection.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/store/Bundle.h"
+#include "platform/ui/AlertView.h"
 #include "server/Fault.h"
 
 namespace zv {
@@ -164,6 +165,7 @@ TEST_F(StartupFaults, StringsBundleFailureKeepsTheAppsOwnTexts) {
 // A first start that cannot reach the server has no stored configuration to
 // fall back on, and says so rather than claiming to use one.
 TEST_F(StartupFaults, FirstStartOfflineSaysNothingIsStored) {
+  platform::AlertView::discardAll();
   AppTestServer fixture;
   fixture.server().setFault("/iphone/settings.php", Fault::droppedConnection());
   LaunchedApp shell;
@@ -172,6 +174,11 @@ TEST_F(StartupFaults, FirstStartOfflineSaysNothingIsStored) {
   const std::string& problem = shell.root()->configurationProblem;
   EXPECT_NE(problem.find("no configuration is stored yet"), std::string::npos) << problem;
   EXPECT_EQ(problem.find("using the stored configuration"), std::string::npos) << problem;
+  // The built-in tabs show, and the user is told the business did not load.
+  auto alerts = platform::AlertView::visibleAlerts();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0]->message, "The business could not be loaded.");
+  platform::AlertView::discardAll();
 }
 
 // A bundle holding a folder where its strings table belongs (what a broken

@@ -16,6 +16,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/store/Bundle.h"
 #include "platform/services/system/Device.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/LayoutRegistry.h"
@@ -183,10 +184,22 @@ namespace {
 
 // What the app falls back on when no configuration arrives: the one an
 // earlier start stored, or, on a first start, none at all.
-std::string fallbackNote() {
+bool hasStoredTabs() {
   Value tabs = UserDefaults::standard().objectForKey("tabs");
-  return tabs.is_array() && !tabs.empty() ? "; using the stored configuration"
-                                          : "; no configuration is stored yet, so there are no tabs to show";
+  return tabs.is_array() && !tabs.empty();
+}
+
+std::string fallbackNote() {
+  return hasStoredTabs() ? "; using the stored configuration"
+                         : "; no configuration is stored yet, so there are no tabs to show";
+}
+
+// On a first start nothing stands in for the business: the built-in tabs
+// show, empty, and the user is told why.
+void sayNothingStandsIn() {
+  std::make_shared<platform::AlertView>(localizedString("Error"), localizedString("The business could not be loaded."),
+                                        nullptr, localizedString("OK"))
+      ->show();
 }
 
 }  // namespace
@@ -198,7 +211,9 @@ void RootViewController::configurationArrived(const FeedResult& result) {
                            fallbackNote();
     platform::logWarning(configurationProblem);
     if (m_loadingSettings) keepStoredAppCode();
+    const bool nothingStored = !hasStoredTabs();
     displayTabBar();
+    if (nothingStored) sayNothingStandsIn();
     return;
   }
   if (result.failure == FeedResult::Failure::Status) {
@@ -211,7 +226,9 @@ void RootViewController::configurationArrived(const FeedResult& result) {
                              "\" (settings.php answered with status 404)" + fallbackNote();
     platform::logWarning(configurationProblem);
     if (m_loadingSettings) keepStoredAppCode();
+    const bool nothingStored = !hasStoredTabs();
     displayTabBar();
+    if (nothingStored) sayNothingStandsIn();
     return;
   }
   // A reply that is not JSON is judged by the record's own checks below.

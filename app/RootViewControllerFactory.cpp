@@ -163,7 +163,13 @@ void RootViewController::refreshIconTargets(const std::vector<std::shared_ptr<pl
       iconLists_.push_back(i);
       continue;
     }
-    if (!firsts[i]) continue;
+    if (!firsts[i]) {
+      // A screen shown without a navigation controller (a web page, the
+      // voice tab) takes its own icon.
+      if (controllers[i] && !platform::isInstanceOf<platform::NavigationController>(*controllers[i]))
+        if (auto id = TabScreenRegistry::tabIdOf(*controllers[i])) iconTargets_.try_emplace(*id, IconTarget{i, false});
+      continue;
+    }
     if (listings[i]) {
       const auto& listed = listings[i]->listedViewControllers();
       for (std::size_t n = 0; n < listed.size(); ++n)
@@ -188,7 +194,14 @@ void RootViewController::assignTabIcon(const std::shared_ptr<platform::Image>& i
     return;
   }
   if (found == iconTargets_.end()) return;
-  auto navigation = std::static_pointer_cast<platform::NavigationController>(controllers[found->second.index]);
+  const auto& target = controllers[found->second.index];
+  if (!platform::isInstanceOf<platform::NavigationController>(*target)) {
+    auto item = target->tabBarItem();
+    item->image = Commons::scaleImageForDevice(icon);
+    item->tag = tag;
+    return;
+  }
+  auto navigation = std::static_pointer_cast<platform::NavigationController>(target);
   auto first = navigation->viewControllers().front();
   if (found->second.listed) {
     auto listed = dynamic_cast<ScreenListing&>(*first).listedViewControllers().at(found->second.listedIndex);

@@ -393,7 +393,10 @@ TEST_F(RootViewControllerFactoryTest, IconsArrivingLaterGoToTheTabBarScreenWithT
   }
   ASSERT_NE(listOnItsOwn->tabBarItem()->image, nullptr);
   EXPECT_EQ(listOnItsOwn->tabBarItem()->image->size(), (Size{60, 40}));
-  EXPECT_EQ(detailOnItsOwn->tabBarItem()->image, nullptr);
+  // A screen shown without a navigation controller gets its icon at once,
+  // as it does from the cache on a second start.
+  ASSERT_NE(detailOnItsOwn->tabBarItem()->image, nullptr);
+  EXPECT_EQ(detailOnItsOwn->tabBarItem()->image->size(), (Size{30, 30}));
   EXPECT_EQ(missingIcon->tabBarItem()->image, nullptr);
   ASSERT_NE(listedInMore->tabBarItem()->image, nullptr);
   EXPECT_EQ(listedInMore->tabBarItem()->image->size(), (Size{30, 30}));

@@ -224,7 +224,7 @@ void CommentVC::showMusicPlayer(bool visible) {
 void CommentVC::grabImage() {
   PhotoSourceSheet::Sender sender;
   sender.barButtonItem = btnTakePhoto;
-  PhotoSourceSheet::showPhotoTakenSheet(sharedAs<platform::ViewController>(), sender, platform::PopoverArrowDirectionUp);
+  PhotoSourceSheet::showPhotoTakenSheet(sharedAs<platform::ViewController>(), sender, platform::PopoverArrowDirectionDown);
 }
 
 void CommentVC::imagePickerController(platform::ImagePickerController&, const platform::ImagePickerMediaInfo& info) {

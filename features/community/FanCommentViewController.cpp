@@ -113,7 +113,12 @@ void FanCommentViewController::tidylayout() {
     imgBubble->image = bubblePicture();
     imgBubble->setFrame(Rect(7, 4, pad ? 754 : 306, text.height + 90));
   }
-  if (m_commentView) view()->bringSubviewToFront(m_commentView.get());
+  if (m_commentView) {
+    // The reply box opens under the comment it answers, which stays in sight.
+    Rect box = m_commentView->frame();
+    m_commentView->setFrame(Rect(box.x(), text.height + 98, box.width(), box.height()));
+    view()->bringSubviewToFront(m_commentView.get());
+  }
 }
 
 std::vector<std::pair<std::string, std::string>> FanCommentViewController::postFields(const std::string& text) const {

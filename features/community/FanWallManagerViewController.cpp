@@ -7,6 +7,7 @@
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/Commons.h"
 #include "framework/screens/ListRows.h"
+#include "framework/screens/LoadFailureNotice.h"
 #include "framework/shell/AppShell.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -267,6 +268,7 @@ void FanWallManagerViewController::connectionDidFinishLoading() {
     handListToShownView();
     if (activityIndicator) activityIndicator->stopAnimating();
   }
+  sayWhenNothingLoaded();
 }
 
 void FanWallManagerViewController::didFinishFeed(const std::vector<const platform::Value*>& rows) {
@@ -279,6 +281,23 @@ void FanWallManagerViewController::didFailWithError(const platform::Error& error
   ParentTableViewController::didFailWithError(error);
   handListToShownView();
   if (activityIndicator) activityIndicator->stopAnimating();
+  sayWhenNothingLoaded();
+}
+
+void FanWallManagerViewController::sayWhenNothingLoaded() {
+  if (!isViewLoaded()) return;
+  // The list's own message row lies under the segment's view: the wall says it over that.
+  if (!tableIsEmpty || !fanwall_List.empty()) {
+    LoadFailureNotice::hide(*view());
+    return;
+  }
+  std::weak_ptr<FanWallManagerViewController> weak = sharedAs<FanWallManagerViewController>();
+  LoadFailureNotice::show(*view(), [weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    LoadFailureNotice::hide(*self->view());
+    self->loadMoreRecordsWithOffset(0);
+  });
 }
 
 void FanWallManagerViewController::merge(const std::vector<const platform::Value*>& rows) {

@@ -140,6 +140,7 @@ void FanWallViewController::viewDidLoad() {
   }
   feedURL = ContentRequest::address("fan_wall");
   cacheExpiry = 0;
+  showsLoadFailure = true;
   logMessages = false;
   signIn = CommunitySignIn::create(weakAs<CommunitySignInHost>(), CommunitySignIn::Form::FanWall);
   AMDetailViewController::viewDidLoad();
@@ -402,6 +403,10 @@ double FanWallViewController::heightForComment(Value& record) {
   return height;
 }
 
+bool FanWallViewController::isPlaceholder(const Value& record) {
+  return fanWallText(record, "comment") == "No comments";
+}
+
 int FanWallViewController::numberOfRowsInSection(platform::TableView&, int) {
   return static_cast<int>(comments.size());
 }
@@ -448,15 +453,21 @@ std::shared_ptr<platform::TableViewCell> FanWallViewController::cellForRowAtInde
   std::string replies = fanWallText(record, "replies");
   cell->lblResponses->text = platform::intValue(record, "replies") < 1 ? localizedString("Reply") : replies;
   cell->placeFooter(rowHeight);
-  if (auto picture = std::dynamic_pointer_cast<AsyncImageView>(cell->contentView()->viewWithTag(kPictureTag)))
-    picture->loadImageFromURL(fanWallText(record, "image"));
+  // The server's "No comments" stand-in is no comment: no picture, and no Reply that leads nowhere.
+  const bool placeholder = isPlaceholder(record);
+  cell->lblResponses->hidden = placeholder;
+  if (cell->imgReply) cell->imgReply->hidden = placeholder;
+  if (auto picture = std::dynamic_pointer_cast<AsyncImageView>(cell->contentView()->viewWithTag(kPictureTag))) {
+    picture->hidden = placeholder;
+    picture->loadImageFromURL(placeholder ? "" : fanWallText(record, "image"));
+  }
   return cell;
 }
 
 void FanWallViewController::didSelectRowAtIndexPath(platform::TableView& table, platform::IndexPath path) {
   if (path.row < 0 || static_cast<std::size_t>(path.row) >= comments.size()) return;
   const Value& record = comments[static_cast<std::size_t>(path.row)];
-  if (fanWallText(record, "comment") == "No comments") {
+  if (isPlaceholder(record)) {
     table.deselectRowAtIndexPath(path, true);
     return;
   }

@@ -119,6 +119,8 @@ class FanWallViewController : public AMDetailViewController,
 
   // Row height of a comment record; writes it into the record as "lenght".
   static double heightForComment(platform::Value& record);
+  // The row the server sends for a wall without comments.
+  static bool isPlaceholder(const platform::Value& record);
   // Width the comment text wraps at in a row.
   static double commentWidth();
 

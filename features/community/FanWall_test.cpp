@@ -137,6 +137,25 @@ TEST_F(FanWallTab, ListsTheWallsCommentsAndOpensAComment) {
   EXPECT_EQ(navigation->topViewController(), replies);
 }
 
+// A wall whose server stops answering says its comments could not be
+// loaded; a tap on that asks again.
+TEST_F(FanWallTab, AWallThatCannotLoadSaysSoAndATapRetries) {
+  server->setFault("/iphone/fan_wall.php", zvserver::Fault::droppedConnection());
+  auto wall = openWall();
+  ASSERT_TRUE(wall);
+  EXPECT_GOLDEN(tree(), "fanwall-failed");
+  server->clearFaults();
+  ASSERT_TRUE(driver.tap("The content could not be loaded.\nTap here to retry"));
+  waitForLoad(*wall);
+  EXPECT_FALSE(driver.findText("The content could not be loaded.\nTap here to retry"));
+  EXPECT_GT(wall->comments.size(), 0u);
+
+  server->stop();
+  wall->refreshData();
+  waitForLoad(*wall);
+  EXPECT_TRUE(driver.findText("The content could not be loaded.\nTap here to retry"));
+}
+
 TEST_F(FanWallTab, TheNoCommentsRowsOpenNothing) {
   writeReply("fan_wall", "tab_id=71",
              Value::array({Value{{"comments", Value::array({Value{{"id", "0"}, {"comment", "No comments"}}})}}}).dump());
@@ -219,6 +238,8 @@ TEST_F(FanWallTab, SignsInWithTwitterPostsACommentAndAReply) {
   ASSERT_TRUE(driver.tap("Add"));
   EXPECT_TRUE(platform::ActionSheet::visibleSheets().empty());
   ASSERT_FALSE(replies->m_commentView->hidden);
+  EXPECT_GE(replies->m_commentView->frame().y(), replies->imgBubble->frame().maxY())
+      << "the comment being answered stays in sight";
   ASSERT_TRUE(driver.type("Me too"));
   std::size_t replyLoads = server->requestsTo("/iphone/fan_wall.php").size();
   ASSERT_TRUE(driver.tap("Post"));

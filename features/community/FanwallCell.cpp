@@ -79,6 +79,11 @@ void FanwallCell::componentsRepositioning() {
   std::string comment = platform::stringValue(fanwallDO, "comment");
   commentLabel->text = comment == kNoComments ? "" : comment;
   timeLabel->text = platform::stringValue(fanwallDO, "time_ago");
+  // The server's stand-in for an empty wall is no post: nothing to reply to.
+  const bool placeholder = comment == kNoComments;
+  for (const auto& view : std::initializer_list<std::shared_ptr<platform::View>>{replyIcon, replyLabel, timeIcon, rule})
+    view->hidden = placeholder;
+  if (auto picture = contentView()->viewWithTag(kPictureTag)) picture->hidden = placeholder;
 }
 
 }  // namespace zv

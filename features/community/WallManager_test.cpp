@@ -115,6 +115,21 @@ TEST_F(WallManagerTab, PagesAppendUntilOneComesBackShort) {
   EXPECT_TRUE(manager->fanwall_List.empty());
 }
 
+// A first page that can't be read leaves the wall nothing to show: it says
+// the content could not be loaded, and a tap asks again.
+TEST_F(WallManagerTab, AnUnreadableFirstPageSaysSoAndATapRetries) {
+  server->setFault("/iphone/comment_list.php", zvserver::Fault::truncatedBody());
+  auto manager = openManager();
+  ASSERT_TRUE(manager);
+  EXPECT_TRUE(manager->fanwall_List.empty());
+  EXPECT_GOLDEN(tree(), "wall-failed");
+  server->clearFaults();
+  ASSERT_TRUE(driver.tap("The content could not be loaded.\nTap here to retry"));
+  waitForPage(*manager);
+  EXPECT_EQ(manager->fanwall_List.size(), 20u);
+  EXPECT_FALSE(driver.findText("The content could not be loaded.\nTap here to retry"));
+}
+
 TEST_F(WallManagerTab, ALateReplyOfTheOtherSegmentIsNeverMerged) {
   auto manager = openManager();
   ASSERT_TRUE(manager);

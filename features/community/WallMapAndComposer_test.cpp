@@ -11,6 +11,7 @@
 #include "features/community/testing/WallTabs.h"
 #include "features/media/PhotoViewController.h"
 #include "framework/content/MultipartFormBody.h"
+#include "framework/images/PhotoSourceSheet.h"
 #include "framework/testing/PaintedImage.h"
 #include "framework/testing/SocialStandIn.h"
 #include "platform/services/media/ImagePickerController.h"
@@ -251,6 +252,23 @@ class WallComposerTab : public zvtest::WallTabs {
  private:
   std::unique_ptr<zvtest::SocialStandIn> standIn_;
 };
+
+// On a tablet the photo picker's popover hangs above the Take a Photo
+// button, its arrow pointing down at it.
+TEST_F(WallComposerTab, OnATabletThePhotoPopoverPointsDownAtItsButton) {
+  platform::Device::setProfile(platform::DeviceProfile::tablet());
+  auto composer = openComposer();
+  ASSERT_TRUE(composer);
+  auto button = driver.findText("Take a Photo");
+  ASSERT_TRUE(button);
+  const double buttonTop = button->convertRect(button->bounds(), nullptr).y();
+  ASSERT_TRUE(driver.tap("Take a Photo"));
+  ASSERT_TRUE(driver.pressAlertButton("Choose from Library"));
+  auto popover = PhotoSourceSheet::photoPopover();
+  ASSERT_TRUE(popover && popover->isPopoverVisible());
+  EXPECT_LE(popover->contentFrame().maxY(), buttonTop);
+  platform::Device::reset();
+}
 
 TEST_F(WallComposerTab, RefusesAnEmptyTextEvenWithAPhoto) {
   auto composer = openComposer();

@@ -203,6 +203,39 @@ TEST_F(EventPageTab, ImGoingSignsInOncePostsTheDigestedFormAndReloads) {
   EXPECT_EQ(server->requestsTo("/iphone/going_list.php").size(), lists);
 }
 
+// With the server gone every load of the page fails at once: one alert says
+// so, and once it is dismissed the page takes taps again.
+TEST_F(EventPageTab, AServerThatStopsAnsweringShowsOneAlertAtATime) {
+  auto list = open<EventsManagerViewController>(tabDescriptor("EventsManagerViewController", "Events", kEventPageTab));
+  ASSERT_TRUE(list);
+  server->stop();
+  ASSERT_TRUE(driver.tap("Harbour Carols"));
+  auto page = topAs<EventManagerDetailViewController>();
+  ASSERT_TRUE(page);
+  settlePage(*page);
+  EXPECT_EQ(alertTitles(), std::vector<std::string>{"Fail"});
+  ASSERT_TRUE(driver.pressAlertButton("OK"));
+  selectTab(*page, "Attend");
+  EXPECT_EQ(alertTitles(), std::vector<std::string>{"Fail"});
+  ASSERT_TRUE(driver.pressAlertButton("OK"));
+  EXPECT_TRUE(alertTitles().empty());
+}
+
+// An attendance the server turns down is said to be refused, not a lost connection.
+TEST_F(EventPageTab, AnAttendanceTheServerRefusesSaysItWasRefused) {
+  keepTwitterRecord();
+  writeFeed("going_list@id=77&tab_id=420", Value::array({Value{{"id", 0}}}));
+  auto page = openPage();
+  ASSERT_TRUE(page);
+  selectTab(*page, "Attend");
+  server->setFault("/iphone/going_post.php", zvserver::Fault::httpStatus(403));
+  ASSERT_TRUE(driver.tap("I'm Going"));
+  ASSERT_TRUE(driver.pressAlertButton("Twitter"));
+  settlePage(*page);
+  ASSERT_EQ(alertTitles(), std::vector<std::string>{"Refused"});
+  EXPECT_EQ(shownAlert()->message, "The server refused your attendance.");
+}
+
 TEST_F(EventPageTab, ATwitterSignInFromImGoingPostsTheAttendanceNotTheComposer) {
   zvtest::SocialStandIn standIn;
   writeFeed("going_list@id=77&tab_id=420", Value::array());

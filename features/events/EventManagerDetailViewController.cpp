@@ -27,13 +27,16 @@ platform::Value eventSettings() {
   return settings.is_object() ? settings : platform::Value::object();
 }
 
-void showEventAlert(const std::string& title, const std::string& message) {
-  std::make_shared<platform::AlertView>(localizedString(title), localizedString(message), nullptr,
-                                        localizedString("OK"))
-      ->show();
-}
-
 }  // namespace
+
+// The page's loads fail together when the server is down: one alert says so,
+// not one per load stacked over the page.
+void EventManagerDetailViewController::showEventAlert(const std::string& title, const std::string& message) {
+  const std::string shownTitle = localizedString(title), shownMessage = localizedString(message);
+  for (const auto& alert : platform::AlertView::visibleAlerts())
+    if (alert->title == shownTitle && alert->message == shownMessage) return;
+  std::make_shared<platform::AlertView>(shownTitle, shownMessage, nullptr, localizedString("OK"))->show();
+}
 
 EventManagerDetailViewController::EventManagerDetailViewController()
     : ParentDetailViewController(platform::Device::isPad() ? std::string(kInterfaceFile) + "-iPad" : kInterfaceFile) {}
@@ -56,7 +59,8 @@ std::shared_ptr<platform::View> EventManagerDetailViewController::loadInterfaceF
   using platform::Rect;
   const double width = platform::Device::isPad() ? 768 : 320;
   const double height = platform::Device::isPad() ? 960 : 416;
-  const double coverHeight = platform::Device::isPad() ? 360 : 160;
+  // A phone keeps room for a few rows of the selected tab under the strip.
+  const double coverHeight = platform::Device::isPad() ? 360 : 110;
   auto view = std::make_shared<platform::View>(Rect(0, 0, width, height));
   view->autoresizingMask = platform::ViewAutoresizingFlexibleWidth | platform::ViewAutoresizingFlexibleHeight;
 

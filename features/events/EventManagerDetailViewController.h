@@ -156,6 +156,8 @@ class EventManagerDetailViewController : public ParentDetailViewController,
   void startRequest(FeedLoad& load, const std::string& name, ContentRequest::Args args,
                     std::function<void(const FeedResult&)> parse);
   void connectionFailed();
+  // An alert in the business's texts; not again while the same one shows.
+  static void showEventAlert(const std::string& title, const std::string& message);
 
  private:
   void parseEventDetail(const FeedResult& result);

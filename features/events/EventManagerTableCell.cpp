@@ -9,7 +9,8 @@ std::shared_ptr<platform::View> EventManagerTableCell::loadInterfaceFile(platfor
   cell->setFrame(platform::Rect(0, 0, 320, 75));
   const auto& content = cell->contentView();
 
-  // The leaf: a white card with a coloured band for the month and the day under it.
+  // The leaf: a white card with a light band for the month (black, as the
+  // day) and the day under it.
   auto leaf = std::make_shared<platform::ImageView>(platform::Rect(10, 12, 50, 50));
   leaf->backgroundColor = platform::Color::whiteColor();
   leaf->layer.cornerRadius = 5;
@@ -17,7 +18,7 @@ std::shared_ptr<platform::View> EventManagerTableCell::loadInterfaceFile(platfor
   leaf->layer.borderColor = platform::Color::lightGray();
   content->addSubview(leaf);
   auto band = std::make_shared<platform::View>(platform::Rect(10, 12, 50, 16));
-  band->backgroundColor = platform::Color::rgba(0.82, 0.22, 0.2);
+  band->backgroundColor = platform::Color::rgba(0.96, 0.72, 0.68);
   content->addSubview(band);
 
   auto label = [&](platform::Rect frame, platform::Font font, platform::TextAlignment alignment) {

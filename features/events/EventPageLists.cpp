@@ -369,8 +369,13 @@ void EventManagerDetailViewController::requestForPostEventGoing() {
     if (!self) return;
     self->connPostEventGoing.reset();
     if (self->activityIndicator) self->activityIndicator->stopAnimating();
-    if (!result.succeeded()) {
+    if (result.error) {
       self->connectionFailed();
+      return;
+    }
+    if (!result.succeeded()) {
+      // The server answered, and said no.
+      showEventAlert("Refused", "The server refused your attendance.");
       return;
     }
     platform::RunLoop::main().post([weak] {

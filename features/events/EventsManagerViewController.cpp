@@ -88,7 +88,7 @@ void EventsManagerViewController::populateCell(const std::shared_ptr<platform::T
     row->monthLabel->text.clear();
     row->dayLabel->text.clear();
   }
-  row->monthLabel->textColor = platform::Color::whiteColor();
+  row->monthLabel->textColor = platform::Color::black();
   row->dayLabel->textColor = platform::Color::black();
   platform::Color text = listings::rowColour(*this, indexPath, true);
   row->titleLabel->textColor = text;

@@ -64,6 +64,21 @@ class EventsManager : public zvtest::FeatureTabs {
   }
 };
 
+// A list the server can't give says so in the app's words, and the row retries.
+TEST_F(EventsManager, AFailedListSaysItCouldNotBeLoadedAndItsRowRetries) {
+  writeFeed("events_v2@tab_id=420", fourEvents());
+  server->setFault("/iphone/events_v2.php", zvserver::Fault::httpStatus(404));
+  auto list = open<EventsManagerViewController>(descriptor());
+  ASSERT_TRUE(list);
+  const std::string message = "Connection failed: The content could not be loaded.\nTap here to retry";
+  EXPECT_EQ(list->emptyTableMessage, message);
+  server->clearFaults();
+  ASSERT_TRUE(driver.tap(message));
+  settleScreen(list);
+  EXPECT_FALSE(list->tableIsEmpty);
+  EXPECT_TRUE(rowAt(*list, 0));
+}
+
 TEST_F(EventsManager, RowsShowTheLeafAndTheDateLineAndOpenTheEventPage) {
   Value rows = fourEvents();
   rows[0]["background"] = urlOf("hall.png");
@@ -95,6 +110,8 @@ TEST_F(EventsManager, RowsShowTheLeafAndTheDateLineAndOpenTheEventPage) {
     ASSERT_TRUE(cell) << l.row;
     EXPECT_EQ(cell->monthLabel->text, l.month) << l.row;
     EXPECT_EQ(cell->dayLabel->text, l.day) << l.row;
+    EXPECT_EQ(cell->monthLabel->textColor, platform::Color::black()) << "month and day in black";
+    EXPECT_EQ(cell->dayLabel->textColor, platform::Color::black());
     EXPECT_EQ(cell->dateLabel->text, l.line) << l.row;
   }
   EXPECT_EQ(rowAt(*list, 0)->titleLabel->textColor, list->oddRowTextColour);

@@ -129,6 +129,23 @@ TEST_F(GalleryGrid, AFailedOrEmptyFeedLeavesTheGridEmpty) {
   EXPECT_EQ(empty->scrollView->contentSize.height, 10) << "laid out as a list without pictures";
 }
 
+// A cut reply leaves nothing to lay out: the page says the photos could not
+// be loaded, and a tap on that loads them again.
+TEST_F(GalleryGrid, ACutReplySaysTheContentCouldNotBeLoadedAndATapRetries) {
+  writeFeed("gallery@tab_id=70", galleryReply(4, 100, 100));
+  server->setFault("/iphone/gallery.php", zvserver::Fault::truncatedBody());
+  auto gallery = openGallery();
+  ASSERT_TRUE(gallery);
+  EXPECT_TRUE(buttonFrames(*gallery).empty());
+  EXPECT_GOLDEN(tree(), "gallery-failed");
+
+  server->clearFaults();
+  ASSERT_TRUE(driver.tap("The content could not be loaded.\nTap here to retry"));
+  settleScreen(gallery);
+  EXPECT_EQ(buttonFrames(*gallery).size(), 4u);
+  EXPECT_FALSE(driver.findText("The content could not be loaded.\nTap here to retry"));
+}
+
 TEST_F(GalleryGrid, AThumbnailOpensTheViewerOnItsPhotoAndSlideshowOnTheFirst) {
   writeFeed("gallery@tab_id=70", galleryReply(7, 100, 100));
   auto gallery = openGallery();

@@ -64,6 +64,7 @@ void GalleryViewController::viewDidLoad() {
     flickrLibraryDownloader->downloadPhotoList();
   } else {
     feedURL = ContentRequest::address("gallery");
+    showsLoadFailure = true;
     feedArgs = ContentRequest::standardArgs(tab_id, ContentRequest::kAppCodeArg | ContentRequest::kTabIdArg);
   }
   cacheExpiry = 0;

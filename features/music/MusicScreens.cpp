@@ -5,7 +5,9 @@
 #include "features/music/PodcastVideoPlayerViewController.h"
 #include "features/music/PodcastViewController.h"
 #include "features/music/YoutubeViewController.h"
+#include "framework/media/LittleMediaPlayer.h"
 #include "framework/screens/TabScreenRegistry.h"
+#include "platform/ui/NavigationController.h"
 
 namespace zv {
 
@@ -22,6 +24,12 @@ void MusicScreens::registerScreens() {
       [](YoutubeViewController& screen, const Tab& tab) { screen.tab_id = static_cast<int>(tab.tab_id()); });
   // A descriptor naming the video player sets nothing on it.
   TabScreenRegistry::add<PodcastVideoPlayerViewController>();
+  // A podcast's video episode plays on the video player, whose bar holds Done.
+  LittleMediaPlayer::setMovieScreenMaker([](const std::string& address) -> std::shared_ptr<platform::ViewController> {
+    auto player = std::make_shared<PodcastVideoPlayerViewController>();
+    player->urlToLoad = address;
+    return std::make_shared<platform::NavigationController>(player);
+  });
   MusicViewController::registerInterfaceFiles();
   PodcastViewController::registerInterfaceFiles();
   PodcastVideoPlayerViewController::registerInterfaceFiles();

@@ -1,10 +1,12 @@
 #include "features/music/PodcastVideoPlayerViewController.h"
 
+#include "framework/content/StringsBundle.h"
 #include "framework/media/LittleMediaPlayer.h"
 #include "framework/shell/AppShell.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/system/Application.h"
 #include "platform/services/system/Device.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/LayoutRegistry.h"
 #include "platform/ui/NavigationController.h"
@@ -77,7 +79,10 @@ void PodcastVideoPlayerViewController::playMovieAtURL(const std::string& url) {
   center.addObserver(
       finishWatch_, platform::kMoviePlayerPlaybackDidFinishNotification,
       [weak](const platform::Notification& n) {
-        if (auto self = weak.lock()) self->moviePlayBackDidFinish(static_cast<const platform::MoviePlayer*>(n.sender));
+        const bool failed = platform::intValue(n.userInfo, platform::kMoviePlayerPlaybackDidFinishReasonUserInfoKey) ==
+                            static_cast<int>(platform::MovieFinishReason::PlaybackError);
+        if (auto self = weak.lock())
+          self->moviePlayBackDidFinish(static_cast<const platform::MoviePlayer*>(n.sender), failed);
       },
       video.get());
   loadStateWatch_ = std::make_shared<int>(0);
@@ -111,10 +116,14 @@ void PodcastVideoPlayerViewController::moviePlayerLoadStateDidChange(const platf
   movieActivityIndicatorView.reset();
 }
 
-void PodcastVideoPlayerViewController::moviePlayBackDidFinish(const platform::MoviePlayer* player) {
+void PodcastVideoPlayerViewController::moviePlayBackDidFinish(const platform::MoviePlayer* player, bool failed) {
   finishWatch_.reset();
   if (video && player == video.get() && video->supportsFullscreen()) video->view()->removeFromSuperview();
   unLoadWebView();
+  if (failed)
+    std::make_shared<platform::AlertView>(localizedString("Error"), localizedString("This video can't be played."),
+                                          nullptr, localizedString("OK"))
+        ->show();
 }
 
 void PodcastVideoPlayerViewController::unLoadWebView() {

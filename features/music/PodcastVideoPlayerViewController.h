@@ -1,6 +1,7 @@
 // Plays one video address full screen with the platform's movie player,
 // a spinner until the video can play, and closes itself when the user taps
-// Done or the video ends. The mini player's bar hides meanwhile. Given no
+// Done or the video ends; a video that can't be played closes it too, and
+// an alert says so. The mini player's bar hides meanwhile. Given no
 // address (a tab descriptor sets none), it shows nothing to play and Done
 // still closes it.
 #pragma once
@@ -30,7 +31,8 @@ class PodcastVideoPlayerViewController : public platform::ViewController {
   void viewDidLoad() override;
   void playMovieAtURL(const std::string& url);
   void moviePlayerLoadStateDidChange(const platform::MoviePlayer* player);
-  void moviePlayBackDidFinish(const platform::MoviePlayer* player);
+  // failed: the player could not play the video.
+  void moviePlayBackDidFinish(const platform::MoviePlayer* player, bool failed = false);
   // Done, or the end of the video.
   void unLoadWebView();
   bool shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) override;

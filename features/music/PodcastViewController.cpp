@@ -160,8 +160,10 @@ void PodcastViewController::populateFromDetail() {
   }
   if (auto player = LittleMediaPlayer::sharedInstance())
     player->setTintColor(Commons::colorWithHexString(platform::stringValue(first, "tint")));
+  // The list opens on its first episode, the one that plays: scrolled to
+  // the second row it would show the first without its title.
   if (rows.size() >= 2 && masterTableView)
-    masterTableView->scrollToRowAtIndexPath({0, 1}, platform::TableViewScrollPosition::Top, false);
+    masterTableView->scrollToRowAtIndexPath({0, 0}, platform::TableViewScrollPosition::Top, false);
 }
 
 // --- rows

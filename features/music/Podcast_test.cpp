@@ -66,6 +66,8 @@ TEST_F(PodcastTab, PlaysTheFirstEpisodeAndATapPlaysTheTappedOne) {
   EXPECT_EQ(player->view()->superview(), screen->view());
   EXPECT_TRUE(shell->podcastMusicPlayerList);
   ASSERT_TRUE(plays(episodes[0]));
+  EXPECT_GE(screen->masterTableView->rectForRowAtIndexPath({0, 0}).y(), screen->masterTableView->contentOffset().y)
+      << "the first episode's title in sight";
   EXPECT_GOLDEN(tree(), "podcast-list");
 
   // The third has no audio: marked and handed to the delegate, nothing new plays.
@@ -92,6 +94,42 @@ TEST_F(PodcastTab, AFeedWithoutAudioListsItsRowsAndPlaysNothing) {
   EXPECT_FALSE(LittleMediaPlayer::sharedInstance());
   EXPECT_EQ(playingAddress(), "");
   EXPECT_GOLDEN(tree(), "podcast-no-audio");
+}
+
+// A video episode plays on the video player over the tab: Done in its bar,
+// closed at the film's end; one the player can't play closes it with an
+// alert, and the list takes taps again.
+TEST_F(PodcastTab, AVideoEpisodeOpensThePlayerWhichClosesAtTheEndOrOnAFailure) {
+  Value rows = fourEpisodes();
+  rows[1]["audio"] = addTone("film.mp4");
+  rows[3]["audio"] = server->baseUrl() + "/media/gone.mp4";
+  // The first episode plays on until the films are done, so its end moves the queue to none of them.
+  platform::MediaAsset::declare(episodes[0], platform::MediaInfo::lasting(600));
+  auto screen = openPodcast(rows);
+  ASSERT_TRUE(plays(episodes[0]));
+
+  ASSERT_TRUE(driver.tap("Episode 2"));
+  auto presented = std::dynamic_pointer_cast<platform::NavigationController>(navigation->modalViewController());
+  ASSERT_TRUE(presented) << "the film has a screen of its own";
+  auto film = std::dynamic_pointer_cast<PodcastVideoPlayerViewController>(presented->topViewController());
+  ASSERT_TRUE(film);
+  EXPECT_EQ(film->urlToLoad, platform::stringValue(rows[1], "audio"));
+  ASSERT_TRUE(runUntil([&] { return !film->movieActivityIndicatorView; }));
+  EXPECT_GOLDEN(tree(), "podcast-video-playing");
+  advance(0.5);
+  EXPECT_FALSE(navigation->modalViewController()) << "the end closes it";
+  EXPECT_FALSE(shownAlert());
+
+  ASSERT_TRUE(driver.tap("Episode 4"));
+  ASSERT_TRUE(runUntil([&] { return shownAlert() != nullptr; }));
+  advance(0.5);
+  EXPECT_FALSE(navigation->modalViewController()) << "a failed film closes its player";
+  EXPECT_EQ(shownAlert()->message, "This video can't be played.");
+  ASSERT_TRUE(driver.pressAlertButton("OK"));
+  ASSERT_TRUE(driver.tap("Episode 1"));
+  EXPECT_TRUE(plays(episodes[0]));
+  EXPECT_EQ(shell->presented.size(), 2u);
+  platform::MediaAsset::resetDeclarations();
 }
 
 // Which picture a row shows: its own; after any picture failed, the feed's

@@ -98,6 +98,12 @@ TEST_F(VideosTab, ListsTheVideosInSectionsAndOpensOneAboveItsWall) {
   EXPECT_EQ(server->requestsTo("/iphone/fan_wall.php").at(0).queryValue("yt_id"), "v1");
   EXPECT_EQ(page->fanwallViewController->view()->frame(), Rect(0, 200, 320, 180));
   EXPECT_EQ(page->view()->subviews().back(), page->webview) << "the player lies in front of the wall";
+  // No plug-in plays here: the area shows the row's thumbnail and says so.
+  ASSERT_TRUE(page->poster);
+  EXPECT_EQ(page->poster->url, urlOf("vi/v1/0.jpg"));
+  settleAll();
+  EXPECT_TRUE(page->poster->myImageView->image);
+  EXPECT_TRUE(driver.findText("Lanterns Live\nThis video can't play here."));
   EXPECT_GOLDEN(tree(), "video-page");
 }
 

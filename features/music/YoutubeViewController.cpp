@@ -3,6 +3,7 @@
 #include "features/music/MusicPictures.h"
 #include "features/music/VideoSettings.h"
 #include "framework/content/ContentRequest.h"
+#include "framework/content/StringsBundle.h"
 #include "framework/shell/AppShell.h"
 #include "framework/screens/ListRows.h"
 #include "platform/foundation/HtmlEscape.h"
@@ -184,6 +185,9 @@ void YoutubeViewController::openRow(platform::IndexPath indexPath) {
   listings::openScreen(*this, page);
   const auto source = getFirstImageUrl(platform::stringValue(item, "description"));
   if (page->webview) page->webview->loadHTMLString(embedHTML(source, width, height));
+  const std::string given = platform::stringValue(item, "imageurl");
+  page->showPoster(given.empty() ? VideoSettings::shared().youtubeLogoURL : thumbnailAddress(given),
+                   platform::stringValue(item, "title"));
 }
 
 // --- the page
@@ -215,6 +219,29 @@ void YoutubeVideoViewController::viewDidLoad() {
   descreseHeightOfFanWall();
   view()->addSubview(fanwallViewController->view());
   if (webview) view()->bringSubviewToFront(webview.get());
+}
+
+void YoutubeVideoViewController::showPoster(const std::string& thumbnail, const std::string& title) {
+  if (!webview) return;
+  const Rect area = webview->bounds();
+  if (poster) poster->removeFromSuperview();
+  poster = std::make_shared<AsyncImageView>(area);
+  poster->autoresizingMask = platform::ViewAutoresizingFlexibleWidth | platform::ViewAutoresizingFlexibleHeight;
+  webview->addSubview(poster);
+  if (!thumbnail.empty()) poster->loadImageFromURL(thumbnail);
+  const bool pad = platform::Device::isPad();
+  const double high = pad ? 64 : 44;
+  if (posterCaption) posterCaption->removeFromSuperview();
+  posterCaption = std::make_shared<platform::Label>(Rect(0, area.height() - high, area.width(), high));
+  posterCaption->autoresizingMask = platform::ViewAutoresizingFlexibleWidth | platform::ViewAutoresizingFlexibleTopMargin;
+  posterCaption->backgroundColor = platform::Color::rgba(0, 0, 0, 0.7);
+  posterCaption->textColor = platform::Color::whiteColor();
+  posterCaption->textAlignment = platform::TextAlignment::Center;
+  posterCaption->font = platform::Font::systemFont(pad ? 18 : 13);
+  posterCaption->numberOfLines = 2;
+  posterCaption->text = title.empty() ? localizedString("This video can't play here.")
+                                      : title + "\n" + localizedString("This video can't play here.");
+  webview->addSubview(posterCaption);
 }
 
 void YoutubeVideoViewController::viewDidAppear(bool animated) {

@@ -1,7 +1,9 @@
 // The YouTube tab: a business's videos (rss.php with the app code and tab
 // alone), in sections, each row with its title, counts, date and thumbnail.
 // A tap opens the video page: the video's embed tag in a web view at the top
-// and the video's own fan wall under it.
+// and the video's own fan wall under it. No plug-in plays here, so the
+// embed area shows the row's thumbnail and title and says the video can't
+// play here.
 #pragma once
 #include <memory>
 #include <optional>
@@ -40,6 +42,11 @@ class YoutubeVideoViewController : public platform::ViewController, public FanWa
   std::string youtube_id;
   int tab_id = 0;
   std::shared_ptr<FanWallViewController> fanwallViewController;
+  // Over the embed area: the video's thumbnail, and its title with a line
+  // saying it can't play here.
+  std::shared_ptr<AsyncImageView> poster;
+  std::shared_ptr<platform::Label> posterCaption;
+  void showPoster(const std::string& thumbnail, const std::string& title);
 
   void viewDidLoad() override;
   void viewDidAppear(bool animated) override;

@@ -312,7 +312,7 @@ TEST(NewsRelativeTime, CountsSecondsMinutesHoursAndDaysOnTheClock) {
   struct Case {
     double seconds;
     const char* text;
-  } cases[] = {{5, "right now"},   {10, "10 secs ago"}, {90, "1 min ago"},  {150, "2 min ago"},
+  } cases[] = {{5, "right now"},   {9, "right now"},    {10, "10 secs ago"}, {90, "1 min ago"},  {150, "2 min ago"},
                {5400, "1 hr ago"}, {108000, "1 day ago"}, {259200, "3 days ago"}, {-600, "right now"}};
   for (const auto& c : cases) EXPECT_EQ(relativeTimeText(ago(c.seconds)), c.text) << c.seconds;
 

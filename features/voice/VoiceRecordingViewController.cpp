@@ -158,18 +158,18 @@ void VoiceRecordingViewController::mailConverted() {
   if (controller->convertedFilePath.empty()) return;
   auto wav = platform::files::read(controller->convertedFilePath);
   if (!wav || wav->empty()) return;
-  sendVoice(*wav);
+  if (!sendVoice(*wav)) return;
   platform::files::remove(platform::AppFolders::tmp() / SpeakHereController::kRecordFileName);
   platform::files::remove(platform::AppFolders::documents() / SpeakHereController::kConvertedFileName);
   platform::files::remove(controller->convertedFilePath);
 }
 
-void VoiceRecordingViewController::sendVoice(const platform::Data& wav) {
+bool VoiceRecordingViewController::sendVoice(const platform::Data& wav) {
   if (!platform::MailComposeViewController::canSendMail()) {
     std::make_shared<platform::AlertView>(localizedString("Error"), localizedString("Mail is not setup on your device"),
                                           nullptr, localizedString("Dismiss"))
         ->show();
-    return;
+    return false;
   }
   auto composer = std::make_shared<platform::MailComposeViewController>();
   composer->setMailComposeDelegate(weakAs<platform::MailComposeViewControllerDelegate>());
@@ -179,6 +179,7 @@ void VoiceRecordingViewController::sendVoice(const platform::Data& wav) {
   composer->setMessageBody(localizedString("I just recorded a voice message, check it out."), false);
   composer->addAttachmentData(wav, "audio/x-wav", "RecordedSound.wav");
   ContainerModalRouting::present(*this, composer);
+  return true;
 }
 
 void VoiceRecordingViewController::mailComposeController(platform::MailComposeViewController& composer,

@@ -38,7 +38,9 @@ class VoiceRecordingViewController : public AMDetailViewController,
   void populateFromDetail() override;
   bool shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) override;
   void sendVoiceRecording();
-  void sendVoice(const platform::Data& wav);
+  // False when no composer could open (no mail account): the recording is
+  // then kept for a later try.
+  bool sendVoice(const platform::Data& wav);
 
   void finishedLoadingAnImage(AsyncImageView& view) override;
   void finishedLoadingAnImageWithImageSize(AsyncImageView&, platform::Size) override {}

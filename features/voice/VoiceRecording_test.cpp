@@ -221,6 +221,29 @@ TEST_F(VoiceTab, SendWaitsForTheCopyAndMailsNothingWhenItFailed) {
   EXPECT_FALSE(exists(platform::AppFolders::documents() / "WavConverted.wav")) << "no half-written copy";
 }
 
+TEST_F(VoiceTab, WithoutAMailAccountTheRecordingIsKeptForALaterTry) {
+  auto tab = openVoice();
+  ASSERT_TRUE(tab);
+  recordFor(1);
+  ASSERT_FALSE(platform::Device::applySetting("mail=no"));
+  ASSERT_TRUE(driver.tap("Send"));
+  ASSERT_TRUE(runUntil([&] { return shownAlert() != nullptr; }));
+  EXPECT_EQ(shownAlert()->message, "Mail is not setup on your device");
+  ASSERT_TRUE(driver.pressAlertButton("Dismiss"));
+  EXPECT_FALSE(tab->modalViewController());
+  EXPECT_TRUE(exists(platform::AppFolders::tmp() / "recordedFile.caf"));
+  EXPECT_TRUE(exists(platform::AppFolders::documents() / "WavConverted.wav"));
+
+  // A mail account added: the same recording goes out, and only then is removed.
+  ASSERT_FALSE(platform::Device::applySetting("mail=yes"));
+  ASSERT_TRUE(driver.tap("Send"));
+  ASSERT_TRUE(runUntil([&] { return composer(tab) != nullptr; }));
+  auto wav = platform::WavFile::inspect(composer(tab)->message().attachments.at(0).data);
+  ASSERT_TRUE(wav);
+  EXPECT_NEAR(wav->duration(), 1.0, 0.05);
+  EXPECT_FALSE(exists(platform::AppFolders::documents() / "WavConverted.wav"));
+}
+
 TEST(VoiceFormatDescription, NamesChannelsCodeAndRateWithUnprintableBytesInHex) {
   struct Case {
     platform::AudioFormat format;

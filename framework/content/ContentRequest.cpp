@@ -81,7 +81,8 @@ std::optional<platform::Value> ContentRequest::parseReply(const platform::Data& 
 }
 
 platform::Error ContentRequest::statusError(int status) {
-  return {platform::kUrlErrorDomain, platform::kUrlErrorBadServerResponse,
+  // People read the message; the status is for the log.
+  return {platform::kUrlErrorDomain, platform::kUrlErrorBadServerResponse, "The content could not be loaded.",
           "The server answered with status " + std::to_string(status) + "."};
 }
 

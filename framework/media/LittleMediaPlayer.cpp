@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "framework/shell/AppShell.h"
+#include "framework/shell/ContainerModalRouting.h"
 #include "framework/helpers/Commons.h"
 #include "framework/content/ContentRequest.h"
 #include "framework/store/ObjectStore.h"
@@ -369,18 +370,37 @@ void LittleMediaPlayer::prevMusicInQueue() {
   playMusicInQueue(currentMusicIndex_);
 }
 
+namespace {
+LittleMediaPlayer::MovieScreenMaker& movieScreenMaker() {
+  static LittleMediaPlayer::MovieScreenMaker maker;
+  return maker;
+}
+}  // namespace
+
+void LittleMediaPlayer::setMovieScreenMaker(MovieScreenMaker maker) { movieScreenMaker() = std::move(maker); }
+
 void LittleMediaPlayer::playMovie(const std::string& address) {
   if (moviePlayer_) movieExitedFullscreen();
+  auto shell = appDelegate();
+  auto root = shell ? std::dynamic_pointer_cast<platform::ViewController>(shell->rootViewController()) : nullptr;
+  if (movieScreenMaker()) {
+    // A bare movie view has no Done and stays when the film fails: the
+    // film's own screen can always be left.
+    auto window = platform::Window::keyWindow();
+    auto presenter = root ? root : window ? window->rootViewController() : nullptr;
+    if (auto screen = presenter ? movieScreenMaker()(address) : nullptr) {
+      ContainerModalRouting::present(*presenter, screen);
+      return;
+    }
+  }
   auto movie = platform::MoviePlayer::create(address);
   moviePlayer_ = movie;
   // In the grid layout the master screen holds the film; the tab-bar layout
   // has no master, so the root screen does.
   std::shared_ptr<platform::View> host;
-  if (auto shell = appDelegate()) {
+  if (shell) {
     if (auto master = shell->gridMasterViewController()) host = master->view();
-    if (!host)
-      if (auto root = std::dynamic_pointer_cast<platform::ViewController>(shell->rootViewController()))
-        host = root->view();
+    if (!host && root) host = root->view();
     if (!host) host = shell->window();
   }
   if (!host) host = platform::Window::keyWindow();
@@ -393,6 +413,13 @@ void LittleMediaPlayer::playMovie(const std::string& address) {
   std::weak_ptr<LittleMediaPlayer> weak = sharedAs<LittleMediaPlayer>();
   platform::NotificationCenter::defaultCenter().addObserver(
       movieToken_, platform::kMoviePlayerDidExitFullscreenNotification,
+      [weak](const platform::Notification&) {
+        if (auto self = weak.lock()) self->movieExitedFullscreen();
+      },
+      movie.get());
+  // The end of the film, or its failure, takes it away too.
+  platform::NotificationCenter::defaultCenter().addObserver(
+      movieToken_, platform::kMoviePlayerPlaybackDidFinishNotification,
       [weak](const platform::Notification&) {
         if (auto self = weak.lock()) self->movieExitedFullscreen();
       },

@@ -2,8 +2,12 @@
 // the application window above every screen and plays a business's music
 // list (downloaded from music_list.php, or handed over by a music screen)
 // through the shared audio player of MediaPlayerStreamer. Tracks whose
-// address holds ".mp4" play full screen in a movie player instead.
+// address holds ".mp4" play full screen instead: on the screen a feature
+// registers for films (the podcast's video player, which has Done and
+// closes at the end or on a failure), else in a bare movie player over the
+// root screen.
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,6 +61,9 @@ class LittleMediaPlayer : public platform::ViewController, public PlayerItemStat
   // The music tab's play list on the content server, for the app code in
   // user defaults (percent-encoded).
   static std::string musicListAddress(long long tabId);
+  // Makes the screen that plays a film track; presented modally.
+  using MovieScreenMaker = std::function<std::shared_ptr<platform::ViewController>(const std::string& address)>;
+  static void setMovieScreenMaker(MovieScreenMaker maker);
 
   explicit LittleMediaPlayer(std::string layoutName);
   ~LittleMediaPlayer() override;

@@ -1,6 +1,7 @@
 #include "framework/screens/AMDetailViewController.h"
 
 #include "framework/content/AMCache.h"
+#include "framework/screens/LoadFailureNotice.h"
 #include "framework/screens/ScreenFeed.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Screen.h"
@@ -65,6 +66,7 @@ void AMDetailViewController::loadData(bool useCache) {
   }
   activityIndicator->startAnimating();
   hideRefreshButton();
+  if (isViewLoaded()) LoadFailureNotice::hide(*view());
 
   std::string url = detailURL();
   note("Detail URL: " + url);
@@ -134,6 +136,15 @@ void AMDetailViewController::failLoad(const std::string& message) {
   note(message);
   detailData = errorDict(message);
   endLoad();
+  showLoadFailure();
+}
+
+void AMDetailViewController::showLoadFailure() {
+  if (!showsLoadFailure || !isViewLoaded()) return;
+  std::weak_ptr<AMDetailViewController> weak = sharedAs<AMDetailViewController>();
+  LoadFailureNotice::show(*view(), [weak] {
+    if (auto self = weak.lock()) self->refreshData();
+  });
 }
 
 void AMDetailViewController::endLoad() {
@@ -162,6 +173,7 @@ void AMDetailViewController::connectionDidFinishLoading() {
   endLoad();
   hasFinishedLoading = true;
   populateFromDetail();
+  if (platform::find(detailData, "error")) showLoadFailure();
 }
 
 }  // namespace zv

@@ -43,6 +43,10 @@ class AMDetailViewController : public platform::ViewController {
   unsigned cacheExpiry = 0;
   bool showReloadButton = true;
   bool hasFinishedLoading = false;
+  // A screen that shows nothing without its content (a picture grid, a wall)
+  // sets this: a failed or empty load then says so over its view, a tap
+  // retrying, until the next load starts.
+  bool showsLoadFailure = false;
   std::shared_ptr<platform::TableView> detailTableView;
 
   // Hooks.
@@ -93,6 +97,7 @@ class AMDetailViewController : public platform::ViewController {
   // A failed load: detailData holds the message, the screen keeps what it shows.
   void failLoad(const std::string& message);
   void endLoad();
+  void showLoadFailure();
 
   std::optional<FeedResult> finished_;
 };

@@ -165,8 +165,8 @@ TEST_F(AMDetailViewControllerTest, FailedLoadKeepsTheScreenAndIsNotCached) {
     zvserver::Fault fault;
     const char* error;
   } cases[] = {
-      {"server error", zvserver::Fault::httpStatus(500), "Connection failed: The server answered with status 500."},
-      {"not found", zvserver::Fault::httpStatus(404), "Connection failed: The server answered with status 404."},
+      {"server error", zvserver::Fault::httpStatus(500), "Connection failed: The content could not be loaded."},
+      {"not found", zvserver::Fault::httpStatus(404), "Connection failed: The content could not be loaded."},
       {"garbage", zvserver::Fault::garbageBody(), "No data in feed"},
       {"dropped", zvserver::Fault::droppedConnection(), "Connection failed: "},
       {"truncated", zvserver::Fault::truncatedBody(), "Connection failed: "},

@@ -126,7 +126,7 @@ TEST_F(AMMasterViewControllerTest, FailureShowsTheMessageRowAndATapRetries) {
     zvserver::Fault fault;
     const char* message;
   } cases[] = {
-      {"server error", zvserver::Fault::httpStatus(500), "Connection failed: The server answered with status 500."},
+      {"server error", zvserver::Fault::httpStatus(500), "Connection failed: The content could not be loaded."},
       {"garbage", zvserver::Fault::garbageBody(), "Error: No data in feed"},
       {"dropped", zvserver::Fault::droppedConnection(), "Connection failed: The network connection was lost."},
   };
@@ -276,7 +276,7 @@ TEST_F(AMMasterViewControllerTest, PersonSeesTheMessageRowTapsItAndSeesTheRows) 
   EXPECT_GOLDEN(driver.tree(), "list-failed");
 
   server.clearFaults();
-  ASSERT_TRUE(driver.tap(std::string("Connection failed: The server answered with status 503.") + kRetry));
+  ASSERT_TRUE(driver.tap(std::string("Connection failed: The content could not be loaded.") + kRetry));
   ASSERT_TRUE(runUntil([&] { return screen->loadEnded() && !screen->tableIsEmpty; }));
   EXPECT_GOLDEN(driver.tree(), "list-loaded");
   EXPECT_TRUE(screen->calls->openedRows.empty()) << "the message row retries and opens nothing";

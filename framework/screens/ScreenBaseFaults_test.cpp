@@ -30,7 +30,7 @@ struct FaultCase {
   const char* failure;  // how the screen's message starts
 };
 const FaultCase kFaults[] = {
-    {"status 500", Fault::httpStatus(500), "Connection failed: The server answered with status 500."},
+    {"status 500", Fault::httpStatus(500), "Connection failed: The content could not be loaded."},
     {"garbage", Fault::garbageBody(), nullptr},
     {"cut-short body", Fault::truncatedBody(), "Connection failed: "},
     {"delay past the time-out", Fault::delayed(30s), "Connection failed: "},

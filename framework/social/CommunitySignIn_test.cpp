@@ -45,9 +45,9 @@ INSTANTIATE_TEST_SUITE_P(
                             "FC24E1D0321B31BF3B4C85EDEBDA1386"},
         CommunityDigestCase{"Facebook", "1000042", "", "1", "1000042", "4c90351ba86627db7a6a2b0c1c838f4e",
                             "B489F3B53601B8C971E329CFF6839BC6"},
-        // A Facebook id that is stored but empty counts as none.
-        CommunityDigestCase{"EmptyFacebookId", "", "harbour_fan", "2", "harbour_fan", "5d1223538c9e9b4ef77531b145b9bc74",
-                            "FC24E1D0321B31BF3B4C85EDEBDA1386"},
+        // Signed in with both: Facebook posts, and the wall's digest holds both ids.
+        CommunityDigestCase{"BothIds", "1000042", "harbour_fan", "1", "1000042", "a23eb7030ce0d4e9e09802ae0b185a88",
+                            "B489F3B53601B8C971E329CFF6839BC6"},
         // The digest is of the UTF-8 bytes.
         CommunityDigestCase{"NonAsciiName", "", "Zoë", "2", "Zoë", "af0dc193893a610286db25a17e1ee09e",
                             "EFB8847B20CDF7114BE2008033F01279"}),

@@ -7,6 +7,8 @@ namespace platform {
 BarButtonView::BarButtonView(const std::shared_ptr<BarButtonItem>& item, bool backStyle)
     : Button(ButtonType::Custom), item_(item), back_(backStyle) {
   titleLabel()->font = Font::boldSystemFont(12);
+  // An item that can't be used now looks it.
+  setTitleColor(Color::white(1, 0.4), ControlStateDisabled);
   layer.cornerRadius = 5;
   refresh();
 }

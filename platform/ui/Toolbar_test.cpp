@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/Button.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Window.h"
 
@@ -28,6 +29,9 @@ TEST(Toolbar, FlexibleSpacePushesItemsApartAndItemsPressThroughTheDriver) {
   ASSERT_TRUE(driver.tap("Add"));
   ASSERT_TRUE(driver.tap("Refresh"));
   refresh->enabled = false;
+  window->layoutIfNeeded();
+  auto title = std::dynamic_pointer_cast<Button>(bar->viewForItem(refresh.get()))->titleLabel();
+  EXPECT_LT(title->textColor.a, 0.5) << "a disabled item looks it";
   EXPECT_FALSE(driver.tap("Refresh"));
   EXPECT_EQ(added, 1);
   EXPECT_EQ(refreshed, 1);

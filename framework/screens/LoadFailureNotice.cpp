@@ -1,0 +1,35 @@
+#include "framework/screens/LoadFailureNotice.h"
+
+#include <vector>
+
+#include "framework/content/StringsBundle.h"
+#include "platform/ui/Font.h"
+
+namespace zv {
+
+std::shared_ptr<platform::Button> LoadFailureNotice::make(double width, std::function<void()> retry) {
+  auto notice = std::make_shared<platform::Button>(platform::ButtonType::Custom);
+  notice->setFrame(platform::Rect(0, 0, width, kHeight));
+  notice->tag = kTag;
+  notice->autoresizingMask = platform::ViewAutoresizingFlexibleWidth;
+  notice->backgroundColor = platform::Color::whiteColor();
+  notice->setTitleColor(platform::Color::black());
+  notice->titleLabel()->numberOfLines = 2;
+  notice->titleLabel()->textAlignment = platform::TextAlignment::Center;
+  notice->titleLabel()->font = platform::Font::systemFont(15);
+  notice->setTitle(localizedString(kMessage) + "\nTap here to retry");
+  notice->addTarget(platform::ControlEvent::TouchUpInside, std::move(retry));
+  return notice;
+}
+
+void LoadFailureNotice::show(platform::View& host, std::function<void()> retry) {
+  hide(host);
+  host.addSubview(make(host.bounds().width(), std::move(retry)));
+}
+
+void LoadFailureNotice::hide(platform::View& host) {
+  for (const auto& child : std::vector<std::shared_ptr<platform::View>>(host.subviews()))
+    if (child->tag == kTag) child->removeFromSuperview();
+}
+
+}  // namespace zv

@@ -1,0 +1,27 @@
+// What a screen whose content failed to load shows where the content would
+// be, when without it the screen would be blank: the app's own words that
+// the content could not be loaded and, as the list base's message row
+// offers, a tap that retries.
+#pragma once
+#include <functional>
+#include <memory>
+
+#include "platform/ui/Button.h"
+
+namespace zv {
+
+class LoadFailureNotice {
+ public:
+  LoadFailureNotice() = delete;
+  static constexpr const char* kMessage = "The content could not be loaded.";
+  static constexpr int kTag = 8484;
+  static constexpr double kHeight = 64;
+
+  // A bar as wide as width at the top of its superview; retry runs on a tap.
+  static std::shared_ptr<platform::Button> make(double width, std::function<void()> retry);
+  // The notice at the top of host (made or moved to the front), or taken away.
+  static void show(platform::View& host, std::function<void()> retry);
+  static void hide(platform::View& host);
+};
+
+}  // namespace zv
