@@ -20,9 +20,11 @@ std::shared_ptr<platform::View> CartCell::loadInterfaceFile(platform::Responder&
   content->addSubview(cell->img);
   cell->lblName = std::make_shared<platform::Label>(platform::Rect(160, 5, 150, 20));
   cell->lblName->font = platform::Font::boldSystemFont(14);
+  cell->lblName->autoresizingMask = platform::ViewAutoresizingFlexibleWidth;
   content->addSubview(cell->lblName);
   cell->lblPrice = std::make_shared<platform::Label>(platform::Rect(160, 27, 150, 18));
   cell->lblPrice->font = platform::Font::systemFont(13);
+  cell->lblPrice->autoresizingMask = platform::ViewAutoresizingFlexibleWidth;
   content->addSubview(cell->lblPrice);
   cell->lblQuantity = std::make_shared<platform::Label>(platform::Rect(10, 55, 70, 30));
   cell->lblQuantity->font = platform::Font::systemFont(13);
@@ -31,6 +33,12 @@ std::shared_ptr<platform::View> CartCell::loadInterfaceFile(platform::Responder&
   cell->txtQuantity = std::make_shared<platform::TextField>(platform::Rect(80, 55, 50, 30));
   cell->txtQuantity->borderStyle = platform::TextBorderStyle::RoundedRect;
   cell->txtQuantity->keyboardType = platform::KeyboardType::NumberPad;
+  // Done ends the typing; Update then takes the number.
+  cell->txtQuantity->returnKeyType = platform::ReturnKeyType::Done;
+  std::weak_ptr<platform::TextField> weakField = cell->txtQuantity;
+  cell->txtQuantity->addTarget(platform::ControlEvent::EditingDidEndOnExit, [weakField] {
+    if (auto field = weakField.lock()) field->resignFirstResponder();
+  });
   content->addSubview(cell->txtQuantity);
 
   std::weak_ptr<CartCell> weakCell = cell;
@@ -43,6 +51,8 @@ std::shared_ptr<platform::View> CartCell::loadInterfaceFile(platform::Responder&
       auto b = weakButton.lock();
       if (c && b) c->clickButton(*b);
     });
+    // On a wide row the buttons keep to the right edge; the name takes the room.
+    button->autoresizingMask = platform::ViewAutoresizingFlexibleLeftMargin;
     content->addSubview(button);
     return button;
   };

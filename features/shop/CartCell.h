@@ -28,7 +28,8 @@ class CartCell : public platform::TableViewCell {
  public:
   ZV_CLASS_NAME(CartCell, TableViewCell)
   static constexpr const char* kInterfaceFile = "CartCell";
-  static constexpr double kRowHeight = 130;
+  // Its content ends at 85 points; a taller row would let one row show at a time.
+  static constexpr double kRowHeight = 90;
   CartCell();
 
   static std::shared_ptr<platform::View> loadInterfaceFile(platform::Responder& owner);

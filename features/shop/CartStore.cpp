@@ -107,7 +107,8 @@ std::optional<std::string> cartField(const std::string& value) {
 
 std::filesystem::path CartStore::databasePath() { return platform::AppFolders::documents() / kDatabaseName; }
 
-bool CartStore::insertProductDetail(const Product& product) {
+bool CartStore::insertProductDetail(const Product& product, long long count) {
+  count = std::max(count, 1LL);
   CartConnection db;
   if (!db.isOpen()) return false;
   std::optional<long long> current;  // the last non-NULL quantity of the product's rows
@@ -125,13 +126,14 @@ bool CartStore::insertProductDetail(const Product& product) {
   }
   if (found) {
     // A NULL or non-positive quantity is mended rather than a second row added.
-    long long next = std::max(current.value_or(0), 0LL) + 1;
+    long long next = std::max(current.value_or(0), 0LL) + count;
     CartStatement update(db, "update Product set quantity = ? where Id = ?");
     update.bind(1, std::to_string(next));
     update.bind(2, product.Id);
     return update.run();
   }
-  CartStatement insert(db, "insert into Product(Id,Name,Price,Image,Rating,catId, variantId) values(?,?,?,?,?,?,?)");
+  CartStatement insert(
+      db, "insert into Product(Id,Name,Price,Image,Rating,catId, variantId, quantity) values(?,?,?,?,?,?,?,?)");
   insert.bind(1, product.Id);
   insert.bind(2, cartField(product.Name));
   insert.bind(3, cartField(product.Price));
@@ -139,6 +141,7 @@ bool CartStore::insertProductDetail(const Product& product) {
   insert.bind(5, cartField(product.Rating));
   insert.bind(6, cartField(product.catId));
   insert.bind(7, cartField(product.variantId));
+  insert.bind(8, std::to_string(count));
   return insert.run();
 }
 

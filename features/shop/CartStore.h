@@ -27,9 +27,9 @@ class CartStore {
   // Documents/shopping.sqlite.
   static std::filesystem::path databasePath();
 
-  // One unit more of the product: its rows' quantity + 1 (a NULL or
-  // non-positive quantity counts as 0), or a new row of quantity 1.
-  static bool insertProductDetail(const Product& product);
+  // count units more of the product (at least one): its rows' quantity + count
+  // (a NULL or non-positive quantity counts as 0), or a new row of that quantity.
+  static bool insertProductDetail(const Product& product, long long count = 1);
   // Sets the quantity of the product's rows to the typed number; a number
   // below 1 (or none) changes nothing and fails without opening the file.
   static bool updateProduct(const std::string& productId, const std::string& quantity);

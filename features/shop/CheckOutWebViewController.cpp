@@ -1,6 +1,7 @@
 #include "features/shop/CheckOutWebViewController.h"
 
 #include "features/shop/TransactionVC.h"
+#include "framework/content/StringsBundle.h"
 #include "framework/screens/ListRows.h"
 #include "framework/shell/AppShell.h"
 #include "platform/services/payment/CheckoutAddress.h"
@@ -81,7 +82,7 @@ bool CheckOutWebViewController::webView(platform::WebView&, const platform::UrlR
 }
 
 void CheckOutWebViewController::webViewDidStartLoad(platform::WebView&) {
-  setTitle("Connecting to PayPal...");
+  setTitle(localizedString("Connecting to PayPal..."));
   if (auto spinner = indicator()) spinner->startAnimating();
 }
 
@@ -90,12 +91,13 @@ void CheckOutWebViewController::webViewDidFinishLoad(platform::WebView&) {
 }
 
 void CheckOutWebViewController::webView(platform::WebView&, const platform::Error&) {
-  setTitle("Connection failed");
+  setTitle(localizedString("Connection failed"));
   if (auto spinner = indicator()) spinner->stopAnimating();
 }
 
 void CheckOutWebViewController::expressCheckoutFailed(const platform::Error& error) {
-  auto alert = std::make_shared<platform::AlertView>("Payment failed", error.message, nullptr, "OK");
+  auto alert = std::make_shared<platform::AlertView>(localizedString("Payment failed"), error.message, nullptr,
+                                                     localizedString("OK"));
   alert->show();
 }
 

@@ -16,6 +16,7 @@
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/Commons.h"
 #include "framework/shell/AppShell.h"
+#include "framework/social/SocialSettings.h"
 #include "framework/social/TellAFriend.h"
 #include "framework/store/ObjectStore.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -152,22 +153,13 @@ void ProductDescriptionVC::viewDidLoad() {
   if (lblPrice) lblPrice->text = price;
   if (pro_cost_label) pro_cost_label->text = price;
   if (lblInStock) lblInStock->text = localizedString("In Stock");
-  auto colour = ObjectStore::objectStore().objectForKey("ButtonTextColor");
-  const auto* buttonText = std::any_cast<platform::Color>(&colour);
-  // The business's button colours, so its title colour shows on its own ground.
-  auto ground = ObjectStore::objectStore().objectForKey("ButtonBgColor");
-  const auto* buttonGround = std::any_cast<platform::Color>(&ground);
   const std::pair<std::shared_ptr<platform::Button>, const char*> titled[] = {
       {btnAddCart, "Add to Cart"}, {btnPostReview, "Post Review"}, {btnReadReview, "Read Reviews"},
       {btnShareItem, "Share Item"}};
   for (const auto& [button, title] : titled) {
     if (!button) continue;
     button->setTitle(localizedString(title));
-    if (buttonText) button->setTitleColor(*buttonText);
-    if (buttonText && buttonGround) {
-      button->backgroundColor = *buttonGround;
-      button->layer.cornerRadius = 8;
-    }
+    Utils::dressButton(*button);
   }
   if (txtViewDesc) {
     txtViewDesc->text = product.Description;
@@ -177,6 +169,8 @@ void ProductDescriptionVC::viewDidLoad() {
   const auto& build = BuildSettings::current();
   twitterOAuthConsumerKey = build.twitterConsumerKey;
   twitterOAuthConsumerSecret = build.twitterConsumerSecret;
+  // The Facebook post of Share on Facebook signs in with the build's application id, as the detail base does.
+  platform::UserDefaults::standard().setString("FacebookAPPID", SocialSettings::shared().facebookAppID);
   platform::Value settings = platform::UserDefaults::standard().objectForKey("settings");
   if (platform::isNonEmptyString(settings, "SectionBarTextColor")) {
     auto text = Commons::colorWithHexString(platform::stringValue(settings, "SectionBarTextColor"));
@@ -300,7 +294,9 @@ void ProductDescriptionVC::openCart() {
 // --- actions
 
 void ProductDescriptionVC::addToCart() {
-  const bool added = CartStore::insertProductDetail(product);
+  // What the field shows counts, return pressed or not; an empty or bad entry adds one.
+  if (txtQuantityField) textFieldShouldReturn(*txtQuantityField);
+  const bool added = CartStore::insertProductDetail(product, txtQuantity);
   cartButton();
   if (added) {
     auto alert = std::make_shared<platform::AlertView>("Success!", "Item added to Cart", nullptr, "OK");
@@ -363,6 +359,8 @@ void ProductDescriptionVC::didDismissWithButtonIndex(platform::ActionSheet& shee
   }
   ParentDetailSharingViewController::didDismissWithButtonIndex(sheet, buttonIndex);
 }
+
+void ProductDescriptionVC::shareFacebook() { postToFacebook(detailData); }
 
 std::string ProductDescriptionVC::formatTwitterUpdate() { return TellAFriend::twitterUpdate(); }
 std::string ProductDescriptionVC::formatEmailSubject() { return TellAFriend::emailSubject(); }

@@ -82,6 +82,8 @@ class ProductDescriptionVC : public ParentDetailSharingViewController,
   bool textFieldShouldReturn(platform::TextField& field) override;
   void didDismissWithButtonIndex(platform::ActionSheet& sheet, int buttonIndex) override;
 
+  // The app's promotion to the user's Facebook feed.
+  void shareFacebook() override;
   std::string formatTwitterUpdate() override;
   std::string formatEmailSubject() override;
   std::string formatEmailBody() override;

@@ -10,6 +10,8 @@
 #include "features/shop/TableCell.h"
 #include "features/shop/VolusionCatalog.h"
 #include "features/shop/testing/ShopTabs.h"
+#include "framework/social/SocialSettings.h"
+#include "framework/testing/SocialStandIn.h"
 #include "platform/services/compose/MailComposeViewController.h"
 #include "platform/services/compose/MessageComposeViewController.h"
 #include "platform/services/system/Device.h"
@@ -61,6 +63,8 @@ class ShopProducts : public zvtest::ShopTabs {
     window->layoutIfNeeded();
     return list;
   }
+  // The own store's page of the named tea, reached by taps.
+  std::shared_ptr<ProductDescriptionVC> openOwnStoresPage(const std::string& name);
   // A finger on the carousel's middle: the address the full-size view it
   // opens was given, then back to the page.
   std::string addressTappedInCarousel(const ProductDescriptionVC& page);
@@ -77,6 +81,14 @@ const char* const kTeas = R"([
   {"product_id":"3","product_name":"Darjeeling","product_prize":"9.50","product_rating":"3",
    "product_image":"/pics/d.png","more_images":["/pics/d2.png","/pics/d3.png"]}
 ])";
+
+std::shared_ptr<ProductDescriptionVC> ShopProducts::openOwnStoresPage(const std::string& name) {
+  store(R"({"store_name":""})");
+  ownProducts(kTeas);
+  if (!openCategory() || !driver.tap(name)) return nullptr;
+  window->layoutIfNeeded();
+  return topAs<ProductDescriptionVC>();
+}
 
 TEST_F(ShopProducts, TheOwnStoresProductsListByNameAndOrderByDecimalPriceAndRating) {
   store(R"({"store_name":""})");
@@ -123,6 +135,10 @@ TEST_F(ShopProducts, AProductPageAddsOneUnitPerTapAndTheCartFindsIt) {
   EXPECT_EQ(page->numberOfItemsInCarousel(), 3);
   EXPECT_EQ(page->addressForItem(2), server->baseUrl() + "/pics/d3.png");
   EXPECT_EQ(page->lblPrice->text, "$9.50");
+  // The carousel's ends show the resources' blank page.
+  auto placeholder = std::dynamic_pointer_cast<platform::ImageView>(page->carouselPlaceholderViewAtIndex(*page->carousel, 0));
+  ASSERT_TRUE(placeholder);
+  EXPECT_TRUE(placeholder->image);
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(driver.tap("Add to Cart"));
     ASSERT_TRUE(driver.pressAlertButton("OK"));
@@ -139,6 +155,18 @@ TEST_F(ShopProducts, AProductPageAddsOneUnitPerTapAndTheCartFindsIt) {
   page->txtQuantityField->text = "abc";
   page->textFieldShouldReturn(*page->txtQuantityField);
   EXPECT_EQ(page->txtQuantityField->text, "1");
+
+  // A typed quantity counts whether or not return was pressed; a bad entry adds one.
+  for (auto [typed, expected] : {std::pair{"3", "6"}, std::pair{"x", "7"}}) {
+    ASSERT_TRUE(driver.tapView(page->txtQuantityField));
+    page->txtQuantityField->text = "";
+    ASSERT_TRUE(driver.type(typed));
+    ASSERT_TRUE(driver.tap("Add to Cart"));
+    ASSERT_TRUE(driver.pressAlertButton("OK"));
+    cart = CartStore::getProducts();
+    ASSERT_TRUE(cart);
+    EXPECT_EQ(cart->products[0].quantity, expected);
+  }
 
   // A cart that cannot be written says so instead of "Item added to Cart".
   std::filesystem::remove(CartStore::databasePath());
@@ -383,13 +411,8 @@ std::vector<std::string> productSheetButtons() {
 TEST_F(ShopProducts, ShareItemPromotesTheAppByMailAndTextWithTheSettingsNameAndAddress) {
   platform::UserDefaults::standard().setObject(
       "settings", Value{{"AppName", "Harbour Outfitters & Co"}, {"AppStoreURL", "https://apps.example.com/ho?a=1&b=2"}});
-  store(R"({"store_name":""})");
-  ownProducts(kTeas);
-  ASSERT_TRUE(openCategory());
-  ASSERT_TRUE(driver.tap("Assam"));
-  auto page = topAs<ProductDescriptionVC>();
+  auto page = openOwnStoresPage("Assam");
   ASSERT_TRUE(page);
-  window->layoutIfNeeded();
   ASSERT_TRUE(driver.tap("Share Item"));
   EXPECT_EQ(productSheetButtons(), (std::vector<std::string>{"Share by Email", "Share on Facebook", "Share on Twitter",
                                                              "Share by SMS", "Cancel"}));
@@ -412,6 +435,22 @@ TEST_F(ShopProducts, ShareItemPromotesTheAppByMailAndTextWithTheSettingsNameAndA
   EXPECT_EQ(text->body(),
             "I just checked into Harbour Outfitters & Co using their mobile app, check it out! "
             "https://apps.example.com/ho?a=1&b=2");
+}
+
+TEST_F(ShopProducts, ShareOnFacebookPostsTheAppsPromotionToTheFeed) {
+  zvtest::SocialStandIn standIn;
+  SocialSettings::shared().facebookAppID = zvtest::SocialStandIn::kFacebookAppID;
+  platform::UserDefaults::standard().setObject(
+      "settings", Value{{"AppName", "Harbour Outfitters"}, {"AppStoreURL", "https://apps.example.com/ho"}});
+  auto page = openOwnStoresPage("Assam");
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(driver.tap("Share Item"));
+  ASSERT_TRUE(driver.pressAlertButton("Share on Facebook"));
+  ASSERT_TRUE(runUntil([&] { return page->facebookPostsInFlight() == 0; }));
+  auto feed = standIn.server().requestsTo("/graph/me/feed");
+  ASSERT_EQ(feed.size(), 1u);
+  EXPECT_EQ(feed[0].formValue("message"),
+            "I just checked into Harbour Outfitters using their mobile app, check it out! https://apps.example.com/ho");
 }
 
 TEST_F(ShopProducts, OnATabletTheShareSheetHasNoTextMessage) {

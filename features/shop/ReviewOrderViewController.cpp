@@ -48,9 +48,10 @@ std::shared_ptr<platform::View> ReviewOrderViewController::loadInterfaceFile(pla
   auto* screen = dynamic_cast<ReviewOrderViewController*>(&owner);
   const double width = view->bounds().width();
   const double height = view->bounds().height();
-  constexpr double kPanel = 150;
+  // Compact, so that the cart above it shows two rows whole on a phone.
+  constexpr double kPanel = 128;
   // Below the totals: the PayPal buttons in a row, the cart form under them.
-  constexpr double kStrip = 94;
+  constexpr double kStrip = 106;
   auto background = std::make_shared<platform::ImageView>(view->bounds());
   background->autoresizingMask = platform::ViewAutoresizingFlexibleWidth | platform::ViewAutoresizingFlexibleHeight;
   view->addSubview(background);
@@ -71,8 +72,8 @@ std::shared_ptr<platform::View> ReviewOrderViewController::loadInterfaceFile(pla
   express->autoresizingMask = platform::ViewAutoresizingFlexibleLeftMargin;
   express->titleLabel()->font = platform::Font::boldSystemFont(11);
   strip->addSubview(express);
-  // The form's image button is 294 by 43.
-  auto form = std::make_shared<platform::WebView>(platform::Rect((width - 300) / 2, 46, 300, 46));
+  // The form's image button is 294 by 43, inside the page's margins of 8.
+  auto form = std::make_shared<platform::WebView>(platform::Rect((width - 310) / 2, 44, 310, 60));
   form->autoresizingMask = platform::ViewAutoresizingFlexibleLeftMargin | platform::ViewAutoresizingFlexibleRightMargin;
   strip->addSubview(form);
   if (!screen) return view;
@@ -91,17 +92,17 @@ std::shared_ptr<platform::View> ReviewOrderViewController::loadInterfaceFile(pla
   auto& p = *panel;
   screen->sectionBar1 = reviewLabel(p, {0, 0, width, 22}, 13, true);
   screen->sectionBar1->text = "  " + localizedString("Order Summary");
-  screen->amountLabel = reviewLabel(p, {10, 26, width - 20, 18}, 13, true);
-  screen->lblSubTotal = reviewLabel(p, {10, 48, 150, 18}, 13, false);
-  screen->subTotalLabel = reviewLabel(p, {160, 48, width - 170, 18}, 13, true, platform::TextAlignment::Right);
-  screen->lblTax = reviewLabel(p, {10, 68, 150, 18}, 13, false);
-  screen->taxAmountLabel = reviewLabel(p, {160, 68, width - 170, 18}, 13, true, platform::TextAlignment::Right);
-  screen->lblTotal = reviewLabel(p, {10, 88, 150, 18}, 13, false);
-  screen->totalAmountLabel = reviewLabel(p, {160, 88, width - 170, 18}, 13, true, platform::TextAlignment::Right);
-  screen->descriptionLabel = reviewLabel(p, {10, 110, 150, 16}, 11, false);
-  screen->numberLabel = reviewLabel(p, {160, 110, width - 170, 16}, 11, false, platform::TextAlignment::Right);
-  screen->shippingAmountLabel = reviewLabel(p, {10, 128, 150, 16}, 11, false);
-  screen->shippingLabel = reviewLabel(p, {160, 128, width - 170, 16}, 11, false, platform::TextAlignment::Right);
+  screen->amountLabel = reviewLabel(p, {10, 24, width - 20, 18}, 13, true);
+  screen->lblSubTotal = reviewLabel(p, {10, 42, 150, 18}, 13, false);
+  screen->subTotalLabel = reviewLabel(p, {160, 42, width - 170, 18}, 13, true, platform::TextAlignment::Right);
+  screen->lblTax = reviewLabel(p, {10, 60, 150, 18}, 13, false);
+  screen->taxAmountLabel = reviewLabel(p, {160, 60, width - 170, 18}, 13, true, platform::TextAlignment::Right);
+  screen->lblTotal = reviewLabel(p, {10, 78, 150, 18}, 13, false);
+  screen->totalAmountLabel = reviewLabel(p, {160, 78, width - 170, 18}, 13, true, platform::TextAlignment::Right);
+  screen->descriptionLabel = reviewLabel(p, {10, 96, 150, 16}, 11, false);
+  screen->numberLabel = reviewLabel(p, {160, 96, width - 170, 16}, 11, false, platform::TextAlignment::Right);
+  screen->shippingAmountLabel = reviewLabel(p, {10, 111, 150, 16}, 11, false);
+  screen->shippingLabel = reviewLabel(p, {160, 111, width - 170, 16}, 11, false, platform::TextAlignment::Right);
   screen->shippingLabel->text = localizedString("Free");
   screen->forDeliveryLabel = reviewLabel(p, {0, 0, 0, 0}, 11, false);
   screen->forDeliveryLabel->hidden = true;
@@ -115,12 +116,12 @@ std::shared_ptr<ReviewOrderViewController> ReviewOrderViewController::open(
                                                                                      : "ReviewOrderViewController");
   review->tab_id = tabId;
   review->setTitle("Review");
-  opener.hidesBottomBarWhenPushed = true;
+  // The tab bar goes for the pushed screen itself: it would cover the payment buttons.
+  review->hidesBottomBarWhenPushed = true;
   listings::openScreen(opener, review);
   review->view();
   if (review->backgroundImage) review->backgroundImage->image = background;
   review->buttonImage = buttonImage;
-  opener.hidesBottomBarWhenPushed = false;
   return review;
 }
 
@@ -272,7 +273,7 @@ std::shared_ptr<platform::TableViewCell> ReviewOrderViewController::cellForRowAt
     cell->btnUpdate->setBackgroundImage(stretched);
   }
   if (product.Image.empty()) {
-    cell->img->image = ShopCartButton::resourceImage("ProductDefault.gif");
+    cell->img->image = ShopCartButton::resourceImage("ProductDefault.png");
   } else if (auto icon = imageCache ? imageCache->iconForUrl(product.Image) : nullptr) {
     cell->img->image = icon;
   } else if (imageCache) {
@@ -427,7 +428,7 @@ void ReviewOrderViewController::payWithPayPal() {
 }
 
 void ReviewOrderViewController::expressCheckoutFailed(const platform::Error& error) {
-  showReviewAlert("Payment failed", error.message, "OK");
+  showReviewAlert(localizedString("Payment failed"), error.message, localizedString("OK"));
 }
 
 void ReviewOrderViewController::setExpressCheckoutFinished(const std::optional<std::string>& token) {

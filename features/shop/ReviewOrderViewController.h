@@ -35,7 +35,7 @@ class ReviewOrderViewController : public ParentDetailViewController,
                                   public platform::WebViewDelegate {
  public:
   ZV_CLASS_NAME(ReviewOrderViewController, ParentDetailViewController)
-  static constexpr double kRowHeight = 128;
+  static constexpr double kRowHeight = CartCell::kRowHeight;
   static constexpr const char* kNoPaymentMessage = "Payment information has not set up. Come back soon.";
   // The markers PayPal sends the buyer back to; the web step never loads them.
   static constexpr const char* kReturnURL = "http://ReturnURL";

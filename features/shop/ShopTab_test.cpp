@@ -9,7 +9,10 @@
 #include "features/shop/TransactionVC.h"
 #include "features/shop/VolusionCatalog.h"
 #include "features/shop/testing/ShopTabs.h"
+#include "framework/store/ObjectStore.h"
+#include "platform/services/system/Device.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/TabBarController.h"
 #include "testing/Golden.h"
 
 namespace zv {
@@ -220,6 +223,26 @@ TEST_F(ShopTabScreen, ATricklingVolusionExportEndsAtItsDeadlineWithAnAlert) {
   EXPECT_EQ(rowTexts(*shop), std::vector<std::string>{});
 }
 
+TEST_F(ShopTabScreen, InTheGridLayoutTheContainerTakesTheProductsAndTheCompletedScreenClosesIt) {
+  shell->grid = true;
+  writeFixture("cart_get_stores@tab_id=7.json", storeInfoReply(kOwnStore, kDollarGateway));
+  ownCategories(R"([{"catid":"1","catname":"Rope and Twine"}])");
+  writeFixture("cart_get_product@tab_id=7&cat_id=1.json",
+               std::string(R"({"status":{"id":200},"response":{"Products":[]}})"));
+  auto shop = open();
+  ASSERT_TRUE(shop);
+  ASSERT_TRUE(driver.tap("Rope and Twine"));
+  ASSERT_FALSE(shell->opened.empty());
+  EXPECT_TRUE(shell->opened.back()->isKindOf("ProductDetailViewController"));
+  EXPECT_EQ(top(), shop);
+  // The completed screen's button hides the container's screen and pops nothing itself.
+  auto done = TransactionVC::create();
+  done->view();
+  done->btnTranscationCompleted->sendActionsForControlEvents(platform::ControlEvent::TouchUpInside);
+  EXPECT_EQ(shell->pops, 1);
+  EXPECT_EQ(top(), shop);
+}
+
 class ShopReviewScreen : public ShopTabScreen {
  protected:
   void fillCart() {
@@ -261,24 +284,65 @@ TEST_F(ShopReviewScreen, TheTotalsAreInCentsWithTheGatewaysSignAndTax) {
   EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
   EXPECT_GOLDEN(tree(), "shop-review-totals");
 
-  // A quantity changed in a row and a row removed, by their buttons.
-  // The second row lies below the table's visible part: a finger scrolls to it.
-  ASSERT_TRUE(driver.scroll(review->tblView, 0, 128));
-  window->layoutIfNeeded();
+  // A quantity changed in a row and a row removed, by their buttons; both rows show.
   auto cell = std::dynamic_pointer_cast<CartCell>(review->tblView->cellForRowAtIndexPath({0, 1}));
   ASSERT_TRUE(cell);
+  // Typed, then Done ends the typing, then Update.
+  ASSERT_TRUE(driver.tapView(cell->txtQuantity));
   cell->txtQuantity->text = "5";
+  ASSERT_TRUE(cell->txtQuantity->isFirstResponder());
+  cell->txtQuantity->userPressReturn();
+  EXPECT_FALSE(cell->txtQuantity->isFirstResponder());
   ASSERT_TRUE(driver.tapView(cell->btnUpdate));
   EXPECT_EQ(review->subTotalLabel->text, "$10.00");
   cell->txtQuantity->text = "abc";
   ASSERT_TRUE(driver.tapView(cell->btnUpdate));
   EXPECT_EQ(review->subTotalLabel->text, "$10.00");
-  ASSERT_TRUE(driver.scroll(review->tblView, 0, -128));
-  window->layoutIfNeeded();
   auto first = std::dynamic_pointer_cast<CartCell>(review->tblView->cellForRowAtIndexPath({0, 0}));
   ASSERT_TRUE(driver.tapView(first->btnRemove));
   EXPECT_EQ(review->amountLabel->text, "SUBTOTAL (1 ITEMS)");
   EXPECT_EQ(review->totalAmountLabel->text, "$5.50");
+}
+
+TEST_F(ShopReviewScreen, TheReviewHidesTheTabBarAndShowsTwoRowsAndTheCheckoutButtonWhole) {
+  const char* const google = R"([{"pgateway_name":"PayPal","pgateway_applicationID":"A","currency_sign":"$"},
+                                 {"pgateway_name":"Google Checkout","currency_sign":"$","merchant_id":"9"}])";
+  for (bool tablet : {false, true}) {
+    SCOPED_TRACE(tablet ? "tablet" : "phone");
+    platform::Device::setProfile(tablet ? platform::DeviceProfile::tablet() : platform::DeviceProfile::phone());
+    CartStore::clear();
+    fillCart();
+    writeFixture("cart_get_stores@tab_id=7.json", storeInfoReply(kOwnStore, google));
+    ownCategories("[]");
+    ASSERT_TRUE(open());
+    // The shop as the tab bar layout shows it.
+    auto tabs = std::make_shared<platform::TabBarController>();
+    tabs->setViewControllers({navigation});
+    window->setRootViewController(tabs);
+    window->layoutIfNeeded();
+    driver = platform::Driver(window);
+    EXPECT_FALSE(tabs->tabBar()->hidden);
+    auto review = openReview();
+    ASSERT_TRUE(review);
+    window->layoutIfNeeded();
+    EXPECT_TRUE(tabs->tabBar()->hidden);
+    EXPECT_GE(review->tblView->frame().height(), 2 * ReviewOrderViewController::kRowHeight);
+    // The checkout button's form lies whole inside the window.
+    auto form = review->webview->convertRect(review->webview->bounds(), nullptr);
+    EXPECT_LE(form.maxY(), window->bounds().height());
+    EXPECT_GE(form.y(), 0);
+    EXPECT_GE(form.height(), 43 + 2 * 8);
+    EXPECT_GE(form.width(), 294 + 2 * 8);
+    // A row takes the table's width: the name is not cut beside empty room.
+    auto cell = std::dynamic_pointer_cast<CartCell>(review->tblView->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(cell);
+    EXPECT_GE(cell->lblName->frame().maxX(), review->tblView->frame().width() - 20);
+    EXPECT_LE(cell->btnRemove->frame().maxX(), review->tblView->frame().width());
+    // A product without a picture shows the resources' default one.
+    EXPECT_TRUE(cell->img->image);
+    platform::AlertView::discardAll();
+  }
+  platform::Device::reset();
 }
 
 TEST_F(ShopReviewScreen, TheGatewayThatPricesIsGoogleCheckoutsElsePayPals) {
@@ -324,6 +388,8 @@ TEST_F(ShopReviewScreen, AnEmptyCartOpensNothing) {
 }
 
 TEST_F(ShopReviewScreen, TheCompletedScreenEmptiesTheCartAndGoesBackToTheShop) {
+  ObjectStore::objectStore().setObject(platform::Color::whiteColor(), "ButtonTextColor");
+  ObjectStore::objectStore().setObject(platform::Color::rgba(0.1, 0.3, 0.4), "ButtonBgColor");
   fillCart();
   writeFixture("cart_get_stores@tab_id=7.json", storeInfoReply(kOwnStore, kDollarGateway));
   ownCategories("[]");
@@ -334,6 +400,10 @@ TEST_F(ShopReviewScreen, TheCompletedScreenEmptiesTheCartAndGoesBackToTheShop) {
   window->layoutIfNeeded();
   EXPECT_EQ(CartStore::getBadgeValue(), 0);
   EXPECT_GOLDEN(tree(), "shop-transaction-completed");
+  // The business's button colours, as on the product page: white on its ground, not on white.
+  EXPECT_EQ(done->btnTranscationCompleted->titleColorForState(platform::ControlStateNormal),
+            std::optional<platform::Color>(platform::Color::whiteColor()));
+  EXPECT_EQ(done->btnTranscationCompleted->backgroundColor, platform::Color::rgba(0.1, 0.3, 0.4));
   ASSERT_TRUE(driver.tap(TransactionVC::kTitle));
   EXPECT_EQ(top(), shop);
 

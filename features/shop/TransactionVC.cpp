@@ -2,6 +2,7 @@
 
 #include "features/shop/CartStore.h"
 #include "features/shop/ProductViewController.h"
+#include "features/shop/Utils.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/shell/AppShell.h"
 #include "framework/store/ObjectStore.h"
@@ -45,8 +46,7 @@ void TransactionVC::viewDidLoad() {
   databasePath = CartStore::databasePath().string();
   if (btnTranscationCompleted) {
     btnTranscationCompleted->setTitle(localizedString(kTitle));
-    auto colour = ObjectStore::objectStore().objectForKey("ButtonTextColor");
-    if (const auto* c = std::any_cast<platform::Color>(&colour)) btnTranscationCompleted->setTitleColor(*c);
+    Utils::dressButton(*btnTranscationCompleted);
   }
   sqlStatement = "Delete FROM Product";
   // Paid rows must not stay for a second payment: one more try, then say so.

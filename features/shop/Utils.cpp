@@ -1,5 +1,6 @@
 #include "features/shop/Utils.h"
 
+#include "framework/store/ObjectStore.h"
 #include "platform/ui/AlertView.h"
 
 namespace zv {
@@ -16,6 +17,18 @@ void Utils::ShowErrorDialogWithErrorMsg(const std::string& message, const std::s
 
 void Utils::ShowErrorDialogWithError(const platform::Error& error, const std::string& title) {
   ShowErrorDialogWithErrorMsg(error.message, title, nullptr, "OK", std::nullopt);
+}
+
+void Utils::dressButton(platform::Button& button) {
+  auto text = ObjectStore::objectStore().objectForKey("ButtonTextColor");
+  const auto* textColour = std::any_cast<platform::Color>(&text);
+  if (!textColour) return;
+  button.setTitleColor(*textColour);
+  auto ground = ObjectStore::objectStore().objectForKey("ButtonBgColor");
+  if (const auto* groundColour = std::any_cast<platform::Color>(&ground)) {
+    button.backgroundColor = *groundColour;
+    button.layer.cornerRadius = 8;
+  }
 }
 
 }  // namespace zv

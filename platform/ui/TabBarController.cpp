@@ -232,8 +232,9 @@ void TabBarController::layoutContent() {
   Rect b = view()->bounds();
   bool hideBar = false;
   if (auto nav = std::dynamic_pointer_cast<NavigationController>(selected_)) {
-    auto top = nav->topViewController();
-    hideBar = nav->viewControllers().size() > 1 && top && top->hidesBottomBarWhenPushed;
+    // A pushed screen that hides the bar keeps it hidden for every screen pushed above it.
+    const auto stack = nav->viewControllers();
+    for (std::size_t i = 1; i < stack.size() && !hideBar; ++i) hideBar = stack[i] && stack[i]->hidesBottomBarWhenPushed;
   }
   tabBar_->hidden = hideBar;
   double barTop = hideBar ? b.height() : b.height() - TabBar::kHeight;

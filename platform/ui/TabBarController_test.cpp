@@ -148,6 +148,14 @@ TEST(TabBarController, PushedScreenMayHideTheTabBar) {
   window->layoutIfNeeded();
   EXPECT_TRUE(tabs->tabBar()->hidden);
   EXPECT_EQ(nav->view()->frame().height(), 460);
+  // A page opened from the screen without the bar keeps it hidden; back at the root it returns.
+  nav->pushViewController(recording("Page", log), false);
+  window->layoutIfNeeded();
+  EXPECT_TRUE(tabs->tabBar()->hidden);
+  nav->popToRootViewController(false);
+  window->layoutIfNeeded();
+  EXPECT_FALSE(tabs->tabBar()->hidden);
+  EXPECT_EQ(nav->view()->frame().height(), 460 - 49);
 }
 
 namespace {
