@@ -67,6 +67,11 @@ const char* const kUsage =
     "  --app-code CODE     the build's app code (\"\" for none: the maker's preview build)\n"
     "  --developer         start with the developer launcher instead of the app\n"
     "  --device phone|tablet\n"
+    "  --device-setting NAME=VALUE\n"
+    "                      a device setting, repeatable: region=fr_FR (how dates, month and\n"
+    "                      weekday names and prices are written; default en_US), languages=fr,en\n"
+    "                      (the preferred languages; default en), mail=no, sms=no, camera=no,\n"
+    "                      orientation=landscape-left, scale=2, model=M, system-version=V\n"
     "  --data-dir DIR      the app's data folder (Documents, Library, tmp); it is kept between\n"
     "                      runs, default $XDG_DATA_HOME/zembravaru or ~/.local/share/zembravaru\n"
     "  --location LAT,LON  the device's position\n"
@@ -108,6 +113,7 @@ struct Options {
   std::optional<std::string> caFile;
   std::optional<std::string> appCode;
   std::string device = "phone";
+  std::vector<std::string> deviceSettings;
   std::optional<fs::path> dataDir;
   std::optional<platform::Coordinate> location;
   std::optional<fs::path> script;
@@ -137,7 +143,7 @@ std::optional<std::string> parseOptions(int argc, char** argv, Options& o) {
     }
     static const std::vector<std::string> valued = {"--fixtures", "--server",   "--https-server", "--ca-file",
                                                     "--app-code", "--device",   "--data-dir",     "--location",
-                                                    "--script"};
+                                                    "--script", "--device-setting"};
     if (std::find(valued.begin(), valued.end(), arg) == valued.end()) return "unknown option: " + arg;
     if (i + 1 >= argc) return arg + " needs a value";
     std::string value = argv[++i];
@@ -154,6 +160,9 @@ std::optional<std::string> parseOptions(int argc, char** argv, Options& o) {
     } else if (arg == "--device") {
       if (value != "phone" && value != "tablet") return "--device takes phone or tablet";
       o.device = value;
+    } else if (arg == "--device-setting") {
+      if (value.find('=') == std::string::npos) return "--device-setting takes NAME=VALUE, such as region=fr_FR";
+      o.deviceSettings.push_back(value);
     } else if (arg == "--data-dir") {
       o.dataDir = fs::path(value);
     } else if (arg == "--location") {
@@ -640,6 +649,8 @@ int main(int argc, char** argv) {
   if (social) social->pointClients();
 
   if (auto error = platform::Device::applySetting("device=" + options.device)) return fail(error->message);
+  for (const auto& setting : options.deviceSettings)
+    if (auto error = platform::Device::applySetting(setting)) return fail("--device-setting: " + error->message);
   platform::ImagePickerController::setPhotoLibrary(
       photoLibrary(options.fixtures ? *options.fixtures : findFixtures()));
   if (options.location) platform::LocationSource::shared().setLocation(*options.location);

@@ -29,8 +29,7 @@ platform::Date BusinessTime::startOfDay(platform::Date date) {
 }
 
 std::string BusinessTime::deviceLocale() {
-  const auto& languages = platform::Device::profile().preferredLanguages;
-  return languages.empty() ? "en_US" : languages.front();
+  return platform::DateFormatter::regionLocale();
 }
 
 std::string BusinessTime::shortTime(long long minutes, const std::string& localeId) {
@@ -55,7 +54,7 @@ std::string BusinessTime::shortTime(long long minutes, const std::string& locale
 
 std::string BusinessTime::format(platform::Date date, const std::string& pattern) {
   platform::DateFormatter writer;
-  writer.setLocale("en_US");
+  writer.setLocale("en_US_POSIX");
   writer.setTimeZoneOffset(offsetSeconds());
   writer.setDateFormat(pattern);
   return writer.stringFromDate(date);

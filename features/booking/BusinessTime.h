@@ -23,11 +23,12 @@ class BusinessTime {
   // Midnight of the moment's day in the business zone.
   static platform::Date startOfDay(platform::Date date);
   // Minutes after midnight (a number or its text) in the short time style: 570 is "9:30 AM".
-  // In the given locale's short time style (the device's first language when empty);
+  // In the given locale's short time style (the device's region when empty);
   // any narrow or no-break space is written as a plain one.
-  static std::string shortTime(long long minutes, const std::string& localeId = "en_US");
+  static std::string shortTime(long long minutes, const std::string& localeId = "");
+  // The device's region ("en_US", "fr_FR").
   static std::string deviceLocale();
-  // A moment written with pattern in the business zone (en_US).
+  // A moment written with pattern in the business zone, in the fixed form the server reads.
   static std::string format(platform::Date date, const std::string& pattern);
 };
 

@@ -63,7 +63,8 @@ std::string ReservationServiceViewController::urlForServiceList() const {
 std::string ReservationServiceViewController::priceText(const Value& service) {
   std::string currency = platform::stringValue(service, "currency");
   if (currency.empty()) currency = "USD";
-  return platform::NumberFormatter::currency(platform::doubleValue(service, "price"), currency, "en_US");
+  return platform::NumberFormatter::currency(platform::doubleValue(service, "price"), currency,
+                                             platform::DateFormatter::regionLocale());
 }
 
 void ReservationServiceViewController::viewDidLoad() {

@@ -38,13 +38,12 @@ std::optional<double> ServiceApptCell::apptMoment(const platform::Value& appoint
 
 void ServiceApptCell::setApptDate(double secondsSince1970) {
   platform::DateFormatter writer;
-  writer.setLocale("en_US");
+  const std::string locale = platform::DateFormatter::regionLocale();
+  writer.setLocale(locale);
   writer.setDateFormat("dd");
   dayOfMonthLabel->text = writer.stringFromDate({secondsSince1970});
   writer.setDateFormat("MMM");
-  std::string month = writer.stringFromDate({secondsSince1970});
-  for (auto& c : month) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  monthLabel->text = month;
+  monthLabel->text = platform::DateFormatter::upperCased(writer.stringFromDate({secondsSince1970}), locale);
   BookingUi::plainIcon(nextArrowImage, "nextArrow-reservation.png");
   platform::Color grey = platform::Color::white(0.33);
   for (const auto& l : {serviceLabel, monthLabel, dayOfMonthLabel}) l->textColor = grey;

@@ -21,12 +21,18 @@ std::optional<platform::Date> eventWireTime(const std::string& text, const char*
   return formatter.dateFromString(text);
 }
 
-std::string eventShown(std::optional<platform::Date> date, const char* pattern) {
+// Written for people: in the device's region.
+std::string eventShown(std::optional<platform::Date> date, const std::string& pattern) {
   if (!date) return "";
   platform::DateFormatter formatter;
-  formatter.setLocale("en_US");
+  formatter.setLocale(platform::DateFormatter::regionLocale());
   formatter.setDateFormat(pattern);
-  return formatter.stringFromDate(*date);
+  std::string text = formatter.stringFromDate(*date);
+  // The region's narrow spaces ("9:30\u202fAM") are written as plain ones.
+  for (const char* space : {"\u202f", "\u00a0"})
+    for (auto at = text.find(space); at != std::string::npos; at = text.find(space))
+      text.replace(at, std::string(space).size(), " ");
+  return text;
 }
 
 }  // namespace
@@ -42,11 +48,11 @@ std::optional<EventDateLine> EventsManagerViewController::dateLine(const platfor
   auto from = eventWireTime(platform::stringValue(row, "timefrom"), "HH':'mm");
   auto to = eventWireTime(platform::stringValue(row, "timeto"), "HH':'mm");
   EventDateLine out;
-  out.line = eventShown(date, "MMM d, yyyy");
-  if (from || to) out.line += "   " + eventShown(from, "h:mm a") + " - " + eventShown(to, "h:mm a");
-  std::string month = eventShown(date, "MMM");
-  for (auto& c : month) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  out.month = month;
+  const std::string locale = platform::DateFormatter::regionLocale();
+  out.line = eventShown(date, platform::DateFormatter::mediumDatePattern(locale));
+  const std::string time = platform::DateFormatter::shortTimePattern(locale);
+  if (from || to) out.line += "   " + eventShown(from, time) + " - " + eventShown(to, time);
+  out.month = platform::DateFormatter::upperCased(eventShown(date, "MMM"), locale);
   out.day = eventShown(date, "dd");
   return out;
 }

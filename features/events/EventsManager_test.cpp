@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/services/system/Device.h"
+
 #include <fstream>
 #include <iterator>
 
@@ -10,6 +12,7 @@
 #include "features/events/EventsScreens.h"
 #include "framework/testing/FeatureTabs.h"
 #include "framework/testing/PaintedImage.h"
+#include "platform/services/system/Device.h"
 #include "platform/services/system/EventStore.h"
 #include "testing/Golden.h"
 
@@ -114,6 +117,17 @@ TEST_F(EventsManager, RowsShowTheLeafAndTheDateLineAndOpenTheEventPage) {
     EXPECT_EQ(cell->dayLabel->textColor, platform::Color::black());
     EXPECT_EQ(cell->dateLabel->text, l.line) << l.row;
   }
+  // In France the same rows read the French way.
+  ASSERT_FALSE(platform::Device::applySetting("region=fr_FR"));
+  list->masterTableView->reloadData();
+  window->layoutIfNeeded();
+  auto french = rowAt(*list, 0);
+  ASSERT_TRUE(french);
+  EXPECT_EQ(french->monthLabel->text, "JANV.");
+  EXPECT_EQ(french->dateLabel->text, "5 janv. 2013   09:00 - 17:30");
+  platform::Device::reset();
+  list->masterTableView->reloadData();
+  window->layoutIfNeeded();
   EXPECT_EQ(rowAt(*list, 0)->titleLabel->textColor, list->oddRowTextColour);
   EXPECT_EQ(rowAt(*list, 1)->titleLabel->textColor, list->evenRowTextColour);
   EXPECT_EQ(rowAt(*list, 1)->backgroundView()->alpha, 0.5) << "translucent rows over the background";

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <tuple>
 
 #include "platform/foundation/RunLoop.h"
@@ -202,16 +203,62 @@ std::string NumberFormatter::decimal(double amount, int fractionDigits) {
   return text;
 }
 
-std::string DateFormatter::shortTimePattern(const std::string& localeId) {
-  std::unique_ptr<icu::DateFormat> format(
-      icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, icu::Locale(localeId.c_str())));
+namespace {
+
+std::string stylePattern(icu::DateFormat* made, const char* fallback) {
+  std::unique_ptr<icu::DateFormat> format(made);
   auto* simple = dynamic_cast<icu::SimpleDateFormat*>(format.get());
-  if (!simple) return "HH:mm";
+  if (!simple) return fallback;
   icu::UnicodeString pattern;
   simple->toPattern(pattern);
   std::string text;
   pattern.toUTF8String(text);
   return text;
+}
+
+std::mutex& regionMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::string& region() {
+  static std::string r = "en_US";
+  return r;
+}
+
+}  // namespace
+
+std::string DateFormatter::shortTimePattern(const std::string& localeId) {
+  return stylePattern(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, icu::Locale(localeId.c_str())),
+                      "HH:mm");
+}
+
+std::string DateFormatter::shortDatePattern(const std::string& localeId) {
+  return stylePattern(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, icu::Locale(localeId.c_str())),
+                      "yyyy-MM-dd");
+}
+
+std::string DateFormatter::mediumDatePattern(const std::string& localeId) {
+  return stylePattern(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, icu::Locale(localeId.c_str())),
+                      "yyyy-MM-dd");
+}
+
+std::string DateFormatter::regionLocale() {
+  std::lock_guard lock(regionMutex());
+  return region();
+}
+
+void DateFormatter::setRegionLocale(const std::string& localeId) {
+  std::lock_guard lock(regionMutex());
+  region() = localeId;
+}
+
+std::string DateFormatter::upperCased(const std::string& text, const std::string& localeId) {
+  icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
+  unicode.toUpper(icu::Locale(localeId.c_str()));
+  std::string out;
+  unicode.toUTF8String(out);
+  return out;
 }
 
 }  // namespace platform

@@ -35,6 +35,16 @@ class DateFormatter {
   std::string stringFromDate(Date d) const;
   // The locale's short time style as a pattern ("h:mm a" for en_US, "HH:mm" for fr_FR).
   static std::string shortTimePattern(const std::string& localeId);
+  // The locale's short and medium date styles as patterns ("M/d/yy", "MMM d, y" for en_US).
+  static std::string shortDatePattern(const std::string& localeId);
+  static std::string mediumDatePattern(const std::string& localeId);
+  // The device's region ("en_US", "fr_FR"): the locale of the dates, names and amounts
+  // written for people. Fixed formats read or written for servers keep en_US_POSIX.
+  // The device profile sets it; thread-safe.
+  static std::string regionLocale();
+  static void setRegionLocale(const std::string& localeId);
+  // Upper case by the locale's rules ("févr." -> "FÉVR.").
+  static std::string upperCased(const std::string& text, const std::string& localeId);
   // nullopt when the text does not match the whole pattern or names no real
   // date ("2026-02-30"); numbers may have fewer digits than the pattern.
   std::optional<Date> dateFromString(const std::string& text) const;

@@ -1,14 +1,8 @@
 #include "platform/ui/DayPicker.h"
 
+#include "platform/foundation/DateFormatter.h"
+
 namespace platform {
-
-namespace {
-
-const char* const kPickerWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const char* const kPickerMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-}  // namespace
 
 DayPicker::DayPicker(Rect frame) : Control() {
   View::setFrame(Rect(frame.x(), frame.y(), frame.width(), kHeight));
@@ -46,9 +40,12 @@ bool DayPicker::isTodayDate(Date date) {
 }
 
 std::string DayPicker::titleFor(Date date) {
-  DateParts p = CalendarZone::breakdown(date, CalendarZone::calendarZoneOffset());
-  return std::string(kPickerWeekdays[(p.weekday + 6) % 7]) + " " + kPickerMonths[(p.month + 11) % 12] + " " +
-         std::to_string(p.day) + " " + std::to_string(p.year);
+  // Weekday and month names in the device's region.
+  DateFormatter title;
+  title.setLocale(DateFormatter::regionLocale());
+  title.setTimeZoneOffset(CalendarZone::calendarZoneOffset());
+  title.setDateFormat("EEE MMM d y");
+  return title.stringFromDate(date);
 }
 
 void DayPicker::setDate(Date date) {

@@ -1,12 +1,22 @@
 #include "platform/ui/MonthView.h"
 
+#include "platform/foundation/DateFormatter.h"
+
 namespace platform {
 
 namespace {
 
-const char* const kMonthViewNames[] = {"January", "February", "March",     "April",   "May",      "June",
-                                       "July",    "August",   "September", "October", "November", "December"};
-const char* const kMonthViewInitials[] = {"S", "M", "T", "W", "T", "F", "S"};
+// Names in the device's region.
+std::string regionText(Date date, const char* pattern, int zoneOffset) {
+  DateFormatter formatter;
+  formatter.setLocale(DateFormatter::regionLocale());
+  formatter.setTimeZoneOffset(zoneOffset);
+  formatter.setDateFormat(pattern);
+  return formatter.stringFromDate(date);
+}
+
+// The narrow weekday names from Sunday: the 4th of January 1970 was one.
+std::string weekdayInitial(int fromSunday) { return regionText(Date{(3.0 + fromSunday) * 86400}, "EEEEE", 0); }
 
 }  // namespace
 
@@ -38,7 +48,7 @@ MonthView::MonthView(Rect frame) {
   double tileWidth = w / 7;
   for (int i = 0; i < 7; ++i) {
     auto initial = std::make_shared<Label>(Rect(i * tileWidth, 44, tileWidth, 20));
-    initial->text = kMonthViewInitials[i];
+    initial->text = weekdayInitial(i);
     initial->textAlignment = TextAlignment::Center;
     initial->font = Font::systemFont(11);
     initial->backgroundColor = Color::clear();
@@ -98,7 +108,8 @@ void MonthView::showPreviousMonth() {
 void MonthView::reload() {
   int zone = CalendarZone::calendarZoneOffset();
   DateParts first = CalendarZone::breakdown(month_, zone);
-  title_->text = std::string(kMonthViewNames[(first.month + 11) % 12]) + " " + std::to_string(first.year);
+  // The stand-alone month name, as a calendar's heading writes it ("mars 2013").
+  title_->text = regionText(month_, "LLLL y", zone);
   // The grid starts on the Sunday on or before the first.
   Date start = CalendarZone::dateFromParts(first.year, first.month, 1 - (first.weekday - 1), zone);
   DateParts startParts = CalendarZone::breakdown(start, zone);

@@ -1,7 +1,9 @@
 #include "platform/services/system/Device.h"
 
+#include <algorithm>
 #include <mutex>
 
+#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/UserDefaults.h"
 
 namespace platform {
@@ -47,6 +49,7 @@ void Device::setProfile(DeviceProfile profile) {
   screen.setIdiom(profile.idiom);
   screen.setBounds(profile.screenBounds);
   screen.scale = profile.screenScale;
+  DateFormatter::setRegionLocale(profile.region);
   std::lock_guard lock(profileMutex());
   current() = std::move(profile);
 }
@@ -96,6 +99,7 @@ std::optional<Error> Device::applySetting(const std::string& setting) {
     else
       return bad();
     base.preferredLanguages = p.preferredLanguages;
+    base.region = p.region;
     base.canSendMail = p.canSendMail;
     base.hasCamera = p.hasCamera;
     p = base;
@@ -132,6 +136,16 @@ std::optional<Error> Device::applySetting(const std::string& setting) {
     }
     if (langs.empty()) return bad();
     p.preferredLanguages = langs;
+  } else if (name == "region") {
+    // language_TERRITORY, as "fr_FR" or "en_GB".
+    auto letters = [](const std::string& part, bool upper) {
+      return part.size() == 2 && std::all_of(part.begin(), part.end(), [upper](char c) {
+               return upper ? (c >= 'A' && c <= 'Z') : (c >= 'a' && c <= 'z');
+             });
+    };
+    if (value.size() != 5 || value[2] != '_' || !letters(value.substr(0, 2), false) || !letters(value.substr(3), true))
+      return bad();
+    p.region = value;
   } else if (name == "mail" || name == "sms" || name == "camera") {
     auto b = parseYesNo(value);
     if (!b) return bad();

@@ -23,6 +23,8 @@ struct DeviceProfile {
   double screenScale = 1.0;
   InterfaceOrientation orientation = InterfaceOrientation::Portrait;
   std::vector<std::string> preferredLanguages{"en"};
+  // The region's locale: how dates, month and weekday names and prices are written.
+  std::string region = "en_US";
   bool canSendMail = true;
   bool canSendText = true;
   bool hasCamera = true;
@@ -63,7 +65,7 @@ class Device {
 
   // One runner setting, "name=value": device=phone|tablet, model, system-name,
   // system-version, scale, orientation=portrait|upside-down|landscape-left|
-  // landscape-right, languages=fr,en, mail=yes|no, sms=yes|no, camera=yes|no.
+  // landscape-right, languages=fr,en, region=fr_FR, mail=yes|no, sms=yes|no, camera=yes|no.
   // An unknown name or a bad value is an error and changes nothing.
   static std::optional<Error> applySetting(const std::string& setting);
 };
