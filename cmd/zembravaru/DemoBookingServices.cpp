@@ -1,5 +1,6 @@
 #include "cmd/zembravaru/DemoBookingServices.h"
 
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -39,12 +40,13 @@ std::optional<zvserver::Reply> DemoBookingServices::orders(const zvserver::Recor
   if (request.argument("app_code") != "salon" || request.argument("tk") != kDemoSessionToken) return std::nullopt;
   auto action = request.argument("action");
   std::lock_guard<std::mutex> lock(mutex_);
+  if (action == "1") return book(request);
   if (action == "4") {
     // The fixture says the cancel went through; remember it for the lists.
     if (auto id = request.argument("id")) cancelled_.insert(*id);
     return std::nullopt;
   }
-  if (action != "2" || cancelled_.empty()) return std::nullopt;
+  if (action != "2" || (cancelled_.empty() && booked_.empty())) return std::nullopt;
   std::string name = request.argument("order_state") == "0"
                          ? "reserv_order@action=2&order_state=0&tk=standin-session-ada.json"
                          : "reserv_order@action=2&tk=standin-session-ada.json";
@@ -55,8 +57,39 @@ std::optional<zvserver::Reply> DemoBookingServices::orders(const zvserver::Recor
   platform::Value kept = platform::Value::array();
   for (const auto& order : orders)
     if (!cancelled_.count(platform::stringValue(order, "id"))) kept.push_back(order);
+  for (const auto& order : booked_)
+    if (!cancelled_.count(platform::stringValue(order, "id"))) kept.push_back(order);
   orders = kept;
   return zvserver::Reply{200, "application/json", reply->dump(), true};
+}
+
+std::optional<zvserver::Reply> DemoBookingServices::book(const zvserver::RecordedRequest& request) {
+  auto field = [&](const char* name) { return request.argument(name).value_or(""); };
+  if (field("d").empty() || field("tf").empty() || field("tt").empty()) return std::nullopt;
+  // The list shows the service's price, which the booking does not carry: read it from the tab's services.
+  std::string cost;
+  auto services = platform::parseJson(
+      readDemoFixture(fixturesDir_ / "salon" / ("reserv_items@tab_id=" + field("tab_id") + ".json")));
+  if (services && services->is_array())
+    for (const auto& service : *services)
+      if (platform::stringValue(service, "id") == field("i")) cost = platform::stringValue(service, "price");
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char placed[32];
+  std::strftime(placed, sizeof placed, "%Y-%m-%d %H:%M:%S", &utc);
+  const std::string id = std::to_string(nextId_++);
+  booked_.push_back(platform::Value{{"id", id},
+                                    {"date", field("d")},
+                                    {"time_from", field("tf")},
+                                    {"time_to", field("tt")},
+                                    {"service_name", field("sn")},
+                                    {"placed_on", placed},
+                                    {"cost", cost},
+                                    {"thumbnail", ""}});
+  platform::Value reply = platform::Value::array();
+  reply.push_back(platform::Value{{"error", "0"}, {"id", id}});
+  return zvserver::Reply{200, "application/json", reply.dump(), true};
 }
 
 }  // namespace zvdemo

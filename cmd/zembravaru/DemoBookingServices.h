@@ -1,7 +1,8 @@
 // The salon's booking services as the demo's stand-in server plays them
-// (--demo): an appointment the demo user cancels leaves the lists the
-// reservation tab and the history ask for next, so the runner sees the list
-// reload without it. What else the salon answers comes from its fixtures.
+// (--demo): an appointment the demo user books joins the lists the
+// reservation tab and the history ask for next, and one cancelled leaves
+// them, so the runner sees the list reload with or without it. What else the
+// salon answers comes from its fixtures.
 // The payment gateways' sandboxes are imitated too, and the booking
 // payments pointed at them.
 #pragma once
@@ -10,8 +11,10 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "server/AuthorizeNetImitation.h"
+#include "platform/foundation/Value.h"
 #include "server/ContentServer.h"
 
 namespace zvdemo {
@@ -25,7 +28,12 @@ class DemoBookingServices {
 
   std::filesystem::path fixturesDir_;
   std::mutex mutex_;
+  std::optional<zvserver::Reply> book(const zvserver::RecordedRequest& request);
+
   std::set<std::string> cancelled_;
+  // Booked during the run, in the lists' order form; ids count on from the fixture's.
+  std::vector<platform::Value> booked_;
+  int nextId_ = 7101;
   // The salon's merchant account, as its gateway records name it.
   zvserver::AuthorizeNetImitation cards_{"standin-anet-login", "standin-anet-transaction-key"};
 };

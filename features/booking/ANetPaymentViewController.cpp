@@ -6,6 +6,7 @@
 #include "features/booking/PaymentIntegrateViewController.h"
 #include "features/booking/PhoneNumberFormat.h"
 #include "features/booking/ReservationSession.h"
+#include "framework/content/StringsBundle.h"
 #include "framework/shell/AppShell.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/RunLoop.h"
@@ -204,8 +205,9 @@ bool ANetPaymentViewController::shouldChangeCharactersInRange(platform::TextFiel
   std::size_t start = std::min<std::size_t>(range.location, field.text.size());
   std::size_t length = std::min<std::size_t>(range.length, field.text.size() - start);
   std::string after = field.text.substr(0, start) + replacement + field.text.substr(start + length);
-  if (&field == cardNumber.get()) return after.size() <= 20;
-  if (&field == cardCode.get() || &field == expiration_yy.get()) return after.size() <= 4;
+  // Card numbers, codes and years are digits; a letter typed there is refused.
+  if (&field == cardNumber.get()) return after.size() <= 20 && cardAllDigits(after);
+  if (&field == cardCode.get() || &field == expiration_yy.get()) return after.size() <= 4 && cardAllDigits(after);
   if (&field == expiration_mm.get()) {
     if (replacement.empty()) return true;
     if (after.size() > 2 || !cardAllDigits(after)) return false;
@@ -242,8 +244,26 @@ platform::AuthNetCreateTransactionRequest ANetPaymentViewController::purchaseReq
   return request;
 }
 
+std::optional<std::string> ANetPaymentViewController::wrongCardField() const {
+  auto text = [](const std::shared_ptr<platform::TextField>& f) { return f ? f->text : std::string(); };
+  const std::string number = text(cardNumber), month = text(expiration_mm), year = text(expiration_yy),
+                    code = text(cardCode);
+  if (number.size() < 13 || !cardAllDigits(number)) return "Card Number";
+  if (month.empty() || !cardAllDigits(month) || std::stoi(month) < 1 || std::stoi(month) > 12) return "MM";
+  if ((year.size() != 2 && year.size() != 4) || !cardAllDigits(year)) return "YY";
+  if (code.size() < 3 || !cardAllDigits(code)) return "Card Code";
+  return std::nullopt;
+}
+
 void ANetPaymentViewController::onClickCheckOutButton() {
   if (focusTextField && focusTextField->isFirstResponder()) focusTextField->resignFirstResponder();
+  // A form that cannot be right is not sent: the alert names the field to correct.
+  if (auto wrong = wrongCardField()) {
+    std::make_shared<platform::AlertView>("Fail", localizedString("Please correct this field:") + " " + localizedString(*wrong),
+                                          nullptr, "ok")
+        ->show();
+    return;
+  }
   AuthNetPurchase();
 }
 

@@ -7,6 +7,7 @@
 // card fields show their text as dots in the tree and the screenshots).
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "features/booking/BookingUi.h"
@@ -61,6 +62,8 @@ class ANetPaymentViewController : public ParentDetailViewController,
   // The purchase request of the form as it stands ("MM" + year as typed).
   platform::AuthNetCreateTransactionRequest purchaseRequest() const;
   void onClickCheckOutButton();
+  // The first card field that cannot be right, named for the user ("Card Number" ...); nullopt when all can.
+  std::optional<std::string> wrongCardField() const;
   void AuthNetPurchase();
   bool isPurchasing() const { return purchasing_; }
 

@@ -201,9 +201,7 @@ TEST_F(AppointmentsAndAccount, RemindersSwitchAtOnceAndSignOutEndsTheSession) {
   settleAll();
   auto account = std::dynamic_pointer_cast<ReservationAccountViewController>(top());
   ASSERT_TRUE(account);
-  // The switch's row lies below the visible ones: a finger brings it up first.
-  ASSERT_TRUE(driver.scroll(account->accoutTable, 0, 300));
-  window->layoutIfNeeded();
+  // Every row shows on a phone without scrolling.
   ASSERT_TRUE(account->reminderSwitch);
   ASSERT_TRUE(driver.tapView(account->reminderSwitch));
   EXPECT_TRUE(ReservationSession::reminder());
@@ -212,9 +210,9 @@ TEST_F(AppointmentsAndAccount, RemindersSwitchAtOnceAndSignOutEndsTheSession) {
   window->layoutIfNeeded();
   EXPECT_TRUE(driver.findText("Reminders"));
   EXPECT_TRUE(driver.findText("ada@rosemary.example"));
-  // Sign Out lies below the table, further down the page.
-  ASSERT_TRUE(driver.scroll(account->scrollView, 0, 500));
-  window->layoutIfNeeded();
+  // Sign Out follows the form within the screen, above where a tab bar lies.
+  auto signOut = account->signoutButton->convertRect(account->signoutButton->bounds(), nullptr);
+  EXPECT_LE(signOut.maxY(), window->bounds().height() - 49);
   ASSERT_TRUE(driver.tap("Sign Out"));
   settleAll();
   EXPECT_EQ(top(), tab);

@@ -48,6 +48,38 @@ void BookingUi::dressButton(const std::shared_ptr<platform::Button>& button) {
   });
 }
 
+std::shared_ptr<platform::TextField> BookingUi::accountField(
+    int row, double width, const std::shared_ptr<platform::TextFieldDelegate>& delegate) {
+  auto field = std::make_shared<platform::TextField>(platform::Rect(110, 9, width, 26));
+  field->borderStyle = platform::TextBorderStyle::None;
+  field->tag = row;
+  field->textAlignment = platform::TextAlignment::Right;
+  field->font = platform::Font::systemFont(16);
+  field->returnKeyType = platform::ReturnKeyType::Done;
+  field->setDelegate(delegate);
+  switch (row) {
+    case 0:
+      field->placeholder = "name@example.com";
+      field->keyboardType = platform::KeyboardType::EmailAddress;
+      field->autocapitalizationType = platform::TextAutocapitalizationType::None;
+      field->autocorrection = false;
+      break;
+    case 1:
+    case 2:
+      field->keyboardType = platform::KeyboardType::ASCIICapable;
+      break;
+    case 3:
+      field->keyboardType = platform::KeyboardType::PhonePad;
+      field->autocorrection = false;
+      break;
+    default:
+      field->secureTextEntry = true;
+      field->autocorrection = false;
+      break;
+  }
+  return field;
+}
+
 void BookingUi::dressImageView(const std::shared_ptr<platform::ImageView>& view) {
   if (!view) return;
   std::weak_ptr<platform::ImageView> weak = view;

@@ -10,6 +10,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextFieldDelegate.h"
 #include "platform/ui/ViewController.h"
 
 namespace zv {
@@ -24,6 +26,10 @@ class BookingUi {
   static void tintedIcon(const std::shared_ptr<platform::ImageView>& view, const std::string& name);
   static void plainIcon(const std::shared_ptr<platform::ImageView>& view, const std::string& name);
   static std::shared_ptr<platform::Label> label(platform::Rect frame, double size = 15);
+  // A field of the account forms (registration and settings), by row: 0 e-mail, 1 first name,
+  // 2 last name, 3 phone, 4 password, 5 confirmation; right-aligned in its row, Done to return.
+  static std::shared_ptr<platform::TextField> accountField(int row, double width,
+                                                          const std::shared_ptr<platform::TextFieldDelegate>& delegate);
   // The interface file of a class on this device ("-iPad" on tablets).
   static std::string interfaceFile(const std::string& name);
   static void close(platform::ViewController& screen);

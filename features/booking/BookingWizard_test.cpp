@@ -109,14 +109,7 @@ TEST_F(BookingWizard, ConfirmLogsInFirstAndResumesTheBooking) {
   ASSERT_TRUE(driver.tap("14 Copper Lane Harbourton, NY 10012"));
   choose(*wizard, kCut, kThirtiethOfDecember2013, kSlot);
   ASSERT_TRUE(driver.tap("CONFIRM"));
-  auto login = std::dynamic_pointer_cast<ReservationLoginViewController>(top());
-  ASSERT_TRUE(login);
-  ASSERT_TRUE(driver.tapView(login->username));
-  ASSERT_TRUE(driver.type("ada@rosemary.example"));
-  ASSERT_TRUE(driver.tapView(login->password));
-  ASSERT_TRUE(driver.type("salon"));
-  ASSERT_TRUE(driver.tapView(login->btnLogin));
-  settleAll();
+  logInAsAda();
   // Back on the wizard, which booked by itself and closed.
   EXPECT_TRUE(top()->isKindOf("ReservationViewController"));
   auto posts = server->requestsTo("/iphone/reserv_order.php");
@@ -210,12 +203,25 @@ TEST_F(BookingWizard, RefusedAndUnreadableBookingsBookNothing) {
     wizard->setLocation(wizard->location_list.at(0));
     ASSERT_TRUE(driver.tap("CONFIRM"));
     settleAll();
-    EXPECT_EQ(alertText(), "Fail||OK");
+    EXPECT_EQ(alertText(), std::string("Fail|") + ReservationBookViewController::kNotBooked + "|OK");
     platform::AlertView::discardAll();
     EXPECT_EQ(top(), wizard);
     EXPECT_EQ(ReservationSession::isLoggedIn(), !c.loggedOut);
     EXPECT_TRUE(platform::EventStore().events().empty());
   }
+  // A fee already paid is said to be kept for the next try.
+  logInAda();
+  writeFixture("reserv_order@action=1&tk=standin-session-ada", R"([{"error":"1"}])");
+  auto wizard = openWizard();
+  ASSERT_TRUE(wizard);
+  choose(*wizard, kCut, kThirtiethOfDecember2013, kSlot);
+  wizard->setLocation(wizard->location_list.at(0));
+  wizard->setPayment("PAY-1", "1", true);
+  ASSERT_TRUE(driver.tap("CONFIRM"));
+  settleAll();
+  EXPECT_EQ(alertText(), std::string("Fail|") + ReservationBookViewController::kNotBooked + " " +
+                             ReservationBookViewController::kFeeKept + "|OK");
+  EXPECT_EQ(wizard->paymentTranID, "PAY-1");
 }
 
 TEST_F(BookingWizard, LocationRowsGrowWithTheirAddressLines) {

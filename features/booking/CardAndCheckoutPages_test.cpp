@@ -78,6 +78,9 @@ TEST_F(CardPayment, TheFieldsTakeOnlyWhatACardHas) {
       {&ANetPaymentViewController::expiration_mm, "10", "10"},
       {&ANetPaymentViewController::expiration_mm, "123", "12"},
       {&ANetPaymentViewController::expiration_mm, "a1", "1"},
+      {&ANetPaymentViewController::cardNumber, "4007O0OOO0027", "400700027"},
+      {&ANetPaymentViewController::cardCode, "12a", "12"},
+      {&ANetPaymentViewController::expiration_yy, "2O30", "230"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -120,6 +123,30 @@ TEST_F(CardPayment, WithoutASessionRecordTheBillingRowsStartEmpty) {
   ASSERT_TRUE(card);
   EXPECT_EQ(card->firstNameTextField->text, "");
   EXPECT_EQ(card->cityTextField->text, "");
+}
+
+TEST_F(CardPayment, AFormThatCannotBeRightNamesTheFieldAndChargesNothing) {
+  auto card = openCardForm();
+  ASSERT_TRUE(card);
+  struct Case {
+    const char *number, *month, *year, *code, *named;
+  };
+  const Case cases[] = {{"400700000002", "5", "16", "123", "Card Number"},
+                        {"4007000000027", "", "16", "123", "MM"},
+                        {"4007000000027", "5", "201", "123", "YY"},
+                        {"4007000000027", "5", "16", "12", "Card Code"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    for (const auto& f : {card->cardNumber, card->expiration_mm, card->expiration_yy, card->cardCode}) f->text.clear();
+    typeInto(card->cardNumber, c.number);
+    if (*c.month) typeInto(card->expiration_mm, c.month);
+    typeInto(card->expiration_yy, c.year);
+    typeInto(card->cardCode, c.code);
+    ASSERT_TRUE(tapCheckOut());
+    EXPECT_EQ(alertText(), std::string("Fail|Please correct this field: ") + c.named + "|ok");
+    platform::AlertView::discardAll();
+  }
+  EXPECT_TRUE(server->requestsTo(kAnetPath).empty());
 }
 
 TEST_F(CardPayment, ADeclinedCardSaysSoThenAnApprovedOneIsBooked) {

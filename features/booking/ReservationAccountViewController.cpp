@@ -23,9 +23,12 @@ std::shared_ptr<platform::View> buildAccountForm(platform::Responder& owner, Rec
   if (auto* s = dynamic_cast<ReservationAccountViewController*>(&owner)) {
     s->backgroundImageView = std::make_shared<platform::ImageView>(Rect(0, 0, frame.width(), frame.height()));
     s->scrollView = std::make_shared<platform::ScrollView>(Rect(0, 0, frame.width(), frame.height()));
-    s->accoutTable = std::make_shared<platform::TableView>(Rect(0, 0, frame.width(), 420), platform::TableViewStyle::Grouped);
+    // The form is as tall as its seven rows, so Sign Out follows it within a phone's screen.
+    constexpr double kFormHeight = 7 * 44;
+    s->accoutTable = std::make_shared<platform::TableView>(Rect(0, 0, frame.width(), kFormHeight),
+                                                           platform::TableViewStyle::Grouped);
     s->signoutButton = std::make_shared<platform::Button>(platform::ButtonType::Custom,
-                                                         Rect(frame.width() / 2 - 140, 430, 280, 40));
+                                                         Rect(frame.width() / 2 - 140, kFormHeight + 10, 280, 40));
     s->scrollView->addSubview(s->accoutTable);
     s->scrollView->addSubview(s->signoutButton);
     view->addSubview(s->backgroundImageView);
@@ -211,34 +214,9 @@ std::shared_ptr<platform::TableViewCell> ReservationAccountViewController::cellF
     cell->selectionStyle = platform::TableViewCellSelectionStyle::None;
   }
   if (!field) {
-    field = std::make_shared<platform::TextField>(Rect(110, 9, pad ? 550 : 180, 26));
-    field->borderStyle = platform::TextBorderStyle::None;
-    field->tag = row;
-    field->textAlignment = platform::TextAlignment::Right;
-    field->font = platform::Font::systemFont(16);
-    field->returnKeyType = platform::ReturnKeyType::Done;
-    field->setDelegate(sharedAs<platform::TextFieldDelegate>());
-    switch (row) {
-      case 0:
-        field->placeholder = "name@example.com";
-        field->enabled = false;
-        field->keyboardType = platform::KeyboardType::EmailAddress;
-        field->autocapitalizationType = platform::TextAutocapitalizationType::None;
-        field->autocorrection = false;
-        break;
-      case 1:
-      case 2:
-        field->keyboardType = platform::KeyboardType::ASCIICapable;
-        break;
-      case 3:
-        field->keyboardType = platform::KeyboardType::PhonePad;
-        field->autocorrection = false;
-        break;
-      default:
-        field->secureTextEntry = true;
-        field->autocorrection = false;
-        break;
-    }
+    field = BookingUi::accountField(row, pad ? 550 : 180, sharedAs<platform::TextFieldDelegate>());
+    // The e-mail names the account: it is shown, not changed.
+    if (row == 0) field->enabled = false;
     if (*kAccountKeys[row]) field->text = platform::stringValue(accout_info, kAccountKeys[row]);
   }
   if (field->superview().get() != cell->contentView().get()) cell->contentView()->addSubview(field);

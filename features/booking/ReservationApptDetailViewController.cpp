@@ -44,12 +44,13 @@ std::shared_ptr<platform::View> buildApptDetail(platform::Responder& owner, Rect
   s->serviceDay->font = platform::Font::boldSystemFont(28);
   s->serviceMonthName = BookingUi::label(at(20, 146, 60, 20), 14);
   for (const auto& l : {s->serviceDay, s->serviceMonthName}) l->textAlignment = platform::TextAlignment::Center;
-  s->timeStartDigits = BookingUi::label(at(100, 112, 60, 30), 22);
-  s->timeStartType = BookingUi::label(at(162, 118, 34, 24), 13);
-  auto dash = BookingUi::label(at(196, 112, 14, 30), 22);
+  // Wide enough for a two-digit hour ("10:45") in the 22-point font, marker beside it.
+  s->timeStartDigits = BookingUi::label(at(94, 112, 68, 30), 22);
+  s->timeStartType = BookingUi::label(at(162, 118, 27, 24), 13);
+  auto dash = BookingUi::label(at(189, 112, 12, 30), 22);
   dash->text = "-";
-  s->timeEndsDigits = BookingUi::label(at(212, 112, 60, 30), 22);
-  s->timeEndType = BookingUi::label(at(274, 118, 34, 24), 13);
+  s->timeEndsDigits = BookingUi::label(at(201, 112, 68, 30), 22);
+  s->timeEndType = BookingUi::label(at(269, 118, 30, 24), 13);
   s->totalCost = BookingUi::label(at(100, 150, 190, 26), 18);
   s->cancelApptButton = std::make_shared<platform::Button>(platform::ButtonType::Custom, at(20, 200, 280, 44));
   s->activityIndicator = std::make_shared<platform::ActivityIndicatorView>(platform::ActivityIndicatorViewStyle::Gray);
@@ -118,8 +119,10 @@ void ReservationApptDetailViewController::viewDidLoad() {
   serviceTitle->text = platform::stringValue(appointment, "service_name");
   platform::DateFormatter reader, writer;
   reader.setDateFormat("yyyy'-'MM'-'dd' 'HH':'mm':'ss");
-  writer.setLocale(BusinessTime::deviceLocale());
-  writer.setDateFormat("M/d/yy " + platform::DateFormatter::shortTimePattern(BusinessTime::deviceLocale()));
+  const std::string locale = BusinessTime::deviceLocale();
+  writer.setLocale(locale);
+  writer.setDateFormat(platform::DateFormatter::shortDatePattern(locale) + " " +
+                       platform::DateFormatter::shortTimePattern(locale));
   if (auto placed = reader.dateFromString(platform::stringValue(appointment, "placed_on"))) {
     std::string text = writer.stringFromDate(*placed);
     for (auto at = text.find("\u202f"); at != std::string::npos; at = text.find("\u202f")) text.replace(at, 3, " ");
@@ -128,16 +131,14 @@ void ReservationApptDetailViewController::viewDidLoad() {
   reader.setDateFormat("yyyy'-'MM'-'dd");
   if (auto day = reader.dateFromString(platform::stringValue(appointment, "date"))) {
     platform::DateFormatter names;
-    names.setLocale("en_US");
+    names.setLocale(locale);
     names.setDateFormat("dd");
     serviceDay->text = names.stringFromDate(*day);
     names.setDateFormat("MMM");
-    std::string month = names.stringFromDate(*day);
-    for (auto& c : month) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    serviceMonthName->text = month;
+    serviceMonthName->text = platform::DateFormatter::upperCased(names.stringFromDate(*day), locale);
   }
-  auto [startDigits, startType] = timeParts(platform::intValue(appointment, "time_from"), BusinessTime::deviceLocale());
-  auto [endDigits, endType] = timeParts(platform::intValue(appointment, "time_to"), BusinessTime::deviceLocale());
+  auto [startDigits, startType] = timeParts(platform::intValue(appointment, "time_from"), locale);
+  auto [endDigits, endType] = timeParts(platform::intValue(appointment, "time_to"), locale);
   timeStartDigits->text = startDigits;
   timeStartType->text = startType;
   timeEndsDigits->text = endDigits;

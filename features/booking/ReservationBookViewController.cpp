@@ -170,9 +170,12 @@ std::string ReservationBookViewController::timeDescription() {
   std::string from = BusinessTime::shortTime(platform::intValue(appt_time, "from"));
   std::string to = BusinessTime::shortTime(platform::intValue(appt_time, "to"));
   auto d = BusinessTime::breakdown(*appt_date);
-  static const char* const kShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  std::string date = std::to_string(d.day) + "-" + kShortMonths[(d.month + 11) % 12] + "-" + std::to_string(d.year);
+  // The month's short name in the device's region.
+  platform::DateFormatter month;
+  month.setLocale(BusinessTime::deviceLocale());
+  month.setTimeZoneOffset(BusinessTime::offsetSeconds());
+  month.setDateFormat("MMM");
+  std::string date = std::to_string(d.day) + "-" + month.stringFromDate(*appt_date) + "-" + std::to_string(d.year);
   return date + " - " + from + " to " + to;
 }
 
@@ -250,6 +253,7 @@ std::shared_ptr<platform::TableViewCell> ReservationBookViewController::cellForR
   BookingUi::plainIcon(cell->arrowImageView, "nextArrow-reservation.png");
   cell->lblDescriptionText->text.clear();
   cell->lblDescriptionText->numberOfLines = 1;
+  cell->lblDescriptionText->adjustsFontSizeToFitWidth = false;
   if (section == 0 && platform::isNonEmptyString(location, "address_1")) {
     cell->lblDescriptionText->text = addressText(location);
     cell->lblDescriptionText->numberOfLines = 3;
@@ -259,8 +263,11 @@ std::shared_ptr<platform::TableViewCell> ReservationBookViewController::cellForR
     cell->lblDescriptionText->text = platform::stringValue(service, "name");
     cell->lblDescriptionText->setFrame(Rect(12, 46, 248, 22));
   } else if (section == 2) {
+    // Two two-digit hours ("10:00 AM to 10:45 AM") need the row's width up to its edge, and a smaller font at most.
     cell->lblDescriptionText->text = timeDescription();
-    cell->lblDescriptionText->setFrame(Rect(12, 46, 248, 22));
+    cell->lblDescriptionText->setFrame(Rect(12, 46, 280, 22));
+    cell->lblDescriptionText->adjustsFontSizeToFitWidth = true;
+    cell->lblDescriptionText->minimumFontSize = 11;
   }
   return cell;
 }
@@ -411,7 +418,10 @@ void ReservationBookViewController::processConfirmAppt() {
   const Value* first = ReservationRequest::first(reply);
   if (!first || platform::intValue(*first, "error") != 0) {
     if (first && platform::stringValue(*first, "error") == "9") ReservationSession::logOut();
-    std::make_shared<platform::AlertView>(localizedString("Fail"), "", nullptr, localizedString("OK"))->show();
+    // Say what did not happen, and that a fee already paid is not lost with it.
+    std::string message = localizedString(kNotBooked);
+    if (!paymentTranID.empty()) message += " " + localizedString(kFeeKept);
+    std::make_shared<platform::AlertView>(localizedString("Fail"), message, nullptr, localizedString("OK"))->show();
     return;
   }
   if (ReservationSession::reminder()) addReminder();

@@ -32,6 +32,9 @@ class ReservationBookViewController : public ParentTableViewController, public R
  public:
   ZV_CLASS_NAME(ReservationBookViewController, ParentTableViewController)
   static constexpr const char* kInterfaceFile = "ReservationBookViewController";
+  static constexpr const char* kNotBooked = "The appointment was not booked.";
+  static constexpr const char* kFeeKept =
+      "The fee you paid is kept for it: confirm again to book it without paying twice.";
 
   ReservationBookViewController();
   static void registerInterfaceFiles();

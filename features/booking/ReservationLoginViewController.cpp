@@ -334,45 +334,27 @@ std::shared_ptr<platform::TableViewCell> ReservationLoginViewController::cellFor
   cell->textLabel()->backgroundColor = platform::Color::clear();
   auto field = registrationField(row);
   if (!field) {
-    field = std::make_shared<platform::TextField>(Rect(110, 9, 180, 26));
-    field->borderStyle = platform::TextBorderStyle::None;
-    field->tag = row;
-    field->textAlignment = platform::TextAlignment::Right;
-    field->font = platform::Font::systemFont(16);
-    field->returnKeyType = platform::ReturnKeyType::Done;
-    field->setDelegate(sharedAs<platform::TextFieldDelegate>());
+    field = BookingUi::accountField(row, 180, sharedAs<platform::TextFieldDelegate>());
     switch (row) {
       case 0:
-        field->placeholder = "name@example.com";
-        field->keyboardType = platform::KeyboardType::EmailAddress;
-        field->autocapitalizationType = platform::TextAutocapitalizationType::None;
-        field->autocorrection = false;
         emailTextField = field;
         break;
       case 1:
         field->placeholder = localizedString("First Name");
-        field->keyboardType = platform::KeyboardType::ASCIICapable;
         firstTextField = field;
         break;
       case 2:
         field->placeholder = localizedString("Last Name");
-        field->keyboardType = platform::KeyboardType::ASCIICapable;
         lastTextField = field;
         break;
       case 3:
         field->placeholder = "555-333-1122";
-        field->keyboardType = platform::KeyboardType::PhonePad;
-        field->autocorrection = false;
         phoneTextField = field;
         break;
       case 4:
-        field->secureTextEntry = true;
-        field->autocorrection = false;
         passTextField = field;
         break;
       default:
-        field->secureTextEntry = true;
-        field->autocorrection = false;
         confirmTextField = field;
         break;
     }

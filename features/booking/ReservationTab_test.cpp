@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "features/booking/ReservationApptHistoryViewController.h"
 #include "features/booking/ReservationBookViewController.h"
 #include "features/booking/ReservationLoginViewController.h"
 #include "features/booking/ReservationSession.h"
@@ -137,6 +138,19 @@ TEST_F(ReservationTab, AnEntryThatNeedsALogInLeadsNowhereWhenTheLogInIsLeft) {
   ASSERT_TRUE(driver.tap("Account Settings"));
   EXPECT_EQ(tab->beforeAction, "AccountSetting");
   EXPECT_EQ(top()->title(), "");
+}
+
+TEST_F(ReservationTab, TheHistoryAskedForWhileLoggedOutOpensOnceTheLogInSucceeds) {
+  auto tab = open<ReservationViewController>(salonTab());
+  ASSERT_TRUE(tab);
+  ASSERT_TRUE(driver.tap("Reservation History"));
+  logInAsAda();
+  EXPECT_TRUE(ReservationSession::isLoggedIn());
+  auto history = std::dynamic_pointer_cast<ReservationApptHistoryViewController>(top());
+  ASSERT_TRUE(history);
+  EXPECT_EQ(history->title(), "");
+  EXPECT_EQ(tab->beforeAction, "");
+  ASSERT_TRUE(runUntil([&] { return !history->apptList.empty(); }));
 }
 
 TEST_F(ReservationTab, TheGridLayoutPutsTheLogInButtonInTheContainersHeader) {

@@ -10,6 +10,7 @@
 #include "features/booking/ReservationSession.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/shell/AppShell.h"
+#include "platform/services/store/Bundle.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/LayoutRegistry.h"
@@ -158,10 +159,13 @@ void ReservationTimeViewController::viewDidLoad() {
   // The calendar views count days in the business zone the wizard recorded.
   platform::CalendarZone::setCalendarZoneOffset([] { return BusinessTime::offsetSeconds(); });
   std::weak_ptr<ReservationTimeViewController> weak = sharedAs<ReservationTimeViewController>();
-  calendarButton = std::make_shared<platform::BarButtonItem>(localizedString("Calendar"), platform::BarButtonItemStyle::Plain,
-                                                             [weak] {
-                                                               if (auto self = weak.lock()) self->clickCalendarButton();
-                                                             });
+  auto bundle = platform::Bundle::mainBundle();
+  auto picturePath = bundle ? bundle->pathForResource("calendar", "png") : std::nullopt;
+  calendarButton = std::make_shared<platform::BarButtonItem>(
+      picturePath ? platform::Image::fromFile(*picturePath) : nullptr, platform::BarButtonItemStyle::Plain, [weak] {
+        if (auto self = weak.lock()) self->clickCalendarButton();
+      });
+  calendarButton->accessibilityLabel = localizedString("Calendar");
   doneButton = std::make_shared<platform::BarButtonItem>(platform::BarButtonSystemItem::Done, [weak] {
     if (auto self = weak.lock()) self->clickDoneButton();
   });
@@ -187,7 +191,7 @@ void ReservationTimeViewController::viewDidLoad() {
   };
   monthCalendar->selectDate(selectedDate);
   monthCalendar->hidden = true;
-  view()->addSubview(monthCalendar);
+  if (!platform::Device::isPad()) view()->addSubview(monthCalendar);
   if (!first) {
     // Closed every day: nothing to ask the server for.
     closedLabel = BookingUi::label(Rect(20, 60, view()->bounds().width() - 40, 44), 15);
@@ -236,6 +240,30 @@ void ReservationTimeViewController::datePickerDidChangeDate() {
 
 void ReservationTimeViewController::clickCalendarButton() {
   monthCalendar->selectDate(selectedDate);
+  if (platform::Device::isPad()) {
+    if (popOverController && popOverController->isPopoverVisible()) {
+      popOverController->dismissPopover(true);
+      return;
+    }
+    const double height = monthCalendar->frame().height();
+    auto content = std::make_shared<platform::ViewController>();
+    content->view()->setFrame(Rect(0, 0, 320, height));
+    monthCalendar->setFrame(Rect(0, 0, 320, height));
+    content->view()->addSubview(monthCalendar);
+    popOverController = std::make_shared<platform::PopoverController>(content);
+    popOverController->popoverContentSize = platform::Size{320, height};
+    popOverController->setDelegate(sharedAs<platform::PopoverControllerDelegate>());
+    monthCalendar->hidden = false;
+    monthCalendar->alpha = 1;
+    if (BookingUi::tabBarLayout()) {
+      popOverController->presentFromBarButtonItem(calendarButton, platform::PopoverArrowDirectionAny, true);
+    } else {
+      const double width = view()->bounds().width();
+      popOverController->presentFromRect(Rect(width, 0, 0, 0), view(), platform::PopoverArrowDirectionUp, true);
+    }
+    showBarButton(doneButton);
+    return;
+  }
   monthCalendar->hidden = false;
   monthCalendar->alpha = 0;
   view()->bringSubviewToFront(monthCalendar.get());
@@ -244,6 +272,7 @@ void ReservationTimeViewController::clickCalendarButton() {
 }
 
 void ReservationTimeViewController::clickDoneButton() {
+  if (popOverController && popOverController->isPopoverVisible()) popOverController->dismissPopover(true);
   monthCalendar->alpha = 0;
   monthCalendar->hidden = true;
   // Only a bookable day is taken.

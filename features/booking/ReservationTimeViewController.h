@@ -15,6 +15,7 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/DayPicker.h"
 #include "platform/ui/MonthView.h"
+#include "platform/ui/PopoverController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 
@@ -33,7 +34,8 @@ class ServiceTimeCell : public platform::TableViewCell {
 class ReservationTimeViewController : public platform::ViewController,
                                       public ReservationChild,
                                       public platform::TableViewDataSource,
-                                      public platform::TableViewDelegate {
+                                      public platform::TableViewDelegate,
+                                      public platform::PopoverControllerDelegate {
  public:
   ZV_CLASS_NAME(ReservationTimeViewController, ViewController)
   static constexpr const char* kInterfaceFile = "ReservationTimeViewController";
@@ -52,6 +54,8 @@ class ReservationTimeViewController : public platform::ViewController,
   std::shared_ptr<platform::DayPicker> dayPicker;
   std::shared_ptr<platform::MonthView> monthCalendar;
   std::shared_ptr<platform::BarButtonItem> calendarButton, doneButton;
+  // Tablets: the month calendar floats in a popover beside the bar instead of over the slots.
+  std::shared_ptr<platform::PopoverController> popOverController;
   std::shared_ptr<platform::TableView> timeTableView;
   std::shared_ptr<platform::ActivityIndicatorView> activityIndicator;
   std::shared_ptr<platform::Label> closedLabel;
@@ -89,6 +93,8 @@ class ReservationTimeViewController : public platform::ViewController,
   std::shared_ptr<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& tableView,
                                                                  platform::IndexPath indexPath) override;
   void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
+  // A tap outside the popover chooses as Done does.
+  void popoverControllerDidDismissPopover(platform::PopoverController&) override { clickDoneButton(); }
 
  private:
   void showBarButton(const std::shared_ptr<platform::BarButtonItem>& item);

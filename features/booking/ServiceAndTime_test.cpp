@@ -10,6 +10,7 @@
 #include "features/booking/ReservationTimeViewController.h"
 #include "features/booking/ReservationViewController.h"
 #include "features/booking/testing/BookingTabs.h"
+#include "platform/services/system/Device.h"
 #include "platform/ui/DayPicker.h"
 #include "testing/Golden.h"
 
@@ -249,6 +250,61 @@ TEST_F(ServiceAndTime, TheMonthCalendarMarksPastAndClosedDays) {
   ASSERT_TRUE(driver.tapView(driver.findAllText("11").front()));
   ASSERT_TRUE(driver.tap("Done"));
   EXPECT_EQ(times->dayText(times->selectedDate), "2026-01-08");
+}
+
+TEST_F(ServiceAndTime, OnATabletTheMonthCalendarFloatsBesideTheBarButton) {
+  platform::Device::setProfile(platform::DeviceProfile::tablet());
+  auto times = timesFor({"Sunday"});
+  auto tab = open<ReservationViewController>(salonTab());
+  navigation->pushViewController(times, false);
+  settleAll();
+  // The bar button is the calendar picture.
+  ASSERT_TRUE(times->calendarButton->image);
+  ASSERT_TRUE(driver.tap("Calendar"));
+  settleAll();
+  ASSERT_TRUE(times->popOverController && times->popOverController->isPopoverVisible());
+  EXPECT_EQ(times->popOverController->contentFrame().width(), 320);
+  // The calendar is not drawn over the day picker and the slots.
+  EXPECT_NE(times->monthCalendar->superviewPointer(), times->view().get());
+  auto eighth = driver.findAllText("8");
+  ASSERT_FALSE(eighth.empty());
+  ASSERT_TRUE(driver.tapView(eighth.front()));
+  ASSERT_TRUE(driver.tap("Done"));
+  settleAll();
+  EXPECT_FALSE(times->popOverController->isPopoverVisible());
+  EXPECT_EQ(times->dayText(times->selectedDate), "2026-01-08");
+  // A tap outside the popover chooses as Done does.
+  ASSERT_TRUE(driver.tap("Calendar"));
+  ASSERT_TRUE(driver.tapView(driver.findAllText("9").front()));
+  times->popOverController->userTapOutside();
+  settleAll();
+  EXPECT_FALSE(times->popOverController->isPopoverVisible());
+  EXPECT_EQ(times->dayText(times->selectedDate), "2026-01-09");
+  platform::Device::reset();
+}
+
+TEST_F(ServiceAndTime, TheDevicesRegionWritesMonthAndWeekdayNamesTimesAndPrices) {
+  ASSERT_FALSE(platform::Device::applySetting("region=fr_FR"));
+  EXPECT_EQ(ReservationServiceViewController::priceText(Value{{"price", "1234.5"}, {"currency", "EUR"}}),
+            "1\u202f234,50\u00a0€");
+  auto times = timesFor({"Sunday"});
+  auto tab = open<ReservationViewController>(salonTab());
+  navigation->pushViewController(times, false);
+  settleAll();
+  EXPECT_EQ(times->dayPicker->title(), "ven. janv. 2 2026");
+  EXPECT_TRUE(driver.findText("09:00"));
+  ASSERT_TRUE(driver.tap("Calendar"));
+  platform::RunLoop::main().advance(platform::Duration(1));
+  settleAll();
+  EXPECT_TRUE(driver.findText("janvier 2026"));
+  EXPECT_EQ(driver.findAllText("M").size(), 2u);  // mardi and mercredi
+  // A fixed form for the server whatever the region.
+  EXPECT_EQ(BusinessTime::format(Date{kClockStart}, "yyyy-MM-dd EEE"), "2026-01-01 Thu");
+  // A bad region changes nothing.
+  EXPECT_TRUE(platform::Device::applySetting("region=french"));
+  EXPECT_EQ(platform::DateFormatter::regionLocale(), "fr_FR");
+  platform::Device::reset();
+  EXPECT_EQ(platform::DateFormatter::regionLocale(), "en_US");
 }
 
 TEST_F(ServiceAndTime, CalendarViewsCountDaysInTheBusinessZone) {

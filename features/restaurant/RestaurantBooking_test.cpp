@@ -18,6 +18,7 @@
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/system/Device.h"
+#include "platform/ui/CalendarZone.h"
 #include "server/Fault.h"
 #include "testing/Golden.h"
 
@@ -185,6 +186,18 @@ TEST_F(RestaurantBooking, TheDatePickerStoresTheChosenDay) {
   ASSERT_TRUE(driver.tap("Choose Date"));
   ASSERT_TRUE(arrived<RestaurantBookingViewController>());
   EXPECT_NE(tree().find("\"Jan 1, 2027\""), std::string::npos);
+
+  // A day gone by is not offered: the wheel stops at today.
+  ASSERT_TRUE(driver.tap("Date"));
+  picker = arrived<RestaurantDateViewController>();
+  ASSERT_TRUE(picker);
+  const platform::Date now = platform::Date::now();
+  picker->datePicker->userSetDate(platform::timePointFromSeconds(now.secondsSince1970 - 3 * 86400));
+  ASSERT_TRUE(driver.tap("Choose Date"));
+  ASSERT_TRUE(arrived<RestaurantBookingViewController>());
+  const platform::Date today =
+      platform::CalendarZone::startOfDay(now, platform::CalendarZone::deviceOffsetSeconds(now));
+  EXPECT_GE(restaurant::bookingDate().secondsSince1970, today.secondsSince1970);
 }
 
 TEST_F(RestaurantBooking, TheFormsPictureIsAnAddressUpToAHundredCharactersAndImageDataBeyond) {

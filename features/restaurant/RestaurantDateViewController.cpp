@@ -4,6 +4,7 @@
 #include "framework/content/StringsBundle.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/system/Device.h"
+#include "platform/ui/CalendarZone.h"
 #include "platform/ui/LayoutRegistry.h"
 
 namespace zv {
@@ -53,7 +54,13 @@ void RestaurantDateViewController::viewWillAppear(bool animated) {
   platform::ViewController::viewWillAppear(animated);
   if (lbl_DateOfBooking) lbl_DateOfBooking->text = localizedString("Date of booking");
   if (btnUse) btnUse->setTitle(localizedString("Choose Date"));
-  if (datePicker) datePicker->setDate(platform::timePointFromSeconds(restaurant::bookingDate().secondsSince1970), false);
+  if (datePicker) {
+    // No table is booked for a day gone by: the wheel stops at today, and an earlier stored day moves to it.
+    platform::Date now = platform::Date::now();
+    platform::Date today = platform::CalendarZone::startOfDay(now, platform::CalendarZone::deviceOffsetSeconds(now));
+    datePicker->minimumDate = platform::timePointFromSeconds(today.secondsSince1970);
+    datePicker->setDate(platform::timePointFromSeconds(restaurant::bookingDate().secondsSince1970), false);
+  }
 }
 
 void RestaurantDateViewController::chooseDate() {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "features/booking/BookingScreens.h"
+#include "features/booking/ReservationLoginViewController.h"
 #include "features/booking/ReservationRequest.h"
 #include "framework/testing/FeatureTabs.h"
 #include "platform/foundation/UrlConnection.h"
@@ -55,6 +56,18 @@ class BookingTabs : public FeatureTabs {
 
   void writeFixture(const std::string& name, const std::string& text) {
     zvtest::writeFile(fixtures.path() / kSalon / (name + ".json"), text);
+  }
+
+  // The demo user's e-mail and password typed into the log-in screen on top, then Log In.
+  void logInAsAda() {
+    auto login = std::dynamic_pointer_cast<zv::ReservationLoginViewController>(top());
+    ASSERT_TRUE(login);
+    ASSERT_TRUE(driver.tapView(login->username));
+    ASSERT_TRUE(driver.type("ada@rosemary.example"));
+    ASSERT_TRUE(driver.tapView(login->password));
+    ASSERT_TRUE(driver.type("salon"));
+    ASSERT_TRUE(driver.tapView(login->btnLogin));
+    settleAll();
   }
 };
 
