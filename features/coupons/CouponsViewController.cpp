@@ -2,6 +2,7 @@
 
 #include "features/coupons/CheckinPointsMap.h"
 #include "features/coupons/CouponDetailViewController.h"
+#include "features/coupons/CouponListOpening.h"
 #include "features/coupons/CouponTableCell.h"
 #include "framework/content/ContentRequest.h"
 #include "framework/content/StringsBundle.h"
@@ -148,22 +149,11 @@ void CouponsViewController::populateCell(const std::shared_ptr<platform::TableVi
   row->lblCheckins->text = coupons::gpsRowCounter(counter, target);
   row->accessoryType = platform::TableViewCellAccessoryType::None;
 
-  std::optional<platform::IndexPath> open;
-  if (!masterData.empty() && masterData.front().size() == 1 && !firstTimeInside) {
-    firstTimeInside = true;
-    open = platform::IndexPath{0, 0};
-  } else if (item_id >= 1 && platform::intValue(item, "id") == item_id) {
-    item_id = 0;
-    open = indexPath;
-  }
-  if (open) listings::openLater(*this, *open, &CouponsViewController::moveToListController);
+  coupons::openFilledRowByItself(*this, item, indexPath, &CouponsViewController::moveToListController);
 }
 
 void CouponsViewController::moveToListController(platform::IndexPath indexPath) {
-  std::weak_ptr<CouponsViewController> weak = sharedAs<CouponsViewController>();
-  platform::RunLoop::main().post([weak, indexPath] {
-    if (auto self = weak.lock()) self->moveToCouponsDetailViewController(indexPath.section, indexPath.row, true);
-  });
+  coupons::openCouponPageSoon(*this, indexPath);
 }
 
 std::shared_ptr<CouponDetailViewController> CouponsViewController::moveToCouponsDetailViewController(

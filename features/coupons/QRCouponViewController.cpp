@@ -1,5 +1,6 @@
 #include "features/coupons/QRCouponViewController.h"
 
+#include "features/coupons/CouponListOpening.h"
 #include "features/coupons/CouponTableCell.h"
 #include "features/coupons/QRCouponDetailViewController.h"
 #include "framework/content/ContentRequest.h"
@@ -123,23 +124,11 @@ void QRCouponViewController::populateCell(const std::shared_ptr<platform::TableV
   auto record = database ? database->getQRCouponObject(platform::stringValue(item, "id")) : nullptr;
   if (record) row->lblCheckins->text = coupons::qrRowCounter(*record);
 
-  std::optional<platform::IndexPath> open;
-  if (!masterData.empty() && masterData.front().size() == 1 && !firstTimeInside) {
-    // Once per appearance: a row filled again by a reload opens nothing more.
-    firstTimeInside = true;
-    open = platform::IndexPath{0, 0};
-  } else if (item_id >= 1 && platform::intValue(item, "id") == item_id) {
-    item_id = 0;
-    open = indexPath;
-  }
-  if (open) listings::openLater(*this, *open, &QRCouponViewController::moveToCouponDetailViewInBackGround);
+  coupons::openFilledRowByItself(*this, item, indexPath, &QRCouponViewController::moveToCouponDetailViewInBackGround);
 }
 
 void QRCouponViewController::moveToCouponDetailViewInBackGround(platform::IndexPath indexPath) {
-  std::weak_ptr<QRCouponViewController> weak = sharedAs<QRCouponViewController>();
-  platform::RunLoop::main().post([weak, indexPath] {
-    if (auto self = weak.lock()) self->moveToCouponsDetailViewController(indexPath.section, indexPath.row, true);
-  });
+  coupons::openCouponPageSoon(*this, indexPath);
 }
 
 std::shared_ptr<QRCouponDetailViewController> QRCouponViewController::moveToCouponsDetailViewController(
