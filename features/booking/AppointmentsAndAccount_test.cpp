@@ -202,6 +202,7 @@ TEST_F(AppointmentsAndAccount, RemindersSwitchAtOnceAndSignOutEndsTheSession) {
   auto account = std::dynamic_pointer_cast<ReservationAccountViewController>(top());
   ASSERT_TRUE(account);
   // Every row shows on a phone without scrolling.
+  window->layoutIfNeeded();
   ASSERT_TRUE(account->reminderSwitch);
   ASSERT_TRUE(driver.tapView(account->reminderSwitch));
   EXPECT_TRUE(ReservationSession::reminder());

@@ -438,12 +438,13 @@ TEST_F(ShopProducts, ShareItemPromotesTheAppByMailAndTextWithTheSettingsNameAndA
 }
 
 TEST_F(ShopProducts, ShareOnFacebookPostsTheAppsPromotionToTheFeed) {
-  zvtest::SocialStandIn standIn;
   SocialSettings::shared().facebookAppID = zvtest::SocialStandIn::kFacebookAppID;
   platform::UserDefaults::standard().setObject(
       "settings", Value{{"AppName", "Harbour Outfitters"}, {"AppStoreURL", "https://apps.example.com/ho"}});
   auto page = openOwnStoresPage("Assam");
   ASSERT_TRUE(page);
+  // Facebook's stand-in, once the shop has loaded from its own server.
+  zvtest::SocialStandIn standIn;
   ASSERT_TRUE(driver.tap("Share Item"));
   ASSERT_TRUE(driver.pressAlertButton("Share on Facebook"));
   ASSERT_TRUE(runUntil([&] { return page->facebookPostsInFlight() == 0; }));
