@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Log.h"
@@ -126,7 +127,10 @@ bool CartStore::insertProductDetail(const Product& product, long long count) {
   }
   if (found) {
     // A NULL or non-positive quantity is mended rather than a second row added.
-    long long next = std::max(current.value_or(0), 0LL) + count;
+    const long long held = std::max(current.value_or(0), 0LL);
+    // A quantity past what the row can hold is refused, not wrapped round.
+    if (held > std::numeric_limits<long long>::max() - count) return false;
+    long long next = held + count;
     CartStatement update(db, "update Product set quantity = ? where Id = ?");
     update.bind(1, std::to_string(next));
     update.bind(2, product.Id);
