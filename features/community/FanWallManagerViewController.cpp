@@ -102,6 +102,7 @@ void FanWallManagerViewController::viewDidLoad() {
   offsetOfRecords = 0;
   currentTag = kWallTag;
   fanwall_List.clear();
+  keptPosts_ = 0;
 
   ParentTableViewController::viewDidLoad();
   if (activityIndicator) activityIndicator->style = platform::ActivityIndicatorViewStyle::Gray;
@@ -312,6 +313,7 @@ void FanWallManagerViewController::merge(const std::vector<const platform::Value
     }
   }
   if (offsetOfRecords == 0) fanwall_List.clear();
+  keptPosts_ = std::min(keptPosts_, fanwall_List.size());
   for (const auto* row : rows) fanwall_List.push_back(*row);
   handListToShownView();
   if (activityIndicator) activityIndicator->stopAnimating();
@@ -320,7 +322,7 @@ void FanWallManagerViewController::merge(const std::vector<const platform::Value
 void FanWallManagerViewController::handListToShownView() {
   switch (currentTag) {
     case kWallTag:
-      if (wallpostController) wallpostController->setWallPostData(fanwall_List);
+      if (wallpostController) wallpostController->setWallPostData(fanwall_List, keptPosts_);
       break;
     case kMapTag:
       if (mapController) mapController->setMapData(fanwall_List);
@@ -334,6 +336,7 @@ void FanWallManagerViewController::handListToShownView() {
       }
       break;
   }
+  keptPosts_ = fanwall_List.size();
 }
 
 void FanWallManagerViewController::finishedLoadingAnImage(AsyncImageView& loaded) {

@@ -47,7 +47,7 @@ class FanWallManagerViewController : public ParentTableViewController,
   static void registerInterfaceFiles();
 
   int tab_id = 0;
-  std::vector<platform::Value> fanwall_List;
+  SharedWallPosts fanwall_List;
   int offsetOfRecords = 0;
   int currentTag = kWallTag;
   int prevTag = kWallTag;
@@ -105,6 +105,8 @@ class FanWallManagerViewController : public ParentTableViewController,
   std::shared_ptr<std::function<void()>> postedObserver_;
   std::shared_ptr<platform::BarButtonItem> addItem_;
   bool pageMerged_ = false;
+  // Posts at the list's start unchanged since the last hand-over to the views.
+  std::size_t keptPosts_ = 0;
   bool viewsBuilt_ = false;
 };
 

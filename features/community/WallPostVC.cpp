@@ -58,18 +58,31 @@ bool WallPostVC::shouldAutorotateToInterfaceOrientation(platform::InterfaceOrien
 
 // --- the posts
 
-void WallPostVC::setWallPostData(const std::vector<Value>& list) {
+void WallPostVC::setWallPostData(const SharedWallPosts& list, std::size_t keptRows) {
+  // A page appended to the list shown: the rows before it keep their cells' heights.
+  const bool appended = list.sharesWith(wall_post_list) && !showsLoadingRow() && shownPosts_ > 0 &&
+                        keptRows == shownPosts_ && list.size() > keptRows;
   wall_post_list = list;
   loadingMarked = false;
   tableIsEmpty = false;
   if (spinner) spinner->stopAnimating();
-  if (masterTableView) masterTableView->reloadData();
+  if (masterTableView) {
+    if (appended) {
+      std::vector<platform::IndexPath> rows;
+      for (std::size_t row = keptRows; row < list.size(); ++row) rows.push_back({0, static_cast<int>(row)});
+      masterTableView->insertRowsAtIndexPaths(rows, platform::TableViewRowAnimation::None);
+    } else {
+      masterTableView->reloadData();
+    }
+  }
+  shownPosts_ = list.size();
   doneLoadingTableViewData();
 }
 
 void WallPostVC::refreshData() {
   loadingMarked = true;
   if (masterTableView) masterTableView->reloadData();
+  shownPosts_ = 0;
   // The posts are the manager's: the pull asks it for the first page again.
   if (auto manager = delegate.lock()) manager->loadMoreRecordsWithOffset(0);
 }

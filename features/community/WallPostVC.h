@@ -1,6 +1,7 @@
 // The wall's posts as a list, one of the wall manager's three views side by
 // side: one row per post and a load-more row at the end. It loads nothing
-// itself: the manager hands it every post loaded so far, and it asks the
+// itself: it reads the manager's list of every post loaded so far (a new
+// page measures only its own rows), and it asks the
 // manager for the next page (a tap on "Load More", or the list's end
 // reached again) and, on a pull, for the first page again. A tap on a post
 // opens its replies. Built by the interface file "WallPostVC".
@@ -33,7 +34,7 @@ class WallPostVC : public PullToRefreshTableViewController {
 
   int tab_id = 0;
   std::weak_ptr<WallPostVCDelegate> delegate;
-  std::vector<platform::Value> wall_post_list;
+  SharedWallPosts wall_post_list;
   // The load-more row's cell, built the first time the row is needed.
   std::shared_ptr<platform::TableViewCell> cell1;
   std::shared_ptr<platform::Button> loadMoreButton;
@@ -41,8 +42,10 @@ class WallPostVC : public PullToRefreshTableViewController {
   // A pull asked the manager for the first page; the loading row shows.
   bool loadingMarked = false;
 
-  // The manager's whole list: shown at once, the spinner stopped.
-  virtual void setWallPostData(const std::vector<platform::Value>& list);
+  // The manager's whole list: shown at once, the spinner stopped. keptRows:
+  // how many posts at its start are unchanged since the list was handed
+  // over last; when the list shows them, only the posts after them are new rows.
+  virtual void setWallPostData(const SharedWallPosts& list, std::size_t keptRows = 0);
   // sender: the load-more button, or nothing when the list's end came into view.
   void loadMoreRows(const std::shared_ptr<platform::Button>& sender);
 
@@ -78,6 +81,8 @@ class WallPostVC : public PullToRefreshTableViewController {
   // The load-more row was on screen at the last look: showing it again
   // (cells are asked for again at every reload) is no new pass over the end.
   bool loadMoreRowInView_ = false;
+  // Posts the table holds rows for (the load-more row after them).
+  std::size_t shownPosts_ = 0;
 };
 
 }  // namespace zv

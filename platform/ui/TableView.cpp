@@ -210,9 +210,71 @@ void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, Tabl
 
 void TableView::reloadSections(const std::vector<int>&, TableViewRowAnimation, platform::SourceLocation where) { reloadData(where); }
 
-void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>&, TableViewRowAnimation, platform::SourceLocation where) {
+void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation, platform::SourceLocation where) {
   requireMainThread("A table view", where);
-  if (updateDepth_ == 0) reloadData(where);
+  if (updateDepth_ > 0) return;
+  if (!loaded_ || !insertIntoGeometry(paths)) {
+    reloadData(where);
+    return;
+  }
+  // The rows under the cells on screen have moved: the cells are asked for again.
+  for (auto& [path, cell] : visible_) enqueue(cell);
+  visible_.clear();
+  tile();
+}
+
+bool TableView::insertIntoGeometry(std::vector<IndexPath> paths) {
+  auto ds = dataSource();
+  if (!ds || paths.empty() || ds->numberOfSectionsInTableView(*this) != numberOfSections()) return false;
+  std::sort(paths.begin(), paths.end());
+  if (std::adjacent_find(paths.begin(), paths.end()) != paths.end()) return false;
+  std::vector<int> added(sections_.size(), 0);
+  for (auto& p : paths) {
+    if (p.section < 0 || p.section >= numberOfSections() || p.row < 0) return false;
+    ++added[static_cast<std::size_t>(p.section)];
+  }
+  for (std::size_t s = 0; s < sections_.size(); ++s) {
+    if (!added[s]) continue;
+    const int rows = ds->numberOfRowsInSection(*this, static_cast<int>(s));
+    if (rows != sections_[s].rows + added[s]) return false;
+  }
+  for (auto& p : paths)
+    if (p.row >= sections_[static_cast<std::size_t>(p.section)].rows + added[static_cast<std::size_t>(p.section)])
+      return false;
+  auto dg = delegate();
+  std::vector<double> heights;
+  heights.reserve(slots_.size() + paths.size());
+  auto next = paths.begin();
+  for (std::size_t s = 0; s < sections_.size(); ++s) {
+    auto& g = sections_[s];
+    const std::size_t oldFirst = g.firstSlot;
+    const int oldRows = g.rows;
+    g.firstSlot = heights.size();
+    g.rows += added[s];
+    heights.push_back(slots_.at(oldFirst));
+    int old = 0;
+    for (int r = 0; r < g.rows; ++r) {
+      if (next != paths.end() && next->section == static_cast<int>(s) && next->row == r) {
+        ++next;
+        auto h = dg ? dg->heightForRowAtIndexPath(*this, {static_cast<int>(s), r}) : std::nullopt;
+        heights.push_back(std::max(0.0, h.value_or(rowHeight)));
+      } else {
+        heights.push_back(slots_.at(oldFirst + 1 + static_cast<std::size_t>(old++)));
+      }
+    }
+    heights.push_back(slots_.at(oldFirst + 1 + static_cast<std::size_t>(oldRows)));
+  }
+  if (selected_) {
+    // The selection follows its row down past the rows inserted above it.
+    IndexPath moved = *selected_;
+    for (auto& p : paths)
+      if (p.section == moved.section && p.row <= moved.row) ++moved.row;
+    selected_ = moved;
+  }
+  slots_.assign(std::move(heights));
+  ++geometryChanges_;
+  updateContentHeight();
+  return true;
 }
 
 void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>&, TableViewRowAnimation, platform::SourceLocation where) {

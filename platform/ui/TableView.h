@@ -45,7 +45,9 @@ class TableView : public ScrollView {
   void reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation,
                               platform::SourceLocation where = platform::SourceLocation::current());
   void reloadSections(const std::vector<int>& sections, TableViewRowAnimation animation, platform::SourceLocation where = platform::SourceLocation::current());
-  // The data source has already changed its rows; the table reloads.
+  // The data source has already added the rows: only their heights are
+  // asked for, and the cells on screen again. Anything else changed as well
+  // (other counts) reloads everything.
   void insertRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation,
                               platform::SourceLocation where = platform::SourceLocation::current());
   void deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation,
@@ -143,6 +145,9 @@ class TableView : public ScrollView {
   int sectionOfSlot(std::size_t slot) const;
   void updateContentHeight();
   void computeGeometry();
+  // The rows inserted into the geometry as it stands; false when the data
+  // source's counts say more changed.
+  bool insertIntoGeometry(std::vector<IndexPath> paths);
   void tile();
   // What a tiling pass depends on beyond the visible rows' own state: a
   // layout pass that finds it unchanged since the last pass has nothing to do.

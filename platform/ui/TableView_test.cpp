@@ -31,6 +31,7 @@ class Rows : public TableViewDataSource, public TableViewDelegate {
   std::string titleForHeaderInSection(TableView&, int s) override { return headers.count(s) ? headers[s] : ""; }
   std::string titleForFooterInSection(TableView&, int s) override { return footers.count(s) ? footers[s] : ""; }
   std::optional<double> heightForRowAtIndexPath(TableView&, IndexPath p) override {
+    heightsAsked.push_back(p);
     auto it = heights.find(p);
     if (it == heights.end()) return std::nullopt;
     return it->second;
@@ -54,7 +55,7 @@ class Rows : public TableViewDataSource, public TableViewDelegate {
   std::map<IndexPath, double> heights;
   std::optional<IndexPath> refuse;
   std::optional<std::pair<IndexPath, IndexPath>> redirect;
-  std::vector<IndexPath> selected, deselected, deleted;
+  std::vector<IndexPath> selected, deselected, deleted, heightsAsked;
   int asked = 0, made = 0;
 };
 
@@ -234,6 +235,38 @@ TEST(TableView, ReloadRowsAsksOnlyForThoseRows) {
   int before = rows->asked;
   table->reloadRowsAtIndexPaths({{0, 2}}, TableViewRowAnimation::None);
   EXPECT_EQ(rows->asked, before + 1);
+}
+
+TEST(TableView, InsertedRowsAreTheOnlyOnesMeasuredAndEverythingElseStandsAsAFreshTableHasIt) {
+  auto rows = std::make_shared<Rows>(std::vector<int>{3, 400});
+  rows->headers[1] = "Second";
+  auto table = tableFor(rows);
+  table->selectRowAtIndexPath(IndexPath{0, 2}, false, TableViewScrollPosition::None);
+  // Two rows into the first section (one in the middle, one at its end) and
+  // one at the second's end; the new rows are taller.
+  rows->sections = {5, 401};
+  rows->heights = {{{0, 1}, 60}, {{0, 4}, 70}, {{1, 400}, 80}};
+  rows->heightsAsked.clear();
+  table->insertRowsAtIndexPaths({{1, 400}, {0, 4}, {0, 1}}, TableViewRowAnimation::None);
+  EXPECT_EQ(rows->heightsAsked, (std::vector<IndexPath>{{0, 1}, {0, 4}, {1, 400}}));
+
+  auto fresh = tableFor(rows);
+  for (IndexPath p : {IndexPath{0, 0}, IndexPath{0, 1}, IndexPath{0, 2}, IndexPath{0, 4}, IndexPath{1, 0},
+                      IndexPath{1, 399}, IndexPath{1, 400}})
+    EXPECT_EQ(table->rectForRowAtIndexPath(p), fresh->rectForRowAtIndexPath(p)) << p.section << "." << p.row;
+  EXPECT_EQ(table->rectForHeaderInSection(1), fresh->rectForHeaderInSection(1));
+  EXPECT_EQ(table->contentSize.height, fresh->contentSize.height);
+  EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{0, 3})) << "the selection follows its row";
+  auto cell = table->cellForRowAtIndexPath({0, 1});
+  ASSERT_TRUE(cell);
+  EXPECT_EQ(cell->textLabel()->text, "0.1") << "the cells on screen show their rows' new places";
+
+  // Counts that moved by more than the rows named: everything is asked again.
+  rows->sections = {7, 401};
+  rows->heightsAsked.clear();
+  table->insertRowsAtIndexPaths({{0, 0}}, TableViewRowAnimation::None);
+  EXPECT_EQ(rows->heightsAsked.size(), 7u + 401u);
+  EXPECT_EQ(table->numberOfRowsInSection(0), 7);
 }
 
 TEST(TableView, SwipeToDeleteCommitsThroughTheDataSource) {
