@@ -167,6 +167,42 @@ TEST_F(GalleryGrid, AThumbnailOpensTheViewerOnItsPhotoAndSlideshowOnTheFirst) {
   EXPECT_EQ(gallery->photoView, viewer);
 }
 
+TEST_F(GalleryGrid, ALongGridHoldsAndFetchesTheRowsOnScreenAndTapsTheRightPhotoAfterAScroll) {
+  writeFeed("gallery@tab_id=70", galleryReply(600, 100, 100));
+  auto gallery = openGallery();
+  ASSERT_TRUE(gallery);
+  EXPECT_EQ(gallery->scrollView->contentSize.height, 5 + 200 * 105 + 105) << "200 rows of three";
+  // 416 points show rows 0 to 3 of 105 each.
+  EXPECT_EQ(buttonFrames(*gallery).size(), 12u);
+  EXPECT_EQ(server->requestsTo("/gallery_thumbnails.php").size(), 12u);
+
+  // Four rows and a little down: rows 4 to 8 show.
+  ASSERT_TRUE(driver.scroll(gallery->scrollView, 0, 4 * 105 + 20));
+  settleAll();
+  auto frames = buttonFrames(*gallery);
+  ASSERT_EQ(frames.size(), 15u);
+  EXPECT_EQ(frames.front(), platform::Rect(4, 5 + 4 * 105, 100, 100));
+  EXPECT_EQ(frames.back(), platform::Rect(214, 5 + 8 * 105, 100, 100));
+  std::set<std::string> asked;
+  for (const auto& t : server->requestsTo("/gallery_thumbnails.php")) asked.insert(t.query[0].second);
+  EXPECT_EQ(asked.size(), 27u);
+  EXPECT_TRUE(asked.count("13") && asked.count("27") && !asked.count("28"));
+  EXPECT_FALSE(driver.findText("Photo 1")) << "rows scrolled away leave the grid";
+
+  ASSERT_TRUE(driver.tap("Photo 20"));
+  auto viewer = std::dynamic_pointer_cast<PhotoViewController>(navigation->topViewController());
+  ASSERT_TRUE(viewer);
+  EXPECT_EQ(viewer->currentPage(), 19u);
+  ASSERT_TRUE(driver.goBack());
+
+  // Back to the top: the first photos again, on the buttons used for the others.
+  ASSERT_TRUE(driver.scroll(gallery->scrollView, 0, -(4 * 105 + 20)));
+  ASSERT_TRUE(driver.tap("Photo 2"));
+  viewer = std::dynamic_pointer_cast<PhotoViewController>(navigation->topViewController());
+  ASSERT_TRUE(viewer);
+  EXPECT_EQ(viewer->currentPage(), 1u);
+}
+
 TEST_F(GalleryGrid, InTheGridLayoutTheContainerTakesTheViewerAndTheSlideshowButton) {
   shell->grid = true;
   writeFeed("gallery@tab_id=70", galleryReply(2, 100, 100));

@@ -4,12 +4,16 @@
 // screen shows an album's photos (ready addresses) or a list another
 // screen hands in.
 #pragma once
+#include <cstddef>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "features/media/FlickrJSONForLibraryDownloader.h"
 #include "features/media/PhotoViewController.h"
 #include "framework/screens/ParentDetailViewController.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ScrollView.h"
 
 namespace zv {
@@ -47,8 +51,12 @@ class GalleryViewController : public ParentDetailViewController, public FlickrJS
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void populateFromMaster() override {}
-  // Lays the thumbnails out from detailData.
+  // Lays the thumbnails out from detailData: the grid's size, and the
+  // thumbnails of the rows on screen (the rest come as they are scrolled to).
   void populateFromDetail() override;
+  // The thumbnails of the rows the scroll view shows now; those scrolled
+  // away are used again for the photos scrolled to.
+  void tileGrid();
   // The album's photos, from the builder.
   void downloadDidFinish(const platform::Value& galleryList) override;
   // A gallery list handed in: shown with ready addresses.
@@ -62,6 +70,21 @@ class GalleryViewController : public ParentDetailViewController, public FlickrJS
  private:
   void present(const std::shared_ptr<PhotoViewController>& viewer);
   std::string thumbnailAddress(const platform::Value& record, int width) const;
+  // One photo's place: its picture (none without an address) and the button over it.
+  struct Thumbnail {
+    std::shared_ptr<platform::View> picture;
+    std::shared_ptr<platform::Button> button;
+  };
+  Thumbnail makeThumbnail();
+  void showThumbnail(Thumbnail& thumbnail, std::size_t index, const platform::Value& record);
+  struct Layout {
+    GridGeometry grid;
+    int w = 0, h = 0;
+    std::size_t count = 0;
+  } layout_;
+  // By photo index, the thumbnails on screen; and those scrolled away, for reuse.
+  std::map<std::size_t, Thumbnail> shown_;
+  std::vector<Thumbnail> spare_;
 };
 
 }  // namespace zv
