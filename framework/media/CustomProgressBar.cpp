@@ -1,5 +1,6 @@
 #include "framework/media/CustomProgressBar.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -58,7 +59,14 @@ CustomProgressBar::CustomProgressBar(platform::Rect frame) : View(frame) {
 
 void CustomProgressBar::setProgress(float progress) {
   progress_ = progress;
-  redraw();
+  // A player reports its time several times a second; the drawing changes
+  // only when the fill's end moves by a pixel.
+  if (fillPixels() != drawnFillPixels_) redraw();
+}
+
+long CustomProgressBar::fillPixels() const {
+  const double w = frame().width(), h = frame().height();
+  return std::lround(std::max(0.0, w - h) * static_cast<double>(progress_) * platform::Screen::main().scale);
 }
 
 void CustomProgressBar::layoutSubviews() {
@@ -69,6 +77,7 @@ void CustomProgressBar::layoutSubviews() {
 
 void CustomProgressBar::redraw() {
   drawnSize_ = platform::Size{frame().width(), frame().height()};
+  drawnFillPixels_ = fillPixels();
   canvas_->image = drawnImage(platform::Screen::main().scale);
 }
 
@@ -78,10 +87,18 @@ std::shared_ptr<platform::Image> CustomProgressBar::drawnImage(double scale) con
   platform::BitmapContext context(platform::Size{w, h}, scale);
   if (!context.isValid()) return nullptr;
   platform::Color fillColour = ObjectStore::objectStore().get<platform::Color>("ButtonBgColor");
+  if (!tiles_.read) {
+    tiles_.track = progressResourceImage("progress_back");
+    tiles_.empty = progressResourceImage("progress_empty");
+    tiles_.read = true;
+  }
+  if (tiles_.fillColour != fillColour) {
+    tiles_.fill = Commons::imageWithOverlayColor(fillColour, tiles_.empty);
+    tiles_.fillColour = fillColour;
+  }
   double tileWidth = h * 20 / 13;
-  cairo_pattern_t* track = tilePattern(progressResourceImage("progress_back"), tileWidth, h, scale, platform::Color::gray());
-  cairo_pattern_t* fill = tilePattern(Commons::imageWithOverlayColor(fillColour, progressResourceImage("progress_empty")),
-                                      tileWidth, h, scale, fillColour);
+  cairo_pattern_t* track = tilePattern(tiles_.track, tileWidth, h, scale, platform::Color::gray());
+  cairo_pattern_t* fill = tilePattern(tiles_.fill, tileWidth, h, scale, fillColour);
   strokeLine(context.cairo(), track, h, h / 2, w - h / 2);
   strokeLine(context.cairo(), fill, h, h / 2, h / 2 + (w - h) * static_cast<double>(progress_));
   if (track) cairo_pattern_destroy(track);

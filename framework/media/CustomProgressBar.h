@@ -3,6 +3,7 @@
 // into an image the bar shows, redrawn when the progress or the size changes.
 #pragma once
 #include <memory>
+#include <optional>
 
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
@@ -31,6 +32,16 @@ class CustomProgressBar : public platform::View {
   float progress_ = 0;
   std::shared_ptr<platform::ImageView> canvas_;
   platform::Size drawnSize_;
+  // Where the drawn fill ends, in device pixels from its start.
+  long drawnFillPixels_ = -1;
+  long fillPixels() const;
+  // The tiles' pictures, read once; the fill's, made again only for another colour.
+  struct Tiles {
+    bool read = false;
+    std::shared_ptr<platform::Image> track, empty, fill;
+    std::optional<platform::Color> fillColour;
+  };
+  mutable Tiles tiles_;
 };
 
 }  // namespace zv

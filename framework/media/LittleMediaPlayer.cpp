@@ -2,6 +2,7 @@
 
 #include "platform/ui/GestureRecognizer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
@@ -604,9 +605,12 @@ void LittleMediaPlayer::addTimeObserver() {
   // No observer until the item is ready.
   if (!duration) return;
   removeTimeObserver();
-  double interval = 0.1;
+  // As often as the bar moves a pixel (half a point at 2x), but no more
+  // than a few times a second, and each second at least for the time's text.
+  double interval = kLongestTimeStep;
   double width = playerView && playerView->musicTimeProgress ? playerView->musicTimeProgress->bounds().width() : 0;
   if (std::isfinite(*duration) && width > 0) interval = 0.5 * *duration / width;
+  interval = std::clamp(interval, kShortestTimeStep, kLongestTimeStep);
   std::weak_ptr<LittleMediaPlayer> weak = sharedAs<LittleMediaPlayer>();
   timeObserver_ = p->addPeriodicTimeObserver(platform::Duration(interval), [weak](double) {
     if (auto self = weak.lock()) self->updateTimeDisplay();
@@ -631,7 +635,7 @@ void LittleMediaPlayer::updateTimeDisplay() {
   char text[32];
   std::snprintf(text, sizeof text, "%d:%02d", whole / 60, whole % 60);
   if (!playerView) return;
-  if (playerView->musicTimeLabel) playerView->musicTimeLabel->text = text;
+  if (playerView->musicTimeLabel && playerView->musicTimeLabel->text != text) playerView->musicTimeLabel->text = text;
   if (playerView->musicTimeProgress) playerView->musicTimeProgress->setProgress(static_cast<float>(current / *duration));
 }
 

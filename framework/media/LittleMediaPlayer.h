@@ -83,6 +83,9 @@ class LittleMediaPlayer : public platform::ViewController, public PlayerItemStat
   int yPositionOfMusicBar = 0;
   bool seekToZeroBeforePlay = false;
   bool hasTimeObserver() const { return timeObserver_.has_value(); }
+  // Bounds of the time observer's period, in seconds.
+  static constexpr double kShortestTimeStep = 0.25;
+  static constexpr double kLongestTimeStep = 1.0;
   const std::shared_ptr<platform::MoviePlayer>& moviePlayer() const { return moviePlayer_; }
 
   // --- what other screens use
