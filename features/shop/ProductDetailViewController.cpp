@@ -1,6 +1,9 @@
 #include "features/shop/ProductDetailViewController.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "features/shop/ProductDescriptionVC.h"
 #include "features/shop/ProductViewController.h"
@@ -30,6 +33,23 @@ std::string shopifyListText(const platform::Value& list, const char* key, std::s
 }
 
 std::string lowerForSort(const std::string& text) { return platform::asciiLowercase(text); }
+
+// Sorts by a key made once per product, not twice per comparison; equal keys keep their order.
+template <typename Key, typename MakeKey>
+void stableSortByKey(std::vector<Product>& products, MakeKey makeKey) {
+  std::vector<std::pair<Key, std::size_t>> keys;
+  keys.reserve(products.size());
+  for (std::size_t i = 0; i < products.size(); ++i) keys.emplace_back(makeKey(products[i]), i);
+  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Product> sorted;
+  sorted.reserve(products.size());
+  for (const auto& key : keys) sorted.push_back(std::move(products[key.second]));
+  products = std::move(sorted);
+}
+
+void sortByName(std::vector<Product>& products) {
+  stableSortByKey<std::string>(products, [](const Product& p) { return lowerForSort(p.Name); });
+}
 
 }  // namespace
 
@@ -168,8 +188,7 @@ void ProductDetailViewController::getProductDidFinish(GetProductInvocation&, con
     return;
   }
   auto sorted = list.value_or(std::vector<Product>{});
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const Product& a, const Product& b) { return lowerForSort(a.Name) < lowerForSort(b.Name); });
+  sortByName(sorted);
   showProducts(std::move(sorted));
 }
 
@@ -243,9 +262,11 @@ void ProductDetailViewController::getVolusionInfoDidFinish(const std::vector<Pro
 
 void ProductDetailViewController::getVolusionDidFinishforFeatured(const std::vector<Product>& featured) {
   storeVolusion_.reset();
+  // The last featured entry of an id wins, as a pass over them all would have it.
+  std::unordered_map<std::string, const std::string*> featuredImages;
+  for (const auto& f : featured) featuredImages[f.Id] = &f.Image;
   for (auto& p : allProducts)
-    for (const auto& f : featured)
-      if (p.Id == f.Id) p.Image = f.Image;
+    if (auto it = featuredImages.find(p.Id); it != featuredImages.end()) p.Image = *it->second;
   applyCategoryFilter();
 }
 
@@ -271,13 +292,12 @@ void ProductDetailViewController::getMagentoInfoDidFail() {
 void ProductDetailViewController::sortProducts() {
   const int segment = sort ? sort->selectedSegmentIndex() : 0;
   if (segment == 0) {
-    std::stable_sort(tableData.begin(), tableData.end(),
-                     [](const Product& a, const Product& b) { return lowerForSort(a.Name) < lowerForSort(b.Name); });
+    sortByName(tableData);
   } else {
     // Decimal values, so 9.50 comes before 9.99; equal keys keep their order.
-    auto key = [segment](const Product& p) { return platform::doubleFromText(segment == 1 ? p.Price : p.Rating); };
-    std::stable_sort(tableData.begin(), tableData.end(),
-                     [&key](const Product& a, const Product& b) { return key(a) < key(b); });
+    stableSortByKey<double>(tableData, [segment](const Product& p) {
+      return platform::doubleFromText(segment == 1 ? p.Price : p.Rating);
+    });
   }
   if (tableView) tableView->reloadData();
 }
