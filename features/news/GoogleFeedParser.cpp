@@ -47,7 +47,9 @@ void GoogleFeedParser::getGoogleNewsFeedWithKeyword(const std::string& keyword) 
     auto self = weak.lock();
     if (!self) return;
     if (!result.succeeded()) {
-      self->failed(generation);
+      const bool tooLarge = result.error && result.error->domain == platform::kUrlErrorDomain &&
+                            result.error->code == platform::kUrlErrorDataLengthExceedsMaximum;
+      self->failed(generation, tooLarge);
       return;
     }
     auto items = NewsFeedReader::parse(result.body);
@@ -70,15 +72,22 @@ void GoogleFeedParser::finished(unsigned generation, std::vector<FeedItem> items
   platform::NotificationCenter::defaultCenter().post(kNotificationGoogleNewsGot);
 }
 
-void GoogleFeedParser::failed(unsigned generation) {
+void GoogleFeedParser::failed(unsigned generation, bool tooLarge) {
   if (generation != generation_) return;
   exchange_.reset();
   tempArray_.clear();
-  std::make_shared<platform::AlertView>(
-      "Parsing Incomplete",
-      "There was an error during the parsing of this feed. Not all of the feed items could parsed.", nullptr,
-      "Dismiss")
-      ->show();
+  if (tooLarge)
+    std::make_shared<platform::AlertView>("Feed Too Large",
+                                          "This feed is larger than the " + std::to_string(kMaxFeedBytes / (1024 * 1024)) +
+                                              " MB the app reads, so its articles cannot be shown.",
+                                          nullptr, "Dismiss")
+        ->show();
+  else
+    std::make_shared<platform::AlertView>(
+        "Parsing Incomplete",
+        "There was an error during the parsing of this feed. Not all of the feed items could parsed.", nullptr,
+        "Dismiss")
+        ->show();
   platform::NotificationCenter::defaultCenter().post(kNotificationGoogleNewsFailed);
 }
 

@@ -2,7 +2,7 @@
 // (NewsSettings), the feed fetched and read, each item an article. Each
 // search collects into its own list, and only the newest search's end
 // replaces the shared articles (then kNotificationGoogleNewsGot); its
-// failure shows "Parsing Incomplete" and posts kNotificationGoogleNewsFailed,
+// failure shows "Parsing Incomplete" (a feed past the size cap says so instead) and posts kNotificationGoogleNewsFailed,
 // keeping the earlier articles. Main thread only.
 #pragma once
 #include <memory>
@@ -29,7 +29,8 @@ class GoogleFeedParser : public std::enable_shared_from_this<GoogleFeedParser> {
 
  private:
   void finished(unsigned generation, std::vector<FeedItem> items);
-  void failed(unsigned generation);
+  // tooLarge: the feed passed kMaxFeedBytes, which the alert says.
+  void failed(unsigned generation, bool tooLarge = false);
 
   unsigned generation_ = 0;
   std::vector<FeedItem> tempArray_;

@@ -125,6 +125,14 @@ TEST_F(NewsClients, AnEmptyFeedEmptiesTheListAndAFailureKeepsIt) {
   EXPECT_EQ(alertTitles(), std::vector<std::string>{"Parsing Incomplete"});
   EXPECT_EQ(titles(), std::vector<std::string>{"Quay concert"}) << "an unreadable feed keeps the earlier articles";
 
+  // Past the 4 MB cap: said so, and the earlier articles stay.
+  std::vector<std::string> many(11000, shapedItem("Long night", "", "Gazette", std::string(300, 'x'), ""));
+  writeFixture("feed/news/feeds@q=huge.xml", rss(many));
+  searchNews("huge", log);
+  EXPECT_EQ(log.names.back(), kNotificationGoogleNewsFailed);
+  EXPECT_EQ(alertTitles(), (std::vector<std::string>{"Parsing Incomplete", "Feed Too Large"}));
+  EXPECT_EQ(titles(), std::vector<std::string>{"Quay concert"});
+
   server->setFault("/newsfeed/news/feeds", zvserver::Fault::httpStatus(503));
   searchNews("jazz", log);
   EXPECT_EQ(log.names.back(), kNotificationGoogleNewsFailed);
