@@ -304,6 +304,10 @@ struct ContentServer::Impl {
 
     std::optional<Reply> own = ownReply(request);
     Reply reply = own ? std::move(*own) : router.route(request);
+    if (reply.lost) {
+      if (int fd = socketOf(req); fd >= 0) ::shutdown(fd, SHUT_RDWR);
+      return;
+    }
     for (const auto& [name, value] : reply.headers) res.set_header(name, value);
     if (reply.isText) {
       replaceAll(reply.body, "{{base}}", urlFor("http", port));

@@ -1,9 +1,11 @@
 #include "server/PaymentImitations.h"
 
+#include <algorithm>
 #include <cctype>
 #include <utility>
 
 #include "platform/foundation/HtmlEscape.h"
+#include <nlohmann/json.hpp>
 
 namespace zvserver {
 
@@ -95,6 +97,8 @@ PaymentImitations::PaymentImitations(ContentServer& server, Merchant merchant, s
     : server_(server), merchant_(std::move(merchant)), prefix_(std::move(prefix)) {
   server_.setHandler(prefix_ + "-api", [this](const RecordedRequest& r) { return api(r); });
   server_.setHandler(prefix_ + "-web", [this](const RecordedRequest& r) { return web(r); });
+  server_.setHandler(prefix_ + "-payments", [this](const RecordedRequest& r) { return payments(r); });
+  if (merchant_.payees.empty()) merchant_.payees = {merchant_.username};
   server_.setHandler("/api/checkout/v2/checkoutForm/Merchant", [this](const RecordedRequest& r) { return cartForm(r); });
   server_.setHandler("/view/buy", [this](const RecordedRequest& r) { return buyPage(r); });
   server_.setHandler("/m/confirmation", [this](const RecordedRequest& r) { return confirmation(r); });
@@ -102,6 +106,7 @@ PaymentImitations::PaymentImitations(ContentServer& server, Merchant merchant, s
 
 std::string PaymentImitations::apiEndpoint() const { return server_.httpsBaseUrl() + prefix_ + "-api/2.0/"; }
 std::string PaymentImitations::webBase() const { return server_.httpsBaseUrl() + prefix_ + "-web"; }
+std::string PaymentImitations::paymentsBase() const { return server_.httpsBaseUrl() + prefix_ + "-payments"; }
 std::string PaymentImitations::checkoutHost() const { return "127.0.0.1:" + std::to_string(server_.httpsPort()); }
 
 NameValues PaymentImitations::lastCartForm() const {
@@ -123,7 +128,17 @@ std::optional<Reply> PaymentImitations::api(const RecordedRequest& request) {
     return soapFailure(response, "Security header is not valid");
   if (text("Version") != "60.0") return soapFailure(response, "Version is not supported");
 
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::optional<Reply> reply;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    reply = answerApi(response, xml);
+  }
+  if (std::string(response) == "DoExpressCheckoutPaymentResponse") waitWhileHeld();
+  return reply;
+}
+
+std::optional<Reply> PaymentImitations::answerApi(const char* response, const std::string& xml) {
+  auto text = [&](const char* name) { return xmlUnescaped(soapElementText(xml, name).value_or("")); };
   const std::string kind = response;
   if (kind == "SetExpressCheckoutResponse") {
     Checkout checkout;
@@ -145,28 +160,200 @@ std::optional<Reply> PaymentImitations::api(const RecordedRequest& request) {
     std::string payer = it->second.approved && namePayer ? "<ebl:PayerInfo><ebl:PayerID>" + std::string(kPayerID) +
                                                   "</ebl:PayerID><ebl:PayerStatus>verified</ebl:PayerStatus></ebl:PayerInfo>"
                                             : "<ebl:PayerInfo/>";
+    std::string details = it->second.paymentDetails;
+    if (!it->second.transactionId.empty())
+      if (auto end = details.find("</ebl:PaymentDetails>"); end != std::string::npos)
+        details.insert(end, "<ebl:TransactionId>" + it->second.transactionId + "</ebl:TransactionId>");
     return soapReply("<ns:GetExpressCheckoutDetailsResponse><ebl:Ack>Success</ebl:Ack><ebl:Version>60.0</ebl:Version>"
                      "<ebl:GetExpressCheckoutDetailsResponseDetails><ebl:Token>" + token + "</ebl:Token>" + payer +
-                     it->second.paymentDetails +
+                     "<ebl:CheckoutStatus>" + it->second.status + "</ebl:CheckoutStatus>" + details +
                      "</ebl:GetExpressCheckoutDetailsResponseDetails></ns:GetExpressCheckoutDetailsResponse>");
   }
   if (!it->second.approved || text("PayerID") != kPayerID || text("PaymentAction") != "Sale" ||
       soapElementsAsWritten(xml, "ebl:PaymentDetails").empty())
     return soapFailure(response, "The buyer has not approved this payment");
-  if (!completePayment)
-    return soapReply("<ns:DoExpressCheckoutPaymentResponse><ebl:Ack>Success</ebl:Ack><ebl:Version>60.0</ebl:Version>"
-                     "<ebl:DoExpressCheckoutPaymentResponseDetails><ebl:Token>" + token +
-                     "</ebl:Token></ebl:DoExpressCheckoutPaymentResponseDetails></ns:DoExpressCheckoutPaymentResponse>");
-  std::string transaction = "STANDINTX" + std::to_string(++issued_);
-  checkouts_.erase(it);
-  return soapReply("<ns:DoExpressCheckoutPaymentResponse><ebl:Ack>Success</ebl:Ack><ebl:Version>60.0</ebl:Version>"
-                   "<ebl:DoExpressCheckoutPaymentResponseDetails><ebl:Token>" + token +
-                   "</ebl:Token><ebl:PaymentInfo><ebl:TransactionID>" + transaction +
-                   "</ebl:TransactionID><ebl:PaymentStatus>Completed</ebl:PaymentStatus></ebl:PaymentInfo>"
-                   "</ebl:DoExpressCheckoutPaymentResponseDetails></ns:DoExpressCheckoutPaymentResponse>");
+  return pay(token);
+}
+
+// Runs under mutex_; the wait of a held payment does not.
+std::optional<Reply> PaymentImitations::pay(const std::string& token) {
+  Checkout& checkout = checkouts_.at(token);
+  const char* kResponse = "DoExpressCheckoutPaymentResponse";
+  if (checkout.status == "PaymentActionCompleted")
+    return soapFailure(kResponse, "A successful transaction has already been completed for this token.");
+  auto answer = [&](const std::string& ack, const std::string& info) {
+    return soapReply("<ns:DoExpressCheckoutPaymentResponse><ebl:Ack>" + ack + "</ebl:Ack><ebl:Version>60.0</ebl:Version>" +
+                     (ack == "Success" ? std::string()
+                                       : "<ebl:Errors><ebl:ErrorCode>10486</ebl:ErrorCode><ebl:ShortMessage>This "
+                                         "transaction couldn't be completed.</ebl:ShortMessage><ebl:LongMessage>This "
+                                         "transaction couldn't be completed. Please redirect your customer to "
+                                         "PayPal.</ebl:LongMessage></ebl:Errors>") +
+                     "<ebl:DoExpressCheckoutPaymentResponseDetails><ebl:Token>" + token + "</ebl:Token>" + info +
+                     "</ebl:DoExpressCheckoutPaymentResponseDetails></ns:DoExpressCheckoutPaymentResponse>");
+  };
+  auto paymentInfo = [](const std::string& transaction, const std::string& status) {
+    return "<ebl:PaymentInfo><ebl:TransactionID>" + transaction + "</ebl:TransactionID><ebl:PaymentStatus>" + status +
+           "</ebl:PaymentStatus></ebl:PaymentInfo>";
+  };
+  const PaymentReply mode = paymentReply;
+  const std::string transaction = "STANDINTX" + std::to_string(++issued_);
+  Reply reply;
+  switch (mode) {
+    case PaymentReply::NoTransaction:
+      reply = answer("Success", "");
+      break;
+    case PaymentReply::Refused:
+      checkout.status = "PaymentActionFailed";
+      reply = answer("Failure", paymentInfo(transaction, "None"));
+      break;
+    case PaymentReply::Denied:
+    case PaymentReply::Failed:
+      checkout.status = "PaymentActionFailed";
+      reply = answer("Success", paymentInfo(transaction, mode == PaymentReply::Denied ? "Denied" : "Failed"));
+      break;
+    case PaymentReply::Complete:
+    case PaymentReply::Pending:
+    case PaymentReply::AnswerLost:
+      checkout.status = mode == PaymentReply::Pending ? "PaymentActionInProgress" : "PaymentActionCompleted";
+      checkout.transactionId = transaction;
+      charges_.push_back("express-checkout " + transaction + " " + checkout.orderTotal);
+      reply = mode == PaymentReply::AnswerLost
+                  ? Reply::answerLost()
+                  : answer("Success", paymentInfo(transaction, mode == PaymentReply::Pending ? "Pending" : "Completed"));
+      break;
+  }
+  return reply;
+}
+
+void PaymentImitations::holdPayments(bool hold) {
+  {
+    std::lock_guard<std::mutex> lock(holdMutex_);
+    held_ = hold;
+  }
+  holdChanged_.notify_all();
+}
+
+void PaymentImitations::waitWhileHeld() {
+  std::unique_lock<std::mutex> lock(holdMutex_);
+  holdChanged_.wait_for(lock, std::chrono::seconds(30), [this] { return !held_; });
+}
+
+std::vector<std::string> PaymentImitations::charges() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return charges_;
+}
+
+namespace {
+
+using Json = nlohmann::json;
+
+const Json* jsonField(const Json& object, const char* name) {
+  if (!object.is_object()) return nullptr;
+  auto it = object.find(name);
+  return it == object.end() ? nullptr : &*it;
+}
+
+std::string jsonText(const Json& object, const char* name) {
+  const Json* field = jsonField(object, name);
+  return field && field->is_string() ? field->get<std::string>() : "";
+}
+
+Reply jsonReply(const Json& value) { return {200, "application/json", value.dump()}; }
+
+Reply libraryFailure(const std::string& id, const std::string& message) {
+  return jsonReply({{"responseEnvelope", {{"ack", "Failure"}}},
+                    {"error", Json::array({{{"errorId", id}, {"message", message}}})}});
+}
+
+// "8.80": digits, a point and two decimals, above nothing.
+bool isAmount(const std::string& text) {
+  auto point = text.find('.');
+  if (point == std::string::npos || point == 0 || text.size() - point != 3) return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (i != point && !std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+  return text.find_first_not_of("0.") != std::string::npos;
+}
+
+}  // namespace
+
+std::optional<Reply> PaymentImitations::payments(const RecordedRequest& request) {
+  if (!request.secure || request.method != "POST") return Reply::notFound("the payments API takes posts over https");
+  auto body = Json::parse(request.body, nullptr, false);
+  if (body.is_discarded() || !body.is_object() || request.header("X-PAYPAL-REQUEST-DATA-FORMAT").value_or("") != "JSON")
+    return libraryFailure("580001", "Invalid request");
+  const std::string application = request.header("X-PAYPAL-APPLICATION-ID").value_or("");
+  const auto& known = merchant_.applicationIds;
+  if (application.empty() || (!known.empty() && std::find(known.begin(), known.end(), application) == known.end()))
+    return libraryFailure("550001", "The application is not known");
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (request.path == prefix_ + "-payments/Pay") {
+    const Json* receivers = jsonField(body, "receiverList");
+    receivers = receivers ? jsonField(*receivers, "receiver") : nullptr;
+    if (!receivers || !receivers->is_array() || receivers->size() != 1 || !(*receivers)[0].is_object())
+      return libraryFailure("580022", "Exactly one receiver is needed");
+    const auto& receiver = (*receivers)[0];
+    LibraryPayment payment;
+    payment.amount = jsonText(receiver, "amount");
+    payment.currency = jsonText(body, "currencyCode");
+    payment.returnURL = jsonText(body, "returnUrl");
+    payment.cancelURL = jsonText(body, "cancelUrl");
+    if (jsonText(body, "actionType") != "PAY" || std::find(merchant_.payees.begin(), merchant_.payees.end(), jsonText(receiver, "email")) == merchant_.payees.end() ||
+        !isAmount(payment.amount) || payment.currency.size() != 3 || payment.returnURL.empty() || payment.cancelURL.empty())
+      return libraryFailure("580022", "The payment request is not valid");
+    if (libraryReply == LibraryReply::Refused) return libraryFailure("520009", "The account is restricted");
+    std::string key = "AP-STANDIN" + std::to_string(++issued_);
+    libraryPayments_[key] = payment;
+    return jsonReply({{"responseEnvelope", {{"ack", "Success"}}}, {"payKey", key}, {"paymentExecStatus", "CREATED"}});
+  }
+  if (request.path == prefix_ + "-payments/PaymentDetails") {
+    std::string key = jsonText(body, "payKey");
+    auto it = libraryPayments_.find(key);
+    if (it == libraryPayments_.end()) return libraryFailure("580022", "The pay key is not valid");
+    LibraryPayment& payment = it->second;
+    // An approved payment is made when the merchant first asks about it, once per key.
+    if (payment.status == "CREATED" && payment.approved) {
+      const LibraryReply mode = libraryReply;
+      if (mode == LibraryReply::Failed) {
+        payment.status = "ERROR";
+      } else {
+        payment.status = mode == LibraryReply::Pending ? "PENDING" : "COMPLETED";
+        payment.transactionId = "STANDINAP" + std::to_string(++issued_);
+        payment.detailsLost = mode == LibraryReply::DetailsLost;
+        charges_.push_back("paypal-library " + key + " " + payment.amount);
+      }
+    }
+    if (it->second.detailsLost) {
+      it->second.detailsLost = false;
+      return Reply::answerLost();
+    }
+    Json info = Json::array();
+    if (!it->second.transactionId.empty())
+      info.push_back({{"transactionId", it->second.transactionId}, {"transactionStatus", it->second.status}});
+    return jsonReply({{"responseEnvelope", {{"ack", "Success"}}},
+                      {"payKey", key},
+                      {"status", it->second.status},
+                      {"paymentInfoList", {{"paymentInfo", info}}}});
+  }
+  return libraryFailure("580001", "Unknown operation");
+}
+
+std::optional<Reply> PaymentImitations::approvalPage(const RecordedRequest& request) {
+  std::string key = request.queryValue("paykey").value_or("");
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = libraryPayments_.find(key);
+  if (it == libraryPayments_.end() || it->second.status != "CREATED")
+    return htmlPage("PayPal", "<h1>PayPal</h1><p>This payment is no longer waiting for you.</p>");
+  // The buyer shown this page is signed in; going on to the merchant is the approval.
+  it->second.approved = true;
+  return htmlPage("PayPal", "<h1>PayPal</h1><p>Signed in as Sam Buyer</p><p>Pay " +
+                                platform::htmlEscaped(it->second.amount + " " + it->second.currency) +
+                                "</p><a class=\"button\" href=\"" + platform::htmlEscaped(it->second.returnURL) + "\">Pay</a><a class=\"button quiet\" href=\"" +
+                                platform::htmlEscaped(it->second.cancelURL) + "\">Cancel and return to the merchant</a>");
 }
 
 std::optional<Reply> PaymentImitations::web(const RecordedRequest& request) {
+  if (request.path == prefix_ + "-web/cgi-bin/webscr" && request.queryValue("cmd") == "_ap-payment")
+    return approvalPage(request);
   if (request.path != prefix_ + "-web/cgi-bin/webscr") return Reply::notFound("no such page");
   std::string token = request.queryValue("token").value_or("");
   std::lock_guard<std::mutex> lock(mutex_);

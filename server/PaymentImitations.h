@@ -5,20 +5,36 @@
 //   SetExpressCheckout hands out a token for the merchant's credentials,
 //   GetExpressCheckoutDetails names the payer once the buyer approved on the
 //   checkout page, DoExpressCheckoutPayment answers a transaction id for an
-//   approved token and its payer. Wrong credentials get a failure envelope.
+//   approved token and its payer, once per token (a second payment of the
+//   token is refused as already completed); GetExpressCheckoutDetails also
+//   says the checkout's status and its transaction, so a payment whose
+//   answer was lost can be looked up. Wrong credentials get a failure
+//   envelope. The payment step can be told to answer otherwise (refuse,
+//   fail, deny, stay pending, lose its answer) and to wait before answering.
 // - the checkout page (GET <prefix>-web/cgi-bin/webscr?...&token=...): the
 //   order's total with "Pay Now" (to the merchant's return address with the
 //   token and the payer id) and "Cancel" (to the cancel address).
+// - the payment library's service (POST <prefix>-payments/Pay and
+//   /PaymentDetails, JSON): Pay checks the application id, the receiver (the
+//   merchant's account), the amount and the currency and answers a pay key;
+//   the approval page (<prefix>-web/cgi-bin/webscr?cmd=_ap-payment&paykey=)
+//   has "Pay" (on to the return address: approved) and "Cancel"; the first
+//   PaymentDetails of an approved payment makes it (one charge per key) and
+//   each says the payment's status. It can refuse the
+//   payment, fail it, leave it pending or lose the first answer about it.
 // - the cart checkout form's pages on their own listener root
 //   (/api/checkout/v2/checkoutForm/Merchant/<id>, /view/buy, /m/confirmation).
 //
-// Every request is recorded by the server as usual.
+// Every charge is recorded (charges()); every request is recorded by the
+// server as usual.
 #pragma once
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "server/ContentServer.h"
 
@@ -32,6 +48,10 @@ class PaymentImitations {
     std::string username, password, signature;
     // The cart form's merchant id.
     std::string merchantId;
+    // The payment library's application ids it knows (empty: any) and the
+    // accounts it pays (empty: the API user name's).
+    std::vector<std::string> applicationIds = {};
+    std::vector<std::string> payees = {};
   };
 
   // Installs the handlers on server; prefix names the Express Checkout's two
@@ -45,27 +65,72 @@ class PaymentImitations {
   std::string webBase() const;
   // "127.0.0.1:<port>": the cart form's host.
   std::string checkoutHost() const;
+  // The payment library's service base.
+  std::string paymentsBase() const;
 
-  // What the buyer's account does: named as the payer once approved, and
-  // the payment completed (off: the service answers without them).
+  // What the buyer's account does: named as the payer once approved (off:
+  // the service answers without a payer).
   std::atomic<bool> namePayer{true};
-  std::atomic<bool> completePayment{true};
+
+  // How DoExpressCheckoutPayment answers an approved token:
+  enum class PaymentReply {
+    Complete,       // charged: Success, a transaction, "Completed"
+    NoTransaction,  // Success without PaymentInfo; nothing charged
+    Refused,        // Failure 10486 that still names a transaction; nothing charged
+    Denied,         // Success, a transaction, "Denied"; nothing charged
+    Failed,         // Success, a transaction, "Failed"; nothing charged
+    Pending,        // charged, "Pending"
+    AnswerLost,     // charged, then the connection closes unanswered
+  };
+  std::atomic<PaymentReply> paymentReply{PaymentReply::Complete};
+  // While held, a payment waits (after it was charged or refused) until
+  // released; at most half a minute.
+  void holdPayments(bool hold);
+
+  // How the payment library's service treats a payment.
+  enum class LibraryReply {
+    Complete,     // charged on approval, then "COMPLETED"
+    Refused,      // Pay answers a failure: no pay key, nothing charged
+    Failed,       // approval ends in "ERROR", nothing charged
+    Pending,      // charged on approval, then "PENDING"
+    DetailsLost,  // charged on approval; the first PaymentDetails answer is lost
+  };
+  std::atomic<LibraryReply> libraryReply{LibraryReply::Complete};
+
+  // Every charge so far, oldest first: "<service> <reference> <amount>".
+  std::vector<std::string> charges() const;
 
   // The last cart form post's fields, as posted.
   NameValues lastCartForm() const;
 
  private:
   std::optional<Reply> api(const RecordedRequest& request);
+  std::optional<Reply> answerApi(const char* response, const std::string& xml);
   std::optional<Reply> web(const RecordedRequest& request);
   std::optional<Reply> cartForm(const RecordedRequest& request);
   std::optional<Reply> buyPage(const RecordedRequest& request);
   std::optional<Reply> confirmation(const RecordedRequest& request);
+  std::optional<Reply> pay(const std::string& token);
+  void waitWhileHeld();
+  std::optional<Reply> payments(const RecordedRequest& request);
+  std::optional<Reply> approvalPage(const RecordedRequest& request);
+
+  struct LibraryPayment {
+    std::string amount, currency, returnURL, cancelURL;
+    std::string status = "CREATED";
+    std::string transactionId;
+    bool approved = false;
+    bool detailsLost = false;
+  };
+  std::map<std::string, LibraryPayment> libraryPayments_;
 
   struct Checkout {
     std::string returnURL, cancelURL;
     std::string paymentDetails;  // the request's PaymentDetails elements, as sent
     std::string orderTotal;
     bool approved = false;
+    std::string status = "PaymentActionNotInitiated";
+    std::string transactionId;
   };
 
   ContentServer& server_;
@@ -74,7 +139,11 @@ class PaymentImitations {
   mutable std::mutex mutex_;
   std::map<std::string, Checkout> checkouts_;
   NameValues lastCartForm_;
+  std::vector<std::string> charges_;
   int issued_ = 0;
+  std::mutex holdMutex_;
+  std::condition_variable holdChanged_;
+  bool held_ = false;
 };
 
 }  // namespace zvserver

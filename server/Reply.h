@@ -12,8 +12,16 @@ struct Reply {
   std::string body;
   bool isText = false;  // fixture text, in which {{base}} placeholders are filled in
   std::vector<std::pair<std::string, std::string>> headers{};  // extra ones, such as a redirect's Location
+  // The request was acted on, but the connection closes before any answer
+  // (an imitated service whose reply is lost on the way).
+  bool lost = false;
 
   static Reply notFound(std::string message) { return {404, "text/plain; charset=utf-8", std::move(message)}; }
+  static Reply answerLost() {
+    Reply reply;
+    reply.lost = true;
+    return reply;
+  }
 };
 
 // The content type a fixture or static file gets from its extension

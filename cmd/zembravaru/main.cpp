@@ -44,11 +44,11 @@
 #include "platform/ui/Window.h"
 #include "cmd/zembravaru/DemoBookingServices.h"
 #include "cmd/zembravaru/DemoSocialServices.h"
+#include "cmd/zembravaru/PaymentServices.h"
 #include "features/media/AlbumSettings.h"
 #include "features/music/VideoSettings.h"
 #include "features/news/NewsSettings.h"
 #include "features/shop/GoogleCheckoutViewController.h"
-#include "platform/services/payment/ExpressCheckout.h"
 #include "server/ContentServer.h"
 #include "server/PaymentImitations.h"
 
@@ -81,7 +81,9 @@ const char* const kUsage =
     "          default KEY TEXT | music TAB_ID | remote play|pause|stop|toggle|next|previous |\n"
     "          location LAT,LON | camera FILE.png... | camera off | wait SECONDS | sleep SECONDS |\n"
     "          shot FILE.png | quit |\n"
-    "          return (the keyboard's return key) | delete TEXT (swipes a list row away)\n"
+    "          return (the keyboard's return key) | delete TEXT (swipes a list row away) |\n"
+    "          charges N (with --demo: the stand-in payment services' charges since the last check; fails\n"
+    "          unless there were N)\n"
     "  tree prints each visible view with its rectangle in window points; \"tree all\" adds the\n"
     "  views covered by others. tap and alert wait up to ten seconds for what they name to show;\n"
     "  wait lets the app finish what it is doing: it returns once nothing is loading or due within\n"
@@ -98,11 +100,17 @@ const char* const kUsage =
     "($ZV_SETTINGS_FILE, else $XDG_CONFIG_HOME or ~/.config, then zembravaru/settings.json; keys\n"
     "content_server, content_server_https, app_code, ca_file, map_tiles, twitter_key, twitter_secret,\n"
     "facebook_app_id, shortener_url, shortener_login, shortener_key, flickr_rest_url, flickr_photo_host,\n"
-    "picasa_feed_url, flickr_api_key, flickr_second_api_key), then the environment:\n"
+    "picasa_feed_url, flickr_api_key, flickr_second_api_key, express_checkout_url, paypal_pages_url,\n"
+    "paypal_payments_url, card_gateway_url, google_checkout_host), then the environment:\n"
     "ZV_CONTENT_SERVER, ZV_CONTENT_SERVER_HTTPS, ZV_APP_CODE, ZV_CA_FILE, ZV_MAP_TILES, ZV_TWITTER_KEY,\n"
     "ZV_TWITTER_SECRET, ZV_FACEBOOK_APP_ID, ZV_SHORTENER_URL, ZV_SHORTENER_LOGIN, ZV_SHORTENER_KEY,\n"
-    "ZV_FLICKR_API_KEY, ZV_FLICKR_SECOND_API_KEY. With\n"
-    "none of them the server is http://127.0.0.1:8080 (https://127.0.0.1:8443) and there is no app code.\n";
+    "ZV_FLICKR_API_KEY, ZV_FLICKR_SECOND_API_KEY, ZV_EXPRESS_CHECKOUT_URL, ZV_PAYPAL_PAGES_URL,\n"
+    "ZV_PAYPAL_PAYMENTS_URL, ZV_CARD_GATEWAY_URL, ZV_GOOGLE_CHECKOUT_HOST. With\n"
+    "none of them the server is http://127.0.0.1:8080 (https://127.0.0.1:8443) and there is no app code.\n"
+    "The payment services default to the services' own addresses (https://api-3t.paypal.com/2.0/,\n"
+    "https://www.paypal.com, https://svcs.paypal.com/AdaptivePayments, the card gateway's\n"
+    "https://apitest.authorize.net/xml/v1/request.api or, in production, https://api.authorize.net/...,\n"
+    "checkout.google.com); paypal_payments_url \"\" in the settings file offers no PayPal button.\n";
 
 struct Options {
   bool demo = false;
@@ -245,8 +253,9 @@ std::string trim(const std::string& text) {
 
 class Runner {
  public:
-  Runner(std::shared_ptr<zv::ZembraVaruAppDelegate> app, fs::path scriptFolder)
-      : app_(std::move(app)), scriptFolder_(std::move(scriptFolder)) {}
+  Runner(std::shared_ptr<zv::ZembraVaruAppDelegate> app, fs::path scriptFolder,
+         const zvserver::PaymentImitations* payments = nullptr)
+      : app_(std::move(app)), scriptFolder_(std::move(scriptFolder)), payments_(payments) {}
 
   // False once the session should end.
   bool execute(const std::string& line) {
@@ -323,6 +332,8 @@ class Runner {
       auto where = platform::Coordinate::parse(argument);
       if (!where) return report(platform::DriverResult::failure("location takes LAT,LON in degrees"));
       platform::LocationSource::shared().setLocation(*where);
+    } else if (command == "charges") {
+      if (auto failure = checkCharges(argument)) return report(*failure);
     } else if (command == "camera") {
       if (auto failure = pointCamera(argument)) return report(*failure);
     } else if (command == "music") {
@@ -433,6 +444,24 @@ class Runner {
     return std::nullopt;
   }
 
+  // The charges the stand-in's payment services recorded since the last
+  // check, printed; a count other than the one expected fails.
+  std::optional<platform::DriverResult> checkCharges(const std::string& argument) {
+    char* end = nullptr;
+    long expected = std::strtol(argument.c_str(), &end, 10);
+    if (argument.empty() || *end != '\0' || expected < 0) return platform::DriverResult::failure("charges takes a count");
+    if (!payments_) return platform::DriverResult::failure("charges: no stand-in payment services (use --demo)");
+    auto all = payments_->charges();
+    std::vector<std::string> recent(all.begin() + static_cast<long>(std::min(chargesSeen_, all.size())), all.end());
+    chargesSeen_ = all.size();
+    std::cout << "charges since the last check: " << recent.size() << "\n";
+    for (const auto& charge : recent) std::cout << "  " << charge << "\n";
+    if (static_cast<long>(recent.size()) != expected)
+      return platform::DriverResult::failure("expected " + argument + " charge(s), the services recorded " +
+                                             std::to_string(recent.size()));
+    return std::nullopt;
+  }
+
   // What the camera sees from now on: pictures shown to it in turn, or no
   // camera at all.
   std::optional<platform::DriverResult> pointCamera(const std::string& argument) {
@@ -508,6 +537,8 @@ class Runner {
   std::shared_ptr<zv::ZembraVaruAppDelegate> app_;
   fs::path scriptFolder_;
   platform::Driver driver_;
+  const zvserver::PaymentImitations* payments_ = nullptr;
+  std::size_t chargesSeen_ = 0;
   const void* lastRoot_ = nullptr;
   std::string lastProblem_;
   bool failed_ = false;
@@ -619,12 +650,18 @@ int main(int argc, char** argv) {
     server->mount("/video", serverOptions.fixturesDir / "imitations" / "video");
     zv::VideoSettings::shared().youtubeLogoURL = server->baseUrl() + "/video/img/pic_youtubelogo_123x63.gif";
     // The shop's payment services, with the stand-in merchant of shop/cart_get_stores.
+    // The payment library pays the shop's stores and the salon, whose application ids it knows.
     payments = std::make_unique<zvserver::PaymentImitations>(
-        *server, zvserver::PaymentImitations::Merchant{"standin-seller_api1.tidewater.example", "standin-password",
-                                                        "standin-signature", "100000000000001"});
-    for (auto environment : {platform::PayPalEnvironment::Live, platform::PayPalEnvironment::Sandbox})
-      platform::ExpressCheckout::setEndpoints(environment, {payments->apiEndpoint(), payments->webBase()});
-    zv::GoogleCheckoutViewController::setCheckoutHost(payments->checkoutHost());
+        *server, zvserver::PaymentImitations::Merchant{
+                     "standin-seller_api1.tidewater.example", "standin-password", "standin-signature",
+                     "100000000000001", {"APP-STANDIN-0001", "APP-80W284485P519543T"},
+                     {"standin-seller_api1.tidewater.example", "standin-seller_api1.shop.example",
+                      "payments@rosemary.example"}});
+    settings.expressCheckoutURL = payments->apiEndpoint();
+    settings.payPalPagesURL = payments->webBase();
+    settings.payPalPaymentsURL = payments->paymentsBase();
+    settings.googleCheckoutHost = payments->checkoutHost();
+    settings.cardGatewayURL = server->httpsBaseUrl() + "/authorize-net/xml/v1/request.api";
     zv::GoogleCheckoutViewController::setMerchantCartPage(server->baseUrl() + "/cart");
     std::cout << "stand-in content server " << server->baseUrl() << " (fixtures "
               << serverOptions.fixturesDir.string() << ")\n";
@@ -645,6 +682,7 @@ int main(int argc, char** argv) {
                 "\" (from --https-server, ZV_CONTENT_SERVER_HTTPS or the settings file)");
   zv::BuildSettings::setCurrent(settings);
   zv::BuildSettings::current().apply();
+  zvdemo::applyPaymentServices(zv::BuildSettings::current());
   zv::AlbumSettings::shared().takeFrom(zv::BuildSettings::current());
   if (social) social->pointClients();
 
@@ -669,7 +707,8 @@ int main(int argc, char** argv) {
     auto app = zv::ZembraVaruAppDelegate::create();
     app->didFinishLaunchingWithOptions();
     if (options.developer) app->showSuperuserViewController();
-    Runner runner(app, options.script ? fs::absolute(*options.script).parent_path() : fs::current_path());
+    Runner runner(app, options.script ? fs::absolute(*options.script).parent_path() : fs::current_path(),
+                  payments.get());
     runner.report({});
 
     std::istream& input = options.script ? static_cast<std::istream&>(scriptFile) : std::cin;

@@ -3,7 +3,11 @@
 namespace zv {
 
 std::string BookingPaymentSettings::googleCheckoutConfirmationURL() const {
-  if (!googleCheckoutSandbox) return googleCheckoutLiveConfirmationURL;
+  if (!googleCheckoutSandbox) {
+    if (!googleCheckoutLiveConfirmationURL.empty() || googleCheckoutLiveHost.empty())
+      return googleCheckoutLiveConfirmationURL;
+    return "https://" + googleCheckoutLiveHost + "/confirmation";
+  }
   return googleCheckoutSandboxHost.empty() ? "" : "https://" + googleCheckoutSandboxHost + "/checkout/confirmation";
 }
 

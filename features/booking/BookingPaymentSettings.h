@@ -1,7 +1,8 @@
 // Where a booking fee is paid: the PayPal library's environment, the Google
 // Checkout hosts (live and sandbox, as "host[:port]") with the sandbox switch
 // and the confirmation page, and the Authorize.Net endpoints per environment.
-// They are build settings: empty hosts start no request. The merchants'
+// They are build settings (the runner's payment service settings replace
+// the addresses); empty hosts start no request. The merchants'
 // ids and keys come from the content server at each payment and are never
 // kept here.
 #pragma once
@@ -13,15 +14,17 @@ namespace zv {
 
 struct BookingPaymentSettings {
   platform::PayPalEnvironment payPalEnvironment = platform::PayPalEnvironment::Live;
-  std::string googleCheckoutLiveHost;
-  std::string googleCheckoutSandboxHost;
+  // The services' own addresses unless the build settings name others.
+  std::string googleCheckoutLiveHost = "checkout.google.com";
+  std::string googleCheckoutSandboxHost = "sandbox.google.com";
   bool googleCheckoutSandbox = true;
-  // The page a finished Google Checkout shows in the live environment; the
-  // sandbox's is "https://<sandbox host>/checkout/confirmation".
+  // The page a finished Google Checkout shows in the live environment (empty:
+  // "https://<live host>/confirmation"); the sandbox's is
+  // "https://<sandbox host>/checkout/confirmation".
   std::string googleCheckoutLiveConfirmationURL;
   bool authorizeNetProduction = false;
-  std::string authorizeNetTestEndpoint;
-  std::string authorizeNetProductionEndpoint;
+  std::string authorizeNetTestEndpoint = "https://apitest.authorize.net/xml/v1/request.api";
+  std::string authorizeNetProductionEndpoint = "https://api.authorize.net/xml/v1/request.api";
 
   // The confirmation page of the environment in use.
   std::string googleCheckoutConfirmationURL() const;

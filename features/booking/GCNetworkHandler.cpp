@@ -111,16 +111,20 @@ void GCNetworkHandler::reset() {
   handler = GCNetworkHandler();
 }
 
+// The merchant id comes from the content server: encoded, it stays one
+// segment of the path ("/", "?" or "#" in it cannot lead elsewhere).
 std::string GCNetworkHandler::checkoutURL() const {
   const auto& settings = BookingPaymentSettings::shared();
-  return isSandBox ? "https://" + settings.googleCheckoutSandboxHost + "/checkout" + kGCCheckoutPath + merchantId
-                   : "https://" + settings.googleCheckoutLiveHost + kGCCheckoutPath + merchantId;
+  const std::string merchant = platform::percentEncodeQueryComponent(merchantId);
+  return isSandBox ? "https://" + settings.googleCheckoutSandboxHost + "/checkout" + kGCCheckoutPath + merchant
+                   : "https://" + settings.googleCheckoutLiveHost + kGCCheckoutPath + merchant;
 }
 
 std::string GCNetworkHandler::notificationURL() const {
   const auto& settings = BookingPaymentSettings::shared();
-  return isSandBox ? "https://" + settings.googleCheckoutSandboxHost + "/checkout" + kGCReportsPath + merchantId
-                   : "https://" + settings.googleCheckoutLiveHost + kGCReportsPath + merchantId;
+  const std::string merchant = platform::percentEncodeQueryComponent(merchantId);
+  return isSandBox ? "https://" + settings.googleCheckoutSandboxHost + "/checkout" + kGCReportsPath + merchant
+                   : "https://" + settings.googleCheckoutLiveHost + kGCReportsPath + merchant;
 }
 
 std::string GCNetworkHandler::authorizationHeader() const {

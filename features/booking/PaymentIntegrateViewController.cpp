@@ -160,11 +160,10 @@ void PaymentIntegrateViewController::viewDidLoad() {
   if (prepaymentLbl) prepaymentLbl->text = platform::NumberFormatter::currency(std::stod(subTotal), currency);
   enablePaypal = enableAuthorize = enableGoogleCheckout = false;
   loadPaymentGateway();
-  if (enablePaypal)
-    addPaypalButton();
-  else if (enableAuthorize)
+  if (enablePaypal) addPaypalButton();
+  if (!payButton && enableAuthorize)
     addAuthorizeButton();
-  else if (enableGoogleCheckout)
+  else if (!payButton && enableGoogleCheckout)
     addGoogleCheckOutButton();
   if (payButton) payButton->tag = kPayButtonTag;
   setTitle("Pre-Payment");
@@ -226,9 +225,11 @@ void PaymentIntegrateViewController::loadPaymentGateway() {
 void PaymentIntegrateViewController::addPaypalButton() {
   platform::PayPal::initializeWithAppID(paypalAPPID, BookingPaymentSettings::shared().payPalEnvironment);
   std::weak_ptr<PaymentIntegrateViewController> weak = sharedAs<PaymentIntegrateViewController>();
+  // None when the build has no payment service for the library: the next way to pay is offered instead.
   payButton = platform::PayPal::getPayPalInst().getPayButton([weak] {
     if (auto s = weak.lock()) s->paypalPayment();
   });
+  if (!payButton) return;
   centreAt(*view(), *payButton, platform::Device::isPad() ? 320 : 160);
   view()->addSubview(payButton);
 }

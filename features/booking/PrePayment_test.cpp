@@ -42,9 +42,11 @@ TEST_F(PrePayment, TheFeeIsPaidWithPayPalThenTheAddressGoesUpAndTheWizardBooks) 
   EXPECT_EQ(library.currentPayment()->subTotal, "15.00");
   EXPECT_EQ(library.currentPayment()->recipient, "payments@rosemary.example");
   EXPECT_EQ(library.currentPayment()->paymentCurrency, "USD");
-  ASSERT_TRUE(driver.tap(platform::PayPal::kPayTitle));
+  ASSERT_TRUE(choosePayPal("Pay"));
+  EXPECT_TRUE(runUntil([&] { return top()->isKindOf("ReservationViewController"); }));
   settleAll();
 
+  EXPECT_EQ(payPal->charges(), (std::vector<std::string>{"paypal-library AP-STANDIN1 15.00"}));
   EXPECT_EQ(top()->isKindOf("ReservationViewController"), true);
   auto billing = server->requestsTo("/iphone/appuser_action.php");
   ASSERT_EQ(billing.size(), 1u);
@@ -55,26 +57,30 @@ TEST_F(PrePayment, TheFeeIsPaidWithPayPalThenTheAddressGoesUpAndTheWizardBooks) 
                                                    {"c", ""}}));
   auto booked = bookings();
   ASSERT_EQ(booked.size(), 1u);
-  EXPECT_EQ(booked[0].formValue("ti"), "AP-STANDIN-1");
+  EXPECT_EQ(booked[0].formValue("ti"), "AP-STANDIN1");
   EXPECT_EQ(booked[0].formValue("cm"), "1");
 }
 
 TEST_F(PrePayment, ADeclinedOrCancelledPayPalPaymentSaysSoAndKeepsTheButton) {
   struct Case {
-    const char* button;
+    const char* button;  // on the service's page
+    zvserver::PaymentImitations::LibraryReply reply;
     const char* alert;
   };
   const Case cases[] = {
-      {platform::PayPal::kCancelTitle,
+      {"Cancel and return to the merchant", zvserver::PaymentImitations::LibraryReply::Complete,
        "Order canceled|You canceled your order. Touch \"Pay with PayPal\" to try again.|OK"},
-      {platform::PayPal::kDeclineTitle, "Order failed|Your order failed. Touch \"Pay with PayPal\" to try again.|OK"},
+      {"Pay", zvserver::PaymentImitations::LibraryReply::Failed,
+       "Order failed|Your order failed. Touch \"Pay with PayPal\" to try again.|OK"},
   };
   auto payment = openPrePayment();
   ASSERT_TRUE(payment);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
+    payPal->libraryReply = c.reply;
     ASSERT_TRUE(driver.tap("Pay with PayPal"));
-    ASSERT_TRUE(driver.tap(c.button));
+    ASSERT_TRUE(choosePayPal(c.button));
+    EXPECT_TRUE(runUntil([&] { return !platform::AlertView::visibleAlerts().empty(); }));
     settleAll();
     EXPECT_EQ(alertText(), c.alert);
     platform::AlertView::discardAll();
@@ -83,6 +89,7 @@ TEST_F(PrePayment, ADeclinedOrCancelledPayPalPaymentSaysSoAndKeepsTheButton) {
   }
   EXPECT_TRUE(server->requestsTo("/iphone/appuser_action.php").empty());
   EXPECT_TRUE(bookings().empty());
+  EXPECT_TRUE(payPal->charges().empty());
   // The library closing without having reported anything changes nothing.
   payment->paymentLibraryExit();
   settleAll();

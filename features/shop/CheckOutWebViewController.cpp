@@ -67,6 +67,8 @@ void CheckOutWebViewController::viewWillDisappear(bool animated) {
 
 bool CheckOutWebViewController::webView(platform::WebView&, const platform::UrlRequest& request,
                                         platform::WebViewNavigationType) {
+  // Once the buyer has approved, nothing on the page acts until the payment has its answer.
+  if (stage_ != Stage::Browsing) return false;
   if (request.url.empty()) return true;
   // Cancel first: an address naming both markers is a cancel.
   if (platform::CheckoutAddress::leadsTo(request.url, cancelURL)) {
@@ -74,8 +76,10 @@ bool CheckOutWebViewController::webView(platform::WebView&, const platform::UrlR
     return false;
   }
   if (platform::CheckoutAddress::leadsTo(request.url, returnURL)) {
-    platform::ExpressCheckout::sharedPayPalECInstance().getExpressCheckoutDetails(
-        "", sharedAs<platform::ExpressCheckoutDelegate>());
+    auto& client = platform::ExpressCheckout::sharedPayPalECInstance();
+    stage_ = Stage::Completing;
+    token_ = client.lastToken();
+    client.getExpressCheckoutDetails(token_, sharedAs<platform::ExpressCheckoutDelegate>());
     return false;
   }
   return true;
@@ -96,6 +100,13 @@ void CheckOutWebViewController::webView(platform::WebView&, const platform::Erro
 }
 
 void CheckOutWebViewController::expressCheckoutFailed(const platform::Error& error) {
+  // A payment sent, or being looked up, may have been taken: its lost answer is not a failure.
+  if (stage_ == Stage::Paying || stage_ == Stage::Checking) {
+    paymentNotKnown();
+    return;
+  }
+  // Nothing was paid yet: the buyer may approve again on the page.
+  if (stage_ == Stage::Completing) stage_ = Stage::Browsing;
   auto alert = std::make_shared<platform::AlertView>(localizedString("Payment failed"), error.message, nullptr,
                                                      localizedString("OK"));
   alert->show();
@@ -103,11 +114,28 @@ void CheckOutWebViewController::expressCheckoutFailed(const platform::Error& err
 
 void CheckOutWebViewController::getExpressCheckoutDetailsFinished(
     const platform::GetExpressCheckoutDetailsResponse& response) {
-  if (response.payerID.empty()) {
+  if (stage_ == Stage::Checking) {
+    switch (platform::checkoutOutcome(response)) {
+      case platform::ExpressCheckoutOutcome::Paid:
+        paymentSuccess(response.transactionID);
+        return;
+      case platform::ExpressCheckoutOutcome::Refused:
+        paymentRefused("");
+        return;
+      case platform::ExpressCheckoutOutcome::NotKnown:
+        paymentNotKnown();
+        return;
+    }
+    return;
+  }
+  if (stage_ != Stage::Completing) return;
+  if (!response.succeeded() || response.payerID.empty()) {
     paymentFailed();
     return;
   }
+  stage_ = Stage::Paying;
   platform::DoExpressCheckoutPaymentRequest request;
+  request.token = token_;
   request.payerID = response.payerID;
   request.paymentAction = "Sale";
   request.paymentDetails = response.paymentDetails;
@@ -117,14 +145,54 @@ void CheckOutWebViewController::getExpressCheckoutDetailsFinished(
 
 void CheckOutWebViewController::doExpressCheckoutPaymentFinished(
     const platform::DoExpressCheckoutPaymentResponse& response) {
-  if (response.paymentInfo.empty() || response.paymentInfo.front().transactionID.empty()) {
+  if (stage_ != Stage::Paying) return;
+  switch (response.outcome()) {
+    case platform::ExpressCheckoutOutcome::Paid:
+      paymentSuccess(response.paymentInfo.front().transactionID);
+      return;
+    case platform::ExpressCheckoutOutcome::NotKnown:
+      paymentNotKnown();
+      return;
+    case platform::ExpressCheckoutOutcome::Refused:
+      break;
+  }
+  // The service answered without a refusal of its own but with no payment: the order failed.
+  if (response.succeeded() && (response.paymentInfo.empty() || response.paymentInfo.front().transactionID.empty())) {
     paymentFailed();
     return;
   }
-  paymentSuccess(response.paymentInfo.front().transactionID);
+  paymentRefused(response.errorMessage);
+}
+
+void CheckOutWebViewController::paymentNotKnown() {
+  stage_ = Stage::NotKnown;
+  auto alert = std::make_shared<platform::AlertView>(kNotKnownTitle, kNotKnownMessage,
+                                                     sharedAs<platform::AlertViewDelegate>(), kCheckButton);
+  alert->show();
+}
+
+void CheckOutWebViewController::checkPayment() {
+  if (stage_ != Stage::NotKnown) return;
+  stage_ = Stage::Checking;
+  platform::ExpressCheckout::sharedPayPalECInstance().getExpressCheckoutDetails(
+      token_, sharedAs<platform::ExpressCheckoutDelegate>());
+}
+
+void CheckOutWebViewController::clickedButtonAtIndex(platform::AlertView& alert, int) {
+  if (alert.title == kNotKnownTitle) checkPayment();
+}
+
+void CheckOutWebViewController::paymentRefused(const std::string& message) {
+  stage_ = Stage::Finished;
+  close();
+  auto alert = std::make_shared<platform::AlertView>(
+      "Payment failed", message.empty() ? "PayPal did not take the payment. Your cart is kept." : message, nullptr,
+      "OK");
+  alert->show();
 }
 
 void CheckOutWebViewController::paymentSuccess(const std::string&) {
+  stage_ = Stage::Finished;
   auto done = TransactionVC::create();
   listings::openScreen(*this, done);
 }
@@ -140,11 +208,13 @@ void CheckOutWebViewController::close() {
 }
 
 void CheckOutWebViewController::paymentCanceled() {
+  stage_ = Stage::Finished;
   close();
   platform::PayPalOrderAlert::show(platform::PayPalPaymentStatus::Canceled);
 }
 
 void CheckOutWebViewController::paymentFailed() {
+  stage_ = Stage::Finished;
   close();
   platform::PayPalOrderAlert::show(platform::PayPalPaymentStatus::Failed);
 }

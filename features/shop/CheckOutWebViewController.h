@@ -3,6 +3,12 @@
 // sends the buyer to the return marker, the step completes the payment
 // (the buyer's details, then the payment); to the cancel marker, it goes
 // back to the order review and says so. The markers are never loaded.
+//
+// From the return until an answer, the page is left alone: further arrivals
+// and taps load nothing and send nothing, so one approval is one payment.
+// Paid is what the service's answer says (Ack and payment status); a
+// payment whose answer was lost, or that is pending, is "not known" and is
+// looked up by its token on "Check", never reported as failed.
 #pragma once
 #include <memory>
 #include <string>
@@ -10,16 +16,26 @@
 #include "platform/services/payment/ExpressCheckout.h"
 #include "platform/services/web/WebView.h"
 #include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/ViewController.h"
 
 namespace zv {
 
 class CheckOutWebViewController : public platform::ViewController,
                                   public platform::WebViewDelegate,
-                                  public platform::ExpressCheckoutDelegate {
+                                  public platform::ExpressCheckoutDelegate,
+                                  public platform::AlertViewDelegate {
  public:
   ZV_CLASS_NAME(CheckOutWebViewController, ViewController)
   static constexpr int kIndicatorTag = 6543;
+  static constexpr const char* kNotKnownTitle = "Payment not known";
+  static constexpr const char* kNotKnownMessage =
+      "PayPal has not confirmed whether your payment went through. Do not pay again: tap Check to ask PayPal.";
+  static constexpr const char* kCheckButton = "Check";
+  // Browsing: the buyer is on the service's pages. Completing: the buyer's
+  // details are asked for. Paying: the payment is sent. NotKnown: its answer
+  // was lost or is pending. Checking: the payment is being looked up.
+  enum class Stage { Browsing, Completing, Paying, NotKnown, Checking, Finished };
 
   CheckOutWebViewController() = default;
   ~CheckOutWebViewController() override;
@@ -50,8 +66,18 @@ class CheckOutWebViewController : public platform::ViewController,
   void paymentSuccess(const std::string& transactionId);
   void paymentCanceled();
   void paymentFailed();
+  // The service refused the payment (its message, or a plain one).
+  void paymentRefused(const std::string& message);
+  // Looks the payment up by its token (the not-known alert's Check).
+  void checkPayment();
+  Stage stage() const { return stage_; }
+
+  void clickedButtonAtIndex(platform::AlertView& alert, int buttonIndex) override;
 
  private:
+  void paymentNotKnown();
+  Stage stage_ = Stage::Browsing;
+  std::string token_;
   std::shared_ptr<platform::ActivityIndicatorView> indicator();
   // Back to the order review (the grid container hides this step itself).
   void close();

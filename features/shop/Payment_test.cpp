@@ -13,6 +13,7 @@
 #include "platform/services/payment/CheckoutAddress.h"
 #include "platform/services/payment/ExpressCheckout.h"
 #include "platform/services/payment/PayPal.h"
+#include "platform/foundation/Value.h"
 #include "platform/ui/AlertView.h"
 #include "server/PaymentImitations.h"
 #include "testing/Golden.h"
@@ -64,12 +65,16 @@ class ShopPayment : public zvtest::ShopTabs {
         *server, zvserver::PaymentImitations::Merchant{"seller_api1.example", "pw&<1>", "sig-1", "4242"});
     platform::ExpressCheckout::setEndpoints(platform::PayPalEnvironment::Live,
                                             {imitations->apiEndpoint(), imitations->webBase()});
+    platform::PayPal::setEndpoints(platform::PayPalEnvironment::Live, {imitations->paymentsBase(), imitations->webBase()});
     GoogleCheckoutViewController::setCheckoutHost(imitations->checkoutHost());
     GoogleCheckoutViewController::setMerchantCartPage(server->baseUrl() + "/cart");
     writeFixture("cart_get_category@tab_id=7.json", std::string(R"({"status":{"id":200},"response":{"Catagories":[]}})"));
   }
   void TearDown() override {
     platform::AlertView::discardAll();
+    platform::PayPal::reset();
+    platform::PayPal::setEndpoints(platform::PayPalEnvironment::Live,
+                                   {"https://svcs.paypal.com/AdaptivePayments", "https://www.paypal.com"});
     GoogleCheckoutViewController::setCheckoutHost(GoogleCheckoutViewController::kDefaultHost);
     GoogleCheckoutViewController::setMerchantCartPage("");
     ShopTabs::TearDown();
@@ -128,32 +133,51 @@ class ShopPayment : public zvtest::ShopTabs {
   std::unique_ptr<zvserver::PaymentImitations> imitations;
 };
 
-TEST_F(ShopPayment, TheLibrarysChoiceDecidesTheScreenAndOnlyAPaymentEmptiesTheCart) {
+TEST_F(ShopPayment, TheLibraryPaysAtTheServiceAndOnlyItsCompletionEmptiesTheCart) {
+  using Reply = zvserver::PaymentImitations::LibraryReply;
   struct Case {
-    const char* choice;
-    const char* alert;  // nullptr: the transaction completed screen
+    const char* name;
+    Reply reply;
+    const char* choice;  // on the service's page
+    const char* alert;   // nullptr: the transaction completed screen
+    std::size_t charges;
   };
-  const Case cases[] = {{"Decline", "Order failed"}, {"Cancel", "Order canceled"}, {"Pay", nullptr}};
+  const Case cases[] = {{"Refused", Reply::Refused, nullptr, "Order failed", 0},
+                        {"Canceled", Reply::Complete, "Cancel and return to the merchant", "Order canceled", 0},
+                        {"Failed", Reply::Failed, "Pay", "Order failed", 0},
+                        {"Paid", Reply::Complete, "Pay", nullptr, 1}};
   fillReferenceCart();
   auto review = openReview();
   ASSERT_TRUE(review);
   EXPECT_EQ(platform::PayPal::getPayPalInst().appId(), "APP-1");
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.choice);
+    SCOPED_TRACE(c.name);
+    imitations->libraryReply = c.reply;
+    server->clearLog();
     ASSERT_TRUE(driver.tap("Pay with PayPal"));
-    auto payment = platform::PayPal::getPayPalInst().currentPayment();
-    ASSERT_TRUE(payment);
-    EXPECT_EQ(payment->recipient, "seller_api1.example");
-    EXPECT_EQ(payment->paymentCurrency, "USD");
-    EXPECT_EQ(payment->subTotal, "8.00");
-    EXPECT_EQ(payment->totalTax, "0.80");
-    EXPECT_EQ(payment->totalShipping, "0.00");
-    ASSERT_EQ(payment->invoiceItems.size(), 1u);
-    EXPECT_EQ(payment->invoiceItems[0].totalPrice, "8.00");
-    EXPECT_EQ(payment->invoiceItems[0].name, "Total Items");
-    ASSERT_TRUE(driver.tap(c.choice));
+    EXPECT_TRUE(runUntil([&] { return !server->requestsTo("/paypal-payments/Pay").empty(); }));
+    const auto pay = server->requestsTo("/paypal-payments/Pay").at(0);
+    EXPECT_EQ(pay.header("X-PAYPAL-APPLICATION-ID"), "APP-1");
+    auto body = platform::parseJson(pay.body);
+    ASSERT_TRUE(body);
+    EXPECT_EQ((*body)["receiverList"]["receiver"][0]["email"], "seller_api1.example");
+    EXPECT_EQ((*body)["receiverList"]["receiver"][0]["amount"], "8.80");
+    EXPECT_EQ((*body)["currencyCode"], "USD");
+    EXPECT_EQ((*body)["invoiceData"]["totalTax"], "0.80");
+    if (c.choice) {
+      auto sheet = platform::PayPal::getPayPalInst().sheet();
+      ASSERT_TRUE(sheet);
+      std::shared_ptr<platform::WebView> page;
+      for (const auto& view : sheet->subviews())
+        if (auto web = std::dynamic_pointer_cast<platform::WebView>(view)) page = web;
+      ASSERT_TRUE(page);
+      ASSERT_TRUE(pageShown(*page));
+      ASSERT_TRUE(driver.tap(c.choice));
+    }
+    EXPECT_TRUE(runUntil([&] { return !platform::PayPal::getPayPalInst().sheet(); }));
     platform::RunLoop::main().runUntilIdle();
     window->layoutIfNeeded();
+    EXPECT_EQ(imitations->charges().size(), c.charges);
     if (c.alert) {
       ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
       EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, c.alert);
@@ -165,9 +189,43 @@ TEST_F(ShopPayment, TheLibrarysChoiceDecidesTheScreenAndOnlyAPaymentEmptiesTheCa
       ASSERT_TRUE(done);
       EXPECT_EQ(done->title(), "Transcation Completed");
       EXPECT_EQ(cartRows(), 0u);
+      EXPECT_EQ(server->requestsTo("/paypal-payments/PaymentDetails").size(), 1u) << "paid is what the service says";
       EXPECT_GOLDEN(driver.tree(), "shop-paid-by-library");
     }
   }
+}
+
+TEST_F(ShopPayment, ALibraryPaymentWhoseAnswerIsLostIsNotKnownUntilCheckedAndChargedOnce) {
+  fillReferenceCart();
+  imitations->libraryReply = zvserver::PaymentImitations::LibraryReply::DetailsLost;
+  auto review = openReview();
+  ASSERT_TRUE(review);
+  ASSERT_TRUE(driver.tap("Pay with PayPal"));
+  ASSERT_TRUE(runUntil([] { return platform::PayPal::getPayPalInst().sheet() != nullptr; }));
+  std::shared_ptr<platform::WebView> page;
+  for (const auto& view : platform::PayPal::getPayPalInst().sheet()->subviews())
+    if (auto web = std::dynamic_pointer_cast<platform::WebView>(view)) page = web;
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(pageShown(*page));
+  ASSERT_TRUE(driver.tap("Pay"));
+  EXPECT_TRUE(runUntil([&]() -> bool { return driver.findText(platform::PayPal::kNotKnownText) != nullptr; }));
+  EXPECT_EQ(imitations->charges().size(), 1u);
+  EXPECT_FALSE(driver.findText(platform::PayPal::kCancelTitle)) << "no cancelling a payment that may be made";
+  EXPECT_EQ(cartRows(), 2u);
+  ASSERT_TRUE(driver.tap(platform::PayPal::kCheckTitle));
+  ASSERT_TRUE(waitForTop<TransactionVC>());
+  EXPECT_EQ(cartRows(), 0u);
+  EXPECT_EQ(imitations->charges().size(), 1u);
+  EXPECT_EQ(server->requestsTo("/paypal-payments/Pay").size(), 1u);
+}
+
+TEST_F(ShopPayment, ABuildWithoutTheLibrarysServiceOffersNoPayPalButton) {
+  platform::PayPal::setEndpoints(platform::PayPalEnvironment::Live, {"", ""});
+  fillReferenceCart();
+  auto review = openReview();
+  ASSERT_TRUE(review);
+  EXPECT_FALSE(driver.findText("Pay with PayPal"));
+  EXPECT_TRUE(driver.findText("PayPal Express"));
 }
 
 TEST_F(ShopPayment, ALibraryExitWithoutAResultIsACancellation) {
@@ -231,6 +289,7 @@ TEST_F(ShopPayment, ExpressCheckoutSendsTheCartThenPaysOnTheReturnAndEmptiesTheC
   EXPECT_EQ(envelopeValue(pay, "Token"), "EC-STANDIN1");
   EXPECT_EQ(envelopeValue(pay, "OrderTotal"), "8.80");
   EXPECT_EQ(cartRows(), 0u);
+  EXPECT_EQ(imitations->charges().size(), 1u);
 }
 
 TEST_F(ShopPayment, CancellingOnThePaymentPageReturnsToTheReviewWithTheCartKept) {
@@ -253,32 +312,116 @@ TEST_F(ShopPayment, CancellingOnThePaymentPageReturnsToTheReviewWithTheCartKept)
   EXPECT_EQ(server->requestsTo("/paypal-api/2.0/").size(), 1u) << "only SetExpressCheckout";
 }
 
-TEST_F(ShopPayment, ARepliesWithoutAPayerOrATransactionAreAFailedOrder) {
+TEST_F(ShopPayment, APaymentTheServiceDidNotTakeIsAFailureAndKeepsTheCart) {
+  using Reply = zvserver::PaymentImitations::PaymentReply;
   struct Case {
     const char* name;
-    bool namePayer, completePayment;
+    bool namePayer;
+    Reply reply;
+    const char* alert;
   };
-  const Case cases[] = {{"NoPayerId", false, true}, {"NoTransactionId", true, false}};
+  // Each answer but the first two still carries a transaction id.
+  const Case cases[] = {{"NoPayerId", false, Reply::Complete, "Order failed"},
+                        {"NoTransactionId", true, Reply::NoTransaction, "Order failed"},
+                        {"AckFailure10486", true, Reply::Refused, "Payment failed"},
+                        {"StatusDenied", true, Reply::Denied, "Payment failed"},
+                        {"StatusFailed", true, Reply::Failed, "Payment failed"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CartStore::clear();
     fillReferenceCart();
     imitations->namePayer = c.namePayer;
-    imitations->completePayment = c.completePayment;
+    imitations->paymentReply = c.reply;
     auto review = openReview();
     ASSERT_TRUE(review);
-      ASSERT_TRUE(driver.tap("PayPal Express"));
+    ASSERT_TRUE(driver.tap("PayPal Express"));
     auto step = waitForTop<CheckOutWebViewController>();
     ASSERT_TRUE(step);
     ASSERT_TRUE(pageShown(*step->webview));
     ASSERT_TRUE(driver.tap("Pay Now"));
     EXPECT_TRUE(runUntil([&] { return !platform::AlertView::visibleAlerts().empty(); }));
     ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
-    EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, "Order failed");
+    EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, c.alert);
     EXPECT_EQ(top(), review);
+    EXPECT_FALSE(topAs<TransactionVC>());
     EXPECT_EQ(cartRows(), 2u);
+    EXPECT_TRUE(imitations->charges().empty());
     platform::AlertView::discardAll();
     closeTab();
+  }
+}
+
+TEST_F(ShopPayment, ASecondTapWhileThePaymentIsUnderWayDoesNothingAndChargesOnce) {
+  fillReferenceCart();
+  auto review = openReview();
+  ASSERT_TRUE(review);
+  ASSERT_TRUE(driver.tap("PayPal Express"));
+  auto step = waitForTop<CheckOutWebViewController>();
+  ASSERT_TRUE(step);
+  ASSERT_TRUE(pageShown(*step->webview));
+  imitations->holdPayments(true);
+  ASSERT_TRUE(driver.tap("Pay Now"));
+  ASSERT_TRUE(runUntil([&] { return imitations->charges().size() == 1; }));  // charged, the answer on its way
+  // The buyer taps again, and then Cancel: neither reaches anything.
+  ASSERT_TRUE(driver.tap("Pay Now"));
+  ASSERT_TRUE(driver.tap("Cancel and return to the merchant"));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(server->requestsTo("/paypal-api/2.0/").size(), 3u) << "Set, Get, Do and nothing more";
+  EXPECT_EQ(top(), step);
+  EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
+  imitations->holdPayments(false);
+  ASSERT_TRUE(waitForTop<TransactionVC>());
+  EXPECT_EQ(cartRows(), 0u);
+  EXPECT_EQ(imitations->charges().size(), 1u);
+  EXPECT_EQ(server->requestsTo("/paypal-api/2.0/").size(), 3u);
+}
+
+TEST_F(ShopPayment, APaymentWhoseAnswerIsLostIsNotKnownUntilCheckedNeverFailed) {
+  using Reply = zvserver::PaymentImitations::PaymentReply;
+  struct Case {
+    const char* name;
+    Reply reply;
+    bool paid;  // what the check finds
+  };
+  const Case cases[] = {{"AnswerLost", Reply::AnswerLost, true}, {"Pending", Reply::Pending, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CartStore::clear();
+    fillReferenceCart();
+    imitations->paymentReply = c.reply;
+    auto review = openReview();
+    ASSERT_TRUE(review);
+    ASSERT_TRUE(driver.tap("PayPal Express"));
+    auto step = waitForTop<CheckOutWebViewController>();
+    ASSERT_TRUE(step);
+    ASSERT_TRUE(pageShown(*step->webview));
+    ASSERT_TRUE(driver.tap("Pay Now"));
+    EXPECT_TRUE(runUntil([&] { return !platform::AlertView::visibleAlerts().empty(); }));
+    ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
+    EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, CheckOutWebViewController::kNotKnownTitle);
+    EXPECT_EQ(top(), step) << "not back at the review, where paying again would be offered";
+    EXPECT_EQ(cartRows(), 2u);
+    EXPECT_EQ(imitations->charges().size(), 1u);
+    EXPECT_EQ(server->requestsTo("/paypal-api/2.0/").size(), 3u);
+
+    ASSERT_TRUE(driver.pressAlertButton(CheckOutWebViewController::kCheckButton));
+    if (c.paid) {
+      ASSERT_TRUE(waitForTop<TransactionVC>());
+      EXPECT_EQ(cartRows(), 0u);
+    } else {
+      // Still pending at the service: still not known, asked again on the next Check.
+      EXPECT_TRUE(runUntil([&] { return !platform::AlertView::visibleAlerts().empty(); }));
+      ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
+      EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, CheckOutWebViewController::kNotKnownTitle);
+      EXPECT_EQ(cartRows(), 2u);
+    }
+    EXPECT_EQ(imitations->charges().size(), 1u);
+    EXPECT_EQ(server->requestsTo("/paypal-api/2.0/").size(), 4u) << "one lookup, no second payment";
+    platform::AlertView::discardAll();
+    closeTab();
+    server->clearLog();
+    imitations = std::make_unique<zvserver::PaymentImitations>(
+        *server, zvserver::PaymentImitations::Merchant{"seller_api1.example", "pw&<1>", "sig-1", "4242"});
   }
 }
 

@@ -11,6 +11,7 @@
 #include "framework/screens/ListRows.h"
 #include "framework/shell/AppShell.h"
 #include "platform/foundation/HtmlEscape.h"
+#include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/payment/CheckoutAddress.h"
 #include "platform/services/payment/PayPalOrderAlert.h"
@@ -193,10 +194,11 @@ void ReviewOrderViewController::viewDidLoad() {
   if (paypal != gateways.end() && !paypal->second.pgateway_applicationID.empty()) {
     platform::PayPal::initializeWithAppID(paypal->second.pgateway_applicationID, platform::PayPalEnvironment::Live);
     std::weak_ptr<ReviewOrderViewController> weak = sharedAs<ReviewOrderViewController>();
+    // None when the build has no payment service for the library to pay through.
     payPalButton = platform::PayPal::getPayPalInst().getPayButton([weak] {
       if (auto self = weak.lock()) self->paypalPayment();
     });
-    if (paymentStrip) {
+    if (paymentStrip && payPalButton) {
       auto frame = payPalButton->frame();
       payPalButton->setFrame(platform::Rect(10, 5, frame.width(), frame.height()));
       paymentStrip->addSubview(payPalButton);
@@ -350,6 +352,14 @@ void ReviewOrderViewController::paymentLibraryExit() {
     paymentSuccess("");
     return;
   }
+  // The library closed on a payment the service has not confirmed: the cart stays, and paying again is not invited.
+  if (platform::PayPal::getPayPalInst().lastResult() == platform::PayPalPaymentStatus::NotKnown) {
+    showReviewAlert(CheckOutWebViewController::kNotKnownTitle,
+                    "PayPal has not confirmed payment " + platform::PayPal::getPayPalInst().payKey() +
+                        ". Do not pay again until it is known.",
+                    "OK");
+    return;
+  }
   // An exit without a result is a cancellation: the cart stays.
   platform::PayPalOrderAlert::show(status == 1 ? platform::PayPalPaymentStatus::Failed
                                                 : platform::PayPalPaymentStatus::Canceled);
@@ -467,7 +477,9 @@ std::string ReviewOrderViewController::createGoogleCheckoutButtonHTML() const {
   const std::string currency = google ? google->currency_code : "";
   std::string html = addElementWithName(
       "form", {"action", "method", "target"},
-      {{"action", GoogleCheckoutViewController::checkoutAddress("/api/checkout/v2/checkoutForm/Merchant/" + merchant)},
+      // The merchant id stays one segment of the path, whatever it holds.
+      {{"action", GoogleCheckoutViewController::checkoutAddress("/api/checkout/v2/checkoutForm/Merchant/" +
+                                                                 platform::percentEncodeQueryComponent(merchant))},
        {"method", "POST"},
        {"target", "_top"}},
       false, 0);

@@ -90,6 +90,22 @@ BuildSettings BuildSettings::load(const std::function<const char*(const char*)>&
                   {"picasa_feed_url", &BuildSettings::picasaFeedURL},
                   {"flickr_api_key", &BuildSettings::flickrAPIKey},
                   {"flickr_second_api_key", &BuildSettings::flickrSecondAPIKey}};
+      struct ServiceKey {
+        const char* name;
+        std::optional<std::string> BuildSettings::*field;
+      } services[] = {{"express_checkout_url", &BuildSettings::expressCheckoutURL},
+                      {"paypal_pages_url", &BuildSettings::payPalPagesURL},
+                      {"paypal_payments_url", &BuildSettings::payPalPaymentsURL},
+                      {"card_gateway_url", &BuildSettings::cardGatewayURL},
+                      {"google_checkout_host", &BuildSettings::googleCheckoutHost}};
+      for (const auto& key : services) {
+        const platform::Value* v = platform::find(*parsed, key.name);
+        if (!v) continue;
+        if (v->is_string())
+          s.*key.field = v->get<std::string>();
+        else if (warnings)
+          warnings->push_back(std::string("settings file key \"") + key.name + "\" is not a text; ignored");
+      }
       for (const auto& key : keys) {
         const platform::Value* v = platform::find(*parsed, key.name);
         if (!v) continue;
@@ -113,6 +129,14 @@ BuildSettings BuildSettings::load(const std::function<const char*(const char*)>&
   take(s.shortenerKey, getenv("ZV_SHORTENER_KEY"));
   take(s.flickrAPIKey, getenv("ZV_FLICKR_API_KEY"));
   take(s.flickrSecondAPIKey, getenv("ZV_FLICKR_SECOND_API_KEY"));
+  auto takeService = [&](std::optional<std::string>& field, const char* name) {
+    if (const char* value = getenv(name); value && *value) field = value;
+  };
+  takeService(s.expressCheckoutURL, "ZV_EXPRESS_CHECKOUT_URL");
+  takeService(s.payPalPagesURL, "ZV_PAYPAL_PAGES_URL");
+  takeService(s.payPalPaymentsURL, "ZV_PAYPAL_PAYMENTS_URL");
+  takeService(s.cardGatewayURL, "ZV_CARD_GATEWAY_URL");
+  takeService(s.googleCheckoutHost, "ZV_GOOGLE_CHECKOUT_HOST");
   if (!s.mapTilesURL.empty() && !MapTileLoader::isTileAddress(s.mapTilesURL) && warnings)
     warnings->push_back("the map tile address is not an http(s) address with {z}, {x} and {y}; maps show no tiles");
   s.contentServerURL = withoutTrailingSlash(s.contentServerURL);

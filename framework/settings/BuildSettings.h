@@ -45,6 +45,18 @@ struct BuildSettings {
   std::string picasaFeedURL;
   std::string flickrAPIKey;
   std::string flickrSecondAPIKey;
+  // The payment services the app pays through. Unset: each service's own
+  // address (live or sandbox, as the environment in use); set: that address
+  // in every environment; set empty (the settings file's ""): the service is
+  // not offered. Express Checkout's merchant API endpoint, PayPal's pages
+  // where the buyer approves (Express Checkout's checkout page and the
+  // payment library's), the payment library's service, the card gateway's
+  // endpoint and the Google Checkout host ("host[:port]").
+  std::optional<std::string> expressCheckoutURL;
+  std::optional<std::string> payPalPagesURL;
+  std::optional<std::string> payPalPaymentsURL;
+  std::optional<std::string> cardGatewayURL;
+  std::optional<std::string> googleCheckoutHost;
 
   static BuildSettings compiledDefaults();
   // Settings file: $ZV_SETTINGS_FILE, else $XDG_CONFIG_HOME (or ~/.config)/zembravaru/settings.json.
@@ -55,10 +67,14 @@ struct BuildSettings {
   // "digest_comment_middle", "digest_going_prefix", "digest_going_middle",
   // "shortener_url", "shortener_login", "shortener_key", "flickr_rest_url",
   // "flickr_photo_host", "picasa_feed_url", "flickr_api_key",
-  // "flickr_second_api_key"), then ZV_CONTENT_SERVER, ZV_CONTENT_SERVER_HTTPS,
+  // "flickr_second_api_key", "express_checkout_url", "paypal_pages_url",
+  // "paypal_payments_url", "card_gateway_url", "google_checkout_host"), then
+  // ZV_CONTENT_SERVER, ZV_CONTENT_SERVER_HTTPS,
   // ZV_APP_CODE, ZV_CA_FILE, ZV_MAP_TILES, ZV_TWITTER_KEY, ZV_TWITTER_SECRET,
   // ZV_FACEBOOK_APP_ID, ZV_SHORTENER_URL, ZV_SHORTENER_LOGIN, ZV_SHORTENER_KEY,
-  // ZV_FLICKR_API_KEY, ZV_FLICKR_SECOND_API_KEY. A missing
+  // ZV_FLICKR_API_KEY, ZV_FLICKR_SECOND_API_KEY, ZV_EXPRESS_CHECKOUT_URL,
+  // ZV_PAYPAL_PAGES_URL, ZV_PAYPAL_PAYMENTS_URL, ZV_CARD_GATEWAY_URL,
+  // ZV_GOOGLE_CHECKOUT_HOST. A missing
   // file is no error; problems with an unreadable one, and a tile address
   // that is not usable, are added to warnings (values are never quoted).
   static BuildSettings load(const std::function<const char*(const char*)>& getenv,

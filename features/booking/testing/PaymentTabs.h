@@ -15,7 +15,10 @@
 #include "features/booking/ReservationViewController.h"
 #include "features/booking/testing/BookingTabs.h"
 #include "platform/services/payment/AuthorizeNet.h"
+#include "platform/services/payment/PayPal.h"
+#include "platform/services/web/WebView.h"
 #include "server/AuthorizeNetImitation.h"
+#include "server/PaymentImitations.h"
 
 namespace zvtest {
 
@@ -33,6 +36,11 @@ class PaymentTabs : public BookingTabs {
     settings.authorizeNetProduction = false;
     settings.authorizeNetTestEndpoint = server->httpsBaseUrl() + kAnetPath;
     server->mount("/checkout", zvserver::defaultFixturesDir() / "imitations" / "google-checkout");
+    // The payment library's service, knowing the salon's application id and account.
+    payPal = std::make_unique<zvserver::PaymentImitations>(
+        *server, zvserver::PaymentImitations::Merchant{"salon_api1.example", "pw", "sig", "1234567890",
+                                                        {"APP-80W284485P519543T"}, {"payments@rosemary.example"}});
+    platform::PayPal::setEndpoints(platform::PayPalEnvironment::Live, {payPal->paymentsBase(), payPal->webBase()});
     anet.install(*server, "/authorize-net");
     zv::ReservationSession::logIn(platform::Value{{"token", "standin-session-ada"},
                                                   {"user_info", platform::Value{{"u", "ada@rosemary.example"}}}});
@@ -42,6 +50,22 @@ class PaymentTabs : public BookingTabs {
     zv::BookingPaymentSettings::shared() = savedPayment;
     zv::GCNetworkHandler::reset();
     platform::AuthNet::reset();
+    platform::PayPal::reset();
+    platform::PayPal::setEndpoints(platform::PayPalEnvironment::Live,
+                                   {"https://svcs.paypal.com/AdaptivePayments", "https://www.paypal.com"});
+  }
+  // The library's sheet shows the service's approval page; choice is tapped on it.
+  bool choosePayPal(const char* choice) {
+    auto shown = [] {
+      auto sheet = platform::PayPal::getPayPalInst().sheet();
+      for (const auto& view : sheet ? sheet->subviews() : std::vector<std::shared_ptr<platform::View>>{})
+        if (auto web = std::dynamic_pointer_cast<platform::WebView>(view))
+          return !web->isLoading() && web->pageText().find("Signed in") != std::string::npos;
+      return false;
+    };
+    if (!runUntil(shown)) return false;
+    window->layoutIfNeeded();
+    return driver.tap(choice).ok;
   }
   // Confirm on a wizard whose service carries fee: the pre-payment screen.
   std::shared_ptr<zv::PaymentIntegrateViewController> openPrePayment(const char* fee = "15.00") {
@@ -72,6 +96,7 @@ class PaymentTabs : public BookingTabs {
 
   zv::BookingPaymentSettings savedPayment;
   zvserver::AuthorizeNetImitation anet{"standin-anet-login", "standin-anet-transaction-key"};
+  std::unique_ptr<zvserver::PaymentImitations> payPal;
   std::shared_ptr<zv::ReservationBookViewController> wizard;
 };
 

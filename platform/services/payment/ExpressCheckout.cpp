@@ -285,8 +285,20 @@ void ExpressCheckout::detachDelegate(const ExpressCheckoutDelegate* delegate) {
   }
 }
 
+bool ExpressCheckout::paymentUnderWay() const {
+  return exchange_ && !exchange_->ended && exchange_->operation == Operation::Do;
+}
+
 void ExpressCheckout::send(Operation operation, const std::string& envelope,
                            const std::weak_ptr<ExpressCheckoutDelegate>& delegate) {
+  // Cancelling a payment on the way would lose its answer, not the charge.
+  if (paymentUnderWay()) {
+    RunLoop::main().post([delegate] {
+      if (auto d = delegate.lock())
+        d->expressCheckoutFailed(Error{kUrlErrorDomain, kUrlErrorCancelled, "A payment is under way."});
+    });
+    return;
+  }
   if (exchange_) {
     exchange_->ended = true;
     if (exchange_->connection) exchange_->connection->cancel();
@@ -370,6 +382,13 @@ std::optional<ExpressCheckout::Reply> ExpressCheckout::readReply(Operation opera
   xmlNodePtr root = parsed.doc ? xmlDocGetRootElement(parsed.doc) : nullptr;
   parsed.body = localName(root) == "Envelope" ? childElement(root, "Body") : nullptr;
   if (!parsed.body) return std::nullopt;
+  auto readAnswer = [](xmlNodePtr response, ExpressCheckoutAnswer& answer) {
+    answer.ack = childText(response, "Ack");
+    auto errors = childElement(response, "Errors");
+    answer.errorCode = childText(errors, "ErrorCode");
+    answer.errorMessage = childText(errors, "LongMessage");
+    if (answer.errorMessage.empty()) answer.errorMessage = childText(errors, "ShortMessage");
+  };
   Reply reply;
   switch (operation) {
     case Operation::Set: {
@@ -378,21 +397,45 @@ std::optional<ExpressCheckout::Reply> ExpressCheckout::readReply(Operation opera
       break;
     }
     case Operation::Get: {
+      auto& response = reply.details;
+      readAnswer(findElement(parsed.body, "GetExpressCheckoutDetailsResponse"), response);
       auto details = findElement(parsed.body, "GetExpressCheckoutDetailsResponseDetails");
-      reply.details.token = childText(details, "Token");
-      reply.details.payerID = childText(childElement(details, "PayerInfo"), "PayerID");
-      for (auto payment : childElements(details, "PaymentDetails"))
-        reply.details.paymentDetails.push_back(readPaymentDetails(payment));
+      response.token = childText(details, "Token");
+      response.payerID = childText(childElement(details, "PayerInfo"), "PayerID");
+      response.checkoutStatus = childText(details, "CheckoutStatus");
+      for (auto payment : childElements(details, "PaymentDetails")) response.paymentDetails.push_back(readPaymentDetails(payment));
+      if (auto first = childElement(details, "PaymentDetails")) response.transactionID = childText(first, "TransactionId");
       break;
     }
     case Operation::Do: {
+      auto& response = reply.payment;
+      readAnswer(findElement(parsed.body, "DoExpressCheckoutPaymentResponse"), response);
       auto details = findElement(parsed.body, "DoExpressCheckoutPaymentResponseDetails");
       for (auto info : childElements(details, "PaymentInfo"))
-        reply.payment.paymentInfo.push_back({childText(info, "TransactionID")});
+        response.paymentInfo.push_back({childText(info, "TransactionID"), childText(info, "PaymentStatus")});
       break;
     }
   }
   return reply;
+}
+
+ExpressCheckoutOutcome DoExpressCheckoutPaymentResponse::outcome() const {
+  if (!succeeded() || paymentInfo.empty() || paymentInfo.front().transactionID.empty())
+    return ExpressCheckoutOutcome::Refused;
+  const std::string& status = paymentInfo.front().paymentStatus;
+  if (status == "Completed" || status == "Processed" || status == "Completed-Funds-Held")
+    return ExpressCheckoutOutcome::Paid;
+  if (status == "Pending" || status == "In-Progress") return ExpressCheckoutOutcome::NotKnown;
+  return ExpressCheckoutOutcome::Refused;
+}
+
+ExpressCheckoutOutcome checkoutOutcome(const GetExpressCheckoutDetailsResponse& response) {
+  if (!response.succeeded()) return ExpressCheckoutOutcome::NotKnown;
+  if (response.checkoutStatus == "PaymentActionCompleted" && !response.transactionID.empty())
+    return ExpressCheckoutOutcome::Paid;
+  if (response.checkoutStatus == "PaymentActionNotInitiated" || response.checkoutStatus == "PaymentActionFailed")
+    return ExpressCheckoutOutcome::Refused;
+  return ExpressCheckoutOutcome::NotKnown;
 }
 
 std::string ExpressCheckout::redirectURL() const {

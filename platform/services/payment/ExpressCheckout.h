@@ -9,7 +9,9 @@
 // before anything is sent. Nothing here logs a request or a reply.
 //
 // Each request has one reply, delivered to its delegate on the main loop; a
-// new request cancels one still running, whose delegate then hears nothing.
+// new request cancels one still running, whose delegate then hears nothing,
+// except a payment (DoExpressCheckoutPayment): that one is never cancelled,
+// and a request sent meanwhile fails at once.
 #pragma once
 #include <memory>
 #include <optional>
@@ -42,10 +44,25 @@ struct SetExpressCheckoutRequest {
   std::vector<ExpressCheckoutPaymentDetails> paymentDetails;
 };
 
-struct GetExpressCheckoutDetailsResponse {
+// What every answer says of itself: Ack ("Success", "SuccessWithWarning",
+// "Failure", "FailureWithWarning") and the first error's code and message.
+struct ExpressCheckoutAnswer {
+  std::string ack;
+  std::string errorCode, errorMessage;
+  // Only the two documented successes; a missing Ack is none.
+  bool succeeded() const { return ack == "Success" || ack == "SuccessWithWarning"; }
+};
+
+struct GetExpressCheckoutDetailsResponse : ExpressCheckoutAnswer {
   std::string token;
   std::string payerID;  // PayerInfo/PayerID; empty when the buyer has not approved
   std::vector<ExpressCheckoutPaymentDetails> paymentDetails;
+  // CheckoutStatus ("PaymentActionNotInitiated", "PaymentActionFailed",
+  // "PaymentActionInProgress", "PaymentActionCompleted") and the first
+  // payment's TransactionId once one was made: how a payment whose answer
+  // was lost is looked up.
+  std::string checkoutStatus;
+  std::string transactionID;
 };
 
 struct DoExpressCheckoutPaymentRequest {
@@ -57,11 +74,30 @@ struct DoExpressCheckoutPaymentRequest {
 
 struct ExpressCheckoutPaymentInfo {
   std::string transactionID;
+  std::string paymentStatus;  // "Completed", "Pending", "Denied", "Failed" ...
 };
 
-struct DoExpressCheckoutPaymentResponse {
-  std::vector<ExpressCheckoutPaymentInfo> paymentInfo;
+// What a payment's answer means for the buyer.
+enum class ExpressCheckoutOutcome {
+  Paid,      // the service took the money
+  Refused,   // it did not: the buyer may pay again
+  NotKnown,  // not yet decided (pending) or the answer was lost: look it up, never pay again blindly
 };
+
+struct DoExpressCheckoutPaymentResponse : ExpressCheckoutAnswer {
+  std::vector<ExpressCheckoutPaymentInfo> paymentInfo;
+  // Paid only with a successful Ack, a transaction id and a status the
+  // service documents as taken ("Completed", "Processed",
+  // "Completed-Funds-Held"); "Pending" and "In-Progress" are not known yet;
+  // everything else (a failure Ack even with a transaction id, "Denied",
+  // "Failed", no status) is refused.
+  ExpressCheckoutOutcome outcome() const;
+};
+
+// The lookup of a payment by its token (GetExpressCheckoutDetails'
+// CheckoutStatus): Paid when completed with a transaction id, Refused when
+// the payment was never made or failed, otherwise NotKnown.
+ExpressCheckoutOutcome checkoutOutcome(const GetExpressCheckoutDetailsResponse& response);
 
 class ExpressCheckoutDelegate {
  public:
@@ -112,6 +148,8 @@ class ExpressCheckout {
   void detachDelegate(const ExpressCheckoutDelegate* delegate);
 
   const std::string& lastToken() const { return token_; }
+  // A DoExpressCheckoutPayment has been sent and not answered.
+  bool paymentUnderWay() const;
   // The checkout page for the last token; empty without one.
   std::string redirectURL() const;
 

@@ -1,14 +1,294 @@
 #include "platform/services/payment/PayPal.h"
 
+#include <map>
+
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Strings.h"
+#include "platform/foundation/Url.h"
+#include "platform/foundation/UrlConnection.h"
+#include "platform/foundation/Value.h"
+#include "platform/services/payment/CheckoutAddress.h"
+#include "platform/services/web/WebView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 
 namespace platform {
 
+namespace {
+
+// A reply larger than this is no answer of the service.
+constexpr std::uint64_t kMaxReplyBytes = 256 * 1024;
+
+std::map<PayPalEnvironment, PayPal::Endpoints>& payPalEndpointTable() {
+  static std::map<PayPalEnvironment, PayPal::Endpoints> table;
+  return table;
+}
+
+std::string centsText(long long cents) {
+  std::string fraction = std::to_string(cents % 100);
+  return std::to_string(cents / 100) + "." + (fraction.size() < 2 ? "0" : "") + fraction;
+}
+
+}  // namespace
+
+std::optional<long long> payPalCents(const std::string& amount) {
+  long long whole = 0;
+  std::size_t at = 0;
+  for (; at < amount.size() && amount[at] >= '0' && amount[at] <= '9'; ++at) {
+    if (whole > 1'000'000'000'000LL) return std::nullopt;
+    whole = whole * 10 + (amount[at] - '0');
+  }
+  if (at == 0) return std::nullopt;
+  long long cents = 0;
+  if (at < amount.size()) {
+    if (amount[at] != '.') return std::nullopt;
+    std::string decimals = amount.substr(at + 1);
+    if (decimals.empty()) return std::nullopt;
+    for (std::size_t i = 0; i < decimals.size(); ++i) {
+      char c = decimals[i];
+      if (c < '0' || c > '9') return std::nullopt;
+      // Places past the cents must be zeros ("25.000000" is 25.00).
+      if (i >= 2 && c != '0') return std::nullopt;
+      if (i < 2) cents += (c - '0') * (i == 0 ? 10 : 1);
+    }
+  }
+  return whole * 100 + cents;
+}
+
+// One checkout: the payment created at the service, the approval page in
+// the sheet, the completion asked for. Held by the library while it shows.
+class PayPalCheckout : public WebViewDelegate, public std::enable_shared_from_this<PayPalCheckout> {
+ public:
+  enum class Stage { Creating, Approving, Confirming, NotKnown, Done };
+
+  PayPalCheckout(PayPal::Endpoints endpoints, std::string appId) : endpoints_(std::move(endpoints)), appId_(std::move(appId)) {}
+
+  void start(const PayPalPayment& payment, long long totalCents, const std::shared_ptr<PayPalSheet>& sheet) {
+    sheet_ = sheet;
+    auto bounds = sheet->bounds();
+    auto line = [&](double y, const std::string& text, double size, bool bold) {
+      auto label = std::make_shared<Label>(Rect(20, y, bounds.width() - 40, size + 8));
+      label->text = text;
+      label->font = bold ? Font::boldSystemFont(size) : Font::systemFont(size);
+      label->textAlignment = TextAlignment::Center;
+      label->backgroundColor = Color::clear();
+      sheet->addSubview(label);
+      return label;
+    };
+    line(24, "PayPal", 22, true);
+    line(56, payment.paymentCurrency + " " + centsText(totalCents) + " to " + payment.recipient, 13, false);
+    status_ = line(78, "Connecting to PayPal...", 13, false);
+    page_ = std::make_shared<WebView>(Rect(0, 104, bounds.width(), bounds.height() - 104 - 56));
+    page_->setDelegate(weak_from_this());
+    sheet->addSubview(page_);
+    auto button = [&](double x, double width, const char* title, void (PayPalCheckout::*action)()) {
+      auto b = std::make_shared<Button>(ButtonType::RoundedRect, Rect(x, bounds.height() - 48, width, 40));
+      b->setTitle(title);
+      std::weak_ptr<PayPalCheckout> weak = weak_from_this();
+      b->addTarget(ControlEvent::TouchUpInside, [weak, action] {
+        if (auto self = weak.lock()) ((*self).*action)();
+      });
+      sheet->addSubview(b);
+      return b;
+    };
+    cancel_ = button(40, bounds.width() - 80, PayPal::kCancelTitle, &PayPalCheckout::cancel);
+    check_ = button(20, bounds.width() / 2 - 30, PayPal::kCheckTitle, &PayPalCheckout::check);
+    close_ = button(bounds.width() / 2 + 10, bounds.width() / 2 - 30, PayPal::kCloseTitle, &PayPalCheckout::closeNotKnown);
+    check_->hidden = close_->hidden = true;
+
+    Value receiver = {{"email", payment.recipient}, {"amount", centsText(totalCents)}, {"primary", false}};
+    Value body = {{"actionType", "PAY"},
+                  {"currencyCode", payment.paymentCurrency},
+                  {"receiverList", {{"receiver", Value::array({receiver})}}},
+                  {"returnUrl", PayPal::kReturnURL},
+                  {"cancelUrl", PayPal::kCancelURL},
+                  {"memo", payment.description},
+                  {"requestEnvelope", {{"errorLanguage", "en_US"}}}};
+    Value items = Value::array();
+    for (const auto& item : payment.invoiceItems) items.push_back({{"name", item.name}, {"price", item.totalPrice}});
+    body["invoiceData"] = {{"item", items}, {"totalTax", payment.totalTax}, {"totalShipping", payment.totalShipping}};
+    post("/Pay", body.dump(), &PayPalCheckout::created);
+  }
+
+  // WebViewDelegate: the markers end the approval; after it nothing on the page acts.
+  bool webView(WebView&, const UrlRequest& request, WebViewNavigationType) override {
+    if (stage_ != Stage::Approving) return false;
+    if (CheckoutAddress::leadsTo(request.url, PayPal::kCancelURL)) {
+      stage_ = Stage::Done;
+      PayPal::getPayPalInst().finish(PayPalPaymentStatus::Canceled);
+      return false;
+    }
+    if (CheckoutAddress::leadsTo(request.url, PayPal::kReturnURL)) {
+      confirm();
+      return false;
+    }
+    return true;
+  }
+  void webViewDidStartLoad(WebView&) override {
+    if (stage_ == Stage::Approving) status_->text = "Connecting to PayPal...";
+  }
+  void webViewDidFinishLoad(WebView&) override {
+    if (stage_ == Stage::Approving) status_->text = "";
+  }
+  void webView(WebView&, const Error&) override {
+    if (stage_ == Stage::Approving) status_->text = "Connection failed";
+  }
+
+  void cancel() {
+    // Once approved, the payment is the service's to answer: Cancel is gone then.
+    if (stage_ != Stage::Creating && stage_ != Stage::Approving) return;
+    stage_ = Stage::Done;
+    if (connection_) connection_->cancel();
+    PayPal::getPayPalInst().finish(PayPalPaymentStatus::Canceled);
+  }
+
+ private:
+  struct Exchange : UrlConnectionDelegate {
+    std::weak_ptr<PayPalCheckout> owner;
+    void (PayPalCheckout::*done)(int, const Data&, const Error*) = nullptr;
+    int status = 0;
+    Data body;
+    bool ended = false;
+    void didReceiveResponse(UrlConnection&, const UrlResponse& response) override { status = response.statusCode; }
+    void didReceiveData(UrlConnection&, const Data& data) override { body += data; }
+    void didFinishLoading(UrlConnection&) override { end(nullptr); }
+    void didFailWithError(UrlConnection&, const Error& error) override { end(&error); }
+    void end(const Error* error) {
+      if (ended) return;
+      ended = true;
+      if (auto self = owner.lock()) ((*self).*done)(status, body, error);
+    }
+  };
+
+  void post(const std::string& operation, const std::string& json,
+            void (PayPalCheckout::*done)(int, const Data&, const Error*)) {
+    auto exchange = std::make_shared<Exchange>();
+    exchange->owner = weak_from_this();
+    exchange->done = done;
+    exchange_ = exchange;
+    auto url = Url::parse(endpoints_.api);
+    // The application id and the payment go to a verified https peer or nowhere.
+    if (!url || asciiLowercase(url->scheme) != "https") {
+      Error error{kUrlErrorDomain, kUrlErrorBadURL, "The payment service's address is not a secure (https) address."};
+      RunLoop::main().post([exchange, error] { exchange->end(&error); });
+      return;
+    }
+    UrlRequest request;
+    request.url = endpoints_.api + operation;
+    request.method = "POST";
+    request.setHeader("Content-Type", "application/json");
+    request.setHeader("X-PAYPAL-APPLICATION-ID", appId_);
+    request.setHeader("X-PAYPAL-REQUEST-DATA-FORMAT", "JSON");
+    request.setHeader("X-PAYPAL-RESPONSE-DATA-FORMAT", "JSON");
+    request.body = json;
+    request.maxBodyBytes = kMaxReplyBytes;
+    request.followRedirects = false;
+    request.deadline = Duration(60.0);
+    connection_ = UrlConnection::start(std::move(request), exchange);
+  }
+
+  // The service's JSON answer when it says Success (or SuccessWithWarning).
+  static std::optional<Value> succeeded(int status, const Data& body, const Error* error) {
+    if (error || status < 200 || status >= 300) return std::nullopt;
+    auto reply = parseJson(body);
+    if (!reply || !reply->is_object()) return std::nullopt;
+    const Value* envelope = find(*reply, "responseEnvelope");
+    std::string ack = envelope ? stringValue(*envelope, "ack") : "";
+    if (ack != "Success" && ack != "SuccessWithWarning") return std::nullopt;
+    return reply;
+  }
+
+  void created(int status, const Data& body, const Error* error) {
+    connection_.reset();
+    if (stage_ != Stage::Creating) return;
+    auto reply = succeeded(status, body, error);
+    std::string key = reply ? stringValue(*reply, "payKey") : "";
+    // Nothing was approved yet, so nothing was paid: a refusal or a lost answer is a failure.
+    if (key.empty() || stringValue(*reply, "paymentExecStatus") != "CREATED") {
+      stage_ = Stage::Done;
+      PayPal::getPayPalInst().finish(PayPalPaymentStatus::Failed);
+      return;
+    }
+    payKey_ = key;
+    PayPal::getPayPalInst().payKey_ = key;
+    stage_ = Stage::Approving;
+    page_->loadRequest(endpoints_.pages + "/cgi-bin/webscr?cmd=_ap-payment&paykey=" + percentEncodeQueryComponent(key));
+  }
+
+  void confirm() {
+    stage_ = Stage::Confirming;
+    cancel_->hidden = true;
+    check_->hidden = close_->hidden = true;
+    status_->text = "Confirming your payment...";
+    Value body = {{"payKey", payKey_}, {"requestEnvelope", {{"errorLanguage", "en_US"}}}};
+    post("/PaymentDetails", body.dump(), &PayPalCheckout::confirmed);
+  }
+
+  void confirmed(int status, const Data& body, const Error* error) {
+    connection_.reset();
+    if (stage_ != Stage::Confirming) return;
+    auto reply = succeeded(status, body, error);
+    const std::string state = reply ? stringValue(*reply, "status") : "";
+    if (reply && stringValue(*reply, "payKey") == payKey_ && state == "COMPLETED") {
+      stage_ = Stage::Done;
+      PayPal::getPayPalInst().finish(PayPalPaymentStatus::Succeeded);
+      return;
+    }
+    // Documented as not paid: the payment was never approved, or failed.
+    if (reply && (state == "CREATED" || state == "ERROR" || state == "REVERSALERROR")) {
+      stage_ = Stage::Done;
+      PayPal::getPayPalInst().finish(PayPalPaymentStatus::Failed);
+      return;
+    }
+    // A lost answer, or one still pending or processing: not known.
+    stage_ = Stage::NotKnown;
+    status_->text = PayPal::kNotKnownText;
+    check_->hidden = close_->hidden = false;
+  }
+
+  void check() {
+    if (stage_ == Stage::NotKnown) confirm();
+  }
+
+  void closeNotKnown() {
+    if (stage_ != Stage::NotKnown) return;
+    stage_ = Stage::Done;
+    PayPal::getPayPalInst().finish(PayPalPaymentStatus::NotKnown);
+  }
+
+  PayPal::Endpoints endpoints_;
+  std::string appId_;
+  Stage stage_ = Stage::Creating;
+  std::string payKey_;
+  std::shared_ptr<PayPalSheet> sheet_;
+  std::shared_ptr<WebView> page_;
+  std::shared_ptr<Label> status_;
+  std::shared_ptr<Button> cancel_, check_, close_;
+  std::shared_ptr<Exchange> exchange_;
+  std::shared_ptr<UrlConnection> connection_;
+};
+
 PayPal& PayPal::getPayPalInst() {
   static PayPal library;
   return library;
+}
+
+void PayPal::setEndpoints(PayPalEnvironment environment, Endpoints endpoints) {
+  payPalEndpointTable()[environment] = std::move(endpoints);
+}
+
+PayPal::Endpoints PayPal::endpoints(PayPalEnvironment environment) {
+  auto& table = payPalEndpointTable();
+  if (auto it = table.find(environment); it != table.end()) return it->second;
+  if (environment == PayPalEnvironment::Sandbox)
+    return {"https://svcs.sandbox.paypal.com/AdaptivePayments", "https://www.sandbox.paypal.com"};
+  if (environment == PayPalEnvironment::None) return {};
+  return {"https://svcs.paypal.com/AdaptivePayments", "https://www.paypal.com"};
+}
+
+bool PayPal::hasService(PayPalEnvironment environment) {
+  auto e = endpoints(environment);
+  return !e.api.empty() && !e.pages.empty();
 }
 
 void PayPal::initializeWithAppID(const std::string& appId, PayPalEnvironment environment) {
@@ -28,6 +308,7 @@ void PayPal::setBuyerAddress(const PayPalAddress& address) { getPayPalInst().buy
 void PayPal::setDeviceTokensAvailable(bool available) { getPayPalInst().tokensAvailable_ = available; }
 
 std::shared_ptr<Button> PayPal::getPayButton(std::function<void()> action, int) {
+  if (!hasService()) return nullptr;
   auto button = std::make_shared<Button>(ButtonType::RoundedRect, Rect(0, 0, 194, 37));
   button->setTitle("Pay with PayPal");
   button->setTitleColor(Color::rgba(0.0, 0.19, 0.53));
@@ -38,47 +319,32 @@ std::shared_ptr<Button> PayPal::getPayButton(std::function<void()> action, int) 
 }
 
 bool PayPal::checkoutWithPayment(const PayPalPayment& payment, const std::weak_ptr<PayPalPaymentDelegate>& delegate) {
-  if (!isInitialized() || sheet_) return false;
+  if (!isInitialized() || !hasService() || sheet_) return false;
   auto window = Window::keyWindow();
   if (!window) return false;
-  lastResult_ = PayPalPaymentStatus::None;
-  payment_ = payment;
-  delegate_ = delegate;
+  PayPalPayment adjusted = payment;
   if (shippingEnabled && dynamicAmountUpdateEnabled)
-    if (auto d = delegate_.lock()) {
-      auto adjusted = d->adjustAmountsForAddress(buyerAddress_, {payment.paymentCurrency, payment.subTotal,
-                                                                  payment.totalTax, payment.totalShipping});
-      payment_->subTotal = adjusted.amount;
-      payment_->totalTax = adjusted.tax;
-      payment_->totalShipping = adjusted.shipping;
+    if (auto d = delegate.lock()) {
+      auto amounts = d->adjustAmountsForAddress(buyerAddress_, {payment.paymentCurrency, payment.subTotal,
+                                                                payment.totalTax, payment.totalShipping});
+      adjusted.subTotal = amounts.amount;
+      adjusted.totalTax = amounts.tax;
+      adjusted.totalShipping = amounts.shipping;
     }
+  auto sub = payPalCents(adjusted.subTotal);
+  auto tax = payPalCents(adjusted.totalTax.empty() ? "0" : adjusted.totalTax);
+  auto shipping = payPalCents(adjusted.totalShipping.empty() ? "0" : adjusted.totalShipping);
+  if (!sub || !tax || !shipping || *sub + *tax + *shipping <= 0) return false;
 
-  auto bounds = window->bounds();
-  sheet_ = std::make_shared<PayPalSheet>(bounds);
+  lastResult_ = PayPalPaymentStatus::None;
+  payment_ = adjusted;
+  delegate_ = delegate;
+  payKey_.clear();
+  sheet_ = std::make_shared<PayPalSheet>(window->bounds());
   sheet_->backgroundColor = Color::rgba(0.94, 0.95, 0.97);
-  auto line = [&](double y, const std::string& text, double size, bool bold) {
-    auto label = std::make_shared<Label>(Rect(20, y, bounds.width() - 40, size + 8));
-    label->text = text;
-    label->font = bold ? Font::boldSystemFont(size) : Font::systemFont(size);
-    label->textAlignment = TextAlignment::Center;
-    label->backgroundColor = Color::clear();
-    sheet_->addSubview(label);
-  };
-  line(40, "PayPal", 26, true);
-  line(90, payment.description, 15, false);
-  line(116, "To: " + payment.recipient, 13, false);
-  line(140, payment.paymentCurrency + " " + payment_->subTotal + " + tax " + payment_->totalTax, 15, true);
-  if (shippingEnabled) line(166, "Ship to: " + buyerAddress_.name + ", " + buyerAddress_.city, 13, false);
-  auto button = [&](double y, const char* title, PayPalPaymentStatus outcome) {
-    auto b = std::make_shared<Button>(ButtonType::RoundedRect, Rect(40, y, bounds.width() - 80, 40));
-    b->setTitle(title);
-    b->addTarget(ControlEvent::TouchUpInside, [outcome] { getPayPalInst().finish(outcome); });
-    sheet_->addSubview(b);
-  };
-  button(210, kPayTitle, PayPalPaymentStatus::Succeeded);
-  button(260, kDeclineTitle, PayPalPaymentStatus::Failed);
-  button(310, kCancelTitle, PayPalPaymentStatus::Canceled);
   window->addSubview(sheet_);
+  checkout_ = std::make_shared<PayPalCheckout>(endpoints(environment_), appId_);
+  checkout_->start(adjusted, *sub + *tax + *shipping, sheet_);
   return true;
 }
 
@@ -88,15 +354,17 @@ void PayPal::finish(PayPalPaymentStatus status) {
   auto delegate = delegate_.lock();
   if (delegate) {
     if (status == PayPalPaymentStatus::Succeeded)
-      delegate->paymentSuccessWithKey("AP-STANDIN-" + std::to_string(++payKeyCounter_));
+      delegate->paymentSuccessWithKey(payKey_);
     else if (status == PayPalPaymentStatus::Failed)
       delegate->paymentFailed();
-    else
+    else if (status == PayPalPaymentStatus::Canceled)
       delegate->paymentCanceled();
   }
   sheet_->removeFromSuperview();
   sheet_.reset();
   payment_.reset();
+  // The checkout may be the caller: it goes once this step is over.
+  RunLoop::main().post([done = std::move(checkout_)] {});
   // The exit comes once the sheet has gone, as its own step.
   std::weak_ptr<PayPalPaymentDelegate> weak = delegate_;
   delegate_.reset();

@@ -1,10 +1,17 @@
 // The PayPal payment library as this platform offers it: initialised with an
 // application id and an environment, it makes the pay button, takes a
-// payment (recipient, currency, description, subtotal, invoice) and shows
-// its own sheet over the key window, on which a person (or a test, through
-// the driver) pays, declines or cancels. The delegate then hears success
-// (with a pay key), failure or cancellation, and after the sheet has gone,
-// the exit. The last result is none again at the start of every checkout.
+// payment (recipient, currency, description, subtotal, invoice) and pays it
+// through the payment service: the payment is created at the service
+// (which answers its pay key), the person approves it on the service's page
+// in the library's sheet over the key window, and the library asks the
+// service whether the payment completed. The delegate then hears success
+// (with the service's pay key), failure or cancellation, and after the sheet
+// has gone, the exit. Only the service's "COMPLETED" is a success. From the
+// approval until the service's answer nothing on the sheet acts; a payment
+// whose answer was lost or is still pending is "not known": the sheet offers
+// Check (asks again) and Close (the exit with the result NotKnown, never a
+// failure). Without a service address there is no button and no checkout.
+// The last result is none again at the start of every checkout.
 // It also hands out a device reference token per application id.
 #pragma once
 #include <functional>
@@ -19,7 +26,7 @@
 namespace platform {
 
 enum class PayPalEnvironment { Live, Sandbox, None };
-enum class PayPalPaymentStatus { None, Succeeded, Failed, Canceled };
+enum class PayPalPaymentStatus { None, Succeeded, Failed, Canceled, NotKnown };
 
 struct PayPalAddress {
   std::string name, street1, street2, city, state, postalCode, countryCode;
@@ -75,12 +82,32 @@ class PayPalSheet : public View {
   explicit PayPalSheet(Rect frame) : View(frame) {}
 };
 
+class PayPalCheckout;
+
 class PayPal {
  public:
   static constexpr int kButtonTypePayWithPayPal = 3;
-  static constexpr const char* kPayTitle = "Pay";
-  static constexpr const char* kDeclineTitle = "Decline";
   static constexpr const char* kCancelTitle = "Cancel";
+  static constexpr const char* kCheckTitle = "Check";
+  static constexpr const char* kCloseTitle = "Close";
+  static constexpr const char* kNotKnownText = "Payment not known: do not pay again until PayPal has confirmed it.";
+  // The addresses the service sends the sheet to; never loaded.
+  static constexpr const char* kReturnURL = "https://PayPalLibraryReturn";
+  static constexpr const char* kCancelURL = "https://PayPalLibraryCancel";
+
+  // Where an environment's service is reached: the payments API's base
+  // ("/Pay" and "/PaymentDetails" follow) and the base of the pages where
+  // the person approves ("/cgi-bin/webscr" follows). Settings; an empty one
+  // means no service.
+  struct Endpoints {
+    std::string api;
+    std::string pages;
+  };
+  static void setEndpoints(PayPalEnvironment environment, Endpoints endpoints);
+  static Endpoints endpoints(PayPalEnvironment environment);
+  // The environment (by default the one in use) has a service to pay through.
+  static bool hasService(PayPalEnvironment environment);
+  bool hasService() const { return hasService(environment_); }
 
   // The process-wide library (initialiseWithAppID makes it ready).
   static PayPal& getPayPalInst();
@@ -89,19 +116,23 @@ class PayPal {
   const std::string& appId() const { return appId_; }
   PayPalEnvironment environment() const { return environment_; }
 
-  // "Pay with PayPal", 194 x 37; action runs on a tap.
+  // "Pay with PayPal", 194 x 37; action runs on a tap. None without a service.
   std::shared_ptr<Button> getPayButton(std::function<void()> action, int buttonType = kButtonTypePayWithPayPal);
 
   bool shippingEnabled = false;
   bool dynamicAmountUpdateEnabled = false;
 
-  // Shows the sheet for payment; false (and nothing shown) when the library
-  // is not initialised, a checkout is already showing or there is no window.
+  // Creates the payment at the service and shows the sheet; false (and
+  // nothing shown) when the library is not initialised or has no service, a
+  // checkout is already showing, there is no window, or the amounts are not
+  // amounts of money.
   bool checkoutWithPayment(const PayPalPayment& payment, const std::weak_ptr<PayPalPaymentDelegate>& delegate);
-  // The last checkout's result; None until its outcome is picked.
+  // The last checkout's result; None until its outcome is known.
   PayPalPaymentStatus lastResult() const { return lastResult_; }
   const std::optional<PayPalPayment>& currentPayment() const { return payment_; }
   std::shared_ptr<PayPalSheet> sheet() const { return sheet_; }
+  // The service's pay key of the checkout showing (or last shown).
+  const std::string& payKey() const { return payKey_; }
 
   // Asks for a device reference token; it arrives on the main loop.
   void fetchDeviceReferenceTokenWithAppID(const std::string& appId, PayPalEnvironment environment,
@@ -112,20 +143,26 @@ class PayPal {
   static void setBuyerAddress(const PayPalAddress& address);
   static void setDeviceTokensAvailable(bool available);
 
-  // Forgets everything (tests).
+  // Forgets everything but the endpoints (tests).
   static void reset();
 
  private:
+  friend class PayPalCheckout;
   void finish(PayPalPaymentStatus status);
   std::string appId_;
   PayPalEnvironment environment_ = PayPalEnvironment::None;
   std::optional<PayPalPayment> payment_;
   std::weak_ptr<PayPalPaymentDelegate> delegate_;
   std::shared_ptr<PayPalSheet> sheet_;
+  std::shared_ptr<PayPalCheckout> checkout_;
+  std::string payKey_;
   PayPalPaymentStatus lastResult_ = PayPalPaymentStatus::None;
   PayPalAddress buyerAddress_{"Sam Buyer", "1 Quay Street", "", "Harbourtown", "CA", "95060", "US"};
   bool tokensAvailable_ = true;
-  unsigned long long payKeyCounter_ = 0;
 };
+
+// "8.00" + "0.80" as whole cents; nullopt for a text that is not an amount
+// of money (digits, at most two decimals, no sign) or too large.
+std::optional<long long> payPalCents(const std::string& amount);
 
 }  // namespace platform
