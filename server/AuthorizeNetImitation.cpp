@@ -32,9 +32,10 @@ Reply anetReply(const std::string& resultCode, const std::string& code, const st
                    "</text></message></messages>" + transaction + "</createTransactionResponse>"};
 }
 
-std::string anetTransaction(const std::string& responseCode, const std::string& transId, const std::string& authCode) {
+std::string anetTransaction(const std::string& responseCode, const std::string& transId, const std::string& authCode,
+                            const std::string& errors = "") {
   return "<transactionResponse><responseCode>" + responseCode + "</responseCode><authCode>" + authCode +
-         "</authCode><transId>" + transId + "</transId></transactionResponse>";
+         "</authCode><transId>" + transId + "</transId>" + errors + "</transactionResponse>";
 }
 
 }  // namespace
@@ -51,13 +52,31 @@ Reply AuthorizeNetImitation::answer(const RecordedRequest& request) {
     return anetReply("Error", "E00007", "User authentication failed due to invalid authentication values.", "");
   std::string card = anetTag(xml, "cardNumber");
   std::string expiry = anetTag(xml, "expirationDate");
-  double amount = std::atof(anetTag(xml, "amount").c_str());
+  std::string amountText = anetTag(xml, "amount");
+  double amount = std::atof(amountText.c_str());
   if (card == kDeclinedCard)
     return anetReply("Error", "E00027", "The transaction was unsuccessful.", anetTransaction("2", "0", ""));
   if (!anetDigits(card) || card.size() < 13 || !anetDigits(expiry) || expiry.size() != 4 || !(amount > 0))
     return anetReply("Error", "E00027", "The transaction was unsuccessful.", anetTransaction("3", "0", ""));
-  return anetReply("Ok", "I00001", "Successful.",
-                   anetTransaction("1", std::to_string(nextTransaction_++), "STANDN"));
+  std::string invoice = anetTag(xml, "invoiceNumber");
+  long window = anetTag(xml, "settingName") == "duplicateWindow" ? std::atol(anetTag(xml, "settingValue").c_str()) : 0;
+  auto now = std::chrono::steady_clock::now();
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const auto& earlier : charges_)
+    if (earlier.invoiceNumber == invoice && earlier.cardNumber == card && earlier.amount == amountText &&
+        now - earlier.at < std::chrono::seconds(window))
+      return anetReply("Error", "E00027", "The transaction was unsuccessful.",
+                       anetTransaction("3", earlier.transId, "STANDN",
+                                       "<errors><error><errorCode>11</errorCode><errorText>A duplicate transaction "
+                                       "has been submitted.</errorText></error></errors>"));
+  std::string transId = std::to_string(nextTransaction_++);
+  charges_.push_back({transId, invoice, card, amountText, now});
+  return anetReply("Ok", "I00001", "Successful.", anetTransaction("1", transId, "STANDN"));
+}
+
+std::vector<AuthorizeNetImitation::Charge> AuthorizeNetImitation::charges() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return charges_;
 }
 
 }  // namespace zvserver

@@ -5,11 +5,15 @@
 // digits, an expiry that is not four digits or an amount that is not above 0
 // is an error (3), anything else is approved (1) with a new transaction id.
 // A wrong login or key gets the service's authentication error and no
-// transaction response.
+// transaction response. Every approved charge is recorded. A charge with
+// the invoice number, card and amount of one approved within the request's
+// duplicate window is refused as a duplicate (response code 3, error 11)
+// and names the original transaction, as the service does.
 #pragma once
-#include <atomic>
-#include <memory>
+#include <chrono>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "server/ContentServer.h"
 
@@ -24,9 +28,18 @@ class AuthorizeNetImitation {
   void install(ContentServer& server, const std::string& prefix);
   Reply answer(const RecordedRequest& request);
 
+  struct Charge {
+    std::string transId, invoiceNumber, cardNumber, amount;
+    std::chrono::steady_clock::time_point at;
+  };
+  // The approved charges, in order.
+  std::vector<Charge> charges() const;
+
  private:
   std::string login_, key_;
-  std::atomic<long long> nextTransaction_{60000000001};
+  mutable std::mutex mutex_;
+  std::vector<Charge> charges_;
+  long long nextTransaction_ = 60000000001;
 };
 
 }  // namespace zvserver

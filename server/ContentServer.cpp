@@ -281,11 +281,18 @@ struct ContentServer::Impl {
     });
   }
 
+  Reply answer(const RecordedRequest& request) {
+    std::optional<Reply> own = ownReply(request);
+    return own ? std::move(*own) : router.route(request);
+  }
+
   void handle(const httplib::Request& req, httplib::Response& res, bool secure) {
     RecordedRequest request = record(req, secure);
     log.append(request);
 
     Fault fault = faultFor(request.path);
+    std::optional<Reply> answered;
+    if (fault.afterAnswering) answered = answer(request);
     if (fault.delay.count() > 0 && !wait(fault.delay)) {
       res.status = 503;
       return;
@@ -302,8 +309,7 @@ struct ContentServer::Impl {
         break;
     }
 
-    std::optional<Reply> own = ownReply(request);
-    Reply reply = own ? std::move(*own) : router.route(request);
+    Reply reply = answered ? std::move(*answered) : answer(request);
     if (reply.lost) {
       if (int fd = socketOf(req); fd >= 0) ::shutdown(fd, SHUT_RDWR);
       return;

@@ -22,6 +22,9 @@ struct Fault {
   std::chrono::milliseconds every{0};
   std::size_t extraBytes = 0;
   bool gzip = false;
+  // The request is answered (a booking made, a card charged) before the
+  // delay and the failure, as a service whose answer is lost on the way.
+  bool afterAnswering = false;
 
   static Fault httpStatus(int status) { return {Kind::kStatus, status, {}}; }
   static Fault delayed(std::chrono::milliseconds delay) { return {Kind::kNone, 0, delay}; }
@@ -31,6 +34,11 @@ struct Fault {
   static Fault trickle(std::chrono::milliseconds every) { return {Kind::kTrickle, 0, {}, every}; }
   static Fault oversized(std::size_t extraBytes, bool gzip = false) {
     return {Kind::kOversized, 0, {}, {}, extraBytes, gzip};
+  }
+  Fault afterTheAnswer() const {
+    Fault f = *this;
+    f.afterAnswering = true;
+    return f;
   }
   Fault after(std::chrono::milliseconds wait) const {
     Fault f = *this;

@@ -36,6 +36,11 @@ DemoBookingServices::DemoBookingServices(zvserver::ContentServer& server, std::f
   payment.authorizeNetTestEndpoint = server.httpsBaseUrl() + "/authorize-net/xml/v1/request.api";
 }
 
+std::size_t DemoBookingServices::bookingCount() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return booked_.size();
+}
+
 std::optional<zvserver::Reply> DemoBookingServices::orders(const zvserver::RecordedRequest& request) {
   if (request.argument("app_code") != "salon" || request.argument("tk") != kDemoSessionToken) return std::nullopt;
   auto action = request.argument("action");

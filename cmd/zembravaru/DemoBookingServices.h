@@ -4,7 +4,7 @@
 // them, so the runner sees the list reload with or without it. What else the
 // salon answers comes from its fixtures.
 // The payment gateways' sandboxes are imitated too, and the booking
-// payments pointed at them.
+// payments pointed at them; the card gateway records every charge.
 #pragma once
 #include <filesystem>
 #include <mutex>
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "server/AuthorizeNetImitation.h"
 #include "platform/foundation/Value.h"
+#include "server/AuthorizeNetImitation.h"
 #include "server/ContentServer.h"
 
 namespace zvdemo {
@@ -22,6 +22,10 @@ namespace zvdemo {
 class DemoBookingServices {
  public:
   DemoBookingServices(zvserver::ContentServer& server, std::filesystem::path fixturesDir);
+
+  // The bookings posted so far, and the card charges approved.
+  std::size_t bookingCount();
+  std::size_t chargeCount() const { return cards_.charges().size(); }
 
  private:
   std::optional<zvserver::Reply> orders(const zvserver::RecordedRequest& request);

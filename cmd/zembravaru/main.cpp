@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -83,7 +84,8 @@ const char* const kUsage =
     "          shot FILE.png | quit |\n"
     "          return (the keyboard's return key) | delete TEXT (swipes a list row away) |\n"
     "          charges N (with --demo: the stand-in payment services' charges since the last check; fails\n"
-    "          unless there were N)\n"
+    "          unless there were N) |\n"
+    "          answer PATH dropped|late SECONDS|normal | count charges|bookings N   (with --demo)\n"
     "  tree prints each visible view with its rectangle in window points; \"tree all\" adds the\n"
     "  views covered by others. tap and alert wait up to ten seconds for what they name to show;\n"
     "  wait lets the app finish what it is doing: it returns once nothing is loading or due within\n"
@@ -96,6 +98,9 @@ const char* const kUsage =
     "  device's camera sees and takes (paths from the script's folder); camera off takes the\n"
     "  camera away. The photo library holds the fixtures' imitations/photo-library pictures.\n"
     "  Screenshots are written with the user's umask; the app's own data stays private.\n"
+    "  answer makes the stand-in act on requests to PATH (a booking made, a card charged) and then\n"
+    "  drop the connection, or answer SECONDS late, until normal; count fails unless the salon's\n"
+    "  card gateway has approved N charges, or its booking service taken N bookings.\n"
     "without --demo or --server, the content server and app code come from the settings file\n"
     "($ZV_SETTINGS_FILE, else $XDG_CONFIG_HOME or ~/.config, then zembravaru/settings.json; keys\n"
     "content_server, content_server_https, app_code, ca_file, map_tiles, twitter_key, twitter_secret,\n"
@@ -363,10 +368,14 @@ class Runner {
       std::error_code ec;
       fs::permissions(argument, static_cast<fs::perms>(0666 & ~userUmask()), ec);
       std::cout << "wrote " << argument << "\n";
+    } else if (command == "answer") {
+      if (auto failure = setAnswer(argument)) return report(*failure);
+    } else if (command == "count") {
+      if (auto failure = checkCount(argument)) return report(*failure);
     } else {
       return report(platform::DriverResult::failure("unknown command: " + command + " (tree, tap, type, clear, "
                                                     "alert, back, shake, drag, scroll, rotate, default, camera, "
-                                                    "music, remote, location, wait, shot, quit)"));
+                                                    "music, remote, location, wait, shot, answer, count, quit)"));
     }
     return report(result);
   }
@@ -519,6 +528,49 @@ class Runner {
   }
   bool failed() const { return failed_; }
 
+  // The demo's stand-in, whose answers and records the answer and count commands use.
+  void setStandIn(zvserver::ContentServer* server, zvdemo::DemoBookingServices* booking) {
+    server_ = server;
+    booking_ = booking;
+  }
+
+  std::optional<platform::DriverResult> setAnswer(const std::string& argument) {
+    auto usage = platform::DriverResult::failure("answer takes PATH dropped, PATH late SECONDS or PATH normal");
+    if (!server_) return platform::DriverResult::failure("answer needs the stand-in server of --demo");
+    std::istringstream words(argument);
+    std::string path, how;
+    words >> path >> how;
+    if (path.empty() || path[0] != '/') return usage;
+    if (how == "dropped") {
+      server_->setFault(path, zvserver::Fault::droppedConnection().afterTheAnswer());
+    } else if (how == "late") {
+      double seconds = -1;
+      if (!(words >> seconds) || !(seconds >= 0) || seconds > 600) return usage;
+      server_->setFault(path, zvserver::Fault::delayed(std::chrono::milliseconds(static_cast<long long>(seconds * 1000)))
+                                  .afterTheAnswer());
+    } else if (how == "normal") {
+      server_->setFault(path, zvserver::Fault{});
+    } else {
+      return usage;
+    }
+    return std::nullopt;
+  }
+
+  std::optional<platform::DriverResult> checkCount(const std::string& argument) {
+    if (!booking_) return platform::DriverResult::failure("count needs the stand-in server of --demo");
+    std::istringstream words(argument);
+    std::string what;
+    long long expected = -1;
+    words >> what >> expected;
+    if ((what != "charges" && what != "bookings") || expected < 0)
+      return platform::DriverResult::failure("count takes charges N or bookings N");
+    std::size_t seen = what == "charges" ? booking_->chargeCount() : booking_->bookingCount();
+    std::cout << what << ": " << seen << "\n";
+    if (seen != static_cast<std::size_t>(expected))
+      return platform::DriverResult::failure(what + ": " + std::to_string(seen) + ", not " + std::to_string(expected));
+    return std::nullopt;
+  }
+
 
   void printProblems() {
     auto root = app_->root();
@@ -540,6 +592,8 @@ class Runner {
   const zvserver::PaymentImitations* payments_ = nullptr;
   std::size_t chargesSeen_ = 0;
   const void* lastRoot_ = nullptr;
+  zvserver::ContentServer* server_ = nullptr;
+  zvdemo::DemoBookingServices* booking_ = nullptr;
   std::string lastProblem_;
   bool failed_ = false;
 };
@@ -709,6 +763,7 @@ int main(int argc, char** argv) {
     if (options.developer) app->showSuperuserViewController();
     Runner runner(app, options.script ? fs::absolute(*options.script).parent_path() : fs::current_path(),
                   payments.get());
+    runner.setStandIn(server.get(), booking.get());
     runner.report({});
 
     std::istream& input = options.script ? static_cast<std::istream&>(scriptFile) : std::cin;

@@ -282,7 +282,18 @@ void ANetPaymentViewController::AuthNetPurchase() {
   auto& client = platform::AuthNet::authNetWithEnvironment(
       settings.authorizeNetProduction ? platform::AuthNetEnvironment::Production : platform::AuthNetEnvironment::Test,
       settings.authorizeNetEndpoint());
-  client.duplicateWindow = 1;
+  // The fee's invoice number stays the same until the charge has a definite
+  // answer; after a lost answer the window spans the retry, so the service
+  // refuses a second charge and names the first.
+  BookingFee fee = BookingFees::entryFor(feeSlot);
+  if (fee.invoiceNumber.empty()) fee.invoiceNumber = BookingFees::newInvoiceNumber();
+  fee.amount = amount;
+  fee.currency = currency;
+  retryingLost_ = fee.chargeUnanswered;
+  client.duplicateWindow = retryingLost_ ? platform::AuthNet::kLongestDuplicateWindow : 1;
+  request.invoiceNumber = fee.invoiceNumber;
+  fee.chargeUnanswered = true;
+  BookingFees::save(fee);
   activityIndicator->hidden = false;
   activityIndicator->startAnimating();
   purchasing_ = true;
@@ -293,16 +304,43 @@ void ANetPaymentViewController::AuthNetPurchase() {
     purchaseEnded();
 }
 
+std::optional<std::string> ANetPaymentViewController::paidTransaction(const platform::AuthNetResponse& response,
+                                                                     bool retryingLost) {
+  if (!response.transactionResponse) return std::nullopt;
+  const auto& t = *response.transactionResponse;
+  bool namesOne = !t.transId.empty() && t.transId.find_first_not_of('0') != std::string::npos;
+  if (!namesOne) return std::nullopt;
+  if (response.resultCode == "Ok" && t.responseCode == "1") return t.transId;
+  if (retryingLost && t.responseCode == "3" && t.errorCode == "11") return t.transId;
+  return std::nullopt;
+}
+
 void ANetPaymentViewController::purchaseEnded() {
   activityIndicator->stopAnimating();
   auto* client = platform::AuthNet::getInstance();
   const auto* response = client && client->response() ? &*client->response() : nullptr;
-  if (!response || !response->transactionResponse || response->transactionResponse->responseCode != "1") {
+  auto paid = response ? paidTransaction(*response, retryingLost_) : std::nullopt;
+  if (!paid) {
     purchasing_ = false;
+    // A definite refusal ends this invoice; a lost answer keeps it for the retry.
+    if (response) {
+      if (auto fee = BookingFees::find(feeSlot); fee && !fee->paid()) {
+        fee->invoiceNumber.clear();
+        fee->chargeUnanswered = false;
+        BookingFees::save(*fee);
+      }
+    }
     std::make_shared<platform::AlertView>("Fail", "Purchase transaction fails", nullptr, "ok")->show();
     return;
   }
-  std::string transId = response->transactionResponse->transId;
+  std::string transId = *paid;
+  BookingFee fee = BookingFees::entryFor(feeSlot);
+  fee.tranID = transId;
+  fee.method = PaymentIntegrateViewController::kAuthorizeNetMethod;
+  fee.amount = amount;
+  fee.currency = currency;
+  fee.chargeUnanswered = false;
+  BookingFees::save(fee);
   activityIndicator->hidden = false;
   activityIndicator->startAnimating();
   std::weak_ptr<ANetPaymentViewController> weak = sharedAs<ANetPaymentViewController>();

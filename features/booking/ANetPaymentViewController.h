@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "features/booking/BookingFees.h"
 #include "features/booking/BookingUi.h"
 #include "framework/screens/ParentDetailViewController.h"
 #include "platform/services/payment/AuthorizeNet.h"
@@ -42,6 +43,8 @@ class ANetPaymentViewController : public ParentDetailViewController,
   std::string amount = "0.00";
   std::string currency = "USD";
   std::weak_ptr<PaymentIntegrateViewController> prevViewController;
+  // The slot whose fee this is (the invoice number and a lost answer are kept with it).
+  BookingSlot feeSlot;
 
   std::shared_ptr<platform::Label> lblAmount;
   std::shared_ptr<platform::TextField> cardNumber, cardCode, expiration_mm, expiration_yy;
@@ -58,6 +61,11 @@ class ANetPaymentViewController : public ParentDetailViewController,
   void textFieldDidBeginEditing(platform::TextField& field) override { focusTextField = &field; }
   void textFieldDidEndEditing(platform::TextField& field) override;
   bool textFieldShouldReturn(platform::TextField& field) override;
+
+  // Paid: the service's result and the transaction's response both say so,
+  // with a transaction id; or, retrying a charge whose answer was lost, the
+  // service refuses it as a duplicate of that charge and names it.
+  static std::optional<std::string> paidTransaction(const platform::AuthNetResponse& response, bool retryingLost);
 
   // The purchase request of the form as it stands ("MM" + year as typed).
   platform::AuthNetCreateTransactionRequest purchaseRequest() const;
@@ -86,6 +94,7 @@ class ANetPaymentViewController : public ParentDetailViewController,
   std::shared_ptr<platform::TextField>& fieldOfRow(int row);
   void purchaseEnded();
   bool purchasing_ = false;
+  bool retryingLost_ = false;
 };
 
 }  // namespace zv

@@ -170,10 +170,12 @@ TEST_F(BookingWizard, APaidBookingThatFailedIsRetriedWithoutPayingAgain) {
   settleAll();
   EXPECT_NE(top(), wizard);
   auto posts = server->requestsTo("/iphone/reserv_order.php");
-  ASSERT_EQ(posts.size(), 2u);  // the booking, then the tab's list
-  EXPECT_EQ(posts[0].formValue("ti"), "PAY-1");
-  EXPECT_EQ(posts[0].formValue("cm"), "1");
-  EXPECT_EQ(posts[0].formValue("pa"), "15.00");
+  // The unanswered post is looked up first, then the booking, then the tab's list.
+  ASSERT_EQ(posts.size(), 3u);
+  EXPECT_EQ(posts[0].queryValue("action"), "2");
+  EXPECT_EQ(posts[1].formValue("ti"), "PAY-1");
+  EXPECT_EQ(posts[1].formValue("cm"), "1");
+  EXPECT_EQ(posts[1].formValue("pa"), "15.00");
   EXPECT_TRUE(wizard->paymentTranID.empty());
 }
 
@@ -192,7 +194,9 @@ TEST_F(BookingWizard, RefusedAndUnreadableBookingsBookNothing) {
     const char* reply;
     bool loggedOut;
   };
-  const Case cases[] = {{R"([{"error":"1"}])", false}, {R"([{"error":"9"}])", true}, {"[]", false}, {"{}", false}};
+  const Case cases[] = {{R"([{"error":"1"}])", false},          {R"([{"error":"9"}])", true},
+                        {R"([{"error":"Slot taken"}])", false}, {R"([{"error":"0x1"}])", false},
+                        {"[]", false},                          {"{}", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);
     logInAda();

@@ -173,7 +173,10 @@ TEST_F(CardPayment, ADeclinedCardSaysSoThenAnApprovedOneIsBooked) {
   auto charges = server->requestsTo(kAnetPath);
   ASSERT_EQ(charges.size(), 1u);
   EXPECT_TRUE(charges[0].secure);
-  EXPECT_GOLDEN(charges[0].body, "card-request");
+  // The invoice number is new for each fee.
+  EXPECT_GOLDEN(std::regex_replace(charges[0].body, std::regex("<invoiceNumber>BF[0-9]+</invoiceNumber>"),
+                                   "<invoiceNumber>BF-NEW</invoiceNumber>"),
+                "card-request");
   // Approved: the indicator turns two seconds, then the wizard books.
   EXPECT_EQ(top(), card);
   platform::RunLoop::main().advance(platform::Duration(ANetPaymentViewController::kApprovedPause));
@@ -205,6 +208,75 @@ TEST_F(CardPayment, ASecondCheckOutWhilePendingChargesNothingMore) {
   settleAll();
   EXPECT_EQ(server->requestsTo(kAnetPath).size(), 1u);
   EXPECT_EQ(bookings().size(), 1u);
+}
+
+TEST_F(CardPayment, ARetryAfterALostAnswerIsTheSameChargeNotASecond) {
+  keepBookings();
+  auto card = openCardForm();
+  ASSERT_TRUE(card);
+  fillCard(*card, kApprovedCard);
+  // The gateway charges, then the connection drops before its answer.
+  server->setFault(kAnetPath, zvserver::Fault::droppedConnection().afterTheAnswer());
+  ASSERT_TRUE(tapCheckOut());
+  ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+  EXPECT_EQ(alertText(), "Fail|Purchase transaction fails|ok");
+  platform::AlertView::discardAll();
+  ASSERT_EQ(anet.charges().size(), 1u);
+
+  server->clearFaults();
+  ASSERT_TRUE(tapCheckOut());
+  ASSERT_TRUE(runUntil([&] { return !platform::AuthNet::getInstance()->isPending(); }));
+  settleAll();
+  platform::RunLoop::main().advance(platform::Duration(ANetPaymentViewController::kApprovedPause));
+  settleAll();
+  EXPECT_EQ(anet.charges().size(), 1u);
+  auto charges = server->requestsTo(kAnetPath);
+  ASSERT_EQ(charges.size(), 2u);
+  std::smatch first, second;
+  const std::regex invoice("<invoiceNumber>([^<]+)</invoiceNumber>");
+  ASSERT_TRUE(std::regex_search(charges[0].body, first, invoice));
+  ASSERT_TRUE(std::regex_search(charges[1].body, second, invoice));
+  EXPECT_EQ(first[1], second[1]);
+  auto booked = bookings();
+  ASSERT_EQ(booked.size(), 1u);
+  EXPECT_EQ(booked[0].formValue("ti"), anet.charges()[0].transId);
+  EXPECT_TRUE(top()->isKindOf("ReservationViewController"));
+}
+
+TEST_F(CardPayment, OnlyAnAnswerWhoseEveryFieldSaysPaidBooks) {
+  const std::string head =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?><createTransactionResponse><messages><resultCode>";
+  auto reply = [&](const char* result, const char* code, const char* transId, const char* errors = "") {
+    return head + result + "</resultCode></messages><transactionResponse><responseCode>" + code +
+           "</responseCode><transId>" + transId + "</transId>" + errors + "</transactionResponse>"
+           "</createTransactionResponse>";
+  };
+  const std::string cases[] = {
+      reply("Error", "1", "60000000007"),
+      reply("Ok", "1", ""),
+      reply("Ok", "1", "0"),
+      reply("Ok", "2", "60000000007"),
+      // A duplicate of a charge this app never lost is no payment of its own.
+      reply("Error", "3", "60000000007", "<errors><error><errorCode>11</errorCode></error></errors>"),
+  };
+  auto card = openCardForm();
+  ASSERT_TRUE(card);
+  fillCard(*card, kApprovedCard);
+  for (const auto& xml : cases) {
+    SCOPED_TRACE(xml);
+    server->setHandler("/authorize-net", [xml](const zvserver::RecordedRequest&) {
+      return std::optional<zvserver::Reply>(zvserver::Reply{200, "application/xml", xml});
+    });
+    ASSERT_TRUE(tapCheckOut());
+    ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+    EXPECT_EQ(alertText(), "Fail|Purchase transaction fails|ok");
+    platform::AlertView::discardAll();
+    platform::RunLoop::main().advance(platform::Duration(ANetPaymentViewController::kApprovedPause));
+    settleAll();
+    EXPECT_EQ(top(), card);
+    EXPECT_FALSE(payment->payment_success);
+  }
+  EXPECT_TRUE(bookings().empty());
 }
 
 TEST_F(CardPayment, RepliesAreReadFromTheServicesXml) {

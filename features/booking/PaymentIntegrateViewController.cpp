@@ -395,6 +395,7 @@ void PaymentIntegrateViewController::onClickAuthorizeNetCheckOutButton() {
   card->TransactionKey = authorizeTransKey;
   card->amount = subTotal;
   card->currency = currency;
+  card->feeSlot = feeSlot;
   listings::openScreen(*this, card);
 }
 

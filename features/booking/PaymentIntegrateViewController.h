@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "features/booking/BookingFees.h"
 #include "features/booking/BookingUi.h"
 #include "features/booking/GCNetworkHandler.h"
 #include "platform/foundation/Value.h"
@@ -56,6 +57,8 @@ class PaymentIntegrateViewController : public platform::ViewController,
   double servicePrice = 0;
   // The fee, as the two-decimal text every gateway is charged.
   std::string subTotal = "0.00";
+  // The slot the fee is for: where a card charge keeps its invoice number.
+  BookingSlot feeSlot;
 
   // Gateways of the last reply.
   std::vector<platform::Value> paymentGateways;

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "features/booking/BookingFees.h"
 #include "features/booking/BookingPaymentSettings.h"
 #include "features/booking/GCNetworkHandler.h"
 #include "features/booking/PaymentIntegrateViewController.h"
@@ -11,6 +12,7 @@
 #include "features/booking/testing/PaymentTabs.h"
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/Url.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/services/payment/PayPal.h"
 #include "testing/Golden.h"
 
@@ -59,6 +61,67 @@ TEST_F(PrePayment, TheFeeIsPaidWithPayPalThenTheAddressGoesUpAndTheWizardBooks) 
   ASSERT_EQ(booked.size(), 1u);
   EXPECT_EQ(booked[0].formValue("ti"), "AP-STANDIN1");
   EXPECT_EQ(booked[0].formValue("cm"), "1");
+}
+
+TEST_F(PrePayment, ABookingAnsweredTooLateIsLookedUpNotPostedAgain) {
+  keepBookings();
+  auto payment = openPrePayment();
+  ASSERT_TRUE(payment);
+  // The salon books, then answers after the app has stopped waiting.
+  platform::UrlConnection::setTimeoutLimit(platform::Duration(1));
+  server->setFault("/iphone/reserv_order.php",
+                   zvserver::Fault::delayed(std::chrono::milliseconds(1500)).afterTheAnswer());
+  ASSERT_TRUE(driver.tap("Pay with PayPal"));
+  ASSERT_TRUE(driver.tap(platform::PayPal::kPayTitle));
+  settleAll();
+  EXPECT_EQ(alertText(), "Fail|Connection Error|OK");
+  platform::AlertView::discardAll();
+  EXPECT_EQ(top(), wizard);
+  ASSERT_EQ(bookings().size(), 1u);
+
+  server->clearFaults();
+  ASSERT_TRUE(driver.tap("CONFIRM"));
+  settleAll();
+  EXPECT_TRUE(top()->isKindOf("ReservationViewController"));
+  EXPECT_EQ(bookings().size(), 1u);
+  EXPECT_TRUE(BookingFees::all().empty());
+}
+
+TEST_F(PrePayment, APaidFeeOutlivesARefusalLeavingAndQuittingAndIsNotAskedForAgain) {
+  keepBookings(R"([{"error":"Slot taken"}])");
+  auto payment = openPrePayment();
+  ASSERT_TRUE(payment);
+  ASSERT_TRUE(driver.tap("Pay with PayPal"));
+  ASSERT_TRUE(driver.tap(platform::PayPal::kPayTitle));
+  settleAll();
+  // A refusal in words books nothing.
+  EXPECT_EQ(top(), wizard);
+  EXPECT_FALSE(platform::AlertView::visibleAlerts().empty());
+  platform::AlertView::discardAll();
+  ASSERT_EQ(bookings().size(), 1u);
+
+  // Another service is another fee; coming back to this one finds the paid fee.
+  Value service = wizard->service;
+  wizard->setService(Value{{"id", "33"}, {"name", "Cut"}, {"price", "40"}, {"reserv_fee", "15.00"}});
+  EXPECT_EQ(wizard->confirmDecision(), ReservationBookViewController::ConfirmStep::Pay);
+  wizard->setService(service);
+  EXPECT_EQ(wizard->confirmDecision(), ReservationBookViewController::ConfirmStep::Book);
+
+  // The wizard is left and the app quits; the next run books the same slot without a second fee.
+  ASSERT_TRUE(driver.goBack());
+  settleAll();
+  platform::UserDefaults::standard().synchronize();
+  platform::UserDefaults::resetStandard();
+  ASSERT_EQ(BookingFees::all().size(), 1u);
+  keepBookings();
+  EXPECT_FALSE(openPrePayment());
+  EXPECT_TRUE(top()->isKindOf("ReservationViewController"));
+  auto booked = bookings();
+  ASSERT_EQ(booked.size(), 2u);
+  EXPECT_EQ(booked[1].formValue("ti"), "AP-STANDIN-1");
+  EXPECT_EQ(booked[1].formValue("pa"), "15.00");
+  EXPECT_EQ(server->requestsTo("/iphone/reserv_payment_gateway.php").size(), 1u);
+  EXPECT_TRUE(BookingFees::all().empty());
 }
 
 TEST_F(PrePayment, ADeclinedOrCancelledPayPalPaymentSaysSoAndKeepsTheButton) {

@@ -1,5 +1,6 @@
 #include "features/booking/ReservationBookViewController.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "features/booking/BookingUi.h"
@@ -87,8 +88,7 @@ void ReservationBookViewController::viewDidLoad() {
     bookStep = 1;
   }
   beforeState.clear();
-  paymentMethod.clear();
-  paymentTranID.clear();
+  recallPayment();
 }
 
 void ReservationBookViewController::viewWillAppear(bool animated) {
@@ -112,26 +112,26 @@ void ReservationBookViewController::viewDidDisappear(bool animated) {
 }
 
 void ReservationBookViewController::setLocation(const Value& chosen) {
-  if (chosen != location) clearPayment();
   location = chosen;
   // Every location brings its own zone; the days and the booking follow it.
   if (const Value* zone = platform::find(location, "timezone"); zone && !zone->is_null())
     BusinessTime::setZone(platform::doubleValue(*zone));
+  recallPayment();
 }
 
 void ReservationBookViewController::setService(const Value& chosen) {
-  if (chosen != service) clearPayment();
   service = chosen;
+  recallPayment();
 }
 
 void ReservationBookViewController::setApptDate(platform::Date day) {
-  if (!appt_date || *appt_date != day) clearPayment();
   appt_date = day;
+  recallPayment();
 }
 
 void ReservationBookViewController::setApptTime(const Value& slot) {
-  if (slot != appt_time) clearPayment();
   appt_time = slot;
+  recallPayment();
 }
 
 void ReservationBookViewController::setPayment(const std::string& tranID, const std::string& method, bool success) {
@@ -139,11 +139,48 @@ void ReservationBookViewController::setPayment(const std::string& tranID, const 
   paymentMethod = method;
   payment_success = success;
   beforeState = "PAYMENT";
+  if (!success || tranID.empty()) return;
+  // Kept with its slot until a booking uses it, whatever happens to this wizard.
+  BookingSlot slot = currentSlot();
+  BookingFee fee = BookingFees::entryFor(slot);
+  fee.amount = feeAmount();
+  std::string code = platform::stringValue(service, "currency");
+  fee.currency = code.empty() ? "USD" : code;
+  fee.tranID = tranID;
+  fee.method = method;
+  fee.chargeUnanswered = false;
+  BookingFees::save(fee);
 }
 
-void ReservationBookViewController::clearPayment() {
+// A fee paid for a slot is the slot's, not the wizard's: choosing the slot
+// again, here or in a later wizard, finds it; other choices show none.
+void ReservationBookViewController::recallPayment() {
   paymentTranID.clear();
   paymentMethod.clear();
+  auto fee = BookingFees::find(currentSlot());
+  if (!fee || !fee->paid() || fee->amount != feeAmount()) return;
+  paymentTranID = fee->tranID;
+  paymentMethod = fee->method;
+}
+
+BookingSlot ReservationBookViewController::currentSlot() const {
+  BookingSlot slot;
+  slot.tabId = tab_id;
+  slot.locationId = platform::stringValue(location, "id");
+  slot.serviceId = platform::stringValue(service, "id");
+  slot.serviceName = platform::stringValue(service, "name");
+  if (appt_date) slot.day = BusinessTime::format(BusinessTime::startOfDay(*appt_date), "yyyy-MM-dd");
+  auto slotValue = [this](const char* key) {
+    const Value* v = appt_time.is_object() ? platform::find(appt_time, key) : nullptr;
+    return v ? platform::stringValue(*v) : std::string();
+  };
+  slot.from = slotValue("from");
+  slot.to = slotValue("to");
+  return slot;
+}
+
+std::string ReservationBookViewController::feeAmount() const {
+  return PaymentIntegrateViewController::feeText(platform::stringValue(service, "reserv_fee"));
 }
 
 std::string ReservationBookViewController::addressText(const Value& place) {
@@ -351,7 +388,8 @@ void ReservationBookViewController::openPayment() {
   payment->currency = code.empty() ? "USD" : code;
   payment->serviceName = platform::stringValue(service, "name");
   payment->servicePrice = platform::doubleValue(service, "price");
-  payment->subTotal = PaymentIntegrateViewController::feeText(platform::stringValue(service, "reserv_fee"));
+  payment->subTotal = feeAmount();
+  payment->feeSlot = currentSlot();
   payment->setTitle(localizedString("Pre-Payment"));
   listings::openScreen(*this, payment);
 }
@@ -404,19 +442,83 @@ std::string ReservationBookViewController::bookingBody() const {
                                       true);
 }
 
+bool ReservationBookViewController::bookingRefused(const Value& first) {
+  const Value* error = platform::find(first, "error");
+  if (!error || error->is_null()) return false;
+  if (error->is_number()) return platform::doubleValue(*error) != 0;
+  std::string text = platform::stringValue(*error);
+  auto begin = text.find_first_not_of(" \t\r\n");
+  if (begin == std::string::npos) return false;
+  auto end = text.find_last_not_of(" \t\r\n");
+  text = text.substr(begin, end - begin + 1);
+  std::size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
+  if (i == text.size()) return true;
+  bool zero = true;
+  for (; i < text.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return true;
+    zero = zero && text[i] == '0';
+  }
+  return !zero;
+}
+
+std::optional<bool> ReservationBookViewController::alreadyBooked(const BookingSlot& slot) {
+  auto reply = ReservationRequest::send(ReservationRequest::request(
+      ReservationRequest::url("reserv_order", tab_id, {{"action", "2"}}, ReservationSession::token()), std::nullopt));
+  const Value* first = ReservationRequest::first(reply);
+  if (!first) return std::nullopt;
+  const Value* orders = platform::find(*first, "orders");
+  if (!orders || !orders->is_array()) return false;
+  for (const auto& order : *orders)
+    if (platform::stringValue(order, "date") == slot.day && platform::stringValue(order, "time_from") == slot.from &&
+        platform::stringValue(order, "time_to") == slot.to &&
+        platform::stringValue(order, "service_name") == slot.serviceName)
+      return true;
+  return false;
+}
+
 void ReservationBookViewController::processConfirmAppt() {
   // The booked day is midnight of the chosen day in the business zone.
   if (appt_date) appt_date = dateWithOutTime(appt_date);
-  auto reply = ReservationRequest::send(ReservationRequest::request(urlForConfirmAppt(), bookingBody()));
-  if (activityIndicator) activityIndicator->stopAnimating();
-  if (!reply) {
+  BookingSlot slot = currentSlot();
+  BookingFee entry = BookingFees::entryFor(slot);
+  auto connectionError = [] {
     std::make_shared<platform::AlertView>(localizedString("Fail"), localizedString("Connection Error"), nullptr,
                                           localizedString("OK"))
         ->show();
+  };
+  // A post whose answer was lost may have booked: posting again would book
+  // twice, so the appointments are asked first.
+  if (entry.postUnanswered) {
+    auto found = alreadyBooked(slot);
+    if (!found) {
+      if (activityIndicator) activityIndicator->stopAnimating();
+      connectionError();
+      return;
+    }
+    if (*found) {
+      if (activityIndicator) activityIndicator->stopAnimating();
+      booked(slot);
+      return;
+    }
+  }
+  entry.postUnanswered = true;
+  BookingFees::save(entry);
+  auto reply = ReservationRequest::send(ReservationRequest::request(urlForConfirmAppt(), bookingBody()));
+  if (activityIndicator) activityIndicator->stopAnimating();
+  if (!reply) {
+    connectionError();
     return;
   }
   const Value* first = ReservationRequest::first(reply);
-  if (!first || platform::intValue(*first, "error") != 0) {
+  if (!first || bookingRefused(*first)) {
+    // An answer that could not be read says nothing: the post stays unanswered.
+    if (first) {
+      entry.postUnanswered = false;
+      if (entry.paid())
+        BookingFees::save(entry);
+      else
+        BookingFees::remove(slot);
+    }
     if (first && platform::stringValue(*first, "error") == "9") ReservationSession::logOut();
     // Say what did not happen, and that a fee already paid is not lost with it.
     std::string message = localizedString(kNotBooked);
@@ -424,8 +526,14 @@ void ReservationBookViewController::processConfirmAppt() {
     std::make_shared<platform::AlertView>(localizedString("Fail"), message, nullptr, localizedString("OK"))->show();
     return;
   }
+  booked(slot);
+}
+
+void ReservationBookViewController::booked(const BookingSlot& slot) {
+  BookingFees::remove(slot);
   if (ReservationSession::reminder()) addReminder();
-  clearPayment();
+  paymentTranID.clear();
+  paymentMethod.clear();
   BookingUi::close(*this);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "features/booking/BookingFees.h"
 #include "features/booking/ReservationLoginViewController.h"
 #include "framework/screens/ParentTableViewController.h"
 #include "platform/foundation/DateFormatter.h"
@@ -64,6 +65,15 @@ class ReservationBookViewController : public ParentTableViewController, public R
   void setBeforeState(const std::string& state) override { beforeState = state; }
   void setPayment(const std::string& tranID, const std::string& method, bool success);
 
+  // The slot the choices make, as the fee ledger keys it.
+  BookingSlot currentSlot() const;
+  // The fee the service asks, as charged ("15.00").
+  std::string feeAmount() const;
+  // Whether a booking reply refuses: error read as a number, non-zero; a
+  // missing or empty error books, and so does any number 0; a text that is
+  // no number ("Slot taken", "0x1") refuses.
+  static bool bookingRefused(const platform::Value& first);
+
   std::string urlForConfirmAppt() const;
   std::string bookingBody() const;
   // The start of date's day in the business zone; now for none.
@@ -110,7 +120,12 @@ class ReservationBookViewController : public ParentTableViewController, public R
   void openPayment();
   void startIndicator();
   void addReminder();
-  void clearPayment();
+  // The payment of the ledger's entry for the current choices, if any.
+  void recallPayment();
+  // After a booking post whose answer was lost: whether the upcoming
+  // appointments hold this slot's booking (nullopt when they could not be read).
+  std::optional<bool> alreadyBooked(const BookingSlot& slot);
+  void booked(const BookingSlot& slot);
 };
 
 }  // namespace zv

@@ -4,6 +4,7 @@
 // pre-payment screen a person takes: the wizard's choices, then Confirm.
 #pragma once
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,27 @@ class PaymentTabs : public BookingTabs {
     settleAll();
     return std::dynamic_pointer_cast<zv::PaymentIntegrateViewController>(top());
   }
+  // The stand-in's booking service keeps what it books and lists it with
+  // the upcoming appointments, as the salon's own server does; reply is its
+  // answer to a booking post.
+  void keepBookings(std::string reply = R"([{"error":"0","id":"7101"}])") {
+    server->setHandler("/iphone/reserv_order.php",
+                       [this, reply](const zvserver::RecordedRequest& r) -> std::optional<zvserver::Reply> {
+                         std::lock_guard<std::mutex> lock(bookedMutex);
+                         if (r.argument("action") == "1") {
+                           if (reply.find("\"error\":\"0\"") != std::string::npos)
+                             booked.push_back(platform::Value{{"id", "7101"},
+                                                              {"date", r.formValue("d").value_or("")},
+                                                              {"time_from", r.formValue("tf").value_or("")},
+                                                              {"time_to", r.formValue("tt").value_or("")},
+                                                              {"service_name", r.formValue("sn").value_or("")}});
+                           return zvserver::Reply{200, "application/json", reply};
+                         }
+                         if (r.argument("action") != "2") return std::nullopt;
+                         return zvserver::Reply{200, "application/json",
+                                                platform::Value::array({platform::Value{{"orders", booked}}}).dump()};
+                       });
+  }
   // The bookings the wizard sent.
   std::vector<zvserver::RecordedRequest> bookings() const {
     std::vector<zvserver::RecordedRequest> found;
@@ -98,6 +120,8 @@ class PaymentTabs : public BookingTabs {
   zvserver::AuthorizeNetImitation anet{"standin-anet-login", "standin-anet-transaction-key"};
   std::unique_ptr<zvserver::PaymentImitations> payPal;
   std::shared_ptr<zv::ReservationBookViewController> wizard;
+  std::mutex bookedMutex;
+  platform::Value booked = platform::Value::array();
 };
 
 }  // namespace zvtest

@@ -66,6 +66,11 @@ std::string AuthNetCreateTransactionRequest::xml(int duplicateWindow) const {
   anetElement(w, "cardCode", creditCard.cardCode);
   xmlTextWriterEndElement(w);
   xmlTextWriterEndElement(w);
+  if (!invoiceNumber.empty()) {
+    anetStart(w, "order");
+    anetElement(w, "invoiceNumber", invoiceNumber.substr(0, 20));
+    xmlTextWriterEndElement(w);
+  }
   anetStart(w, "billTo");
   anetElement(w, "firstName", billTo.firstName);
   anetElement(w, "lastName", billTo.lastName);
@@ -111,6 +116,7 @@ std::optional<AuthNetResponse> AuthNetResponse::parse(const std::string& xml) {
       t.responseCode = anetText(anetChild(transaction, "responseCode"));
       t.authCode = anetText(anetChild(transaction, "authCode"));
       t.transId = anetText(anetChild(transaction, "transId"));
+      t.errorCode = anetText(anetChild(anetChild(anetChild(transaction, "errors"), "error"), "errorCode"));
       response.transactionResponse = t;
     }
     result = response;

@@ -33,6 +33,9 @@ struct AuthNetCreateTransactionRequest {
   std::string transactionType = "authCaptureTransaction";
   std::string amount;  // decimal text, "12.50"
   AuthNetCreditCard creditCard;
+  // The order's invoice number (up to 20 characters; none when empty): with
+  // the duplicate window, what lets the service refuse a second charge.
+  std::string invoiceNumber;
   AuthNetAddress billTo;
   // The request's XML (UTF-8, every value escaped); duplicateWindow in seconds.
   std::string xml(int duplicateWindow) const;
@@ -42,6 +45,7 @@ struct AuthNetTransactionResponse {
   std::string responseCode;  // "1" approved, "2" declined, "3" error, "4" held
   std::string authCode;
   std::string transId;
+  std::string errorCode;  // the first error's code, "11" for a duplicate
 };
 
 struct AuthNetResponse {
@@ -64,6 +68,8 @@ class AuthNet {
   AuthNetEnvironment environment() const { return environment_; }
   const std::string& endpoint() const { return endpoint_; }
   int duplicateWindow = 0;
+  // The longest duplicate window the service takes, in seconds (eight hours).
+  static constexpr int kLongestDuplicateWindow = 28800;
 
   // Starts an authorise-and-capture; returns at once. done runs on the main
   // loop when the purchase ends (a response, or none when the transfer or the

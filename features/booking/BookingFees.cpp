@@ -1,0 +1,114 @@
+#include "features/booking/BookingFees.h"
+
+#include <chrono>
+#include <random>
+
+#include "platform/foundation/UserDefaults.h"
+
+namespace zv {
+
+using platform::Value;
+
+namespace {
+
+Value slotValue(const BookingSlot& s) {
+  return Value{{"tab_id", s.tabId}, {"loc_id", s.locationId}, {"i", s.serviceId}, {"sn", s.serviceName},
+               {"d", s.day},        {"tf", s.from},           {"tt", s.to}};
+}
+
+BookingFee feeOf(const Value& v) {
+  BookingFee fee;
+  fee.slot.tabId = platform::intValue(v, "tab_id");
+  fee.slot.locationId = platform::stringValue(v, "loc_id");
+  fee.slot.serviceId = platform::stringValue(v, "i");
+  fee.slot.serviceName = platform::stringValue(v, "sn");
+  fee.slot.day = platform::stringValue(v, "d");
+  fee.slot.from = platform::stringValue(v, "tf");
+  fee.slot.to = platform::stringValue(v, "tt");
+  fee.amount = platform::stringValue(v, "amount");
+  fee.currency = platform::stringValue(v, "currency");
+  fee.tranID = platform::stringValue(v, "ti");
+  fee.method = platform::stringValue(v, "cm");
+  fee.invoiceNumber = platform::stringValue(v, "invoice");
+  fee.chargeUnanswered = platform::boolValue(v, "charge_unanswered");
+  fee.postUnanswered = platform::boolValue(v, "post_unanswered");
+  return fee;
+}
+
+Value valueOf(const BookingFee& fee) {
+  Value v = slotValue(fee.slot);
+  v["amount"] = fee.amount;
+  v["currency"] = fee.currency;
+  v["ti"] = fee.tranID;
+  v["cm"] = fee.method;
+  v["invoice"] = fee.invoiceNumber;
+  v["charge_unanswered"] = fee.chargeUnanswered;
+  v["post_unanswered"] = fee.postUnanswered;
+  return v;
+}
+
+void store(const std::vector<BookingFee>& fees) {
+  Value list = Value::array();
+  for (const auto& fee : fees) list.push_back(valueOf(fee));
+  auto& defaults = platform::UserDefaults::standard();
+  if (fees.empty())
+    defaults.removeObjectForKey(BookingFees::kDefaultsKey);
+  else
+    defaults.setObject(BookingFees::kDefaultsKey, list);
+  // Money the user paid is on disk before anything else happens.
+  defaults.synchronize();
+}
+
+}  // namespace
+
+std::vector<BookingFee> BookingFees::all() {
+  std::vector<BookingFee> fees;
+  Value list = platform::UserDefaults::standard().objectForKey(kDefaultsKey);
+  if (list.is_array())
+    for (const auto& v : list)
+      if (v.is_object()) fees.push_back(feeOf(v));
+  return fees;
+}
+
+std::optional<BookingFee> BookingFees::find(const BookingSlot& slot) {
+  for (auto& fee : all())
+    if (fee.slot == slot) return fee;
+  return std::nullopt;
+}
+
+BookingFee BookingFees::entryFor(const BookingSlot& slot) {
+  if (auto fee = find(slot)) return *fee;
+  BookingFee fee;
+  fee.slot = slot;
+  return fee;
+}
+
+void BookingFees::save(const BookingFee& fee) {
+  auto fees = all();
+  bool replaced = false;
+  for (auto& kept : fees)
+    if (kept.slot == fee.slot) {
+      kept = fee;
+      replaced = true;
+    }
+  if (!replaced) fees.push_back(fee);
+  store(fees);
+}
+
+void BookingFees::remove(const BookingSlot& slot) {
+  auto fees = all();
+  std::erase_if(fees, [&](const BookingFee& f) { return f.slot == slot; });
+  store(fees);
+}
+
+std::string BookingFees::newInvoiceNumber() {
+  // Up to 20 characters: the time in milliseconds and a random tail, unique
+  // enough that two fees never share one.
+  static std::mt19937_64 random(std::random_device{}());
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::system_clock::now().time_since_epoch())
+                .count();
+  return "BF" + std::to_string(ms % 10000000000000LL) + std::to_string(random() % 100000);
+}
+
+}  // namespace zv

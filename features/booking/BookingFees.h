@@ -1,0 +1,54 @@
+// What the app knows about one booking slot between a fee and a booking,
+// kept in user defaults so that neither leaving the wizard nor quitting
+// loses it: a fee paid and not yet used (with its amount, method and
+// transaction id), the invoice number of a card charge whose answer was
+// lost (so a retry is one the gateway can recognise as the same charge),
+// and a booking post whose answer was lost (so a retry looks the booking
+// up before posting again). An entry goes when a booking uses it. Main
+// thread only.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Value.h"
+
+namespace zv {
+
+struct BookingSlot {
+  long long tabId = 0;
+  std::string locationId, serviceId, serviceName;
+  std::string day, from, to;  // "yyyy-MM-dd" in the business zone; minutes as the server wrote them
+  bool operator==(const BookingSlot& o) const {
+    return tabId == o.tabId && locationId == o.locationId && serviceId == o.serviceId && day == o.day &&
+           from == o.from && to == o.to;
+  }
+};
+
+struct BookingFee {
+  BookingSlot slot;
+  std::string amount, currency;  // the fee as charged ("15.00")
+  std::string tranID, method;    // empty until paid
+  std::string invoiceNumber;     // the card charge's, kept until the fee is paid or refused
+  bool chargeUnanswered = false;
+  bool postUnanswered = false;
+  bool paid() const { return !tranID.empty(); }
+};
+
+class BookingFees {
+ public:
+  BookingFees() = delete;
+  static constexpr const char* kDefaultsKey = "reservation_slot_payments";
+
+  static std::optional<BookingFee> find(const BookingSlot& slot);
+  // The slot's entry, or a new one with nothing known yet.
+  static BookingFee entryFor(const BookingSlot& slot);
+  // Replaces the slot's entry, or adds it.
+  static void save(const BookingFee& fee);
+  static void remove(const BookingSlot& slot);
+  static std::vector<BookingFee> all();
+  // A new invoice number for a card charge.
+  static std::string newInvoiceNumber();
+};
+
+}  // namespace zv
