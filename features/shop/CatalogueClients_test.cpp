@@ -67,7 +67,7 @@ class CatalogueClients : public zvtest::ShopTabs {
   }
   void useStore(const std::string& backEnd, const std::string& domain, const std::string& key = "K",
                 const std::string& secret = "P") {
-    ShopState::shared().storeInfo = {Store{backEnd, key, secret, domain}};
+    ShopState::forTab(0).storeInfo = {Store{backEnd, key, secret, domain}};
   }
   std::string standInHost() const { return "127.0.0.1:" + std::to_string(server->httpsPort()); }
   void writeImitation(const std::string& file, const std::string& text) {
@@ -410,12 +410,12 @@ TEST(ShopDemoBackEnds, EachBackEndListsItsCategoriesFromTheStandIn) {
   const std::string host = "127.0.0.1:" + std::to_string(standIn.httpsPort());
   auto listener = std::make_shared<CatalogueListener>();
 
-  ShopState::shared().storeInfo = {Store{"Shopify", "standin-shopify-key", "standin-shopify-password", host}};
+  ShopState::forTab(0).storeInfo = {Store{"Shopify", "standin-shopify-key", "standin-shopify-password", host}};
   auto shopify = std::make_shared<LLStoreWrapper>();
   shopify->delegate = listener;
   shopify->getProducts();
   EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return listener->reports() == 1; }, zvtest::kWait));
-  ShopState::shared().storeInfo = {Store{"Volusion", "standin-volusion-login", "standin-volusion-password", host}};
+  ShopState::forTab(0).storeInfo = {Store{"Volusion", "standin-volusion-login", "standin-volusion-password", host}};
   auto volusion = std::make_shared<VolusionCategory>();
   volusion->delegate = listener;
   volusion->getVolusionCategories();

@@ -20,7 +20,7 @@ void LLStoreWrapper::cancelRequest() {
 
 void LLStoreWrapper::start(const std::optional<std::string>& type) {
   keepAlive_ = shared_from_this();
-  auto store = ShopState::shared().firstStore().value_or(Store{});
+  auto store = ShopState::forTab(tab_id).firstStore().value_or(Store{});
   auto base = StoreHost::httpsBase(store.Domain);
   if (!base) {
     // No host to trust with the credentials: a failure, told on the loop.

@@ -41,6 +41,8 @@ class LLStoreWrapper : public std::enable_shared_from_this<LLStoreWrapper> {
   void cancelRequest();
 
   std::weak_ptr<LLStoreDelegate> delegate;
+  // The shop tab whose store is asked.
+  long long tab_id = 0;
 
  private:
   void start(const std::optional<std::string>& type);

@@ -4,7 +4,9 @@
 
 #include <regex>
 
+#include "features/shop/CartCell.h"
 #include "features/shop/CartStore.h"
+#include "features/shop/ShopMoney.h"
 #include "features/shop/CheckOutWebViewController.h"
 #include "features/shop/GoogleCheckoutViewController.h"
 #include "features/shop/ShopState.h"
@@ -226,6 +228,76 @@ TEST_F(ShopPayment, ABuildWithoutTheLibrarysServiceOffersNoPayPalButton) {
   ASSERT_TRUE(review);
   EXPECT_FALSE(driver.findText("Pay with PayPal"));
   EXPECT_TRUE(driver.findText("PayPal Express"));
+}
+
+TEST_F(ShopPayment, AnAmountTooLargeToRepresentIsRefusedInWordsAndPaysNothing) {
+  fillReferenceCart();
+  auto review = openReview();
+  ASSERT_TRUE(review);
+  window->layoutIfNeeded();
+  auto cell = std::dynamic_pointer_cast<CartCell>(review->tblView->cellForRowAtIndexPath({0, 0}));
+  ASSERT_TRUE(cell);
+  auto tapped = driver.tapView(cell->txtQuantity);
+  ASSERT_TRUE(tapped) << tapped.message;
+  ASSERT_TRUE(driver.clearText());
+  ASSERT_TRUE(driver.type("99999999999999999999"));
+  ASSERT_TRUE(driver.tapView(cell->btnUpdate));
+  ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
+  EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, "Amount too large");
+  EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->message, "A cart row holds at most 9999 units.");
+  platform::AlertView::discardAll();
+  EXPECT_EQ(review->subTotalLabel->text, "$8.00");
+
+  // A cart that holds such a row all the same shows no amount, and no way to pay takes it.
+  ASSERT_TRUE(CartStore::updateProduct("1", "99999999999999999999"));
+  ASSERT_TRUE(driver.goBack());
+  review = openReview();
+  ASSERT_TRUE(review);
+  EXPECT_EQ(review->subTotalLabel->text, "\u2014");
+  EXPECT_EQ(review->totalAmountLabel->text, "\u2014");
+  for (const char* way : {"Pay with PayPal", "PayPal Express"}) {
+    SCOPED_TRACE(way);
+    ASSERT_TRUE(driver.tap(way));
+    platform::RunLoop::main().runUntilIdle();
+    ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
+    EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, "Amount too large");
+    platform::AlertView::discardAll();
+    EXPECT_EQ(top(), review);
+  }
+  EXPECT_FALSE(platform::PayPal::getPayPalInst().currentPayment());
+  EXPECT_TRUE(server->requestsTo("/paypal-api/2.0/").empty());
+  EXPECT_EQ(cartRows(), 2u);
+}
+
+TEST_F(ShopPayment, OrderAmountsAreCheckedAgainstTheirBounds) {
+  struct Case {
+    const char* price;
+    const char* quantity;
+    bool tooLarge;
+    long long orderCents;
+  };
+  const Case cases[] = {
+      {"2.50", "9999", false, 2499750},
+      {"2.50", "10000", true, 0},
+      {"2.50", "99999999999999999999", true, 0},
+      {"9999999999.99", "1", false, 999999999999},
+      {"10000000000", "1", true, 0},
+      {"99999999999999999999", "1", true, 0},
+      {"5000000000", "2", true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.price) + " x " + c.quantity);
+    Product row;
+    row.Price = c.price;
+    row.quantity = c.quantity;
+    auto money = ShopMoney::forProducts({row}, 0.0f);
+    EXPECT_EQ(money.tooLarge, c.tooLarge);
+    EXPECT_EQ(money.orderCents, c.orderCents);
+  }
+  Product big;
+  big.Price = "9999999999.99";
+  big.quantity = "1";
+  EXPECT_TRUE(ShopMoney::forProducts({big}, 0.1f).tooLarge) << "the tax takes it past the bound";
 }
 
 TEST_F(ShopPayment, ALibraryExitWithoutAResultIsACancellation) {

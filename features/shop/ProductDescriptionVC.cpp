@@ -146,9 +146,9 @@ void ProductDescriptionVC::viewDidLoad() {
                                                               auto self = weak.lock();
                                                               if (self && self->backgroundImage)
                                                                 self->backgroundImage->image =
-                                                                    ShopState::shared().backgroundImage;
+                                                                    ShopState::forTab(self->tab_id).backgroundImage;
                                                             });
-  const std::string price = ProductDetailViewController::currencySign() + product.Price;
+  const std::string price = ProductDetailViewController::currencySign(tab_id) + product.Price;
   if (lblName) lblName->text = product.Name;
   if (lblPrice) lblPrice->text = price;
   if (pro_cost_label) pro_cost_label->text = price;
@@ -185,7 +185,7 @@ int ProductDescriptionVC::numberOfItemsInCarousel() const {
 }
 
 std::string ProductDescriptionVC::addressForItem(int index) const {
-  auto store = ShopState::shared().firstStore();
+  auto store = ShopState::forTab(tab_id).firstStore();
   const std::string backEnd = store ? store->EnabledStore : "";
   if (backEnd == "Shopify" || backEnd == "Magento" || backEnd == "Volusion") {
     // Each picture of a Shopify product has an item of its own.

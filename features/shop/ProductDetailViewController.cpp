@@ -101,8 +101,8 @@ std::shared_ptr<ProductDetailViewController> ProductDetailViewController::produc
   return screen;
 }
 
-std::string ProductDetailViewController::currencySign() {
-  const auto& gateways = ShopState::shared().paymentGatewayInfo;
+std::string ProductDetailViewController::currencySign(long long tabId) {
+  const auto& gateways = ShopState::forTab(tabId).paymentGatewayInfo;
   if (auto it = gateways.find("Google Checkout"); it != gateways.end()) return it->second.currency_sign;
   if (auto it = gateways.find("PayPal"); it != gateways.end()) return it->second.currency_sign;
   return "";
@@ -124,8 +124,8 @@ void ProductDetailViewController::viewDidLoad() {
   platform::NotificationCenter::defaultCenter().addObserver(
       shared_from_this(), kloadBackground, [weak](const platform::Notification&) {
         auto self = weak.lock();
-        if (!self || !ShopState::shared().backgroundImage) return;
-        self->bgImage = ShopState::shared().backgroundImage;
+        if (!self || !ShopState::forTab(self->tab_id).backgroundImage) return;
+        self->bgImage = ShopState::forTab(self->tab_id).backgroundImage;
         if (self->backgroundImage) self->backgroundImage->image = self->bgImage;
       });
   if (tableView) {
@@ -143,16 +143,18 @@ void ProductDetailViewController::viewDidLoad() {
       if (auto self = weak.lock()) self->sortProducts();
     });
   }
-  info = ShopState::shared().firstStore();
+  info = ShopState::forTab(tab_id).firstStore();
   activityController = ISActivityOverlayController::presentActivityOverViewController(
       std::static_pointer_cast<platform::ViewController>(shared_from_this()), localizedString("Loading Products.."));
   const std::string backEnd = info ? info->EnabledStore : "";
   if (backEnd == "Shopify") {
     storeWrapper_ = std::make_shared<LLStoreWrapper>();
+    storeWrapper_->tab_id = tab_id;
     storeWrapper_->delegate = std::dynamic_pointer_cast<LLStoreDelegate>(shared_from_this());
     storeWrapper_->getProductsByType(category.catName);
   } else if (backEnd == "Volusion") {
     storeVolusion_ = std::make_shared<VolusionProducts>();
+    storeVolusion_->tab_id = tab_id;
     storeVolusion_->delegate = std::dynamic_pointer_cast<VolusionProductsDelegate>(shared_from_this());
     storeVolusion_->getVolusionProducts();
   } else if (backEnd == "Magento") {
@@ -256,6 +258,7 @@ void ProductDetailViewController::getVolusionInfoDidFinish(const std::vector<Pro
   allProducts = list;
   applyCategoryFilter();
   storeVolusion_ = std::make_shared<VolusionProducts>();
+  storeVolusion_->tab_id = tab_id;
   storeVolusion_->delegate = std::dynamic_pointer_cast<VolusionProductsDelegate>(shared_from_this());
   storeVolusion_->getVolusionFeaturedproducts();
 }
@@ -348,7 +351,7 @@ std::shared_ptr<platform::TableViewCell> ProductDetailViewController::cellForRow
   const Product& product = tableData[static_cast<std::size_t>(indexPath.row)];
   cell->lblOnlinePrice->text = localizedString("Online Price");
   cell->lblName->text = product.Name;
-  cell->lblPrice->text = currencySign() + product.Price;
+  cell->lblPrice->text = currencySign(tab_id) + product.Price;
   const std::string backEnd = info ? info->EnabledStore : "";
   std::string address = product.Image;
   cell->img->image = nullptr;

@@ -80,8 +80,8 @@ class ProductDetailViewController : public ParentDetailViewController,
   static Product shopifyProduct(const platform::Value& product);
   // The address a row or page loads for an own-store picture path.
   static std::string ownStoreAddress(const std::string& path);
-  // The currency sign of "Google Checkout", else "PayPal", else "".
-  static std::string currencySign();
+  // The shop tab's currency sign: "Google Checkout"'s, else "PayPal"'s, else "".
+  static std::string currencySign(long long tabId);
 
   void getProductDidFinish(GetProductInvocation& invocation, const std::optional<std::vector<Product>>& list,
                            const std::optional<platform::Error>& error) override;

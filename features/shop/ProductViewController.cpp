@@ -131,7 +131,7 @@ void ProductViewController::getStoreInfoDidFinish(GetStoreInfo&, const std::opti
     Utils::ShowErrorDialogWithError(*error, localizedString("Comment"));
     return;
   }
-  auto& state = ShopState::shared();
+  auto& state = ShopState::forTab(tab_id);
   state.storeInfo = stores.value_or(std::vector<Store>{});
   state.paymentGatewayInfo = gateways.value_or(PaymentGateways{});
   loadCatagories();
@@ -152,7 +152,7 @@ void ProductViewController::loadCatagories() {
   if (!dontShowProgress_ && !activityController)
     activityController =
         ISActivityOverlayController::presentActivityOverVCWithProgressBar(self, localizedString("Loading Categories.."));
-  auto store = ShopState::shared().firstStore();
+  auto store = ShopState::forTab(tab_id).firstStore();
   if (!store) {
     stopIndicator();
     catagoriesHeaderLabel = localizedString("No Categories Available");
@@ -164,10 +164,12 @@ void ProductViewController::loadCatagories() {
   const std::string backEnd = store ? store->EnabledStore : "";
   if (backEnd == "Shopify") {
     shopify_ = std::make_shared<LLStoreWrapper>();
+    shopify_->tab_id = tab_id;
     shopify_->delegate = sharedAs<LLStoreDelegate>();
     shopify_->getProducts();
   } else if (backEnd == "Volusion") {
     volusion_ = std::make_shared<VolusionCategory>();
+    volusion_->tab_id = tab_id;
     volusion_->delegate = sharedAs<VolusionCategoryDelegate>();
     volusion_->progressView = activityController ? activityController->progressBar : nullptr;
     volusion_->getVolusionCategories();
@@ -443,7 +445,7 @@ void ProductViewController::imageLoaded(const platform::Data& data) {
   auto image = data.empty() ? nullptr : platform::Image::fromData(data);
   if (!image) return;
   if (shopBackgroundView) shopBackgroundView->image = image;
-  ShopState::shared().backgroundImage = image;
+  ShopState::forTab(tab_id).backgroundImage = image;
   platform::NotificationCenter::defaultCenter().post(kloadBackground, this);
 }
 

@@ -128,6 +128,22 @@ std::shared_ptr<ReviewOrderViewController> ReviewOrderViewController::open(
 
 // --- cart
 
+namespace {
+
+void showReviewAlert(const std::string& title, const std::string& message, const std::string& button) {
+  auto alert = std::make_shared<platform::AlertView>(title, message, nullptr, button);
+  alert->show();
+}
+
+}  // namespace
+
+bool ReviewOrderViewController::refuseTooLarge() const {
+  if (!money.tooLarge) return false;
+  showReviewAlert(localizedString(ShopMoney::kTooLargeTitle), localizedString(ShopMoney::kTooLargeMessage),
+                  localizedString("OK"));
+  return true;
+}
+
 unsigned ReviewOrderViewController::getBadgeValue() {
   getProducts();
   itemsCount = static_cast<unsigned>(products.size());
@@ -143,8 +159,8 @@ void ReviewOrderViewController::getProducts() {
   }
 }
 
-std::optional<PaymentGW> ReviewOrderViewController::pricingGateway() {
-  const auto& gateways = ShopState::shared().paymentGatewayInfo;
+std::optional<PaymentGW> ReviewOrderViewController::pricingGateway() const {
+  const auto& gateways = ShopState::forTab(tab_id).paymentGatewayInfo;
   if (auto it = gateways.find("Google Checkout"); it != gateways.end()) return it->second;
   if (auto it = gateways.find("PayPal"); it != gateways.end()) return it->second;
   return std::nullopt;
@@ -155,10 +171,12 @@ void ReviewOrderViewController::checkoutDetails() {
   toppingsArray = products;
   money = ShopMoney::forProducts(toppingsArray, gateway ? gateway->taxValue : 0.0f);
   const std::string sign = gateway ? gateway->currency_sign : "";
+  // An order beyond the bounds shows no amount rather than a wrong one.
+  auto shown = [&](long long cents) { return money.tooLarge ? std::string("\u2014") : sign + ShopMoney::decimal(cents); };
   if (amountLabel) amountLabel->text = "SUBTOTAL (" + std::to_string(toppingsArray.size()) + " ITEMS)";
-  if (subTotalLabel) subTotalLabel->text = sign + ShopMoney::decimal(money.orderCents);
-  if (taxAmountLabel) taxAmountLabel->text = sign + ShopMoney::decimal(money.taxCents);
-  if (totalAmountLabel) totalAmountLabel->text = sign + ShopMoney::decimal(money.totalCents());
+  if (subTotalLabel) subTotalLabel->text = shown(money.orderCents);
+  if (taxAmountLabel) taxAmountLabel->text = shown(money.taxCents);
+  if (totalAmountLabel) totalAmountLabel->text = shown(money.totalCents());
   if (numberLabel) numberLabel->text = std::to_string(toppingsArray.size());
   orderAmount = static_cast<float>(money.orderCents) / 100.0f;
   taxAmount = static_cast<float>(money.taxCents) / 100.0f;
@@ -189,7 +207,7 @@ void ReviewOrderViewController::viewDidLoad() {
   checkoutDetails();
   if (!imageCache)
     imageCache = std::make_shared<ImageCache>(std::dynamic_pointer_cast<ImageCacheDelegate>(shared_from_this()));
-  const auto& gateways = ShopState::shared().paymentGatewayInfo;
+  const auto& gateways = ShopState::forTab(tab_id).paymentGatewayInfo;
   auto paypal = gateways.find("PayPal");
   if (paypal != gateways.end() && !paypal->second.pgateway_applicationID.empty()) {
     platform::PayPal::initializeWithAppID(paypal->second.pgateway_applicationID, platform::PayPalEnvironment::Live);
@@ -286,10 +304,15 @@ std::shared_ptr<platform::TableViewCell> ReviewOrderViewController::cellForRowAt
 
 void ReviewOrderViewController::BtnClicked(CartCell& cell, CartButtonKind kind, const std::string&) {
   const std::string id = cell.lblId->text;
-  if (kind == CartButtonKind::Remove)
+  if (kind == CartButtonKind::Remove) {
     CartStore::removeProduct(id);
-  else
+  } else if (platform::intFromText(cell.txtQuantity->text) > ShopMoney::kMaxQuantity) {
+    // The row keeps the quantity it had.
+    showReviewAlert(localizedString(ShopMoney::kTooLargeTitle), localizedString(ShopMoney::kQuantityMessage),
+                    localizedString("OK"));
+  } else {
     CartStore::updateProduct(id, cell.txtQuantity->text);
+  }
   getProducts();
   checkoutDetails();
   if (tblView) tblView->reloadData();
@@ -305,22 +328,17 @@ void ReviewOrderViewController::iconDownloadedForUrl(const std::string&, const s
 
 namespace {
 
-std::optional<PaymentGW> reviewGateway(const char* name) {
-  const auto& gateways = ShopState::shared().paymentGatewayInfo;
+std::optional<PaymentGW> reviewGateway(long long tabId, const char* name) {
+  const auto& gateways = ShopState::forTab(tabId).paymentGatewayInfo;
   auto it = gateways.find(name);
   if (it == gateways.end()) return std::nullopt;
   return it->second;
 }
 
-void showReviewAlert(const std::string& title, const std::string& message, const std::string& button) {
-  auto alert = std::make_shared<platform::AlertView>(title, message, nullptr, button);
-  alert->show();
-}
-
 }  // namespace
 
 platform::PayPalPayment ReviewOrderViewController::libraryPayment() const {
-  auto paypal = reviewGateway("PayPal");
+  auto paypal = reviewGateway(tab_id, "PayPal");
   platform::PayPalPayment payment;
   payment.recipient = paypal ? paypal->pgateway_username : "";
   payment.paymentCurrency = paypal ? paypal->currency_code : "";
@@ -334,7 +352,7 @@ platform::PayPalPayment ReviewOrderViewController::libraryPayment() const {
 }
 
 void ReviewOrderViewController::paypalPayment() {
-  if (!reviewGateway("PayPal")) return;
+  if (!reviewGateway(tab_id, "PayPal") || refuseTooLarge()) return;
   auto& library = platform::PayPal::getPayPalInst();
   library.shippingEnabled = !forDelivery;
   library.dynamicAmountUpdateEnabled = true;
@@ -383,7 +401,7 @@ bool ReviewOrderViewController::reviewOrder() {
   }
   if (tokenFetchAttempted) return true;
   tokenFetchAttempted = true;
-  if (auto paypal = reviewGateway("PayPal"))
+  if (auto paypal = reviewGateway(tab_id, "PayPal"))
     platform::PayPal::getPayPalInst().fetchDeviceReferenceTokenWithAppID(
         paypal->pgateway_applicationID, platform::PayPalEnvironment::Live, sharedAs<platform::PayPalDeviceTokenDelegate>());
   return true;
@@ -424,7 +442,8 @@ platform::SetExpressCheckoutRequest ReviewOrderViewController::expressCheckoutRe
 }
 
 void ReviewOrderViewController::payWithPayPal() {
-  auto paypal = reviewGateway("PayPal");
+  if (refuseTooLarge()) return;
+  auto paypal = reviewGateway(tab_id, "PayPal");
   if (!paypal || paypal->pgateway_username.empty() || paypal->pgateway_password.empty() ||
       paypal->pgateway_signature.empty()) {
     showReviewAlert("", localizedString(kNoPaymentMessage), localizedString("Ok"));
@@ -472,7 +491,7 @@ std::string ReviewOrderViewController::addElementWithName(const std::string& nam
 }
 
 std::string ReviewOrderViewController::createGoogleCheckoutButtonHTML() const {
-  auto google = reviewGateway("Google Checkout");
+  auto google = reviewGateway(tab_id, "Google Checkout");
   const std::string merchant = google ? google->merchant_id : "";
   const std::string currency = google ? google->currency_code : "";
   std::string html = addElementWithName(
@@ -504,7 +523,7 @@ std::string ReviewOrderViewController::createGoogleCheckoutButtonHTML() const {
 
 void ReviewOrderViewController::loadGoogleCheckoutForm() {
   if (!webview) return;
-  if (!reviewGateway("Google Checkout")) {
+  if (!reviewGateway(tab_id, "Google Checkout")) {
     webview->hidden = true;
     return;
   }
@@ -519,6 +538,11 @@ void ReviewOrderViewController::loadGoogleCheckoutForm() {
 
 bool ReviewOrderViewController::webView(platform::WebView&, const platform::UrlRequest& request,
                                         platform::WebViewNavigationType) {
+  // The form posts the cart's rows as they stand: an order beyond the bounds goes nowhere.
+  if (platform::CheckoutAddress::leadsTo(request.url,
+                                         GoogleCheckoutViewController::checkoutAddress("/api/checkout/v2/checkoutForm/")) &&
+      refuseTooLarge())
+    return false;
   if (!platform::CheckoutAddress::leadsTo(request.url, GoogleCheckoutViewController::checkoutAddress("/view/buy"))) return true;
   auto step = GoogleCheckoutViewController::create();
   step->str = request.url;

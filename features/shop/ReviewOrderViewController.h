@@ -86,8 +86,10 @@ class ReviewOrderViewController : public ParentDetailViewController,
   unsigned getBadgeValue();
   void getProducts();
   void checkoutDetails();
+  // An order beyond the amounts' bounds: says so and answers true.
+  bool refuseTooLarge() const;
   // The gateway that prices the order: "Google Checkout", else "PayPal".
-  static std::optional<PaymentGW> pricingGateway();
+  std::optional<PaymentGW> pricingGateway() const;
   void setVCContentsColors();
 
   // Payment: the library's checkout, the device token, Express Checkout.

@@ -1,7 +1,8 @@
-// What the shop's screens and clients share for the running process: the
-// shop tab's store records and payment gateways (published by the shop tab
-// when its store information arrives) and the last Volusion export text.
-// Merchant credentials live here in memory only.
+// What the screens and clients of one shop tab share for the running
+// process: the tab's store records and payment gateways (published by the
+// shop tab when its store information arrives) and its last Volusion export
+// text. Each shop tab has its own, so that one tab's products, tax and
+// merchant never serve another. Merchant credentials live here in memory only.
 #pragma once
 #include <functional>
 #include <memory>
@@ -33,8 +34,9 @@ struct ShopState {
     return storeInfo.empty() ? std::nullopt : std::optional<Store>(storeInfo.front());
   }
 
-  static ShopState& shared();
-  // Forgets everything (tests).
+  // The state of the shop tab with this id.
+  static ShopState& forTab(long long tabId);
+  // Forgets every tab's (tests).
   static void reset();
 };
 

@@ -65,8 +65,8 @@ TEST_F(ShopTabScreen, TheOwnStoresCategoriesListUnderTheirHeaderWithTheCartButto
   ownCategories(R"([{"catid":"1","catname":"Rope and Twine"},{"catid":"2","catname":"Lanterns"}])");
   auto shop = open();
   EXPECT_EQ(rowTexts(*shop), (std::vector<std::string>{"Rope and Twine", "Lanterns"}));
-  EXPECT_EQ(ShopState::shared().storeInfo.size(), 1u);
-  EXPECT_EQ(ShopState::shared().paymentGatewayInfo.count("PayPal"), 1u);
+  EXPECT_EQ(ShopState::forTab(7).storeInfo.size(), 1u);
+  EXPECT_EQ(ShopState::forTab(7).paymentGatewayInfo.count("PayPal"), 1u);
   EXPECT_FALSE(shop->activityController);
   EXPECT_GOLDEN(tree(), "shop-tab-own-store");
 }

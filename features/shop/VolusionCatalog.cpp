@@ -139,8 +139,8 @@ bool isVolusionCharacterReference(const std::string& text, std::size_t at) {
 
 }  // namespace
 
-std::optional<std::string> VolusionExport::address(const std::string& ediName) {
-  auto store = ShopState::shared().firstStore().value_or(Store{});
+std::optional<std::string> VolusionExport::address(long long tabId, const std::string& ediName) {
+  auto store = ShopState::forTab(tabId).firstStore().value_or(Store{});
   auto base = StoreHost::httpsBase(store.Domain);
   if (!base) return std::nullopt;
   return *base + "/net/WebService.aspx?Login=" + platform::percentEncodeQueryComponent(store.Apikey) +
@@ -205,8 +205,8 @@ std::vector<Product> VolusionExport::featured(const std::string& text) {
   return result;
 }
 
-std::string VolusionExport::storeKey() {
-  auto store = ShopState::shared().firstStore().value_or(Store{});
+std::string VolusionExport::storeKey(long long tabId) {
+  auto store = ShopState::forTab(tabId).firstStore().value_or(Store{});
   return store.Domain + "\n" + store.Apikey;
 }
 
@@ -214,8 +214,8 @@ void VolusionExport::reset() { volusionLists() = VolusionLists(); }
 
 // The export's request: the store's own host, a size cap and an overall
 // deadline however steadily its bytes trickle.
-std::optional<platform::UrlRequest> VolusionExport::request(const std::string& ediName) {
-  auto address = VolusionExport::address(ediName);
+std::optional<platform::UrlRequest> VolusionExport::request(long long tabId, const std::string& ediName) {
+  auto address = VolusionExport::address(tabId, ediName);
   if (!address) return std::nullopt;
   platform::UrlRequest request;
   request.url = *address;
@@ -229,8 +229,8 @@ std::optional<platform::UrlRequest> VolusionExport::request(const std::string& e
 void VolusionCategory::getVolusionCategories() {
   keepAlive_ = shared_from_this();
   receivedData.clear();
-  storeKey_ = VolusionExport::storeKey();
-  auto request = VolusionExport::request("Generic/all_Products");
+  storeKey_ = VolusionExport::storeKey(tab_id);
+  auto request = VolusionExport::request(tab_id, "Generic/all_Products");
   if (!request) {
     std::weak_ptr<VolusionCategory> weak = weak_from_this();
     platform::RunLoop::main().post([weak] {
@@ -265,7 +265,7 @@ void VolusionCategory::didFinishLoading(platform::UrlConnection&) {
 
 void VolusionCategory::finish(std::string text, const std::vector<Category>& categories) {
   auto keep = std::move(keepAlive_);
-  auto& state = ShopState::shared();
+  auto& state = ShopState::forTab(tab_id);
   state.volusion_Products = std::move(text);
   state.volusionStoreKey = storeKey_;
   // A fresh export: the store's lists are built from it anew.
@@ -292,13 +292,13 @@ void VolusionCategory::fail() {
 
 void VolusionProducts::getVolusionProducts() {
   flag = 1;
-  storeKey_ = VolusionExport::storeKey();
+  storeKey_ = VolusionExport::storeKey(tab_id);
   auto& lists = volusionLists();
   if (auto it = lists.all.find(storeKey_); it != lists.all.end()) {
     if (auto d = delegate.lock()) d->getVolusionInfoDidFinish(it->second);
     return;
   }
-  const auto& state = ShopState::shared();
+  const auto& state = ShopState::forTab(tab_id);
   if (!state.volusion_Products.empty() && state.volusionStoreKey == storeKey_) {
     keepAlive_ = shared_from_this();
     build(std::make_shared<const std::string>(state.volusion_Products), false, 1);
@@ -309,7 +309,7 @@ void VolusionProducts::getVolusionProducts() {
 
 void VolusionProducts::getVolusionFeaturedproducts() {
   flag = 2;
-  storeKey_ = VolusionExport::storeKey();
+  storeKey_ = VolusionExport::storeKey(tab_id);
   auto& lists = volusionLists();
   if (auto it = lists.featured.find(storeKey_); it != lists.featured.end()) {
     if (auto d = delegate.lock()) d->getVolusionDidFinishforFeatured(it->second);
@@ -321,7 +321,7 @@ void VolusionProducts::getVolusionFeaturedproducts() {
 void VolusionProducts::request(const std::string& ediName) {
   keepAlive_ = shared_from_this();
   receivedData.clear();
-  auto request = VolusionExport::request(ediName);
+  auto request = VolusionExport::request(tab_id, ediName);
   if (!request) {
     std::weak_ptr<VolusionProducts> weak = weak_from_this();
     platform::RunLoop::main().post([weak] {

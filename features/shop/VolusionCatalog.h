@@ -50,11 +50,11 @@ class VolusionExport {
   static constexpr platform::Duration kDeadline{120.0};
   // How long one parse of an export may take; a longer one reads as no export.
   static constexpr std::chrono::seconds kParseTime{20};
-  // The export's address for the first store record, or nullopt when its
-  // Domain is no host name.
-  static std::optional<std::string> address(const std::string& ediName);
+  // The export's address for the first store record of the shop tab, or
+  // nullopt when its Domain is no host name.
+  static std::optional<std::string> address(long long tabId, const std::string& ediName);
   // The GET of the export named ediName (see address), or nullopt.
-  static std::optional<platform::UrlRequest> request(const std::string& ediName);
+  static std::optional<platform::UrlRequest> request(long long tabId, const std::string& ediName);
   // The reply as text, "&#" that forms no character reference made a space.
   static std::string prepare(const platform::Data& bytes);
   // The three lists below are empty for a text that is no well-formed XML,
@@ -64,7 +64,7 @@ class VolusionExport {
   static std::vector<Product> products(const std::string& text);
   static std::vector<Product> featured(const std::string& text);
   // The store the lists belong to ("Domain\nApikey").
-  static std::string storeKey();
+  static std::string storeKey(long long tabId);
   // Forgets every kept list (tests).
   static void reset();
 };
@@ -74,6 +74,8 @@ class VolusionCategory : public platform::UrlConnectionDelegate, public std::ena
   void getVolusionCategories();
 
   std::weak_ptr<VolusionCategoryDelegate> delegate;
+  // The shop tab whose store is asked and whose export is kept.
+  long long tab_id = 0;
   platform::Data receivedData;
   std::shared_ptr<platform::ProgressView> progressView;
 
@@ -98,6 +100,7 @@ class VolusionProducts : public platform::UrlConnectionDelegate, public std::ena
   void loadVolusionFeaturedProducts(const std::string& text);
 
   std::weak_ptr<VolusionProductsDelegate> delegate;
+  long long tab_id = 0;
   platform::Data receivedData;
   int flag = 0;  // 1: all products, 2: featured
 
