@@ -339,6 +339,7 @@ void PaymentIntegrateViewController::paymentLibraryExit() {
   switch (outcome) {
     case platform::PayPalPaymentStatus::Canceled:
     case platform::PayPalPaymentStatus::Failed:
+    case platform::PayPalPaymentStatus::NotKnown:
       platform::PayPalOrderAlert::show(outcome);
       return;
     case platform::PayPalPaymentStatus::Succeeded:

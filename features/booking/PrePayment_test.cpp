@@ -160,6 +160,25 @@ TEST_F(PrePayment, ADeclinedOrCancelledPayPalPaymentSaysSoAndKeepsTheButton) {
   EXPECT_EQ(top(), payment);
 }
 
+// A fee whose payment answer was lost may have been charged: the buyer is
+// told so, nothing is booked, and nothing invites a second payment.
+TEST_F(PrePayment, APayPalFeeWhoseAnswerIsLostIsNotKnownAndBooksNothing) {
+  auto payment = openPrePayment();
+  ASSERT_TRUE(payment);
+  payPal->libraryReply = zvserver::PaymentImitations::LibraryReply::DetailsLost;
+  ASSERT_TRUE(driver.tap("Pay with PayPal"));
+  ASSERT_TRUE(choosePayPal("Pay"));
+  ASSERT_TRUE(runUntil([&] { return driver.findText(platform::PayPal::kNotKnownText) != nullptr; }));
+  ASSERT_TRUE(driver.tap(platform::PayPal::kCloseTitle));
+  EXPECT_TRUE(runUntil([&] { return !platform::AlertView::visibleAlerts().empty(); }));
+  settleAll();
+  EXPECT_EQ(alertText(), std::string("Payment not known|") + platform::PayPal::kNotKnownText + "|OK");
+  platform::AlertView::discardAll();
+  EXPECT_EQ(top(), payment);
+  EXPECT_EQ(payPal->charges().size(), 1u);
+  EXPECT_TRUE(bookings().empty());
+}
+
 TEST_F(PrePayment, OneWayToPayIsOfferedByPreference) {
   struct Case {
     std::string reply;

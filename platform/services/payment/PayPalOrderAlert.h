@@ -12,9 +12,11 @@ struct PayPalOrderAlert {
   static constexpr const char* kCanceledMessage = "You canceled your order. Touch \"Pay with PayPal\" to try again.";
   static constexpr const char* kFailedTitle = "Order failed";
   static constexpr const char* kFailedMessage = "Your order failed. Touch \"Pay with PayPal\" to try again.";
+  // A payment whose answer was lost may have been made: no invitation to pay again.
+  static constexpr const char* kNotKnownTitle = "Payment not known";
 
-  // Shows the alert of a failed or a canceled payment (button "OK"); any
-  // other status shows nothing.
+  // Shows the alert of a failed, a canceled or a not known payment (button
+  // "OK"); any other status shows nothing.
   static void show(PayPalPaymentStatus status);
 };
 
