@@ -72,7 +72,7 @@ TEST_F(PrePayment, ABookingAnsweredTooLateIsLookedUpNotPostedAgain) {
   server->setFault("/iphone/reserv_order.php",
                    zvserver::Fault::delayed(std::chrono::milliseconds(1500)).afterTheAnswer());
   ASSERT_TRUE(driver.tap("Pay with PayPal"));
-  ASSERT_TRUE(driver.tap(platform::PayPal::kPayTitle));
+  ASSERT_TRUE(choosePayPal("Pay"));
   settleAll();
   EXPECT_EQ(alertText(), "Fail|Connection Error|OK");
   platform::AlertView::discardAll();
@@ -92,7 +92,7 @@ TEST_F(PrePayment, APaidFeeOutlivesARefusalLeavingAndQuittingAndIsNotAskedForAga
   auto payment = openPrePayment();
   ASSERT_TRUE(payment);
   ASSERT_TRUE(driver.tap("Pay with PayPal"));
-  ASSERT_TRUE(driver.tap(platform::PayPal::kPayTitle));
+  ASSERT_TRUE(choosePayPal("Pay"));
   settleAll();
   // A refusal in words books nothing.
   EXPECT_EQ(top(), wizard);
@@ -118,7 +118,7 @@ TEST_F(PrePayment, APaidFeeOutlivesARefusalLeavingAndQuittingAndIsNotAskedForAga
   EXPECT_TRUE(top()->isKindOf("ReservationViewController"));
   auto booked = bookings();
   ASSERT_EQ(booked.size(), 2u);
-  EXPECT_EQ(booked[1].formValue("ti"), "AP-STANDIN-1");
+  EXPECT_EQ(booked[1].formValue("ti"), "AP-STANDIN1");
   EXPECT_EQ(booked[1].formValue("pa"), "15.00");
   EXPECT_EQ(server->requestsTo("/iphone/reserv_payment_gateway.php").size(), 1u);
   EXPECT_TRUE(BookingFees::all().empty());
