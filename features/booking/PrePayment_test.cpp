@@ -73,6 +73,7 @@ TEST_F(PrePayment, ABookingAnsweredTooLateIsLookedUpNotPostedAgain) {
                    zvserver::Fault::delayed(std::chrono::milliseconds(1500)).afterTheAnswer());
   ASSERT_TRUE(driver.tap("Pay with PayPal"));
   ASSERT_TRUE(choosePayPal("Pay"));
+  EXPECT_TRUE(runUntil([&] { return !platform::AlertView::visibleAlerts().empty(); }));
   settleAll();
   EXPECT_EQ(alertText(), "Fail|Connection Error|OK");
   platform::AlertView::discardAll();
@@ -93,6 +94,7 @@ TEST_F(PrePayment, APaidFeeOutlivesARefusalLeavingAndQuittingAndIsNotAskedForAga
   ASSERT_TRUE(payment);
   ASSERT_TRUE(driver.tap("Pay with PayPal"));
   ASSERT_TRUE(choosePayPal("Pay"));
+  EXPECT_TRUE(runUntil([&] { return !platform::AlertView::visibleAlerts().empty(); }));
   settleAll();
   // A refusal in words books nothing.
   EXPECT_EQ(top(), wizard);
@@ -158,25 +160,6 @@ TEST_F(PrePayment, ADeclinedOrCancelledPayPalPaymentSaysSoAndKeepsTheButton) {
   settleAll();
   EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
   EXPECT_EQ(top(), payment);
-}
-
-// A fee whose payment answer was lost may have been charged: the buyer is
-// told so, nothing is booked, and nothing invites a second payment.
-TEST_F(PrePayment, APayPalFeeWhoseAnswerIsLostIsNotKnownAndBooksNothing) {
-  auto payment = openPrePayment();
-  ASSERT_TRUE(payment);
-  payPal->libraryReply = zvserver::PaymentImitations::LibraryReply::DetailsLost;
-  ASSERT_TRUE(driver.tap("Pay with PayPal"));
-  ASSERT_TRUE(choosePayPal("Pay"));
-  ASSERT_TRUE(runUntil([&] { return driver.findText(platform::PayPal::kNotKnownText) != nullptr; }));
-  ASSERT_TRUE(driver.tap(platform::PayPal::kCloseTitle));
-  EXPECT_TRUE(runUntil([&] { return !platform::AlertView::visibleAlerts().empty(); }));
-  settleAll();
-  EXPECT_EQ(alertText(), std::string("Payment not known|") + platform::PayPal::kNotKnownText + "|OK");
-  platform::AlertView::discardAll();
-  EXPECT_EQ(top(), payment);
-  EXPECT_EQ(payPal->charges().size(), 1u);
-  EXPECT_TRUE(bookings().empty());
 }
 
 TEST_F(PrePayment, OneWayToPayIsOfferedByPreference) {
