@@ -126,10 +126,12 @@ int main(int argc, char** argv) {
   zv::CommunityScreens::registerScreens();
 
   auto configure = [](benchmark::internal::Benchmark* b) {
-    b->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+    return b->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
   };
-  configure(benchmark::RegisterBenchmark("WallHundredthPage/scenario", WallPage, 100));
-  configure(benchmark::RegisterBenchmark("WallHundredthPage/baseline", WallPage, 25));
+  // Each round rebuilds the pages before the one timed, outside the timing;
+  // left to choose its own count, the library would add rounds for minutes.
+  configure(benchmark::RegisterBenchmark("WallHundredthPage/scenario", WallPage, 100))->Iterations(3);
+  configure(benchmark::RegisterBenchmark("WallHundredthPage/baseline", WallPage, 25))->Iterations(3);
   configure(benchmark::RegisterBenchmark("GalleryTenThousandScrolled/scenario", GalleryScroll, 10000));
   configure(benchmark::RegisterBenchmark("GalleryTenThousandScrolled/baseline", GalleryScroll, 100));
 
