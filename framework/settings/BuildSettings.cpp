@@ -98,22 +98,19 @@ BuildSettings BuildSettings::load(const std::function<const char*(const char*)>&
                       {"paypal_payments_url", &BuildSettings::payPalPaymentsURL},
                       {"card_gateway_url", &BuildSettings::cardGatewayURL},
                       {"google_checkout_host", &BuildSettings::googleCheckoutHost}};
-      for (const auto& key : services) {
-        const platform::Value* v = platform::find(*parsed, key.name);
-        if (!v) continue;
-        if (v->is_string())
-          s.*key.field = v->get<std::string>();
-        else if (warnings)
-          warnings->push_back(std::string("settings file key \"") + key.name + "\" is not a text; ignored");
-      }
-      for (const auto& key : keys) {
-        const platform::Value* v = platform::find(*parsed, key.name);
-        if (!v) continue;
-        if (v->is_string())
-          s.*key.field = v->get<std::string>();
-        else if (warnings)
-          warnings->push_back(std::string("settings file key \"") + key.name + "\" is not a text; ignored");
-      }
+      // One reading for both tables: only the field's type differs.
+      auto read = [&](const auto& table) {
+        for (const auto& key : table) {
+          const platform::Value* v = platform::find(*parsed, key.name);
+          if (!v) continue;
+          if (v->is_string())
+            s.*key.field = v->get<std::string>();
+          else if (warnings)
+            warnings->push_back(std::string("settings file key \"") + key.name + "\" is not a text; ignored");
+        }
+      };
+      read(services);
+      read(keys);
     }
   }
   take(s.contentServerURL, getenv("ZV_CONTENT_SERVER"));
