@@ -61,7 +61,7 @@ Reply AuthorizeNetImitation::answer(const RecordedRequest& request) {
   std::string invoice = anetTag(xml, "invoiceNumber");
   long window = anetTag(xml, "settingName") == "duplicateWindow" ? std::atol(anetTag(xml, "settingValue").c_str()) : 0;
   auto now = std::chrono::steady_clock::now();
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
   for (const auto& earlier : charges_)
     if (earlier.invoiceNumber == invoice && earlier.cardNumber == card && earlier.amount == amountText &&
         now - earlier.at < std::chrono::seconds(window))
@@ -71,6 +71,8 @@ Reply AuthorizeNetImitation::answer(const RecordedRequest& request) {
                                        "has been submitted.</errorText></error></errors>"));
   std::string transId = std::to_string(nextTransaction_++);
   charges_.push_back({transId, invoice, card, amountText, now});
+  lock.unlock();
+  hold_.waitWhileHeld();
   return anetReply("Ok", "I00001", "Successful.", anetTransaction("1", transId, "STANDN"));
 }
 

@@ -8,7 +8,8 @@
 // transaction response. Every approved charge is recorded. A charge with
 // the invoice number, card and amount of one approved within the request's
 // duplicate window is refused as a duplicate (response code 3, error 11)
-// and names the original transaction, as the service does.
+// and names the original transaction, as the service does. Charges can be
+// held (answered late) while a test acts.
 #pragma once
 #include <chrono>
 #include <mutex>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "server/ContentServer.h"
+#include "server/PaymentHold.h"
 
 namespace zvserver {
 
@@ -34,12 +36,15 @@ class AuthorizeNetImitation {
   };
   // The approved charges, in order.
   std::vector<Charge> charges() const;
+  // While held, an approved charge waits before its answer until released.
+  void holdCharges(bool hold) { hold_.set(hold); }
 
  private:
   std::string login_, key_;
   mutable std::mutex mutex_;
   std::vector<Charge> charges_;
   long long nextTransaction_ = 60000000001;
+  PaymentHold hold_;
 };
 
 }  // namespace zvserver

@@ -91,6 +91,29 @@ Reply htmlPage(const std::string& title, const std::string& body) {
               body + "</body></html>"};
 }
 
+// The cart form's items' total ("8.00"): quantity times price, summed; a
+// field that is not a plain number counts as nothing.
+std::string cartTotal(const NameValues& form) {
+  auto cents = [](const std::string& text) -> long long {
+    std::size_t point = text.find('.');
+    std::string whole = text.substr(0, point), fraction = point == std::string::npos ? "" : text.substr(point + 1);
+    fraction.resize(2, '0');
+    std::string digits = whole + fraction;
+    if (whole.empty() || whole.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+    return std::stoll(digits);
+  };
+  auto field = [&](const std::string& key) {
+    for (const auto& [name, value] : form)
+      if (name == key) return value;
+    return std::string();
+  };
+  long long total = 0;
+  for (int n = 1; !field("item_name_" + std::to_string(n)).empty(); ++n)
+    total += cents(field("item_quantity_" + std::to_string(n))) / 100 * cents(field("item_price_" + std::to_string(n)));
+  std::string fraction = std::to_string(total % 100);
+  return std::to_string(total / 100) + "." + (fraction.size() < 2 ? "0" : "") + fraction;
+}
+
 }  // namespace
 
 PaymentImitations::PaymentImitations(ContentServer& server, Merchant merchant, std::string prefix)
@@ -102,6 +125,7 @@ PaymentImitations::PaymentImitations(ContentServer& server, Merchant merchant, s
   server_.setHandler("/api/checkout/v2/checkoutForm/Merchant", [this](const RecordedRequest& r) { return cartForm(r); });
   server_.setHandler("/view/buy", [this](const RecordedRequest& r) { return buyPage(r); });
   server_.setHandler("/m/confirmation", [this](const RecordedRequest& r) { return confirmation(r); });
+  server_.setHandler("/m/placeorder", [this](const RecordedRequest& r) { return placeOrder(r); });
 }
 
 std::string PaymentImitations::apiEndpoint() const { return server_.httpsBaseUrl() + prefix_ + "-api/2.0/"; }
@@ -133,7 +157,7 @@ std::optional<Reply> PaymentImitations::api(const RecordedRequest& request) {
     std::lock_guard<std::mutex> lock(mutex_);
     reply = answerApi(response, xml);
   }
-  if (std::string(response) == "DoExpressCheckoutPaymentResponse") waitWhileHeld();
+  if (std::string(response) == "DoExpressCheckoutPaymentResponse") hold_.waitWhileHeld();
   return reply;
 }
 
@@ -225,19 +249,6 @@ std::optional<Reply> PaymentImitations::pay(const std::string& token) {
   return reply;
 }
 
-void PaymentImitations::holdPayments(bool hold) {
-  {
-    std::lock_guard<std::mutex> lock(holdMutex_);
-    held_ = hold;
-  }
-  holdChanged_.notify_all();
-}
-
-void PaymentImitations::waitWhileHeld() {
-  std::unique_lock<std::mutex> lock(holdMutex_);
-  holdChanged_.wait_for(lock, std::chrono::seconds(30), [this] { return !held_; });
-}
-
 std::vector<std::string> PaymentImitations::charges() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return charges_;
@@ -285,7 +296,19 @@ std::optional<Reply> PaymentImitations::payments(const RecordedRequest& request)
   const auto& known = merchant_.applicationIds;
   if (application.empty() || (!known.empty() && std::find(known.begin(), known.end(), application) == known.end()))
     return libraryFailure("550001", "The application is not known");
-  std::lock_guard<std::mutex> lock(mutex_);
+  bool charged = false;
+  std::optional<Reply> reply;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    reply = answerPayments(request, body, &charged);
+  }
+  if (charged) hold_.waitWhileHeld();
+  return reply;
+}
+
+// Runs under mutex_.
+std::optional<Reply> PaymentImitations::answerPayments(const RecordedRequest& request, const nlohmann::json& body,
+                                                       bool* charged) {
   if (request.path == prefix_ + "-payments/Pay") {
     const Json* receivers = jsonField(body, "receiverList");
     receivers = receivers ? jsonField(*receivers, "receiver") : nullptr;
@@ -320,6 +343,7 @@ std::optional<Reply> PaymentImitations::payments(const RecordedRequest& request)
         payment.transactionId = "STANDINAP" + std::to_string(++issued_);
         payment.detailsLost = mode == LibraryReply::DetailsLost;
         charges_.push_back("paypal-library " + key + " " + payment.amount);
+        *charged = true;
       }
     }
     if (it->second.detailsLost) {
@@ -379,6 +403,7 @@ std::optional<Reply> PaymentImitations::cartForm(const RecordedRequest& request)
   std::lock_guard<std::mutex> lock(mutex_);
   lastCartForm_ = request.form;
   int cart = ++issued_;
+  carts_[std::to_string(cart)] = CartOrder{cartTotal(request.form), false};
   std::string buy = server_.httpsBaseUrl() + "/view/buy?o=shoppingcart&shoppingcart=" + std::to_string(cart);
   Reply reply{303, "text/html; charset=utf-8", "<a href=\"" + buy + "\">See other</a>"};
   reply.headers.push_back({"Location", buy});
@@ -405,9 +430,30 @@ std::optional<Reply> PaymentImitations::buyPage(const RecordedRequest& request) 
   std::string cart = request.queryValue("shoppingcart").value_or("");
   return htmlPage("Google Checkout",
                   "<h1>Google Checkout</h1><p>Signed in as sam.buyer@example.com</p>" + rows +
-                      "<a class=\"button\" href=\"" + server_.httpsBaseUrl() + "/m/confirmation?shoppingcart=" +
+                      "<a class=\"button\" href=\"" + server_.httpsBaseUrl() + "/m/placeorder?shoppingcart=" +
                       queryEscaped(cart) + "\">Place your order now</a>" + "<a class=\"button quiet\" href=\"" +
                       server_.baseUrl() + "/cart\">Edit cart</a>");
+}
+
+// Placing the order charges the buyer once per cart (a second arrival finds
+// it placed), then sends the browser on to the confirmation page.
+std::optional<Reply> PaymentImitations::placeOrder(const RecordedRequest& request) {
+  std::string cart = request.queryValue("shoppingcart").value_or("");
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = carts_.find(cart);
+    if (it == carts_.end())
+      return htmlPage("Google Checkout", "<h1>Google Checkout</h1><p>This order is not known.</p>");
+    if (!it->second.placed) {
+      it->second.placed = true;
+      charges_.push_back("google-checkout " + cart + " " + it->second.total);
+    }
+  }
+  hold_.waitWhileHeld();
+  std::string next = server_.httpsBaseUrl() + "/m/confirmation?shoppingcart=" + queryEscaped(cart);
+  Reply reply{302, "text/html; charset=utf-8", "<a href=\"" + next + "\">Found</a>"};
+  reply.headers.push_back({"Location", next});
+  return reply;
 }
 
 std::optional<Reply> PaymentImitations::confirmation(const RecordedRequest&) {

@@ -23,20 +23,28 @@
 //   each says the payment's status. It can refuse the
 //   payment, fail it, leave it pending or lose the first answer about it.
 // - the cart checkout form's pages on their own listener root
-//   (/api/checkout/v2/checkoutForm/Merchant/<id>, /view/buy, /m/confirmation).
+//   (/api/checkout/v2/checkoutForm/Merchant/<id>, /view/buy, /m/confirmation):
+//   "Place your order now" on the buy page charges the cart's total once
+//   (/m/placeorder) and redirects to the confirmation page.
+//
+// While payments are held, each charging step (Express Checkout's payment,
+// the library's completion, the order placed) waits after charging until
+// released, as a slow service would.
 //
 // Every charge is recorded (charges()); every request is recorded by the
 // server as usual.
 #pragma once
 #include <atomic>
-#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "server/ContentServer.h"
+#include "server/PaymentHold.h"
 
 namespace zvserver {
 
@@ -83,9 +91,9 @@ class PaymentImitations {
     AnswerLost,     // charged, then the connection closes unanswered
   };
   std::atomic<PaymentReply> paymentReply{PaymentReply::Complete};
-  // While held, a payment waits (after it was charged or refused) until
-  // released; at most half a minute.
-  void holdPayments(bool hold);
+  // While held, each charging step waits after charging (Express Checkout's
+  // payment after it was charged or refused) until released; at most half a minute.
+  void holdPayments(bool hold) { hold_.set(hold); }
 
   // How the payment library's service treats a payment.
   enum class LibraryReply {
@@ -110,9 +118,10 @@ class PaymentImitations {
   std::optional<Reply> cartForm(const RecordedRequest& request);
   std::optional<Reply> buyPage(const RecordedRequest& request);
   std::optional<Reply> confirmation(const RecordedRequest& request);
+  std::optional<Reply> placeOrder(const RecordedRequest& request);
   std::optional<Reply> pay(const std::string& token);
-  void waitWhileHeld();
   std::optional<Reply> payments(const RecordedRequest& request);
+  std::optional<Reply> answerPayments(const RecordedRequest& request, const nlohmann::json& body, bool* charged);
   std::optional<Reply> approvalPage(const RecordedRequest& request);
 
   struct LibraryPayment {
@@ -138,12 +147,16 @@ class PaymentImitations {
   std::string prefix_;
   mutable std::mutex mutex_;
   std::map<std::string, Checkout> checkouts_;
+  // The cart form's orders by cart number: the total posted, and whether placed.
+  struct CartOrder {
+    std::string total;
+    bool placed = false;
+  };
+  std::map<std::string, CartOrder> carts_;
   NameValues lastCartForm_;
   std::vector<std::string> charges_;
   int issued_ = 0;
-  std::mutex holdMutex_;
-  std::condition_variable holdChanged_;
-  bool held_ = false;
+  PaymentHold hold_;
 };
 
 }  // namespace zvserver

@@ -41,6 +41,12 @@ std::size_t DemoBookingServices::bookingCount() {
   return booked_.size();
 }
 
+std::vector<std::string> DemoBookingServices::charges() const {
+  std::vector<std::string> out;
+  for (const auto& charge : cards_.charges()) out.push_back("card-gateway " + charge.transId + " " + charge.amount);
+  return out;
+}
+
 std::optional<zvserver::Reply> DemoBookingServices::orders(const zvserver::RecordedRequest& request) {
   if (request.argument("app_code") != "salon" || request.argument("tk") != kDemoSessionToken) return std::nullopt;
   auto action = request.argument("action");

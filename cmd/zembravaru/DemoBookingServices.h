@@ -23,9 +23,12 @@ class DemoBookingServices {
  public:
   DemoBookingServices(zvserver::ContentServer& server, std::filesystem::path fixturesDir);
 
-  // The bookings posted so far, and the card charges approved.
+  // The bookings posted so far, and the card charges approved
+  // ("card-gateway <transaction> <amount>", oldest first).
   std::size_t bookingCount();
-  std::size_t chargeCount() const { return cards_.charges().size(); }
+  std::vector<std::string> charges() const;
+  // While held, the card gateway answers an approved charge only once released.
+  void holdCharges(bool hold) { cards_.holdCharges(hold); }
 
  private:
   std::optional<zvserver::Reply> orders(const zvserver::RecordedRequest& request);

@@ -83,9 +83,8 @@ const char* const kUsage =
     "          location LAT,LON | camera FILE.png... | camera off | wait SECONDS | sleep SECONDS |\n"
     "          shot FILE.png | quit |\n"
     "          return (the keyboard's return key) | delete TEXT (swipes a list row away) |\n"
-    "          charges N (with --demo: the stand-in payment services' charges since the last check; fails\n"
-    "          unless there were N) |\n"
-    "          answer PATH dropped|late SECONDS|normal | count charges|bookings N   (with --demo)\n"
+    "          answer PATH dropped|late SECONDS|normal | payments hold|release |\n"
+    "          count charges|bookings N   (the last three with --demo)\n"
     "  tree prints each visible view with its rectangle in window points; \"tree all\" adds the\n"
     "  views covered by others. tap and alert wait up to ten seconds for what they name to show;\n"
     "  wait lets the app finish what it is doing: it returns once nothing is loading or due within\n"
@@ -99,8 +98,11 @@ const char* const kUsage =
     "  camera away. The photo library holds the fixtures' imitations/photo-library pictures.\n"
     "  Screenshots are written with the user's umask; the app's own data stays private.\n"
     "  answer makes the stand-in act on requests to PATH (a booking made, a card charged) and then\n"
-    "  drop the connection, or answer SECONDS late, until normal; count fails unless the salon's\n"
-    "  card gateway has approved N charges, or its booking service taken N bookings.\n"
+    "  drop the connection, or answer SECONDS late, until normal. payments hold makes every stand-in\n"
+    "  payment service charge and then keep its answer until payments release. count charges N\n"
+    "  prints the charges all the stand-in payment services (the shop's, the card gateway) recorded\n"
+    "  since the last count of charges and fails unless there were N; count bookings N the same for\n"
+    "  the bookings the salon's booking service took.\n"
     "without --demo or --server, the content server and app code come from the settings file\n"
     "($ZV_SETTINGS_FILE, else $XDG_CONFIG_HOME or ~/.config, then zembravaru/settings.json; keys\n"
     "content_server, content_server_https, app_code, ca_file, map_tiles, twitter_key, twitter_secret,\n"
@@ -259,7 +261,7 @@ std::string trim(const std::string& text) {
 class Runner {
  public:
   Runner(std::shared_ptr<zv::ZembraVaruAppDelegate> app, fs::path scriptFolder,
-         const zvserver::PaymentImitations* payments = nullptr)
+         zvserver::PaymentImitations* payments = nullptr)
       : app_(std::move(app)), scriptFolder_(std::move(scriptFolder)), payments_(payments) {}
 
   // False once the session should end.
@@ -337,8 +339,6 @@ class Runner {
       auto where = platform::Coordinate::parse(argument);
       if (!where) return report(platform::DriverResult::failure("location takes LAT,LON in degrees"));
       platform::LocationSource::shared().setLocation(*where);
-    } else if (command == "charges") {
-      if (auto failure = checkCharges(argument)) return report(*failure);
     } else if (command == "camera") {
       if (auto failure = pointCamera(argument)) return report(*failure);
     } else if (command == "music") {
@@ -372,10 +372,13 @@ class Runner {
       if (auto failure = setAnswer(argument)) return report(*failure);
     } else if (command == "count") {
       if (auto failure = checkCount(argument)) return report(*failure);
+    } else if (command == "payments") {
+      if (auto failure = holdPayments(argument)) return report(*failure);
     } else {
       return report(platform::DriverResult::failure("unknown command: " + command + " (tree, tap, type, clear, "
                                                     "alert, back, shake, drag, scroll, rotate, default, camera, "
-                                                    "music, remote, location, wait, shot, answer, count, quit)"));
+                                                    "music, remote, location, wait, sleep, shot, answer, payments, "
+                                                    "count, quit)"));
     }
     return report(result);
   }
@@ -453,24 +456,6 @@ class Runner {
     return std::nullopt;
   }
 
-  // The charges the stand-in's payment services recorded since the last
-  // check, printed; a count other than the one expected fails.
-  std::optional<platform::DriverResult> checkCharges(const std::string& argument) {
-    char* end = nullptr;
-    long expected = std::strtol(argument.c_str(), &end, 10);
-    if (argument.empty() || *end != '\0' || expected < 0) return platform::DriverResult::failure("charges takes a count");
-    if (!payments_) return platform::DriverResult::failure("charges: no stand-in payment services (use --demo)");
-    auto all = payments_->charges();
-    std::vector<std::string> recent(all.begin() + static_cast<long>(std::min(chargesSeen_, all.size())), all.end());
-    chargesSeen_ = all.size();
-    std::cout << "charges since the last check: " << recent.size() << "\n";
-    for (const auto& charge : recent) std::cout << "  " << charge << "\n";
-    if (static_cast<long>(recent.size()) != expected)
-      return platform::DriverResult::failure("expected " + argument + " charge(s), the services recorded " +
-                                             std::to_string(recent.size()));
-    return std::nullopt;
-  }
-
   // What the camera sees from now on: pictures shown to it in turn, or no
   // camera at all.
   std::optional<platform::DriverResult> pointCamera(const std::string& argument) {
@@ -528,7 +513,7 @@ class Runner {
   }
   bool failed() const { return failed_; }
 
-  // The demo's stand-in, whose answers and records the answer and count commands use.
+  // The demo's stand-in, whose answers and records the answer, payments and count commands use.
   void setStandIn(zvserver::ContentServer* server, zvdemo::DemoBookingServices* booking) {
     server_ = server;
     booking_ = booking;
@@ -556,21 +541,51 @@ class Runner {
     return std::nullopt;
   }
 
+  // The charges every stand-in payment service recorded, or the bookings
+  // taken, since the last count of the same kind, printed; a number other
+  // than the one expected fails.
   std::optional<platform::DriverResult> checkCount(const std::string& argument) {
-    if (!booking_) return platform::DriverResult::failure("count needs the stand-in server of --demo");
+    if (!booking_ || !payments_) return platform::DriverResult::failure("count needs the stand-in server of --demo");
     std::istringstream words(argument);
-    std::string what;
+    std::string what, rest;
     long long expected = -1;
     words >> what >> expected;
-    if ((what != "charges" && what != "bookings") || expected < 0)
+    if ((what != "charges" && what != "bookings") || words.fail() || expected < 0 || (words >> rest))
       return platform::DriverResult::failure("count takes charges N or bookings N");
-    std::size_t seen = what == "charges" ? booking_->chargeCount() : booking_->bookingCount();
-    std::cout << what << ": " << seen << "\n";
-    if (seen != static_cast<std::size_t>(expected))
-      return platform::DriverResult::failure(what + ": " + std::to_string(seen) + ", not " + std::to_string(expected));
+    std::vector<std::string> recent;
+    if (what == "charges") {
+      auto since = [](const std::vector<std::string>& all, std::size_t& seen) {
+        std::vector<std::string> added(all.begin() + static_cast<long>(std::min(seen, all.size())), all.end());
+        seen = all.size();
+        return added;
+      };
+      recent = since(payments_->charges(), shopChargesSeen_);
+      auto cards = since(booking_->charges(), cardChargesSeen_);
+      recent.insert(recent.end(), cards.begin(), cards.end());
+    } else {
+      std::size_t all = booking_->bookingCount();
+      recent.resize(all - std::min(bookingsSeen_, all));
+      bookingsSeen_ = all;
+    }
+    std::cout << what << " since the last count: " << recent.size() << "\n";
+    for (const auto& charge : recent)
+      if (!charge.empty()) std::cout << "  " << charge << "\n";
+    if (recent.size() != static_cast<std::size_t>(expected))
+      return platform::DriverResult::failure("expected " + std::to_string(expected) + " " + what +
+                                             ", the stand-in recorded " + std::to_string(recent.size()));
     return std::nullopt;
   }
 
+  // Every stand-in payment service keeps the answer of a charge it made
+  // until released, as a slow service would.
+  std::optional<platform::DriverResult> holdPayments(const std::string& argument) {
+    if (!booking_ || !payments_) return platform::DriverResult::failure("payments needs the stand-in server of --demo");
+    if (argument != "hold" && argument != "release")
+      return platform::DriverResult::failure("payments takes hold or release");
+    payments_->holdPayments(argument == "hold");
+    booking_->holdCharges(argument == "hold");
+    return std::nullopt;
+  }
 
   void printProblems() {
     auto root = app_->root();
@@ -589,8 +604,8 @@ class Runner {
   std::shared_ptr<zv::ZembraVaruAppDelegate> app_;
   fs::path scriptFolder_;
   platform::Driver driver_;
-  const zvserver::PaymentImitations* payments_ = nullptr;
-  std::size_t chargesSeen_ = 0;
+  zvserver::PaymentImitations* payments_ = nullptr;
+  std::size_t shopChargesSeen_ = 0, cardChargesSeen_ = 0, bookingsSeen_ = 0;
   const void* lastRoot_ = nullptr;
   zvserver::ContentServer* server_ = nullptr;
   zvdemo::DemoBookingServices* booking_ = nullptr;

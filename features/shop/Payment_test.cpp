@@ -613,13 +613,15 @@ TEST_F(ShopPayment, TheCartFormPostsTheRowsAndTheConfirmationEndsTheOrder) {
   EXPECT_EQ(server->requestsTo("/view/buy").size(), 1u) << "the buy page loads once, full screen";
   EXPECT_FALSE(step->activityController) << "the overlay went with the load";
   EXPECT_GOLDEN(withStandInPorts(driver.tree()), "shop-google-buy-page");
+  // Placing the order charges it, and the service then redirects to its confirmation.
   ASSERT_TRUE(driver.tap("Place your order now"));
-  platform::RunLoop::main().runUntilIdle();
+  EXPECT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
   ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
   EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->message, "Transaction Process Completed");
   EXPECT_TRUE(topAs<TransactionVC>());
   EXPECT_TRUE(server->requestsTo("/m/confirmation").empty()) << "the confirmation page is never loaded";
   EXPECT_EQ(cartRows(), 0u);
+  EXPECT_EQ(imitations->charges(), std::vector<std::string>{"google-checkout 1 8.00"});
 }
 
 TEST_F(ShopPayment, TheMerchantsCartPageLeadsBackToTheReview) {

@@ -189,8 +189,9 @@ struct WebView::Loader : UrlConnectionDelegate {
   std::string url;
   std::string contentType;
   Data body;
-  // A form post's answer that sends the browser on (the connection follows
-  // only GET redirects itself).
+  // An answer that sends the browser on: every step of a redirect goes
+  // through the view, so its delegate is asked about each address reached,
+  // as about a link.
   std::string redirect;
 
   void didReceiveResponse(UrlConnection&, const UrlResponse& r) override {
@@ -653,6 +654,7 @@ void WebView::begin(const Entry& entry) {
   postIfCurrent(generation, [loader, request = entry.request](WebView& v) mutable {
     request.maxBodyBytes = kMaxPageBytes;
     request.deadline = kPageDeadline;
+    request.followRedirects = false;
     v.connection_ = UrlConnection::start(std::move(request), loader);
   });
 }

@@ -2,8 +2,8 @@
 // file: from disk) or an HTML string, asks its delegate before every
 // navigation, reports start, finish and failure on the main loop, and keeps
 // a back/forward history. It runs no scripts; a form's image or submit
-// button sends its fields (GET or POST), and a post's redirect is followed
-// after asking the delegate. A page is laid out as wide as
+// button sends its fields (GET or POST), and a redirect (of any request) is
+// followed after asking the delegate about the new address. A page is laid out as wide as
 // the view (HtmlPage) and scrolls vertically in the scroll view; its
 // pictures and style sheets load off the main thread and the page lays out
 // again as they arrive. A tap is hit-tested against the laid-out links and
@@ -135,8 +135,8 @@ class WebView : public View {
   void followLink(const std::string& href);
   // Sends a form as its image or submit button does, as a form submission.
   void submitForm(const HtmlPage::FormSubmission& form);
-  // A form post answered with a redirect: the delegate is asked about the
-  // new address as about any other.
+  // A load answered with a redirect: the delegate is asked about the new
+  // address as about any other.
   void redirected(unsigned generation, const std::string& from, const std::string& location);
   static constexpr int kMaxRedirects = 20;
   int redirects_ = 0;

@@ -132,6 +132,39 @@ TEST_F(WebViewTest, DelegateVetoesANavigationAndNothingIsFetched) {
   EXPECT_TRUE(view_->canGoForward());
 }
 
+TEST_F(WebViewTest, EveryAddressARedirectReachesIsPutToTheDelegate) {
+  server_.routes().Get("/hop", [this](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect(server_.url("/hop2"), 302);
+  });
+  server_.routes().Get("/hop2", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("next?x=2", 303); });
+  view_->loadRequest(server_.url("/hop"));
+  ASSERT_TRUE(waitIdle());
+  EXPECT_EQ(delegate_->asked,
+            (std::vector<std::pair<std::string, WebViewNavigationType>>{{server_.url("/hop"), WebViewNavigationType::Other},
+                                                                        {server_.url("/hop2"), WebViewNavigationType::Other},
+                                                                        {server_.url("/next?x=2"), WebViewNavigationType::Other}}));
+  EXPECT_EQ(view_->currentURL(), server_.url("/next?x=2"));
+  EXPECT_EQ(view_->pageTitle(), "Next page");
+
+  // A redirect to an address the delegate keeps out of the view goes no further.
+  server_.routes().Get("/to-veto", [this](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect(server_.url("/vetoed"), 302);
+  });
+  struct Vetoing : BrowserDelegate {
+    bool webView(WebView& view, const UrlRequest& request, WebViewNavigationType type) override {
+      BrowserDelegate::webView(view, request, type);
+      return request.url.find("/vetoed") == std::string::npos;
+    }
+  };
+  auto vetoing = std::make_shared<Vetoing>();
+  view_->setDelegate(vetoing);
+  view_->loadRequest(server_.url("/to-veto"));
+  ASSERT_TRUE(waitIdle());
+  EXPECT_EQ(vetoing->asked.back().first, server_.url("/vetoed"));
+  auto seen = hits();
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), "/vetoed"), 0) << "the vetoed address is never fetched";
+}
+
 TEST_F(WebViewTest, LinksResolveAgainstThePageAndHistoryMoves) {
   view_->loadRequest(server_.url("/"));
   ASSERT_TRUE(waitIdle());
