@@ -212,7 +212,13 @@ TEST_F(ShopPayment, ALibraryPaymentWhoseAnswerIsLostIsNotKnownUntilCheckedAndCha
   ASSERT_TRUE(driver.tap("Pay"));
   EXPECT_TRUE(runUntil([&]() -> bool { return driver.findText(platform::PayPal::kNotKnownText) != nullptr; }));
   EXPECT_EQ(imitations->charges().size(), 1u);
-  EXPECT_FALSE(driver.findText(platform::PayPal::kCancelTitle)) << "no cancelling a payment that may be made";
+  // The sheet's own buttons: the review behind it has a Cancel of its own.
+  for (const auto& view : platform::PayPal::getPayPalInst().sheet()->subviews())
+    if (auto button = std::dynamic_pointer_cast<platform::Button>(view)) {
+      EXPECT_FALSE(button->titleForState(platform::ControlStateNormal) == platform::PayPal::kCancelTitle &&
+                   driver.isVisible(*button))
+          << "no cancelling a payment that may be made";
+    }
   EXPECT_EQ(cartRows(), 2u);
   ASSERT_TRUE(driver.tap(platform::PayPal::kCheckTitle));
   ASSERT_TRUE(waitForTop<TransactionVC>());

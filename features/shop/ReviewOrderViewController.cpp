@@ -18,6 +18,7 @@
 #include "platform/services/store/Bundle.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/LayoutRegistry.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -203,6 +204,16 @@ void ReviewOrderViewController::viewDidLoad() {
     tblView->setDataSource(std::dynamic_pointer_cast<platform::TableViewDataSource>(shared_from_this()));
     tblView->setDelegate(std::dynamic_pointer_cast<platform::TableViewDelegate>(shared_from_this()));
   }
+  // The tab bar layout puts Cancel on the navigation bar, the grid layout on its container's header.
+  std::weak_ptr<ReviewOrderViewController> weakSelf = sharedAs<ReviewOrderViewController>();
+  auto cancel = [weakSelf] {
+    if (auto self = weakSelf.lock()) self->Cancel();
+  };
+  if (auto shell = appDelegate(); shell && !shell->olderVersionOfApp())
+    shell->addNavigationBarButtonLeftWithType(kHeaderTitledType, localizedString("Cancel"), cancel);
+  else
+    navigationItem()->rightBarButtonItem = std::make_shared<platform::BarButtonItem>(
+        localizedString("Cancel"), platform::BarButtonItemStyle::Plain, cancel);
   getProducts();
   checkoutDetails();
   if (!imageCache)
@@ -262,6 +273,13 @@ void ReviewOrderViewController::viewWillAppear(bool animated) {
     tblView->backgroundColor = platform::Color::clear();
     tblView->setBackgroundView(nullptr);
   }
+}
+
+void ReviewOrderViewController::Cancel() {
+  auto navigation = navigationController();
+  if (navigation) navigation->setNavigationBarHidden(false, true);
+  if (auto shell = appDelegate(); shell && !shell->popViewContorllerInMasterContainer(true)) return;
+  if (navigation) navigation->popViewController(true);
 }
 
 void ReviewOrderViewController::childViewDidAppear(bool) {

@@ -86,6 +86,8 @@ class ReviewOrderViewController : public ParentDetailViewController,
   unsigned getBadgeValue();
   void getProducts();
   void checkoutDetails();
+  // Leaves the review for the shop screen that opened it (the Cancel button).
+  void Cancel();
   // An order beyond the amounts' bounds: says so and answers true.
   bool refuseTooLarge() const;
   // The gateway that prices the order: "Google Checkout", else "PayPal".

@@ -289,9 +289,10 @@ TEST_F(ShopReviewScreen, TheTotalsAreInCentsWithTheGatewaysSignAndTax) {
   ASSERT_TRUE(cell);
   // Typed, then Done ends the typing, then Update.
   ASSERT_TRUE(driver.tapView(cell->txtQuantity));
-  cell->txtQuantity->text = "5";
+  ASSERT_TRUE(driver.clearText());
+  ASSERT_TRUE(driver.type("5"));
   ASSERT_TRUE(cell->txtQuantity->isFirstResponder());
-  cell->txtQuantity->userPressReturn();
+  ASSERT_TRUE(driver.type("\n"));
   EXPECT_FALSE(cell->txtQuantity->isFirstResponder());
   ASSERT_TRUE(driver.tapView(cell->btnUpdate));
   EXPECT_EQ(review->subTotalLabel->text, "$10.00");
@@ -302,6 +303,32 @@ TEST_F(ShopReviewScreen, TheTotalsAreInCentsWithTheGatewaysSignAndTax) {
   ASSERT_TRUE(driver.tapView(first->btnRemove));
   EXPECT_EQ(review->amountLabel->text, "SUBTOTAL (1 ITEMS)");
   EXPECT_EQ(review->totalAmountLabel->text, "$5.50");
+}
+
+TEST_F(ShopReviewScreen, CancelLeavesTheReviewForTheShopAndKeepsTheCart) {
+  fillCart();
+  writeFixture("cart_get_stores@tab_id=7.json", storeInfoReply(kOwnStore, kDollarGateway));
+  ownCategories("[]");
+  // The tab bar layout: Cancel on the navigation bar.
+  auto shop = open();
+  auto review = openReview();
+  ASSERT_TRUE(review);
+  ASSERT_TRUE(driver.tap("Cancel"));
+  settleAll();
+  EXPECT_EQ(top(), shop);
+  EXPECT_FALSE(navigation->isNavigationBarHidden());
+  EXPECT_EQ(CartStore::getBadgeValue(), 2);
+
+  // The grid layout: Cancel on the container's header, which closes the review itself.
+  shell->grid = true;
+  const int pops = shell->pops;
+  auto inGrid = ReviewOrderViewController::open(*shop, 7, nullptr, nullptr);
+  ASSERT_EQ(shell->leftButtons.size(), 1u);
+  EXPECT_EQ(shell->leftButtons[0].second, "Cancel");
+  ASSERT_TRUE(shell->leftAction);
+  shell->leftAction();
+  EXPECT_EQ(shell->pops, pops + 1);
+  EXPECT_EQ(top(), shop);
 }
 
 TEST_F(ShopReviewScreen, TheReviewHidesTheTabBarAndShowsTwoRowsAndTheCheckoutButtonWhole) {
