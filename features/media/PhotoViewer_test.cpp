@@ -9,6 +9,7 @@
 #include "features/media/testing/MediaTabs.h"
 #include "features/media/testing/ShortenerStandIn.h"
 #include "framework/testing/PaintedImage.h"
+#include "framework/testing/SocialStandIn.h"
 #include "platform/services/compose/MailComposeViewController.h"
 #include "platform/services/compose/Outbox.h"
 #include "platform/services/media/SavedPhotosAlbum.h"
@@ -296,6 +297,40 @@ TEST_F(PhotoViewer, SharesTheShortLinkByMailAndAFailedShorteningSharesTheLongOne
   swipe(320);
   EXPECT_EQ(viewer->currentPage(), 2u);
   EXPECT_EQ(pageAddresses(*viewer), "2:" + server->baseUrl() + "/gallery_images/3.jpg ");
+}
+
+TEST_F(PhotoViewer, SharesThePhotoOnTwitterAndFacebook) {
+  zvtest::SocialStandIn social;
+  zvtest::ShortenerStandIn::mountOn(social.server());
+  writeGallery(3);
+  auto viewer = openPhoto(2);
+  ASSERT_TRUE(viewer);
+
+  // Twitter: the short address in the status, signed with the stand-in's pair.
+  ASSERT_TRUE(driver.tap("Action"));
+  ASSERT_TRUE(driver.pressAlertButton("Share on Twitter"));
+  ASSERT_TRUE(runUntil([&] { return !social.verifiedStatuses().empty(); }));
+  EXPECT_EQ(social.rejectedTwitterRequests(), 0);
+  EXPECT_EQ(social.verifiedStatuses(),
+            std::vector<std::string>{"I just looked at " + zvtest::ShortenerStandIn::shortAddressOn(social.server()) +
+                                     " inside Foundry <Stage>, using their mobile app. Check it out! "
+                                     "https://apps.example.com/foundry?a=1&b=2"});
+  ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+  platform::AlertView::discardAll();
+
+  // Facebook: the photo shown, with its caption.
+  ASSERT_TRUE(driver.tap("Action"));
+  ASSERT_TRUE(driver.pressAlertButton("Share on Facebook"));
+  ASSERT_TRUE(runUntil([&] { return viewer->facebookPostsInFlight() == 0; }));
+  auto photos = social.server().requestsTo("/graph/me/photos");
+  ASSERT_EQ(photos.size(), 1u);
+  EXPECT_EQ(photos[0].formValue("message").value_or(photos[0].formValue("caption").value_or("")),
+            "I just looked at this photo at Foundry <Stage> using their mobile app, check it out! "
+            "https://apps.example.com/foundry?a=1&b=2");
+  EXPECT_EQ(photos[0].files.size(), 1u);
+  auto alerts = platform::AlertView::visibleAlerts();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0]->message, "Successfully posted");
 }
 
 TEST_F(PhotoViewer, SavesALoadedPhotoAndSaysSoOnlyAfterTheWrite) {

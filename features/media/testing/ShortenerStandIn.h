@@ -24,12 +24,21 @@ class ShortenerStandIn {
     options.certDir = dir_.path() / "ca";
     server_ = std::make_unique<zvserver::ContentServer>(options);
     started_ = server_->start();
-    server_->mount("/shortener", zvserver::defaultFixturesDir() / "imitations" / "link-shortener");
     platform::UrlConnection::setCaFile(server_->caFile().string());
+    mountOn(*server_);
+  }
+  // The imitation on a stand-in already up, such as the social services':
+  // the connections trust one authority at a time, so a test that needs both
+  // puts the shortener beside the social imitations.
+  static void mountOn(zvserver::ContentServer& server) {
+    server.mount("/shortener", zvserver::defaultFixturesDir() / "imitations" / "link-shortener");
     auto& social = zv::SocialSettings::shared();
-    social.shortenerBaseURL = server_->httpsBaseUrl() + "/shortener";
+    social.shortenerBaseURL = server.httpsBaseUrl() + "/shortener";
     social.shortenerLogin = kLogin;
     social.shortenerKey = kKey;
+  }
+  static std::string shortAddressOn(zvserver::ContentServer& server) {
+    return server.httpsBaseUrl() + "/shortener/s/Zv7q";
   }
   ~ShortenerStandIn() {
     server_->stop();
@@ -42,7 +51,7 @@ class ShortenerStandIn {
   bool started() const { return started_; }
   zvserver::ContentServer& server() { return *server_; }
   // The short address the imitation gives.
-  std::string shortAddress() const { return server_->httpsBaseUrl() + "/shortener/s/Zv7q"; }
+  std::string shortAddress() const { return shortAddressOn(*server_); }
   static constexpr const char* kShortenPath = "/shortener/v3/shorten";
 
  private:
