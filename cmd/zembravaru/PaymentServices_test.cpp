@@ -78,6 +78,7 @@ struct Listener : platform::ExpressCheckoutDelegate, platform::PayPalPaymentDele
   void paymentSuccessWithKey(const std::string&) override {}
   void paymentFailed() override {}
   void paymentCanceled() override {}
+  void paymentNotKnownWithKey(const std::string&) override {}
   void paymentLibraryExit() override {}
   void googleCheckoutResponseReceived(const std::variant<zv::GCReply, platform::Error>&) override {}
 };

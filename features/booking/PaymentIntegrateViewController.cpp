@@ -295,6 +295,10 @@ void PaymentIntegrateViewController::paypalPayment() {
   payment.merchantName = serviceName;
   payment.subTotal = subTotal;
   payment.invoiceItems.push_back({subTotal, payment.description});
+  if (!notKnownPayKey.empty()) {
+    platform::PayPalOrderAlert::showNotKnown(sharedAs<platform::AlertViewDelegate>());
+    return;
+  }
   status = platform::PayPalPaymentStatus::None;
   library.checkoutWithPayment(payment, sharedAs<PaymentIntegrateViewController>());
 }
@@ -333,14 +337,21 @@ void PaymentIntegrateViewController::paymentFailed() { status = platform::PayPal
 
 void PaymentIntegrateViewController::paymentCanceled() { status = platform::PayPalPaymentStatus::Canceled; }
 
+void PaymentIntegrateViewController::paymentNotKnownWithKey(const std::string& payKey) {
+  status = platform::PayPalPaymentStatus::NotKnown;
+  notKnownPayKey = payKey;
+}
+
 void PaymentIntegrateViewController::paymentLibraryExit() {
   auto outcome = status;
   status = platform::PayPalPaymentStatus::None;
   switch (outcome) {
     case platform::PayPalPaymentStatus::Canceled:
     case platform::PayPalPaymentStatus::Failed:
-    case platform::PayPalPaymentStatus::NotKnown:
       platform::PayPalOrderAlert::show(outcome);
+      return;
+    case platform::PayPalPaymentStatus::NotKnown:
+      platform::PayPalOrderAlert::showNotKnown(sharedAs<platform::AlertViewDelegate>());
       return;
     case platform::PayPalPaymentStatus::Succeeded:
       payment_success = true;
@@ -349,6 +360,29 @@ void PaymentIntegrateViewController::paymentLibraryExit() {
     case platform::PayPalPaymentStatus::None:
       return;
   }
+}
+
+void PaymentIntegrateViewController::checkNotKnownPayment() {
+  std::weak_ptr<PaymentIntegrateViewController> weak = sharedAs<PaymentIntegrateViewController>();
+  const std::string key = notKnownPayKey;
+  const bool asked = platform::PayPal::getPayPalInst().lookUpPayment(key, [weak, key](platform::PayPalPaymentStatus outcome) {
+    auto self = weak.lock();
+    if (!self || self->notKnownPayKey != key) return;
+    if (outcome == platform::PayPalPaymentStatus::NotKnown) {
+      platform::PayPalOrderAlert::showNotKnown(self->sharedAs<platform::AlertViewDelegate>());
+      return;
+    }
+    self->notKnownPayKey.clear();
+    if (outcome == platform::PayPalPaymentStatus::Succeeded)
+      self->paymentCompleted(key, kPayPalMethod);
+    else
+      platform::PayPalOrderAlert::show(outcome);
+  });
+  if (!asked) platform::PayPalOrderAlert::showNotKnown(sharedAs<platform::AlertViewDelegate>());
+}
+
+void PaymentIntegrateViewController::clickedButtonAtIndex(platform::AlertView& alert, int buttonIndex) {
+  if (platform::PayPalOrderAlert::isCheck(alert, buttonIndex)) checkNotKnownPayment();
 }
 
 void PaymentIntegrateViewController::payWithGoogleCheckout() {

@@ -18,6 +18,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/services/payment/PayPal.h"
 #include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -33,7 +34,8 @@ using BillingAddress = std::map<std::string, std::string>;
 class PaymentIntegrateViewController : public platform::ViewController,
                                        public ReservationChild,
                                        public platform::PayPalPaymentDelegate,
-                                       public GoogleCheckoutResponseHandler {
+                                       public GoogleCheckoutResponseHandler,
+                                       public platform::AlertViewDelegate {
  public:
   ZV_CLASS_NAME(PaymentIntegrateViewController, ViewController)
   static constexpr const char* kInterfaceFile = "PaymentIntegrateViewController";
@@ -71,6 +73,9 @@ class PaymentIntegrateViewController : public platform::ViewController,
 
   // The PayPal library's outcome of the checkout under way; None until one.
   platform::PayPalPaymentStatus status = platform::PayPalPaymentStatus::None;
+  // The library's fee payment the service has not confirmed either way: no
+  // second payment through the library while it is set; Check looks it up.
+  std::string notKnownPayKey;
   BillingAddress billAddress;
   bool payment_success = false;
   std::string paymentTranID, paymentMethod;
@@ -104,7 +109,11 @@ class PaymentIntegrateViewController : public platform::ViewController,
   void paymentSuccessWithKey(const std::string& payKey) override;
   void paymentFailed() override;
   void paymentCanceled() override;
+  void paymentNotKnownWithKey(const std::string& payKey) override;
   void paymentLibraryExit() override;
+  // The not-known alert's Check: asks the service about notKnownPayKey.
+  void checkNotKnownPayment();
+  void clickedButtonAtIndex(platform::AlertView& alert, int buttonIndex) override;
   platform::PayPalAmounts adjustAmountsForAddress(const platform::PayPalAddress& address,
                                                   const platform::PayPalAmounts& given) override;
   // Google Checkout client's reply.

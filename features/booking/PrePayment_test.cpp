@@ -14,6 +14,7 @@
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/payment/PayPal.h"
+#include "platform/services/payment/PayPalOrderAlert.h"
 #include "testing/Golden.h"
 
 namespace zv {
@@ -160,6 +161,36 @@ TEST_F(PrePayment, ADeclinedOrCancelledPayPalPaymentSaysSoAndKeepsTheButton) {
   settleAll();
   EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
   EXPECT_EQ(top(), payment);
+}
+
+TEST_F(PrePayment, AFeeWhoseAnswerWasLostIsCheckedLaterAndBookedOnce) {
+  keepBookings();
+  payPal->libraryReply = zvserver::PaymentImitations::LibraryReply::DetailsLost;
+  auto payment = openPrePayment();
+  ASSERT_TRUE(payment);
+  ASSERT_TRUE(driver.tap("Pay with PayPal"));
+  ASSERT_TRUE(choosePayPal("Pay"));
+  ASSERT_TRUE(runUntil([&]() -> bool { return driver.findText(platform::PayPal::kNotKnownText) != nullptr; }));
+  // The buyer closes the sheet without an answer: not known, and a way to ask.
+  ASSERT_TRUE(driver.tap(platform::PayPal::kCloseTitle));
+  EXPECT_TRUE(runUntil([&] { return !platform::AlertView::visibleAlerts().empty(); }));
+  EXPECT_EQ(alertText(), std::string(platform::PayPalOrderAlert::kNotKnownTitle) + "|" +
+                             platform::PayPalOrderAlert::kNotKnownMessage + "|OK");
+  EXPECT_EQ(shownAlert()->buttonTitleAtIndex(1), platform::PayPalOrderAlert::kCheckButton);
+  ASSERT_TRUE(driver.pressAlertButton("OK"));
+  EXPECT_EQ(top(), payment);
+  // Paying again is not a second payment: the same question comes back.
+  ASSERT_TRUE(driver.tap("Pay with PayPal"));
+  EXPECT_FALSE(platform::PayPal::getPayPalInst().sheet());
+  EXPECT_EQ(server->requestsTo("/paypal-payments/Pay").size(), 1u);
+  ASSERT_TRUE(driver.pressAlertButton("Check"));
+  EXPECT_TRUE(runUntil([&] { return top()->isKindOf("ReservationViewController"); }));
+  settleAll();
+  EXPECT_EQ(payPal->charges().size(), 1u);
+  auto booked = bookings();
+  ASSERT_EQ(booked.size(), 1u);
+  EXPECT_EQ(booked[0].formValue("ti"), "AP-STANDIN1");
+  EXPECT_EQ(booked[0].formValue("cm"), "1");
 }
 
 TEST_F(PrePayment, OneWayToPayIsOfferedByPreference) {

@@ -15,6 +15,7 @@
 #include "platform/services/payment/CheckoutAddress.h"
 #include "platform/services/payment/ExpressCheckout.h"
 #include "platform/services/payment/PayPal.h"
+#include "platform/services/payment/PayPalOrderAlert.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/AlertView.h"
 #include "server/PaymentImitations.h"
@@ -225,6 +226,64 @@ TEST_F(ShopPayment, ALibraryPaymentWhoseAnswerIsLostIsNotKnownUntilCheckedAndCha
   EXPECT_EQ(cartRows(), 0u);
   EXPECT_EQ(imitations->charges().size(), 1u);
   EXPECT_EQ(server->requestsTo("/paypal-payments/Pay").size(), 1u);
+}
+
+TEST_F(ShopPayment, ALibrarySheetClosedOnAPaymentNotKnownLeavesACheckAndNoSecondPayment) {
+  using Reply = zvserver::PaymentImitations::LibraryReply;
+  struct Case {
+    const char* name;
+    Reply reply;
+    bool paid;  // what the check finds
+  };
+  const Case cases[] = {{"AnswerLost", Reply::DetailsLost, true}, {"Pending", Reply::Pending, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CartStore::clear();
+    fillReferenceCart();
+    imitations->libraryReply = c.reply;
+    auto review = openReview();
+    ASSERT_TRUE(review);
+    ASSERT_TRUE(driver.tap("Pay with PayPal"));
+    ASSERT_TRUE(runUntil([] { return platform::PayPal::getPayPalInst().sheet() != nullptr; }));
+    std::shared_ptr<platform::WebView> page;
+    for (const auto& view : platform::PayPal::getPayPalInst().sheet()->subviews())
+      if (auto web = std::dynamic_pointer_cast<platform::WebView>(view)) page = web;
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(pageShown(*page));
+    ASSERT_TRUE(driver.tap("Pay"));
+    ASSERT_TRUE(runUntil([&]() -> bool { return driver.findText(platform::PayPal::kNotKnownText) != nullptr; }));
+    ASSERT_TRUE(driver.tap(platform::PayPal::kCloseTitle));
+    EXPECT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+    ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
+    EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, platform::PayPalOrderAlert::kNotKnownTitle);
+    EXPECT_EQ(top(), review);
+    EXPECT_EQ(cartRows(), 2u);
+    // Paying again through the library asks the same question and sends nothing.
+    ASSERT_TRUE(driver.pressAlertButton("OK"));
+    ASSERT_TRUE(driver.tap("Pay with PayPal"));
+    ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
+    EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, platform::PayPalOrderAlert::kNotKnownTitle);
+    EXPECT_EQ(server->requestsTo("/paypal-payments/Pay").size(), 1u);
+
+    ASSERT_TRUE(driver.pressAlertButton(platform::PayPalOrderAlert::kCheckButton));
+    if (c.paid) {
+      ASSERT_TRUE(waitForTop<TransactionVC>());
+      EXPECT_EQ(cartRows(), 0u);
+    } else {
+      EXPECT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+      ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
+      EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, platform::PayPalOrderAlert::kNotKnownTitle);
+      EXPECT_EQ(top(), review);
+      EXPECT_EQ(cartRows(), 2u);
+    }
+    EXPECT_EQ(imitations->charges().size(), 1u);
+    EXPECT_EQ(server->requestsTo("/paypal-payments/PaymentDetails").size(), 2u) << "one lookup after the sheet";
+    platform::AlertView::discardAll();
+    closeTab();
+    server->clearLog();
+    imitations = std::make_unique<zvserver::PaymentImitations>(
+        *server, zvserver::PaymentImitations::Merchant{"seller_api1.example", "pw&<1>", "sig-1", "4242"});
+  }
 }
 
 TEST_F(ShopPayment, ABuildWithoutTheLibrarysServiceOffersNoPayPalButton) {

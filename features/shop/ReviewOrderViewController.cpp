@@ -371,6 +371,10 @@ platform::PayPalPayment ReviewOrderViewController::libraryPayment() const {
 
 void ReviewOrderViewController::paypalPayment() {
   if (!reviewGateway(tab_id, "PayPal") || refuseTooLarge()) return;
+  if (!notKnownPayKey.empty()) {
+    platform::PayPalOrderAlert::showNotKnown(sharedAs<platform::AlertViewDelegate>());
+    return;
+  }
   auto& library = platform::PayPal::getPayPalInst();
   library.shippingEnabled = !forDelivery;
   library.dynamicAmountUpdateEnabled = true;
@@ -382,23 +386,48 @@ void ReviewOrderViewController::paypalPayment() {
 void ReviewOrderViewController::paymentSuccessWithKey(const std::string&) { status = 0; }
 void ReviewOrderViewController::paymentFailed() { status = 1; }
 void ReviewOrderViewController::paymentCanceled() { status = 2; }
+void ReviewOrderViewController::paymentNotKnownWithKey(const std::string& payKey) {
+  status = kStatusNotKnown;
+  notKnownPayKey = payKey;
+}
 
 void ReviewOrderViewController::paymentLibraryExit() {
   if (status == 0) {
     paymentSuccess("");
     return;
   }
-  // The library closed on a payment the service has not confirmed: the cart stays, and paying again is not invited.
-  if (platform::PayPal::getPayPalInst().lastResult() == platform::PayPalPaymentStatus::NotKnown) {
-    showReviewAlert(CheckOutWebViewController::kNotKnownTitle,
-                    "PayPal has not confirmed payment " + platform::PayPal::getPayPalInst().payKey() +
-                        ". Do not pay again until it is known.",
-                    "OK");
+  // The library closed on a payment the service has not confirmed: the cart
+  // stays, paying again is not invited, and Check asks the service.
+  if (status == kStatusNotKnown) {
+    platform::PayPalOrderAlert::showNotKnown(sharedAs<platform::AlertViewDelegate>());
     return;
   }
   // An exit without a result is a cancellation: the cart stays.
   platform::PayPalOrderAlert::show(status == 1 ? platform::PayPalPaymentStatus::Failed
                                                 : platform::PayPalPaymentStatus::Canceled);
+}
+
+void ReviewOrderViewController::checkNotKnownPayment() {
+  std::weak_ptr<ReviewOrderViewController> weak = sharedAs<ReviewOrderViewController>();
+  const std::string key = notKnownPayKey;
+  const bool asked = platform::PayPal::getPayPalInst().lookUpPayment(key, [weak, key](platform::PayPalPaymentStatus outcome) {
+    auto self = weak.lock();
+    if (!self || self->notKnownPayKey != key) return;
+    if (outcome == platform::PayPalPaymentStatus::NotKnown) {
+      platform::PayPalOrderAlert::showNotKnown(self->sharedAs<platform::AlertViewDelegate>());
+      return;
+    }
+    self->notKnownPayKey.clear();
+    if (outcome == platform::PayPalPaymentStatus::Succeeded)
+      self->paymentSuccess(key);
+    else
+      platform::PayPalOrderAlert::show(outcome);
+  });
+  if (!asked) platform::PayPalOrderAlert::showNotKnown(sharedAs<platform::AlertViewDelegate>());
+}
+
+void ReviewOrderViewController::clickedButtonAtIndex(platform::AlertView& alert, int buttonIndex) {
+  if (platform::PayPalOrderAlert::isCheck(alert, buttonIndex)) checkNotKnownPayment();
 }
 
 platform::PayPalAmounts ReviewOrderViewController::adjustAmountsForAddress(const platform::PayPalAddress&,

@@ -17,6 +17,7 @@
 #include "platform/services/payment/ExpressCheckout.h"
 #include "platform/services/payment/PayPal.h"
 #include "platform/services/web/WebView.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -32,7 +33,8 @@ class ReviewOrderViewController : public ParentDetailViewController,
                                   public platform::PayPalPaymentDelegate,
                                   public platform::PayPalDeviceTokenDelegate,
                                   public platform::ExpressCheckoutDelegate,
-                                  public platform::WebViewDelegate {
+                                  public platform::WebViewDelegate,
+                                  public platform::AlertViewDelegate {
  public:
   ZV_CLASS_NAME(ReviewOrderViewController, ParentDetailViewController)
   static constexpr double kRowHeight = CartCell::kRowHeight;
@@ -42,8 +44,10 @@ class ReviewOrderViewController : public ParentDetailViewController,
   static constexpr const char* kCancelURL = "http://CancelURL";
   static constexpr const char* kExpressCheckoutTitle = "PayPal Express";
   static constexpr const char* kTransactionTitle = "Transcation Completed";
-  // The library's last result: none yet, then 0 success, 1 failed, 2 canceled.
+  // The library's last result: none yet, then 0 success, 1 failed, 2 canceled,
+  // 3 not known.
   static constexpr int kStatusNone = -1;
+  static constexpr int kStatusNotKnown = 3;
 
   using ParentDetailViewController::ParentDetailViewController;
   ~ReviewOrderViewController() override;
@@ -63,6 +67,9 @@ class ReviewOrderViewController : public ParentDetailViewController,
   // The amounts of the last totals computation (money, as floats).
   float orderAmount = 0, taxAmount = 0, shippingAmount = 0;
   int status = kStatusNone;
+  // The library's payment the service has not confirmed either way: no
+  // second payment through the library while it is set; Check looks it up.
+  std::string notKnownPayKey;
   bool tokenFetchAttempted = false;
   bool forDelivery = false;
   int tab_id = 0;
@@ -107,7 +114,11 @@ class ReviewOrderViewController : public ParentDetailViewController,
   void paymentSuccessWithKey(const std::string& payKey) override;
   void paymentFailed() override;
   void paymentCanceled() override;
+  void paymentNotKnownWithKey(const std::string& payKey) override;
   void paymentLibraryExit() override;
+  // The not-known alert's Check: asks the service about notKnownPayKey.
+  void checkNotKnownPayment();
+  void clickedButtonAtIndex(platform::AlertView& alert, int buttonIndex) override;
   platform::PayPalAmounts adjustAmountsForAddress(const platform::PayPalAddress& address,
                                                   const platform::PayPalAmounts& given) override;
   void receivedDeviceReferenceToken(const std::string& token) override;

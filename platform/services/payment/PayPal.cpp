@@ -1,5 +1,6 @@
 #include "platform/services/payment/PayPal.h"
 
+#include <functional>
 #include <map>
 
 #include "platform/foundation/RunLoop.h"
@@ -54,6 +55,87 @@ std::optional<long long> payPalCents(const std::string& amount) {
   }
   return whole * 100 + cents;
 }
+
+namespace {
+
+// One request to the payment service and its answer, reported once on the main loop.
+struct ServiceExchange : UrlConnectionDelegate {
+  std::function<void(int, const Data&, const Error*)> done;
+  int status = 0;
+  Data body;
+  bool ended = false;
+  void didReceiveResponse(UrlConnection&, const UrlResponse& response) override { status = response.statusCode; }
+  void didReceiveData(UrlConnection&, const Data& data) override { body += data; }
+  void didFinishLoading(UrlConnection&) override { end(nullptr); }
+  void didFailWithError(UrlConnection&, const Error& error) override { end(&error); }
+  void end(const Error* error) {
+    if (ended) return;
+    ended = true;
+    if (done) done(status, body, error);
+  }
+};
+
+// A request under way: whoever holds it keeps its answer coming (the
+// connection holds its delegate weakly).
+struct ServiceCall {
+  std::shared_ptr<ServiceExchange> exchange;
+  std::shared_ptr<UrlConnection> connection;  // none when nothing was sent
+};
+
+// Posts one JSON operation ("/Pay", "/PaymentDetails") to the service.
+ServiceCall postToService(const PayPal::Endpoints& endpoints, const std::string& appId,
+                                             const std::string& operation, const std::string& json,
+                                             std::function<void(int, const Data&, const Error*)> done) {
+  auto exchange = std::make_shared<ServiceExchange>();
+  exchange->done = std::move(done);
+  auto url = Url::parse(endpoints.api);
+  // The application id and the payment go to a verified https peer or nowhere.
+  if (!url || asciiLowercase(url->scheme) != "https") {
+    Error error{kUrlErrorDomain, kUrlErrorBadURL, "The payment service's address is not a secure (https) address."};
+    RunLoop::main().post([exchange, error] { exchange->end(&error); });
+    return {exchange, nullptr};
+  }
+  UrlRequest request;
+  request.url = endpoints.api + operation;
+  request.method = "POST";
+  request.setHeader("Content-Type", "application/json");
+  request.setHeader("X-PAYPAL-APPLICATION-ID", appId);
+  request.setHeader("X-PAYPAL-REQUEST-DATA-FORMAT", "JSON");
+  request.setHeader("X-PAYPAL-RESPONSE-DATA-FORMAT", "JSON");
+  request.body = json;
+  request.maxBodyBytes = kMaxReplyBytes;
+  request.followRedirects = false;
+  request.deadline = Duration(60.0);
+  return {exchange, UrlConnection::start(std::move(request), exchange)};
+}
+
+// The service's JSON answer when it says Success (or SuccessWithWarning).
+std::optional<Value> serviceSucceeded(int status, const Data& body, const Error* error) {
+  if (error || status < 200 || status >= 300) return std::nullopt;
+  auto reply = parseJson(body);
+  if (!reply || !reply->is_object()) return std::nullopt;
+  const Value* envelope = find(*reply, "responseEnvelope");
+  std::string ack = envelope ? stringValue(*envelope, "ack") : "";
+  if (ack != "Success" && ack != "SuccessWithWarning") return std::nullopt;
+  return reply;
+}
+
+std::string paymentDetailsBody(const std::string& payKey) {
+  return Value{{"payKey", payKey}, {"requestEnvelope", {{"errorLanguage", "en_US"}}}}.dump();
+}
+
+// What a PaymentDetails answer says of an approved payment: paid only on
+// "COMPLETED" for that key; not paid where the service documents it so (never
+// approved, or failed); anything else, a lost answer included, not known.
+PayPalPaymentStatus paymentDetailsOutcome(const std::string& payKey, int status, const Data& body, const Error* error) {
+  auto reply = serviceSucceeded(status, body, error);
+  const std::string state = reply ? stringValue(*reply, "status") : "";
+  if (reply && stringValue(*reply, "payKey") == payKey && state == "COMPLETED") return PayPalPaymentStatus::Succeeded;
+  if (reply && (state == "CREATED" || state == "ERROR" || state == "REVERSALERROR")) return PayPalPaymentStatus::Failed;
+  return PayPalPaymentStatus::NotKnown;
+}
+
+}  // namespace
 
 // One checkout: the payment created at the service, the approval page in
 // the sheet, the completion asked for. Held by the library while it shows.
@@ -138,70 +220,24 @@ class PayPalCheckout : public WebViewDelegate, public std::enable_shared_from_th
     // Once approved, the payment is the service's to answer: Cancel is gone then.
     if (stage_ != Stage::Creating && stage_ != Stage::Approving) return;
     stage_ = Stage::Done;
-    if (connection_) connection_->cancel();
+    if (call_.connection) call_.connection->cancel();
     PayPal::getPayPalInst().finish(PayPalPaymentStatus::Canceled);
   }
 
  private:
-  struct Exchange : UrlConnectionDelegate {
-    std::weak_ptr<PayPalCheckout> owner;
-    void (PayPalCheckout::*done)(int, const Data&, const Error*) = nullptr;
-    int status = 0;
-    Data body;
-    bool ended = false;
-    void didReceiveResponse(UrlConnection&, const UrlResponse& response) override { status = response.statusCode; }
-    void didReceiveData(UrlConnection&, const Data& data) override { body += data; }
-    void didFinishLoading(UrlConnection&) override { end(nullptr); }
-    void didFailWithError(UrlConnection&, const Error& error) override { end(&error); }
-    void end(const Error* error) {
-      if (ended) return;
-      ended = true;
-      if (auto self = owner.lock()) ((*self).*done)(status, body, error);
-    }
-  };
-
   void post(const std::string& operation, const std::string& json,
             void (PayPalCheckout::*done)(int, const Data&, const Error*)) {
-    auto exchange = std::make_shared<Exchange>();
-    exchange->owner = weak_from_this();
-    exchange->done = done;
-    exchange_ = exchange;
-    auto url = Url::parse(endpoints_.api);
-    // The application id and the payment go to a verified https peer or nowhere.
-    if (!url || asciiLowercase(url->scheme) != "https") {
-      Error error{kUrlErrorDomain, kUrlErrorBadURL, "The payment service's address is not a secure (https) address."};
-      RunLoop::main().post([exchange, error] { exchange->end(&error); });
-      return;
-    }
-    UrlRequest request;
-    request.url = endpoints_.api + operation;
-    request.method = "POST";
-    request.setHeader("Content-Type", "application/json");
-    request.setHeader("X-PAYPAL-APPLICATION-ID", appId_);
-    request.setHeader("X-PAYPAL-REQUEST-DATA-FORMAT", "JSON");
-    request.setHeader("X-PAYPAL-RESPONSE-DATA-FORMAT", "JSON");
-    request.body = json;
-    request.maxBodyBytes = kMaxReplyBytes;
-    request.followRedirects = false;
-    request.deadline = Duration(60.0);
-    connection_ = UrlConnection::start(std::move(request), exchange);
-  }
-
-  // The service's JSON answer when it says Success (or SuccessWithWarning).
-  static std::optional<Value> succeeded(int status, const Data& body, const Error* error) {
-    if (error || status < 200 || status >= 300) return std::nullopt;
-    auto reply = parseJson(body);
-    if (!reply || !reply->is_object()) return std::nullopt;
-    const Value* envelope = find(*reply, "responseEnvelope");
-    std::string ack = envelope ? stringValue(*envelope, "ack") : "";
-    if (ack != "Success" && ack != "SuccessWithWarning") return std::nullopt;
-    return reply;
+    std::weak_ptr<PayPalCheckout> weak = weak_from_this();
+    call_ = postToService(endpoints_, appId_, operation, json,
+                          [weak, done](int status, const Data& body, const Error* error) {
+                            if (auto self = weak.lock()) ((*self).*done)(status, body, error);
+                          });
   }
 
   void created(int status, const Data& body, const Error* error) {
-    connection_.reset();
+    call_.connection.reset();
     if (stage_ != Stage::Creating) return;
-    auto reply = succeeded(status, body, error);
+    auto reply = serviceSucceeded(status, body, error);
     std::string key = reply ? stringValue(*reply, "payKey") : "";
     // Nothing was approved yet, so nothing was paid: a refusal or a lost answer is a failure.
     if (key.empty() || stringValue(*reply, "paymentExecStatus") != "CREATED") {
@@ -220,24 +256,16 @@ class PayPalCheckout : public WebViewDelegate, public std::enable_shared_from_th
     cancel_->hidden = true;
     check_->hidden = close_->hidden = true;
     status_->text = "Confirming your payment...";
-    Value body = {{"payKey", payKey_}, {"requestEnvelope", {{"errorLanguage", "en_US"}}}};
-    post("/PaymentDetails", body.dump(), &PayPalCheckout::confirmed);
+    post("/PaymentDetails", paymentDetailsBody(payKey_), &PayPalCheckout::confirmed);
   }
 
   void confirmed(int status, const Data& body, const Error* error) {
-    connection_.reset();
+    call_.connection.reset();
     if (stage_ != Stage::Confirming) return;
-    auto reply = succeeded(status, body, error);
-    const std::string state = reply ? stringValue(*reply, "status") : "";
-    if (reply && stringValue(*reply, "payKey") == payKey_ && state == "COMPLETED") {
+    const auto outcome = paymentDetailsOutcome(payKey_, status, body, error);
+    if (outcome != PayPalPaymentStatus::NotKnown) {
       stage_ = Stage::Done;
-      PayPal::getPayPalInst().finish(PayPalPaymentStatus::Succeeded);
-      return;
-    }
-    // Documented as not paid: the payment was never approved, or failed.
-    if (reply && (state == "CREATED" || state == "ERROR" || state == "REVERSALERROR")) {
-      stage_ = Stage::Done;
-      PayPal::getPayPalInst().finish(PayPalPaymentStatus::Failed);
+      PayPal::getPayPalInst().finish(outcome);
       return;
     }
     // A lost answer, or one still pending or processing: not known.
@@ -264,8 +292,7 @@ class PayPalCheckout : public WebViewDelegate, public std::enable_shared_from_th
   std::shared_ptr<WebView> page_;
   std::shared_ptr<Label> status_;
   std::shared_ptr<Button> cancel_, check_, close_;
-  std::shared_ptr<Exchange> exchange_;
-  std::shared_ptr<UrlConnection> connection_;
+  ServiceCall call_;
 };
 
 PayPal& PayPal::getPayPalInst() {
@@ -359,6 +386,8 @@ void PayPal::finish(PayPalPaymentStatus status) {
       delegate->paymentFailed();
     else if (status == PayPalPaymentStatus::Canceled)
       delegate->paymentCanceled();
+    else if (status == PayPalPaymentStatus::NotKnown)
+      delegate->paymentNotKnownWithKey(payKey_);
   }
   sheet_->removeFromSuperview();
   sheet_.reset();
@@ -371,6 +400,19 @@ void PayPal::finish(PayPalPaymentStatus status) {
   RunLoop::main().post([weak] {
     if (auto d = weak.lock()) d->paymentLibraryExit();
   });
+}
+
+bool PayPal::lookUpPayment(const std::string& payKey, std::function<void(PayPalPaymentStatus)> done) {
+  if (!isInitialized() || !hasService() || payKey.empty()) return false;
+  // The connection lives until its answer; the answer goes to done once.
+  auto held = std::make_shared<ServiceCall>();
+  *held = postToService(endpoints(environment_), appId_, "/PaymentDetails", paymentDetailsBody(payKey),
+                        [payKey, done = std::move(done), held](int status, const Data& body, const Error* error) {
+                          // The call goes once this step is over (it is the caller).
+                          RunLoop::main().post([call = std::move(*held)] {});
+                          done(paymentDetailsOutcome(payKey, status, body, error));
+                        });
+  return true;
 }
 
 void PayPal::fetchDeviceReferenceTokenWithAppID(const std::string& appId, PayPalEnvironment,

@@ -9,8 +9,9 @@
 // has gone, the exit. Only the service's "COMPLETED" is a success. From the
 // approval until the service's answer nothing on the sheet acts; a payment
 // whose answer was lost or is still pending is "not known": the sheet offers
-// Check (asks again) and Close (the exit with the result NotKnown, never a
-// failure). Without a service address there is no button and no checkout.
+// Check (asks again) and Close (the delegate hears "not known" with the
+// key, then the exit with the result NotKnown, never a failure); the
+// payment can be looked up by its key afterwards. Without a service address there is no button and no checkout.
 // The last result is none again at the start of every checkout.
 // It also hands out a device reference token per application id.
 #pragma once
@@ -60,6 +61,10 @@ class PayPalPaymentDelegate {
   virtual void paymentSuccessWithKey(const std::string& payKey) = 0;
   virtual void paymentFailed() = 0;
   virtual void paymentCanceled() = 0;
+  // The sheet closed on a payment the service has not confirmed either way
+  // (its answer was lost or is pending): it may have been made. The key
+  // looks it up later (lookUpPayment).
+  virtual void paymentNotKnownWithKey(const std::string& payKey) = 0;
   virtual void paymentLibraryExit() = 0;
   // The buyer chose address: the amounts to charge (by default those given).
   virtual PayPalAmounts adjustAmountsForAddress(const PayPalAddress& address, const PayPalAmounts& given) {
@@ -133,6 +138,11 @@ class PayPal {
   std::shared_ptr<PayPalSheet> sheet() const { return sheet_; }
   // The service's pay key of the checkout showing (or last shown).
   const std::string& payKey() const { return payKey_; }
+  // Asks the service about an approved payment by its key, as the sheet's
+  // Check does; done hears Succeeded, Failed or (no answer, or still
+  // pending) NotKnown on the main loop. False, and nothing asked, without
+  // an initialised library, a service or a key.
+  bool lookUpPayment(const std::string& payKey, std::function<void(PayPalPaymentStatus)> done);
 
   // Asks for a device reference token; it arrives on the main loop.
   void fetchDeviceReferenceTokenWithAppID(const std::string& appId, PayPalEnvironment environment,

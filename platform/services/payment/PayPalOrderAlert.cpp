@@ -6,11 +6,16 @@
 
 namespace platform {
 
+void PayPalOrderAlert::showNotKnown(const std::shared_ptr<AlertViewDelegate>& delegate) {
+  std::make_shared<AlertView>(kNotKnownTitle, kNotKnownMessage, delegate, "OK", std::vector<std::string>{kCheckButton})
+      ->show();
+}
+
+bool PayPalOrderAlert::isCheck(const AlertView& alert, int buttonIndex) {
+  return alert.title == kNotKnownTitle && alert.buttonTitleAtIndex(buttonIndex) == kCheckButton;
+}
+
 void PayPalOrderAlert::show(PayPalPaymentStatus status) {
-  if (status == PayPalPaymentStatus::NotKnown) {
-    std::make_shared<AlertView>(kNotKnownTitle, PayPal::kNotKnownText, nullptr, "OK")->show();
-    return;
-  }
   if (status != PayPalPaymentStatus::Failed && status != PayPalPaymentStatus::Canceled) return;
   const bool failed = status == PayPalPaymentStatus::Failed;
   std::make_shared<AlertView>(failed ? kFailedTitle : kCanceledTitle, failed ? kFailedMessage : kCanceledMessage,

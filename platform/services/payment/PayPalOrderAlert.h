@@ -3,7 +3,10 @@
 // button ("Pay with PayPal"), so they live beside it, one copy for every
 // screen that takes PayPal payments.
 #pragma once
+#include <memory>
+
 #include "platform/services/payment/PayPal.h"
+#include "platform/ui/AlertViewDelegate.h"
 
 namespace platform {
 
@@ -12,12 +15,20 @@ struct PayPalOrderAlert {
   static constexpr const char* kCanceledMessage = "You canceled your order. Touch \"Pay with PayPal\" to try again.";
   static constexpr const char* kFailedTitle = "Order failed";
   static constexpr const char* kFailedMessage = "Your order failed. Touch \"Pay with PayPal\" to try again.";
-  // A payment whose answer was lost may have been made: no invitation to pay again.
+  // A payment whose answer was lost may have been made: no invitation to pay
+  // again, but a way to ask the service later.
   static constexpr const char* kNotKnownTitle = "Payment not known";
+  static constexpr const char* kNotKnownMessage =
+      "PayPal has not confirmed whether your payment went through. Do not pay again: tap Check to ask PayPal.";
+  static constexpr const char* kCheckButton = "Check";
 
-  // Shows the alert of a failed, a canceled or a not known payment (button
-  // "OK"); any other status shows nothing.
+  // Shows the alert of a failed or a canceled payment (button "OK"); any
+  // other status shows nothing.
   static void show(PayPalPaymentStatus status);
+  // The alert of a payment not known, with "OK" and "Check"; the delegate
+  // hears the tap (isCheck tells which).
+  static void showNotKnown(const std::shared_ptr<AlertViewDelegate>& delegate);
+  static bool isCheck(const AlertView& alert, int buttonIndex);
 };
 
 }  // namespace platform

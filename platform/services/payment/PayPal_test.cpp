@@ -14,6 +14,7 @@ class PaymentListener : public PayPalPaymentDelegate, public PayPalDeviceTokenDe
   void paymentSuccessWithKey(const std::string& payKey) override { events.push_back("success " + payKey); }
   void paymentFailed() override { events.push_back("failed"); }
   void paymentCanceled() override { events.push_back("canceled"); }
+  void paymentNotKnownWithKey(const std::string& payKey) override { events.push_back("not known " + payKey); }
   void paymentLibraryExit() override { events.push_back("exit"); }
   void receivedDeviceReferenceToken(const std::string& token) override { events.push_back("token " + token); }
   void couldNotFetchDeviceReferenceToken() override { events.push_back("no token"); }
