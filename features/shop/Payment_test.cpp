@@ -689,6 +689,24 @@ TEST_F(ShopPayment, TheCartFormPostsTheRowsAndTheConfirmationEndsTheOrder) {
   EXPECT_EQ(imitations->charges(), std::vector<std::string>{"google-checkout 1 8.00"});
 }
 
+TEST_F(ShopPayment, TheMerchantIdStaysOneSegmentOfTheCartFormsAddress) {
+  const std::string merchant = "12/34?x=1";
+  imitations = std::make_unique<zvserver::PaymentImitations>(
+      *server, zvserver::PaymentImitations::Merchant{"seller_api1.example", "pw&<1>", "sig-1", merchant});
+  fillReferenceCart();
+  auto review = openReview(R"([{"pgateway_name":"Google Checkout","merchant_id":")" + merchant +
+                           R"(","currency":"USD","currency_sign":"$"}])");
+  ASSERT_TRUE(review);
+  platform::AlertView::discardAll();  // no PayPal record: payment not set up
+  EXPECT_TRUE(runUntil([&] { return !review->webview->isLoading() && !review->webview->isLoadingResources(); }));
+  window->layoutIfNeeded();
+  ASSERT_TRUE(driver.tap("Fast checkout through Google"));
+  ASSERT_TRUE(waitForTop<GoogleCheckoutViewController>()) << "the service knows the merchant";
+  auto posts = server->requestsTo("/api/checkout/v2/checkoutForm/Merchant/" + merchant);
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_TRUE(posts[0].query.empty());
+}
+
 TEST_F(ShopPayment, TheMerchantsCartPageLeadsBackToTheReview) {
   fillReferenceCart();
   auto review = openReview();
