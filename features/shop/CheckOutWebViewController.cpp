@@ -78,6 +78,8 @@ bool CheckOutWebViewController::webView(platform::WebView&, const platform::UrlR
   if (platform::CheckoutAddress::leadsTo(request.url, returnURL)) {
     auto& client = platform::ExpressCheckout::sharedPayPalECInstance();
     stage_ = Stage::Completing;
+    // The page stays as it was; the spinner says the payment is under way.
+    if (auto spinner = indicator()) spinner->startAnimating();
     token_ = client.lastToken();
     client.getExpressCheckoutDetails(token_, sharedAs<platform::ExpressCheckoutDelegate>());
     return false;
@@ -107,6 +109,7 @@ void CheckOutWebViewController::expressCheckoutFailed(const platform::Error& err
   }
   // Nothing was paid yet: the buyer may approve again on the page.
   if (stage_ == Stage::Completing) stage_ = Stage::Browsing;
+  if (auto spinner = indicator()) spinner->stopAnimating();
   auto alert = std::make_shared<platform::AlertView>(localizedString("Payment failed"), error.message, nullptr,
                                                      localizedString("OK"));
   alert->show();
@@ -166,6 +169,7 @@ void CheckOutWebViewController::doExpressCheckoutPaymentFinished(
 
 void CheckOutWebViewController::paymentNotKnown() {
   stage_ = Stage::NotKnown;
+  if (auto spinner = indicator()) spinner->stopAnimating();
   auto alert = std::make_shared<platform::AlertView>(kNotKnownTitle, kNotKnownMessage,
                                                      sharedAs<platform::AlertViewDelegate>(), kCheckButton);
   alert->show();
@@ -174,6 +178,7 @@ void CheckOutWebViewController::paymentNotKnown() {
 void CheckOutWebViewController::checkPayment() {
   if (stage_ != Stage::NotKnown) return;
   stage_ = Stage::Checking;
+  if (auto spinner = indicator()) spinner->startAnimating();
   platform::ExpressCheckout::sharedPayPalECInstance().getExpressCheckoutDetails(
       token_, sharedAs<platform::ExpressCheckoutDelegate>());
 }
@@ -193,12 +198,14 @@ void CheckOutWebViewController::paymentRefused(const std::string& message) {
 
 void CheckOutWebViewController::paymentSuccess(const std::string&) {
   stage_ = Stage::Finished;
+  if (auto spinner = indicator()) spinner->stopAnimating();
   auto done = TransactionVC::create();
   listings::openScreen(*this, done);
 }
 
 void CheckOutWebViewController::close() {
   auto keep = shared_from_this();
+  if (auto spinner = indicator()) spinner->stopAnimating();
   auto shell = appDelegate();
   if (shell && !shell->popViewContorllerInMasterContainer(true)) return;
   if (auto navigation = navigationController()) {

@@ -506,6 +506,9 @@ TEST_F(ShopPayment, ASecondTapWhileThePaymentIsUnderWayDoesNothingAndChargesOnce
   EXPECT_EQ(server->requestsTo("/paypal-api/2.0/").size(), 3u) << "Set, Get, Do and nothing more";
   EXPECT_EQ(top(), step);
   EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
+  auto spinner = driver.findClass("ActivityIndicatorView");
+  ASSERT_TRUE(spinner);
+  EXPECT_TRUE(std::static_pointer_cast<platform::ActivityIndicatorView>(spinner)->isAnimating()) << "it shows the wait";
   imitations->holdPayments(false);
   ASSERT_TRUE(waitForTop<TransactionVC>());
   EXPECT_EQ(cartRows(), 0u);
