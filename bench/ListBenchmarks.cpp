@@ -8,7 +8,11 @@
 // Each pair prints its ratio against the aim it should hold.
 #include <malloc.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -67,9 +71,31 @@ std::string messagesOf(int rows) {
   return list.dump();
 }
 
+// A word no title of this process has had: letters spelled from a counter
+// through a shuffle, so each is new and their letter pairs vary as a
+// language's do; every fifth capitalised.
+std::string newWord() {
+  static unsigned next = 0;
+  static const char kLetters[] = "etaoinshrdlcumwfgypbvkjxqz";
+  const unsigned index = ++next;
+  std::uint64_t mix = index * 0x9E3779B97F4A7C15ull;
+  auto draw = [&mix] {
+    mix ^= mix >> 29;
+    mix *= 0xBF58476D1CE4E5B9ull;
+    return unsigned(mix >> 32);
+  };
+  std::string word;
+  for (std::size_t length = 1 + draw() % 6; word.size() < length;) word += kLetters[draw() % 26];
+  for (unsigned v = index; v; v /= 26) word += kLetters[v % 26];  // the counter spelled out: never twice
+  if (index % 5 == 0) word[0] = char(word[0] - 'a' + 'A');
+  return word;
+}
+
 // Titles as people write them, new to the process in each round: drawn from
-// one vocabulary, so words repeat across titles while no title does.
-std::string newMessagesOf(int rows, unsigned round) {
+// one vocabulary, so words repeat across titles while no title does. With
+// newWords 1, one word of each title is new to the process; with a
+// negative newWords every word is.
+std::string newMessagesOf(int rows, unsigned round, int newWords = 0) {
   static const std::vector<std::string> vocabulary = [] {
     std::istringstream words(
         "the harbour opens at nine and boats leave every hour from east pier until evening tickets kiosk by "
@@ -89,7 +115,9 @@ std::string newMessagesOf(int rows, unsigned round) {
   for (int i = 0; i < rows; ++i) {
     std::string title;
     const int words = 4 + int(pick() % 24);
-    for (int w = 0; w < words; ++w) title += (w ? " " : "") + vocabulary[pick() % vocabulary.size()];
+    const int fresh = newWords < 0 ? words : std::min(newWords, words);
+    for (int w = 0; w < words; ++w)
+      title += (w ? " " : "") + (w < fresh ? newWord() : vocabulary[pick() % vocabulary.size()]);
     char date[32];
     std::snprintf(date, sizeof date, "2026-%02d-%02d %02d:%02d:00", 1 + i % 12, 1 + i % 28, i % 24, i % 60);
     list.push_back({{"id", std::to_string(i)}, {"title", title}, {"date", date}});
@@ -157,22 +185,22 @@ void ReadAndParseMessagesFile(benchmark::State& state) {
 
 // The Messages screen of 1,000 titles it has not measured before: each round
 // stores a feed of new titles (outside the timing) and opens the screen.
-void MessagesNewTitles(benchmark::State& state) {
+void MessagesNewTitles(benchmark::State& state, int newWords) {
   unsigned round = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    storeMessagesFeed(newMessagesOf(1000, ++round));
+    storeMessagesFeed(newMessagesOf(1000, ++round, newWords));
     state.ResumeTiming();
     if (!openMessagesFromCache(state)) break;
   }
 }
 
 // Reading and parsing such a file, new in each round as well.
-void ReadAndParseNewMessagesFile(benchmark::State& state) {
+void ReadAndParseNewMessagesFile(benchmark::State& state, int newWords) {
   unsigned round = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const auto file = zv::AMCache::getCacheFilePath(storeMessagesFeed(newMessagesOf(1000, ++round)));
+    const auto file = zv::AMCache::getCacheFilePath(storeMessagesFeed(newMessagesOf(1000, ++round, newWords)));
     state.ResumeTiming();
     if (!readAndParseMessages(state, file)) break;
   }
@@ -258,9 +286,65 @@ void ScrollList(benchmark::State& state, int rows) {
   state.counters["heldKiB"] = heldKiB;
 }
 
+// One side of the fresh-process pair, in a process of its own: a feed whose
+// every word is new stored (outside the timing), then either the Messages
+// screen opened over it or the file read and parsed, timed once. Prints
+// the microseconds it took.
+int freshProcessSide(bool open) {
+  BenchEnvironment::setUp();
+  const auto file = zv::AMCache::getCacheFilePath(storeMessagesFeed(newMessagesOf(1000, 1, -1)));
+  const auto start = std::chrono::steady_clock::now();
+  bool done = false;
+  if (open) {
+    auto screen = openMessages();
+    done = screen->masterTableView && screen->masterTableView->numberOfRowsInSection(0) == 1000 &&
+           !screen->masterTableView->visibleCells().empty();
+  } else {
+    auto bytes = platform::files::read(file);
+    auto parsed = bytes ? platform::parseJson(*bytes) : std::nullopt;
+    done = parsed && parsed->size() == 1000;
+  }
+  const auto took = std::chrono::steady_clock::now() - start;
+  if (!done) BenchEnvironment::fail(open ? "the Messages screen was not served from the cache" : "the file did not parse");
+  std::printf("%.1f\n", std::chrono::duration<double, std::micro>(took).count());
+  return 0;
+}
+
+// The first open in a fresh process against the first read and parse in
+// one: `pairs` processes of each, taken in turn, medians.
+void freshProcessPair(int pairs) {
+  auto side = [](const char* flag) {
+    const std::string command = std::filesystem::read_symlink("/proc/self/exe").string() + " " + flag;
+    FILE* child = popen(command.c_str(), "r");
+    double us = 0;
+    if (!child || std::fscanf(child, "%lf", &us) != 1) us = 0;
+    if (child && pclose(child) != 0) us = 0;
+    if (us <= 0) BenchEnvironment::fail(std::string("the fresh process ") + flag + " failed");
+    return us;
+  };
+  std::vector<double> opens, parses;
+  for (int i = 0; i < pairs; ++i) {
+    opens.push_back(side("--fresh-open"));
+    parses.push_back(side("--fresh-parse"));
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  };
+  const double open = median(opens), parse = median(parses);
+  std::printf("MessagesFirstOpenFreshProcess: %.0f us against %.0f us (medians of %d processes each)\n", open,
+              parse, pairs);
+  std::printf("  aim: the first open in a fresh process of the cached 1,000-row Messages screen, every word new, "
+              "within 3x its first read and parse; figure %.2fx: %s\n",
+              open / parse, open / parse <= 3 ? "holds" : "misses");
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--fresh-open") return freshProcessSide(true);
+  if (argc == 2 && std::string(argv[1]) == "--fresh-parse") return freshProcessSide(false);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   BenchEnvironment::setUp();
@@ -270,8 +354,12 @@ int main(int argc, char** argv) {
   };
   configure(benchmark::RegisterBenchmark("MessagesFromCache/scenario", MessagesFromCache));
   configure(benchmark::RegisterBenchmark("MessagesFromCache/baseline", ReadAndParseMessagesFile));
-  configure(benchmark::RegisterBenchmark("MessagesNewTitles/scenario", MessagesNewTitles));
-  configure(benchmark::RegisterBenchmark("MessagesNewTitles/baseline", ReadAndParseNewMessagesFile));
+  configure(benchmark::RegisterBenchmark("MessagesNewTitles/scenario", MessagesNewTitles, 0));
+  configure(benchmark::RegisterBenchmark("MessagesNewTitles/baseline", ReadAndParseNewMessagesFile, 0));
+  configure(benchmark::RegisterBenchmark("MessagesNewWordPerTitle/scenario", MessagesNewTitles, 1));
+  configure(benchmark::RegisterBenchmark("MessagesNewWordPerTitle/baseline", ReadAndParseNewMessagesFile, 1));
+  configure(benchmark::RegisterBenchmark("MessagesEveryWordNew/scenario", MessagesNewTitles, -1));
+  configure(benchmark::RegisterBenchmark("MessagesEveryWordNew/baseline", ReadAndParseNewMessagesFile, -1));
   configure(benchmark::RegisterBenchmark("ReloadOneRow/scenario", ReloadOneRow, 10000));
   configure(benchmark::RegisterBenchmark("ReloadOneRow/baseline", ReloadOneRow, 100));
   configure(benchmark::RegisterBenchmark("ScrollTenThousandSections/scenario", ScrollSections, 10000));
@@ -285,10 +373,17 @@ int main(int argc, char** argv) {
   reporter.aim("MessagesFromCache", "the cached 1,000-row Messages screen within 3x reading and parsing its file", 3);
   reporter.aim("MessagesNewTitles",
                "the cached 1,000-row Messages screen of titles new to the process within 3x reading and parsing its file", 3);
+  reporter.aim("MessagesNewWordPerTitle",
+               "the cached 1,000-row Messages screen with one word new to the process in every title within 3x reading "
+               "and parsing its file", 3);
+  reporter.aim("MessagesEveryWordNew",
+               "the cached 1,000-row Messages screen whose every word is new to the process within 3x reading and "
+               "parsing its file", 3);
   reporter.aim("ReloadOneRow", "one-row reload at 10,000 rows within 2x of 100 rows", 2);
   reporter.aim("ScrollTenThousandSections", "scrolling per row within 1.5x from 1 to 10,000 sections", 1.5);
   reporter.aim("ScrollThousandSections", "scrolling per row within 1.5x from 1 to 1,000 sections", 1.5);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  freshProcessPair(7);
   return 0;
 }

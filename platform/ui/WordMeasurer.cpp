@@ -67,8 +67,176 @@ void WordWidths::setLayoutText(std::string_view word) {
   }
 }
 
+namespace {
+
+// Characters whose words Pango shapes alone exactly as within a line: Latin
+// and its punctuation. Other scripts may join, reorder or shape across a
+// space, or break between any two characters.
+bool shapesWordByWord(gunichar c) {
+  return (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0x24F) || (c >= 0x2010 && c <= 0x2027) ||
+         (c >= 0x20A0 && c <= 0x20BF);
+}
+
+// A soft hyphen shows only where a line breaks at it.
+bool sumsAsLetters(gunichar c) { return shapesWordByWord(c) && c != 0xAD; }
+
+}  // namespace
+
 WordWidths::Extent WordWidths::of(std::string_view word) {
+  if (std::optional<Extent> summed = fromLetters(word)) return *summed;
+  return fromLayout(word);
+}
+
+// Latin fonts shape a word as its letters' glyphs, each pair moved closer or
+// apart by the font's kerning, and a few pairs (fi, fl, ff) joined into one
+// glyph. So a word is its pieces (a letter, or letters whose pairs join)
+// added up, each boundary moved by what a layout of the two pieces alone
+// moves it. Where a boundary shapes otherwise (a ligature across it, a
+// letter from another font, an adjustment beyond the first piece's last
+// advance) the word is laid out whole.
+std::optional<WordWidths::Extent> WordWidths::fromLetters(std::string_view word) {
+  if (word.empty()) return std::nullopt;
+  bool ascii = true;
+  for (char c : word) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (!ascii && !g_utf8_validate(word.data(), gssize(word.size()), nullptr)) return std::nullopt;
+
+  // The word's pieces: where each starts, and the kerning of the letters
+  // before and after the boundary it begins with.
+  struct Piece {
+    std::size_t start;
+    int letterKerning;
+    std::uint32_t letter;  // its only letter; 0 when it has more
+  };
+  thread_local std::vector<Piece> pieces;
+  pieces.clear();
+  std::uint32_t previous = 0;
+  for (std::size_t i = 0; i < word.size();) {
+    const unsigned char byte = static_cast<unsigned char>(word[i]);
+    const std::uint32_t c = byte < 0x80 ? byte : g_utf8_get_char(word.data() + i);
+    if (!sumsAsLetters(c) || !letter(c).single) return std::nullopt;
+    const int kerning = i == 0 ? 0 : pairKerning(previous, c);
+    if (i != 0 && kerning == kShapedTogether)
+      pieces.back().letter = 0;
+    else
+      pieces.push_back({i, kerning, c});
+    previous = c;
+    i += byte < 0x80 ? 1 : std::size_t(g_utf8_skip[byte]);
+  }
+
+  int x = 0;
+  int inkRight = 0;
+  for (std::size_t n = 0; n < pieces.size(); ++n) {
+    const std::size_t to = n + 1 < pieces.size() ? pieces[n + 1].start : word.size();
+    const std::string_view text = word.substr(pieces[n].start, to - pieces[n].start);
+    if (n > 0) {
+      int kerning = pieces[n].letterKerning;
+      if (!pieces[n].letter || !pieces[n - 1].letter) {
+        const std::size_t from = pieces[n - 1].start;
+        kerning = joinKerning(word.substr(from, pieces[n].start - from), text);
+        if (kerning == kShapedTogether) return std::nullopt;
+      }
+      x += kerning;
+    }
+    Extent piece;
+    if (pieces[n].letter) {
+      const Letter& shape = letter(pieces[n].letter);
+      piece = {shape.advance, shape.inkRight};
+    } else {
+      piece = fromLayout(text);
+    }
+    if (piece.inkRight != 0) inkRight = std::max(inkRight, x + piece.inkRight);
+    x += piece.width;
+  }
+  return Extent{x, inkRight};
+}
+
+// The advances of the glyphs of one run a layout of text alone makes; false
+// where it makes more than one line or run, or moves a glyph off its place.
+bool WordWidths::glyphAdvances(std::string_view text, std::vector<int>& advances) {
+  advances.clear();
+  pango_layout_set_text(layout_, text.data(), int(text.size()));
+  PangoLayoutLine* line = pango_layout_get_line_count(layout_) == 1 ? pango_layout_get_line_readonly(layout_, 0) : nullptr;
+  if (!line || !line->runs || line->runs->next) return false;
+  const PangoGlyphString* glyphs = static_cast<PangoGlyphItem*>(line->runs->data)->glyphs;
+  for (int i = 0; i < glyphs->num_glyphs; ++i) {
+    const PangoGlyphGeometry& g = glyphs->glyphs[i].geometry;
+    if (g.x_offset != 0 || g.y_offset != 0) return false;
+    advances.push_back(g.width);
+  }
+  PangoRectangle logical;
+  pango_layout_line_get_extents(line, nullptr, &logical);
+  return logical.x == 0 && !advances.empty();
+}
+
+const WordWidths::Letter& WordWidths::letter(std::uint32_t c) {
+  const bool ascii = c >= 0x20 && c < 0x7F;
+  if (ascii && asciiLetters_[c - 0x20].known) return asciiLetters_[c - 0x20];
+  if (!ascii)
+    if (auto found = letters_.find(c); found != letters_.end()) return found->second;
+  char text[8];
+  const int length = g_unichar_to_utf8(c, text);
+  thread_local std::vector<int> advances;
+  Letter shape;
+  shape.known = true;
+  if (glyphAdvances(std::string_view(text, std::size_t(length)), advances) && advances.size() == 1) {
+    PangoRectangle ink, logical;
+    pango_layout_get_extents(layout_, &ink, &logical);
+    shape.advance = logical.width;
+    shape.inkRight = ink.width > 0 ? ink.x + ink.width : 0;
+    shape.single = logical.width == advances[0];
+  }
+  if (ascii) return asciiLetters_[c - 0x20] = shape;
+  return letters_.emplace(c, shape).first->second;
+}
+
+// What a pair of letters adds to their advances: the kerning Pango puts on
+// the first glyph's advance, or kShapedTogether.
+int WordWidths::pairKerning(std::uint32_t a, std::uint32_t b) {
+  int* slot = nullptr;
+  if (a >= 0x20 && a < 0x7F && b >= 0x20 && b < 0x7F) {
+    if (asciiPairs_.empty()) asciiPairs_.assign(95 * 95, kUnknownPair);
+    slot = &asciiPairs_[(a - 0x20) * 95 + (b - 0x20)];
+  } else {
+    slot = &otherPairs_.try_emplace((std::uint64_t(a) << 32) | b, kUnknownPair).first->second;
+  }
+  if (*slot != kUnknownPair) return *slot;
+  char first[8], second[8];
+  const int firstLength = g_unichar_to_utf8(a, first);
+  const int secondLength = g_unichar_to_utf8(b, second);
+  *slot = measureJoin(std::string_view(first, std::size_t(firstLength)), std::string_view(second, std::size_t(secondLength)));
+  return *slot;
+}
+
+// The same for two pieces, kept by their texts.
+int WordWidths::joinKerning(std::string_view a, std::string_view b) {
+  thread_local std::string key;
+  key.assign(a).push_back('\0');  // never inside valid UTF-8 a layout takes
+  key.append(b);
+  if (auto found = joins_.find(key); found != joins_.end()) return found->second;
+  const int kerning = measureJoin(a, b);
+  if (joins_.size() >= 16384) joins_.clear();  // bounded as the words are
+  joins_.emplace(key, kerning);
+  return kerning;
+}
+
+// Lays out a, b and the two together: the pair's glyphs must be a's then
+// b's, b's as they are alone, a's but for the last one's advance.
+int WordWidths::measureJoin(std::string_view a, std::string_view b) {
+  std::vector<int> first, second, both;
+  std::string together(a);
+  together.append(b);
+  if (!glyphAdvances(a, first) || !glyphAdvances(b, second) || !glyphAdvances(together, both) ||
+      both.size() != first.size() + second.size())
+    return kShapedTogether;
+  if (!std::equal(first.begin(), first.end() - 1, both.begin()) ||
+      !std::equal(second.begin(), second.end(), both.begin() + std::ptrdiff_t(first.size())))
+    return kShapedTogether;
+  return both[first.size() - 1] - first.back();
+}
+
+WordWidths::Extent WordWidths::fromLayout(std::string_view word) {
   if (auto found = words_.find(word); found != words_.end()) return found->second;
+  ++laidOut_;
   setLayoutText(word);
   PangoRectangle ink, logical;
   pango_layout_get_extents(layout_, &ink, &logical);
@@ -138,14 +306,6 @@ WordWidths& wordWidthsFor(const std::string& family, bool bold, bool italic, dou
 }
 
 namespace {
-
-// Characters whose words Pango shapes alone exactly as within a line: Latin
-// and its punctuation. Other scripts may join, reorder or shape across a
-// space, or break between any two characters.
-bool shapesWordByWord(gunichar c) {
-  return (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0x24F) || (c >= 0x2010 && c <= 0x2027) ||
-         (c >= 0x20A0 && c <= 0x20BF);
-}
 
 // ASCII letters, digits and spaces, with apostrophes and per cent signs
 // anywhere in a word (no break on either side of them), and

@@ -1,14 +1,18 @@
 // Text measured word by word: the one Pango set-up that labels, the
-// renderer and web pages share, and per font a table of the widths of the
-// words it has shaped. Titles repeat their words far more than their whole
-// text, so a list of titles never measured before costs a table look-up per
-// word rather than a Pango layout per title. Per thread, like Pango's own
-// objects; the interface uses it on the main thread only.
+// renderer and web pages share, and per font the widths of its letters and
+// of their pairs. A Latin word's width is the sum of its letters' advances
+// and the kerning of each pair, so a list of titles never measured before,
+// whatever their words, costs table look-ups per letter rather than a Pango
+// layout per title or per word. Per thread, like Pango's own objects; the
+// interface uses it on the main thread only.
 #pragma once
+#include <climits>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/ui/Font.h"
 #include "platform/ui/Geometry.h"
@@ -28,8 +32,8 @@ PangoContext* pangoTextContext();
 // A new description (the caller frees it) of a DejaVu family at a size in points.
 PangoFontDescription* newPangoDescription(const std::string& family, bool bold, bool italic, double size);
 
-// One font's table of shaped words. Widths are in Pango units, exactly what
-// a layout of the word alone gives.
+// One font's widths. Widths are in Pango units, exactly what a layout of the
+// word alone gives.
 class WordWidths {
  public:
   struct Extent {
@@ -45,6 +49,8 @@ class WordWidths {
   // word is valid UTF-8 (broken bytes are replaced before shaping).
   Extent of(std::string_view word);
   int spaceWidth() const { return space_; }
+  // How many words (or joined pieces of them) a layout has measured whole.
+  std::size_t wordsLaidOut() const { return laidOut_; }
 
   // A word shaped once for drawing, as a layout of it alone shapes it: the
   // glyphs of its one run, drawn with their baseline at the current point.
@@ -63,13 +69,37 @@ class WordWidths {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
   };
+  // A letter as a layout of it alone shapes it: one glyph of the font.
+  struct Letter {
+    int advance = 0;
+    int inkRight = 0;  // from the letter's own start; 0 with no ink
+    bool single = false;  // false: words holding it are laid out whole
+    bool known = false;
+  };
+  static constexpr int kUnknownPair = INT32_MIN;
+  static constexpr int kShapedTogether = INT32_MIN + 1;  // a ligature, another font: not a sum
+  const Letter& letter(std::uint32_t c);
+  int pairKerning(std::uint32_t a, std::uint32_t b);
+  int joinKerning(std::string_view a, std::string_view b);
+  int measureJoin(std::string_view a, std::string_view b);
+  bool glyphAdvances(std::string_view text, std::vector<int>& advances);
+  std::optional<Extent> fromLetters(std::string_view word);
+  Extent fromLayout(std::string_view word);
+
   PangoFontDescription* description_ = nullptr;
   PangoLayout* layout_ = nullptr;  // given each new word in turn
-  std::unordered_map<std::string, Extent, Hash, std::equal_to<>> words_;
+  std::unordered_map<std::string, Extent, Hash, std::equal_to<>> words_;  // those a layout measured
+  Letter asciiLetters_[95];
+  std::unordered_map<std::uint32_t, Letter> letters_;
+  std::unordered_map<std::string, int> joins_;  // pieces of more than one letter, "a\0b"
+  // Kerning of pairs of printable ASCII letters, by index; the rest by key.
+  std::vector<int> asciiPairs_;
+  std::unordered_map<std::uint64_t, int> otherPairs_;
   std::unordered_map<std::string, Glyphs, Hash, std::equal_to<>> drawn_;  // glyphs null: draw a layout
   void forgetDrawn();
   void setLayoutText(std::string_view word);
   int space_ = 0;
+  std::size_t laidOut_ = 0;
 };
 
 // The table of a family ("DejaVu Sans"), weight, slant and size in points.

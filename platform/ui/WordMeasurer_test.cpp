@@ -5,6 +5,8 @@
 #include <pango/pangocairo.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/ui/TextLayout.h"
 
@@ -103,6 +105,57 @@ TEST(WordMeasurer, WordWidthsAreWhatALayoutOfTheWordGives) {
     pango_font_description_free(description);
     g_object_unref(layout);
   }
+}
+
+// Words summed from their letters, their pairs and their joined pieces
+// (fi, ffl) measure exactly what a layout of the whole word measures, ink
+// included, in every face and at odd sizes; only joined pieces are laid out.
+TEST(WordMeasurer, WordsSummedFromLettersAreWhatALayoutOfTheWordGives) {
+  std::vector<std::string> words = {"office", "fluffy", "ffl", "baffling", "Wolf", "AVAYA", "T.", "Yo,", "L'Ty",
+                                    "fjord", "Straße", "Ærø", "Łódź", "€5.50", "a—b", "x\u00a0y", "soft\u00adhyphen"};
+  // Random words over the Latin letters and punctuation a title holds.
+  std::vector<std::string> letters;
+  for (char32_t c = 0x21; c < 0x7F; ++c) letters.push_back(std::string(1, char(c)));
+  for (const char* other : {"é", "ß", "Æ", "ø", "Ł", "ő", "ŝ", "ǅ", "–", "’", "“", "€", "ﬁ"}) letters.push_back(other);
+  unsigned seed = 7;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
+  for (int n = 0; n < 400; ++n) {
+    std::string word;
+    for (unsigned length = 1 + next() % 9; length; --length) word += letters[next() % letters.size()];
+    words.push_back(word);
+  }
+  struct Face {
+    const char* family;
+    bool bold, italic;
+    double size;
+  };
+  const Face faces[] = {{"DejaVu Sans", false, false, 15}, {"DejaVu Sans", true, true, 10.5},
+                        {"DejaVu Serif", false, true, 17}, {"DejaVu Serif", true, false, 13},
+                        {"DejaVu Sans Mono", false, false, 12}, {"DejaVu Sans", false, false, 33.3}};
+  for (const Face& face : faces) {
+    WordWidths& widths = wordWidthsFor(face.family, face.bold, face.italic, face.size);
+    PangoLayout* layout = pango_layout_new(pangoTextContext());
+    PangoFontDescription* description = newPangoDescription(face.family, face.bold, face.italic, face.size);
+    pango_layout_set_font_description(layout, description);
+    for (const std::string& word : words) {
+      SCOPED_TRACE(std::string(face.family) + " " + std::to_string(face.size) + " | " + word);
+      pango_layout_set_text(layout, word.data(), int(word.size()));
+      PangoRectangle ink, logical;
+      pango_layout_get_extents(layout, &ink, &logical);
+      const WordWidths::Extent extent = widths.of(word);
+      EXPECT_EQ(extent.width, logical.width);
+      EXPECT_EQ(extent.inkRight, ink.width > 0 ? ink.x + ink.width : 0);
+    }
+    pango_font_description_free(description);
+    g_object_unref(layout);
+  }
+  // Once the letters and pairs are known, a title of words never seen lays
+  // out nothing but its joined pieces, which repeat.
+  WordWidths& widths = wordWidthsFor("DejaVu Sans", false, false, 15);
+  for (const char* warm : {"abcdefghijklmnopqrstuvwxyz", "zyxwvutsrqponmlkjihgfedcba", "office fly"}) widths.of(warm);
+  const std::size_t before = widths.wordsLaidOut();
+  for (const char* fresh : {"zebra", "quixotic", "jukebox", "Office", "waffles", "flight", "Fjords"}) widths.of(fresh);
+  EXPECT_LE(widths.wordsLaidOut() - before, 2u) << "new words were laid out whole";
 }
 
 // A word drawn from its stored glyphs, baseline at the point, has exactly
