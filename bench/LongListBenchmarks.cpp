@@ -1,0 +1,282 @@
+// Lists at 10,000 items (Google Benchmark): the Events tab, the appointment
+// history and a shop category's products. For each, a scroll of the list of
+// 10,000 against the same scroll of one of 100 (a scroll should cost what
+// is on screen, whatever the length), with the most views the table held;
+// and opening the list of 10,000 against ten lists of 1,000 (the same
+// records in all: opening should cost each record once, linearly).
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/BenchEnvironment.h"
+#include "bench/RatioReporter.h"
+#include "features/booking/BookingScreens.h"
+#include "features/booking/ReservationApptHistoryViewController.h"
+#include "features/listings/EventsViewController.h"
+#include "features/listings/ListingsScreens.h"
+#include "features/shop/ProductDetailViewController.h"
+#include "features/shop/ProductStoreService.h"
+#include "features/shop/ShopScreens.h"
+#include "framework/content/AMCache.h"
+#include "framework/content/ContentRequest.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/TableView.h"
+
+namespace {
+
+using zvbench::BenchEnvironment;
+
+std::size_t viewsUnder(const platform::View& view) {
+  std::size_t n = 0;
+  for (const auto& sub : view.subviews()) n += 1 + viewsUnder(*sub);
+  return n;
+}
+
+// Ten screens scrolled from the list's middle, each laid out as drawn; the
+// most views the table held at any of them.
+std::size_t scrollTenScreens(platform::TableView& table) {
+  const double page = table.bounds().height();
+  const double middle = std::max(0.0, table.contentSize.height / 2 - 5 * page);
+  std::size_t most = 0;
+  for (int step = 0; step < 10; ++step) {
+    table.setContentOffset(platform::Point{0, middle + step * page});
+    table.layoutIfNeeded();
+    most = std::max(most, viewsUnder(table));
+  }
+  return most;
+}
+
+int rowsOf(platform::TableView& table) {
+  int rows = 0;
+  for (int s = 0; s < table.numberOfSections(); ++s) rows += table.numberOfRowsInSection(s);
+  return rows;
+}
+
+// --- the Events tab: events.php's rows, a section a month
+
+constexpr int kEventsTab = 52;
+
+std::string eventsOf(int events) {
+  static const char* kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  platform::Value list = platform::Value::array();
+  for (int i = 0; i < events; ++i) {
+    const int month = (i / 30) % 12, year = 2027 + i / 360, day = 1 + i % 28;
+    char date[16];
+    std::snprintf(date, sizeof date, "%02d-%02d-%d", day, month + 1, year);
+    list.push_back({{"id", std::to_string(i)},
+                    {"title", "Quay concert number " + std::to_string(i)},
+                    {"day", std::to_string(day)},
+                    {"month", kMonths[month]},
+                    {"date", date},
+                    {"timefrom", "18:30"},
+                    {"timeto", "21:00"},
+                    {"section", std::string(kMonths[month]) + " " + std::to_string(year)}});
+  }
+  return list.dump();
+}
+
+// A fresh data root whose cache holds the Events tab's feed of `events`.
+void storeEvents(int events) {
+  BenchEnvironment::freshRound();
+  zv::ContentRequest::setBaseAddress("http://127.0.0.1:1");
+  platform::UserDefaults::standard().setString("appCode", "bench");
+  auto probe = std::make_shared<zv::EventsViewController>();
+  probe->tab_id = kEventsTab;
+  zv::AMCache::writeDataToCacheUsingString(probe->eventsFeedURL(), eventsOf(events));
+  zv::AMCache::waitForWrites();
+}
+
+std::shared_ptr<zv::EventsViewController> openEvents(benchmark::State& state, int events) {
+  auto screen = std::make_shared<zv::EventsViewController>();
+  screen->tab_id = kEventsTab;
+  screen->view()->layoutIfNeeded();
+  if (!screen->masterTableView || rowsOf(*screen->masterTableView) != events) {
+    state.SkipWithError("the Events tab was not served from the cache");
+    return nullptr;
+  }
+  return screen;
+}
+
+void EventsScroll(benchmark::State& state, int events) {
+  storeEvents(events);
+  auto screen = openEvents(state, events);
+  if (!screen) return;
+  std::size_t views = 0;
+  for (auto _ : state) views = scrollTenScreens(*screen->masterTableView);
+  state.counters["views"] = double(views);
+}
+
+// `lists` lists of `events` opened from the cache one after the other.
+void EventsOpen(benchmark::State& state, int events, int lists) {
+  storeEvents(events);
+  for (auto _ : state)
+    for (int n = 0; n < lists; ++n)
+      if (!openEvents(state, events)) return;
+}
+
+// --- the appointment history: reserv_order's orders, one row each
+
+std::vector<platform::Value> ordersOf(int orders) {
+  std::vector<platform::Value> list;
+  for (int i = 0; i < orders; ++i) {
+    char date[16];
+    std::snprintf(date, sizeof date, "%d-%02d-%02d", 2020 + i / 336, 1 + (i / 28) % 12, 1 + i % 28);
+    list.push_back(platform::Value{{"id", std::to_string(i)},
+                                   {"service_name", "Cut and finish " + std::to_string(i)},
+                                   {"date", date},
+                                   {"time_from", 540 + (i % 16) * 30},
+                                   {"time_to", 570 + (i % 16) * 30},
+                                   {"status", "booked"}});
+  }
+  return list;
+}
+
+std::shared_ptr<zv::ReservationApptHistoryViewController> openHistory(std::vector<platform::Value> orders) {
+  auto screen = std::make_shared<zv::ReservationApptHistoryViewController>();
+  screen->view()->layoutIfNeeded();
+  screen->apptList = std::move(orders);
+  screen->apptHistoryTable->reloadData();
+  screen->apptHistoryTable->layoutIfNeeded();
+  return screen;
+}
+
+void HistoryScroll(benchmark::State& state, int orders) {
+  BenchEnvironment::freshRound();
+  auto screen = openHistory(ordersOf(orders));
+  if (rowsOf(*screen->apptHistoryTable) != orders) {
+    state.SkipWithError("the history did not take its orders");
+    return;
+  }
+  std::size_t views = 0;
+  for (auto _ : state) views = scrollTenScreens(*screen->apptHistoryTable);
+  state.counters["views"] = double(views);
+}
+
+// The history handed `lists` lists of `orders` (made outside the timing).
+void HistoryOpen(benchmark::State& state, int orders, int lists) {
+  BenchEnvironment::freshRound();
+  const std::vector<platform::Value> records = ordersOf(orders);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<std::vector<platform::Value>> copies(std::size_t(lists), records);
+    state.ResumeTiming();
+    for (auto& copy : copies)
+      if (rowsOf(*openHistory(std::move(copy))->apptHistoryTable) != orders) {
+        state.SkipWithError("the history did not take its orders");
+        return;
+      }
+  }
+}
+
+// --- a shop category's products, as GetProduct's reply hands them
+
+constexpr int kShopTab = 9;
+
+platform::Data productsReply(int products) {
+  platform::Value list = platform::Value::array();
+  for (int i = 0; i < products; ++i) {
+    // Names in no order, as a catalogue sends them; the list sorts them.
+    const int n = int((i * 7919u) % unsigned(products));
+    list.push_back({{"product_id", std::to_string(i)},
+                    {"product_name", "Linen shirt " + std::to_string(n)},
+                    {"product_prize", std::to_string(10 + i % 90) + ".50"},
+                    {"product_image", ""},
+                    {"product_rating", std::to_string(i % 5)},
+                    {"catid", "1"},
+                    {"product_Description", "Soft linen, washed, in every size from small to extra large."}});
+  }
+  const std::string text =
+      platform::Value{{"status", {{"id", 200}, {"message", "OK"}}}, {"response", {{"Products", list}}}}.dump();
+  return platform::Data(text.begin(), text.end());
+}
+
+std::shared_ptr<zv::ProductDetailViewController> openProducts(benchmark::State& state, const platform::Data& reply,
+                                                              int products) {
+  auto screen = zv::ProductDetailViewController::productDetailViewControllerWithOwner(
+      zv::Category{"1", "Shirts"}, std::make_shared<zv::ProductStoreService>(), kShopTab, nullptr, nullptr);
+  screen->view()->layoutIfNeeded();
+  // The reply read as the category's request reads it, handed to the list.
+  auto invocation = std::make_shared<zv::GetProductInvocation>();
+  invocation->catId = "1";
+  invocation->tab_id = kShopTab;
+  invocation->delegate = std::static_pointer_cast<zv::GetProductDelegate>(screen);
+  invocation->handleHttpOK(reply);
+  screen->tableView->layoutIfNeeded();
+  if (rowsOf(*screen->tableView) != products) {
+    state.SkipWithError("the product list did not take the reply");
+    return nullptr;
+  }
+  return screen;
+}
+
+void ProductsScroll(benchmark::State& state, int products) {
+  BenchEnvironment::freshRound();
+  zv::ContentRequest::setBaseAddress("http://127.0.0.1:1");
+  auto screen = openProducts(state, productsReply(products), products);
+  if (!screen) return;
+  std::size_t views = 0;
+  for (auto _ : state) views = scrollTenScreens(*screen->tableView);
+  state.counters["views"] = double(views);
+}
+
+void ProductsOpen(benchmark::State& state, int products, int lists) {
+  BenchEnvironment::freshRound();
+  zv::ContentRequest::setBaseAddress("http://127.0.0.1:1");
+  const platform::Data reply = productsReply(products);
+  std::size_t heldKiB = 0;
+  for (auto _ : state)
+    for (int n = 0; n < lists; ++n) {
+      const auto before = mallinfo2().uordblks;
+      auto screen = openProducts(state, reply, products);
+      if (!screen) return;
+      heldKiB = (mallinfo2().uordblks - before) / 1024;
+    }
+  state.counters["heldKiB"] = double(heldKiB);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  BenchEnvironment::setUp();
+  zv::ListingsScreens::registerScreens();
+  zv::BookingScreens::registerScreens();
+  zv::ShopScreens::registerScreens();
+
+  auto configure = [](benchmark::internal::Benchmark* b) {
+    return b->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+  };
+  configure(benchmark::RegisterBenchmark("EventsTenThousandScrolled/scenario", EventsScroll, 10000));
+  configure(benchmark::RegisterBenchmark("EventsTenThousandScrolled/baseline", EventsScroll, 100));
+  configure(benchmark::RegisterBenchmark("EventsTenThousandOpened/scenario", EventsOpen, 10000, 1))->Iterations(3);
+  configure(benchmark::RegisterBenchmark("EventsTenThousandOpened/baseline", EventsOpen, 1000, 10))->Iterations(3);
+  configure(benchmark::RegisterBenchmark("HistoryTenThousandScrolled/scenario", HistoryScroll, 10000));
+  configure(benchmark::RegisterBenchmark("HistoryTenThousandScrolled/baseline", HistoryScroll, 100));
+  configure(benchmark::RegisterBenchmark("HistoryTenThousandOpened/scenario", HistoryOpen, 10000, 1))->Iterations(3);
+  configure(benchmark::RegisterBenchmark("HistoryTenThousandOpened/baseline", HistoryOpen, 1000, 10))->Iterations(3);
+  configure(benchmark::RegisterBenchmark("ProductsTenThousandScrolled/scenario", ProductsScroll, 10000));
+  configure(benchmark::RegisterBenchmark("ProductsTenThousandScrolled/baseline", ProductsScroll, 100));
+  configure(benchmark::RegisterBenchmark("ProductsTenThousandOpened/scenario", ProductsOpen, 10000, 1))->Iterations(3);
+  configure(benchmark::RegisterBenchmark("ProductsTenThousandOpened/baseline", ProductsOpen, 1000, 10))->Iterations(3);
+
+  zvbench::RatioReporter reporter;
+  reporter.aim("EventsTenThousandScrolled", "the Events tab of 10,000 events scrolled within 1.5x of one of 100", 1.5);
+  reporter.aim("EventsTenThousandOpened", "the Events tab of 10,000 events opened within 1.5x of ten of 1,000", 1.5);
+  reporter.aim("HistoryTenThousandScrolled",
+               "the appointment history of 10,000 orders scrolled within 1.5x of one of 100", 1.5);
+  reporter.aim("HistoryTenThousandOpened",
+               "the appointment history of 10,000 orders opened within 1.5x of ten of 1,000", 1.5);
+  reporter.aim("ProductsTenThousandScrolled", "a list of 10,000 products scrolled within 1.5x of one of 100", 1.5);
+  reporter.aim("ProductsTenThousandOpened", "a list of 10,000 products opened within 1.5x of ten of 1,000 (linear)",
+               1.5);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
