@@ -124,18 +124,21 @@ std::string addressOf(const zvserver::RecordedRequest& r, const zvserver::Conten
   return url;
 }
 
-// Exactly the three replies a first screen needs, as the cold start asked
-// for them: the settings, the tab list and the first tab's content (the
-// first request naming the first tab's id). Pictures, the strings bundle and
-// whatever else a start-up fetches on the side stay out of the baseline, so
-// it measures the same work on every run.
-std::vector<std::string> theThreeReplies(const zvserver::ContentServer& server) {
-  std::optional<std::string> settings, tabs, content;
+// Exactly the four replies a first screen cannot do without, in the order
+// the cold start asked for them: the settings, the strings bundle (over
+// HTTPS, unpacked: the tab bar waits for its texts), the tab list and the
+// first tab's content (the first request naming the first tab's id).
+// Pictures, the device token and whatever else a start-up fetches on the
+// side stay out of the baseline, so it measures the same work on every run.
+std::vector<std::string> theFourReplies(const zvserver::ContentServer& server) {
+  std::optional<std::string> settings, bundle, tabs, content;
   std::string firstTab;
   const auto requests = server.requests();
   for (const auto& r : requests) {
     if (r.method != "GET") continue;
     if (!settings && r.path.ends_with("/iphone/settings.php")) settings = addressOf(r, server);
+    if (!bundle && r.secure && r.path.starts_with("/iphone/strings/") && r.path.ends_with(".bundle.zip"))
+      bundle = addressOf(r, server);
     if (!tabs && r.path.ends_with("/iphone/tabs.php")) {
       tabs = addressOf(r, server);
       if (auto bytes = fetch(*tabs))
@@ -146,9 +149,10 @@ std::vector<std::string> theThreeReplies(const zvserver::ContentServer& server) 
   for (const auto& r : requests)
     if (!content && r.method == "GET" && !firstTab.empty() && r.queryValue("tab_id") == firstTab)
       content = addressOf(r, server);
-  if (!settings || !tabs || !content)
-    BenchEnvironment::fail("the cold start did not ask for the settings, the tab list and the first tab's content");
-  return {*settings, *tabs, *content};
+  if (!settings || !bundle || !tabs || !content)
+    BenchEnvironment::fail(
+        "the cold start did not ask for the settings, the strings bundle, the tab list and the first tab's content");
+  return {*settings, *bundle, *tabs, *content};
 }
 
 std::size_t appendTo(char* data, std::size_t size, std::size_t count, void* out) {
@@ -156,11 +160,19 @@ std::size_t appendTo(char* data, std::size_t size, std::size_t count, void* out)
   return size * count;
 }
 
-// The same replies with nothing but libcurl, one connection kept open, each
-// read as the app reads it: JSON parsed, archives unpacked, images decoded.
+// The same replies with nothing but libcurl, one connection per server kept
+// open, each read as the app reads it: JSON parsed, archives unpacked,
+// images decoded. TLS sessions are resumed from round to round, as the
+// app's transfers resume theirs.
 bool bareFetchAndParse() {
+  static CURLSH* sessions = [] {
+    CURLSH* share = curl_share_init();
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    return share;
+  }();
   CURL* easy = curl_easy_init();
   if (!easy) return false;
+  curl_easy_setopt(easy, CURLOPT_SHARE, sessions);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendTo);
   curl_easy_setopt(easy, CURLOPT_CAINFO, zv::BuildSettings::current().caFile.c_str());
   curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
@@ -298,7 +310,7 @@ double medianOf(std::vector<double> values) {
 // A whole runner process, from exec to its first screen (the script's
 // `wait 3` lets the splash's second and both configuration replies through
 // and ends once the app has settled, then it quits), against command-line
-// tools fetching the same three replies on one connection and parsing them;
+// tools fetching the same four replies and parsing or unpacking them;
 // the CPU of each process tree, not its clock, which the machine's load
 // stretches. The server is this process's, so its work counts on neither
 // side.
@@ -320,9 +332,19 @@ void wholeProcessToFirstScreen(const std::string& runner, const zvserver::Conten
     if (std::system(command.c_str()) != 0)
       BenchEnvironment::fail("the runner did not reach its first screen (see " + (folder / "runner.out").string() + ")");
     double runnerMs = childrenCpuMs() - before;
-    std::string fetch = "curl -sf --compressed --cacert " + shellQuoted(server.caFile().string());
-    for (const auto& url : coldStartRequests) fetch += " " + shellQuoted(url);
+    // JSON replies on one connection into jq; the bundle saved and unpacked.
+    const std::string curl = "curl -sf --compressed --cacert " + shellQuoted(server.caFile().string());
+    std::string fetch = curl, bundle;
+    for (const auto& url : coldStartRequests)
+      if (url.substr(0, url.find('?')).ends_with(".zip"))
+        bundle = url;
+      else
+        fetch += " " + shellQuoted(url);
     fetch += " | jq -c . >/dev/null";
+    if (!bundle.empty())
+      fetch += " && " + curl + " -o " + shellQuoted((folder / "bundle.zip").string()) + " " + shellQuoted(bundle) +
+               " && unzip -oq " + shellQuoted((folder / "bundle.zip").string()) + " -d " +
+               shellQuoted((folder / "bundle").string());
     before = childrenCpuMs();
     if (std::system(fetch.c_str()) != 0) BenchEnvironment::fail("curl and jq did not fetch and parse the replies");
     double toolsMs = childrenCpuMs() - before;
@@ -333,10 +355,10 @@ void wholeProcessToFirstScreen(const std::string& runner, const zvserver::Conten
   const double appMs = medianOf(app), toolsMs = medianOf(tools);
   const double ratio = toolsMs > 0 ? appMs / toolsMs : 0;
   std::printf("%-34s %9.1f ms CPU (median of %d)\n", "runner process to first screen:", appMs, rounds);
-  std::printf("%-34s %9.1f ms CPU\n", "  curl and jq, the three replies:", toolsMs);
-  std::printf("  aim: a whole runner process to its first screen within 2x the CPU of a command-line fetch and parse; "
-              "figure %.2fx: %s\n",
-              ratio, ratio <= 2 ? "holds" : "misses");
+  std::printf("%-34s %9.1f ms CPU\n", "  curl, jq and unzip, four replies:", toolsMs);
+  std::printf("  aim: a whole runner process to its first screen within 1.5x the CPU of a command-line fetch and parse "
+              "of its four replies; figure %.2fx: %s\n",
+              ratio, ratio <= 1.5 ? "holds" : "misses");
   std::fflush(stdout);
 }
 
@@ -371,13 +393,13 @@ int main(int argc, char** argv) {
   firstLaunch();
   server.clearLog();
   if (!coldStart()) BenchEnvironment::fail("the cold start did not reach the first tab's content");
-  coldStartRequests = theThreeReplies(server);
+  coldStartRequests = theFourReplies(server);
 
   ScenarioTimer timer(rounds);
   timer.measure("cold start to first tab rows", {"cold start", firstLaunch, coldStart},
-                {"libcurl fetch and parse of its three replies",
+                {"libcurl fetch and parse of its four replies",
                  firstLaunch, bareFetchAndParse},
-                {"cold start to first rows within 3x the bare fetch and parse", 3});
+                {"cold start to first rows within 1.5x the bare fetch and parse of its four replies", 1.5});
   {
     auto cpu = coldStartCpuMs;
     std::sort(cpu.begin(), cpu.end());
