@@ -175,7 +175,7 @@ bool SAServiceAsyncInvocation::isOk(const platform::Value& statusId) {
 }
 
 std::optional<platform::Value> SAServiceAsyncInvocation::responseFromJSONDictionary(
-    const std::optional<platform::Value>& reply, platform::Error* error) {
+    std::optional<platform::Value> reply, platform::Error* error) {
   if (error) *error = {};
   const platform::Value* status = reply && reply->is_object() ? platform::find(*reply, "status") : nullptr;
   if (!status) {
@@ -184,8 +184,8 @@ std::optional<platform::Value> SAServiceAsyncInvocation::responseFromJSONDiction
   }
   const platform::Value* id = status->is_object() ? platform::find(*status, "id") : nullptr;
   if (id && isOk(*id)) {
-    const platform::Value* payload = platform::find(*reply, "response");
-    return payload ? *payload : platform::Value();
+    if (auto found = reply->find("response"); found != reply->end()) return std::move(*found);
+    return platform::Value();
   }
   if (error) {
     error->domain = "service";

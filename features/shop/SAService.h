@@ -92,8 +92,9 @@ class SAServiceAsyncInvocation : public platform::UrlConnectionDelegate,
 
   static bool isOk(const platform::Value& statusId);
   // The envelope's response on success (null when it has none), else nullopt
-  // with the error set.
-  static std::optional<platform::Value> responseFromJSONDictionary(const std::optional<platform::Value>& reply,
+  // with the error set. A reply handed over is taken apart: a catalogue of
+  // thousands of products is not copied to be read once.
+  static std::optional<platform::Value> responseFromJSONDictionary(std::optional<platform::Value> reply,
                                                                     platform::Error* error);
 
   void setObject(const std::string& key, platform::Value value);
