@@ -24,6 +24,7 @@
 #include "platform/services/system/Device.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/WordMeasurer.h"
 
 namespace zv {
 
@@ -60,6 +61,9 @@ void ZembraVaruAppDelegate::showMusicPlayer(bool visible) {
 void ZembraVaruAppDelegate::tearDownMiniPlayer() { LittleMediaPlayer::tearDownSharedInstance(); }
 
 bool ZembraVaruAppDelegate::didFinishLaunchingWithOptions(const platform::Value&) {
+  // Fonts are read and set up while the start waits on the network, so a
+  // process's first page or list does not pay for them.
+  platform::prepareTextOffTheMainThread();
   auto& audio = platform::AudioSession::shared();
   audio.setCategory(platform::kAudioSessionCategoryPlayback);
   audio.setActive(true);

@@ -7,12 +7,15 @@
 // everything from the HTML to pixels and back: the page built (bounded,
 // parsed, styled), laid out 320 points wide, its first screenful (320x480
 // points at 2x) painted, and freed; the whole page is laid out, only what
-// the screen shows is painted. The baseline parses and frees.
+// the screen shows is painted. The baseline parses and frees. The demo's
+// small pages against parsing them and painting their text, and a process's
+// first page on its own clock.
 #include <gumbo.h>
 #include <malloc.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -30,6 +33,8 @@
 #include "platform/services/web/HtmlPage.h"
 #include "platform/ui/BitmapContext.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/TextLayout.h"
+#include "platform/ui/WordMeasurer.h"
 
 namespace {
 
@@ -220,17 +225,88 @@ void ShowDemoPage(benchmark::State& state, const std::string& html) {
   }
 }
 
-void ParseDemoPage(benchmark::State& state, const std::string& html) {
+// The text a page shows (its text outside scripts and styles), a blank
+// between pieces.
+void collectText(const GumboNode* node, std::string& out) {
+  if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE) {
+    if (!out.empty() && out.back() != ' ') out += ' ';
+    for (const char* c = node->v.text.text; *c; ++c) out += (*c == '\n' || *c == '\t' || *c == '\r') ? ' ' : *c;
+    return;
+  }
+  if (node->type != GUMBO_NODE_ELEMENT) return;
+  if (node->v.element.tag == GUMBO_TAG_SCRIPT || node->v.element.tag == GUMBO_TAG_STYLE) return;
+  const GumboVector& children = node->v.element.children;
+  for (unsigned i = 0; i < children.length; ++i) collectText(static_cast<const GumboNode*>(children.data[i]), out);
+}
+
+// The baseline of a small page: parsing it and painting its text, wrapped
+// 320 points wide, as one block of plain text over the first screenful.
+void ParseAndPaintText(benchmark::State& state, const std::string& html) {
+  platform::BitmapContext context(platform::Size{320, 480}, 2);
   for (auto _ : state) {
     GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size());
-    benchmark::DoNotOptimize(output->root);
+    std::string text;
+    collectText(output->root, text);
+    platform::TextLayout layout(text, platform::Font::systemFont(16), 320);
+    layout.draw(context.cairo(), platform::Rect(0, 0, 320, 480), platform::TextAlignment::Left,
+                platform::Color::black());
     gumbo_destroy_output(&kGumboDefaultOptions, output);
   }
+}
+
+// One side of the first-page pair, in a process of its own: the first demo
+// page shown (built, laid out, its first screenful painted) as a process's
+// first page, after what the app's start prepares off its path, if asked.
+int firstPageSide(bool prepared) {
+  const auto pages = demoPages();
+  if (pages.empty()) return 1;
+  if (prepared) platform::prepareTextOffTheMainThread().wait();
+  const auto start = std::chrono::steady_clock::now();
+  platform::BitmapContext context(platform::Size{320, 480}, 2);
+  platform::HtmlPage laidOut(pages.front().html, "http://example.com/page.html");
+  laidOut.layout(320, 480);
+  laidOut.paint(context.cairo(), platform::Rect(0, 0, 320, 480));
+  const auto took = std::chrono::steady_clock::now() - start;
+  if (laidOut.lastPaintTextRuns() == 0) return 1;
+  std::printf("%.1f\n", std::chrono::duration<double, std::milli>(took).count());
+  return 0;
+}
+
+// The first page of a fresh process, as the app shows it (the text set-up
+// prepared while it starts), and without that preparation: medians of
+// seven processes each.
+void firstPage(const std::string& name) {
+  auto side = [](const char* flag) {
+    const std::string command = std::filesystem::read_symlink("/proc/self/exe").string() + " " + flag;
+    FILE* child = popen(command.c_str(), "r");
+    double ms = 0;
+    if (!child || std::fscanf(child, "%lf", &ms) != 1) ms = 0;
+    if (child && pclose(child) != 0) ms = 0;
+    return ms;
+  };
+  std::vector<double> prepared, cold;
+  for (int i = 0; i < 7; ++i) {
+    prepared.push_back(side("--first-page-prepared"));
+    cold.push_back(side("--first-page"));
+  }
+  std::sort(prepared.begin(), prepared.end());
+  std::sort(cold.begin(), cold.end());
+  if (prepared.front() <= 0 || cold.front() <= 0) {
+    std::printf("first page of a process: a process failed\n");
+    return;
+  }
+  std::printf("first page of a process (%s): %.1f ms, %.1f ms without what the start prepares (medians of 7)\n",
+              name.c_str(), prepared[3], cold[3]);
+  std::printf("  aim: a process's first small web page within 20 ms; figure %.1f ms: %s\n", prepared[3],
+              prepared[3] <= 20 ? "holds" : "misses");
+  std::fflush(stdout);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--first-page") return firstPageSide(false);
+  if (argc == 2 && std::string(argv[1]) == "--first-page-prepared") return firstPageSide(true);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   auto configure = [](benchmark::internal::Benchmark* b) {
@@ -251,13 +327,14 @@ int main(int argc, char** argv) {
   for (const auto& page : pages) {
     const std::string name = "DemoPage " + page.name;
     configure(benchmark::RegisterBenchmark((name + "/scenario").c_str(), ShowDemoPage, page.html));
-    configure(benchmark::RegisterBenchmark((name + "/baseline").c_str(), ParseDemoPage, page.html));
+    configure(benchmark::RegisterBenchmark((name + "/baseline").c_str(), ParseAndPaintText, page.html));
     reporter.aim(name, "the demo's page " + page.name + " (" + std::to_string(page.html.size()) +
-                           " bytes) laid out and painted within 5x of parsing it alone", 5);
+                           " bytes) laid out and painted within 3x of parsing it and painting its text", 3);
   }
   reporter.aim("WebPage100KB", "a 100 KB web page laid out and painted within 10x of parsing it alone", 10);
   reporter.aim("HostilePages", "the two hostile tiny pages shown within the time of an ordinary 100 KB page", 1);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  firstPage(pages.front().name);
   return 0;
 }

@@ -4,27 +4,70 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/TextLayout.h"
 
 namespace platform {
 
+namespace {
+
+// Unhinted metrics and unrounded glyph positions, at 72 dots an inch.
+PangoContext* newTextContext(PangoFontMap* fonts) {
+  PangoContext* context = pango_font_map_create_context(fonts);
+  pango_cairo_context_set_resolution(context, 72);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  pango_cairo_context_set_font_options(context, options);
+  cairo_font_options_destroy(options);
+  pango_context_set_round_glyph_positions(context, FALSE);
+  return context;
+}
+
+// The font map prepared off the main thread, for the thread that asked for
+// it; Pango's font maps are not for two threads at once, so it is handed
+// over only once its preparation has ended, and only to that thread.
+struct PreparedFonts {
+  std::mutex lock;
+  std::thread::id forThread;
+  std::shared_future<void> done;
+  PangoFontMap* fonts = nullptr;  // one reference, until taken
+};
+
+PreparedFonts& preparedFonts() {
+  static PreparedFonts prepared;
+  return prepared;
+}
+
+PangoFontMap* takePreparedFonts() {
+  PreparedFonts& prepared = preparedFonts();
+  std::lock_guard<std::mutex> hold(prepared.lock);
+  if (!prepared.fonts || prepared.forThread != std::this_thread::get_id() ||
+      prepared.done.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    return nullptr;
+  return std::exchange(prepared.fonts, nullptr);
+}
+
+}  // namespace
+
 PangoContext* pangoTextContext() {
   struct Holder {
     PangoContext* context = nullptr;
     Holder() {
-      context = pango_font_map_create_context(pango_cairo_font_map_get_default());
-      pango_cairo_context_set_resolution(context, 72);
-      cairo_font_options_t* options = cairo_font_options_create();
-      cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-      cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-      cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-      pango_cairo_context_set_font_options(context, options);
-      cairo_font_options_destroy(options);
-      pango_context_set_round_glyph_positions(context, FALSE);
+      if (PangoFontMap* prepared = takePreparedFonts()) {
+        context = newTextContext(prepared);
+        g_object_unref(prepared);  // the context holds it now
+      } else {
+        context = newTextContext(pango_cairo_font_map_get_default());
+      }
     }
     ~Holder() { g_object_unref(context); }
   };
@@ -278,6 +321,39 @@ const WordWidths::Glyphs* WordWidths::glyphsOf(std::string_view word) {
   if (drawn_.size() >= 16384) forgetDrawn();
   auto [at, added] = drawn_.emplace(word, shaped);
   return at->second.glyphs ? &at->second : nullptr;
+}
+
+std::shared_future<void> prepareTextOffTheMainThread() {
+  PreparedFonts& prepared = preparedFonts();
+  std::lock_guard<std::mutex> hold(prepared.lock);
+  if (prepared.done.valid()) return prepared.done;
+  prepared.forThread = std::this_thread::get_id();
+  PangoFontMap* fonts = pango_cairo_font_map_new();
+  prepared.fonts = fonts;
+  prepared.done = std::async(std::launch::async, [fonts] {
+    // The faces and sizes the interface and pages draw with most, each
+    // shaped once: fontconfig's lists, the font files read and parsed, and
+    // the map's font sets for them.
+    PangoContext* context = newTextContext(fonts);
+    PangoLayout* layout = pango_layout_new(context);
+    for (const char* family : {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono"})
+      for (bool bold : {false, true})
+        for (bool italic : {false, true})
+          for (double size : {10.0, 12.0, 13.0, 14.0, 15.0, 16.0, 17.0, 18.0, 20.0, 24.0, 32.0}) {
+            if (family != std::string("DejaVu Sans") && size != 16.0 && size != 13.0) continue;
+            PangoFontDescription* description = newPangoDescription(family, bold, italic, size);
+            pango_layout_set_font_description(layout, description);
+            pango_layout_set_text(layout, "Harbour 0123, caf\u00e9", -1);
+            PangoRectangle ink;
+            pango_layout_get_extents(layout, &ink, nullptr);
+            PangoFontMetrics* metrics = pango_context_get_metrics(context, description, nullptr);
+            pango_font_metrics_unref(metrics);
+            pango_font_description_free(description);
+          }
+    g_object_unref(layout);
+    g_object_unref(context);
+  }).share();
+  return prepared.done;
 }
 
 WordWidths& wordWidthsFor(const std::string& family, bool bold, bool italic, double size) {

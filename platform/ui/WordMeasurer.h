@@ -8,6 +8,7 @@
 #pragma once
 #include <climits>
 #include <cstdint>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -101,6 +102,13 @@ class WordWidths {
   int space_ = 0;
   std::size_t laidOut_ = 0;
 };
+
+// Does, once per process and on a thread of its own, the part of a
+// process's first text that threads share: fontconfig's configuration and
+// font lists, and the DejaVu faces read from disk and parsed. A start calls
+// it so that its first page or list does not wait for them; asking again
+// returns the same preparation.
+std::shared_future<void> prepareTextOffTheMainThread();
 
 // The table of a family ("DejaVu Sans"), weight, slant and size in points.
 WordWidths& wordWidthsFor(const std::string& family, bool bold, bool italic, double size);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ui/TextLayout.h"
@@ -156,6 +157,42 @@ TEST(WordMeasurer, WordsSummedFromLettersAreWhatALayoutOfTheWordGives) {
   const std::size_t before = widths.wordsLaidOut();
   for (const char* fresh : {"zebra", "quixotic", "jukebox", "Office", "waffles", "flight", "Fjords"}) widths.of(fresh);
   EXPECT_LE(widths.wordsLaidOut() - before, 2u) << "new words were laid out whole";
+}
+
+// The fonts prepared off the thread that asked go to that thread once
+// ready, and it measures and draws exactly what fonts of its own give.
+TEST(WordMeasurer, FontsPreparedOffTheThreadMeasureAndDrawAsItsOwn) {
+  struct Seen {
+    bool prepared = false;
+    Size size;
+    std::vector<unsigned char> pixels;
+  };
+  auto onThreadOfItsOwn = [](bool prepare) {
+    Seen seen;
+    std::thread([&] {
+      if (prepare) prepareTextOffTheMainThread().wait();
+      seen.prepared = pango_context_get_font_map(pangoTextContext()) != pango_cairo_font_map_get_default();
+      const std::string text = "Harbour tours, café and “fjords” at 9:30 — every hour";
+      seen.size = TextLayout(text, Font::named("Georgia-Italic", 17), 150).size();
+      cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 320, 120);
+      cairo_t* cr = cairo_create(surface);
+      cairo_scale(cr, 2, 2);
+      TextLayout(text, Font::boldSystemFont(13), 150).draw(cr, Rect(3, 5, 150, 50), TextAlignment::Left,
+                                                          Color::black());
+      cairo_destroy(cr);
+      cairo_surface_flush(surface);
+      const unsigned char* data = cairo_image_surface_get_data(surface);
+      seen.pixels.assign(data, data + cairo_image_surface_get_stride(surface) * 120);
+      cairo_surface_destroy(surface);
+    }).join();
+    return seen;
+  };
+  const Seen prepared = onThreadOfItsOwn(true);
+  const Seen own = onThreadOfItsOwn(false);
+  EXPECT_TRUE(prepared.prepared) << "the thread that asked did not get the prepared fonts";
+  EXPECT_FALSE(own.prepared) << "another thread got them";
+  EXPECT_EQ(prepared.size, own.size);
+  EXPECT_TRUE(prepared.pixels == own.pixels);
 }
 
 // A word drawn from its stored glyphs, baseline at the point, has exactly
