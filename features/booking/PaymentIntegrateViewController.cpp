@@ -365,20 +365,12 @@ void PaymentIntegrateViewController::paymentLibraryExit() {
 void PaymentIntegrateViewController::checkNotKnownPayment() {
   std::weak_ptr<PaymentIntegrateViewController> weak = sharedAs<PaymentIntegrateViewController>();
   const std::string key = notKnownPayKey;
-  const bool asked = platform::PayPal::getPayPalInst().lookUpPayment(key, [weak, key](platform::PayPalPaymentStatus outcome) {
+  platform::PayPalOrderAlert::checkNotKnown(key, sharedAs<platform::AlertViewDelegate>(), [weak, key](bool paid) {
     auto self = weak.lock();
-    if (!self || self->notKnownPayKey != key) return;
-    if (outcome == platform::PayPalPaymentStatus::NotKnown) {
-      platform::PayPalOrderAlert::showNotKnown(self->sharedAs<platform::AlertViewDelegate>());
-      return;
-    }
+    if (!self) return;
     self->notKnownPayKey.clear();
-    if (outcome == platform::PayPalPaymentStatus::Succeeded)
-      self->paymentCompleted(key, kPayPalMethod);
-    else
-      platform::PayPalOrderAlert::show(outcome);
+    if (paid) self->paymentCompleted(key, kPayPalMethod);
   });
-  if (!asked) platform::PayPalOrderAlert::showNotKnown(sharedAs<platform::AlertViewDelegate>());
 }
 
 void PaymentIntegrateViewController::clickedButtonAtIndex(platform::AlertView& alert, int buttonIndex) {

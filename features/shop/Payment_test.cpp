@@ -128,6 +128,14 @@ class ShopPayment : public zvtest::ShopTabs {
     window->layoutIfNeeded();
     return ok;
   }
+  // The library's sheet shows the service's page, and the buyer taps choice there.
+  bool chooseOnLibraryPage(const std::string& choice) {
+    if (!runUntil([] { return platform::PayPal::getPayPalInst().sheet() != nullptr; })) return false;
+    std::shared_ptr<platform::WebView> page;
+    for (const auto& view : platform::PayPal::getPayPalInst().sheet()->subviews())
+      if (auto web = std::dynamic_pointer_cast<platform::WebView>(view)) page = web;
+    return page && pageShown(*page) && driver.tap(choice);
+  }
   std::string lastApiBody() const {
     auto requests = server->requestsTo("/paypal-api/2.0/");
     return requests.empty() ? "" : requests.back().body;
@@ -168,14 +176,7 @@ TEST_F(ShopPayment, TheLibraryPaysAtTheServiceAndOnlyItsCompletionEmptiesTheCart
     EXPECT_EQ((*body)["currencyCode"], "USD");
     EXPECT_EQ((*body)["invoiceData"]["totalTax"], "0.80");
     if (c.choice) {
-      auto sheet = platform::PayPal::getPayPalInst().sheet();
-      ASSERT_TRUE(sheet);
-      std::shared_ptr<platform::WebView> page;
-      for (const auto& view : sheet->subviews())
-        if (auto web = std::dynamic_pointer_cast<platform::WebView>(view)) page = web;
-      ASSERT_TRUE(page);
-      ASSERT_TRUE(pageShown(*page));
-      ASSERT_TRUE(driver.tap(c.choice));
+      ASSERT_TRUE(chooseOnLibraryPage(c.choice));
     }
     EXPECT_TRUE(runUntil([&] { return !platform::PayPal::getPayPalInst().sheet(); }));
     platform::RunLoop::main().runUntilIdle();
@@ -204,13 +205,7 @@ TEST_F(ShopPayment, ALibraryPaymentWhoseAnswerIsLostIsNotKnownUntilCheckedAndCha
   auto review = openReview();
   ASSERT_TRUE(review);
   ASSERT_TRUE(driver.tap("Pay with PayPal"));
-  ASSERT_TRUE(runUntil([] { return platform::PayPal::getPayPalInst().sheet() != nullptr; }));
-  std::shared_ptr<platform::WebView> page;
-  for (const auto& view : platform::PayPal::getPayPalInst().sheet()->subviews())
-    if (auto web = std::dynamic_pointer_cast<platform::WebView>(view)) page = web;
-  ASSERT_TRUE(page);
-  ASSERT_TRUE(pageShown(*page));
-  ASSERT_TRUE(driver.tap("Pay"));
+  ASSERT_TRUE(chooseOnLibraryPage("Pay"));
   EXPECT_TRUE(runUntil([&]() -> bool { return driver.findText(platform::PayPal::kNotKnownText) != nullptr; }));
   EXPECT_EQ(imitations->charges().size(), 1u);
   // The sheet's own buttons: the review behind it has a Cancel of its own.
@@ -244,13 +239,7 @@ TEST_F(ShopPayment, ALibrarySheetClosedOnAPaymentNotKnownLeavesACheckAndNoSecond
     auto review = openReview();
     ASSERT_TRUE(review);
     ASSERT_TRUE(driver.tap("Pay with PayPal"));
-    ASSERT_TRUE(runUntil([] { return platform::PayPal::getPayPalInst().sheet() != nullptr; }));
-    std::shared_ptr<platform::WebView> page;
-    for (const auto& view : platform::PayPal::getPayPalInst().sheet()->subviews())
-      if (auto web = std::dynamic_pointer_cast<platform::WebView>(view)) page = web;
-    ASSERT_TRUE(page);
-    ASSERT_TRUE(pageShown(*page));
-    ASSERT_TRUE(driver.tap("Pay"));
+    ASSERT_TRUE(chooseOnLibraryPage("Pay"));
     ASSERT_TRUE(runUntil([&]() -> bool { return driver.findText(platform::PayPal::kNotKnownText) != nullptr; }));
     ASSERT_TRUE(driver.tap(platform::PayPal::kCloseTitle));
     EXPECT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));

@@ -410,20 +410,12 @@ void ReviewOrderViewController::paymentLibraryExit() {
 void ReviewOrderViewController::checkNotKnownPayment() {
   std::weak_ptr<ReviewOrderViewController> weak = sharedAs<ReviewOrderViewController>();
   const std::string key = notKnownPayKey;
-  const bool asked = platform::PayPal::getPayPalInst().lookUpPayment(key, [weak, key](platform::PayPalPaymentStatus outcome) {
+  platform::PayPalOrderAlert::checkNotKnown(key, sharedAs<platform::AlertViewDelegate>(), [weak, key](bool paid) {
     auto self = weak.lock();
-    if (!self || self->notKnownPayKey != key) return;
-    if (outcome == platform::PayPalPaymentStatus::NotKnown) {
-      platform::PayPalOrderAlert::showNotKnown(self->sharedAs<platform::AlertViewDelegate>());
-      return;
-    }
+    if (!self) return;
     self->notKnownPayKey.clear();
-    if (outcome == platform::PayPalPaymentStatus::Succeeded)
-      self->paymentSuccess(key);
-    else
-      platform::PayPalOrderAlert::show(outcome);
+    if (paid) self->paymentSuccess(key);
   });
-  if (!asked) platform::PayPalOrderAlert::showNotKnown(sharedAs<platform::AlertViewDelegate>());
 }
 
 void ReviewOrderViewController::clickedButtonAtIndex(platform::AlertView& alert, int buttonIndex) {

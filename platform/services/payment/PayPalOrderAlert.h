@@ -3,7 +3,9 @@
 // button ("Pay with PayPal"), so they live beside it, one copy for every
 // screen that takes PayPal payments.
 #pragma once
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/services/payment/PayPal.h"
 #include "platform/ui/AlertViewDelegate.h"
@@ -29,6 +31,11 @@ struct PayPalOrderAlert {
   // hears the tap (isCheck tells which).
   static void showNotKnown(const std::shared_ptr<AlertViewDelegate>& delegate);
   static bool isCheck(const AlertView& alert, int buttonIndex);
+  // The alert's Check: asks the service about the payment. Still not known:
+  // the alert again (to asker); failed: the failed alert; then known hears
+  // whether it was paid. Nothing is heard once asker has gone.
+  static void checkNotKnown(const std::string& payKey, const std::shared_ptr<AlertViewDelegate>& asker,
+                            std::function<void(bool paid)> known);
 };
 
 }  // namespace platform
