@@ -34,21 +34,36 @@ std::string shopifyListText(const platform::Value& list, const char* key, std::s
 
 std::string lowerForSort(const std::string& text) { return platform::asciiLowercase(text); }
 
-// Sorts by a key made once per product, not twice per comparison; equal keys keep their order.
+// The order of `rows` (indices into products) by a key made once per row,
+// not twice per comparison; equal keys keep their order.
 template <typename Key, typename MakeKey>
-void stableSortByKey(std::vector<Product>& products, MakeKey makeKey) {
+void stableSortByKey(const std::vector<Product>& products, std::vector<std::size_t>& rows, MakeKey makeKey) {
   std::vector<std::pair<Key, std::size_t>> keys;
-  keys.reserve(products.size());
-  for (std::size_t i = 0; i < products.size(); ++i) keys.emplace_back(makeKey(products[i]), i);
+  keys.reserve(rows.size());
+  for (std::size_t row : rows) keys.emplace_back(makeKey(products[row]), row);
   std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<Product> sorted;
-  sorted.reserve(products.size());
-  for (const auto& key : keys) sorted.push_back(std::move(products[key.second]));
-  products = std::move(sorted);
+  for (std::size_t i = 0; i < keys.size(); ++i) rows[i] = keys[i].second;
+}
+
+void sortByName(const std::vector<Product>& products, std::vector<std::size_t>& rows) {
+  stableSortByKey<std::string>(products, rows, [](const Product& p) { return lowerForSort(p.Name); });
 }
 
 void sortByName(std::vector<Product>& products) {
-  stableSortByKey<std::string>(products, [](const Product& p) { return lowerForSort(p.Name); });
+  std::vector<std::size_t> rows(products.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = i;
+  sortByName(products, rows);
+  std::vector<Product> sorted;
+  sorted.reserve(products.size());
+  for (std::size_t row : rows) sorted.push_back(std::move(products[row]));
+  products = std::move(sorted);
+}
+
+// Every product shown, in the list's own order.
+std::vector<std::size_t> everyRow(const std::vector<Product>& products) {
+  std::vector<std::size_t> rows(products.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = i;
+  return rows;
 }
 
 }  // namespace
@@ -176,7 +191,7 @@ void ProductDetailViewController::endOverlay() {
 
 void ProductDetailViewController::showProducts(std::vector<Product> list) {
   products = std::move(list);
-  tableData = products;
+  tableData = everyRow(products);
   if (mySearchBar && !mySearchBar->text().empty()) filterProducts(mySearchBar->text());
   if (tableView) tableView->reloadData();
 }
@@ -248,8 +263,8 @@ void ProductDetailViewController::applyCategoryFilter() {
   std::vector<Product> filtered;
   for (const auto& p : allProducts)
     if (p.catId == category.catId) filtered.push_back(p);
-  products = filtered;
-  tableData = products;
+  products = std::move(filtered);
+  tableData = everyRow(products);
   if (tableView) tableView->reloadData();
 }
 
@@ -295,10 +310,10 @@ void ProductDetailViewController::getMagentoInfoDidFail() {
 void ProductDetailViewController::sortProducts() {
   const int segment = sort ? sort->selectedSegmentIndex() : 0;
   if (segment == 0) {
-    sortByName(tableData);
+    sortByName(products, tableData);
   } else {
     // Decimal values, so 9.50 comes before 9.99; equal keys keep their order.
-    stableSortByKey<double>(tableData, [segment](const Product& p) {
+    stableSortByKey<double>(products, tableData, [segment](const Product& p) {
       return platform::doubleFromText(segment == 1 ? p.Price : p.Rating);
     });
   }
@@ -308,12 +323,13 @@ void ProductDetailViewController::sortProducts() {
 void ProductDetailViewController::filterProducts(const std::string& text) {
   tableData.clear();
   if (text.empty()) {
-    tableData = products;
+    tableData = everyRow(products);
     return;
   }
   const std::string wanted = ProductViewController::capitalised(text);
-  for (const auto& p : products)
-    if (p.Name.empty() || ProductViewController::capitalised(p.Name).rfind(wanted, 0) == 0) tableData.push_back(p);
+  for (std::size_t i = 0; i < products.size(); ++i)
+    if (products[i].Name.empty() || ProductViewController::capitalised(products[i].Name).rfind(wanted, 0) == 0)
+      tableData.push_back(i);
 }
 
 void ProductDetailViewController::textDidChange(platform::SearchBar&, const std::string& searchText) {
@@ -328,7 +344,7 @@ void ProductDetailViewController::searchBarTextDidBeginEditing(platform::SearchB
 }
 
 void ProductDetailViewController::searchBarCancelButtonClicked(platform::SearchBar& bar) {
-  tableData = products;
+  tableData = everyRow(products);
   if (tableView) tableView->reloadData();
   bar.resignFirstResponder();
   bar.setText("");
@@ -348,7 +364,7 @@ std::shared_ptr<platform::TableViewCell> ProductDetailViewController::cellForRow
   if (!cell) cell = TableCell::createTableCellWithOwner(*this);
   if (!cell) return std::make_shared<platform::TableViewCell>();
   if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= tableData.size()) return cell;
-  const Product& product = tableData[static_cast<std::size_t>(indexPath.row)];
+  const Product& product = products[tableData[static_cast<std::size_t>(indexPath.row)]];
   cell->lblOnlinePrice->text = localizedString("Online Price");
   cell->lblName->text = product.Name;
   cell->lblPrice->text = currencySign(tab_id) + product.Price;
@@ -396,7 +412,7 @@ std::shared_ptr<platform::TableViewCell> ProductDetailViewController::cellForRow
 void ProductDetailViewController::didSelectRowAtIndexPath(platform::TableView& table, platform::IndexPath indexPath) {
   table.deselectRowAtIndexPath(indexPath, true);
   if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= tableData.size()) return;
-  Product product = tableData[static_cast<std::size_t>(indexPath.row)];
+  Product product = products[tableData[static_cast<std::size_t>(indexPath.row)]];
   if (product.productImages.empty() && !product.Image.empty()) product.productImages.push_back(product.Image);
   ProductDescriptionVC::open(*this, product, tab_id, bgImage, buttonImage);
 }

@@ -60,7 +60,9 @@ class ProductDetailViewController : public ParentDetailViewController,
   std::optional<Store> info;
   std::vector<Product> products;
   std::vector<Product> allProducts;
-  std::vector<Product> tableData;
+  // The rows shown, in their order: indices into products, which hold the
+  // one copy of the records.
+  std::vector<std::size_t> tableData;
   std::shared_ptr<ISActivityOverlayController> activityController;
   std::shared_ptr<ImageCache> imageCache;
   int itemsInCart = 0;

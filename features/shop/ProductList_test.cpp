@@ -70,7 +70,7 @@ class ShopProducts : public zvtest::ShopTabs {
   std::string addressTappedInCarousel(const ProductDescriptionVC& page);
   static std::vector<std::string> names(const ProductDetailViewController& list) {
     std::vector<std::string> out;
-    for (const auto& p : list.tableData) out.push_back(p.Name);
+    for (std::size_t row : list.tableData) out.push_back(list.products[row].Name);
     return out;
   }
 };
@@ -241,7 +241,7 @@ TEST_F(ShopProducts, MagentoAndVolusionShowOnlyTheCategorysProducts) {
   auto list = openCategory("Knots");
   ASSERT_TRUE(list);
   EXPECT_EQ(names(*list), (std::vector<std::string>{"Board"}));
-  EXPECT_EQ(list->tableData[0].Price, "9.90");
+  EXPECT_EQ(list->products[list->tableData[0]].Price, "9.90");
 }
 
 
@@ -356,7 +356,7 @@ TEST_F(ShopProducts, EachBackEndsCarouselItemsOpenTheirOwnPicturesAddress) {
     auto list = openCategory(c.category);
     ASSERT_TRUE(list);
     if (!c.listedPicture.empty()) {
-      EXPECT_TRUE(runUntil([&] { return !list->tableData.empty() && list->tableData[0].Image == c.listedPicture; }));
+      EXPECT_TRUE(runUntil([&] { return !list->tableData.empty() && list->products[list->tableData[0]].Image == c.listedPicture; }));
     }
     ASSERT_TRUE(driver.tap(c.product));
     auto page = topAs<ProductDescriptionVC>();
