@@ -30,6 +30,7 @@
 #include "framework/content/ContentRequest.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/WordMeasurer.h"
 
 namespace {
 
@@ -286,12 +287,14 @@ void ScrollList(benchmark::State& state, int rows) {
   state.counters["heldKiB"] = heldKiB;
 }
 
-// One side of the fresh-process pair, in a process of its own: a feed whose
+// One side of the fresh-process pair, in a process of its own: what the
+// app's launch prepares off the main thread (the fonts) and a feed whose
 // every word is new stored (outside the timing), then either the Messages
 // screen opened over it or the file read and parsed, timed once. Prints
 // the microseconds it took.
 int freshProcessSide(bool open) {
   BenchEnvironment::setUp();
+  if (open) platform::prepareTextOffTheMainThread().wait();
   const auto file = zv::AMCache::getCacheFilePath(storeMessagesFeed(newMessagesOf(1000, 1, -1)));
   const auto start = std::chrono::steady_clock::now();
   bool done = false;

@@ -243,10 +243,13 @@ int WordWidths::pairKerning(std::uint32_t a, std::uint32_t b) {
     slot = &otherPairs_.try_emplace((std::uint64_t(a) << 32) | b, kUnknownPair).first->second;
   }
   if (*slot != kUnknownPair) return *slot;
-  char first[8], second[8];
-  const int firstLength = g_unichar_to_utf8(a, first);
-  const int secondLength = g_unichar_to_utf8(b, second);
-  *slot = measureJoin(std::string_view(first, std::size_t(firstLength)), std::string_view(second, std::size_t(secondLength)));
+  const Letter first = letter(a), second = letter(b);
+  if (!first.single || !second.single) return *slot = kShapedTogether;
+  // Each letter alone is one glyph of its advance: only the pair is laid out.
+  char text[16];
+  int length = g_unichar_to_utf8(a, text);
+  length += g_unichar_to_utf8(b, text + length);
+  *slot = measureJoin(std::string_view(text, std::size_t(length)), {first.advance}, {second.advance});
   return *slot;
 }
 
@@ -256,20 +259,23 @@ int WordWidths::joinKerning(std::string_view a, std::string_view b) {
   key.assign(a).push_back('\0');  // never inside valid UTF-8 a layout takes
   key.append(b);
   if (auto found = joins_.find(key); found != joins_.end()) return found->second;
-  const int kerning = measureJoin(a, b);
+  std::vector<int> first, second;
+  std::string together(a);
+  together.append(b);
+  const int kerning = glyphAdvances(a, first) && glyphAdvances(b, second)
+                          ? measureJoin(together, std::move(first), std::move(second))
+                          : kShapedTogether;
   if (joins_.size() >= 16384) joins_.clear();  // bounded as the words are
   joins_.emplace(key, kerning);
   return kerning;
 }
 
-// Lays out a, b and the two together: the pair's glyphs must be a's then
-// b's, b's as they are alone, a's but for the last one's advance.
-int WordWidths::measureJoin(std::string_view a, std::string_view b) {
-  std::vector<int> first, second, both;
-  std::string together(a);
-  together.append(b);
-  if (!glyphAdvances(a, first) || !glyphAdvances(b, second) || !glyphAdvances(together, both) ||
-      both.size() != first.size() + second.size())
+// Lays out two pieces together, given the glyph advances of each alone:
+// the pair's glyphs must be the first's then the second's, the second's as
+// they are alone, the first's but for the last one's advance.
+int WordWidths::measureJoin(std::string_view together, std::vector<int> first, std::vector<int> second) {
+  thread_local std::vector<int> both;
+  if (first.empty() || second.empty() || !glyphAdvances(together, both) || both.size() != first.size() + second.size())
     return kShapedTogether;
   if (!std::equal(first.begin(), first.end() - 1, both.begin()) ||
       !std::equal(second.begin(), second.end(), both.begin() + std::ptrdiff_t(first.size())))

@@ -82,7 +82,7 @@ class WordWidths {
   const Letter& letter(std::uint32_t c);
   int pairKerning(std::uint32_t a, std::uint32_t b);
   int joinKerning(std::string_view a, std::string_view b);
-  int measureJoin(std::string_view a, std::string_view b);
+  int measureJoin(std::string_view together, std::vector<int> first, std::vector<int> second);
   bool glyphAdvances(std::string_view text, std::vector<int>& advances);
   std::optional<Extent> fromLetters(std::string_view word);
   Extent fromLayout(std::string_view word);
