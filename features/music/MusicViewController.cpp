@@ -14,6 +14,7 @@
 #include "framework/shell/AppShell.h"
 #include "framework/screens/ListRows.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Url.h"
 #include "platform/foundation/UrlConnection.h"
 #include "platform/services/media/PlayerItem.h"
 #include "platform/services/system/Device.h"

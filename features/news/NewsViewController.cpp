@@ -17,6 +17,7 @@
 #include "platform/services/system/Device.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LayoutRegistry.h"
 #include "platform/ui/NavigationController.h"
 
 namespace zv {
