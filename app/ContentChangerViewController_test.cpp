@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "app/RootViewController.h"
 #include "app/testing/AppTestServer.h"
@@ -13,6 +14,7 @@
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/UrlConnection.h"
+#include "platform/foundation/UrlTimeoutClock.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/system/Application.h"
 #include "platform/services/system/Device.h"
@@ -22,6 +24,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "testing/HeldReply.h"
 
 namespace zv {
 namespace {
@@ -161,6 +164,7 @@ TEST(ContentChangerViewController, LoginWithoutAnAppCodeInReplyShowsTheAlertAndC
     const char* what;
     std::function<void()> arrange;
     bool reachesServer = true;
+    bool heldPastTheTimeOut = false;
   } cases[] = {
       {"a sentence", [] {}},
       {"an error page", fault(zvserver::Fault::httpStatus(500))},
@@ -177,11 +181,7 @@ TEST(ContentChangerViewController, LoginWithoutAnAppCodeInReplyShowsTheAlertAndC
       {"not ASCII", reply("café")},
       {"garbage", fault(zvserver::Fault::garbageBody())},
       {"a dropped connection", fault(zvserver::Fault::droppedConnection())},
-      {"no reply in time",
-       [&] {
-         app.screen->loginTimeout = platform::Duration(0.3);
-         app.server().setFault(kCheckapp, zvserver::Fault::delayed(std::chrono::seconds(30)));
-       }},
+      {"no reply in time", fault(zvserver::Fault::delayed(std::chrono::seconds(30))), true, true},
       {"an untrusted peer", [] { platform::UrlConnection::setCaFile(""); }, false},
       {"a secure address that is not https",
        [&] {
@@ -193,6 +193,9 @@ TEST(ContentChangerViewController, LoginWithoutAnAppCodeInReplyShowsTheAlertAndC
   };
   const BuildSettings settings = BuildSettings::current();
   auto root = app.shell.root();
+  // The login's time-out counts on the test's clock: the server always has
+  // the request before it runs out, however slow the machine.
+  platform::setUrlTimeoutsOnTheClock(true);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     AMCache::writeDataToCacheUsingString(kCachedURL, "[]");
@@ -200,13 +203,15 @@ TEST(ContentChangerViewController, LoginWithoutAnAppCodeInReplyShowsTheAlertAndC
     c.arrange();
     std::size_t before = app.server().requestsTo(kCheckapp).size();
 
-    app.logIn("someone@example.com", "secret");
+    {
+      std::optional<zvtest::TimeOutWhenHeld> held;
+      if (c.heldPastTheTimeOut)
+        held.emplace([&] { return app.server().requestsTo(kCheckapp).size() > before; },
+                     ContentChangerViewController::kLoginTimeout);
+      app.logIn("someone@example.com", "secret");
+    }
 
-    // A login that gave up early may reach the server only later, on a loaded
-    // machine; it must be counted for its own case, not the next one.
-    const std::size_t expected = before + (c.reachesServer ? 1 : 0);
-    runUntil([&] { return app.server().requestsTo(kCheckapp).size() >= expected; });
-    EXPECT_EQ(app.server().requestsTo(kCheckapp).size(), expected);
+    EXPECT_EQ(app.server().requestsTo(kCheckapp).size(), before + (c.reachesServer ? 1 : 0));
     auto alerts = platform::AlertView::visibleAlerts();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0]->title, "Error");
@@ -221,7 +226,6 @@ TEST(ContentChangerViewController, LoginWithoutAnAppCodeInReplyShowsTheAlertAndC
     app.fixture.writeFixture("zembravaru/checkapp.txt", defaultReply);
     BuildSettings::setCurrent(settings);
     settings.apply();
-    app.screen->loginTimeout = ContentChangerViewController::kLoginTimeout;
   }
 }
 

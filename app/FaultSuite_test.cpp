@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 
 #include "app/RootViewController.h"
 #include "app/testing/AppTestServer.h"
@@ -19,10 +20,12 @@
 #include "framework/content/StringsBundle.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/UrlConnection.h"
+#include "platform/foundation/UrlTimeoutClock.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/store/Bundle.h"
 #include "platform/ui/AlertView.h"
 #include "server/Fault.h"
+#include "testing/HeldReply.h"
 
 namespace zv {
 namespace {
@@ -73,10 +76,15 @@ class StartupFaults : public ::testing::Test {
     ASSERT_TRUE(defaults.synchronize());
   }
 
-  // Launches against fixture with the fault on path and walks the start-up through.
+  // Launches against fixture with the fault on path and walks the start-up
+  // through. Time-outs count on the test's clock: a reply held back times
+  // out when the clock is moved, and no reply times out on a slow machine.
   static void launchWithFault(AppTestServer& fixture, const std::string& path, const Fault& fault, LaunchedApp& shell) {
     storeGoodConfiguration();
+    platform::setUrlTimeoutsOnTheClock(true);
     fixture.server().setFault(path, fault);
+    std::optional<zvtest::TimeOutWhenHeld> held;
+    if (fault.delay > std::chrono::milliseconds(0)) held.emplace([&] { return fixture.count(path) > 0; }, kShortTimeout);
     shell.launch();
     ASSERT_TRUE(shell.loadConfiguration());
   }

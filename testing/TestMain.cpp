@@ -6,6 +6,7 @@
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UrlTimeoutClock.h"
 #include "platform/foundation/UserDefaults.h"
 #include "testing/TempDir.h"
 #include "testing/TestEnvironment.h"
@@ -31,6 +32,7 @@ class PerTestEnvironment : public ::testing::EmptyTestEventListener {
     root_ = std::make_unique<TempDir>();
     clockSlot() = std::make_shared<platform::ManualClock>();
     platform::RunLoop::main().reset(clockSlot());
+    platform::setUrlTimeoutsOnTheClock(false);
     platform::AppFolders::setRoot(root_->path() / "data");
     platform::NotificationCenter::defaultCenter().removeAll();
     platform::UserDefaults::resetStandard();

@@ -16,6 +16,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/Url.h"
+#include "platform/foundation/UrlTimeoutClock.h"
 
 namespace platform {
 
@@ -97,6 +98,16 @@ Duration limitedTimeout(Duration timeout) {
   return limit > 0 ? std::min(timeout, Duration(limit)) : timeout;
 }
 
+std::atomic<bool>& timeoutsOnTheClock() {
+  static std::atomic<bool> on{false};
+  return on;
+}
+// The main loop's clock when time-outs count on it, else nullptr.
+std::shared_ptr<Clock> timeoutClock() { return timeoutsOnTheClock() ? RunLoop::main().clockPtr() : nullptr; }
+// How often the network thread and a synchronous wait look at that clock:
+// nothing tells them when a test moves it.
+constexpr auto kClockCheckInterval = std::chrono::milliseconds(5);
+
 Error urlError(int code, std::string message) { return Error{kUrlErrorDomain, code, std::move(message)}; }
 
 // The sentence a person reads for a failed transfer, in the app's own words
@@ -167,6 +178,9 @@ struct Transfer {
   std::shared_ptr<Sink> sink;
   Duration idleTimeout{60.0};
   SteadyTime lastActivity;
+  // Set when time-outs count on the main loop's clock (and real time not).
+  std::shared_ptr<Clock> clock;
+  TimePoint lastActivityOnClock;
   curl_off_t lastDown = 0;
   curl_off_t lastUp = 0;
   std::vector<std::pair<std::string, std::string>> headers;
@@ -182,7 +196,15 @@ struct Transfer {
     if (headerList) curl_slist_free_all(headerList);
   }
 
-  void touch() { lastActivity = std::chrono::steady_clock::now(); }
+  void touch() {
+    lastActivity = std::chrono::steady_clock::now();
+    if (clock) lastActivityOnClock = clock->now();
+  }
+
+  bool idleTooLong(SteadyTime now) const {
+    if (clock) return clock->now() - lastActivityOnClock >= idleTimeout;
+    return now - lastActivity > idleTimeout;
+  }
 
   void sendResponseOnce() {
     if (responseSent) return;
@@ -280,6 +302,7 @@ std::unique_ptr<Transfer> makeTransfer(const UrlRequest& request, Duration idleT
   }
   t->sink = std::move(sink);
   t->idleTimeout = idleTimeout;
+  t->clock = timeoutClock();
   t->maxBodyBytes = request.maxBodyBytes;
   t->secure = url->scheme == "https";
   t->body = request.body;
@@ -305,8 +328,11 @@ std::unique_ptr<Transfer> makeTransfer(const UrlRequest& request, Duration idleT
   // handle keeps the parsed store between transfers: reading the system
   // bundle again took a quarter of a billion instructions per connection.
   curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
-  auto timeoutMs = static_cast<long>(std::max(1.0, idleTimeout.count() * 1000.0));
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+  // On the main loop's clock the idle rule covers the connection too.
+  if (!t->clock) {
+    auto timeoutMs = static_cast<long>(std::max(1.0, idleTimeout.count() * 1000.0));
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+  }
   curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
   curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onWrite);
@@ -452,6 +478,10 @@ class Network {
     if (curlWait >= 0) wait = std::min(wait, milliseconds(curlWait));
     auto now = steady_clock::now();
     for (auto& [id, t] : transfers_) {
+      if (t->clock) {
+        wait = std::min<milliseconds>(wait, kClockCheckInterval);
+        continue;
+      }
       double left = t->idleTimeout.count() - duration<double>(now - t->lastActivity).count();
       wait = std::min(wait, milliseconds(static_cast<long long>(std::clamp(left * 1000 + 1, 0.0, 3600e3))));
     }
@@ -493,7 +523,7 @@ class Network {
     auto now = std::chrono::steady_clock::now();
     std::vector<std::uint64_t> expired;
     for (auto& [id, t] : transfers_)
-      if (now - t->lastActivity > t->idleTimeout) expired.push_back(id);
+      if (t->idleTooLong(now)) expired.push_back(id);
     for (auto id : expired) {
       auto it = transfers_.find(id);
       std::unique_ptr<Transfer> t = std::move(it->second);
@@ -650,6 +680,10 @@ struct UrlConnection::Pending::State {
   std::optional<Error> refused;  // the request could not be made at all
   std::uint64_t transferId = 0;
   std::chrono::steady_clock::time_point until;
+  // When time-outs count on the main loop's clock: that clock's deadline,
+  // in place of until.
+  std::shared_ptr<Clock> clock;
+  TimePoint clockUntil;
   bool waited = false;
 };
 
@@ -657,6 +691,8 @@ UrlConnection::Pending::Pending(UrlRequest request, Duration timeout)
     : request_(std::move(request)), state_(std::make_shared<State>()) {
   const auto wait = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::max(timeout, Duration(0)));
   state_->until = std::chrono::steady_clock::now() + wait;
+  state_->clock = timeoutClock();
+  if (state_->clock) state_->clockUntil = state_->clock->now() + std::max(timeout, Duration(0));
   Error err;
   auto transfer = makeTransfer(request_, limitedTimeout(std::min(request_.timeout, timeout)),
                                std::make_shared<SyncSink>(state_->sync), err);
@@ -695,8 +731,13 @@ UrlConnection::SyncResult UrlConnection::Pending::wait() {
   // the operation was cancelled meanwhile.
   const Operation* operation = Operation::current();
   bool cancelled = false;
+  const Clock* clock = state_->clock.get();
   while (!sync.finished) {
     auto left = state_->until - std::chrono::steady_clock::now();
+    if (clock) {
+      if (clock->now() >= state_->clockUntil) break;
+      left = kClockCheckInterval;
+    }
     if (left <= std::chrono::steady_clock::duration::zero()) break;
     if (operation) left = std::min<std::chrono::steady_clock::duration>(left, kCancelCheckInterval);
     sync.done.wait_for(lock, left, [&] { return sync.finished; });
@@ -738,5 +779,7 @@ std::string UrlConnection::caFile() {
 }
 
 void UrlConnection::setTimeoutLimit(Duration limit) { timeoutLimitSeconds() = std::max(0.0, limit.count()); }
+
+void setUrlTimeoutsOnTheClock(bool on) { timeoutsOnTheClock() = on; }
 
 }  // namespace platform
