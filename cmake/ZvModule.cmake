@@ -27,23 +27,7 @@ set(ZV_TEST_OPTIONS -O0)
 # copy, some six seconds apiece under the sanitizers. A user must compile
 # with the flags its precompiled header was built with, so the owners take
 # the users' options.
-#
-# The build must hit the cache from a clone in any folder (.ci/run builds a
-# fresh clone). CMake hands clang the header with `-Xclang -include -Xclang
-# <absolute path>`, which ccache can neither make relative to the clone nor
-# tell from an unknown flag, so every compile missed in another folder.
-# Users take it with `-include <header>` as gcc does (clang's driver picks
-# the `.pch` beside it), a path ccache makes relative. The owners' compiles
-# leave `-Xclang` pairs out of ccache's hash: theirs are CMake's
-# `-emit-pch`, that include and `-fno-pch-timestamp`, all the same in every
-# clone, and the header's text is hashed as an include anyway. The
-# precompiled file a hit brings records the other clone's folder; clang
-# finds the header beside the file when that folder is gone, and every
-# clone that hit holds the same bytes, so their users hit as well.
 if(ZV_PCH)
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -include <PCH_HEADER>)
-  endif()
   add_library(zv_pch_library STATIC ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   target_link_libraries(zv_pch_library PRIVATE nlohmann_json::nlohmann_json)
   target_compile_options(zv_pch_library PRIVATE ${ZV_UNITY_OPTIONS} ${ZV_FUZZ_HOOKS})
@@ -60,12 +44,6 @@ if(ZV_PCH)
   target_link_libraries(zv_pch_tests PRIVATE nlohmann_json::nlohmann_json GTest::gtest GTest::gmock PkgConfig::HTTPLIB)
   target_compile_options(zv_pch_tests PRIVATE ${ZV_UNITY_OPTIONS} ${ZV_TEST_OPTIONS})
   target_precompile_headers(zv_pch_tests PRIVATE <gtest/gtest.h> ${ZV_PCH_HEADERS})
-  if(CCACHE_PROGRAM AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    foreach(owner zv_pch_library ${ZV_PCH_NOT_FUZZED} zv_pch_tests)
-      set_target_properties(${owner} PROPERTIES CXX_COMPILER_LAUNCHER
-        "${CMAKE_COMMAND};-E;env;CCACHE_IGNOREOPTIONS=-Xclang;${CCACHE_PROGRAM}")
-    endforeach()
-  endif()
 endif()
 
 # Unity batches of a target's sources (ZV_UNITY): generated files of
