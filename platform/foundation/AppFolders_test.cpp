@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <thread>
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/Image.h"
@@ -127,6 +128,28 @@ TEST(AppFolders, WriteAtomicallyReplacesWholeAndLeavesNoTemporaryFile) {
   EXPECT_EQ(files::list(p.parent_path()), (std::vector<std::string>{"file.bin"}));
   EXPECT_TRUE(files::modificationTime(p));
   EXPECT_FALSE(files::writeAtomically(AppFolders::documents(), "a folder is in the way"));
+}
+
+// What a thread's last destructors write still lands, and whole: the user
+// defaults are saved from a destructor at exit, after the thread's own
+// thread-local state (the generator that names the temporary file) has gone.
+TEST(AppFolders, WriteAtomicallyFromAThreadsLastDestructorLands) {
+  struct WriteWhenGone {
+    fs::path file;
+    ~WriteWhenGone() {
+      if (!file.empty()) files::writeAtomically(file, "written at the end");
+    }
+  };
+  const fs::path p = AppFolders::documents() / "late" / "end.json";
+  std::thread thread([&p] {
+    // Made before the thread's first temporary file, so it goes after it.
+    thread_local WriteWhenGone late;
+    late.file = p;
+    ASSERT_TRUE(files::writeAtomically(p, "written early"));
+  });
+  thread.join();
+  EXPECT_EQ(files::read(p), "written at the end");
+  EXPECT_EQ(files::list(p.parent_path()), (std::vector<std::string>{"end.json"}));
 }
 
 // Whatever stands where a file is expected, a read answers with no bytes:
