@@ -23,7 +23,8 @@ std::shared_ptr<AudioPlayer> AudioPlayer::create(std::shared_ptr<PlayerItem> ite
 
 AudioPlayer::~AudioPlayer() {
   if (endTask_) RunLoop::main().cancel(endTask_);
-  for (auto& [token, timer] : timeObservers_) timer->invalidate();
+  for (auto& [token, observer] : timeObservers_)
+    if (observer.timer) observer.timer->invalidate();
 }
 
 bool AudioPlayer::isAdvancing() const {
@@ -45,6 +46,7 @@ void AudioPlayer::settle() {
 void AudioPlayer::reschedule() {
   if (endTask_) RunLoop::main().cancel(endTask_);
   endTask_ = 0;
+  followTimeObservers();
   if (!isAdvancing()) return;
   double remaining = std::max(0.0, item_->asset()->duration() - item_->position_);
   std::weak_ptr<AudioPlayer> weak = weak_from_this();
@@ -59,6 +61,7 @@ void AudioPlayer::reachedEnd() {
   auto item = item_;
   item->position_ = item->asset()->duration();
   rate_ = 0;
+  followTimeObservers();
   NotificationCenter::defaultCenter().post(kAudioPlayerRateDidChangeNotification, this);
   NotificationCenter::defaultCenter().post(kPlayerItemDidPlayToEndTimeNotification, item.get());
 }
@@ -109,18 +112,36 @@ void AudioPlayer::seekToTime(double seconds) {
 
 int AudioPlayer::addPeriodicTimeObserver(Duration interval, std::function<void(double)> fn) {
   int token = nextToken_++;
-  std::weak_ptr<AudioPlayer> weak = weak_from_this();
-  timeObservers_[token] = Timer::scheduledTimer(interval, true, [weak, fn = std::move(fn)](Timer&) {
-    auto p = weak.lock();
-    if (p && p->isAdvancing()) fn(p->currentTime());
-  });
+  timeObservers_[token] = TimeObserver{interval, std::move(fn), nullptr};
+  followTimeObservers();
   return token;
+}
+
+void AudioPlayer::followTimeObservers() {
+  const bool moving = isAdvancing();
+  std::weak_ptr<AudioPlayer> weak = weak_from_this();
+  for (auto& [token, observer] : timeObservers_) {
+    if (moving && !observer.timer) {
+      observer.timer = Timer::scheduledTimer(observer.interval, true, [weak, token = token](Timer&) {
+        auto p = weak.lock();
+        if (!p || !p->isAdvancing()) return;
+        auto it = p->timeObservers_.find(token);
+        if (it == p->timeObservers_.end()) return;
+        // A copy: the observer may remove itself while it runs.
+        auto fn = it->second.fn;
+        fn(p->currentTime());
+      });
+    } else if (!moving && observer.timer) {
+      observer.timer->invalidate();
+      observer.timer.reset();
+    }
+  }
 }
 
 void AudioPlayer::removeTimeObserver(int token) {
   auto it = timeObservers_.find(token);
   if (it == timeObservers_.end()) return;
-  it->second->invalidate();
+  if (it->second.timer) it->second.timer->invalidate();
   timeObservers_.erase(it);
 }
 

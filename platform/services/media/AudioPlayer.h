@@ -42,6 +42,8 @@ class AudioPlayer : public std::enable_shared_from_this<AudioPlayer> {
   void seekToTime(double seconds);
 
   // fn(current time) every interval while playing; the token removes it.
+  // Its timer runs only while the time moves: a paused or stopped player
+  // wakes nobody.
   int addPeriodicTimeObserver(Duration interval, std::function<void(double)> fn);
   void removeTimeObserver(int token);
 
@@ -53,13 +55,20 @@ class AudioPlayer : public std::enable_shared_from_this<AudioPlayer> {
   void itemStatusChanged();
   void reachedEnd();
   void observeItem();
+  struct TimeObserver {
+    Duration interval;
+    std::function<void(double)> fn;
+    std::shared_ptr<Timer> timer;  // null while the time stands
+  };
+  // Starts the observers' timers when the time starts moving, stops them when it stops.
+  void followTimeObservers();
 
   std::shared_ptr<PlayerItem> item_;
   double rate_ = 0;
   TimePoint anchor_{};
   TaskId endTask_ = 0;
   std::shared_ptr<int> itemObserver_;
-  std::map<int, std::shared_ptr<Timer>> timeObservers_;
+  std::map<int, TimeObserver> timeObservers_;
   std::shared_ptr<int> interruptionObserver_;
   int nextToken_ = 1;
 };

@@ -51,7 +51,9 @@ TEST(AudioPlayer, PlaysAnItemToItsEndOnTheClock) {
 
   RunLoop::main().advance(1.5s);
   EXPECT_DOUBLE_EQ(player->currentTime(), 1.5);
+  const std::size_t whilePlaying = RunLoop::main().pendingTimerCount();
   player->pause();
+  EXPECT_EQ(RunLoop::main().pendingTimerCount(), whilePlaying - 2) << "a paused player wakes nobody";
   RunLoop::main().advance(5s);
   EXPECT_DOUBLE_EQ(player->currentTime(), 1.5);
   player->seekToTime(3.0);
@@ -62,6 +64,7 @@ TEST(AudioPlayer, PlaysAnItemToItsEndOnTheClock) {
   EXPECT_DOUBLE_EQ(player->currentTime(), 4.0);
   EXPECT_EQ(rateChanges, 4);    // play, pause, play, end
   EXPECT_EQ(ticks.size(), 2u);  // one tick before the pause, one after the seek
+  EXPECT_EQ(RunLoop::main().pendingTimerCount(), whilePlaying - 2) << "nor does one at its end";
   player->removeTimeObserver(observer);
   player->seekToTime(0);
   player->play();
