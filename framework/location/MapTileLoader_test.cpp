@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -12,6 +13,7 @@
 #include "platform/services/location/MapView.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/testing/LargePicture.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "server/ContentServer.h"
@@ -214,6 +216,52 @@ TEST_F(MapTilesTest, AMapThatGoesBeforeItsTilesComeIsLeftAlone) {
   EXPECT_TRUE(gone.expired()) << "loads in flight do not keep the map";
   loader->waitUntilIdle();
   platform::RunLoop::main().runUntilIdle();
+}
+
+// Each of a business's map screens stays alive while the user is on other
+// tabs; those out of sight give their tiles back once the maps together hold
+// more than a couple of screens' worth, and a map shown again draws them
+// from the cache.
+TEST_F(MapTilesTest, MapsOnTabsOutOfSightLetTheirTilesGoAndDrawThemAgainFromTheCache) {
+  zv::BuildSettings settings = zv::BuildSettings::compiledDefaults();
+  settings.mapTilesURL = address;
+  settings.apply();
+  window = std::make_shared<platform::Window>(Rect(0, 0, 768, 1024));
+  auto tabs = std::make_shared<platform::TabBarController>();
+  std::vector<std::shared_ptr<platform::ViewController>> screens;
+  std::vector<std::shared_ptr<MapView>> maps;
+  for (int i = 0; i < 3; ++i) {
+    auto screen = std::make_shared<platform::ViewController>();
+    screen->setTitle("Map " + std::to_string(i + 1));
+    auto map = std::make_shared<MapView>(Rect(0, 0, 768, 900));
+    screen->view()->addSubview(map);
+    map->setRegion({{50.3629 - 0.004 * i, -4.1425}, {0.03, 0.03}});
+    screens.push_back(screen);
+    maps.push_back(map);
+  }
+  tabs->setViewControllers(screens);
+  window->setRootViewController(tabs);
+  window->makeKeyAndVisible();
+  auto held = [](const MapView& map) {
+    auto tiles = map.visibleTiles();
+    return std::count_if(tiles.begin(), tiles.end(), [](const auto& t) { return t.image != nullptr; });
+  };
+  for (int i = 0; i < 3; ++i) {
+    tabs->setSelectedIndex(i);
+    window->layoutIfNeeded();
+    ASSERT_TRUE(waitForTiles(*maps[i])) << "map " << i + 1;
+  }
+  ASSERT_GE(maps[0]->visibleTiles().size() * 3, 60u) << "the three maps together hold more than the maps keep";
+  EXPECT_EQ(held(*maps[0]), 0) << "the first map, out of sight, let its tiles go";
+  EXPECT_TRUE(allTilesIn(*maps[2])) << "the map in sight keeps its own";
+
+  server.stop();
+  tabs->setSelectedIndex(0);
+  ASSERT_TRUE(platform::Renderer(1).render(*window));
+  ASSERT_TRUE(waitForTiles(*maps[0])) << "every tile back from the cache";
+  auto image = platform::Renderer(1).render(*maps[0]);
+  ASSERT_TRUE(image);
+  EXPECT_TRUE(nearColour(at(*image, *maps[0], kInTheSound), kWater)) << describe(at(*image, *maps[0], kInTheSound));
 }
 
 TEST(MapTileLoader, TakesOnlyWebAddressesNamingTheTile) {

@@ -83,6 +83,8 @@ void drawMap(MapView& map, Painter& p) {
   bool tiled = map.tileSource() != nullptr;
   if (mpp > 0 && std::isfinite(mpp)) drawGrid(map, p, roundLength(mpp, kSmallestGridCell), mpp);
   if (tiled) {
+    // What was let go while the map was out of sight comes back for the next picture.
+    map.requestMissingTiles();
     // Edges on whole pixels, so neighbouring tiles meet without a seam.
     double scale = p.scale();
     auto snap = [scale](double v) { return std::round(v * scale) / scale; };

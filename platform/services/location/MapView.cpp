@@ -12,6 +12,19 @@ constexpr double kSinglePinSpan = 0.01;
 constexpr std::size_t kKeptTiles = 96;
 // More tiles than a large screen shows; past it the region is not tiled.
 constexpr int kMostVisibleTiles = 100;
+// Decoded tiles (a quarter of a megabyte each) all maps together keep before
+// the maps out of every window let theirs go: about two tablet screens. A
+// screen keeps its map while the user is on other tabs, and each of a
+// business's map screens would otherwise hold a screenful of tiles it does
+// not show; they come back from the disk's cache when it is drawn again.
+constexpr std::size_t kTilesAcrossMaps = 48;
+
+// Every map alive (main thread), so one map's new tiles can push out those
+// of maps nobody sees.
+std::vector<MapView*>& liveMaps() {
+  static std::vector<MapView*> maps;
+  return maps;
+}
 
 std::shared_ptr<MapTileSource>& defaultTileSourceSlot() {
   static std::shared_ptr<MapTileSource> source;
@@ -31,9 +44,11 @@ MapView::MapView() : MapView(Rect()) {}
 MapView::MapView(Rect frame) : View(frame) {
   backgroundColor = Color::rgba(0.93, 0.92, 0.88);
   clipsToBounds = true;
+  liveMaps().push_back(this);
 }
 
 MapView::~MapView() {
+  std::erase(liveMaps(), this);
   if (locationManager_) locationManager_->stopUpdatingLocation();
 }
 
@@ -352,8 +367,19 @@ void MapView::tileArrived(const TileKey& key, std::uint64_t generation, std::sha
   if (generation != generation_) return;
   pendingTiles_.erase(key);
   tiles_[key] = std::move(image);
+  releaseTilesOfMapsOutOfSight();
   setNeedsDisplay();
 }
+
+void MapView::releaseTilesOfMapsOutOfSight() const {
+  std::size_t held = 0;
+  for (const MapView* map : liveMaps()) held += map->tiles_.size();
+  if (held <= kTilesAcrossMaps) return;
+  for (MapView* map : liveMaps())
+    if (map != this && !map->tiles_.empty() && !map->window()) map->tiles_.clear();
+}
+
+void MapView::requestMissingTiles() { requestVisibleTiles(); }
 
 void MapView::layoutSubviews() {
   requestVisibleTiles();

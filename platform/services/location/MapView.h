@@ -121,6 +121,9 @@ class MapView : public View, public LocationManagerDelegate {
   std::vector<PlacedTile> visibleTiles() const;
   // Some tile asked for has not come yet.
   bool isLoadingTiles() const { return !pendingTiles_.empty(); }
+  // Asks again for the tiles in view that it does not hold: a map out of
+  // every window lets its tiles go once all maps hold too many.
+  void requestMissingTiles();
 
   void layoutSubviews() override;
   std::string dumpDetails() const override;
@@ -138,6 +141,7 @@ class MapView : public View, public LocationManagerDelegate {
   void tapped(AnnotationView& view);
   void requestVisibleTiles();
   void tileArrived(const TileKey& key, std::uint64_t generation, std::shared_ptr<Image> image);
+  void releaseTilesOfMapsOutOfSight() const;
 
   std::weak_ptr<MapViewDelegate> delegate_;
   CoordinateRegion region_{{0, 0}, {180, 360}};
