@@ -28,7 +28,10 @@
 #include "framework/screens/AMMasterViewController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
+#include "features/music/MusicViewController.h"
 #include "framework/content/AMCache.h"
+#include "framework/media/LittleMediaPlayer.h"
+#include "framework/media/MediaPlayerStreamer.h"
 #include "framework/settings/BuildSettings.h"
 #include "framework/content/ContentRequest.h"
 #include "framework/store/ObjectStore.h"
@@ -294,6 +297,63 @@ void idleCpu() {
   root.reset();
 }
 
+// The main thread's CPU per second over a few seconds of the real clock.
+double mainThreadMsPerSecond() {
+  constexpr double kSeconds = 3;
+  const double before = cpuClockMs(CLOCK_THREAD_CPUTIME_ID);
+  RunLoop::main().runFor(platform::Duration(kSeconds));
+  return (cpuClockMs(CLOCK_THREAD_CPUTIME_ID) - before) / kSeconds;
+}
+
+// The music business's Music tab open on the real clock: its player plays
+// the first track, then is paused. Playing, the main thread follows the
+// time a few times a second; paused, nothing moves and nothing should run.
+void idleMusic() {
+  BenchEnvironment::freshRound();
+  zv::BuildSettings build = zv::BuildSettings::current();
+  const zv::BuildSettings demo = build;
+  build.appCode = "venue";
+  zv::BuildSettings::setCurrent(build);
+  build.apply();
+  auto& loop = RunLoop::main();
+  loop.reset(std::make_shared<platform::SystemClock>());
+  auto app = zv::ZembraVaruAppDelegate::create();
+  app->didFinishLaunchingWithOptions();
+  auto root = app->root();
+  if (!loop.runUntil([&] { return firstTabShown(root); }, BenchEnvironment::kPatience))
+    BenchEnvironment::fail("the music business did not show its first tab on the real clock");
+  std::shared_ptr<platform::ViewController> musicTab;
+  for (const auto& tab : root->tabBarController->viewControllers()) {
+    auto shown = tab;
+    if (auto nav = std::dynamic_pointer_cast<platform::NavigationController>(tab)) shown = nav->topViewController();
+    if (std::dynamic_pointer_cast<zv::MusicViewController>(shown)) musicTab = tab;
+  }
+  if (!musicTab) BenchEnvironment::fail("the music business has no Music tab");
+  root->tabBarController->setSelectedViewController(musicTab);
+  auto playing = [] {
+    auto streamer = zv::MediaPlayerStreamer::sharedInstance();
+    return streamer && streamer->player() && streamer->player()->rate() > 0 &&
+           streamer->player()->currentTime() > 0;
+  };
+  if (!loop.runUntil(playing, BenchEnvironment::kPatience)) BenchEnvironment::fail("the Music tab did not play");
+  loop.runFor(platform::Duration(1.0));
+  const double whilePlaying = mainThreadMsPerSecond();
+  zv::LittleMediaPlayer::sharedInstance()->pause();
+  loop.runFor(platform::Duration(1.0));
+  const double paused = mainThreadMsPerSecond();
+  std::printf("%-34s %9.2f ms per second\n", "Music tab, main thread, playing:", whilePlaying);
+  std::printf("%-34s %9.2f ms per second\n", "  paused:", paused);
+  std::printf("  aim: the Music tab playing under 1 ms of main-thread CPU a second; figure %.2f ms: %s\n", whilePlaying,
+              whilePlaying < 1 ? "holds" : "misses");
+  // A paused player still measures a few microseconds of the loop's own waking to read the clock.
+  std::printf("  aim: the Music tab with nothing playing 0 ms a second (under 0.05); figure %.3f ms: %s\n", paused,
+              paused < 0.05 ? "holds" : "misses");
+  std::fflush(stdout);
+  app.reset();
+  root.reset();
+  zv::BuildSettings::setCurrent(demo);
+}
+
 double childrenCpuMs() { return cpuMs(RUSAGE_CHILDREN); }
 
 std::string shellQuoted(const std::string& text) {
@@ -415,6 +475,7 @@ int main(int argc, char** argv) {
   server.clearFaults();
 
   idleCpu();
+  idleMusic();
   if (!runner.empty()) wholeProcessToFirstScreen(runner, server, std::min(rounds, 7));
 
   BenchEnvironment::freshRound();

@@ -54,7 +54,9 @@ class MusicListTab : public zvtest::MusicTabs {
   }
   std::vector<std::string> shownTitles(MusicViewController& screen) {
     std::vector<std::string> titles;
-    for (const auto& row : screen.masterData.at(0)) titles.push_back(platform::stringValue(row, "title"));
+    auto& table = *screen.masterTableView;
+    for (int row = 0; row < table.numberOfRowsInSection(0); ++row)
+      titles.push_back(platform::stringValue(*screen.itemAt(table, {0, row}), "title"));
     return titles;
   }
 
@@ -80,6 +82,11 @@ TEST_F(MusicListTab, ShowsTheHeaderAndAlbumsAndPlaysTheFirstTrackInItsOwnBar) {
   const std::vector<std::string> all{"Harbour Lights", "Low Water", "Brass Bell", "Loose Tune", "Night Tides Reprise"};
   EXPECT_EQ(titlesOf(player->playList), all);
   EXPECT_EQ(titlesOf(shell->masterDataOfMusic), all);
+  EXPECT_EQ(shownTitles(*screen), all);
+  // One list of the tracks: the rows, the app and the player read the same one.
+  EXPECT_TRUE(player->playList.sharesWith(screen->musicItems));
+  EXPECT_TRUE(shell->masterDataOfMusic.sharesWith(screen->musicItems));
+  EXPECT_TRUE(screen->masterData.at(0).empty()) << "the rows are not held twice";
   EXPECT_FALSE(shell->podcastMusicPlayerList);
   EXPECT_EQ(player->view()->superview(), screen->view());
   EXPECT_EQ(player->view()->tag, LittleMediaPlayer::kBarTag);
@@ -124,6 +131,7 @@ TEST_F(MusicListTab, AnAlbumPlaysItsFirstTrackAndAllTracksStartsTheListAgain) {
   EXPECT_EQ(shownTitles(*screen).size(), 5u);
   EXPECT_EQ(titlesOf(player->playList).size(), 5u);
   EXPECT_EQ(titlesOf(shell->masterDataOfMusic).size(), 5u);
+  EXPECT_TRUE(player->playList.sharesWith(screen->musicAlbums)) << "All Tracks plays the one whole list again";
   EXPECT_EQ(player->currentMusicIndex(), 0);
   EXPECT_TRUE(plays(tones[0]));
 }

@@ -69,12 +69,6 @@ std::shared_ptr<platform::View> buildMusicList(platform::Responder& owner, Rect 
   return view;
 }
 
-Value musicValueList(const std::vector<Value>& tracks) {
-  Value list = Value::array();
-  for (const auto& track : tracks) list.push_back(track);
-  return list;
-}
-
 }  // namespace
 
 void MusicViewController::registerInterfaceFiles() {
@@ -153,6 +147,24 @@ bool MusicViewController::shouldAutorotateToInterfaceOrientation(platform::Inter
 
 std::optional<double> MusicViewController::heightForRowAtIndexPath(platform::TableView&, platform::IndexPath) {
   return MusicTableCell::kRowHeight;
+}
+
+bool MusicViewController::rowsInSharedList() const {
+  return !tableIsEmpty && (masterData.empty() || masterData.front().empty());
+}
+
+int MusicViewController::numberOfRowsInSection(platform::TableView& tableView, int section) {
+  // Until a load's rows have moved into the shared list, the base shows them where they are.
+  if (!rowsInSharedList() || section != 0)
+    return PullToRefreshTableViewController::numberOfRowsInSection(tableView, section);
+  return static_cast<int>(musicItems.size());
+}
+
+const Value* MusicViewController::itemAt(const platform::TableView& tableView, platform::IndexPath indexPath) const {
+  if (!rowsInSharedList()) return PullToRefreshTableViewController::itemAt(tableView, indexPath);
+  if (indexPath.section != 0 || indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= musicItems.size())
+    return nullptr;
+  return &musicItems[static_cast<std::size_t>(indexPath.row)];
 }
 
 // --- the player's life
@@ -245,9 +257,15 @@ void MusicViewController::populateFromDetail() {
     }
   }
 
-  thisSectionClone = masterData;
-  musicAlbums = thisSectionClone.front();
-  const Value tracks = musicValueList(musicAlbums);
+  // The rows move into the one list the app and the player share; the rows
+  // read it from there.
+  Value list = Value::array();
+  for (auto& track : masterData.front()) list.push_back(std::move(track));
+  masterData.front().clear();
+  masterData.front().shrink_to_fit();
+  musicAlbums = platform::SharedValue(std::move(list));
+  musicItems = musicAlbums;
+  const platform::SharedValue& tracks = musicAlbums;
   auto shell = appDelegate();
   if (shell) {
     shell->podcastMusicPlayerList = false;
@@ -270,7 +288,7 @@ void MusicViewController::populateFromDetail() {
     masterTableView->scrollToRowAtIndexPath({0, 1}, platform::TableViewScrollPosition::Top, false);
 }
 
-void MusicViewController::handListToPlayer(const Value& tracks) {
+void MusicViewController::handListToPlayer(const platform::SharedValue& tracks) {
   handedList_ = tracks;
   if (auto player = LittleMediaPlayer::sharedInstance()) {
     player->setPlayList(tracks);
@@ -323,20 +341,17 @@ void MusicViewController::populateCell(const std::shared_ptr<platform::TableView
   if (!row) return;
   row->setMusicData(item);
   row->setIndexRow(indexPath.row);
-  if (auto player = LittleMediaPlayer::sharedInstance();
-      player && indexPath.section >= 0 && indexPath.section < static_cast<int>(masterData.size())) {
-    const auto& section = masterData[static_cast<std::size_t>(indexPath.section)];
+  if (auto player = LittleMediaPlayer::sharedInstance(); player && indexPath.section == 0 && masterTableView) {
     const int k = player->currentMusicIndex();
-    const std::size_t reference = k >= 0 && k < static_cast<int>(section.size()) ? static_cast<std::size_t>(k) : 0;
-    if (!section.empty())
-      row->musicPlaying(platform::stringValue(item, "previewUrl") ==
-                        platform::stringValue(section[reference], "previewUrl"));
+    const int rows = numberOfRowsInSection(*masterTableView, 0);
+    if (const Value* playing = itemAt(*masterTableView, {0, k >= 0 && k < rows ? k : 0}))
+      row->musicPlaying(platform::stringValue(item, "previewUrl") == platform::stringValue(*playing, "previewUrl"));
   }
   row->accessoryType = platform::TableViewCellAccessoryType::None;
 }
 
 void MusicViewController::openRow(platform::IndexPath indexPath) {
-  const Value* row = listings::rowAt(*this, indexPath);
+  const Value* row = masterTableView ? itemAt(*masterTableView, indexPath) : nullptr;
   if (!row) return;
   auto detail = std::make_shared<MusicDetailViewController>();
   detail->layoutName = platform::Device::isPad() ? std::string(MusicDetailViewController::kInterfaceFile) + "-iPad"
@@ -366,40 +381,25 @@ void MusicViewController::updateView() {
 }
 
 void MusicViewController::selectedAlbum(int index) {
-  musicItems.clear();
   auto shell = appDelegate();
-  if (thisSectionClone.empty()) return;
+  if (tableIsEmpty) return;
   if (index == 0) {
-    const Value tracks = musicValueList(musicAlbums);
-    if (shell) {
-      shell->podcastMusicPlayerList = false;
-      shell->masterDataOfMusic = tracks;
-    }
-    handListToPlayer(tracks);
-    if (masterData.empty()) masterData.emplace_back();
-    masterData.front() = thisSectionClone.front();
-    if (masterTableView) masterTableView->reloadData();
-    updateView();
-    return;
+    musicItems = musicAlbums;
+  } else {
+    const auto* names = albumBar ? &albumBar->albums() : nullptr;
+    if (!names || !*names || index < 0 || index >= static_cast<int>((*names)->size())) return;
+    const std::string name = (**names)[static_cast<std::size_t>(index)];
+    // An album's tracks are the one copy besides the whole list, and only while it is chosen.
+    Value kept = Value::array();
+    for (const auto& track : musicAlbums)
+      if (platform::stringValue(track, "album") == name) kept.push_back(track);
+    musicItems = platform::SharedValue(std::move(kept));
   }
-  const auto* names = albumBar ? &albumBar->albums() : nullptr;
-  if (!names || !*names || index < 0 || index >= static_cast<int>((*names)->size())) return;
-  const std::string name = (**names)[static_cast<std::size_t>(index)];
-  Section kept;
-  for (const auto& track : thisSectionClone.front()) {
-    if (platform::stringValue(track, "album") != name) continue;
-    musicItems.push_back(track);
-    kept.push_back(track);
-  }
-  if (masterData.empty()) masterData.emplace_back();
-  masterData.front() = kept;
-  const Value tracks = musicValueList(musicItems);
   if (shell) {
     shell->podcastMusicPlayerList = false;
-    shell->masterDataOfMusic = tracks;
+    shell->masterDataOfMusic = musicItems;
   }
-  handListToPlayer(tracks);
-  musicAlbums = thisSectionClone.front();
+  handListToPlayer(musicItems);
   updateView();
   if (masterTableView) masterTableView->reloadData();
 }

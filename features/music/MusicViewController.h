@@ -13,6 +13,7 @@
 
 #include "features/music/AlbumBar.h"
 #include "framework/screens/PullToRefreshTableViewController.h"
+#include "platform/foundation/SharedValue.h"
 #include "platform/ui/ImageView.h"
 
 namespace zv {
@@ -30,12 +31,11 @@ class MusicViewController : public PullToRefreshTableViewController, public Albu
   static void registerInterfaceFiles();
 
   int tab_id = 0;
-  // The full track list of the last load (stays whole while an album is chosen).
-  std::vector<platform::Value> musicAlbums;
-  // The tracks of the chosen album.
-  std::vector<platform::Value> musicItems;
-  // The loaded sections, the source every album filter starts from.
-  std::vector<Section> thisSectionClone;
+  // The full track list of the last load (stays whole while an album is
+  // chosen), held once: the app and the player share it.
+  platform::SharedValue musicAlbums;
+  // What the rows show and the player plays: the whole list, or the chosen album's tracks.
+  platform::SharedValue musicItems;
   // The table's frame once the first load fixed it; height 0 until then.
   platform::Rect tableFrame;
   bool isExistHeaderImage = false;
@@ -58,6 +58,8 @@ class MusicViewController : public PullToRefreshTableViewController, public Albu
   void populateCell(const std::shared_ptr<platform::TableViewCell>& cell, const platform::Value& item,
                     platform::IndexPath indexPath) override;
   std::optional<double> heightForRowAtIndexPath(platform::TableView&, platform::IndexPath) override;
+  int numberOfRowsInSection(platform::TableView& tableView, int section) override;
+  const platform::Value* itemAt(const platform::TableView& tableView, platform::IndexPath indexPath) const override;
   void openRow(platform::IndexPath indexPath) override;
   bool shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) override;
 
@@ -68,14 +70,16 @@ class MusicViewController : public PullToRefreshTableViewController, public Albu
   // The player moved on: the rows show which one plays.
   void playerItemDidReachEnd();
   // The list the player was last given by this screen.
-  const platform::Value& handedPlayList() const { return handedList_; }
+  const platform::SharedValue& handedPlayList() const { return handedList_; }
 
  private:
   void observePlayer();
-  void handListToPlayer(const platform::Value& tracks);
+  // The rows are read from musicItems (once a load's rows moved there).
+  bool rowsInSharedList() const;
+  void handListToPlayer(const platform::SharedValue& tracks);
   void showHeader(const std::string& address, double width, double height);
   std::shared_ptr<int> playerObservers_;
-  platform::Value handedList_ = platform::Value::array();
+  platform::SharedValue handedList_;
   // The screen disappeared since the player last played its list.
   bool leftSinceShown_ = false;
 };

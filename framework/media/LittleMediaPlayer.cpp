@@ -300,8 +300,9 @@ void LittleMediaPlayer::playListArrived(const std::vector<platform::Value>& rows
   std::string hex = platform::stringValue(*tint);
   if (!hex.empty()) setTintColor(Commons::colorWithHexString(hex));
 
-  platform::Value tracks = platform::Value::array();
-  for (const auto& row : rows) tracks.push_back(row);
+  platform::Value list = platform::Value::array();
+  for (const auto& row : rows) list.push_back(row);
+  const platform::SharedValue tracks(std::move(list));
   if (auto shell = appDelegate()) {
     shell->podcastMusicPlayerList = false;
     shell->masterDataOfMusic = tracks;
@@ -326,8 +327,8 @@ void LittleMediaPlayer::placeForRotation(platform::InterfaceOrientation orientat
   }
 }
 
-void LittleMediaPlayer::setPlayList(const platform::Value& tracks) {
-  playList = tracks.is_array() ? tracks : platform::Value::array();
+void LittleMediaPlayer::setPlayList(platform::SharedValue tracks) {
+  playList = tracks.is_array() ? std::move(tracks) : platform::SharedValue();
   currentMusicIndex_ = 0;
 }
 

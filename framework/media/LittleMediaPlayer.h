@@ -15,6 +15,7 @@
 #include "framework/content/FeedLoad.h"
 #include "framework/media/LittleMediaPlayerView.h"
 #include "framework/media/MediaPlayerStreamer.h"
+#include "platform/foundation/SharedValue.h"
 #include "platform/services/media/MediaAsset.h"
 #include "platform/services/media/MoviePlayer.h"
 #include "platform/ui/Button.h"
@@ -72,7 +73,8 @@ class LittleMediaPlayer : public platform::ViewController, public PlayerItemStat
   // The play list's address last asked for, and its download.
   std::string feedURL;
   FeedLoad feedLoad;
-  platform::Value playList = platform::Value::array();
+  // Shared with the screen and the app that hold the same list.
+  platform::SharedValue playList;
   int currentMusicIndex() const { return currentMusicIndex_; }
   std::shared_ptr<LittleMediaPlayerView> playerView;
   std::shared_ptr<platform::Button> btnClose;
@@ -95,7 +97,7 @@ class LittleMediaPlayer : public platform::ViewController, public PlayerItemStat
   void placeForRotation(platform::InterfaceOrientation orientation, bool containerOpen, double rootHeight);
   // Only while user defaults MusicOnFront is YES.
   void showMusicPlayer(bool visible);
-  void setPlayList(const platform::Value& tracks);
+  void setPlayList(platform::SharedValue tracks);
   void playMusicQueue() { playMusicInQueue(currentMusicIndex_); }
   void playMusicInQueue(int index);
   void nextMusicInQueue();

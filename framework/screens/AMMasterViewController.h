@@ -193,8 +193,10 @@ class AMMasterViewController : public platform::ViewController,
   std::shared_ptr<AsyncImageView> backgroundImageView;
   static constexpr int kBackgroundTag = 1999;
 
-  // The row a table shows at indexPath (nullptr for none).
-  const platform::Value* itemAt(const platform::TableView& tableView, platform::IndexPath indexPath) const;
+  // The row a table shows at indexPath (nullptr for none). A screen that
+  // keeps its rows elsewhere (shared with others) overrides this and
+  // numberOfRowsInSection together.
+  virtual const platform::Value* itemAt(const platform::TableView& tableView, platform::IndexPath indexPath) const;
 
  protected:
   // Logged only with logMessages.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/shell/RowColours.h"
+#include "platform/foundation/SharedValue.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/Geometry.h"
 
@@ -131,7 +132,7 @@ class AppDelegateOperations {
   virtual std::shared_ptr<RootControllerValues> rootViewController() { return nullptr; }
 
   // State the music, podcast and shop screens share.
-  platform::Value masterDataOfMusic = platform::Value::array();
+  platform::SharedValue masterDataOfMusic;
   int selectedIndexOfMusic = 0;
   bool podcastMusicPlayerList = false;
   bool premiumDesignEnabled = false;
