@@ -143,6 +143,29 @@ std::optional<WordWidths::Extent> WordWidths::fromLetters(std::string_view word)
   for (char c : word) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
   if (!ascii && !g_utf8_validate(word.data(), gssize(word.size()), nullptr)) return std::nullopt;
 
+  // Most words: printable ASCII whose letters and pairs are all measured
+  // and none joined, summed in one pass; anything else takes the pieces.
+  if (ascii && !asciiPairs_.empty()) {
+    int x = 0, inkRight = 0;
+    unsigned previous = 0;
+    bool summed = true;
+    for (std::size_t i = 0; summed && i < word.size(); ++i) {
+      const unsigned c = static_cast<unsigned char>(word[i]);
+      const Letter* shape = c >= 0x20 && c < 0x7F ? &asciiLetters_[c - 0x20] : nullptr;
+      summed = shape && shape->known && shape->single;
+      if (summed && i > 0) {
+        const int kerning = asciiPairs_[(previous - 0x20) * 95 + (c - 0x20)];
+        summed = kerning != kUnknownPair && kerning != kShapedTogether;
+        if (summed) x += kerning;
+      }
+      if (!summed) break;
+      if (shape->inkRight != 0) inkRight = std::max(inkRight, x + shape->inkRight);
+      x += shape->advance;
+      previous = c;
+    }
+    if (summed) return Extent{x, inkRight};
+  }
+
   // The word's pieces: where each starts, and the kerning of the letters
   // before and after the boundary it begins with.
   struct Piece {
