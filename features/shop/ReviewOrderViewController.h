@@ -119,6 +119,7 @@ class ReviewOrderViewController : public ParentDetailViewController,
   // The not-known alert's Check: asks the service about notKnownPayKey.
   void checkNotKnownPayment();
   void clickedButtonAtIndex(platform::AlertView& alert, int buttonIndex) override;
+  using platform::ActionSheetDelegate::clickedButtonAtIndex;
   platform::PayPalAmounts adjustAmountsForAddress(const platform::PayPalAddress& address,
                                                   const platform::PayPalAmounts& given) override;
   void receivedDeviceReferenceToken(const std::string& token) override;
