@@ -223,39 +223,14 @@ void FanWallViewController::viewDidUnload() {
 }
 
 void FanWallViewController::dropBackgroundLoader() {
-  listings::dropLoader(backgroundLoader_);
+  listings::dropLoader(feedPictureLoader);
 }
 
 void FanWallViewController::populateFromDetail() {
   const Value* list = platform::find(detailData, "comments");
   comments = list && list->is_array() ? *list : Value::array();
-  std::string image = platform::stringValue(detailData, "image");
-  if (ContentRequest::holdsInlineImage(image)) {
-    auto bytes = MyBase64Decoder::dataWithBase64EncodedString(image);
-    auto picture = bytes ? platform::Image::fromData(*bytes) : nullptr;
-    if (picture && imgBackground) {
-      imgBackground->image = picture;
-      imgBackground->setFrame(Rect(0, 0, view()->frame().width(), view()->frame().height()));
-    }
-  } else if (!image.empty() && isViewLoaded()) {
-    dropBackgroundLoader();
-    backgroundLoader_ = std::make_shared<AsyncImageView>(Rect(0, 0, view()->frame().width(), view()->frame().height()));
-    backgroundLoader_->backgroundColor = platform::Color::clear();
-    backgroundLoader_->tag = kBackgroundTag;
-    backgroundLoader_->delegate = weakAs<AsyncImageViewDelegate>();
-    backgroundLoader_->highPirorityQueue = true;
-    backgroundLoader_->loadImageFromURL(image);
-  }
+  if (isViewLoaded()) startFeedPicture(detailData, imgBackground, true);
   if (m_tableView) m_tableView->reloadData();
-}
-
-void FanWallViewController::finishedLoadingAnImage(AsyncImageView& loaded) {
-  if (loaded.tag != kBackgroundTag || &loaded != backgroundLoader_.get()) return;
-  if (imgBackground && loaded.myImageView && loaded.myImageView->image) {
-    imgBackground->image = loaded.myImageView->image;
-    imgBackground->setFrame(Rect(0, 0, view()->frame().width(), view()->frame().height()));
-  }
-  loaded.delegate.reset();
 }
 
 bool FanWallViewController::shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) {

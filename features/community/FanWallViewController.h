@@ -40,7 +40,6 @@ class FanWallViewController : public AMDetailViewController,
                               public ViewControllerExtension,
                               public platform::TableViewDataSource,
                               public platform::TableViewDelegate,
-                              public AsyncImageViewDelegate,
                               public CommunitySignInHost {
  public:
   ZV_CLASS_NAME(FanWallViewController, AMDetailViewController)
@@ -130,9 +129,6 @@ class FanWallViewController : public AMDetailViewController,
   std::optional<double> heightForRowAtIndexPath(platform::TableView&, platform::IndexPath path) override;
   void didSelectRowAtIndexPath(platform::TableView& table, platform::IndexPath path) override;
 
-  void finishedLoadingAnImage(AsyncImageView& loaded) override;
-  void finishedLoadingAnImageWithImageSize(AsyncImageView&, platform::Size) override {}
-
   bool shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) override;
 
  protected:
@@ -140,7 +136,6 @@ class FanWallViewController : public AMDetailViewController,
   std::shared_ptr<FanWallTableCell> profileCell(platform::TableView& table);
   static std::shared_ptr<platform::Image> bubblePicture();
   FanWallHost* host() const;
-  std::shared_ptr<AsyncImageView> backgroundLoader_;
 
  private:
   void dropBackgroundLoader();

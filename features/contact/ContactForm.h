@@ -22,17 +22,6 @@ class ContactForm {
   // tab_id, app_code, device and version.
   static ContentRequest::Args feedArgs(int tabId);
 
-  // The feed's image: inline base64 decoded off the main thread into
-  // imageView (framed to the whole view), else a loader with tag started
-  // and returned for the caller to keep; nullptr when there is none.
-  static std::shared_ptr<AsyncImageView> startBackground(const platform::Value& item, platform::ViewController& screen,
-                                                         const std::shared_ptr<platform::ImageView>& imageView,
-                                                         const std::weak_ptr<AsyncImageViewDelegate>& delegate,
-                                                         int tag, bool highPriority);
-  // The loader reported: its picture goes into imageView, framed to the view.
-  static void takeBackground(AsyncImageView& loader, platform::ViewController& screen,
-                             const std::shared_ptr<platform::ImageView>& imageView);
-
   // The button picture: the root controller's when it has one or the item
   // has no CustomButton, else an inline CustomButton (decoded off the main
   // thread), else none. done runs once (at once unless decoding).

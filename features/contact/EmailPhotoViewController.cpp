@@ -60,7 +60,7 @@ void EmailPhotoViewController::registerInterfaceFiles() {
 }
 
 EmailPhotoViewController::~EmailPhotoViewController() {
-  listings::dropLoader(backgroundLoader_);
+  listings::dropLoader(feedPictureLoader);
 }
 
 void EmailPhotoViewController::viewDidLoad() {
@@ -85,7 +85,7 @@ void EmailPhotoViewController::viewDidLoad() {
 }
 
 void EmailPhotoViewController::viewDidUnload() {
-  listings::dropLoader(backgroundLoader_);
+  listings::dropLoader(feedPictureLoader);
   lbl_EmailPhoto_sendUsPhoto.reset();
   btn_EmailPhoto_ChoosePhoto.reset();
   emailWhiteBoxImageView.reset();
@@ -104,14 +104,7 @@ void EmailPhotoViewController::populateFromDetail() {
       emailWhiteBoxImageView->setFrame(Rect(box.x(), box.y(), box.width(), box.height() + std::min(height - 49, 90.0)));
     }
   }
-  listings::dropLoader(backgroundLoader_);
-  backgroundLoader_ = ContactForm::startBackground(detailData, *this, imgBackground, weakAs<AsyncImageViewDelegate>(),
-                                                   kBackgroundTag, false);
-}
-
-void EmailPhotoViewController::finishedLoadingAnImage(AsyncImageView& loaded) {
-  if (loaded.tag != kBackgroundTag || &loaded != backgroundLoader_.get()) return;
-  ContactForm::takeBackground(loaded, *this, imgBackground);
+  startFeedPicture(detailData, imgBackground, false);
 }
 
 // --- choosing the photo

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "framework/helpers/VerticallyAlignedLabel.h"
-#include "framework/images/AsyncImageView.h"
 #include "framework/screens/AMDetailViewController.h"
 #include "platform/services/compose/MailComposeViewController.h"
 #include "platform/services/media/ImagePickerController.h"
@@ -20,7 +19,6 @@
 namespace zv {
 
 class EmailPhotoViewController : public AMDetailViewController,
-                                 public AsyncImageViewDelegate,
                                  public platform::ActionSheetDelegate,
                                  public platform::ImagePickerControllerDelegate,
                                  public platform::MailComposeViewControllerDelegate {
@@ -61,13 +59,10 @@ class EmailPhotoViewController : public AMDetailViewController,
   void mailComposeController(platform::MailComposeViewController& controller, platform::MailComposeResult result,
                              const std::optional<platform::Error>& error) override;
 
-  void finishedLoadingAnImage(AsyncImageView& view) override;
-  void finishedLoadingAnImageWithImageSize(AsyncImageView&, platform::Size) override {}
 
  private:
   void showMusicPlayer(bool visible);
   void closePicker();
-  std::shared_ptr<AsyncImageView> backgroundLoader_;
   std::shared_ptr<platform::ActionSheet> sourceSheet_;
 };
 

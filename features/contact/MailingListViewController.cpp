@@ -82,7 +82,7 @@ void MailingListViewController::registerInterfaceFiles() {
 }
 
 MailingListViewController::~MailingListViewController() {
-  listings::dropLoader(backgroundLoader_);
+  listings::dropLoader(feedPictureLoader);
 }
 
 std::string MailingListViewController::signUpBody(const std::string& name, const std::string& email,
@@ -135,7 +135,7 @@ void MailingListViewController::viewDidLoad() {
 }
 
 void MailingListViewController::viewDidUnload() {
-  listings::dropLoader(backgroundLoader_);
+  listings::dropLoader(feedPictureLoader);
   lblMailingListNews = lblMailingListSpecialOffers = lblMailingListTitle = nullptr;
   btnMailingListJoin.reset();
   signupImageView = whiteBoxImageView = whiteFogBoxImageView = nullptr;
@@ -147,9 +147,7 @@ void MailingListViewController::populateFromDetail() {
   const Value* description = platform::find(detailData, "description");
   if (description && description->is_string() && lblInfo) lblInfo->text = description->get<std::string>();
 
-  listings::dropLoader(backgroundLoader_);
-  backgroundLoader_ = ContactForm::startBackground(detailData, *this, imgBackground, weakAs<AsyncImageViewDelegate>(),
-                                                   kBackgroundTag, false);
+  startFeedPicture(detailData, imgBackground, false);
   std::weak_ptr<MailingListViewController> weak = sharedAs<MailingListViewController>();
   ContactForm::customButtonImage(detailData, [weak](std::shared_ptr<platform::Image> image) {
     auto self = weak.lock();
@@ -254,11 +252,6 @@ void MailingListViewController::join() {
 bool MailingListViewController::textFieldShouldReturn(platform::TextField& field) {
   field.resignFirstResponder();
   return true;
-}
-
-void MailingListViewController::finishedLoadingAnImage(AsyncImageView& loaded) {
-  if (loaded.tag != kBackgroundTag || &loaded != backgroundLoader_.get()) return;
-  ContactForm::takeBackground(loaded, *this, imgBackground);
 }
 
 }  // namespace zv

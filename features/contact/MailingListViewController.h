@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "framework/images/AsyncImageView.h"
 #include "framework/screens/AMDetailViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -19,8 +18,7 @@
 namespace zv {
 
 class MailingListViewController : public AMDetailViewController,
-                                  public platform::TextFieldDelegate,
-                                  public AsyncImageViewDelegate {
+                                  public platform::TextFieldDelegate {
  public:
   ZV_CLASS_NAME(MailingListViewController, AMDetailViewController)
   static constexpr const char* kPhoneInterfaceFile = "MailingListViewController";
@@ -57,11 +55,8 @@ class MailingListViewController : public AMDetailViewController,
   std::string categoriesText() const;
   bool textFieldShouldReturn(platform::TextField& field) override;
 
-  void finishedLoadingAnImage(AsyncImageView& view) override;
-  void finishedLoadingAnImageWithImageSize(AsyncImageView&, platform::Size) override {}
 
  private:
-  std::shared_ptr<AsyncImageView> backgroundLoader_;
 };
 
 }  // namespace zv

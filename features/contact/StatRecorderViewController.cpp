@@ -51,7 +51,7 @@ void StatRecorderViewController::registerInterfaceFiles() {
 }
 
 StatRecorderViewController::~StatRecorderViewController() {
-  listings::dropLoader(backgroundLoader_);
+  listings::dropLoader(feedPictureLoader);
 }
 
 std::string StatRecorderViewController::counterKey(int tabId, int number) {
@@ -92,9 +92,7 @@ std::size_t StatRecorderViewController::fieldCount() const {
 }
 
 void StatRecorderViewController::populateFromDetail() {
-  listings::dropLoader(backgroundLoader_);
-  backgroundLoader_ = ContactForm::startBackground(detailData, *this, imgBackground, weakAs<AsyncImageViewDelegate>(),
-                                                   kBackgroundTag, true);
+  startFeedPicture(detailData, imgBackground, true);
   std::weak_ptr<StatRecorderViewController> weak = sharedAs<StatRecorderViewController>();
   ContactForm::customButtonImage(detailData, [weak](std::shared_ptr<platform::Image> image) {
     if (auto self = weak.lock(); self && self->isViewLoaded()) self->buildRows(image);
@@ -252,11 +250,6 @@ void StatRecorderViewController::mailComposeController(platform::MailComposeView
     return;
   }
   ContainerModalRouting::dismiss(composer, true);
-}
-
-void StatRecorderViewController::finishedLoadingAnImage(AsyncImageView& loaded) {
-  if (loaded.tag != kBackgroundTag || &loaded != backgroundLoader_.get()) return;
-  ContactForm::takeBackground(loaded, *this, imgBackground);
 }
 
 }  // namespace zv

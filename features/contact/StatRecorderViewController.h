@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "framework/images/AsyncImageView.h"
 #include "framework/screens/AMDetailViewController.h"
 #include "platform/services/compose/MailComposeViewController.h"
 #include "platform/ui/AlertViewDelegate.h"
@@ -16,7 +15,6 @@
 namespace zv {
 
 class StatRecorderViewController : public AMDetailViewController,
-                                   public AsyncImageViewDelegate,
                                    public platform::AlertViewDelegate,
                                    public platform::MailComposeViewControllerDelegate {
  public:
@@ -54,8 +52,6 @@ class StatRecorderViewController : public AMDetailViewController,
   void mailComposeController(platform::MailComposeViewController& controller, platform::MailComposeResult result,
                              const std::optional<platform::Error>& error) override;
 
-  void finishedLoadingAnImage(AsyncImageView& view) override;
-  void finishedLoadingAnImageWithImageSize(AsyncImageView&, platform::Size) override {}
 
  private:
   void step(int number, int by);
@@ -65,7 +61,6 @@ class StatRecorderViewController : public AMDetailViewController,
   void didFailWithError(const platform::Error& error) override;
   static constexpr int kFailureTag = 9001;
   std::size_t fieldCount() const;
-  std::shared_ptr<AsyncImageView> backgroundLoader_;
   std::shared_ptr<platform::AlertView> resetAlert_;
 };
 

@@ -49,7 +49,7 @@ void TellFriendViewController::registerInterfaceFiles() {
                [](platform::Responder& o) { return buildScreen(o, Rect(0, 0, 768, 911), Rect(234, 800, 300, 60)); });
 }
 
-TellFriendViewController::~TellFriendViewController() { dropBackgroundLoader(); }
+TellFriendViewController::~TellFriendViewController() { listings::dropLoader(feedPictureLoader); }
 
 void TellFriendViewController::viewDidLoad() {
   feedArgs = ContentRequest::standardArgs(tab_id);
@@ -84,14 +84,9 @@ void TellFriendViewController::viewDidLoad() {
 }
 
 void TellFriendViewController::viewDidUnload() {
-  dropBackgroundLoader();
   imgBackground.reset();
   btnShare.reset();
   ParentDetailSharingViewController::viewDidUnload();
-}
-
-void TellFriendViewController::dropBackgroundLoader() {
-  listings::dropLoader(backgroundLoader);
 }
 
 void TellFriendViewController::populateFromDetail() {
@@ -107,21 +102,12 @@ void TellFriendViewController::populateFromDetail() {
                                                    ? platform::stringValue(reply, "facebook_api_key")
                                                    : SocialSettings::shared().facebookAppID);
 
-  if (isViewLoaded()) {
-    dropBackgroundLoader();
-    backgroundLoader = ContactForm::startBackground(reply, *this, imgBackground, weakAs<AsyncImageViewDelegate>(),
-                                                    kBackgroundTag, true);
-  }
+  if (isViewLoaded()) startFeedPicture(reply, imgBackground, true);
   platform::Application::shared().setNetworkActivityIndicatorVisible(false);
 }
 
-void TellFriendViewController::finishedLoadingAnImage(AsyncImageView& loaded) {
-  if (loaded.tag != kBackgroundTag) return;
-  if (imgBackground && loaded.myImageView && loaded.myImageView->image) {
-    imgBackground->image = loaded.myImageView->image;
-    imgBackground->contentMode = platform::ContentMode::ScaleToFill;
-  }
-  loaded.delegate.reset();
+void TellFriendViewController::feedPictureShown() {
+  if (imgBackground) imgBackground->contentMode = platform::ContentMode::ScaleToFill;
 }
 
 void TellFriendViewController::btnTellFriend(platform::View& sender) {

@@ -14,7 +14,7 @@
 
 namespace zv {
 
-class TellFriendViewController : public ParentDetailSharingViewController, public AsyncImageViewDelegate {
+class TellFriendViewController : public ParentDetailSharingViewController {
  public:
   ZV_CLASS_NAME(TellFriendViewController, ParentDetailSharingViewController)
   static constexpr const char* kPhoneInterfaceFile = "TellFriendViewController";
@@ -33,8 +33,6 @@ class TellFriendViewController : public ParentDetailSharingViewController, publi
   int tab_id = 0;
   std::shared_ptr<platform::ImageView> imgBackground;
   std::shared_ptr<platform::Button> btnShare;
-  // Held while the background downloads; never shown itself.
-  std::shared_ptr<AsyncImageView> backgroundLoader;
 
   void viewDidLoad() override;
   void viewDidUnload() override;
@@ -51,11 +49,8 @@ class TellFriendViewController : public ParentDetailSharingViewController, publi
   // Also the text message.
   std::string formatTwitterUpdate() override;
 
-  void finishedLoadingAnImage(AsyncImageView& loaded) override;
-  void finishedLoadingAnImageWithImageSize(AsyncImageView&, platform::Size) override {}
-
- private:
-  void dropBackgroundLoader();
+  // The background fills the view, whatever its proportions.
+  void feedPictureShown() override;
 };
 
 }  // namespace zv

@@ -65,33 +65,6 @@ bool CalculatorForm::removeOverlay(platform::View& view) {
   return true;
 }
 
-std::shared_ptr<AsyncImageView> CalculatorForm::startBackground(const platform::Value& item,
-                                                                platform::ViewController& screen,
-                                                                const std::shared_ptr<platform::ImageView>& imageView,
-                                                                const std::weak_ptr<AsyncImageViewDelegate>& delegate,
-                                                                bool highPriority) {
-  const platform::Value* image = platform::find(item, "image");
-  if (!image || !image->is_string()) return nullptr;
-  const std::string& picture = image->get_ref<const std::string&>();
-  if (ContentRequest::holdsInlineImage(picture)) {
-    if (auto bytes = MyBase64Decoder::dataWithBase64EncodedString(picture)) {
-      std::weak_ptr<platform::ImageView> target = imageView;
-      decodeImageData(std::move(*bytes), [target](std::shared_ptr<platform::Image> decoded) {
-        if (auto view = target.lock()) view->image = decoded;
-      });
-    }
-    return nullptr;
-  }
-  platform::Rect b = screen.view()->bounds();
-  auto loader = std::make_shared<AsyncImageView>(platform::Rect(0, 0, b.width(), b.height()), false);
-  loader->tag = kBackgroundTag;
-  loader->backgroundColor = platform::Color::clear();
-  loader->highPirorityQueue = highPriority;
-  loader->delegate = delegate;
-  loader->loadImageFromURL(picture);
-  return loader;
-}
-
 std::shared_ptr<platform::Label> CalculatorForm::label(platform::Rect frame, double fontSize) {
   auto l = std::make_shared<platform::Label>(frame);
   l->backgroundColor = platform::Color::clear();

@@ -36,14 +36,6 @@ class CalculatorForm {
   // true when there was one.
   static bool removeOverlay(platform::View& view);
 
-  // The feed's image field: inline base64 decoded off the main thread into
-  // imageView, else a loader (tag 1999) of the view's size started and
-  // returned for the caller to keep; nullptr when there is none.
-  static std::shared_ptr<AsyncImageView> startBackground(const platform::Value& item, platform::ViewController& screen,
-                                                         const std::shared_ptr<platform::ImageView>& imageView,
-                                                         const std::weak_ptr<AsyncImageViewDelegate>& delegate,
-                                                         bool highPriority);
-
   static std::shared_ptr<platform::Label> label(platform::Rect frame, double fontSize = 15);
   static std::shared_ptr<platform::TextField> field(platform::Rect frame);
 };

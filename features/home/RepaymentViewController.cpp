@@ -87,7 +87,7 @@ void RepaymentViewController::registerInterfaceFiles() {
 }
 
 RepaymentViewController::~RepaymentViewController() {
-  listings::dropLoader(backgroundLoader_);
+  listings::dropLoader(feedPictureLoader);
 }
 
 std::optional<double> RepaymentViewController::monthlyRepayment(double amount, int years, double rate) {
@@ -152,7 +152,7 @@ void RepaymentViewController::viewDidLoad() {
 }
 
 void RepaymentViewController::viewDidUnload() {
-  listings::dropLoader(backgroundLoader_);
+  listings::dropLoader(feedPictureLoader);
   lbl_Repayment_LoanAmount = lbl_Repayment_LoanTerm = lbl_Repayment_InterestRate = lbl_Repayment_Hint =
       lbl_Repayment_Years = lbl_Repayment_PaymentDescription = lbl_Repayment_CompleteDescription = nullptr;
   btn_Repayment_Calculate.reset();
@@ -168,15 +168,7 @@ void RepaymentViewController::populateFromDetail() {
   const platform::Value* readonly = platform::find(detailData, "readonly");
   if (readonly && !readonly->is_null() && txtInterest) txtInterest->enabled = !platform::boolValue(*readonly);
 
-  listings::dropLoader(backgroundLoader_);
-  backgroundLoader_ = CalculatorForm::startBackground(detailData, *this, imgBackground,
-                                                      weakAs<AsyncImageViewDelegate>(), false);
-}
-
-void RepaymentViewController::finishedLoadingAnImage(AsyncImageView& loaded) {
-  if (loaded.tag != CalculatorForm::kBackgroundTag || &loaded != backgroundLoader_.get()) return;
-  if (imgBackground && loaded.myImageView) imgBackground->image = loaded.myImageView->image;
-  loaded.delegate.reset();
+  startFeedPicture(detailData, imgBackground, false);
 }
 
 void RepaymentViewController::closeKeyboard() {

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "framework/images/AsyncImageView.h"
 #include "framework/screens/AMDetailViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -17,8 +16,7 @@
 namespace zv {
 
 class RepaymentViewController : public AMDetailViewController,
-                                public platform::TextFieldDelegate,
-                                public AsyncImageViewDelegate {
+                                public platform::TextFieldDelegate {
  public:
   ZV_CLASS_NAME(RepaymentViewController, AMDetailViewController)
   static constexpr const char* kPhoneInterfaceFile = "RepaymentViewController";
@@ -55,12 +53,9 @@ class RepaymentViewController : public AMDetailViewController,
   void textFieldDone();
   void hideTextField();
 
-  void finishedLoadingAnImage(AsyncImageView& view) override;
-  void finishedLoadingAnImageWithImageSize(AsyncImageView&, platform::Size) override {}
 
  private:
   void closeKeyboard();
-  std::shared_ptr<AsyncImageView> backgroundLoader_;
   platform::TextField* selectedTextField_ = nullptr;
 };
 

@@ -153,7 +153,7 @@ void TipCalculatorViewController::registerInterfaceFiles() {
 }
 
 TipCalculatorViewController::~TipCalculatorViewController() {
-  listings::dropLoader(backgroundLoader_);
+  listings::dropLoader(feedPictureLoader);
 }
 
 std::string TipCalculatorViewController::currencyText(double amount) {
@@ -283,7 +283,7 @@ void TipCalculatorViewController::initValues() {
 }
 
 void TipCalculatorViewController::viewDidUnload() {
-  listings::dropLoader(backgroundLoader_);
+  listings::dropLoader(feedPictureLoader);
   imgBackground.reset();
   checkTotalLabel = tipPrecentageLabel = totalNumberOfPeople = totalTipTextLabel = totalAmountTextLabel =
       tipEachTextLabel = totalEachTextLabel = nullptr;
@@ -308,9 +308,7 @@ void TipCalculatorViewController::viewDidDisappear(bool animated) {
 // --- the feed
 
 void TipCalculatorViewController::populateFromDetail() {
-  listings::dropLoader(backgroundLoader_);
-  backgroundLoader_ =
-      CalculatorForm::startBackground(detailData, *this, imgBackground, weakAs<AsyncImageViewDelegate>(), true);
+  startFeedPicture(detailData, imgBackground, true);
 
   auto root = rootController();
   const platform::Value* custom = platform::find(detailData, "CustomButton");
@@ -332,16 +330,6 @@ void TipCalculatorViewController::applyCustomButton(const std::shared_ptr<platfo
   if (!image) return;
   if (auto button = std::dynamic_pointer_cast<platform::Button>(view()->viewWithTag(kCustomButtonTag)))
     button->setBackgroundImage(image->stretchable(12, 0));
-}
-
-void TipCalculatorViewController::finishedLoadingAnImage(AsyncImageView& loaded) {
-  if (loaded.tag != CalculatorForm::kBackgroundTag || &loaded != backgroundLoader_.get()) return;
-  if (imgBackground) {
-    if (loaded.myImageView) imgBackground->image = loaded.myImageView->image;
-    Rect b = view()->bounds();
-    imgBackground->setFrame(Rect(0, 0, b.width(), b.height()));
-  }
-  loaded.delegate.reset();
 }
 
 // --- working it out

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "framework/images/AsyncImageView.h"
 #include "framework/screens/AMDetailViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -19,8 +18,7 @@
 namespace zv {
 
 class TipCalculatorViewController : public AMDetailViewController,
-                                    public platform::TextFieldDelegate,
-                                    public AsyncImageViewDelegate {
+                                    public platform::TextFieldDelegate {
  public:
   ZV_CLASS_NAME(TipCalculatorViewController, AMDetailViewController)
   static constexpr const char* kPhoneInterfaceFile = "TipCalculatorViewController";
@@ -80,13 +78,10 @@ class TipCalculatorViewController : public AMDetailViewController,
   bool shouldChangeCharactersInRange(platform::TextField& field, platform::TextRange range,
                                      const std::string& replacement) override;
 
-  void finishedLoadingAnImage(AsyncImageView& view) override;
-  void finishedLoadingAnImageWithImageSize(AsyncImageView&, platform::Size) override {}
 
  private:
   void applyCustomButton(const std::shared_ptr<platform::Image>& image);
   void tintInto(const char* file, std::shared_ptr<platform::ImageView> target);
-  std::shared_ptr<AsyncImageView> backgroundLoader_;
 };
 
 }  // namespace zv

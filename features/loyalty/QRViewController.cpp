@@ -103,7 +103,7 @@ QRViewController::QRViewController()
 
 QRViewController::~QRViewController() {
   if (hideMusicBarTask_) platform::RunLoop::main().cancel(hideMusicBarTask_);
-  listings::dropLoader(backgroundImageView);
+  listings::dropLoader(feedPictureLoader);
 }
 
 // --- texts
@@ -221,30 +221,7 @@ void QRViewController::installBarButtons() {
 
 void QRViewController::populateFromDetail() {
   if (!isViewLoaded()) return;
-  Rect b = view()->bounds();
-  Rect whole(0, 0, b.width(), b.height());
-  const Value* image = platform::find(detailData, "image");
-  if (image && image->is_string() && !image->get_ref<const std::string&>().empty()) {
-    const std::string& picture = image->get_ref<const std::string&>();
-    if (ContentRequest::holdsInlineImage(picture)) {
-      if (auto bytes = MyBase64Decoder::dataWithBase64EncodedString(picture)) {
-        std::weak_ptr<platform::ImageView> target = imgBackground;
-        decodeImageData(std::move(*bytes), [target, whole](std::shared_ptr<platform::Image> decoded) {
-          if (auto v = target.lock(); v && decoded) {
-            v->image = decoded;
-            v->setFrame(whole);
-          }
-        });
-      }
-    } else {
-      listings::dropLoader(backgroundImageView);
-      backgroundImageView = std::make_shared<AsyncImageView>(whole, false);
-      backgroundImageView->backgroundColor = platform::Color::clear();
-      backgroundImageView->tag = kBackgroundTag;
-      backgroundImageView->delegate = weakAs<AsyncImageViewDelegate>();
-      backgroundImageView->loadImageFromURL(picture);
-    }
-  }
+  startFeedPicture(detailData, imgBackground, false);
 
   // The scan button: the root controller's custom picture, else the reply's.
   auto root = rootController();
@@ -264,16 +241,6 @@ void QRViewController::populateFromDetail() {
     return;
   }
   apply(rootPicture);
-}
-
-void QRViewController::finishedLoadingAnImage(AsyncImageView& loader) {
-  if (loader.tag != kBackgroundTag) return;
-  if (imgBackground && isViewLoaded()) {
-    if (loader.myImageView && loader.myImageView->image) imgBackground->image = loader.myImageView->image;
-    Rect b = view()->bounds();
-    imgBackground->setFrame(Rect(0, 0, b.width(), b.height()));
-  }
-  loader.delegate.reset();
 }
 
 // --- scanning

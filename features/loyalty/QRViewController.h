@@ -30,7 +30,6 @@ class DetailTableViewContoller;
 
 class QRViewController : public AMDetailViewController,
                          public RowColours,
-                         public AsyncImageViewDelegate,
                          public platform::TableViewDataSource,
                          public platform::TableViewDelegate,
                          public platform::ZXingDelegate,
@@ -56,7 +55,6 @@ class QRViewController : public AMDetailViewController,
   std::shared_ptr<platform::BarButtonItem> editButton;
   std::shared_ptr<platform::BarButtonItem> helpButton;
   std::shared_ptr<platform::PopoverController> popOverController;
-  std::shared_ptr<AsyncImageView> backgroundImageView;
   // The scanner while it is open.
   std::shared_ptr<platform::ZXingWidgetController> scanner;
 
@@ -89,8 +87,6 @@ class QRViewController : public AMDetailViewController,
   void viewDidLoad() override;
   void viewDidAppear(bool animated) override;
   void populateFromDetail() override;
-  void finishedLoadingAnImage(AsyncImageView& view) override;
-  void finishedLoadingAnImageWithImageSize(AsyncImageView&, platform::Size) override {}
 
   void zxingControllerDidScanResult(platform::ZXingWidgetController& controller, const std::string& result) override;
   void zxingControllerDidCancel(platform::ZXingWidgetController& controller) override;

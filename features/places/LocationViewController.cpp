@@ -160,7 +160,7 @@ LocationViewController::LocationViewController(std::string interfaceFile)
 
 LocationViewController::~LocationViewController() {
   places::stopFinding(this);
-  listings::dropLoader(backgroundImageView);
+  listings::dropLoader(feedPictureLoader);
 }
 
 void LocationViewController::registerInterfaceFiles() {
@@ -269,7 +269,7 @@ void LocationViewController::viewDidAppear(bool animated) {
 
 void LocationViewController::viewDidUnload() {
   AMDetailViewController::viewDidUnload();
-  listings::dropLoader(backgroundImageView);
+  listings::dropLoader(feedPictureLoader);
   lblName.reset();
   lblAddress.reset();
   imgBackground.reset();
@@ -316,30 +316,7 @@ void LocationViewController::populateFromDetail() {
   if (mapView) ZembraKitView::setRadius(*mapView, 5);
 
   // The background: inline picture data, or an address to load.
-  const Value* image = platform::find(detailData, "image");
-  if (image && image->is_string() && !image->get_ref<const std::string&>().empty()) {
-    const std::string& picture = image->get_ref<const std::string&>();
-    Rect b = view()->bounds();
-    Rect whole(0, 0, b.width(), b.height());
-    if (ContentRequest::holdsInlineImage(picture)) {
-      if (auto bytes = MyBase64Decoder::dataWithBase64EncodedString(picture)) {
-        std::weak_ptr<platform::ImageView> target = imgBackground;
-        decodeImageData(std::move(*bytes), [target, whole](std::shared_ptr<platform::Image> decoded) {
-          if (auto shown = target.lock()) {
-            shown->image = decoded;
-            shown->setFrame(whole);
-          }
-        });
-      }
-    } else {
-      listings::dropLoader(backgroundImageView);
-      backgroundImageView = std::make_shared<AsyncImageView>(whole, false);
-      backgroundImageView->tag = kBackgroundTag;
-      backgroundImageView->backgroundColor = platform::Color::clear();
-      backgroundImageView->delegate = weakAs<AsyncImageViewDelegate>();
-      backgroundImageView->loadImageFromURL(picture);
-    }
-  }
+  startFeedPicture(detailData, imgBackground, false);
 
   if (activityIndicator) activityIndicator->stopAnimating();
 
@@ -347,16 +324,6 @@ void LocationViewController::populateFromDetail() {
   auto lat = latitudeValue(detailData.value("latitude", Value()));
   auto lon = longitudeValue(detailData.value("longitude", Value()));
   if (lat && lon) setLocation(*lat, *lon, stringValue(detailData, "name"), stringValue(detailData, "address_1"));
-}
-
-void LocationViewController::finishedLoadingAnImage(AsyncImageView& loaded) {
-  if (loaded.tag != kBackgroundTag || &loaded != backgroundImageView.get()) return;
-  if (imgBackground) {
-    if (loaded.myImageView) imgBackground->image = loaded.myImageView->image;
-    Rect b = view()->bounds();
-    imgBackground->setFrame(Rect(0, 0, b.width(), b.height()));
-  }
-  loaded.delegate.reset();
 }
 
 void LocationViewController::setLocation(double latitude, double longitude, const std::string& title,

@@ -24,7 +24,6 @@ namespace zv {
 
 class LocationViewController : public AMDetailViewController,
                                public MyCLControllerDelegate,
-                               public AsyncImageViewDelegate,
                                public platform::ActionSheetDelegate,
                                public platform::MailComposeViewControllerDelegate {
  public:
@@ -42,7 +41,6 @@ class LocationViewController : public AMDetailViewController,
   int tab_id = 0;
   std::shared_ptr<Annotation> placemark;
   places::UserPosition position;
-  std::shared_ptr<AsyncImageView> backgroundImageView;
 
   std::shared_ptr<platform::Label> lblName;
   std::shared_ptr<platform::Label> lblAddress;
@@ -86,8 +84,6 @@ class LocationViewController : public AMDetailViewController,
   void didDismissWithButtonIndex(platform::ActionSheet& sheet, int buttonIndex) override;
   void mailComposeController(platform::MailComposeViewController& composer, platform::MailComposeResult result,
                              const std::optional<platform::Error>& error) override;
-  void finishedLoadingAnImage(AsyncImageView& view) override;
-  void finishedLoadingAnImageWithImageSize(AsyncImageView&, platform::Size) override {}
 
  private:
   std::shared_ptr<platform::ActionSheet> chooser_;

@@ -49,16 +49,12 @@ std::shared_ptr<platform::View> buildRestaurantForm(platform::Responder& owner) 
 
 RestaurantBookingViewController::RestaurantBookingViewController() : AMDetailViewController(kInterfaceFile) {}
 
-RestaurantBookingViewController::~RestaurantBookingViewController() { listings::dropLoader(backgroundImageView); }
+RestaurantBookingViewController::~RestaurantBookingViewController() { listings::dropLoader(feedPictureLoader); }
 
 void RestaurantBookingViewController::registerInterfaceFiles() {
   auto& registry = platform::LayoutRegistry::shared();
   registry.add(kInterfaceFile, buildRestaurantForm);
   registry.add(std::string(kInterfaceFile) + "-iPad", buildRestaurantForm);
-}
-
-void RestaurantBookingViewController::stopListening() {
-  if (backgroundImageView) backgroundImageView->delegate.reset();
 }
 
 void RestaurantBookingViewController::viewDidLoad() {
@@ -95,7 +91,6 @@ void RestaurantBookingViewController::viewWillAppear(bool animated) {
 
 void RestaurantBookingViewController::viewDidUnload() {
   AMDetailViewController::viewDidUnload();
-  stopListening();
 }
 
 void RestaurantBookingViewController::populateFromDetail() {
@@ -117,25 +112,8 @@ void RestaurantBookingViewController::populateFromDetail() {
   defaults.setObject(keys::kDate, platform::Date::now().secondsSince1970);
   if (m_table) m_table->reloadData();
 
-  std::string image = platform::stringValue(detailData, "image");
-  Rect whole(0, 0, view()->frame().width(), view()->frame().height());
+  startFeedPicture(detailData, imgBackground, false);
   std::weak_ptr<RestaurantBookingViewController> weak = sharedAs<RestaurantBookingViewController>();
-  if (ContentRequest::holdsInlineImage(image)) {
-    if (auto bytes = MyBase64Decoder::dataWithBase64EncodedString(image))
-      decodeImageData(std::move(*bytes), [weak, whole](std::shared_ptr<platform::Image> decoded) {
-        auto self = weak.lock();
-        if (!self || !decoded || !self->imgBackground) return;
-        self->imgBackground->setFrame(whole);
-        self->imgBackground->image = decoded;
-      });
-  } else if (!image.empty()) {
-    listings::dropLoader(backgroundImageView);
-    backgroundImageView = std::make_shared<AsyncImageView>(whole);
-    backgroundImageView->backgroundColor = platform::Color::clear();
-    backgroundImageView->tag = restaurant::kBackgroundTag;
-    backgroundImageView->delegate = weakAs<AsyncImageViewDelegate>();
-    backgroundImageView->loadImageFromURL(image);
-  }
 
   auto root = appDelegate() ? appDelegate()->rootViewController() : nullptr;
   auto custom = root ? root->customButtonImage : nullptr;
@@ -152,15 +130,6 @@ void RestaurantBookingViewController::populateFromDetail() {
         });
   }
   restaurant::setLocked(*this, btnNext.get(), false);
-}
-
-void RestaurantBookingViewController::finishedLoadingAnImage(AsyncImageView& loaded) {
-  if (loaded.tag != restaurant::kBackgroundTag || &loaded != backgroundImageView.get()) return;
-  if (imgBackground) {
-    imgBackground->setFrame(loaded.frame());
-    imgBackground->image = loaded.myImageView ? loaded.myImageView->image : nullptr;
-  }
-  stopListening();
 }
 
 std::shared_ptr<platform::View> RestaurantBookingViewController::viewForHeaderInSection(platform::TableView& tableView,

@@ -19,8 +19,7 @@ namespace zv {
 class RestaurantBookingViewController : public AMDetailViewController,
                                         public platform::TableViewDataSource,
                                         public platform::TableViewDelegate,
-                                        public RestaurantChoiceDelegate,
-                                        public AsyncImageViewDelegate {
+                                        public RestaurantChoiceDelegate {
  public:
   ZV_CLASS_NAME(RestaurantBookingViewController, AMDetailViewController)
   static constexpr const char* kInterfaceFile = "RestaurantBookingViewController";
@@ -40,7 +39,6 @@ class RestaurantBookingViewController : public AMDetailViewController,
   std::shared_ptr<platform::ImageView> imgBackground;
   std::shared_ptr<platform::Button> btnNext;
   std::shared_ptr<platform::PopoverController> popOverController;
-  std::shared_ptr<AsyncImageView> backgroundImageView;
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
@@ -56,12 +54,9 @@ class RestaurantBookingViewController : public AMDetailViewController,
   std::shared_ptr<platform::View> viewForHeaderInSection(platform::TableView& tableView, int section) override;
   void didSelectRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
 
-  void finishedLoadingAnImage(AsyncImageView& view) override;
-  void finishedLoadingAnImageWithImageSize(AsyncImageView&, platform::Size) override {}
 
  private:
   void showChooser(int row);
-  void stopListening();
 };
 
 }  // namespace zv

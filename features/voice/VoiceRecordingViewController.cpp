@@ -65,7 +65,7 @@ std::shared_ptr<platform::View> buildVoiceTab(platform::Responder& owner, Rect f
 
 }  // namespace
 
-VoiceRecordingViewController::~VoiceRecordingViewController() { listings::dropLoader(backgroundLoader_); }
+VoiceRecordingViewController::~VoiceRecordingViewController() { listings::dropLoader(feedPictureLoader); }
 
 void VoiceRecordingViewController::registerInterfaceFiles() {
   auto& registry = platform::LayoutRegistry::shared();
@@ -99,7 +99,7 @@ void VoiceRecordingViewController::viewDidLoad() {
 
 void VoiceRecordingViewController::viewDidUnload() {
   AMDetailViewController::viewDidUnload();
-  listings::dropLoader(backgroundLoader_);
+  listings::dropLoader(feedPictureLoader);
 }
 
 bool VoiceRecordingViewController::shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) {
@@ -109,34 +109,7 @@ bool VoiceRecordingViewController::shouldAutorotateToInterfaceOrientation(platfo
 void VoiceRecordingViewController::populateFromDetail() {
   if (platform::isNonEmptyString(detailData, "description") && lbl_Description)
     lbl_Description->text = platform::stringValue(detailData, "description");
-  std::string image = platform::stringValue(detailData, "image");
-  Rect whole(0, 0, view()->frame().width(), view()->frame().height());
-  if (ContentRequest::holdsInlineImage(image)) {
-    std::weak_ptr<VoiceRecordingViewController> weak = sharedAs<VoiceRecordingViewController>();
-    if (auto bytes = MyBase64Decoder::dataWithBase64EncodedString(image))
-      decodeImageData(std::move(*bytes), [weak, whole](std::shared_ptr<platform::Image> decoded) {
-        auto self = weak.lock();
-        if (!self || !decoded || !self->imgBackground) return;
-        self->imgBackground->setFrame(whole);
-        self->imgBackground->image = decoded;
-      });
-  } else if (!image.empty()) {
-    listings::dropLoader(backgroundLoader_);
-    backgroundLoader_ = std::make_shared<AsyncImageView>(whole);
-    backgroundLoader_->backgroundColor = platform::Color::clear();
-    backgroundLoader_->tag = kBackgroundTag;
-    backgroundLoader_->delegate = weakAs<AsyncImageViewDelegate>();
-    backgroundLoader_->loadImageFromURL(image);
-  }
-}
-
-void VoiceRecordingViewController::finishedLoadingAnImage(AsyncImageView& loaded) {
-  if (loaded.tag != kBackgroundTag || &loaded != backgroundLoader_.get()) return;
-  if (imgBackground) {
-    imgBackground->setFrame(Rect(0, 0, view()->frame().width(), view()->frame().height()));
-    imgBackground->image = loaded.myImageView ? loaded.myImageView->image : nullptr;
-  }
-  loaded.delegate.reset();
+  startFeedPicture(detailData, imgBackground, false);
 }
 
 void VoiceRecordingViewController::sendVoiceRecording() {

@@ -15,7 +15,6 @@
 namespace zv {
 
 class VoiceRecordingViewController : public AMDetailViewController,
-                                     public AsyncImageViewDelegate,
                                      public platform::MailComposeViewControllerDelegate {
  public:
   ZV_CLASS_NAME(VoiceRecordingViewController, AMDetailViewController)
@@ -42,14 +41,11 @@ class VoiceRecordingViewController : public AMDetailViewController,
   // then kept for a later try.
   bool sendVoice(const platform::Data& wav);
 
-  void finishedLoadingAnImage(AsyncImageView& view) override;
-  void finishedLoadingAnImageWithImageSize(AsyncImageView&, platform::Size) override {}
   void mailComposeController(platform::MailComposeViewController& composer, platform::MailComposeResult result,
                              const std::optional<platform::Error>& error) override;
 
  private:
   void mailConverted();
-  std::shared_ptr<AsyncImageView> backgroundLoader_;
 };
 
 }  // namespace zv

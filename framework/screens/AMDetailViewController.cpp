@@ -1,6 +1,9 @@
 #include "framework/screens/AMDetailViewController.h"
 
 #include "framework/content/AMCache.h"
+#include "framework/helpers/MyBase64Decoder.h"
+#include "framework/images/ImageDecoding.h"
+#include "framework/screens/ListRows.h"
 #include "framework/screens/LoadFailureNotice.h"
 #include "framework/screens/ScreenFeed.h"
 #include "platform/foundation/Log.h"
@@ -24,6 +27,66 @@ void AMDetailViewController::viewDidLoad() {
   populateFromMaster();
   if (!feedURL.empty()) loadData();
   ViewController::viewDidLoad();
+}
+
+namespace {
+
+class FeedPictureArrival : public AsyncImageViewDelegate {
+ public:
+  using Arrived = std::function<void(AsyncImageView&)>;
+  explicit FeedPictureArrival(Arrived arrived) : arrived_(std::move(arrived)) {}
+  void finishedLoadingAnImage(AsyncImageView& view) override { arrived_(view); }
+  void finishedLoadingAnImageWithImageSize(AsyncImageView& view, platform::Size) override { arrived_(view); }
+
+ private:
+  Arrived arrived_;
+};
+
+}  // namespace
+
+void AMDetailViewController::startFeedPicture(const platform::Value& item,
+                                              const std::shared_ptr<platform::ImageView>& imageView,
+                                              bool highPriority) {
+  listings::dropLoader(feedPictureLoader);
+  const platform::Value* image = platform::find(item, "image");
+  if (!image || !image->is_string() || image->get_ref<const std::string&>().empty() || !imageView) return;
+  const std::string& picture = image->get_ref<const std::string&>();
+  std::weak_ptr<AMDetailViewController> weak = sharedAs<AMDetailViewController>();
+  std::weak_ptr<platform::ImageView> target = imageView;
+  if (ContentRequest::holdsInlineImage(picture)) {
+    if (auto bytes = MyBase64Decoder::dataWithBase64EncodedString(picture))
+      decodeImageData(std::move(*bytes), [weak, target](std::shared_ptr<platform::Image> decoded) {
+        auto self = weak.lock();
+        if (self) self->showFeedPicture(target.lock(), decoded);
+      });
+    return;
+  }
+  feedPictureArrival_ = std::make_shared<FeedPictureArrival>([weak, target](AsyncImageView& loaded) {
+    auto self = weak.lock();
+    if (!self || &loaded != self->feedPictureLoader.get()) return;
+    loaded.delegate.reset();
+    self->showFeedPicture(target.lock(), loaded.myImageView ? loaded.myImageView->image : nullptr);
+  });
+  platform::Rect bounds = view()->bounds();
+  feedPictureLoader = std::make_shared<AsyncImageView>(platform::Rect(0, 0, bounds.width(), bounds.height()), false);
+  feedPictureLoader->tag = kFeedPictureTag;
+  feedPictureLoader->highPirorityQueue = highPriority;
+  feedPictureLoader->delegate = feedPictureArrival_;
+  feedPictureLoader->loadImageFromURL(picture);
+}
+
+void AMDetailViewController::showFeedPicture(const std::shared_ptr<platform::ImageView>& imageView,
+                                             const std::shared_ptr<platform::Image>& picture) {
+  if (!imageView || !picture || !isViewLoaded()) return;
+  imageView->image = picture;
+  platform::Rect bounds = view()->bounds();
+  imageView->setFrame(platform::Rect(0, 0, bounds.width(), bounds.height()));
+  feedPictureShown();
+}
+
+void AMDetailViewController::viewDidUnload() {
+  listings::dropLoader(feedPictureLoader);
+  ViewController::viewDidUnload();
 }
 
 bool AMDetailViewController::shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation) {

@@ -10,6 +10,7 @@
 
 #include "framework/content/ContentRequest.h"
 #include "framework/content/FeedLoad.h"
+#include "framework/images/AsyncImageView.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/TableView.h"
@@ -48,6 +49,9 @@ class AMDetailViewController : public platform::ViewController {
   // retrying, until the next load starts.
   bool showsLoadFailure = false;
   std::shared_ptr<platform::TableView> detailTableView;
+  // The loader of the reply's picture (see startFeedPicture), tagged kFeedPictureTag.
+  static constexpr int kFeedPictureTag = 1999;
+  std::shared_ptr<AsyncImageView> feedPictureLoader;
 
   // Hooks.
   virtual void populateFromMaster();
@@ -75,6 +79,19 @@ class AMDetailViewController : public platform::ViewController {
   std::shared_ptr<platform::TableViewCell> makeDataCell(platform::TableView& tableView, const std::string& label,
                                                         const std::string& value, bool hasDetail = false);
 
+  // The reply's picture, item's "image" (an address, or a picture written
+  // inline), shown in imageView over the whole view the same way on every
+  // detail screen: an inline picture is decoded straight in; an address is
+  // loaded by feedPictureLoader, on the high-priority image queue when asked
+  // (a screen that is mostly its picture), and put in when it comes. A
+  // picture that fails to come leaves imageView as it was. A new start drops
+  // the load under way, and so does unloading the view.
+  void startFeedPicture(const platform::Value& item, const std::shared_ptr<platform::ImageView>& imageView,
+                        bool highPriority);
+  // The picture was put in imageView.
+  virtual void feedPictureShown() {}
+  void viewDidUnload() override;
+
   virtual void showRefreshButton();
   virtual void hideRefreshButton();
 
@@ -99,7 +116,12 @@ class AMDetailViewController : public platform::ViewController {
   void endLoad();
   void showLoadFailure();
 
+  void showFeedPicture(const std::shared_ptr<platform::ImageView>& imageView,
+                       const std::shared_ptr<platform::Image>& picture);
+
   std::optional<FeedResult> finished_;
+  // Hands the loader's end to the screen; the loader holds it weakly.
+  std::shared_ptr<AsyncImageViewDelegate> feedPictureArrival_;
 };
 
 }  // namespace zv
