@@ -63,8 +63,7 @@ std::string ReservationServiceViewController::urlForServiceList() const {
 std::string ReservationServiceViewController::priceText(const Value& service) {
   std::string currency = platform::stringValue(service, "currency");
   if (currency.empty()) currency = "USD";
-  return platform::NumberFormatter::currency(platform::doubleValue(service, "price"), currency,
-                                             platform::DateFormatter::regionLocale());
+  return platform::NumberFormatter::currency(platform::doubleValue(service, "price"), currency);
 }
 
 void ReservationServiceViewController::viewDidLoad() {

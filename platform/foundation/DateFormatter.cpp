@@ -160,7 +160,8 @@ std::optional<Date> DateFormatter::dateFromString(const std::string& text) const
   return Date{when / 1000.0};
 }
 
-std::string NumberFormatter::currency(double amount, const std::string& currencyCode, const std::string& localeId) {
+std::string NumberFormatter::currency(double amount, const std::string& currencyCode, const std::string& locale) {
+  const std::string localeId = locale.empty() ? DateFormatter::regionLocale() : locale;
   UErrorCode status = U_ZERO_ERROR;
   // Built once per currency and locale on each thread; a price list formats many.
   thread_local std::map<std::pair<std::string, std::string>, icu::number::LocalizedNumberFormatter> formatters;

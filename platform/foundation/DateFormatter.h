@@ -60,8 +60,9 @@ class DateFormatter {
 // Currency and decimal formatting with ICU.
 class NumberFormatter {
  public:
-  // "$1,234.50" for (1234.5, "USD", "en_US").
-  static std::string currency(double amount, const std::string& currencyCode, const std::string& localeId = "en_US");
+  // "$1,234.50" for (1234.5, "USD", "en_US"); without a locale, in the
+  // device's region, as the platform's own formatter writes.
+  static std::string currency(double amount, const std::string& currencyCode, const std::string& localeId = "");
   // Fixed decimals, no grouping, "." separator: the format of amounts on the wire.
   static std::string decimal(double amount, int fractionDigits);
 };
