@@ -1,11 +1,13 @@
 #include "platform/ui/WordMeasurer.h"
 
+#include <hb.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -357,6 +359,22 @@ std::shared_future<void> prepareTextOffTheMainThread() {
   std::lock_guard<std::mutex> hold(prepared.lock);
   if (prepared.done.valid()) return prepared.done;
   prepared.forThread = std::this_thread::get_id();
+  // The text libraries free their shared tables at exit in handlers they
+  // register on first use; a process that ends while the preparation runs
+  // must not free them under it. Their tables are made here first, so that
+  // the wait registered after them runs before their clean-up.
+  hb_language_get_default();
+  hb_unicode_funcs_get_default();
+  hb_shape_list_shapers();
+  std::atexit([] {
+    PreparedFonts& ending = preparedFonts();
+    std::shared_future<void> done;
+    {
+      std::lock_guard<std::mutex> hold(ending.lock);
+      done = ending.done;
+    }
+    if (done.valid()) done.wait();
+  });
   PangoFontMap* fonts = pango_cairo_font_map_new();
   prepared.fonts = fonts;
   prepared.done = std::async(std::launch::async, [fonts] {
