@@ -24,6 +24,11 @@ void ManualClock::advance(Duration d) {
   now_ += d;
 }
 
+void ManualClock::moveOnTo(TimePoint t) {
+  std::lock_guard lock(mutex_);
+  if (t > now_) now_ = t;
+}
+
 double secondsSince1970(TimePoint t) { return t.time_since_epoch().count(); }
 
 TimePoint timePointFromSeconds(double s) { return TimePoint(Duration(s)); }

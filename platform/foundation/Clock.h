@@ -31,6 +31,10 @@ class ManualClock : public Clock {
   bool isManual() const override { return true; }
   void set(TimePoint t);
   void advance(Duration d);
+  // Moves the time on to t, when t is later: another thread may have moved
+  // it further meanwhile (a test playing out a server's time-out), and time
+  // never runs back under the timers already set after it.
+  void moveOnTo(TimePoint t);
 
  private:
   mutable std::mutex mutex_;

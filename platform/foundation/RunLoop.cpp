@@ -184,12 +184,12 @@ void RunLoop::advance(Duration d) {
   while (true) {
     auto next = nextTimerTime();
     if (!next || *next > target) break;
-    if (*next > manual->now()) manual->set(*next);
+    manual->moveOnTo(*next);
     std::function<void()> fn;
     if (popDueTimer(manual->now(), fn) && fn) fn();
     runUntilIdle();
   }
-  manual->set(target);
+  manual->moveOnTo(target);
   runUntilIdle();
 }
 
@@ -298,7 +298,7 @@ constexpr Duration kLookAgain{0.01};
 // Moves the loop's clock on to t; false when its clock cannot be moved.
 bool skipTo(Clock& clock, TimePoint t) {
   if (auto* manual = dynamic_cast<ManualClock*>(&clock)) {
-    if (t > manual->now()) manual->set(t);
+    manual->moveOnTo(t);
     return true;
   }
   if (auto* skipping = dynamic_cast<SkippingClock*>(&clock)) {

@@ -76,6 +76,26 @@ TEST(RunLoop, AdvanceFiresTimersInTimeOrderIncludingTimersScheduledByTimers) {
   EXPECT_EQ(loop.pendingTimerCount(), 1u);
 }
 
+// A test that plays out a server's time-out moves the clock from a thread of
+// its own, possibly while the main loop is inside advance(): the advance
+// must end where the clock then is, never take it back under the timers
+// already set after the jump.
+TEST(RunLoop, AdvanceNeverTakesBackTimeAnotherThreadMovedOn) {
+  auto& loop = RunLoop::main();
+  auto clock = std::dynamic_pointer_cast<ManualClock>(loop.clockPtr());
+  ASSERT_NE(clock, nullptr);
+  const TimePoint start = loop.now();
+  bool faded = false;
+  loop.postAfter(Duration(0.5), [&] {
+    std::thread([&] { clock->advance(Duration(1.5)); }).join();
+    loop.postAfter(Duration(1.0), [&] { faded = true; });  // due at 3.0
+  });
+  loop.advance(Duration(1.0));
+  EXPECT_EQ(elapsed(start), 2.0);
+  loop.advance(Duration(1.0));
+  EXPECT_TRUE(faded);
+}
+
 TEST(RunLoop, RunUntilSeesAPostFromAnotherThread) {
   auto& loop = RunLoop::main();
   bool arrived = false;
