@@ -259,8 +259,9 @@ void ANetPaymentViewController::onClickCheckOutButton() {
   if (focusTextField && focusTextField->isFirstResponder()) focusTextField->resignFirstResponder();
   // A form that cannot be right is not sent: the alert names the field to correct.
   if (auto wrong = wrongCardField()) {
-    std::make_shared<platform::AlertView>("Fail", localizedString("Please correct this field:") + " " + localizedString(*wrong),
-                                          nullptr, "ok")
+    std::make_shared<platform::AlertView>(localizedString("Fail"),
+                                          localizedString("Please correct this field:") + " " + localizedString(*wrong),
+                                          nullptr, localizedString("ok"))
         ->show();
     return;
   }
@@ -330,7 +331,9 @@ void ANetPaymentViewController::purchaseEnded() {
         BookingFees::save(*fee);
       }
     }
-    std::make_shared<platform::AlertView>("Fail", "Purchase transaction fails", nullptr, "ok")->show();
+    std::make_shared<platform::AlertView>(localizedString("Fail"), localizedString("Purchase transaction fails"), nullptr,
+                                          localizedString("ok"))
+        ->show();
     return;
   }
   std::string transId = *paid;

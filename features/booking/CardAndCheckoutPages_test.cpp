@@ -5,7 +5,11 @@
 #include "features/booking/ANetPaymentViewController.h"
 #include "features/booking/GCheckoutViewController.h"
 #include "features/booking/testing/PaymentTabs.h"
+#include "framework/content/StringsBundle.h"
+#include "framework/store/ObjectStore.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/services/system/Device.h"
+#include "server/ContentServer.h"
 #include "testing/Golden.h"
 
 namespace zv {
@@ -110,6 +114,20 @@ TEST_F(CardPayment, BillingRowsStartFromTheSessionsBillingData) {
   EXPECT_EQ(card->addressTextField->text, "");
   EXPECT_EQ(card->cityTextField->text, "Harbourton");
   EXPECT_EQ(card->stateTextField->text, "");
+}
+
+// A phone in France: the fee screen's amounts and the card form's are in French forms.
+TEST_F(CardPayment, TheFeeAndTheCardFormsAmountFollowTheDevicesRegion) {
+  ASSERT_FALSE(platform::Device::applySetting("region=fr_FR"));
+  writeFixture(kGatewayFixture, kOnlyCardGateway);
+  payment = openPrePayment("20");
+  ASSERT_TRUE(payment);
+  EXPECT_EQ(payment->prepaymentLbl->text, "20,00\u00a0$US");
+  EXPECT_GOLDEN(driver.tree(), "pre-payment-french");
+  ASSERT_TRUE(driver.tapView(payment->payButton));
+  settleAll();
+  ASSERT_TRUE(std::dynamic_pointer_cast<ANetPaymentViewController>(top()));
+  EXPECT_GOLDEN(driver.tree(), "card-form-french");
 }
 
 TEST_F(CardPayment, WithoutASessionRecordTheBillingRowsStartEmpty) {
@@ -353,6 +371,44 @@ TEST_F(CheckoutPages, CancellingLeavesThePaymentToTryAgain) {
   EXPECT_EQ(top(), payment);
   EXPECT_FALSE(payment->payment_success);
   EXPECT_TRUE(bookings().empty());
+}
+
+// With a French strings bundle the payment screens' failures read in French.
+TEST_F(CheckoutPages, ThePaymentScreensTextsComeFromTheStringsBundle) {
+  ObjectStore::objectStore().setObject((zvserver::defaultFixturesDir() / "strings" / "fr").string(), kMyBundlePath);
+  auto card = openCardForm();
+  ASSERT_TRUE(card);
+  typeInto(card->cardNumber, "4007");
+  ASSERT_TRUE(tapCheckOut());
+  EXPECT_EQ(alertText(), "Échec|Corrigez ce champ : Card Number|OK");
+  platform::AlertView::discardAll();
+  fillCard(*card, zvserver::AuthorizeNetImitation::kDeclinedCard);
+  ASSERT_TRUE(tapCheckOut());
+  ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+  EXPECT_EQ(alertText(), "Échec|La transaction d'achat a échoué|OK");
+  platform::AlertView::discardAll();
+
+  // Google Checkout refuses the cart.
+  writeFixture(kGatewayFixture, kOnlyCheckoutGateway);
+  server->setHandler("/checkout/api", [](const zvserver::RecordedRequest&) {
+    return zvserver::Reply{200, "application/x-www-form-urlencoded", "_type=error&error-message=Refused"};
+  });
+  payment = openPrePayment();
+  ASSERT_TRUE(payment);
+  ASSERT_TRUE(driver.tapView(payment->payButton));
+  ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+  EXPECT_EQ(alertText(), "Échec du paiement|Refused|OK");
+  platform::AlertView::discardAll();
+
+  // Its page cannot be reached.
+  server->clearHandlers();
+  server->setFault("/checkout/buy/standin-cart-1", zvserver::Fault::droppedConnection());
+  ASSERT_TRUE(driver.tapView(payment->payButton));
+  ASSERT_TRUE(runUntil([&] { return top() != payment; }));
+  auto step = std::dynamic_pointer_cast<GCheckoutViewController>(top());
+  ASSERT_TRUE(step);
+  EXPECT_TRUE(runUntil([&] { return !step->webView()->isLoading(); }));
+  EXPECT_EQ(step->title(), "Échec de la connexion");
 }
 
 TEST_F(CheckoutPages, TheWatcherKnowsTheCancelAndTheConfirmationAddresses) {

@@ -6,6 +6,7 @@
 #include "features/booking/BookingUi.h"
 #include "features/booking/PaymentIntegrateViewController.h"
 #include "framework/shell/AppShell.h"
+#include "framework/content/StringsBundle.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/Url.h"
 #include "platform/services/payment/CheckoutAddress.h"
@@ -109,7 +110,7 @@ void GCheckoutViewController::webViewDidFinishLoad(platform::WebView&) {
 }
 
 void GCheckoutViewController::webView(platform::WebView&, const platform::Error&) {
-  setTitle("Connection failed");
+  setTitle(localizedString("Connection failed"));
   loadingView()->stopAnimating();
 }
 
@@ -134,7 +135,9 @@ void GCheckoutViewController::paymentCanceled() {
 
 void GCheckoutViewController::googleCheckoutResponseReceived(const std::variant<GCReply, platform::Error>& reply) {
   if (const auto* error = std::get_if<platform::Error>(&reply))
-    std::make_shared<platform::AlertView>("Payment failed", error->message, nullptr, "OK")->show();
+    std::make_shared<platform::AlertView>(localizedString("Payment failed"), error->message, nullptr,
+                                          localizedString("OK"))
+        ->show();
 }
 
 }  // namespace zv

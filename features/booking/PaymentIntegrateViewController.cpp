@@ -9,6 +9,7 @@
 #include "features/booking/ReservationBookViewController.h"
 #include "features/booking/ReservationRequest.h"
 #include "features/booking/ReservationSession.h"
+#include "framework/content/StringsBundle.h"
 #include "framework/images/ImageDecoding.h"
 #include "framework/screens/ListRows.h"
 #include "framework/shell/AppShell.h"
@@ -402,7 +403,9 @@ void PaymentIntegrateViewController::googleCheckoutResponseReceived(
     return found == fields->end() ? std::string() : found->second;
   };
   if (value("_type") == "error") {
-    std::make_shared<platform::AlertView>("Payment failed", value("error-message"), nullptr, "OK")->show();
+    std::make_shared<platform::AlertView>(localizedString("Payment failed"), value("error-message"), nullptr,
+                                          localizedString("OK"))
+        ->show();
     return;
   }
   if (value("_type") != "checkout-redirect") return;

@@ -191,8 +191,9 @@ void CheckOutWebViewController::paymentRefused(const std::string& message) {
   stage_ = Stage::Finished;
   close();
   auto alert = std::make_shared<platform::AlertView>(
-      "Payment failed", message.empty() ? "PayPal did not take the payment. Your cart is kept." : message, nullptr,
-      "OK");
+      localizedString("Payment failed"),
+      message.empty() ? localizedString("PayPal did not take the payment. Your cart is kept.") : message, nullptr,
+      localizedString("OK"));
   alert->show();
 }
 

@@ -11,6 +11,8 @@
 #include "features/shop/GoogleCheckoutViewController.h"
 #include "features/shop/ShopState.h"
 #include "features/shop/TransactionVC.h"
+#include "framework/content/StringsBundle.h"
+#include "framework/store/ObjectStore.h"
 #include "features/shop/testing/ShopTabs.h"
 #include "platform/services/payment/CheckoutAddress.h"
 #include "platform/services/payment/ExpressCheckout.h"
@@ -18,6 +20,7 @@
 #include "platform/services/payment/PayPalOrderAlert.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/AlertView.h"
+#include "server/ContentServer.h"
 #include "server/PaymentImitations.h"
 #include "testing/Golden.h"
 
@@ -552,6 +555,46 @@ TEST_F(ShopPayment, APaymentWhoseAnswerIsLostIsNotKnownUntilCheckedNeverFailed) 
     imitations = std::make_unique<zvserver::PaymentImitations>(
         *server, zvserver::PaymentImitations::Merchant{"seller_api1.example", "pw&<1>", "sig-1", "4242"});
   }
+}
+
+// With a French strings bundle every text of the payment steps is the bundle's.
+TEST_F(ShopPayment, ThePaymentStepsTextsComeFromTheStringsBundle) {
+  ObjectStore::objectStore().setObject((zvserver::defaultFixturesDir() / "strings" / "fr").string(), kMyBundlePath);
+  fillReferenceCart();
+  imitations->paymentReply = zvserver::PaymentImitations::PaymentReply::Denied;
+  auto review = openReview();
+  ASSERT_TRUE(review);
+  ASSERT_TRUE(driver.tap("PayPal Express"));
+  auto step = waitForTop<CheckOutWebViewController>();
+  ASSERT_TRUE(step);
+  ASSERT_TRUE(pageShown(*step->webview));
+  EXPECT_EQ(step->title(), "Connexion à PayPal...");
+  // Pay Now on a payment the service denies.
+  ASSERT_TRUE(driver.tap("Pay Now"));
+  EXPECT_TRUE(runUntil([&] { return !platform::AlertView::visibleAlerts().empty(); }));
+  ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
+  auto alert = platform::AlertView::visibleAlerts()[0];
+  EXPECT_EQ(alert->title + "|" + alert->message + "|" + alert->buttonTitleAtIndex(0),
+            "Échec du paiement|PayPal n'a pas accepté le paiement. Votre panier est conservé.|OK");
+  platform::AlertView::discardAll();
+  EXPECT_EQ(top(), review);
+
+  // The payment page that cannot be reached.
+  server->setFault("/paypal-web/cgi-bin/webscr", zvserver::Fault::droppedConnection());
+  ASSERT_TRUE(driver.tap("PayPal Express"));
+  step = waitForTop<CheckOutWebViewController>();
+  ASSERT_TRUE(step);
+  EXPECT_TRUE(runUntil([&] { return !step->webview->isLoading(); }));
+  EXPECT_EQ(step->title(), "Échec de la connexion");
+  ASSERT_TRUE(driver.goBack());
+  server->clearFaults();
+
+  // Express Checkout refused before any page: the review's own alert.
+  platform::ExpressCheckout::setEndpoints(platform::PayPalEnvironment::Live,
+                                          {server->baseUrl() + "/paypal-api/2.0/", imitations->webBase()});
+  ASSERT_TRUE(driver.tap("PayPal Express"));
+  EXPECT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+  EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, "Échec du paiement");
 }
 
 TEST_F(ShopPayment, TheWebStepActsOnlyOnAddressesThatAreTheMarkers) {

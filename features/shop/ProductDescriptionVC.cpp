@@ -9,6 +9,7 @@
 #include "features/shop/ProductViewController.h"
 #include "features/shop/ReviewOrderViewController.h"
 #include "features/shop/ShopCartButton.h"
+#include "features/shop/ShopMoney.h"
 #include "features/shop/ShopState.h"
 #include "features/shop/Utils.h"
 #include "framework/screens/ListRows.h"
@@ -296,6 +297,17 @@ void ProductDescriptionVC::openCart() {
 void ProductDescriptionVC::addToCart() {
   // What the field shows counts, return pressed or not; an empty or bad entry adds one.
   if (txtQuantityField) textFieldShouldReturn(*txtQuantityField);
+  // A row holds no more than an order can be paid for; more is refused in words, the row left as it was.
+  long long held = 0;
+  if (auto cart = CartStore::getProducts())
+    for (const auto& row : cart->products)
+      if (row.Id == product.Id) held = std::max(held, platform::intFromText(row.quantity));
+  if (txtQuantity > ShopMoney::kMaxQuantity - std::clamp(held, 0LL, ShopMoney::kMaxQuantity)) {
+    std::make_shared<platform::AlertView>(localizedString(ShopMoney::kTooLargeTitle),
+                                          localizedString(ShopMoney::kQuantityMessage), nullptr, localizedString("OK"))
+        ->show();
+    return;
+  }
   const bool added = CartStore::insertProductDetail(product, txtQuantity);
   cartButton();
   if (added) {

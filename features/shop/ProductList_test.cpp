@@ -168,6 +168,29 @@ TEST_F(ShopProducts, AProductPageAddsOneUnitPerTapAndTheCartFindsIt) {
     EXPECT_EQ(cart->products[0].quantity, expected);
   }
 
+  // A quantity past what a row holds is refused in words; the row keeps what it had.
+  for (const char* typed : {"9993", "99999999999", "99999999999999999999"}) {
+    SCOPED_TRACE(typed);
+    ASSERT_TRUE(driver.tapView(page->txtQuantityField));
+    page->txtQuantityField->text = "";
+    ASSERT_TRUE(driver.type(typed));
+    ASSERT_TRUE(driver.tap("Add to Cart"));
+    auto refused = platform::AlertView::visibleAlerts();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0]->title + "|" + refused[0]->message, "Amount too large|A cart row holds at most 9999 units.");
+    platform::AlertView::discardAll();
+    cart = CartStore::getProducts();
+    ASSERT_TRUE(cart);
+    EXPECT_EQ(cart->products[0].quantity, "7");
+  }
+  // Up to the bound is taken.
+  ASSERT_TRUE(driver.tapView(page->txtQuantityField));
+  page->txtQuantityField->text = "";
+  ASSERT_TRUE(driver.type("9992"));
+  ASSERT_TRUE(driver.tap("Add to Cart"));
+  ASSERT_TRUE(driver.pressAlertButton("OK"));
+  EXPECT_EQ(CartStore::getProducts()->products[0].quantity, "9999");
+
   // A cart that cannot be written says so instead of "Item added to Cart".
   std::filesystem::remove(CartStore::databasePath());
   zvtest::writeFile(CartStore::databasePath(), std::string(4096, 'x'));
