@@ -30,6 +30,7 @@ BookingFee feeOf(const Value& v) {
   fee.tranID = platform::stringValue(v, "ti");
   fee.method = platform::stringValue(v, "cm");
   fee.invoiceNumber = platform::stringValue(v, "invoice");
+  fee.notKnownPayKey = platform::stringValue(v, "pay_key_not_known");
   fee.chargeUnanswered = platform::boolValue(v, "charge_unanswered");
   fee.postUnanswered = platform::boolValue(v, "post_unanswered");
   return fee;
@@ -42,6 +43,7 @@ Value valueOf(const BookingFee& fee) {
   v["ti"] = fee.tranID;
   v["cm"] = fee.method;
   v["invoice"] = fee.invoiceNumber;
+  v["pay_key_not_known"] = fee.notKnownPayKey;
   v["charge_unanswered"] = fee.chargeUnanswered;
   v["post_unanswered"] = fee.postUnanswered;
   return v;

@@ -4,7 +4,9 @@
 // transaction id), the invoice number of a card charge whose answer was
 // lost (so a retry is one the gateway can recognise as the same charge),
 // and a booking post whose answer was lost (so a retry looks the booking
-// up before posting again). An entry goes when a booking uses it. Main
+// up before posting again), and the pay key of a PayPal payment whose
+// answer is not known (so the next payment for the slot looks it up first
+// instead of paying again). An entry goes when a booking uses it. Main
 // thread only.
 #pragma once
 #include <optional>
@@ -30,6 +32,7 @@ struct BookingFee {
   std::string amount, currency;  // the fee as charged ("15.00")
   std::string tranID, method;    // empty until paid
   std::string invoiceNumber;     // the card charge's, kept until the fee is paid or refused
+  std::string notKnownPayKey;    // a PayPal payment's, kept until the service says paid or not
   bool chargeUnanswered = false;
   bool postUnanswered = false;
   bool paid() const { return !tranID.empty(); }

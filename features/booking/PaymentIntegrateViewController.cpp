@@ -296,6 +296,9 @@ void PaymentIntegrateViewController::paypalPayment() {
   payment.merchantName = serviceName;
   payment.subTotal = subTotal;
   payment.invoiceItems.push_back({subTotal, payment.description});
+  // A payment for this slot left unconfirmed, here or on an earlier visit, is asked about first.
+  if (notKnownPayKey.empty())
+    if (auto fee = BookingFees::find(feeSlot)) notKnownPayKey = fee->notKnownPayKey;
   if (!notKnownPayKey.empty()) {
     platform::PayPalOrderAlert::showNotKnown(sharedAs<platform::AlertViewDelegate>());
     return;
@@ -341,6 +344,12 @@ void PaymentIntegrateViewController::paymentCanceled() { status = platform::PayP
 void PaymentIntegrateViewController::paymentNotKnownWithKey(const std::string& payKey) {
   status = platform::PayPalPaymentStatus::NotKnown;
   notKnownPayKey = payKey;
+  // Leaving the screen or quitting must not forget a payment that may have been made.
+  BookingFee fee = BookingFees::entryFor(feeSlot);
+  fee.notKnownPayKey = payKey;
+  fee.amount = subTotal;
+  fee.currency = currency;
+  BookingFees::save(fee);
 }
 
 void PaymentIntegrateViewController::paymentLibraryExit() {
@@ -370,6 +379,13 @@ void PaymentIntegrateViewController::checkNotKnownPayment() {
     auto self = weak.lock();
     if (!self) return;
     self->notKnownPayKey.clear();
+    if (auto fee = BookingFees::find(self->feeSlot); fee && fee->notKnownPayKey == key) {
+      fee->notKnownPayKey.clear();
+      if (fee->paid() || !fee->invoiceNumber.empty() || fee->chargeUnanswered || fee->postUnanswered)
+        BookingFees::save(*fee);
+      else
+        BookingFees::remove(fee->slot);
+    }
     if (paid) self->paymentCompleted(key, kPayPalMethod);
   });
 }

@@ -193,6 +193,38 @@ TEST_F(PrePayment, AFeeWhoseAnswerWasLostIsCheckedLaterAndBookedOnce) {
   EXPECT_EQ(booked[0].formValue("cm"), "1");
 }
 
+TEST_F(PrePayment, AFeeNotKnownOutlivesLeavingAndQuittingAndIsCheckedNotPaidAgain) {
+  keepBookings();
+  payPal->libraryReply = zvserver::PaymentImitations::LibraryReply::DetailsLost;
+  ASSERT_TRUE(openPrePayment());
+  ASSERT_TRUE(driver.tap("Pay with PayPal"));
+  ASSERT_TRUE(choosePayPal("Pay"));
+  ASSERT_TRUE(runUntil([&]() -> bool { return driver.findText(platform::PayPal::kNotKnownText) != nullptr; }));
+  ASSERT_TRUE(driver.tap(platform::PayPal::kCloseTitle));
+  EXPECT_TRUE(runUntil([&] { return !platform::AlertView::visibleAlerts().empty(); }));
+  ASSERT_TRUE(driver.pressAlertButton("OK"));
+  // The buyer leaves the screen, the app quits, and the same slot's fee is to be paid again.
+  ASSERT_TRUE(driver.goBack());
+  settleAll();
+  platform::UserDefaults::standard().synchronize();
+  platform::UserDefaults::resetStandard();
+  auto payment = openPrePayment();
+  ASSERT_TRUE(payment);
+  ASSERT_TRUE(driver.tap("Pay with PayPal"));
+  EXPECT_FALSE(platform::PayPal::getPayPalInst().sheet());
+  EXPECT_EQ(alertText(), std::string(platform::PayPalOrderAlert::kNotKnownTitle) + "|" +
+                             platform::PayPalOrderAlert::kNotKnownMessage + "|OK");
+  EXPECT_EQ(server->requestsTo("/paypal-payments/Pay").size(), 1u);
+  ASSERT_TRUE(driver.pressAlertButton(platform::PayPalOrderAlert::kCheckButton));
+  EXPECT_TRUE(runUntil([&] { return top()->isKindOf("ReservationViewController"); }));
+  settleAll();
+  EXPECT_EQ(payPal->charges().size(), 1u);
+  auto booked = bookings();
+  ASSERT_EQ(booked.size(), 1u);
+  EXPECT_EQ(booked[0].formValue("ti"), "AP-STANDIN1");
+  EXPECT_TRUE(BookingFees::all().empty());
+}
+
 TEST_F(PrePayment, OneWayToPayIsOfferedByPreference) {
   struct Case {
     std::string reply;

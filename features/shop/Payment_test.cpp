@@ -9,6 +9,7 @@
 #include "features/shop/ShopMoney.h"
 #include "features/shop/CheckOutWebViewController.h"
 #include "features/shop/GoogleCheckoutViewController.h"
+#include "features/shop/NotKnownPayments.h"
 #include "features/shop/ShopState.h"
 #include "features/shop/TransactionVC.h"
 #include "framework/content/StringsBundle.h"
@@ -18,6 +19,7 @@
 #include "platform/services/payment/ExpressCheckout.h"
 #include "platform/services/payment/PayPal.h"
 #include "platform/services/payment/PayPalOrderAlert.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/AlertView.h"
 #include "server/ContentServer.h"
@@ -276,6 +278,34 @@ TEST_F(ShopPayment, ALibrarySheetClosedOnAPaymentNotKnownLeavesACheckAndNoSecond
     imitations = std::make_unique<zvserver::PaymentImitations>(
         *server, zvserver::PaymentImitations::Merchant{"seller_api1.example", "pw&<1>", "sig-1", "4242"});
   }
+}
+
+TEST_F(ShopPayment, ALibraryPaymentNotKnownOutlivesLeavingAndQuittingAndIsCheckedNotPaidAgain) {
+  fillReferenceCart();
+  imitations->libraryReply = zvserver::PaymentImitations::LibraryReply::DetailsLost;
+  ASSERT_TRUE(openReview());
+  ASSERT_TRUE(driver.tap("Pay with PayPal"));
+  ASSERT_TRUE(chooseOnLibraryPage("Pay"));
+  ASSERT_TRUE(runUntil([&]() -> bool { return driver.findText(platform::PayPal::kNotKnownText) != nullptr; }));
+  ASSERT_TRUE(driver.tap(platform::PayPal::kCloseTitle));
+  EXPECT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+  ASSERT_TRUE(driver.pressAlertButton("OK"));
+  // The buyer leaves the review, the app quits, and the same cart is to be paid again.
+  ASSERT_TRUE(driver.tap("Cancel"));
+  closeTab();
+  platform::UserDefaults::standard().synchronize();
+  platform::UserDefaults::resetStandard();
+  ASSERT_TRUE(openReview());
+  ASSERT_TRUE(driver.tap("Pay with PayPal"));
+  EXPECT_FALSE(platform::PayPal::getPayPalInst().sheet());
+  ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
+  EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, platform::PayPalOrderAlert::kNotKnownTitle);
+  EXPECT_EQ(server->requestsTo("/paypal-payments/Pay").size(), 1u);
+  ASSERT_TRUE(driver.pressAlertButton(platform::PayPalOrderAlert::kCheckButton));
+  ASSERT_TRUE(waitForTop<TransactionVC>());
+  EXPECT_EQ(cartRows(), 0u);
+  EXPECT_EQ(imitations->charges().size(), 1u);
+  EXPECT_TRUE(platform::UserDefaults::standard().objectForKey(NotKnownPayments::kDefaultsKey).is_null());
 }
 
 TEST_F(ShopPayment, ABuildWithoutTheLibrarysServiceOffersNoPayPalButton) {

@@ -3,6 +3,7 @@
 #include "features/shop/CartStore.h"
 #include "features/shop/CheckOutWebViewController.h"
 #include "features/shop/GoogleCheckoutViewController.h"
+#include "features/shop/NotKnownPayments.h"
 #include "features/shop/TransactionVC.h"
 #include "features/shop/ShopCartButton.h"
 #include "features/shop/ShopState.h"
@@ -371,6 +372,8 @@ platform::PayPalPayment ReviewOrderViewController::libraryPayment() const {
 
 void ReviewOrderViewController::paypalPayment() {
   if (!reviewGateway(tab_id, "PayPal") || refuseTooLarge()) return;
+  // A payment of this cart left unconfirmed, here or in an earlier review, is asked about first.
+  if (notKnownPayKey.empty()) notKnownPayKey = NotKnownPayments::find(tab_id, cartKey());
   if (!notKnownPayKey.empty()) {
     platform::PayPalOrderAlert::showNotKnown(sharedAs<platform::AlertViewDelegate>());
     return;
@@ -389,6 +392,11 @@ void ReviewOrderViewController::paymentCanceled() { status = 2; }
 void ReviewOrderViewController::paymentNotKnownWithKey(const std::string& payKey) {
   status = kStatusNotKnown;
   notKnownPayKey = payKey;
+  NotKnownPayments::keep(tab_id, cartKey(), payKey);
+}
+
+std::string ReviewOrderViewController::cartKey() const {
+  return NotKnownPayments::cartOf(toppingsArray, money.totalCents());
 }
 
 void ReviewOrderViewController::paymentLibraryExit() {
@@ -414,6 +422,7 @@ void ReviewOrderViewController::checkNotKnownPayment() {
     auto self = weak.lock();
     if (!self) return;
     self->notKnownPayKey.clear();
+    NotKnownPayments::forget(self->tab_id, key);
     if (paid) self->paymentSuccess(key);
   });
 }

@@ -67,8 +67,9 @@ class ReviewOrderViewController : public ParentDetailViewController,
   // The amounts of the last totals computation (money, as floats).
   float orderAmount = 0, taxAmount = 0, shippingAmount = 0;
   int status = kStatusNone;
-  // The library's payment the service has not confirmed either way: no
-  // second payment through the library while it is set; Check looks it up.
+  // The library's payment the service has not confirmed either way (kept
+  // with the cart beyond this screen): no second payment through the
+  // library while it is set; Check looks it up.
   std::string notKnownPayKey;
   bool tokenFetchAttempted = false;
   bool forDelivery = false;
@@ -110,6 +111,8 @@ class ReviewOrderViewController : public ParentDetailViewController,
   // The SetExpressCheckout request for the cart (amounts of money).
   platform::SetExpressCheckoutRequest expressCheckoutRequest() const;
   platform::PayPalPayment libraryPayment() const;
+  // What identifies the cart under review to its not-known payments.
+  std::string cartKey() const;
 
   void paymentSuccessWithKey(const std::string& payKey) override;
   void paymentFailed() override;
