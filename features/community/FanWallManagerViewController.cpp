@@ -287,18 +287,22 @@ void FanWallManagerViewController::didFailWithError(const platform::Error& error
 
 void FanWallManagerViewController::sayWhenNothingLoaded() {
   if (!isViewLoaded()) return;
-  // The list's own message row lies under the segment's view: the wall says it over that.
+  // The list's own message row lies under the segment's view: the wall says
+  // it over that, below the strip, which stays usable.
   if (!tableIsEmpty || !fanwall_List.empty()) {
     LoadFailureNotice::hide(*view());
     return;
   }
   std::weak_ptr<FanWallManagerViewController> weak = sharedAs<FanWallManagerViewController>();
-  LoadFailureNotice::show(*view(), [weak] {
-    auto self = weak.lock();
-    if (!self) return;
-    LoadFailureNotice::hide(*self->view());
-    self->loadMoreRecordsWithOffset(0);
-  });
+  LoadFailureNotice::show(
+      *view(),
+      [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        LoadFailureNotice::hide(*self->view());
+        self->loadMoreRecordsWithOffset(0);
+      },
+      kViewsTop);
 }
 
 void FanWallManagerViewController::merge(const std::vector<const platform::Value*>& rows) {

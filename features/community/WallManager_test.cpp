@@ -116,13 +116,20 @@ TEST_F(WallManagerTab, PagesAppendUntilOneComesBackShort) {
 }
 
 // A first page that can't be read leaves the wall nothing to show: it says
-// the content could not be loaded, and a tap asks again.
+// the content could not be loaded under the strip, which still switches
+// views, and a tap asks again.
 TEST_F(WallManagerTab, AnUnreadableFirstPageSaysSoAndATapRetries) {
   server->setFault("/iphone/comment_list.php", zvserver::Fault::truncatedBody());
   auto manager = openManager();
   ASSERT_TRUE(manager);
   EXPECT_TRUE(manager->fanwall_List.empty());
   EXPECT_GOLDEN(tree(), "wall-failed");
+  ASSERT_TRUE(driver.tap("Location"));
+  settleAll();
+  EXPECT_EQ(manager->currentTag, FanWallManagerViewController::kMapTag);
+  ASSERT_TRUE(driver.tap("Comments"));
+  settleAll();
+  EXPECT_EQ(manager->currentTag, FanWallManagerViewController::kWallTag);
   server->clearFaults();
   ASSERT_TRUE(driver.tap("The content could not be loaded.\nTap here to retry"));
   waitForPage(*manager);

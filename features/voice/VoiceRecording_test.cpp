@@ -7,6 +7,7 @@
 #include "features/voice/VoiceRecordingViewController.h"
 #include "features/voice/VoiceScreens.h"
 #include "framework/testing/FeatureTabs.h"
+#include "framework/testing/PaintedImage.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/services/compose/MailComposeViewController.h"
 #include "platform/services/media/AudioRecorder.h"
@@ -219,6 +220,28 @@ TEST_F(VoiceTab, SendWaitsForTheCopyAndMailsNothingWhenItFailed) {
   EXPECT_EQ(recorder->conversion(), SpeakHereController::Conversion::Failed);
   EXPECT_FALSE(tab->modalViewController());
   EXPECT_FALSE(exists(platform::AppFolders::documents() / "WavConverted.wav")) << "no half-written copy";
+}
+
+// A reload whose background picture can't be fetched keeps the one shown.
+TEST_F(VoiceTab, ABackgroundThatFailsToComeKeepsTheOneShown) {
+  addPicture("stage.png", zvtest::solidPng(8, 8, zvtest::kBlue));
+  const auto withPicture = [&](const std::string& name) {
+    writeFeed("voice_recording", kVoiceTab,
+              Value::array({Value{{"description", "Leave the band a message."}, {"image", urlOf(name)}}}));
+  };
+  withPicture("stage.png");
+  auto tab = openVoice();
+  ASSERT_TRUE(tab);
+  settleAll();
+  auto shown = tab->imgBackground->image;
+  ASSERT_TRUE(shown);
+
+  withPicture("gone.png");
+  tab->refreshData();
+  settleScreen(tab);
+  settleAll();
+  EXPECT_EQ(requestsFor("gone.png"), 1u);
+  EXPECT_EQ(tab->imgBackground->image, shown);
 }
 
 TEST_F(VoiceTab, WithoutAMailAccountTheRecordingIsKeptForALaterTry) {

@@ -22,9 +22,11 @@ std::shared_ptr<platform::Button> LoadFailureNotice::make(double width, std::fun
   return notice;
 }
 
-void LoadFailureNotice::show(platform::View& host, std::function<void()> retry) {
+void LoadFailureNotice::show(platform::View& host, std::function<void()> retry, double top) {
   hide(host);
-  host.addSubview(make(host.bounds().width(), std::move(retry)));
+  auto notice = make(host.bounds().width(), std::move(retry));
+  notice->setFrame(notice->frame().offsetBy(0, top));
+  host.addSubview(notice);
 }
 
 void LoadFailureNotice::hide(platform::View& host) {

@@ -19,8 +19,10 @@ class LoadFailureNotice {
 
   // A bar as wide as width at the top of its superview; retry runs on a tap.
   static std::shared_ptr<platform::Button> make(double width, std::function<void()> retry);
-  // The notice at the top of host (made or moved to the front), or taken away.
-  static void show(platform::View& host, std::function<void()> retry);
+  // The notice top points down host (made or moved to the front), or taken
+  // away. A screen with controls along its top keeps them usable by
+  // showing the notice under them.
+  static void show(platform::View& host, std::function<void()> retry, double top = 0);
   static void hide(platform::View& host);
 };
 
