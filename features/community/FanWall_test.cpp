@@ -162,6 +162,7 @@ TEST_F(FanWallTab, TheNoCommentsRowsOpenNothing) {
   auto wall = open<FanWallViewController>(
       Value{{"ViewController", "FanWallViewController"}, {"TabLabel", "Quiet Wall"}, {"tab_id", "71"}, {"NavigationController", "YES"}});
   ASSERT_TRUE(wall);
+  EXPECT_FALSE(driver.findText("Reply")) << "the placeholder is no comment to answer";
   ASSERT_TRUE(driver.tap("No comments"));
   EXPECT_EQ(navigation->topViewController(), wall);
   EXPECT_FALSE(wall->m_tableView->indexPathForSelectedRow());

@@ -19,6 +19,8 @@
 #include "framework/testing/PaintedImage.h"
 #include "framework/testing/SocialStandIn.h"
 #include "platform/foundation/Digest.h"
+#include "platform/foundation/UrlConnection.h"
+#include "platform/foundation/UrlTimeoutClock.h"
 #include "platform/foundation/Url.h"
 #include "platform/services/media/ImagePickerController.h"
 #include "platform/services/system/Device.h"
@@ -219,6 +221,28 @@ TEST_F(EventPageTab, AServerThatStopsAnsweringShowsOneAlertAtATime) {
   EXPECT_EQ(alertTitles(), std::vector<std::string>{"Fail"});
   ASSERT_TRUE(driver.pressAlertButton("OK"));
   EXPECT_TRUE(alertTitles().empty());
+}
+
+// A server that stops answering while three of the page's lists load: they
+// time out together, and one alert says so.
+TEST_F(EventPageTab, ListsThatTimeOutTogetherShowOneAlert) {
+  auto page = openPage();
+  ASSERT_TRUE(page);
+  platform::setUrlTimeoutsOnTheClock(true);
+  platform::UrlConnection::setTimeoutLimit(platform::Duration(5));
+  const std::vector<std::string> lists = {"/iphone/comment_list.php", "/iphone/going_list.php",
+                                          "/iphone/photo_list.php"};
+  for (const auto& path : lists) server->setFault(path, zvserver::Fault::delayed(std::chrono::seconds(60)));
+  for (const char* tab : {"Comments", "Attend", "Gallery"}) ASSERT_TRUE(driver.tap(tab));
+  ASSERT_TRUE(runUntil([&] {
+    for (const auto& path : lists)
+      if (server->requestsTo(path).empty()) return false;
+    return true;
+  }));
+  advance(6);
+  settlePage(*page);
+  EXPECT_EQ(alertTitles(), std::vector<std::string>{"Fail"});
+  platform::UrlConnection::setTimeoutLimit(platform::Duration(0));
 }
 
 // An attendance the server turns down is said to be refused, not a lost connection.

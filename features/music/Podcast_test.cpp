@@ -51,6 +51,22 @@ class PodcastTab : public zvtest::MusicTabs {
   std::vector<std::string> episodes;
 };
 
+// A list longer than the screen still opens on its first episode's title.
+TEST_F(PodcastTab, ALongListOpensOnItsFirstEpisode) {
+  Value rows = Value::array();
+  for (std::size_t i = 0; i < 12; ++i)
+    rows.push_back(Value{{"title", "Episode " + std::to_string(i + 1)},
+                         {"summary", "Summary"},
+                         {"subtitle", "Mon, 01 Dec 2012"},
+                         {"imageurl", ""},
+                         {"audio", episodes.at(i % episodes.size())}});
+  auto screen = openPodcast(rows);
+  ASSERT_TRUE(screen);
+  const auto& table = *screen->masterTableView;
+  ASSERT_GT(table.contentSize.height, table.bounds().height()) << "the list scrolls";
+  EXPECT_GE(table.rectForRowAtIndexPath({0, 0}).y(), table.contentOffset().y);
+}
+
 TEST_F(PodcastTab, PlaysTheFirstEpisodeAndATapPlaysTheTappedOne) {
   auto screen = openPodcast(fourEpisodes());
   ASSERT_TRUE(screen);
