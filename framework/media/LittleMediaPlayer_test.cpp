@@ -308,6 +308,15 @@ TEST_F(MiniPlayerTest, FilmTracksPlayFullScreenOverTheRootOrTheGridMaster) {
     platform::RunLoop::main().runUntilIdle();
     EXPECT_FALSE(player->moviePlayer());
     EXPECT_FALSE(movie->view()->superview());
+
+    // Played to its end, the film goes by itself.
+    player->playMusicQueue();
+    movie = player->moviePlayer();
+    ASSERT_TRUE(movie);
+    platform::RunLoop::main().advance(21s);
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_FALSE(player->moviePlayer());
+    EXPECT_FALSE(movie->view()->superview());
     LittleMediaPlayer::tearDownSharedInstance();
   }
 }
