@@ -56,6 +56,8 @@ class ImagePickerController::Browser : public ViewController {
         auto shutter = Button::withType(ButtonType::RoundedRect);
         shutter->setTitle("Take Photo");
         shutter->setFrame(Rect(frame.width() / 2 - 60, root->frame().height() - 60, 120, 44));
+        shutter->autoresizingMask =
+            ViewAutoresizingFlexibleLeftMargin | ViewAutoresizingFlexibleRightMargin | ViewAutoresizingFlexibleTopMargin;
         shutter->addTarget(ControlEvent::TouchUpInside, [weak] {
           auto b = weak.lock();
           if (auto* pk = b ? b->picker() : nullptr) pk->takePicture();
@@ -66,6 +68,7 @@ class ImagePickerController::Browser : public ViewController {
         auto cancel = Button::withType(ButtonType::RoundedRect);
         cancel->setTitle("Cancel");
         cancel->setFrame(Rect(8, root->frame().height() - 60, 80, 44));
+        cancel->autoresizingMask = ViewAutoresizingFlexibleTopMargin;
         cancel->addTarget(ControlEvent::TouchUpInside, [weak] {
           auto b = weak.lock();
           if (auto* pk = b ? b->picker() : nullptr) pk->cancel();
@@ -79,6 +82,8 @@ class ImagePickerController::Browser : public ViewController {
         auto row = Button::withType(ButtonType::RoundedRect);
         row->setTitle(file.filename().string());
         row->setFrame(Rect(8, y, frame.width() - 16, 36));
+        // Made at the screen's width; a tablet's popover is narrower.
+        row->autoresizingMask = ViewAutoresizingFlexibleWidth;
         row->addTarget(ControlEvent::TouchUpInside, [weak, file] {
           auto b = weak.lock();
           if (auto* pk = b ? b->picker() : nullptr) pk->pickImageAtPath(file);

@@ -8,6 +8,7 @@
 #include "platform/services/system/Device.h"
 #include "platform/ui/BitmapContext.h"
 #include "platform/ui/Driver.h"
+#include "platform/ui/PopoverController.h"
 #include "platform/ui/Window.h"
 #include "testing/TestEnvironment.h"
 
@@ -59,6 +60,32 @@ class ImagePickerTest : public ::testing::Test {
   std::shared_ptr<PhotoScreen> screen_;
   Driver driver_;
 };
+
+// A tablet shows the library in a popover narrower than the screen: its rows
+// fit the popover, names in sight, and a tap picks.
+TEST_F(ImagePickerTest, InATabletsPopoverTheLibraryRowsFitThePopover) {
+  Device::setProfile(DeviceProfile::tablet());
+  auto window = std::make_shared<Window>();
+  auto screen = std::make_shared<PhotoScreen>();
+  window->setRootViewController(screen);
+  window->makeKeyAndVisible();
+  ImagePickerController::setPhotoLibrary({writePicture("beach.png", Size{60, 40}, Color::blue())});
+  auto picker = std::make_shared<ImagePickerController>();
+  picker->sourceType = ImagePickerSourceType::PhotoLibrary;
+  picker->setPickerDelegate(screen);
+  auto popover = std::make_shared<PopoverController>(picker);
+  popover->popoverContentSize = {320, 480};
+  popover->presentFromRect(Rect(500, 900, 100, 44), screen->view(), PopoverArrowDirectionDown, false);
+  auto row = driver_.findText("beach.png");
+  ASSERT_TRUE(row);
+  const Rect shown = row->convertRect(row->bounds(), nullptr);
+  EXPECT_GE(shown.x(), popover->contentFrame().x());
+  EXPECT_LE(shown.maxX(), popover->contentFrame().maxX());
+  ASSERT_TRUE(driver_.tap("beach.png"));
+  EXPECT_EQ(screen->picked.size(), 1u);
+  popover->dismissPopover(false);
+  Device::reset();
+}
 
 TEST_F(ImagePickerTest, PickingFromTheLibraryHandsOverTheOriginalAndTheEditedSquare) {
   fs::path wide = writePicture("beach.png", Size{60, 40}, Color::blue());
