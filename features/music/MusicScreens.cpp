@@ -7,6 +7,7 @@
 #include "features/music/YoutubeViewController.h"
 #include "framework/media/LittleMediaPlayer.h"
 #include "framework/screens/TabScreenRegistry.h"
+#include "platform/services/system/Device.h"
 #include "platform/ui/NavigationController.h"
 
 namespace zv {
@@ -27,6 +28,9 @@ void MusicScreens::registerScreens() {
   // A podcast's video episode plays on the video player, whose bar holds Done.
   LittleMediaPlayer::setMovieScreenMaker([](const std::string& address) -> std::shared_ptr<platform::ViewController> {
     auto player = std::make_shared<PodcastVideoPlayerViewController>();
+    // The film is sized from the screen's interface file: the tablet's on a tablet.
+    if (platform::Device::isPad())
+      player->layoutName = std::string(PodcastVideoPlayerViewController::kInterfaceFile) + "-iPad";
     player->urlToLoad = address;
     return std::make_shared<platform::NavigationController>(player);
   });

@@ -5,6 +5,7 @@
 #include "features/music/PodcastViewController.h"
 #include "features/music/testing/MusicTabs.h"
 #include "framework/testing/PaintedImage.h"
+#include "platform/services/system/Device.h"
 #include "platform/ui/TabBarController.h"
 #include "testing/Golden.h"
 
@@ -65,6 +66,26 @@ TEST_F(PodcastTab, ALongListOpensOnItsFirstEpisode) {
   const auto& table = *screen->masterTableView;
   ASSERT_GT(table.contentSize.height, table.bounds().height()) << "the list scrolls";
   EXPECT_GE(table.rectForRowAtIndexPath({0, 0}).y(), table.contentOffset().y);
+}
+
+// On a tablet the film fills the player's screen, not a phone's share of it.
+TEST_F(PodcastTab, OnATabletTheFilmFillsItsScreen) {
+  platform::Device::setProfile(platform::DeviceProfile::tablet());
+  Value rows = fourEpisodes();
+  rows[1]["audio"] = addTone("film.mp4");
+  platform::MediaAsset::declare(episodes[0], platform::MediaInfo::lasting(600));
+  auto screen = openPodcast(rows);
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(driver.tap("Episode 2"));
+  auto presented = std::dynamic_pointer_cast<platform::NavigationController>(navigation->modalViewController());
+  ASSERT_TRUE(presented);
+  auto film = std::dynamic_pointer_cast<PodcastVideoPlayerViewController>(presented->topViewController());
+  ASSERT_TRUE(film && film->video);
+  ASSERT_TRUE(runUntil([&] { return !film->movieActivityIndicatorView; }));
+  EXPECT_EQ(film->video->view()->frame().width(), 768);
+  EXPECT_GOLDEN(tree(), "podcast-video-playing-tablet");
+  platform::MediaAsset::resetDeclarations();
+  platform::Device::reset();
 }
 
 TEST_F(PodcastTab, PlaysTheFirstEpisodeAndATapPlaysTheTappedOne) {
