@@ -187,6 +187,15 @@ TEST_F(BookingWizard, ANewChoiceForgetsAPayment) {
   EXPECT_TRUE(wizard.paymentMethod.empty());
 }
 
+TEST_F(BookingWizard, InFranceTheChosenDayAndTimeReadTheFrenchWay) {
+  ASSERT_FALSE(platform::Device::applySetting("region=fr_FR"));
+  logInAda();
+  auto wizard = openWizard();
+  ASSERT_TRUE(wizard);
+  choose(*wizard, kCut, kThirtiethOfDecember2013, kSlot);
+  EXPECT_TRUE(driver.findText("30-d\u00e9c.-2013 - 09:00 to 09:30"));
+}
+
 TEST_F(BookingWizard, RefusedAndUnreadableBookingsBookNothing) {
   logInAda();
   ReservationSession::setReminder(true);

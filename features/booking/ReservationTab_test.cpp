@@ -60,15 +60,21 @@ TEST_F(ReservationTab, ARowShowsTheAppointmentsDayAndMonth) {
     int from;
     const char* day;
     const char* month;
+    const char* frenchMonth;  // on a phone in France
   };
-  const Case cases[] = {{"2013-05-07", 545, "07", "MAY"}, {"2014-12-31", 1439, "31", "DEC"}, {"2013-02-30", 0, "", ""}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.date);
-    ServiceApptCell cell;
-    if (auto moment = ServiceApptCell::apptMoment(Value{{"date", c.date}, {"time_from", std::to_string(c.from)}}))
-      cell.setApptDate(*moment);
-    EXPECT_EQ(cell.dayOfMonthLabel->text, c.day);
-    EXPECT_EQ(cell.monthLabel->text, c.month);
+  const Case cases[] = {{"2013-05-07", 545, "07", "MAY", "MAI"},
+                        {"2014-12-31", 1439, "31", "DEC", "D\u00c9C."},
+                        {"2013-02-30", 0, "", "", ""}};
+  for (const char* region : {"en_US", "fr_FR"}) {
+    ASSERT_FALSE(platform::Device::applySetting(std::string("region=") + region));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(region) + " " + c.date);
+      ServiceApptCell cell;
+      if (auto moment = ServiceApptCell::apptMoment(Value{{"date", c.date}, {"time_from", std::to_string(c.from)}}))
+        cell.setApptDate(*moment);
+      EXPECT_EQ(cell.dayOfMonthLabel->text, c.day);
+      EXPECT_EQ(cell.monthLabel->text, std::string(region) == "en_US" ? c.month : c.frenchMonth);
+    }
   }
 }
 
