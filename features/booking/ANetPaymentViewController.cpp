@@ -331,8 +331,8 @@ void ANetPaymentViewController::purchaseEnded() {
         BookingFees::save(*fee);
       }
     }
-    std::make_shared<platform::AlertView>(localizedString("Fail"), localizedString("Purchase transaction fails"), nullptr,
-                                          localizedString("ok"))
+    std::make_shared<platform::AlertView>(localizedString("Fail"), localizedString("Purchase transaction fails"),
+                                          nullptr, localizedString("ok"))
         ->show();
     return;
   }

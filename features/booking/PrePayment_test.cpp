@@ -27,7 +27,17 @@ const char* const kPayPalRecord =
 const char* const kCardRecord = R"({"gateway_type":"3","gateway_appid":"anet-login","gateway_key":"anet-key"})";
 const char* const kCheckoutRecord = R"({"gateway_type":"2","gateway_appid":"1234567890","gateway_key":"gc-key"})";
 
-class PrePayment : public zvtest::PaymentTabs {};
+class PrePayment : public zvtest::PaymentTabs {
+ protected:
+  // Pay with PayPal approved on the service's page, its answer not known, and the
+  // sheet closed: the screen's alert shows.
+  bool closeTheSheetOnAPaymentNotKnown() {
+    if (!driver.tap("Pay with PayPal") || !choosePayPal("Pay")) return false;
+    if (!runUntil([&]() -> bool { return driver.findText(platform::PayPal::kNotKnownText) != nullptr; })) return false;
+    return driver.tap(platform::PayPal::kCloseTitle) &&
+           runUntil([] { return !platform::AlertView::visibleAlerts().empty(); });
+  }
+};
 
 TEST_F(PrePayment, TheFeeIsPaidWithPayPalThenTheAddressGoesUpAndTheWizardBooks) {
   auto payment = openPrePayment();
@@ -168,12 +178,8 @@ TEST_F(PrePayment, AFeeWhoseAnswerWasLostIsCheckedLaterAndBookedOnce) {
   payPal->libraryReply = zvserver::PaymentImitations::LibraryReply::DetailsLost;
   auto payment = openPrePayment();
   ASSERT_TRUE(payment);
-  ASSERT_TRUE(driver.tap("Pay with PayPal"));
-  ASSERT_TRUE(choosePayPal("Pay"));
-  ASSERT_TRUE(runUntil([&]() -> bool { return driver.findText(platform::PayPal::kNotKnownText) != nullptr; }));
   // The buyer closes the sheet without an answer: not known, and a way to ask.
-  ASSERT_TRUE(driver.tap(platform::PayPal::kCloseTitle));
-  EXPECT_TRUE(runUntil([&] { return !platform::AlertView::visibleAlerts().empty(); }));
+  ASSERT_TRUE(closeTheSheetOnAPaymentNotKnown());
   EXPECT_EQ(alertText(), std::string(platform::PayPalOrderAlert::kNotKnownTitle) + "|" +
                              platform::PayPalOrderAlert::kNotKnownMessage + "|OK");
   EXPECT_EQ(shownAlert()->buttonTitleAtIndex(1), platform::PayPalOrderAlert::kCheckButton);
@@ -197,11 +203,7 @@ TEST_F(PrePayment, AFeeNotKnownOutlivesLeavingAndQuittingAndIsCheckedNotPaidAgai
   keepBookings();
   payPal->libraryReply = zvserver::PaymentImitations::LibraryReply::DetailsLost;
   ASSERT_TRUE(openPrePayment());
-  ASSERT_TRUE(driver.tap("Pay with PayPal"));
-  ASSERT_TRUE(choosePayPal("Pay"));
-  ASSERT_TRUE(runUntil([&]() -> bool { return driver.findText(platform::PayPal::kNotKnownText) != nullptr; }));
-  ASSERT_TRUE(driver.tap(platform::PayPal::kCloseTitle));
-  EXPECT_TRUE(runUntil([&] { return !platform::AlertView::visibleAlerts().empty(); }));
+  ASSERT_TRUE(closeTheSheetOnAPaymentNotKnown());
   ASSERT_TRUE(driver.pressAlertButton("OK"));
   // The buyer leaves the screen, the app quits, and the same slot's fee is to be paid again.
   ASSERT_TRUE(driver.goBack());

@@ -28,7 +28,8 @@ void store(const Value& list) {
 
 std::string NotKnownPayments::find(long long tabId, const std::string& cart) {
   for (const auto& entry : kept())
-    if (entry.is_object() && platform::intValue(entry, "tab_id") == tabId && platform::stringValue(entry, "cart") == cart)
+    if (entry.is_object() && platform::intValue(entry, "tab_id") == tabId &&
+        platform::stringValue(entry, "cart") == cart)
       return platform::stringValue(entry, "pay_key");
   return "";
 }

@@ -141,6 +141,14 @@ class ShopPayment : public zvtest::ShopTabs {
       if (auto web = std::dynamic_pointer_cast<platform::WebView>(view)) page = web;
     return page && pageShown(*page) && driver.tap(choice);
   }
+  // Pay with PayPal approved on the service's page, its answer not known, and the
+  // sheet closed: the review's alert shows.
+  bool closeTheSheetOnAPaymentNotKnown() {
+    if (!driver.tap("Pay with PayPal") || !chooseOnLibraryPage("Pay")) return false;
+    if (!runUntil([&]() -> bool { return driver.findText(platform::PayPal::kNotKnownText) != nullptr; })) return false;
+    return driver.tap(platform::PayPal::kCloseTitle) &&
+           runUntil([] { return !platform::AlertView::visibleAlerts().empty(); });
+  }
   std::string lastApiBody() const {
     auto requests = server->requestsTo("/paypal-api/2.0/");
     return requests.empty() ? "" : requests.back().body;
@@ -243,11 +251,7 @@ TEST_F(ShopPayment, ALibrarySheetClosedOnAPaymentNotKnownLeavesACheckAndNoSecond
     imitations->libraryReply = c.reply;
     auto review = openReview();
     ASSERT_TRUE(review);
-    ASSERT_TRUE(driver.tap("Pay with PayPal"));
-    ASSERT_TRUE(chooseOnLibraryPage("Pay"));
-    ASSERT_TRUE(runUntil([&]() -> bool { return driver.findText(platform::PayPal::kNotKnownText) != nullptr; }));
-    ASSERT_TRUE(driver.tap(platform::PayPal::kCloseTitle));
-    EXPECT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+    ASSERT_TRUE(closeTheSheetOnAPaymentNotKnown());
     ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
     EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, platform::PayPalOrderAlert::kNotKnownTitle);
     EXPECT_EQ(top(), review);
@@ -284,11 +288,7 @@ TEST_F(ShopPayment, ALibraryPaymentNotKnownOutlivesLeavingAndQuittingAndIsChecke
   fillReferenceCart();
   imitations->libraryReply = zvserver::PaymentImitations::LibraryReply::DetailsLost;
   ASSERT_TRUE(openReview());
-  ASSERT_TRUE(driver.tap("Pay with PayPal"));
-  ASSERT_TRUE(chooseOnLibraryPage("Pay"));
-  ASSERT_TRUE(runUntil([&]() -> bool { return driver.findText(platform::PayPal::kNotKnownText) != nullptr; }));
-  ASSERT_TRUE(driver.tap(platform::PayPal::kCloseTitle));
-  EXPECT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+  ASSERT_TRUE(closeTheSheetOnAPaymentNotKnown());
   ASSERT_TRUE(driver.pressAlertButton("OK"));
   // The buyer leaves the review, the app quits, and the same cart is to be paid again.
   ASSERT_TRUE(driver.tap("Cancel"));
