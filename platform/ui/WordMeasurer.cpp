@@ -264,6 +264,11 @@ int WordWidths::pairKerning(std::uint32_t a, std::uint32_t b) {
   if (a >= 0x20 && a < 0x7F && b >= 0x20 && b < 0x7F) {
     if (asciiPairs_.empty()) asciiPairs_.assign(95 * 95, kUnknownPair);
     slot = &asciiPairs_[(a - 0x20) * 95 + (b - 0x20)];
+    // A fresh process meets hundreds of new pairs in its first list: each
+    // letter's pairs are measured together, in one layout, the first time
+    // one of them is asked for.
+    if (*slot == kUnknownPair && !swept_[a - 0x20]) sweepPairsOf(a);
+    if (*slot == kUnknownPair && !swept_[b - 0x20]) sweepPairsOf(b);
   } else {
     slot = &otherPairs_.try_emplace((std::uint64_t(a) << 32) | b, kUnknownPair).first->second;
   }
@@ -271,11 +276,55 @@ int WordWidths::pairKerning(std::uint32_t a, std::uint32_t b) {
   const Letter first = letter(a), second = letter(b);
   if (!first.single || !second.single) return *slot = kShapedTogether;
   // Each letter alone is one glyph of its advance: only the pair is laid out.
+  ++pairsLaidOut_;
   char text[16];
   int length = g_unichar_to_utf8(a, text);
   length += g_unichar_to_utf8(b, text + length);
   *slot = measureJoin(std::string_view(text, std::size_t(length)), {first.advance}, {second.advance});
   return *slot;
+}
+
+// Lays out the letter between every printable ASCII letter measured so far
+// ("cAcBc..."), which gives in one layout its kerning before and after each:
+// a glyph's advance there is its letter's own plus the kerning with the next
+// one. A pair is taken only where both letters are glyphs of their own,
+// unmoved, in one run; the rest (ligatures such as fi) are left to a layout
+// of the pair. A pair whose letters were both known by the time the second
+// was swept is measured, so each letter is swept once.
+void WordWidths::sweepPairsOf(unsigned c) {
+  swept_[c - 0x20] = true;
+  if (c == ' ' || !letter(c).single) return;
+  std::string text(1, char(c));
+  for (unsigned other = 0x21; other < 0x7F; ++other) {
+    const Letter& known = asciiLetters_[other - 0x20];
+    if (!known.known || !known.single) continue;
+    text.push_back(char(other));
+    text.push_back(char(c));
+  }
+  if (text.size() < 3) return;
+  pango_layout_set_text(layout_, text.data(), int(text.size()));
+  PangoLayoutLine* line = pango_layout_get_line_count(layout_) == 1 ? pango_layout_get_line_readonly(layout_, 0) : nullptr;
+  if (!line || !line->runs || line->runs->next) return;
+  const auto* run = static_cast<const PangoGlyphItem*>(line->runs->data);
+  const PangoGlyphString* glyphs = run->glyphs;
+  if (run->item->offset != 0 || run->item->length != int(text.size())) return;
+  // glyphOf[i]: the one glyph that is letter i and nothing else, or -1.
+  thread_local std::vector<int> glyphOf;
+  glyphOf.assign(text.size(), -1);
+  for (int g = 0; g < glyphs->num_glyphs; ++g) {
+    const int at = glyphs->log_clusters[g];
+    const int next = g + 1 < glyphs->num_glyphs ? glyphs->log_clusters[g + 1] : int(text.size());
+    const PangoGlyphGeometry& geometry = glyphs->glyphs[g].geometry;
+    const bool alone = at >= 0 && at < int(text.size()) && next == at + 1 && (g == 0 || glyphs->log_clusters[g - 1] != at);
+    if (alone && geometry.x_offset == 0 && geometry.y_offset == 0) glyphOf[std::size_t(at)] = g;
+  }
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (glyphOf[i] < 0 || glyphOf[i + 1] < 0) continue;
+    const unsigned first = static_cast<unsigned char>(text[i]), second = static_cast<unsigned char>(text[i + 1]);
+    int& pair = asciiPairs_[(first - 0x20) * 95 + (second - 0x20)];
+    if (pair == kUnknownPair)
+      pair = glyphs->glyphs[glyphOf[i]].geometry.width - asciiLetters_[first - 0x20].advance;
+  }
 }
 
 // The same for two pieces, kept by their texts.
@@ -284,21 +333,30 @@ int WordWidths::joinKerning(std::string_view a, std::string_view b) {
   key.assign(a).push_back('\0');  // never inside valid UTF-8 a layout takes
   key.append(b);
   if (auto found = joins_.find(key); found != joins_.end()) return found->second;
-  std::vector<int> first, second;
   std::string together(a);
   together.append(b);
-  const int kerning = glyphAdvances(a, first) && glyphAdvances(b, second)
-                          ? measureJoin(together, std::move(first), std::move(second))
-                          : kShapedTogether;
+  const std::vector<int> first = pieceAdvances(a);  // a copy: the next look-up may start the pieces afresh
+  const std::vector<int>& second = pieceAdvances(b);
+  const int kerning = !first.empty() && !second.empty() ? measureJoin(together, first, second) : kShapedTogether;
   if (joins_.size() >= 16384) joins_.clear();  // bounded as the words are
   joins_.emplace(key, kerning);
   return kerning;
 }
 
+// The glyph advances of a piece laid out alone (empty where it is not one
+// run of glyphs in place); a piece meets many neighbours.
+const std::vector<int>& WordWidths::pieceAdvances(std::string_view piece) {
+  if (auto found = pieces_.find(piece); found != pieces_.end()) return found->second;
+  std::vector<int> advances;
+  if (!glyphAdvances(piece, advances)) advances.clear();
+  if (pieces_.size() >= 4096) pieces_.clear();  // bounded as the joins are
+  return pieces_.emplace(std::string(piece), std::move(advances)).first->second;
+}
+
 // Lays out two pieces together, given the glyph advances of each alone:
 // the pair's glyphs must be the first's then the second's, the second's as
 // they are alone, the first's but for the last one's advance.
-int WordWidths::measureJoin(std::string_view together, std::vector<int> first, std::vector<int> second) {
+int WordWidths::measureJoin(std::string_view together, const std::vector<int>& first, const std::vector<int>& second) {
   thread_local std::vector<int> both;
   if (first.empty() || second.empty() || !glyphAdvances(together, both) || both.size() != first.size() + second.size())
     return kShapedTogether;

@@ -52,6 +52,8 @@ class WordWidths {
   int spaceWidth() const { return space_; }
   // How many words (or joined pieces of them) a layout has measured whole.
   std::size_t wordsLaidOut() const { return laidOut_; }
+  // How many letter pairs a layout of the two alone has measured.
+  std::size_t pairsLaidOut() const { return pairsLaidOut_; }
 
   // A word shaped once for drawing, as a layout of it alone shapes it: the
   // glyphs of its one run, drawn with their baseline at the current point.
@@ -81,8 +83,10 @@ class WordWidths {
   static constexpr int kShapedTogether = INT32_MIN + 1;  // a ligature, another font: not a sum
   const Letter& letter(std::uint32_t c);
   int pairKerning(std::uint32_t a, std::uint32_t b);
+  void sweepPairsOf(unsigned c);
   int joinKerning(std::string_view a, std::string_view b);
-  int measureJoin(std::string_view together, std::vector<int> first, std::vector<int> second);
+  int measureJoin(std::string_view together, const std::vector<int>& first, const std::vector<int>& second);
+  const std::vector<int>& pieceAdvances(std::string_view piece);
   bool glyphAdvances(std::string_view text, std::vector<int>& advances);
   std::optional<Extent> fromLetters(std::string_view word);
   Extent fromLayout(std::string_view word);
@@ -93,14 +97,17 @@ class WordWidths {
   Letter asciiLetters_[95];
   std::unordered_map<std::uint32_t, Letter> letters_;
   std::unordered_map<std::string, int> joins_;  // pieces of more than one letter, "a\0b"
+  std::unordered_map<std::string, std::vector<int>, Hash, std::equal_to<>> pieces_;
   // Kerning of pairs of printable ASCII letters, by index; the rest by key.
   std::vector<int> asciiPairs_;
+  bool swept_[95] = {};  // the letter's pairs with every letter known then were measured in one layout
   std::unordered_map<std::uint64_t, int> otherPairs_;
   std::unordered_map<std::string, Glyphs, Hash, std::equal_to<>> drawn_;  // glyphs null: draw a layout
   void forgetDrawn();
   void setLayoutText(std::string_view word);
   int space_ = 0;
   std::size_t laidOut_ = 0;
+  std::size_t pairsLaidOut_ = 0;
 };
 
 // Does, once per process and on a thread of its own, the part of a

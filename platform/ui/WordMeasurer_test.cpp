@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/ui/TextLayout.h"
@@ -157,6 +158,39 @@ TEST(WordMeasurer, WordsSummedFromLettersAreWhatALayoutOfTheWordGives) {
   const std::size_t before = widths.wordsLaidOut();
   for (const char* fresh : {"zebra", "quixotic", "jukebox", "Office", "waffles", "flight", "Fjords"}) widths.of(fresh);
   EXPECT_LE(widths.wordsLaidOut() - before, 2u) << "new words were laid out whole";
+}
+
+// A font's letter pairs, measured in one layout per letter, are exactly what
+// a layout of the pair alone gives, for every pair of printable ASCII
+// letters; only pairs the font joins (fi, ff) are laid out one by one.
+TEST(WordMeasurer, EveryPairOfLettersMeasuresAsALayoutOfThePairAlone) {
+  std::string letters;
+  for (char c = 0x21; c < 0x7F; ++c) letters.push_back(c);
+  for (auto [family, bold, italic, size] : {std::tuple{"DejaVu Sans", false, false, 14.5},
+                                            std::tuple{"DejaVu Serif", true, true, 19.0}}) {
+    SCOPED_TRACE(std::string(family) + " " + std::to_string(size));
+    WordWidths widths(family, bold, italic, size);
+    widths.of(letters);  // every letter known, no pair yet
+    PangoLayout* layout = pango_layout_new(pangoTextContext());
+    PangoFontDescription* description = newPangoDescription(family, bold, italic, size);
+    pango_layout_set_font_description(layout, description);
+    int wrong = 0;
+    for (char a : letters)
+      for (char b : letters) {
+        const char pair[] = {a, b};
+        pango_layout_set_text(layout, pair, 2);
+        PangoRectangle ink, logical;
+        pango_layout_get_extents(layout, &ink, &logical);
+        const WordWidths::Extent extent = widths.of(std::string_view(pair, 2));
+        if (extent.width != logical.width || extent.inkRight != (ink.width > 0 ? ink.x + ink.width : 0))
+          ADD_FAILURE() << "pair \"" << a << b << "\": " << extent.width << " against " << logical.width
+                        << (++wrong > 20 ? " (and more)" : "");
+        if (wrong > 20) break;
+      }
+    EXPECT_LT(widths.pairsLaidOut(), 20u) << "pairs were laid out one by one";
+    pango_font_description_free(description);
+    g_object_unref(layout);
+  }
 }
 
 // The fonts prepared off the thread that asked go to that thread once
