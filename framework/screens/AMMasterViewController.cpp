@@ -137,8 +137,8 @@ void AMMasterViewController::loadData(bool useCache) {
 }
 
 void AMMasterViewController::refreshData() {
-  if (operationQueue) operationQueue->cancelAllOperations();
   for (const auto& [url, image] : cachedImages) AMCache::deleteFromCache(url);
+  cancelImageDownloads();
   cachedImages.clear();
   loadData(false);
 }

@@ -65,6 +65,10 @@ class AMMasterViewController : public platform::ViewController,
   // URL, the loaded image or nullptr while its download is queued or running.
   std::shared_ptr<platform::OperationQueue> operationQueue;
   std::map<std::string, std::shared_ptr<platform::Image>> cachedImages;
+  // The row downloads handed to the queue: one that has read its picture
+  // but not yet handed it over is no longer the queue's, so cancelling the
+  // downloads cancels it here.
+  std::vector<std::weak_ptr<AMRemoteImageOperation>> rowImageReads;
   bool tableIsEmpty = true;
   bool enableSearch = false;
   bool useSections = false;

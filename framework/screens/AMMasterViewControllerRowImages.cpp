@@ -63,8 +63,11 @@ void AMMasterViewController::downloadRowImage(const std::string& url,
                                               const std::shared_ptr<platform::TableViewCell>& cell,
                                               std::optional<platform::IndexPath> indexPath) {
   ensureImageQueue();
-  operationQueue->addOperation(std::make_shared<AMRemoteImageOperation>(
-      url, cell, indexPath, sharedAs<AMMasterViewController>(), &AMMasterViewController::didFinishLoadingImageWithResult));
+  auto read = std::make_shared<AMRemoteImageOperation>(url, cell, indexPath, sharedAs<AMMasterViewController>(),
+                                                       &AMMasterViewController::didFinishLoadingImageWithResult);
+  std::erase_if(rowImageReads, [](const auto& r) { return r.expired(); });
+  rowImageReads.push_back(read);
+  operationQueue->addOperation(std::move(read));
 }
 
 void AMMasterViewController::didFinishLoadingImageWithResult(const AMRemoteImageResult& result) {
@@ -103,6 +106,11 @@ void AMMasterViewController::scrollViewDidEndDecelerating(platform::ScrollView&)
 
 void AMMasterViewController::cancelImageDownloads() {
   if (operationQueue) operationQueue->cancelAllOperations();
+  // A read that ended before the cancel still has its picture on its way to
+  // the main thread; it must not reach the screen either.
+  for (const auto& r : rowImageReads)
+    if (auto read = r.lock()) read->cancel();
+  rowImageReads.clear();
   std::erase_if(cachedImages, [](const auto& entry) { return entry.second == nullptr; });
 }
 

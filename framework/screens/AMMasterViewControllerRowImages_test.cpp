@@ -134,6 +134,20 @@ TEST_F(AMMasterViewControllerRowImagesTest, LeavingTheScreenCancelsAndComingBack
   EXPECT_TRUE(showsImage(*screen, 9));
 }
 
+TEST_F(AMMasterViewControllerRowImagesTest, PicturesReadButNotYetHandedOverWhenTheScreenLeavesStayAway) {
+  auto screen = open("images", 10);
+  ASSERT_TRUE(runUntil([&] { return screen->loadEnded(); }));
+  // Every read ends while the main thread is busy elsewhere: their pictures
+  // wait in its queue when the screen leaves.
+  screen->operationQueue->waitUntilAllOperationsAreFinished();
+  const int arrived = screen->calls->imageResults;
+  ASSERT_LT(arrived, 10);
+  screen->viewWillDisappear(false);
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(screen->calls->imageResults, arrived);
+  EXPECT_EQ(screen->cachedImages.size(), std::size_t(arrived));
+}
+
 TEST_F(AMMasterViewControllerRowImagesTest, FailedImageKeepsThePlaceholderUntilTheScreenReturns) {
   server.setFault(kImagePath, zvserver::Fault::httpStatus(404));
   auto screen = open("images", 10);
