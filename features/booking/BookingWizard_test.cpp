@@ -147,7 +147,7 @@ TEST_F(BookingWizard, ConfirmDecidesBetweenLogInPaymentAndBooking) {
 
 TEST_F(BookingWizard, APaidBookingThatFailedIsRetriedWithoutPayingAgain) {
   logInAda();
-  platform::UrlConnection::setTimeoutLimit(platform::Duration(1));
+  timeOutOnTheClockAfter(1);
   auto wizard = openWizard();
   ASSERT_TRUE(wizard);
   ASSERT_TRUE(driver.tap("1. Select a Location"));

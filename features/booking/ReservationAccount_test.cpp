@@ -102,7 +102,7 @@ TEST_F(ReservationAccount, FormValuesReachTheServerUnchangedAndNothingSecretIsLo
 }
 
 TEST_F(ReservationAccount, FailedLogInsLeaveTheSessionAsItWas) {
-  platform::UrlConnection::setTimeoutLimit(platform::Duration(1));
+  timeOutOnTheClockAfter(1);
   struct Case {
     const char* name;
     std::optional<zvserver::Fault> fault;

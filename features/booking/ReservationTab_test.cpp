@@ -110,7 +110,7 @@ TEST_F(ReservationTab, LogOutEmptiesTheListAndAsksForNoAppointments) {
 
 TEST_F(ReservationTab, WithoutAConnectionEachRequestSaysSoOnce) {
   logInAda();
-  platform::UrlConnection::setTimeoutLimit(platform::Duration(1));
+  timeOutOnTheClockAfter(1);
   server->setFault("/iphone/reserv_center.php", zvserver::Fault::droppedConnection());
   server->setFault("/iphone/reserv_order.php", zvserver::Fault::droppedConnection());
   auto tab = open<ReservationViewController>(salonTab());

@@ -151,8 +151,8 @@ TEST_F(WallManagerTab, ALateReplyOfTheOtherSegmentIsNeverMerged) {
   server->clearFaults();
   ASSERT_TRUE(driver.tap("Near By"));
   waitForPage(*manager);
-  // Long enough for the Recents reply to have come back, had it been kept.
-  platform::RunLoop::main().runFor(platform::Duration(1.2));
+  // The Recents reply has come back, had it been kept.
+  settleWorkUnderWay();
   EXPECT_EQ(ids(manager->fanwall_List), (std::vector<std::string>{"100", "101", "102"}));
 }
 

@@ -133,7 +133,7 @@ TEST_F(WallMapTab, AReusedPinShowsItsNewPostsPictureAndALatePictureIsDropped) {
   EXPECT_EQ(tom->url_profile_image, urlOf("tom.png"));
   // Tom's and Ana's pictures arrive; one pin done leaves the indicator on while another loads.
   EXPECT_TRUE(runUntil([&] { return tom->preview && ana->preview; }));
-  platform::RunLoop::main().runFor(platform::Duration(0.8));
+  settleWorkUnderWay();
   settlePins(*map);
   EXPECT_EQ(tom->preview->pixelAt(10, 10), (platform::Image::Pixel{40, 60, 200, 255})) << "Maya's late picture was dropped";
   EXPECT_EQ(ana->preview->pixelAt(10, 10), (platform::Image::Pixel{40, 180, 60, 255}));
@@ -405,8 +405,7 @@ TEST_F(WallComposerTab, ASecondSendWhileUploadingPostsNothingMoreAndClosingCalls
   composer = nullptr;
   std::size_t pages = listQueries().size();
   ASSERT_TRUE(driver.tap("Cancel"));
-  platform::RunLoop::main().runFor(platform::Duration(0.8));
-  settleAll();
+  settleWorkUnderWay();
   EXPECT_EQ(top(), manager_);
   // The shell stand-in keeps every screen it was asked to open (the app's
   // shell keeps none in this layout); past that record nothing holds it.

@@ -11,12 +11,14 @@
 #include "framework/images/PhotoSourceSheet.h"
 #include "framework/testing/PaintedImage.h"
 #include "platform/foundation/UrlConnection.h"
+#include "platform/foundation/UrlTimeoutClock.h"
 #include "platform/services/compose/Outbox.h"
 #include "platform/services/testing/MimeReader.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Switch.h"
 #include "testing/Golden.h"
+#include "testing/HeldReply.h"
 
 namespace zv {
 namespace {
@@ -157,7 +159,10 @@ TEST_F(ContactTab, JoinPostsEveryValueEncodedWithTheCategoriesSwitchedOn) {
 }
 
 TEST_F(ContactTab, JoinSaysWhetherTheServerTookTheSignUp) {
+  // The time-out counts on the test's clock, moved once the server holds the
+  // slow sign-up: no other reply times out on a loaded machine.
   platform::UrlConnection::setTimeoutLimit(platform::Duration(0.5));
+  platform::setUrlTimeoutsOnTheClock(true);
   struct Case {
     std::optional<zvserver::Fault> fault;
     const char* alert;
@@ -165,7 +170,7 @@ TEST_F(ContactTab, JoinSaysWhetherTheServerTookTheSignUp) {
   const Case cases[] = {
       {std::nullopt, "Success: You have been added to our mailing list"},
       {zvserver::Fault::httpStatus(500), "Error: There was a problem"},
-      {zvserver::Fault::delayed(std::chrono::milliseconds(3000)), "Error: There was a problem"},
+      {zvserver::Fault::delayed(std::chrono::seconds(60)), "Error: There was a problem"},
       {zvserver::Fault::droppedConnection(), "Error: There was a problem"},
   };
   std::ofstream(fixtures.path() / business / "mailing_list_save.json") << "{}";
@@ -176,6 +181,11 @@ TEST_F(ContactTab, JoinSaysWhetherTheServerTookTheSignUp) {
     ASSERT_TRUE(screen);
     screen->txtName->text = " ";
     screen->txtEmail->text = "a@example.com";
+    const std::size_t asked = server->requestsTo("/iphone/mailing_list_save.php").size();
+    std::optional<zvtest::TimeOutWhenHeld> held;
+    if (c.fault && c.fault->delay.count() > 0)
+      held.emplace([&] { return server->requestsTo("/iphone/mailing_list_save.php").size() > asked; },
+                   platform::Duration(0.5));
     ASSERT_TRUE(driver.tap("Join"));
     EXPECT_EQ(alertText(), c.alert);
     ASSERT_TRUE(driver.pressAlertButton(c.fault ? "Okay" : "Thanks"));

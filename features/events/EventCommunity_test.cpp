@@ -492,7 +492,7 @@ TEST_F(EventPhotoUpload, LeavingTheScreenEndsItsUpload) {
   ASSERT_TRUE(upload->connection);
   ASSERT_TRUE(driver.goBack());
   EXPECT_FALSE(upload->connection) << "cancelled as the screen left";
-  platform::RunLoop::main().runFor(platform::Duration(0.6));
+  settleWorkUnderWay();
   EXPECT_TRUE(alertTitles().empty());
   EXPECT_TRUE(topAs<EventManagerDetailViewController>());
 }

@@ -193,8 +193,7 @@ TEST_F(TweetTab, ADeniedSignInLeavesTheComposerSignedOut) {
   auto composer = openComposer();
   ASSERT_TRUE(composer);
   ASSERT_TRUE(driver.tap("Hashtags"));
-  platform::RunLoop::main().runFor(platform::Duration(1.0));
-  settleAll();
+  settleWorkUnderWay();
   EXPECT_FALSE(composer->isLogin);
   EXPECT_FALSE(topAs<TwitterSelectionListViewController>());
   EXPECT_TRUE(standIn.verifiedStatuses().empty());

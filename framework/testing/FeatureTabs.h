@@ -43,6 +43,7 @@
 #include "framework/settings/BuildSettings.h"
 #include "framework/store/ZembraaAppDatabase.h"
 #include "framework/testing/PictureServer.h"
+#include "platform/foundation/Activity.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UrlConnection.h"
 #include "platform/foundation/UserDefaults.h"
@@ -282,6 +283,16 @@ class FeatureTabs : public PictureServer {
       zv::waitForImageDecoding();
       platform::RunLoop::main().runUntilIdle();
     }
+  }
+  // Every request and queued operation under way has ended and its result
+  // has run, the clock left where it stands: a late reply the app should
+  // drop has come and gone, however slow the machine.
+  void settleWorkUnderWay() {
+    // A result may start more work, so settled means nothing under way
+    // once the posted tasks have run; the count is read before them.
+    EXPECT_TRUE(runUntil(
+        [] { return platform::activity::pending() == 0 && platform::RunLoop::main().runUntilIdle() == 0; }));
+    settleAll();
   }
   // Work of the feature's own that runs off the main thread (reservation
   // requests in the background): waited for before each settling round.

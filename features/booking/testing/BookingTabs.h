@@ -13,6 +13,7 @@
 #include "features/booking/ReservationRequest.h"
 #include "framework/testing/FeatureTabs.h"
 #include "platform/foundation/UrlConnection.h"
+#include "platform/foundation/UrlTimeoutClock.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/CalendarZone.h"
@@ -28,6 +29,12 @@ class BookingTabs : public FeatureTabs {
 
   BookingTabs() : FeatureTabs(kSalon, zv::BookingScreens::registerScreens, OverHttps{}) {}
 
+  // Requests time out after seconds of the test's clock: a failing server
+  // fails them at once, and no reply times out on a slow machine.
+  static void timeOutOnTheClockAfter(double seconds) {
+    platform::UrlConnection::setTimeoutLimit(platform::Duration(seconds));
+    platform::setUrlTimeoutsOnTheClock(true);
+  }
   void SetUp() override {
     FeatureTabs::SetUp();
     const auto copyAll = std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing;
