@@ -367,11 +367,12 @@ TEST_F(ContentServerTest, HostileRepliesAreShapedAsAsked) {
     }
   }
 
-  // One byte at a time, each in its own piece.
+  // One byte at a time, each in its own piece: the pause between bytes is
+  // long enough for a loaded machine's network thread to read each alone.
   server_->setHandler("/tiny", [](const RecordedRequest&) -> std::optional<Reply> {
     return Reply{200, "application/json", "[1]"};
   });
-  server_->setFault("/tiny", Fault::trickle(30ms));
+  server_->setFault("/tiny", Fault::trickle(300ms));
   struct Pieces : Collector {
     void didReceiveData(UrlConnection& c, const Data& d) override {
       Collector::didReceiveData(c, d);
