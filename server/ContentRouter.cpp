@@ -72,6 +72,16 @@ std::string withIcyMetadata(const std::string& audio, const std::string& metadat
 
 ContentRouter::ContentRouter(fs::path fixturesDir) : fixturesDir_(std::move(fixturesDir)) {}
 
+void ContentRouter::setFixturesDir(fs::path dir) {
+  std::lock_guard lock(mutex_);
+  fixturesDir_ = std::move(dir);
+}
+
+fs::path ContentRouter::fixturesDir() const {
+  std::lock_guard lock(mutex_);
+  return fixturesDir_;
+}
+
 void ContentRouter::mount(const std::string& prefix, const fs::path& dir) {
   std::string p = prefix;
   if (p.empty() || p[0] != '/') p.insert(p.begin(), '/');
@@ -105,7 +115,7 @@ Reply ContentRouter::route(const RecordedRequest& request) const {
     return stringsBundle(file.substr(0, file.size() - std::string(kBundleSuffix).size()));
   }
   if (startsWith(path, TownTiles::kPrefix) && request.method == "GET") {
-    return TownTiles(fixturesDir_ / "tiles" / "town.json").reply(path.substr(std::string(TownTiles::kPrefix).size()));
+    return TownTiles(fixturesDir() / "tiles" / "town.json").reply(path.substr(std::string(TownTiles::kPrefix).size()));
   }
   if (startsWith(path, kAppPrefix) && endsWith(path, ".php")) {
     return appReply(request, path.substr(std::string(kAppPrefix).size()));
@@ -113,7 +123,7 @@ Reply ContentRouter::route(const RecordedRequest& request) const {
   // A script at the root (the gallery's thumbnails) is answered from the
   // static folder's variants of its name, as a business's feeds are.
   if (request.method == "GET" && endsWith(path, ".php") && path.find('/', 1) == std::string::npos) {
-    return FixtureFolder(fixturesDir_ / "static", "static").reply(path.substr(1), request.arguments());
+    return FixtureFolder(fixturesDir() / "static", "static").reply(path.substr(1), request.arguments());
   }
   if (request.method == "GET") return staticFile(path, request.header("Icy-MetaData").value_or("") == "1");
   return Reply::notFound("Nothing is served at " + path + "\n");
@@ -124,19 +134,20 @@ Reply ContentRouter::appReply(const RecordedRequest& request, const std::string&
   if (!code) return Reply::notFound("The request names no app_code\n");
   if (*code == kNoAppCode) code = kDefaultBusiness;
   bool reserved = std::any_of(std::begin(kReserved), std::end(kReserved), [&](const char* r) { return *code == r; });
+  const fs::path folder = fixturesDir() / *code;
   std::error_code ec;
-  if (!isPlainName(*code) || reserved || !fs::is_directory(fixturesDir_ / *code, ec)) {
+  if (!isPlainName(*code) || reserved || !fs::is_directory(folder, ec)) {
     return Reply::notFound("Unknown app code \"" + *code + "\"\n");
   }
   NameValues arguments;
   for (auto& kv : request.arguments()) {
     if (kv.first != "app_code" && kv.first != "appCode") arguments.push_back(kv);
   }
-  return FixtureFolder(fixturesDir_ / *code, *code).reply(resource, arguments);
+  return FixtureFolder(folder, *code).reply(resource, arguments);
 }
 
 Reply ContentRouter::stringsBundle(const std::string& language) const {
-  fs::path folder = fixturesDir_ / "strings" / language;
+  fs::path folder = fixturesDir() / "strings" / language;
   std::error_code ec;
   if (!isPlainName(language) || !fs::is_directory(folder, ec)) {
     return Reply::notFound("No strings for \"" + language + "\"\n");
@@ -169,7 +180,7 @@ Reply ContentRouter::stringsBundle(const std::string& language) const {
 Reply ContentRouter::staticFile(const std::string& path, bool icyMetadata) const {
   auto relative = FixtureFolder::safeRelativePath(path.empty() ? "" : path.substr(1));
   if (!relative) return Reply::notFound("Nothing is served at " + path + "\n");
-  fs::path file = fixturesDir_ / "static" / *relative;
+  fs::path file = fixturesDir() / "static" / *relative;
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) return Reply::notFound("Nothing is served at " + path + "\n");
   auto bytes = readFile(file);

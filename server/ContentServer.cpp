@@ -466,6 +466,7 @@ void ContentServer::clearFaults() {
 }
 
 void ContentServer::mount(const std::string& prefix, const fs::path& dir) { impl_->router.mount(prefix, dir); }
+void ContentServer::setFixturesDir(const fs::path& dir) { impl_->router.setFixturesDir(dir); }
 
 void ContentServer::setHandler(const std::string& prefix, RequestHandler handler) {
   std::string p = prefix.size() > 1 && prefix.back() == '/' ? prefix.substr(0, prefix.size() - 1) : prefix;

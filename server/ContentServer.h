@@ -64,6 +64,8 @@ class ContentServer {
   // Answers every request under prefix (such as "/graph") from the fixture
   // folder dir, the rest of the path naming the resource.
   void mount(const std::string& prefix, const std::filesystem::path& dir);
+  // Answers later requests from another fixtures folder.
+  void setFixturesDir(const std::filesystem::path& dir);
 
   // A test's own answer for requests under prefix (the path itself or below
   // it; the longest prefix wins), asked after faults and before fixtures and

@@ -20,10 +20,8 @@ std::size_t demoTabCount() {
 }
 
 AppTestServer::AppTestServer(const std::string& appCode) : fixtures_(dir_.path() / "fixtures") {
-  namespace fs = std::filesystem;
-  fs::copy(zvserver::defaultFixturesDir(), fixtures_, fs::copy_options::recursive);
   zvserver::ServerOptions options;
-  options.fixturesDir = fixtures_;
+  options.fixturesDir = zvserver::defaultFixturesDir();
   options.certDir = dir_.path() / "ca";
   server_ = std::make_unique<zvserver::ContentServer>(options);
   EXPECT_TRUE(server_->start()) << server_->startError();
@@ -38,8 +36,18 @@ AppTestServer::AppTestServer(const std::string& appCode) : fixtures_(dir_.path()
 
 AppTestServer::~AppTestServer() { server_->stop(); }
 
+const std::filesystem::path& AppTestServer::fixtures() {
+  if (!ownFixtures_) {
+    namespace fs = std::filesystem;
+    fs::copy(zvserver::defaultFixturesDir(), fixtures_, fs::copy_options::recursive);
+    server_->setFixturesDir(fixtures_);
+    ownFixtures_ = true;
+  }
+  return fixtures_;
+}
+
 void AppTestServer::writeFixture(const std::string& relativePath, const std::string& text) {
-  auto file = fixtures_ / relativePath;
+  auto file = fixtures() / relativePath;
   std::filesystem::create_directories(file.parent_path());
   ASSERT_TRUE(platform::files::writeAtomically(file, text));
 }

@@ -1,6 +1,8 @@
 // The stand-in content server for the shell's tests: started on loopback
-// with HTTP and HTTPS over a copy of the demo fixtures that a test may edit,
-// with the build settings pointed at it.
+// with HTTP and HTTPS over the demo fixtures, with the build settings
+// pointed at it. It reads the source tree's fixtures until a test asks for
+// their folder or writes one: from then on it serves a copy of its own that
+// the test may edit.
 #pragma once
 #include <filesystem>
 #include <memory>
@@ -22,7 +24,8 @@ class AppTestServer {
   ~AppTestServer();
 
   zvserver::ContentServer& server() { return *server_; }
-  const std::filesystem::path& fixtures() const { return fixtures_; }
+  // The test's own copy of the fixtures, made at the first call.
+  const std::filesystem::path& fixtures();
   // Replaces one fixture file, such as "demo/tabs.json".
   void writeFixture(const std::string& relativePath, const std::string& text);
   // Requests to a path, such as "/iphone/settings.php".
@@ -31,6 +34,7 @@ class AppTestServer {
  private:
   TempDir dir_;
   std::filesystem::path fixtures_;
+  bool ownFixtures_ = false;
   std::unique_ptr<zvserver::ContentServer> server_;
 };
 
