@@ -49,12 +49,24 @@ PreparedFonts& preparedFonts() {
   return prepared;
 }
 
+// Whether this thread has made its text context (and so will never take
+// prepared fonts).
+thread_local bool textContextMade = false;
+
+// The thread the fonts are for waits for the end of their preparation
+// rather than shaping with fonts of its own beside it: the text libraries'
+// shared caches (font files, faces, glyph extents) then never serve two
+// threads at once, and the wait costs no more than making its own fonts.
 PangoFontMap* takePreparedFonts() {
   PreparedFonts& prepared = preparedFonts();
+  std::shared_future<void> done;
+  {
+    std::lock_guard<std::mutex> hold(prepared.lock);
+    if (!prepared.fonts || prepared.forThread != std::this_thread::get_id()) return nullptr;
+    done = prepared.done;
+  }
+  done.wait();
   std::lock_guard<std::mutex> hold(prepared.lock);
-  if (!prepared.fonts || prepared.forThread != std::this_thread::get_id() ||
-      prepared.done.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-    return nullptr;
   return std::exchange(prepared.fonts, nullptr);
 }
 
@@ -64,6 +76,7 @@ PangoContext* pangoTextContext() {
   struct Holder {
     PangoContext* context = nullptr;
     Holder() {
+      textContextMade = true;
       if (PangoFontMap* prepared = takePreparedFonts()) {
         context = newTextContext(prepared);
         g_object_unref(prepared);  // the context holds it now
@@ -416,6 +429,13 @@ std::shared_future<void> prepareTextOffTheMainThread() {
   PreparedFonts& prepared = preparedFonts();
   std::lock_guard<std::mutex> hold(prepared.lock);
   if (prepared.done.valid()) return prepared.done;
+  // A thread that already shapes with fonts of its own would never take
+  // them, and preparing them would only shape beside it.
+  if (textContextMade) {
+    std::promise<void> none;
+    none.set_value();
+    return prepared.done = none.get_future().share();
+  }
   prepared.forThread = std::this_thread::get_id();
   // The text libraries free their shared tables at exit in handlers they
   // register on first use; a process that ends while the preparation runs
