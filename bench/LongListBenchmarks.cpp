@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchEnvironment.h"
+#include "bench/BenchScrolling.h"
 #include "bench/RatioReporter.h"
 #include "features/booking/BookingScreens.h"
 #include "features/booking/ReservationApptHistoryViewController.h"
@@ -32,24 +33,10 @@ namespace {
 
 using zvbench::BenchEnvironment;
 
-std::size_t viewsUnder(const platform::View& view) {
-  std::size_t n = 0;
-  for (const auto& sub : view.subviews()) n += 1 + viewsUnder(*sub);
-  return n;
-}
-
 // Ten screens scrolled from the list's middle, each laid out as drawn; the
 // most views the table held at any of them.
 std::size_t scrollTenScreens(platform::TableView& table) {
-  const double page = table.bounds().height();
-  const double middle = std::max(0.0, table.contentSize.height / 2 - 5 * page);
-  std::size_t most = 0;
-  for (int step = 0; step < 10; ++step) {
-    table.setContentOffset(platform::Point{0, middle + step * page});
-    table.layoutIfNeeded();
-    most = std::max(most, viewsUnder(table));
-  }
-  return most;
+  return zvbench::scrollTenScreens(table, table, [&] { return zvbench::viewsUnder(table); });
 }
 
 int rowsOf(platform::TableView& table) {

@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchEnvironment.h"
+#include "bench/BenchScrolling.h"
 #include "bench/RatioReporter.h"
 #include "features/community/CommunityScreens.h"
 #include "features/community/WallPostVC.h"
@@ -33,6 +34,8 @@
 namespace {
 
 using zvbench::BenchEnvironment;
+using zvbench::scrollTenScreens;
+using zvbench::viewsUnder;
 
 constexpr int kWallPage = 20;
 
@@ -95,11 +98,7 @@ platform::Value galleryList(int photos) {
   return platform::Value{{"images", images}, {"width", "100"}, {"height", 100}};
 }
 
-std::size_t viewsUnder(const platform::View& view) {
-  std::size_t n = 0;
-  for (const auto& sub : view.subviews()) n += 1 + viewsUnder(*sub);
-  return n;
-}
+std::size_t heapInUse() { return mallinfo2().uordblks; }
 
 // The grid of `photos` opened, then scrolled a screen at a time over ten
 // screens from its middle, each scroll laid out as the screen draws it.
@@ -107,23 +106,16 @@ void GalleryScroll(benchmark::State& state, int photos) {
   BenchEnvironment::freshRound();
   zv::ContentRequest::setBaseAddress("http://127.0.0.1:1");
   zv::MediaScreens::registerScreens();
-  const auto before = mallinfo2().uordblks;
+  const auto before = heapInUse();
   auto gallery = std::make_shared<zv::GalleryViewController>();
   gallery->makeDetailDataList(galleryList(photos));
   auto& scroll = *gallery->scrollView;
-  const double page = scroll.bounds().height();
-  const double middle = std::max(0.0, scroll.contentSize.height / 2 - 5 * page);
   std::size_t mostViews = 0;
-  for (auto _ : state) {
-    for (int step = 0; step < 10; ++step) {
-      scroll.setContentOffset(platform::Point{0, middle + step * page});
-      gallery->view()->layoutIfNeeded();
-      mostViews = std::max(mostViews, viewsUnder(scroll));
-    }
-  }
+  for (auto _ : state)
+    mostViews = std::max(mostViews, scrollTenScreens(scroll, *gallery->view(), [&] { return viewsUnder(scroll); }));
   state.counters["photos"] = photos;
   state.counters["views"] = static_cast<double>(mostViews);
-  state.counters["heldKiB"] = static_cast<double>(mallinfo2().uordblks - before) / 1024;
+  state.counters["heldKiB"] = static_cast<double>(heapInUse() - before) / 1024;
 }
 
 // music_list.php's reply of `tracks` tracks, each with words of its own.
@@ -139,8 +131,6 @@ std::string musicReply(int tracks) {
                                    {"onsale", i % 3 == 0 ? "1" : "0"}});
   return list.dump();
 }
-
-std::size_t heapInUse() { return mallinfo2().uordblks; }
 
 // The music tab handed its reply as the feed brings it, laid out.
 std::shared_ptr<zv::MusicViewController> openMusic(const std::string& reply) {
@@ -159,16 +149,9 @@ void MusicScroll(benchmark::State& state, int tracks) {
   zv::ContentRequest::setBaseAddress("http://127.0.0.1:1");
   auto music = openMusic(musicReply(tracks));
   auto& table = *music->masterTableView;
-  const double page = table.bounds().height();
-  const double middle = std::max(0.0, table.contentSize.height / 2 - 5 * page);
   std::size_t mostCells = 0;
-  for (auto _ : state) {
-    for (int step = 0; step < 10; ++step) {
-      table.setContentOffset(platform::Point{0, middle + step * page});
-      table.layoutIfNeeded();
-      mostCells = std::max(mostCells, table.visibleCells().size());
-    }
-  }
+  for (auto _ : state)
+    mostCells = std::max(mostCells, scrollTenScreens(table, table, [&] { return table.visibleCells().size(); }));
   if (table.numberOfRowsInSection(0) != tracks) state.SkipWithError("the music list did not show every track");
   state.counters["tracks"] = tracks;
   state.counters["cells"] = static_cast<double>(mostCells);

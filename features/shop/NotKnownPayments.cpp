@@ -24,34 +24,36 @@ void store(const Value& list) {
   defaults.synchronize();
 }
 
+bool isEntry(const Value& entry, long long tabId, const char* field, const std::string& value) {
+  return entry.is_object() && platform::intValue(entry, "tab_id") == tabId &&
+         platform::stringValue(entry, field) == value;
+}
+
+// The kept entries but the tab's one whose field holds value.
+Value without(long long tabId, const char* field, const std::string& value) {
+  Value list = Value::array();
+  for (const auto& entry : kept())
+    if (!isEntry(entry, tabId, field, value)) list.push_back(entry);
+  return list;
+}
+
 }  // namespace
 
 std::string NotKnownPayments::find(long long tabId, const std::string& cart) {
   for (const auto& entry : kept())
-    if (entry.is_object() && platform::intValue(entry, "tab_id") == tabId &&
-        platform::stringValue(entry, "cart") == cart)
-      return platform::stringValue(entry, "pay_key");
+    if (isEntry(entry, tabId, "cart", cart)) return platform::stringValue(entry, "pay_key");
   return "";
 }
 
 void NotKnownPayments::keep(long long tabId, const std::string& cart, const std::string& payKey) {
   if (payKey.empty()) return;
-  Value list = Value::array();
-  for (const auto& entry : kept())
-    if (!(entry.is_object() && platform::intValue(entry, "tab_id") == tabId &&
-          platform::stringValue(entry, "cart") == cart))
-      list.push_back(entry);
+  Value list = without(tabId, "cart", cart);
   list.push_back(Value{{"tab_id", tabId}, {"cart", cart}, {"pay_key", payKey}});
   store(list);
 }
 
 void NotKnownPayments::forget(long long tabId, const std::string& payKey) {
-  Value list = Value::array();
-  for (const auto& entry : kept())
-    if (!(entry.is_object() && platform::intValue(entry, "tab_id") == tabId &&
-          platform::stringValue(entry, "pay_key") == payKey))
-      list.push_back(entry);
-  store(list);
+  store(without(tabId, "pay_key", payKey));
 }
 
 std::string NotKnownPayments::cartOf(const std::vector<Product>& rows, long long totalCents) {

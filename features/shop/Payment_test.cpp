@@ -133,6 +133,12 @@ class ShopPayment : public zvtest::ShopTabs {
     window->layoutIfNeeded();
     return ok;
   }
+  // PayPal Express tapped on the open review: its checkout page, once shown.
+  std::shared_ptr<CheckOutWebViewController> expressCheckoutPage() {
+    if (!driver.tap("PayPal Express")) return nullptr;
+    auto step = waitForTop<CheckOutWebViewController>();
+    return step && pageShown(*step->webview) ? step : nullptr;
+  }
   // The library's sheet shows the service's page, and the buyer taps choice there.
   bool chooseOnLibraryPage(const std::string& choice) {
     if (!runUntil([] { return platform::PayPal::getPayPalInst().sheet() != nullptr; })) return false;
@@ -493,10 +499,8 @@ TEST_F(ShopPayment, APaymentTheServiceDidNotTakeIsAFailureAndKeepsTheCart) {
     imitations->paymentReply = c.reply;
     auto review = openReview();
     ASSERT_TRUE(review);
-    ASSERT_TRUE(driver.tap("PayPal Express"));
-    auto step = waitForTop<CheckOutWebViewController>();
+    auto step = expressCheckoutPage();
     ASSERT_TRUE(step);
-    ASSERT_TRUE(pageShown(*step->webview));
     ASSERT_TRUE(driver.tap("Pay Now"));
     EXPECT_TRUE(runUntil([&] { return !platform::AlertView::visibleAlerts().empty(); }));
     ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
@@ -514,10 +518,8 @@ TEST_F(ShopPayment, ASecondTapWhileThePaymentIsUnderWayDoesNothingAndChargesOnce
   fillReferenceCart();
   auto review = openReview();
   ASSERT_TRUE(review);
-  ASSERT_TRUE(driver.tap("PayPal Express"));
-  auto step = waitForTop<CheckOutWebViewController>();
+  auto step = expressCheckoutPage();
   ASSERT_TRUE(step);
-  ASSERT_TRUE(pageShown(*step->webview));
   imitations->holdPayments(true);
   ASSERT_TRUE(driver.tap("Pay Now"));
   ASSERT_TRUE(runUntil([&] { return imitations->charges().size() == 1; }));  // charged, the answer on its way
@@ -553,10 +555,8 @@ TEST_F(ShopPayment, APaymentWhoseAnswerIsLostIsNotKnownUntilCheckedNeverFailed) 
     imitations->paymentReply = c.reply;
     auto review = openReview();
     ASSERT_TRUE(review);
-    ASSERT_TRUE(driver.tap("PayPal Express"));
-    auto step = waitForTop<CheckOutWebViewController>();
+    auto step = expressCheckoutPage();
     ASSERT_TRUE(step);
-    ASSERT_TRUE(pageShown(*step->webview));
     ASSERT_TRUE(driver.tap("Pay Now"));
     EXPECT_TRUE(runUntil([&] { return !platform::AlertView::visibleAlerts().empty(); }));
     ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
@@ -594,10 +594,8 @@ TEST_F(ShopPayment, ThePaymentStepsTextsComeFromTheStringsBundle) {
   imitations->paymentReply = zvserver::PaymentImitations::PaymentReply::Denied;
   auto review = openReview();
   ASSERT_TRUE(review);
-  ASSERT_TRUE(driver.tap("PayPal Express"));
-  auto step = waitForTop<CheckOutWebViewController>();
+  auto step = expressCheckoutPage();
   ASSERT_TRUE(step);
-  ASSERT_TRUE(pageShown(*step->webview));
   EXPECT_EQ(step->title(), "Connexion à PayPal...");
   // Pay Now on a payment the service denies.
   ASSERT_TRUE(driver.tap("Pay Now"));
