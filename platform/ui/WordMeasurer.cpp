@@ -109,6 +109,11 @@ WordWidths::WordWidths(const std::string& family, bool bold, bool italic, double
 
 WordWidths::~WordWidths() {
   forgetDrawn();
+  if (analysis_) {
+    g_object_unref(analysis_->font);
+    g_free(analysis_);
+    pango_glyph_string_free(sweepGlyphs_);
+  }
   g_object_unref(layout_);
   pango_font_description_free(description_);
 }
@@ -248,6 +253,29 @@ bool WordWidths::glyphAdvances(std::string_view text, std::vector<int>& advances
   return logical.x == 0 && !advances.empty();
 }
 
+// The same for text of printable ASCII with a letter in it, which a layout
+// makes one Latin run of in this font: shaped alone, as that run is.
+bool WordWidths::shapedAdvances(std::string_view text, std::vector<int>& advances) {
+  bool latin = false;
+  for (char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7F) return glyphAdvances(text, advances);
+    latin = latin || std::isalpha(byte);
+  }
+  const PangoAnalysis* analysis = latin ? latinAnalysis() : nullptr;
+  if (!analysis) return glyphAdvances(text, advances);
+  advances.clear();
+  pango_shape_full(text.data(), int(text.size()), text.data(), int(text.size()), analysis, sweepGlyphs_);
+  for (int i = 0; i < sweepGlyphs_->num_glyphs; ++i) {
+    const PangoGlyphInfo& info = sweepGlyphs_->glyphs[i];
+    // A letter the font lacks: a layout would take another font.
+    if ((info.glyph & PANGO_GLYPH_UNKNOWN_FLAG) != 0 || info.glyph == PANGO_GLYPH_EMPTY) return glyphAdvances(text, advances);
+    if (info.geometry.x_offset != 0 || info.geometry.y_offset != 0) return false;
+    advances.push_back(info.geometry.width);
+  }
+  return !advances.empty();
+}
+
 const WordWidths::Letter& WordWidths::letter(std::uint32_t c) {
   const bool ascii = c >= 0x20 && c < 0x7F;
   if (ascii && asciiLetters_[c - 0x20].known) return asciiLetters_[c - 0x20];
@@ -296,13 +324,32 @@ int WordWidths::pairKerning(std::uint32_t a, std::uint32_t b) {
   return *slot;
 }
 
-// Lays out the letter between every printable ASCII letter measured so far
-// ("cAcBc..."), which gives in one layout its kerning before and after each:
-// a glyph's advance there is its letter's own plus the kerning with the next
-// one. A pair is taken only where both letters are glyphs of their own,
-// unmoved, in one run; the rest (ligatures such as fi) are left to a layout
-// of the pair. A pair whose letters were both known by the time the second
-// was swept is measured, so each letter is swept once.
+// The analysis a layout gives a run of Latin letters in this font: its
+// font, script, language and gravity, which shaping a text alone with it
+// reproduces. Null where the font has no such run.
+const PangoAnalysis* WordWidths::latinAnalysis() {
+  if (analysisTried_) return analysis_;
+  analysisTried_ = true;
+  pango_layout_set_text(layout_, "ab", 2);
+  PangoLayoutLine* line = pango_layout_get_line_count(layout_) == 1 ? pango_layout_get_line_readonly(layout_, 0) : nullptr;
+  if (!line || !line->runs || line->runs->next) return nullptr;
+  const PangoAnalysis& found = static_cast<const PangoGlyphItem*>(line->runs->data)->item->analysis;
+  if (!found.font || found.extra_attrs) return nullptr;
+  analysis_ = g_new(PangoAnalysis, 1);
+  *analysis_ = found;
+  g_object_ref(analysis_->font);
+  sweepGlyphs_ = pango_glyph_string_new();
+  return analysis_;
+}
+
+// Shapes the letter between every printable ASCII letter measured so far
+// ("cAcBc...") as a layout's one run of them would be, which gives at once
+// its kerning before and after each: a glyph's advance there is its
+// letter's own plus the kerning with the next one. A pair is taken only
+// where both letters are glyphs of the font's own, unmoved; the rest
+// (ligatures such as fi) are left to the pair alone. A pair whose letters
+// were both known by the time the second was swept is measured, so each
+// letter is swept once.
 void WordWidths::sweepPairsOf(unsigned c) {
   swept_[c - 0x20] = true;
   if (c == ' ' || !letter(c).single) return;
@@ -310,25 +357,32 @@ void WordWidths::sweepPairsOf(unsigned c) {
   for (unsigned other = 0x21; other < 0x7F; ++other) {
     const Letter& known = asciiLetters_[other - 0x20];
     if (!known.known || !known.single) continue;
+    // Pairs an earlier sweep measured both ways need no shaping again.
+    if (asciiPairs_[(c - 0x20) * 95 + (other - 0x20)] != kUnknownPair &&
+        asciiPairs_[(other - 0x20) * 95 + (c - 0x20)] != kUnknownPair)
+      continue;
     text.push_back(char(other));
     text.push_back(char(c));
   }
   if (text.size() < 3) return;
-  pango_layout_set_text(layout_, text.data(), int(text.size()));
-  PangoLayoutLine* line = pango_layout_get_line_count(layout_) == 1 ? pango_layout_get_line_readonly(layout_, 0) : nullptr;
-  if (!line || !line->runs || line->runs->next) return;
-  const auto* run = static_cast<const PangoGlyphItem*>(line->runs->data);
-  const PangoGlyphString* glyphs = run->glyphs;
-  if (run->item->offset != 0 || run->item->length != int(text.size())) return;
+  const PangoAnalysis* analysis = latinAnalysis();
+  if (!analysis) return;
+  // Shaped as the layout's one run would be, without the layout's own
+  // itemizing, breaking and line building, which cost several times the
+  // shaping over such a text.
+  PangoGlyphString* glyphs = sweepGlyphs_;
+  pango_shape_full(text.data(), int(text.size()), text.data(), int(text.size()), analysis, glyphs);
   // glyphOf[i]: the one glyph that is letter i and nothing else, or -1.
   thread_local std::vector<int> glyphOf;
   glyphOf.assign(text.size(), -1);
   for (int g = 0; g < glyphs->num_glyphs; ++g) {
     const int at = glyphs->log_clusters[g];
     const int next = g + 1 < glyphs->num_glyphs ? glyphs->log_clusters[g + 1] : int(text.size());
-    const PangoGlyphGeometry& geometry = glyphs->glyphs[g].geometry;
+    const PangoGlyphInfo& info = glyphs->glyphs[g];
     const bool alone = at >= 0 && at < int(text.size()) && next == at + 1 && (g == 0 || glyphs->log_clusters[g - 1] != at);
-    if (alone && geometry.x_offset == 0 && geometry.y_offset == 0) glyphOf[std::size_t(at)] = g;
+    // A letter the font lacks comes from another font in a layout: left to a layout of the pair.
+    const bool own = (info.glyph & PANGO_GLYPH_UNKNOWN_FLAG) == 0 && info.glyph != PANGO_GLYPH_EMPTY;
+    if (alone && own && info.geometry.x_offset == 0 && info.geometry.y_offset == 0) glyphOf[std::size_t(at)] = g;
   }
   for (std::size_t i = 0; i + 1 < text.size(); ++i) {
     if (glyphOf[i] < 0 || glyphOf[i + 1] < 0) continue;
@@ -360,7 +414,7 @@ int WordWidths::joinKerning(std::string_view a, std::string_view b) {
 const std::vector<int>& WordWidths::pieceAdvances(std::string_view piece) {
   if (auto found = pieces_.find(piece); found != pieces_.end()) return found->second;
   std::vector<int> advances;
-  if (!glyphAdvances(piece, advances)) advances.clear();
+  if (!shapedAdvances(piece, advances)) advances.clear();
   if (pieces_.size() >= 4096) pieces_.clear();  // bounded as the joins are
   return pieces_.emplace(std::string(piece), std::move(advances)).first->second;
 }
@@ -370,7 +424,7 @@ const std::vector<int>& WordWidths::pieceAdvances(std::string_view piece) {
 // they are alone, the first's but for the last one's advance.
 int WordWidths::measureJoin(std::string_view together, const std::vector<int>& first, const std::vector<int>& second) {
   thread_local std::vector<int> both;
-  if (first.empty() || second.empty() || !glyphAdvances(together, both) || both.size() != first.size() + second.size())
+  if (first.empty() || second.empty() || !shapedAdvances(together, both) || both.size() != first.size() + second.size())
     return kShapedTogether;
   if (!std::equal(first.begin(), first.end() - 1, both.begin()) ||
       !std::equal(second.begin(), second.end(), both.begin() + std::ptrdiff_t(first.size())))
@@ -517,7 +571,8 @@ bool breaksOnlyAfterSpaces(const std::string& text) {
   auto isEnding = [](char c) { return c == '.' || c == ',' || c == ':' || c == ';' || c == '!' || c == '?'; };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (std::isalnum(c) || c == ' ' || c == '\'' || c == '%') continue;
+    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (alnum || c == ' ' || c == '\'' || c == '%') continue;
     if (!isEnding(char(c)) || i == 0 || text[i - 1] == ' ') return false;
     if (i + 1 < text.size() && text[i + 1] != ' ' && !isEnding(text[i + 1])) return false;
   }
@@ -526,33 +581,82 @@ bool breaksOnlyAfterSpaces(const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+// Printable ASCII with no space at either end, whose only break
+// opportunities are after its runs of spaces (breaksOnlyAfterSpaces): most
+// titles. Its words are then simply what the spaces separate.
+bool plainAsciiWords(const std::string& text) {
+  if (text.front() == ' ' || text.back() == ' ') return false;
+  for (char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7F) return false;
+  }
+  return breaksOnlyAfterSpaces(text);
+}
+
+// Words placed on lines as Pango breaks them, the widest line kept.
+struct LineFiller {
+  int room;       // the line's width
+  int maxLines;   // 0: no limit
+  int space;      // a space's width
+  int lines = 0;
+  int widest = 0;
+  bool lineOpen = false;
+  int x = 0;      // where the next word starts on the open line
+  int right = 0;  // the open line's right edge: logical or ink, whichever is further
+
+  enum class Placed { Next, Full, TooWide };
+  // A word and the spaces after it.
+  Placed add(WordWidths::Extent word, int trailing) {
+    // Breaking after this word leaves its last space out of the line's width.
+    const int end = word.width + std::max(0, trailing - 1) * space;
+    if (lineOpen && x + end > room) {
+      widest = std::max(widest, right);
+      lineOpen = false;
+      if (++lines == maxLines) return Placed::Full;  // the lines past the limit are not shown
+    }
+    if (!lineOpen) {
+      // Pango breaks inside a word too wide for a line, and may hyphenate it.
+      if (end > room) return Placed::TooWide;
+      lineOpen = true;
+      x = 0;
+      right = 0;
+    }
+    right = std::max({right, x + end, x + word.inkRight});
+    x += word.width + trailing * space;
+    return Placed::Next;
+  }
+  int finish() {
+    if (lineOpen) {
+      widest = std::max(widest, right);
+      ++lines;
+      lineOpen = false;
+    }
+    return widest;
+  }
+};
+
+}  // namespace
+
 std::optional<Size> measureWrappedWords(const std::string& text, const Font& font, double maxWidth, int maxLines) {
   if (!(std::isfinite(maxWidth) && maxWidth > 0)) return std::nullopt;
   maxWidth = std::min(maxWidth, 1e6);
   if (maxLines < 0) maxLines = 0;
   if (text.empty()) return Size{0, 0};
-  if (!g_utf8_validate(text.data(), gssize(text.size()), nullptr)) return std::nullopt;
+  const bool plain = plainAsciiWords(text);
 
   int chars = 0;
-  for (const char* p = text.data(); p < text.data() + text.size(); p = g_utf8_next_char(p)) {
-    if (!shapesWordByWord(g_utf8_get_char(p))) return std::nullopt;
-    ++chars;
-  }
-  // Pango keeps a space at either end of the text in a way of its own.
-  if (g_unichar_isspace(g_utf8_get_char(text.data())) ||
-      g_unichar_isspace(g_utf8_get_char(g_utf8_find_prev_char(text.data(), text.data() + text.size()))))
-    return std::nullopt;
-
-  // breakBefore[i]: a line may break before character i.
-  thread_local std::vector<unsigned char> breakBefore;
-  breakBefore.assign(std::size_t(chars) + 1, 0);
-  if (breaksOnlyAfterSpaces(text)) {
-    for (std::size_t i = 1; i < std::size_t(chars); ++i) breakBefore[i] = text[i - 1] == ' ' && text[i] != ' ';
-  } else {
-    thread_local std::vector<PangoLogAttr> attrs;
-    attrs.assign(std::size_t(chars) + 1, PangoLogAttr{});
-    pango_default_break(text.data(), int(text.size()), nullptr, attrs.data(), chars + 1);
-    for (int i = 0; i <= chars; ++i) breakBefore[std::size_t(i)] = attrs[std::size_t(i)].is_line_break;
+  if (!plain) {
+    if (!g_utf8_validate(text.data(), gssize(text.size()), nullptr)) return std::nullopt;
+    for (const char* p = text.data(); p < text.data() + text.size(); p = g_utf8_next_char(p)) {
+      if (!shapesWordByWord(g_utf8_get_char(p))) return std::nullopt;
+      ++chars;
+    }
+    // Pango keeps a space at either end of the text in a way of its own.
+    if (g_unichar_isspace(g_utf8_get_char(text.data())) ||
+        g_unichar_isspace(g_utf8_get_char(g_utf8_find_prev_char(text.data(), text.data() + text.size()))))
+      return std::nullopt;
   }
 
   // A list asks for one font row after row: its table and line height are
@@ -577,57 +681,61 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
     last.pointSize = font.pointSize;
   }
   WordWidths& widths = *last.widths;
-  const int space = widths.spaceWidth();
-  const int room = int(maxWidth * PANGO_SCALE);
+  LineFiller lines{int(maxWidth * PANGO_SCALE), maxLines, widths.spaceWidth()};
 
-  int lines = 0;
-  int widest = 0;
-  bool lineOpen = false;
-  int x = 0;      // where the next word starts on the open line
-  int right = 0;  // the open line's right edge: logical or ink, whichever is further
-  // Walks the words: each runs from one line break opportunity to the next,
-  // its trailing spaces included. Only a break after a space keeps the
-  // words' shaping apart; a break anywhere else (a hyphen, a slash) is left
-  // to Pango.
-  const char* wordStart = text.data();
-  const char* p = text.data();
-  for (int index = 1; index <= chars; ++index) {
-    const char* previous = p;
-    p = g_utf8_next_char(p);
-    if (index < chars && !breakBefore[std::size_t(index)]) continue;
-    if (index < chars && *previous != ' ') return std::nullopt;
-    const char* coreEnd = p;
-    int trailing = 0;
-    while (coreEnd > wordStart && coreEnd[-1] == ' ') {
-      --coreEnd;
-      ++trailing;
+  if (plain) {
+    const char* const end = text.data() + text.size();
+    for (const char* word = text.data(); word < end;) {
+      const char* wordEnd = word;
+      while (wordEnd < end && *wordEnd != ' ') ++wordEnd;
+      const char* next = wordEnd;
+      while (next < end && *next == ' ') ++next;
+      const LineFiller::Placed placed =
+          lines.add(widths.of(std::string_view(word, std::size_t(wordEnd - word))), int(next - wordEnd));
+      if (placed == LineFiller::Placed::TooWide) return std::nullopt;
+      if (placed == LineFiller::Placed::Full) break;
+      word = next;
     }
-    if (coreEnd == wordStart) return std::nullopt;
-    WordWidths::Extent word = widths.of(std::string_view(wordStart, std::size_t(coreEnd - wordStart)));
-    wordStart = p;
-    // Breaking after this word leaves its last space out of the line's width.
-    int end = word.width + std::max(0, trailing - 1) * space;
-    if (lineOpen && x + end > room) {
-      widest = std::max(widest, right);
-      lineOpen = false;
-      if (++lines == maxLines) break;  // the lines past the limit are not shown
+  } else {
+    // breakBefore[i]: a line may break before character i.
+    thread_local std::vector<unsigned char> breakBefore;
+    breakBefore.assign(std::size_t(chars) + 1, 0);
+    if (breaksOnlyAfterSpaces(text)) {
+      for (std::size_t i = 1; i < std::size_t(chars); ++i) breakBefore[i] = text[i - 1] == ' ' && text[i] != ' ';
+    } else {
+      thread_local std::vector<PangoLogAttr> attrs;
+      attrs.assign(std::size_t(chars) + 1, PangoLogAttr{});
+      pango_default_break(text.data(), int(text.size()), nullptr, attrs.data(), chars + 1);
+      for (int i = 0; i <= chars; ++i) breakBefore[std::size_t(i)] = attrs[std::size_t(i)].is_line_break;
     }
-    if (!lineOpen) {
-      // Pango breaks inside a word too wide for a line, and may hyphenate it.
-      if (end > room) return std::nullopt;
-      lineOpen = true;
-      x = 0;
-      right = 0;
+    // Walks the words: each runs from one line break opportunity to the next,
+    // its trailing spaces included. Only a break after a space keeps the
+    // words' shaping apart; a break anywhere else (a hyphen, a slash) is left
+    // to Pango.
+    const char* wordStart = text.data();
+    const char* p = text.data();
+    for (int index = 1; index <= chars; ++index) {
+      const char* previous = p;
+      p = g_utf8_next_char(p);
+      if (index < chars && !breakBefore[std::size_t(index)]) continue;
+      if (index < chars && *previous != ' ') return std::nullopt;
+      const char* coreEnd = p;
+      int trailing = 0;
+      while (coreEnd > wordStart && coreEnd[-1] == ' ') {
+        --coreEnd;
+        ++trailing;
+      }
+      if (coreEnd == wordStart) return std::nullopt;
+      const LineFiller::Placed placed =
+          lines.add(widths.of(std::string_view(wordStart, std::size_t(coreEnd - wordStart))), trailing);
+      if (placed == LineFiller::Placed::TooWide) return std::nullopt;
+      if (placed == LineFiller::Placed::Full) break;
+      wordStart = p;
     }
-    right = std::max({right, x + end, x + word.inkRight});
-    x += word.width + trailing * space;
   }
-  if (lineOpen) {
-    widest = std::max(widest, right);
-    ++lines;
-  }
+  const int widest = lines.finish();
   double width = std::min(std::ceil(double(widest) / PANGO_SCALE), maxWidth);
-  return Size{width, lines * last.lineHeight};
+  return Size{width, lines.lines * last.lineHeight};
 }
 
 }  // namespace platform

@@ -23,6 +23,7 @@ typedef struct _PangoFontDescription PangoFontDescription;
 typedef struct _PangoLayout PangoLayout;
 typedef struct _PangoFont PangoFont;
 typedef struct _PangoGlyphString PangoGlyphString;
+typedef struct _PangoAnalysis PangoAnalysis;
 
 namespace platform {
 
@@ -84,10 +85,12 @@ class WordWidths {
   const Letter& letter(std::uint32_t c);
   int pairKerning(std::uint32_t a, std::uint32_t b);
   void sweepPairsOf(unsigned c);
+  const PangoAnalysis* latinAnalysis();
   int joinKerning(std::string_view a, std::string_view b);
   int measureJoin(std::string_view together, const std::vector<int>& first, const std::vector<int>& second);
   const std::vector<int>& pieceAdvances(std::string_view piece);
   bool glyphAdvances(std::string_view text, std::vector<int>& advances);
+  bool shapedAdvances(std::string_view text, std::vector<int>& advances);
   std::optional<Extent> fromLetters(std::string_view word);
   Extent fromLayout(std::string_view word);
 
@@ -105,6 +108,9 @@ class WordWidths {
   std::unordered_map<std::string, Glyphs, Hash, std::equal_to<>> drawn_;  // glyphs null: draw a layout
   void forgetDrawn();
   void setLayoutText(std::string_view word);
+  PangoAnalysis* analysis_ = nullptr;  // what the sweeps shape with
+  PangoGlyphString* sweepGlyphs_ = nullptr;
+  bool analysisTried_ = false;
   int space_ = 0;
   std::size_t laidOut_ = 0;
   std::size_t pairsLaidOut_ = 0;
