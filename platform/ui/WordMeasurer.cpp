@@ -286,6 +286,22 @@ const WordWidths::Letter& WordWidths::letter(std::uint32_t c) {
   thread_local std::vector<int> advances;
   Letter shape;
   shape.known = true;
+  // A Latin letter alone is the one glyph a layout's Latin run gives it:
+  // shaped as that run, its ink the glyph's own.
+  const PangoAnalysis* analysis = ascii && g_ascii_isalpha(char(c)) ? latinAnalysis() : nullptr;
+  if (analysis) {
+    pango_shape_full(text, length, text, length, analysis, sweepGlyphs_);
+    const PangoGlyphInfo* info = sweepGlyphs_->num_glyphs == 1 ? &sweepGlyphs_->glyphs[0] : nullptr;
+    if (info && (info->glyph & PANGO_GLYPH_UNKNOWN_FLAG) == 0 && info->glyph != PANGO_GLYPH_EMPTY &&
+        info->geometry.x_offset == 0 && info->geometry.y_offset == 0) {
+      PangoRectangle ink;
+      pango_font_get_glyph_extents(analysis->font, info->glyph, &ink, nullptr);
+      shape.advance = info->geometry.width;
+      shape.inkRight = ink.width > 0 ? ink.x + ink.width : 0;
+      shape.single = true;
+      return asciiLetters_[c - 0x20] = shape;
+    }
+  }
   if (glyphAdvances(std::string_view(text, std::size_t(length)), advances) && advances.size() == 1) {
     PangoRectangle ink, logical;
     pango_layout_get_extents(layout_, &ink, &logical);
