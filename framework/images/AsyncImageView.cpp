@@ -121,7 +121,7 @@ void AsyncImageView::startDownload() {
 
 void AsyncImageView::setMyImageViewFrame(const std::shared_ptr<platform::Image>& picture) {
   if (picture && addReflectionImage) {
-    if (auto reflected = addImageReflection(*picture, kReflectionFraction)) {
+    if (auto reflected = addImageReflection(picture, kReflectionFraction)) {
       myImageView->image = reflected;
       return;
     }

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "framework/content/AMCache.h"
 #include "framework/testing/PaintedImage.h"
 #include "framework/testing/PictureServer.h"
+#include "platform/render/Renderer.h"
 
 using platform::Image;
 using platform::Rect;
@@ -195,6 +197,11 @@ TEST_F(AsyncImageViewTest, ReflectionAddsAHundredPointFadingMirrorBelow) {
   auto shown = view->myImageView->image;
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->size(), (Size{300, 300}));
+  // Drawn and named from the picture itself, holding no second bitmap of it.
+  auto painted = platform::Renderer(1).render(*view);
+  ASSERT_TRUE(painted);
+  EXPECT_FALSE(shown->name().empty());
+  EXPECT_FALSE(shown->holdsPixels());
   EXPECT_EQ(shown->pixelAt(150, 10), kRed);
   EXPECT_EQ(shown->pixelAt(150, 190), kBlue);
   Pixel justBelow = shown->pixelAt(150, 201), halfway = shown->pixelAt(150, 240), bottom = shown->pixelAt(150, 299);
@@ -203,6 +210,14 @@ TEST_F(AsyncImageViewTest, ReflectionAddsAHundredPointFadingMirrorBelow) {
   EXPECT_EQ(shown->pixelAt(150, 280).r, 255);  // the picture's top, at the strip's foot
   EXPECT_LT(halfway.a, justBelow.a);
   EXPECT_LT(bottom.a, 4);
+  // Painted straight onto the screen it looks as its own pixels drawn there do.
+  auto fromPixels = platform::Renderer(1).render(*view);
+  ASSERT_TRUE(fromPixels);
+  for (int y : {10, 190, 201, 240, 280, 299}) {
+    Pixel a = painted->pixelAt(150, y), b = fromPixels->pixelAt(150, y);
+    EXPECT_TRUE(std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2 && a.a == b.a)
+        << "row " << y;
+  }
 }
 
 TEST_F(AsyncImageViewTest, HighPriorityLoadHoldsBackOrdinaryLoadsUntilItsPictureArrives) {

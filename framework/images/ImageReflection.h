@@ -13,8 +13,10 @@ namespace zv {
 
 // The picture with, directly below, a 100-point strip holding the whole
 // picture upside down and squeezed to that height, half opaque where it
-// meets the picture and fading to clear. The fraction is not used.
-std::shared_ptr<platform::Image> addImageReflection(const platform::Image& picture, double fraction);
+// meets the picture and fading to clear; painted from the picture when
+// drawn (it keeps the picture). The fraction is not used.
+std::shared_ptr<platform::Image> addImageReflection(const std::shared_ptr<platform::Image>& picture,
+                                                    double fraction);
 // The picture stretched to size, at its own scale.
 std::shared_ptr<platform::Image> rescaleImageToSize(const platform::Image& picture, platform::Size size);
 

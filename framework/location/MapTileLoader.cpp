@@ -26,6 +26,14 @@ std::string withTile(std::string address, const platform::TileKey& tile) {
   return address;
 }
 
+// Checked by decoding it once, then kept as its bytes: a tile's pixels take
+// forty to a hundred times its bytes, and only the tiles a map draws need
+// them (the map lets them go again once they are out of view).
+std::shared_ptr<platform::Image> tileFrom(const platform::Data& bytes) {
+  if (!platform::Image::fromData(bytes, 1, kMaxTilePixels)) return nullptr;
+  return platform::Image::fromPngDecodedWhenNeeded(bytes, 1, kMaxTilePixels);
+}
+
 std::shared_ptr<platform::Image> downloadTile(const std::string& url) {
   platform::UrlRequest request;
   request.url = url;
@@ -33,7 +41,7 @@ std::shared_ptr<platform::Image> downloadTile(const std::string& url) {
   request.timeout = platform::Duration(30.0);
   auto reply = platform::UrlConnection::sendSynchronousRequest(request, request.timeout);
   if (reply.error || !reply.response || !platform::isSuccessStatus(reply.response->statusCode)) return nullptr;
-  auto image = platform::Image::fromData(reply.data, 1, kMaxTilePixels);
+  auto image = tileFrom(reply.data);
   // Only pictures are kept: bytes that are none would be read back in vain.
   if (image) AMCache::writeDataToCache(url, reply.data);
   return image;
@@ -65,7 +73,7 @@ std::string MapTileLoader::tileURL(const platform::TileKey& tile) const { return
 void MapTileLoader::loadTile(const platform::TileKey& tile, TileDone done) {
   queue_.addOperationWithBlock([url = tileURL(tile), done = std::move(done)] {
     std::shared_ptr<platform::Image> image;
-    if (auto stored = AMCache::loadDataFromCache(url)) image = platform::Image::fromData(*stored, 1, kMaxTilePixels);
+    if (auto stored = AMCache::loadDataFromCache(url)) image = tileFrom(*stored);
     if (!image) image = downloadTile(url);
     // A cancelled download is no answer about the tile: nothing is reported.
     if (const auto* self = platform::Operation::current(); !image && self && self->isCancelled()) return;

@@ -135,6 +135,41 @@ TEST_F(MapTilesTest, TheMapDrawsTheServersTilesUnderItsPins) {
   EXPECT_TRUE(nearColour(at(*pinned, *map, kInTheSound), kWater));
 }
 
+// A tile's pixels are many times its bytes: a map holds them only for the
+// tiles it draws, and one panned back into view is decoded again from the
+// bytes it kept, not asked for again.
+TEST_F(MapTilesTest, TilesHoldPixelsOnlyWhileInViewAndDrawAgainFromTheirBytes) {
+  auto map = showMap();
+  map->setTileSource(MapTileLoader::create(address));
+  ASSERT_TRUE(waitForTiles(*map));
+  auto decoded = [](const MapView& m) {
+    auto tiles = m.visibleTiles();
+    return std::count_if(tiles.begin(), tiles.end(), [](const auto& t) { return t.image && t.image->holdsPixels(); });
+  };
+  EXPECT_EQ(decoded(*map), 0) << "nothing drawn yet";
+  auto drawn = platform::Renderer(1).render(*map);
+  ASSERT_TRUE(drawn);
+  EXPECT_EQ(decoded(*map), static_cast<long>(map->visibleTiles().size()));
+  EXPECT_TRUE(nearColour(at(*drawn, *map, kInTheSound), kWater));
+
+  platform::CoordinateRegion home = map->region();
+  map->setRegion({{50.3629, -4.0425}, home.span});  // a few tiles east: none of the first in view
+  ASSERT_TRUE(waitForTiles(*map));
+  std::size_t asked = tileRequests();
+  map->setRegion(home);
+  EXPECT_EQ(decoded(*map), 0) << "the tiles out of view went back to their bytes";
+  ASSERT_TRUE(allTilesIn(*map)) << "and were kept";
+  auto again = platform::Renderer(1).render(*map);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(tileRequests(), asked);
+  for (auto c : {kInTheSound, kOnHighStreet, kBetweenStreets})
+    EXPECT_EQ(at(*again, *map, c), at(*drawn, *map, c)) << "drawn as before";
+
+  map->removeFromSuperview();
+  map->layoutSubviews();
+  EXPECT_EQ(decoded(*map), 0) << "a map out of sight holds no pixels";
+}
+
 TEST_F(MapTilesTest, TilesAreCachedLikePicturesAndComeBackWithoutTheServer) {
   auto loader = MapTileLoader::create(address);
   ASSERT_TRUE(loader);

@@ -445,24 +445,90 @@ Image::Image(std::shared_ptr<PendingDecode> pending, int pixelWidth, int pixelHe
 
 Image::~Image() { cairo_surface_destroy(surface_); }
 
+Image::Image(std::shared_ptr<const Data> encoded, int pixelWidth, int pixelHeight, double scale)
+    : encoded_(std::move(encoded)),
+      pixelWidth_(pixelWidth),
+      pixelHeight_(pixelHeight),
+      scale_(usableScale(scale)),
+      orientation_(ImageOrientation::Up) {}
+
+cairo_surface_t* Image::pixelsForTheMoment() const {
+  if (encoded_) {
+    Decoded decoded = decodePng(*encoded_, static_cast<long long>(pixelWidth_) * pixelHeight_);
+    if (decoded.surface && cairo_image_surface_get_width(decoded.surface) == pixelWidth_ &&
+        cairo_image_surface_get_height(decoded.surface) == pixelHeight_)
+      return decoded.surface;
+    if (decoded.surface) cairo_surface_destroy(decoded.surface);
+    return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth_, pixelHeight_);  // transparent
+  }
+  if (paint_) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth_, pixelHeight_);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, scale_, scale_);
+    paint_(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    return surface;
+  }
+  return nullptr;
+}
+
 cairo_surface_t* Image::pixels() const {
   if (pending_) std::call_once(pendingTaken_, [this] { surface_ = pending_->take(); });
+  if (encoded_ || paint_)
+    std::call_once(pendingTaken_, [this] {
+      surface_ = pixelsForTheMoment();
+      decoded_.store(true, std::memory_order_release);
+    });
   return surface_;
+}
+
+std::shared_ptr<Image> Image::paintedWhenDrawn(Size size, double scale, std::function<void(cairo_t*)> paint) {
+  scale = usableScale(scale);
+  const double w = std::round(size.width * scale), h = std::round(size.height * scale);
+  if (!paint || !(w >= 1 && h >= 1 && w <= kMaxSide && h <= kMaxSide)) return nullptr;
+  auto image = std::shared_ptr<Image>(new Image(std::shared_ptr<const Data>(), int(w), int(h), scale));
+  image->paint_ = std::move(paint);
+  return image;
+}
+
+namespace {
+// A PNG's width and height from its signature and header chunk; 0 x 0 when
+// the bytes start otherwise.
+std::pair<std::uint32_t, std::uint32_t> pngHeaderSize(const Data& bytes) {
+  // The signature, then the header chunk's length and type, then its width and height.
+  static const char pngStart[] = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR";
+  if (bytes.size() < 24 || bytes.compare(0, 16, pngStart, 16) != 0) return {0, 0};
+  auto bigEndian = [&](std::size_t at) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+  };
+  return {bigEndian(16), bigEndian(20)};
+}
+}  // namespace
+
+std::shared_ptr<Image> Image::fromPngDecodedWhenNeeded(const Data& bytes, double scale, long long maxPixels) {
+  maxPixels = std::clamp<long long>(maxPixels, 1, kMaxDecodedPixels);
+  auto [width, height] = pngHeaderSize(bytes);
+  if (!acceptableSize(width, height) || static_cast<long long>(width) * height > maxPixels)
+    return fromData(bytes, scale, maxPixels);
+  return std::shared_ptr<Image>(new Image(std::make_shared<const Data>(bytes), static_cast<int>(width),
+                                          static_cast<int>(height), scale));
+}
+
+std::shared_ptr<Image> Image::withPixelsLetGo() const {
+  if (!encoded_) return nullptr;
+  auto copy = std::shared_ptr<Image>(new Image(encoded_, pixelWidth_, pixelHeight_, scale_));
+  copy->fileName_ = fileName_;
+  return copy;
 }
 
 std::shared_ptr<Image> Image::fromFileDecodedAhead(const std::filesystem::path& path) {
   auto bytes = files::read(path);
   if (!bytes) return nullptr;
   const double scale = scaleOfFileName(path);
-  // The signature, then the header chunk's length and type, then its width and height.
-  static const char pngStart[] = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR";
-  auto bigEndian = [&](std::size_t at) {
-    std::uint32_t v = 0;
-    for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>((*bytes)[at + i]);
-    return v;
-  };
-  if (bytes->size() < 24 || bytes->compare(0, 16, pngStart, 16) != 0) return fromFile(path);
-  const std::uint32_t width = bigEndian(16), height = bigEndian(20);
+  const auto [width, height] = pngHeaderSize(*bytes);
   if (!acceptableSize(width, height) || static_cast<long long>(width) * height > kMaxDecodedPixels)
     return fromFile(path);
   auto pending = std::make_shared<PendingDecode>();
@@ -536,13 +602,17 @@ std::string Image::name() const {
       hash ^= byte;
       hash *= 1099511628211ull;
     };
-    const unsigned char* data = cairo_image_surface_get_data(pixels());
-    int stride = cairo_image_surface_get_stride(pixels());
+    // A picture that holds no pixels yet is named without keeping any.
+    cairo_surface_t* momentary = holdsPixels() ? nullptr : pixelsForTheMoment();
+    cairo_surface_t* surface = momentary ? momentary : pixels();
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
     int w = pixelWidth(), h = pixelHeight();
     for (int y = 0; data && y < h; ++y)
       for (int x = 0; x < w * 4; ++x) mix(data[static_cast<std::size_t>(y) * stride + x]);
     for (int v : {w, h, static_cast<int>(orientation_)})
       for (int shift = 0; shift < 32; shift += 8) mix(static_cast<unsigned char>(v >> shift));
+    if (momentary) cairo_surface_destroy(momentary);
     char text[9];
     std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(hash ^ (hash >> 32)));
     pixelHash_ = text;
@@ -622,6 +692,21 @@ void Image::drawWhole(cairo_t* cr, const Rect& rect, double alpha) const {
   if (rect.isEmpty() || uw <= 0 || uh <= 0 || !std::isfinite(rect.width()) || !std::isfinite(rect.height())) return;
   cairo_save(cr);
   cairo_translate(cr, rect.x(), rect.y());
+  if (paint_ && !holdsPixels()) {
+    // Painted straight onto the target, at the size it is drawn: no pixels of its own.
+    Size s = size();
+    cairo_scale(cr, rect.width() / s.width, rect.height() / s.height);
+    cairo_rectangle(cr, 0, 0, s.width, s.height);
+    cairo_clip(cr);
+    if (alpha < 1) cairo_push_group(cr);
+    paint_(cr);
+    if (alpha < 1) {
+      cairo_pop_group_to_source(cr);
+      cairo_paint_with_alpha(cr, alpha);
+    }
+    cairo_restore(cr);
+    return;
+  }
   cairo_scale(cr, rect.width() / uw, rect.height() / uh);
   cairo_matrix_t upright = uprightMatrix(orientation_, w, h);
   cairo_transform(cr, &upright);

@@ -4,8 +4,10 @@
 #pragma once
 #include <cairo.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -50,6 +52,21 @@ class Image {
   // fromFile does. A PNG whose data turns out damaged past a sound header
   // shows transparent.
   static std::shared_ptr<Image> fromFileDecodedAhead(const std::filesystem::path& path);
+  // A picture kept as its PNG bytes and decoded on the thread that first
+  // needs its pixels (drawing, copies, pixel reads): for many pictures of
+  // which few are drawn at a time (map tiles), whose bytes are a small part
+  // of their pixels. Its size comes from the header at once; a header that
+  // is no PNG or asks to be scaled down (more than maxPixels) decodes at
+  // once as fromData does. Data damaged past a sound header shows
+  // transparent, so check the bytes first where that matters.
+  static std::shared_ptr<Image> fromPngDecodedWhenNeeded(const Data& bytes, double scale = 1,
+                                                         long long maxPixels = kMaxDecodedPixels);
+  // A picture painted afresh from others wherever it is drawn (a picture
+  // with its reflection): paint draws it in its own points, from 0,0 to
+  // size, on a context that may scale it. Pixels of its own are made only
+  // when something other than drawing needs them (pixel reads, copies);
+  // its name comes from pixels made for the moment. Main thread.
+  static std::shared_ptr<Image> paintedWhenDrawn(Size size, double scale, std::function<void(cairo_t*)> paint);
   // Takes a reference on an ARGB32 image surface; nullptr for any other.
   static std::shared_ptr<Image> fromSurface(cairo_surface_t* surface, double scale = 1,
                                             ImageOrientation orientation = ImageOrientation::Up);
@@ -93,6 +110,13 @@ class Image {
   Data pngData() const;
   bool writePng(const std::filesystem::path& path) const;
 
+  // Whether the pixels are decoded and held (always, except for a picture
+  // decoded when needed that nothing has needed yet).
+  bool holdsPixels() const { return (!encoded_ && !paint_) || decoded_.load(std::memory_order_acquire); }
+  // For a picture decoded when needed: the same picture holding only its
+  // bytes again, to be decoded when next needed; nullptr for any other.
+  std::shared_ptr<Image> withPixelsLetGo() const;
+
   // A stored pixel (before orientation); transparent outside the bitmap.
   Pixel pixelAt(int x, int y) const;
 
@@ -106,14 +130,23 @@ class Image {
   struct PendingDecode;
   Image(cairo_surface_t* surface, double scale, ImageOrientation orientation);
   Image(std::shared_ptr<PendingDecode> pending, int pixelWidth, int pixelHeight, double scale);
+  Image(std::shared_ptr<const Data> encoded, int pixelWidth, int pixelHeight, double scale);
   // The pixels, waited for when they are still being decoded.
   cairo_surface_t* pixels() const;
   std::shared_ptr<Image> copyWith(double scale, ImageOrientation orientation) const;
   void drawWhole(cairo_t* cr, const Rect& rect, double alpha) const;
+  // Pixels made from the bytes or the painting, held by the caller only
+  // (a new reference); null for any other picture.
+  cairo_surface_t* pixelsForTheMoment() const;
 
   // Set once: at construction, or (decoded ahead) when first asked for.
   mutable cairo_surface_t* surface_ = nullptr;
   std::shared_ptr<PendingDecode> pending_;
+  // The bytes of a picture decoded when needed, kept after decoding.
+  std::shared_ptr<const Data> encoded_;
+  // What paints a picture painted when drawn.
+  std::function<void(cairo_t*)> paint_;
+  mutable std::atomic<bool> decoded_{false};
   mutable std::once_flag pendingTaken_;
   int pixelWidth_ = 0;
   int pixelHeight_ = 0;

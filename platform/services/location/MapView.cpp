@@ -12,11 +12,12 @@ constexpr double kSinglePinSpan = 0.01;
 constexpr std::size_t kKeptTiles = 96;
 // More tiles than a large screen shows; past it the region is not tiled.
 constexpr int kMostVisibleTiles = 100;
-// Decoded tiles (a quarter of a megabyte each) all maps together keep before
-// the maps out of every window let theirs go: about two tablet screens. A
-// screen keeps its map while the user is on other tabs, and each of a
-// business's map screens would otherwise hold a screenful of tiles it does
-// not show; they come back from the disk's cache when it is drawn again.
+// Tiles all maps together keep before the maps out of every window let
+// theirs go: about two tablet screens. A screen keeps its map while the user
+// is on other tabs, and each of a business's map screens would otherwise
+// hold a screenful of tiles it does not show (pixels only while drawn, but a
+// source may hand over decoded tiles); they come back from the disk's cache
+// when it is drawn again.
 constexpr std::size_t kTilesAcrossMaps = 48;
 
 // Every map alive (main thread), so one map's new tiles can push out those
@@ -348,11 +349,11 @@ void MapView::requestVisibleTiles() {
   }
   if (!source) return;
   auto visible = visibleTiles();
-  if (tiles_.size() > kKeptTiles) {
-    std::set<TileKey> inView;
-    for (const auto& t : visible) inView.insert(t.key);
+  std::set<TileKey> inView;
+  for (const auto& t : visible) inView.insert(t.key);
+  if (tiles_.size() > kKeptTiles)
     std::erase_if(tiles_, [&](const auto& entry) { return !inView.count(entry.first); });
-  }
+  letTilePixelsGo(window() ? &inView : nullptr);
   std::weak_ptr<MapView> weakMap = weakAs<MapView>();
   for (const auto& t : visible) {
     if (tiles_.count(t.key) || pendingTiles_.count(t.key)) continue;
@@ -371,9 +372,21 @@ void MapView::tileArrived(const TileKey& key, std::uint64_t generation, std::sha
   setNeedsDisplay();
 }
 
+// Only what is drawn needs pixels: a tile out of view, or of a map out of
+// sight, goes back to its bytes (when its source kept them) and is decoded
+// again if it is drawn again.
+void MapView::letTilePixelsGo(const std::set<TileKey>* keep) {
+  for (auto& [key, image] : tiles_)
+    if (image && image->holdsPixels() && !(keep && keep->count(key)))
+      if (auto bytesOnly = image->withPixelsLetGo()) image = std::move(bytesOnly);
+}
+
 void MapView::releaseTilesOfMapsOutOfSight() const {
   std::size_t held = 0;
-  for (const MapView* map : liveMaps()) held += map->tiles_.size();
+  for (MapView* map : liveMaps()) {
+    if (map != this && !map->window()) map->letTilePixelsGo(nullptr);
+    held += map->tiles_.size();
+  }
   if (held <= kTilesAcrossMaps) return;
   for (MapView* map : liveMaps())
     if (map != this && !map->tiles_.empty() && !map->window()) map->tiles_.clear();

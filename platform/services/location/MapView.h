@@ -142,6 +142,7 @@ class MapView : public View, public LocationManagerDelegate {
   void requestVisibleTiles();
   void tileArrived(const TileKey& key, std::uint64_t generation, std::shared_ptr<Image> image);
   void releaseTilesOfMapsOutOfSight() const;
+  void letTilePixelsGo(const std::set<TileKey>* keep);
 
   std::weak_ptr<MapViewDelegate> delegate_;
   CoordinateRegion region_{{0, 0}, {180, 360}};
