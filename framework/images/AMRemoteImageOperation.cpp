@@ -89,7 +89,10 @@ struct SharedReads {
       fetched.data = read(url);
       const platform::Operation* self = platform::Operation::current();
       fetched.cancelled = !fetched.data && self && self->isCancelled();
-      if (fetched.data) fetched.image = platform::Image::fromData(*fetched.data);
+      // Checked here, decoded where it is drawn: a screen keeps its
+      // pictures while the user is elsewhere, and the bytes are a small part
+      // of the pixels.
+      if (fetched.data) fetched.image = platform::Image::fromDataDecodedWhenNeeded(*fetched.data);
       if (fetched.cancelled) {
         std::lock_guard lock(mutex);
         if (auto it = byUrl.find(url); it != byUrl.end()) it->second.result = {};

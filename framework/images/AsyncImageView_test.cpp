@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/content/AMCache.h"
+#include "framework/images/ImageMemoryCache.h"
 #include "framework/testing/PaintedImage.h"
 #include "framework/testing/PictureServer.h"
 #include "platform/render/Renderer.h"
@@ -186,6 +187,23 @@ TEST_F(AsyncImageViewTest, NoAddressShowsAnEmptyWhiteViewWithoutSpinner) {
   EXPECT_EQ(watcher->calls.size(), 1u);
 }
 
+// A screen keeps its pictures while the user is elsewhere: a download holds
+// its bytes and decodes where it is drawn, looking as it always did.
+TEST_F(AsyncImageViewTest, ADownloadedPictureHoldsItsPixelsOnlyOnceDrawn) {
+  auto view = makeView(Rect(0, 0, 60, 30));
+  view->loadImageFromURL(urlOf("blue.png"));
+  ASSERT_TRUE(runUntil([&] { return watcher->calls.size() == 1; }));
+  auto picture = view->myImageView->image;
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->size(), (Size{6, 3}));
+  EXPECT_FALSE(picture->name().empty()) << "named as a tree shows it";
+  EXPECT_FALSE(picture->holdsPixels());
+  auto drawn = platform::Renderer(1).render(*view);
+  ASSERT_TRUE(drawn);
+  EXPECT_EQ(drawn->pixelAt(30, 15), kBlue);
+  EXPECT_TRUE(picture->holdsPixels());
+}
+
 TEST_F(AsyncImageViewTest, ReflectionAddsAHundredPointFadingMirrorBelow) {
   // Top half red, bottom half blue: the strip starts with blue.
   auto picture = zvtest::paintedImage(300, 200, [](int, int y) { return y < 100 ? kRed : kBlue; });
@@ -197,10 +215,14 @@ TEST_F(AsyncImageViewTest, ReflectionAddsAHundredPointFadingMirrorBelow) {
   auto shown = view->myImageView->image;
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->size(), (Size{300, 300}));
-  // Drawn and named from the picture itself, holding no second bitmap of it.
+  // Named and drawn from the picture itself, holding no second bitmap of it.
+  EXPECT_FALSE(shown->name().empty());
+  EXPECT_FALSE(shown->holdsPixels());
+  auto kept = zv::ImageMemoryCache::imageForURL(urlOf("banner.png"));
+  ASSERT_TRUE(kept);
+  EXPECT_FALSE(kept->holdsPixels()) << "naming the reflection keeps no pixels of the picture either";
   auto painted = platform::Renderer(1).render(*view);
   ASSERT_TRUE(painted);
-  EXPECT_FALSE(shown->name().empty());
   EXPECT_FALSE(shown->holdsPixels());
   EXPECT_EQ(shown->pixelAt(150, 10), kRed);
   EXPECT_EQ(shown->pixelAt(150, 190), kBlue);

@@ -52,7 +52,7 @@ void readCached(const std::string& address,
                 std::function<void(std::optional<platform::Data>, std::shared_ptr<platform::Image>)> done) {
   decodeQueue().addOperationWithBlock([file = AMCache::getCacheFilePath(address), done = std::move(done)] {
     auto bytes = AMCache::loadDataFromCacheFile(file);
-    auto image = bytes ? platform::Image::fromData(*bytes) : nullptr;
+    auto image = bytes ? platform::Image::fromDataDecodedWhenNeeded(*bytes) : nullptr;
     platform::RunLoop::main().post(
         [done, bytes = std::move(bytes), image = std::move(image)]() mutable { done(std::move(bytes), std::move(image)); });
   });

@@ -26,12 +26,11 @@ std::string withTile(std::string address, const platform::TileKey& tile) {
   return address;
 }
 
-// Checked by decoding it once, then kept as its bytes: a tile's pixels take
-// forty to a hundred times its bytes, and only the tiles a map draws need
-// them (the map lets them go again once they are out of view).
+// Kept as its bytes: a tile's pixels take forty to a hundred times its
+// bytes, and only the tiles a map draws need them (the map lets them go
+// again once they are out of view).
 std::shared_ptr<platform::Image> tileFrom(const platform::Data& bytes) {
-  if (!platform::Image::fromData(bytes, 1, kMaxTilePixels)) return nullptr;
-  return platform::Image::fromPngDecodedWhenNeeded(bytes, 1, kMaxTilePixels);
+  return platform::Image::fromDataDecodedWhenNeeded(bytes, 1, kMaxTilePixels);
 }
 
 std::shared_ptr<platform::Image> downloadTile(const std::string& url) {

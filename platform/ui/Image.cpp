@@ -452,20 +452,26 @@ Image::Image(std::shared_ptr<const Data> encoded, int pixelWidth, int pixelHeigh
       scale_(usableScale(scale)),
       orientation_(ImageOrientation::Up) {}
 
+namespace {
+// Set while pixels are made for the moment: pictures drawn into them are
+// decoded for the moment too, not kept.
+thread_local int makingPixelsForTheMoment = 0;
+}  // namespace
+
 cairo_surface_t* Image::pixelsForTheMoment() const {
   if (encoded_) {
-    Decoded decoded = decodePng(*encoded_, static_cast<long long>(pixelWidth_) * pixelHeight_);
-    if (decoded.surface && cairo_image_surface_get_width(decoded.surface) == pixelWidth_ &&
-        cairo_image_surface_get_height(decoded.surface) == pixelHeight_)
-      return decoded.surface;
-    if (decoded.surface) cairo_surface_destroy(decoded.surface);
+    auto decoded = fromData(*encoded_, 1, encodedMaxPixels_);
+    if (decoded && decoded->pixelWidth_ == pixelWidth_ && decoded->pixelHeight_ == pixelHeight_)
+      return cairo_surface_reference(decoded->surface_);
     return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth_, pixelHeight_);  // transparent
   }
   if (paint_) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth_, pixelHeight_);
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, scale_, scale_);
+    ++makingPixelsForTheMoment;
     paint_(cr);
+    --makingPixelsForTheMoment;
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     return surface;
@@ -508,18 +514,22 @@ std::pair<std::uint32_t, std::uint32_t> pngHeaderSize(const Data& bytes) {
 }
 }  // namespace
 
-std::shared_ptr<Image> Image::fromPngDecodedWhenNeeded(const Data& bytes, double scale, long long maxPixels) {
+std::shared_ptr<Image> Image::fromDataDecodedWhenNeeded(const Data& bytes, double scale, long long maxPixels) {
   maxPixels = std::clamp<long long>(maxPixels, 1, kMaxDecodedPixels);
-  auto [width, height] = pngHeaderSize(bytes);
-  if (!acceptableSize(width, height) || static_cast<long long>(width) * height > maxPixels)
-    return fromData(bytes, scale, maxPixels);
-  return std::shared_ptr<Image>(new Image(std::make_shared<const Data>(bytes), static_cast<int>(width),
-                                          static_cast<int>(height), scale));
+  auto checked = fromData(bytes, scale, maxPixels);
+  if (!checked) return nullptr;
+  auto image = std::shared_ptr<Image>(
+      new Image(std::make_shared<const Data>(bytes), checked->pixelWidth_, checked->pixelHeight_, checked->scale_));
+  image->orientation_ = checked->orientation_;
+  image->encodedMaxPixels_ = maxPixels;
+  return image;
 }
 
 std::shared_ptr<Image> Image::withPixelsLetGo() const {
   if (!encoded_) return nullptr;
   auto copy = std::shared_ptr<Image>(new Image(encoded_, pixelWidth_, pixelHeight_, scale_));
+  copy->orientation_ = orientation_;
+  copy->encodedMaxPixels_ = encodedMaxPixels_;
   copy->fileName_ = fileName_;
   return copy;
 }
@@ -710,7 +720,9 @@ void Image::drawWhole(cairo_t* cr, const Rect& rect, double alpha) const {
   cairo_scale(cr, rect.width() / uw, rect.height() / uh);
   cairo_matrix_t upright = uprightMatrix(orientation_, w, h);
   cairo_transform(cr, &upright);
-  cairo_set_source_surface(cr, pixels(), 0, 0);
+  cairo_surface_t* momentary = makingPixelsForTheMoment && !holdsPixels() ? pixelsForTheMoment() : nullptr;
+  cairo_set_source_surface(cr, momentary ? momentary : pixels(), 0, 0);
+  if (momentary) cairo_surface_destroy(momentary);  // the pattern holds its own reference
   cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
   cairo_rectangle(cr, 0, 0, w, h);

@@ -52,15 +52,14 @@ class Image {
   // fromFile does. A PNG whose data turns out damaged past a sound header
   // shows transparent.
   static std::shared_ptr<Image> fromFileDecodedAhead(const std::filesystem::path& path);
-  // A picture kept as its PNG bytes and decoded on the thread that first
-  // needs its pixels (drawing, copies, pixel reads): for many pictures of
-  // which few are drawn at a time (map tiles), whose bytes are a small part
-  // of their pixels. Its size comes from the header at once; a header that
-  // is no PNG or asks to be scaled down (more than maxPixels) decodes at
-  // once as fromData does. Data damaged past a sound header shows
-  // transparent, so check the bytes first where that matters.
-  static std::shared_ptr<Image> fromPngDecodedWhenNeeded(const Data& bytes, double scale = 1,
-                                                         long long maxPixels = kMaxDecodedPixels);
+  // A picture kept as its bytes and decoded on the thread that first needs
+  // its pixels (drawing, copies, pixel reads): for pictures of which few
+  // are drawn at a time (map tiles, downloads kept by screens out of sight),
+  // whose bytes are a small part of their pixels. The bytes are checked by
+  // decoding them once here, so a picture comes exactly when fromData gives
+  // one, with the same size, scale and orientation; the pixels are not kept.
+  static std::shared_ptr<Image> fromDataDecodedWhenNeeded(const Data& bytes, double scale = 1,
+                                                          long long maxPixels = kMaxDecodedPixels);
   // A picture painted afresh from others wherever it is drawn (a picture
   // with its reflection): paint draws it in its own points, from 0,0 to
   // size, on a context that may scale it. Pixels of its own are made only
@@ -144,6 +143,7 @@ class Image {
   std::shared_ptr<PendingDecode> pending_;
   // The bytes of a picture decoded when needed, kept after decoding.
   std::shared_ptr<const Data> encoded_;
+  long long encodedMaxPixels_ = kMaxDecodedPixels;
   // What paints a picture painted when drawn.
   std::function<void(cairo_t*)> paint_;
   mutable std::atomic<bool> decoded_{false};
