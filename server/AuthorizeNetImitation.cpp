@@ -76,6 +76,11 @@ Reply AuthorizeNetImitation::answer(const RecordedRequest& request) {
   return anetReply("Ok", "I00001", "Successful.", anetTransaction("1", transId, "STANDN"));
 }
 
+void AuthorizeNetImitation::agePastCharges(std::chrono::seconds by) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto& charge : charges_) charge.at -= by;
+}
+
 std::vector<AuthorizeNetImitation::Charge> AuthorizeNetImitation::charges() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return charges_;

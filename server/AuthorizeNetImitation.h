@@ -36,6 +36,9 @@ class AuthorizeNetImitation {
   };
   // The approved charges, in order.
   std::vector<Charge> charges() const;
+  // The charges so far were made that much earlier: a retry a buyer makes
+  // minutes later meets them, without a test waiting that long.
+  void agePastCharges(std::chrono::seconds by);
   // While held, an approved charge waits before its answer until released.
   void holdCharges(bool hold) { hold_.set(hold); }
 

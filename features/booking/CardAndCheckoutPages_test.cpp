@@ -241,6 +241,8 @@ TEST_F(CardPayment, ARetryAfterALostAnswerIsTheSameChargeNotASecond) {
   platform::AlertView::discardAll();
   ASSERT_EQ(anet.charges().size(), 1u);
 
+  // The buyer tries again a minute later, long past the gateway's usual duplicate window.
+  anet.agePastCharges(std::chrono::minutes(1));
   server->clearFaults();
   ASSERT_TRUE(tapCheckOut());
   ASSERT_TRUE(runUntil([&] { return !platform::AuthNet::getInstance()->isPending(); }));
