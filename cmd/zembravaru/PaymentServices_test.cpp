@@ -126,8 +126,15 @@ TEST_F(Payments, AConfiguredAddressIsTheOneEachPaymentReaches) {
   payment.recipient = "seller@example";
   payment.paymentCurrency = "USD";
   payment.subTotal = "1.00";
+  // The payment service creates the payment; its approval page is then asked for at the configured pages.
+  server->setHandler("/library/Pay", [](const zvserver::RecordedRequest&) {
+    return std::optional<zvserver::Reply>(zvserver::Reply{
+        200, "application/json",
+        R"({"responseEnvelope":{"ack":"Success"},"payKey":"AP-1","paymentExecStatus":"CREATED"})"});
+  });
   ASSERT_TRUE(platform::PayPal::getPayPalInst().checkoutWithPayment(payment, listener));
   EXPECT_TRUE(reached("/library/Pay"));
+  EXPECT_TRUE(reached("/pages/cgi-bin/webscr"));
 
   auto& cards = platform::AuthNet::authNetWithEnvironment(platform::AuthNetEnvironment::Test,
                                                           zv::BookingPaymentSettings::shared().authorizeNetEndpoint());

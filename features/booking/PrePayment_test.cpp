@@ -252,6 +252,17 @@ TEST_F(PrePayment, OneWayToPayIsOfferedByPreference) {
   }
 }
 
+TEST_F(PrePayment, WithoutThePayPalServiceTheNextWayToPayIsOffered) {
+  platform::PayPal::setEndpoints(platform::PayPalEnvironment::Live, {"", ""});
+  writeFixture(kGatewayFixture, std::string("[") + kCardRecord + "," + kPayPalRecord + "]");
+  auto payment = openPrePayment();
+  ASSERT_TRUE(payment);
+  EXPECT_FALSE(driver.findText("Pay with PayPal"));
+  ASSERT_TRUE(driver.tap("Pay by Card"));
+  settleAll();
+  EXPECT_TRUE(top()->isKindOf("ANetPaymentViewController"));
+}
+
 TEST_F(PrePayment, EachGatewayKeepsItsOwnKeysWhateverTheOrder) {
   for (const auto& reply : {std::string("[") + kPayPalRecord + "," + kCardRecord + "," + kCheckoutRecord + "]",
                             std::string("[") + kCheckoutRecord + "," + kCardRecord + "," + kPayPalRecord + "]"}) {

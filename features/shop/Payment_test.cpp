@@ -348,7 +348,9 @@ TEST_F(ShopPayment, AnAmountTooLargeToRepresentIsRefusedInWordsAndPaysNothing) {
   ASSERT_TRUE(review);
   EXPECT_EQ(review->subTotalLabel->text, "\u2014");
   EXPECT_EQ(review->totalAmountLabel->text, "\u2014");
-  for (const char* way : {"Pay with PayPal", "PayPal Express"}) {
+  EXPECT_TRUE(runUntil([&] { return !review->webview->isLoading() && !review->webview->isLoadingResources(); }));
+  window->layoutIfNeeded();
+  for (const char* way : {"Pay with PayPal", "PayPal Express", "Fast checkout through Google"}) {
     SCOPED_TRACE(way);
     ASSERT_TRUE(driver.tap(way));
     platform::RunLoop::main().runUntilIdle();
@@ -359,6 +361,8 @@ TEST_F(ShopPayment, AnAmountTooLargeToRepresentIsRefusedInWordsAndPaysNothing) {
   }
   EXPECT_FALSE(platform::PayPal::getPayPalInst().currentPayment());
   EXPECT_TRUE(server->requestsTo("/paypal-api/2.0/").empty());
+  EXPECT_TRUE(server->requestsTo("/api/checkout/v2/checkoutForm/Merchant/4242").empty());
+  EXPECT_TRUE(imitations->charges().empty());
   EXPECT_EQ(cartRows(), 2u);
 }
 
@@ -533,6 +537,26 @@ TEST_F(ShopPayment, ASecondTapWhileThePaymentIsUnderWayDoesNothingAndChargesOnce
   auto spinner = driver.findClass("ActivityIndicatorView");
   ASSERT_TRUE(spinner);
   EXPECT_TRUE(std::static_pointer_cast<platform::ActivityIndicatorView>(spinner)->isAnimating()) << "it shows the wait";
+  imitations->holdPayments(false);
+  ASSERT_TRUE(waitForTop<TransactionVC>());
+  EXPECT_EQ(cartRows(), 0u);
+  EXPECT_EQ(imitations->charges().size(), 1u);
+  EXPECT_EQ(server->requestsTo("/paypal-api/2.0/").size(), 3u);
+}
+
+TEST_F(ShopPayment, ARequestFromElsewhereWhileThePaymentIsUnderWayLeavesThePaymentAlone) {
+  fillReferenceCart();
+  ASSERT_TRUE(openReview());
+  auto step = expressCheckoutPage();
+  ASSERT_TRUE(step);
+  imitations->holdPayments(true);
+  ASSERT_TRUE(driver.tap("Pay Now"));
+  ASSERT_TRUE(runUntil([&] { return imitations->charges().size() == 1; }));
+  // Whoever asks the service something meanwhile is told to wait; cancelling the payment would lose its answer.
+  auto other = std::make_shared<ShopPaymentTokenListener>();
+  platform::ExpressCheckout::sharedPayPalECInstance().setExpressCheckout({}, other);
+  EXPECT_TRUE(runUntil([&] { return !other->failure.empty() || other->token; }));
+  EXPECT_EQ(other->failure, "A payment is under way.");
   imitations->holdPayments(false);
   ASSERT_TRUE(waitForTop<TransactionVC>());
   EXPECT_EQ(cartRows(), 0u);
