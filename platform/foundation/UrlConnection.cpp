@@ -181,6 +181,13 @@ struct Transfer {
   // Set when time-outs count on the main loop's clock (and real time not).
   std::shared_ptr<Clock> clock;
   TimePoint lastActivityOnClock;
+  // That clock as read before the network thread's current pass over the
+  // sockets. libcurl reports bytes read or sent only later in the pass, and
+  // by then the clock may have moved because the peer already had them (a
+  // test moving it once the server holds the request): stamped with the time
+  // read then, such bytes would restart the idle span after the move, and the
+  // request would never time out.
+  TimePoint passStartedOnClock;
   curl_off_t lastDown = 0;
   curl_off_t lastUp = 0;
   std::vector<std::pair<std::string, std::string>> headers;
@@ -196,9 +203,13 @@ struct Transfer {
     if (headerList) curl_slist_free_all(headerList);
   }
 
+  // Bytes moved in the current pass: at the earliest time the pass may have moved them.
   void touch() {
     lastActivity = std::chrono::steady_clock::now();
-    if (clock) lastActivityOnClock = clock->now();
+    if (clock) lastActivityOnClock = passStartedOnClock;
+  }
+  void startPass() {
+    if (clock) passStartedOnClock = clock->now();
   }
 
   bool idleTooLong(SteadyTime now) const {
@@ -393,6 +404,7 @@ class Network {
     auto holder = std::make_shared<std::unique_ptr<Transfer>>(std::move(t));
     command([this, holder] {
       Transfer& added = **holder;
+      added.startPass();
       added.touch();
       curl_multi_add_handle(multi_, added.easy);
       transfers_[added.id] = std::move(*holder);
@@ -454,6 +466,7 @@ class Network {
       }
       for (auto& fn : pending) fn();
 
+      for (auto& [id, t] : transfers_) t->startPass();
       int running = 0;
       curl_multi_perform(multi_, &running);
       int left = 0;

@@ -21,6 +21,7 @@
 
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/Settle.h"
+#include "platform/foundation/UrlTimeoutClock.h"
 #include "testing/TempDir.h"
 #include "testing/TestEnvironment.h"
 
@@ -71,6 +72,8 @@ std::string gzip(const std::string& text) {
 struct Seen {
   std::string method, body, header, contentType;
 };
+
+constexpr Duration kHeldTimeout{1.0};
 
 // A real HTTP server on 127.0.0.1 with the routes these tests need.
 class UrlConnectionTest : public ::testing::Test {
@@ -134,6 +137,18 @@ class UrlConnectionTest : public ::testing::Test {
       }
       res.set_content("recorded", "text/plain");
     };
+    // Plays the user waiting out a server that holds its reply: the clock
+    // moves past the time-out the moment the server has the whole request.
+    server_.Post("/held", [this](const httplib::Request&, httplib::Response& res) {
+      std::shared_ptr<Gate> gate;
+      {
+        std::lock_guard lock(mutex_);
+        gate = heldGate_;
+      }
+      zvtest::manualClock()->advance(kHeldTimeout);
+      gate->wait();
+      res.set_content("late", "text/plain");
+    });
     server_.Post("/echo", record);
     server_.Put("/echo", record);
     server_.Delete("/echo", record);
@@ -166,6 +181,7 @@ class UrlConnectionTest : public ::testing::Test {
   int port_ = 0;
   Gate gate_;
   std::mutex mutex_;
+  std::shared_ptr<Gate> heldGate_ = std::make_shared<Gate>();  // what /held waits for
   Seen seen_;
 };
 
@@ -449,6 +465,34 @@ TEST_F(UrlConnectionTest, SynchronousRequestReturnsReplyOrTimesOut) {
   ASSERT_TRUE(late.error);
   EXPECT_EQ(late.error->code, kUrlErrorTimedOut);
   EXPECT_FALSE(late.response);
+}
+
+// With time-outs on the test's clock, bytes the server already has count as
+// activity from before the clock moved, however late the client notes them:
+// the request times out rather than waiting for the held reply. Rounds, as
+// the client noting its bytes after the move is a matter of scheduling.
+TEST_F(UrlConnectionTest, OnTheClockAHeldRequestTimesOutWhenTheClockPassesItsTimeOut) {
+  setUrlTimeoutsOnTheClock(true);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    auto r = std::make_shared<ConnectionRecorder>();
+    UrlRequest req;
+    req.url = url("/held");
+    req.method = "POST";
+    req.body = std::string(2000, 'b');
+    req.timeout = kHeldTimeout;
+    auto held = std::make_shared<Gate>();
+    {
+      std::lock_guard lock(mutex_);
+      heldGate_ = held;
+    }
+    UrlConnection::start(req, r);
+    bool ended = RunLoop::main().runUntil([&] { return r->ended(); }, zvtest::kPatience);
+    held->open();
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(r->events.back(), "fail");
+    EXPECT_EQ(r->error->code, kUrlErrorTimedOut);
+  }
 }
 
 // The request leaves at once; the caller blocks only when it asks for the
