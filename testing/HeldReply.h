@@ -6,6 +6,7 @@
 #pragma once
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,16 +21,18 @@ namespace zvtest {
 class TimeOutWhenHeld {
  public:
   // held() says whether the server has the request; read on a thread of its
-  // own, as the app may wait for the reply on the main thread.
-  TimeOutWhenHeld(std::function<bool()> held, platform::Duration timeout)
+  // own, as the app may wait for the reply on the main thread. underWay is
+  // the work the held request alone counts (platform::activity): 2 for a
+  // synchronous request made in a queue's operation.
+  TimeOutWhenHeld(std::function<bool()> held, platform::Duration timeout, std::size_t underWay = 1)
       : clock_(manualClock()),
-        thread_([this, held = std::move(held), timeout] {
+        thread_([this, held = std::move(held), timeout, underWay] {
           // Should other work never end, the clock moves anyway after a
           // while, so the test fails on what it checks instead of hanging.
           std::optional<std::chrono::steady_clock::time_point> since;
           while (!stop_) {
             if (!since && held()) since = std::chrono::steady_clock::now();
-            if (since && (platform::activity::pending() == 1 || std::chrono::steady_clock::now() - *since > kPatience)) {
+            if (since && (platform::activity::pending() == underWay || std::chrono::steady_clock::now() - *since > kPatience)) {
               clock_->advance(timeout);
               return;
             }

@@ -16,6 +16,7 @@
 #include "platform/services/payment/PayPal.h"
 #include "platform/services/payment/PayPalOrderAlert.h"
 #include "testing/Golden.h"
+#include "testing/HeldReply.h"
 
 namespace zv {
 namespace {
@@ -78,13 +79,15 @@ TEST_F(PrePayment, ABookingAnsweredTooLateIsLookedUpNotPostedAgain) {
   keepBookings();
   auto payment = openPrePayment();
   ASSERT_TRUE(payment);
-  // The salon books, then answers after the app has stopped waiting.
-  platform::UrlConnection::setTimeoutLimit(platform::Duration(1));
-  server->setFault("/iphone/reserv_order.php",
-                   zvserver::Fault::delayed(std::chrono::milliseconds(1500)).afterTheAnswer());
+  // The salon books, then holds its answer until the app has stopped waiting.
+  timeOutOnTheClockAfter(1);
+  server->setFault("/iphone/reserv_order.php", zvserver::Fault::delayed(std::chrono::seconds(60)).afterTheAnswer());
   ASSERT_TRUE(driver.tap("Pay with PayPal"));
-  ASSERT_TRUE(choosePayPal("Pay"));
-  EXPECT_TRUE(runUntil([&] { return !platform::AlertView::visibleAlerts().empty(); }));
+  {
+    zvtest::TimeOutWhenHeld held([&] { return !bookings().empty(); }, platform::Duration(1));
+    ASSERT_TRUE(choosePayPal("Pay"));
+    EXPECT_TRUE(runUntil([&] { return !platform::AlertView::visibleAlerts().empty(); }));
+  }
   settleAll();
   EXPECT_EQ(alertText(), "Fail|Connection Error|OK");
   platform::AlertView::discardAll();

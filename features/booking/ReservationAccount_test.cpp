@@ -9,6 +9,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/services/store/SecureStore.h"
 #include "testing/Golden.h"
+#include "testing/HeldReply.h"
 
 namespace zv {
 namespace {
@@ -261,8 +262,12 @@ TEST_F(ReservationAccount, RepliesAreReadTheTwoWays) {
 }
 
 TEST_F(ReservationAccount, AScreenClosedWhileItsRequestRunsStillGetsItsAlert) {
-  server->setFault("/iphone/reserv_center.php", zvserver::Fault::delayed(std::chrono::milliseconds(300)));
-  platform::UrlConnection::setTimeoutLimit(platform::Duration(0.1));
+  // The request outlives its screen and is timed out while the server holds
+  // it; it is made synchronously in the background.
+  server->setFault("/iphone/reserv_center.php", zvserver::Fault::delayed(std::chrono::seconds(60)));
+  timeOutOnTheClockAfter(1);
+  zvtest::TimeOutWhenHeld held([&] { return !server->requestsTo("/iphone/reserv_center.php").empty(); },
+                               platform::Duration(1), 2);
   {
     auto built = root->viewControllerFromJSON(salonTab(), 0);
     window = std::make_shared<platform::Window>(platform::Device::screenBounds());
