@@ -10,7 +10,9 @@
 #include "features/shop/testing/ShopTabs.h"
 #include "testing/TestEnvironment.h"
 #include "platform/foundation/Digest.h"
+#include "platform/foundation/UrlTimeoutClock.h"
 #include "platform/ui/AlertView.h"
+#include "testing/HeldReply.h"
 #include "testing/TempDir.h"
 
 namespace zv {
@@ -128,10 +130,14 @@ TEST_F(CatalogueClients, ShopifyRepliesWithoutProductsOrWithAnErrorReachTheRight
 TEST_F(CatalogueClients, ShopifyTriesOnceMoreAfterATimeOutThenReportsOneFailure) {
   useStore("Shopify", standInHost());
   writeImitation("shopify/admin/products.json", R"({"products":[]})");
-  // Slack enough for a loaded machine: each try gives up after a second of
-  // silence, well before the stalled reply would come.
+  // The store holds every reply; each try times out on the test's clock once
+  // the store has it.
   platform::UrlConnection::setTimeoutLimit(platform::Duration(1.0));
-  server->setFault("/admin/products.json", zvserver::Fault::delayed(std::chrono::milliseconds(4000)));
+  platform::setUrlTimeoutsOnTheClock(true);
+  server->setFault("/admin/products.json", zvserver::Fault::delayed(std::chrono::seconds(60)));
+  auto tries = [&] { return server->requestsTo("/admin/products.json").size(); };
+  zvtest::TimeOutWhenHeld first([&] { return tries() >= 1; }, platform::Duration(1.0));
+  zvtest::TimeOutWhenHeld second([&] { return tries() >= 2; }, platform::Duration(1.0));
   auto wrapper = std::make_shared<LLStoreWrapper>();
   wrapper->delegate = listener;
   wrapper->getProducts();
@@ -139,7 +145,7 @@ TEST_F(CatalogueClients, ShopifyTriesOnceMoreAfterATimeOutThenReportsOneFailure)
   platform::RunLoop::main().runUntilIdle();
   EXPECT_EQ(listener->shopifyFailures.size(), 1u);
   EXPECT_TRUE(listener->shopifyLists.empty());
-  EXPECT_TRUE(runUntil([&] { return server->requestsTo("/admin/products.json").size() == 2; }));
+  EXPECT_EQ(tries(), 2u);
 }
 
 TEST_F(CatalogueClients, AStoreDomainThatIsNoHostNameGetsNoRequestAndNoCredentials) {
