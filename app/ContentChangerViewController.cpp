@@ -402,8 +402,8 @@ std::optional<std::string> ContentChangerViewController::postLogin() {
     if (!request.body.empty()) request.body += '&';
     request.body += std::string(name) + "=" + platform::formEncode(value);
   }
-  request.timeout = loginTimeout;
-  auto result = platform::UrlConnection::sendSynchronousRequest(request, loginTimeout);
+  request.timeout = kLoginTimeout;
+  auto result = platform::UrlConnection::sendSynchronousRequest(request, kLoginTimeout);
   if (result.error || !result.response) {
     platform::logWarning("The login failed: " + (result.error ? result.error->message : std::string("no reply")));
     return std::nullopt;

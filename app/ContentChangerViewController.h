@@ -59,7 +59,6 @@ class ContentChangerViewController : public AMDetailViewController,
 
   int tab_id = 0;
   std::shared_ptr<AsyncImageView> backgroundImageView;
-  platform::Duration loginTimeout = kLoginTimeout;
 
   // --- actions
   // Without a password the typed text is the app code; otherwise the login
