@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
+#include <atomic>
 
 #include "features/booking/BusinessTime.h"
 #include "features/booking/ReservationBookViewController.h"
@@ -12,6 +11,7 @@
 #include "features/booking/testing/BookingTabs.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/DayPicker.h"
+#include "server/PaymentHold.h"
 #include "testing/Golden.h"
 
 namespace zv {
@@ -180,12 +180,18 @@ TEST_F(ServiceAndTime, ThePickerSkipsClosedDaysAndTheSlotsFollowTheChosenDay) {
 
 TEST_F(ServiceAndTime, AReplyForADayNoLongerChosenIsDropped) {
   std::atomic<int> asked{0};
-  server->setHandler("/iphone/reserv_item_time.php", [&asked](const zvserver::RecordedRequest& request)
+  // The first day's reply is held until the second day's has been shown.
+  zvserver::PaymentHold firstDay;
+  firstDay.set(true);
+  struct Release {
+    zvserver::PaymentHold& hold;
+    ~Release() { hold.set(false); }
+  } releaseAtTheEnd{firstDay};
+  server->setHandler("/iphone/reserv_item_time.php", [&asked, &firstDay](const zvserver::RecordedRequest& request)
                                                          -> std::optional<zvserver::Reply> {
     ++asked;
-    // The first day's reply comes late, after the second day's.
     if (request.queryValue("date") == "2026-01-02") {
-      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      firstDay.waitWhileHeld();
       return zvserver::Reply{200, "application/json", R"([{"from":"600","to":"630"}])"};
     }
     return zvserver::Reply{200, "application/json", R"([{"from":"720","to":"750"},{"from":"780","to":"810"}])"};
@@ -196,6 +202,8 @@ TEST_F(ServiceAndTime, AReplyForADayNoLongerChosenIsDropped) {
   navigation->pushViewController(times, false);
   window->layoutIfNeeded();
   ASSERT_TRUE(driver.tap(">"));
+  ASSERT_TRUE(runUntil([&] { return times->time_list.size() == 2; }));
+  firstDay.set(false);
   settleAll();
   EXPECT_EQ(asked.load(), 2);
   EXPECT_EQ(times->dayText(times->selectedDate), "2026-01-03");
