@@ -6,9 +6,11 @@
 #pragma once
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -17,6 +19,34 @@
 #include "testing/TestEnvironment.h"
 
 namespace zvtest {
+
+// Holds a server handler's reply until the test opens it (or goes: the
+// destructor opens it; half a minute at most), so the order in which replies
+// arrive is the test's, not the machine's.
+class ReplyGate {
+ public:
+  ReplyGate() = default;
+  ~ReplyGate() { open(); }
+  ReplyGate(const ReplyGate&) = delete;
+  ReplyGate& operator=(const ReplyGate&) = delete;
+  void open() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    changed_.notify_all();
+  }
+  // On the server's thread.
+  void waitUntilOpen() {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, std::chrono::seconds(30), [this] { return open_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool open_ = false;
+};
 
 class TimeOutWhenHeld {
  public:

@@ -11,8 +11,8 @@
 #include "features/booking/testing/BookingTabs.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/DayPicker.h"
-#include "server/PaymentHold.h"
 #include "testing/Golden.h"
+#include "testing/HeldReply.h"
 
 namespace zv {
 namespace {
@@ -181,17 +181,12 @@ TEST_F(ServiceAndTime, ThePickerSkipsClosedDaysAndTheSlotsFollowTheChosenDay) {
 TEST_F(ServiceAndTime, AReplyForADayNoLongerChosenIsDropped) {
   std::atomic<int> asked{0};
   // The first day's reply is held until the second day's has been shown.
-  zvserver::PaymentHold firstDay;
-  firstDay.set(true);
-  struct Release {
-    zvserver::PaymentHold& hold;
-    ~Release() { hold.set(false); }
-  } releaseAtTheEnd{firstDay};
+  zvtest::ReplyGate firstDay;
   server->setHandler("/iphone/reserv_item_time.php", [&asked, &firstDay](const zvserver::RecordedRequest& request)
                                                          -> std::optional<zvserver::Reply> {
     ++asked;
     if (request.queryValue("date") == "2026-01-02") {
-      firstDay.waitWhileHeld();
+      firstDay.waitUntilOpen();
       return zvserver::Reply{200, "application/json", R"([{"from":"600","to":"630"}])"};
     }
     return zvserver::Reply{200, "application/json", R"([{"from":"720","to":"750"},{"from":"780","to":"810"}])"};
@@ -203,7 +198,7 @@ TEST_F(ServiceAndTime, AReplyForADayNoLongerChosenIsDropped) {
   window->layoutIfNeeded();
   ASSERT_TRUE(driver.tap(">"));
   ASSERT_TRUE(runUntil([&] { return times->time_list.size() == 2; }));
-  firstDay.set(false);
+  firstDay.open();
   settleAll();
   EXPECT_EQ(asked.load(), 2);
   EXPECT_EQ(times->dayText(times->selectedDate), "2026-01-03");

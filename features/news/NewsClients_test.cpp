@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "features/news/GoogleFeedParser.h"
 #include "features/news/NewsRecords.h"
 #include "features/news/SharedData.h"
@@ -9,6 +7,7 @@
 #include "features/news/TwitterSearchApi.h"
 #include "features/news/Wrapper.h"
 #include "features/news/testing/NewsTab.h"
+#include "testing/HeldReply.h"
 #include "platform/services/store/SecureStore.h"
 
 namespace zv {
@@ -147,14 +146,19 @@ TEST_F(NewsClients, AnEmptyFeedEmptiesTheListAndAFailureKeepsIt) {
 TEST_F(NewsClients, OnlyTheNewestFeedSearchReplacesTheArticles) {
   writeFixture("feed/index.xml", rss({shapedItem("Front page", "", "G", "T.", "")}));
   writeFixture("feed/news/feeds@q=jazz.xml", rss({shapedItem("Jazz", "", "G", "T.", "")}));
-  server->setFault("/newsfeed/", zvserver::Fault::delayed(std::chrono::milliseconds(600)));
+  // The front page's reply is held until the search's has been heard.
+  zvtest::ReplyGate frontPage;
+  server->setHandler("/newsfeed/", [&frontPage](const zvserver::RecordedRequest& r) -> std::optional<zvserver::Reply> {
+    if (r.path == "/newsfeed/") frontPage.waitUntilOpen();
+    return std::nullopt;
+  });
   zvtest::NewsNotificationLog log;
   auto parser = SharedData::getInstance()->googleFeedParser;
   parser->getGoogleNewsFeedWithKeyword("");
   parser->getGoogleNewsFeedWithKeyword("jazz");
   ASSERT_TRUE(waitForNotifications(log, 1));
-  // Give the slow front page every chance to land.
-  platform::RunLoop::main().runUntil([] { return false; }, platform::Duration(1.0));
+  frontPage.open();
+  settleWorkUnderWay();
   EXPECT_EQ(log.names, std::vector<std::string>{kNotificationGoogleNewsGot});
   EXPECT_EQ(titles(), std::vector<std::string>{"Jazz"});
 }
@@ -251,8 +255,10 @@ TEST_F(NewsClients, UnusableTwitterRepliesAlertPostFailureAndKeepTheTweets) {
 TEST_F(NewsClients, ASecondTwitterSearchCancelsTheFirst) {
   writeFixture("search/search@q=slow.json", R"({"results": [{"from_user": "slow", "text": "slow"}]})");
   writeFixture("search/search@q=fast.json", R"({"results": [{"from_user": "fast", "text": "fast"}]})");
-  server->setHandler("/twitter-search", [](const zvserver::RecordedRequest& r) -> std::optional<zvserver::Reply> {
-    if (r.queryValue("q") == "slow") std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The first search's reply is held until the second's has been heard.
+  zvtest::ReplyGate slow;
+  server->setHandler("/twitter-search", [&slow](const zvserver::RecordedRequest& r) -> std::optional<zvserver::Reply> {
+    if (r.queryValue("q") == "slow") slow.waitUntilOpen();
     return std::nullopt;
   });
   zvtest::NewsNotificationLog log;
@@ -260,7 +266,8 @@ TEST_F(NewsClients, ASecondTwitterSearchCancelsTheFirst) {
   api->searchWithKeyword("slow");
   api->searchWithKeyword("fast");
   ASSERT_TRUE(waitForNotifications(log, 1));
-  platform::RunLoop::main().runUntil([] { return false; }, platform::Duration(1.0));
+  slow.open();
+  settleWorkUnderWay();
   EXPECT_EQ(log.names.size(), 1u);
   ASSERT_EQ(SharedData::getInstance()->tweets.size(), 1u);
   EXPECT_EQ(SharedData::getInstance()->tweets[0]->text, "fast");
