@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "framework/testing/PaintedImage.h"
 #include "framework/testing/PictureServer.h"
+#include "platform/foundation/Activity.h"
 
 namespace zv {
 namespace {
@@ -104,10 +103,10 @@ TEST_F(ShopRowPictures, NothingArrivesAfterTheCacheIsCancelled) {
   server->setFault("/pics/small.png", zvserver::Fault::delayed(std::chrono::milliseconds(200)));
   cache->startDownloadForUrl(urlOf("small.png"), ImageCache::kRowImageSize, {0, 0});
   cache->cancelDownload();
-  for (int i = 0; i < 25; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    platform::RunLoop::main().runUntilIdle();
-  }
+  // Every download has ended and what it posted has run: a picture not
+  // dropped would have arrived.
+  ASSERT_TRUE(runUntil(
+      [] { return platform::activity::pending() == 0 && platform::RunLoop::main().runUntilIdle() == 0; }));
   EXPECT_TRUE(owner->arrivals.empty());
   EXPECT_FALSE(cache->iconForUrl(urlOf("small.png")));
 }

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "features/shop/testing/ShopTabs.h"
 #include "testing/TestEnvironment.h"
+#include "platform/foundation/Activity.h"
 #include "platform/foundation/Log.h"
 #include "platform/services/store/Bundle.h"
 #include "testing/TempDir.h"
@@ -241,11 +240,10 @@ TEST_F(OwnStoreRequests, ACancelledOrAbandonedRequestReachesNobody) {
   second->getCategoryInvocation(recorder, 1);
   second.reset();
 
-  // Longer than the server's delay: a reply would have come by now.
-  for (int i = 0; i < 25; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    platform::RunLoop::main().runUntilIdle();
-  }
+  // Every request has ended and what it posted has run: a reply not
+  // dropped would have come by now.
+  ASSERT_TRUE(runUntil(
+      [] { return platform::activity::pending() == 0 && platform::RunLoop::main().runUntilIdle() == 0; }));
   EXPECT_EQ(recorder->reports(), 0u);
 
   // A delegate that is gone is never called, and its request still ends.
