@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 
 #include "framework/content/AMCache.h"
 #include "framework/screens/AMDetailViewController.h"
 #include "framework/testing/BasesTestServer.h"
 #include "framework/testing/TestListScreen.h"
 #include "platform/foundation/UrlConnection.h"
+#include "platform/foundation/UrlTimeoutClock.h"
 #include "server/Fault.h"
+#include "testing/HeldReply.h"
 
 namespace {
 
@@ -79,6 +82,16 @@ class ScreenBaseFaults : public zvtest::BasesTestServer {
     return ContentRequest::feedURL("item", args);
   }
   static std::string listURL() { return ContentRequest::feedURL("list", ContentRequest::standardArgs(9)); }
+
+  // Time-outs count on the test's clock: a reply the server holds back
+  // times out once it has the request, and none times out on a slow machine.
+  void timeOutWhenHeld(std::optional<zvtest::TimeOutWhenHeld>& held, const Fault& fault, const std::string& path,
+                       std::size_t underWay = 1) {
+    platform::setUrlTimeoutsOnTheClock(true);
+    if (fault.delay.count() == 0) return;
+    const std::size_t before = server.requestsTo(path).size();
+    held.emplace([this, path, before] { return server.requestsTo(path).size() > before; }, kShortTimeout, underWay);
+  }
 };
 
 TEST_F(ScreenBaseFaults, DetailShowsTheErrorAndKeepsTheStoredCopy) {
@@ -86,6 +99,8 @@ TEST_F(ScreenBaseFaults, DetailShowsTheErrorAndKeepsTheStoredCopy) {
     SCOPED_TRACE(c.name);
     server.setFault("/iphone/item.php", c.fault);
     storeExpiredCopy(itemURL(), kGoodItem);
+    std::optional<zvtest::TimeOutWhenHeld> held;
+    timeOutWhenHeld(held, c.fault, "/iphone/item.php");
     auto screen = std::make_shared<ItemScreen>();
     screen->view();
     ASSERT_TRUE(runUntil([&] { return !screen->activeDownload; }));
@@ -105,6 +120,8 @@ TEST_F(ScreenBaseFaults, ListShowsTheMessageRowAndKeepsTheStoredCopy) {
     SCOPED_TRACE(c.name);
     server.setFault("/iphone/list.php", c.fault);
     storeExpiredCopy(listURL(), kGoodList);
+    std::optional<zvtest::TimeOutWhenHeld> held;
+    timeOutWhenHeld(held, c.fault, "/iphone/list.php");
     auto screen = std::make_shared<TestListScreen>("list");
     screen->view();
     ASSERT_TRUE(runUntil([&] { return screen->loadEnded(); }));
@@ -149,6 +166,8 @@ TEST_F(ScreenBaseFaults, RowImageKeepsThePlaceholderAndTheStoredPicture) {
     storeExpiredCopy(imageURL, storedPicture);
     AMCache::writeDataToCacheUsingString(listURL(), list);  // the list itself is fresh
     server.setFault(imagePath, c.fault);
+    std::optional<zvtest::TimeOutWhenHeld> held;
+    timeOutWhenHeld(held, c.fault, imagePath, 2);  // read in a queue's operation
 
     auto screen = std::make_shared<TestListScreen>("list");
     screen->imageKey = "thumb";
