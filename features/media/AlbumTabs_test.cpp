@@ -318,7 +318,7 @@ TEST_F(AlbumTabs, ABuilderThatGoesBeforeItsReplyDeliversNothing) {
   builder->downloadPhotoList();
   ASSERT_TRUE(waitFor([&] { return server->requestsTo(kRestPath).size() == 1; }));
   builder.reset();  // the gallery went, and its builder with it
-  platform::RunLoop::main().runUntil([] { return false; }, platform::Duration(0.8));
+  settleWorkUnderWay();
   EXPECT_EQ(recorder->deliveries, 0);
 
   auto kept = std::make_shared<FlickrJSONForLibraryDownloader>(album, recorder);
@@ -337,7 +337,7 @@ TEST_F(AlbumTabs, AGalleryClosedWhileItsAlbumLoadsIsNotReportedTo) {
   ASSERT_TRUE(waitFor([&] { return server->requestsTo(kRestPath).size() == 1; }));
   grid.reset();
   EXPECT_TRUE(gone.expired()) << "nothing but the screen's owner keeps it";
-  platform::RunLoop::main().runUntil([] { return false; }, platform::Duration(0.8));
+  settleWorkUnderWay();  // the late reply comes and reaches no one
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "framework/social/FBRequestWrapper.h"
 #include "framework/social/FacebookLoginDialog.h"
 #include "framework/testing/SocialStandIn.h"
+#include "platform/foundation/Activity.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
@@ -321,7 +322,10 @@ TEST_F(FacebookPostingTest, ClosedScreenIsNeverCalledBack) {
   std::weak_ptr<SharingScreen> gone = screen;
   screen.reset();
   EXPECT_TRUE(gone.expired());
-  platform::RunLoop::main().runUntil([] { return false; }, platform::Duration(0.3));
+  // The post has ended and what it posted has run.
+  ASSERT_TRUE(platform::RunLoop::main().runUntil(
+      [] { return platform::activity::pending() == 0 && platform::RunLoop::main().runUntilIdle() == 0; },
+      zvtest::kPatience));
   EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
 }
 
