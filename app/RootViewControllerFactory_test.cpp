@@ -22,6 +22,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "testing/HeldReply.h"
 
 namespace zv {
 namespace {
@@ -353,8 +354,13 @@ TEST_F(RootViewControllerFactoryTest, ACachedIconIsDecodedOffTheMainLoopUnlessMo
 TEST_F(RootViewControllerFactoryTest, IconsArrivingLaterGoToTheTabBarScreenWithTheirTag) {
   zvtest::AppTestServer fixture;
   fixture.writeFixture("static/uploads/tab_icons/big.png", pngOfSize(60, 40));
-  // Slow enough that every tab asks while the first read is under way, however slow the machine.
-  fixture.server().setFault("/uploads/tab_icons/big.png", zvserver::Fault::delayed(std::chrono::milliseconds(1500)));
+  // Held until every tab has asked, so they all ask while the first read is under way.
+  zvtest::ReplyGate iconHeld;
+  fixture.server().setHandler("/uploads/tab_icons/big.png",
+                              [&iconHeld](const zvserver::RecordedRequest&) -> std::optional<zvserver::Reply> {
+                                iconHeld.waitUntilOpen();
+                                return std::nullopt;
+                              });
   useSettings({{"tab_icon", fixture.server().baseUrl() + "/uploads/tab_icons/"}, {"moreButtonNavigation", "NO"}});
   auto build = [&](const char* screenClass, int tabId, const char* image, bool navigation) {
     return root->viewControllerFromJSON({{"ViewController", screenClass},
@@ -378,10 +384,10 @@ TEST_F(RootViewControllerFactoryTest, IconsArrivingLaterGoToTheTabBarScreenWithT
   root->tabBarController = std::make_shared<platform::TabBarController>();
   root->tabBarController->setViewControllers({listInNavigation, detailInNavigation, listOnItsOwn, detailOnItsOwn,
                                               missingIcon, std::make_shared<platform::NavigationController>(moreList)});
+  iconHeld.open();
   settle();
   // Five tabs ask for one icon: one read serves them all.
   EXPECT_EQ(fixture.count("/uploads/tab_icons/big.png"), 1u);
-  fixture.server().clearFaults();
 
   for (const auto& navigation : {listInNavigation, detailInNavigation}) {
     auto item = navigation->tabBarItem();
@@ -440,3 +446,4 @@ TEST_F(RootViewControllerFactoryTest, MoreListBackgroundLiesBehindTheList) {
 
 }  // namespace
 }  // namespace zv
+

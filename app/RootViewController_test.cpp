@@ -25,6 +25,7 @@
 #include "server/Fault.h"
 #include "server/Reply.h"
 #include "testing/Golden.h"
+#include "testing/HeldReply.h"
 
 namespace zv {
 namespace {
@@ -173,7 +174,12 @@ TEST(RootViewController, BadTabsReplyKeepsTheStoredTabList) {
 
 TEST(RootViewController, AskingAgainWhileARequestRunsChangesNothing) {
   AppTestServer fixture;
-  fixture.server().setFault("/iphone/tabs.php", Fault::delayed(std::chrono::milliseconds(300)));
+  // The tab request is held until the second ask.
+  zvtest::ReplyGate tabsHeld;
+  fixture.server().setHandler("/iphone/tabs.php", [&tabsHeld](const zvserver::RecordedRequest&) {
+    tabsHeld.waitUntilOpen();
+    return std::optional<zvserver::Reply>();
+  });
   LaunchedApp shell;
   shell.launch();
   auto& loop = platform::RunLoop::main();
@@ -181,6 +187,7 @@ TEST(RootViewController, AskingAgainWhileARequestRunsChangesNothing) {
   auto root = shell.root();
   ASSERT_TRUE(loop.runUntil([&] { return fixture.count("/iphone/tabs.php") == 1; }, zvtest::kNetworkPatience));
   root->loadSettings();  // the tab request is still out
+  tabsHeld.open();
   ASSERT_TRUE(loop.runUntil([&] { return !root->isLoading(); }, zvtest::kNetworkPatience));
   EXPECT_EQ(fixture.count("/iphone/settings.php"), 1u);
   EXPECT_EQ(UserDefaults::standard().objectForKey("tabs").size(), zvtest::demoTabCount());

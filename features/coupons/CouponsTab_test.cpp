@@ -9,6 +9,7 @@
 #include "framework/screens/DetailTableViewContoller.h"
 #include "platform/ui/ActionSheet.h"
 #include "testing/Golden.h"
+#include "testing/HeldReply.h"
 
 namespace zv {
 namespace {
@@ -185,11 +186,16 @@ TEST_F(CouponsTab, TellFriendsFromTheReportOpensTheShareSheet) {
 
 TEST_F(CouponsTab, ALocationBeforeTheReplyIsShownWhenItArrivesAndNearnessHighlightsCheckin) {
   writeFeed("coupons", twoCoupons());
-  // Long enough that even a slow machine places the user before the reply.
-  server->setFault("/iphone/coupons.php", zvserver::Fault::delayed(std::chrono::milliseconds(3000)));
+  // The reply is held until the user has been placed.
+  zvtest::ReplyGate couponsHeld;
+  server->setHandler("/iphone/coupons.php", [&couponsHeld](const zvserver::RecordedRequest&) {
+    couponsHeld.waitUntilOpen();
+    return std::optional<zvserver::Reply>();
+  });
   auto tab = show<CouponsViewController>(descriptor());
   zvtest::standAt(north(kQuay, 30));  // 29 m (read at single precision) from the quay, inside the coffee's 100 m
   EXPECT_EQ(tab->lblDistance->text, "Finding your location...");
+  couponsHeld.open();
   ASSERT_TRUE(runUntil([&] { return !tab->activeDownload; }));
   platform::RunLoop::main().runUntilIdle();
   EXPECT_EQ(tab->lblDistance->text, "95 feet from location");
