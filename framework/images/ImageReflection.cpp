@@ -21,6 +21,9 @@ std::shared_ptr<platform::Image> addImageReflection(const std::shared_ptr<platfo
     platform::Rect whole(0, 0, size.width, size.height);
     picture->draw(cr, whole);
     cairo_save(cr);
+    // The mirror falls in the strip alone: its group needs no more room.
+    cairo_rectangle(cr, 0, size.height, size.width, kReflectionHeight);
+    cairo_clip(cr);
     cairo_push_group(cr);
     cairo_translate(cr, 0, size.height + kReflectionHeight);
     cairo_scale(cr, 1, -kReflectionHeight / size.height);
