@@ -141,10 +141,55 @@ std::string DateFormatter::stringFromDate(Date d) const {
   return utf8(out);
 }
 
+namespace {
+
+// "2026-12-16 14:05:00": the digits of a server's date and time, each field
+// exactly as wide as the pattern; false for anything else.
+bool serverDateFields(const std::string& text, int fields[6]) {
+  static constexpr char kShape[] = "dddd-dd-dd dd:dd:dd";
+  if (text.size() != sizeof kShape - 1) return false;
+  int field = 0, value = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (kShape[i] == 'd') {
+      if (c < '0' || c > '9') return false;
+      value = value * 10 + (c - '0');
+    } else {
+      if (c != kShape[i]) return false;
+      fields[field++] = value;
+      value = 0;
+    }
+  }
+  fields[field] = value;
+  return true;
+}
+
+}  // namespace
+
 std::optional<Date> DateFormatter::dateFromString(const std::string& text) const {
   auto* format = Icu::of(*this);
+  if (!format) return std::nullopt;
+  // The servers' one date format, read by every tab list and feed: its
+  // fields go straight onto the calendar, which is what ICU's parse of such
+  // a text ends with, at a small part of the parse's cost.
+  int fields[6];
+  if (pattern_ == "yyyy-MM-dd HH:mm:ss" && locale_ == "en_US_POSIX" && serverDateFields(text, fields)) {
+    std::unique_ptr<icu::Calendar> calendar(format->getCalendar()->clone());
+    calendar->clear();
+    calendar->set(UCAL_YEAR, fields[0]);
+    calendar->set(UCAL_MONTH, fields[1] - 1);
+    calendar->set(UCAL_DATE, fields[2]);
+    calendar->set(UCAL_HOUR_OF_DAY, fields[3]);
+    calendar->set(UCAL_MINUTE, fields[4]);
+    calendar->set(UCAL_SECOND, fields[5]);
+    calendar->setLenient(false);
+    UErrorCode status = U_ZERO_ERROR;
+    UDate when = calendar->getTime(status);
+    if (U_FAILURE(status)) return std::nullopt;
+    return Date{when / 1000.0};
+  }
   icu::UnicodeString input = icu::UnicodeString::fromUTF8(text);
-  if (!format || input.isEmpty()) return std::nullopt;
+  if (input.isEmpty()) return std::nullopt;
   std::unique_ptr<icu::Calendar> calendar(format->getCalendar()->clone());
   calendar->clear();
   icu::ParsePosition pos(0);

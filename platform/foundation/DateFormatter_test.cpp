@@ -100,6 +100,29 @@ TEST(DateFormatter, ParsingAcceptsWhatServersWrite) {
   }
 }
 
+// The servers' format is read without ICU's parse; it must read every text
+// as the parse does (here through "s", which parses the same texts),
+// times a daylight-saving change skips or repeats included.
+TEST(DateFormatter, TheServersFormatReadsAsIcuParsesIt) {
+  for (const char* zone : {"UTC", "Europe/Paris", "America/New_York", "Asia/Kathmandu", "Australia/Lord_Howe"}) {
+    DateFormatter fast = formatter("yyyy-MM-dd HH:mm:ss", zone);
+    DateFormatter parsed = formatter("yyyy-MM-dd HH:mm:s", zone);
+    for (const char* text : {"2026-03-29 02:30:00", "2026-10-25 02:30:00", "2026-03-08 02:30:00", "2026-11-01 01:30:00",
+                             "2026-10-04 02:15:00", "2026-04-05 01:45:00", "2024-02-29 12:00:00", "2026-02-29 12:00:00",
+                             "2026-12-31 23:59:59", "1970-01-01 00:00:00", "0001-01-01 00:00:00", "0000-01-01 00:00:00",
+                             "9999-12-31 23:59:59", "2026-00-10 10:00:00", "2026-01-00 10:00:00", "2026-01-01 24:00:00",
+                             "2026-01-01 12:00:60"}) {
+      SCOPED_TRACE(std::string(zone) + " " + text);
+      std::optional<Date> expected = parsed.dateFromString(text);
+      std::optional<Date> got = fast.dateFromString(text);
+      ASSERT_EQ(got.has_value(), expected.has_value());
+      if (got) {
+        EXPECT_EQ(got->secondsSince1970, expected->secondsSince1970);
+      }
+    }
+  }
+}
+
 TEST(DateFormatter, UnknownZoneIsRefusedAndTheOldOneKept) {
   DateFormatter f = formatter("HH:mm", "Asia/Tokyo");
   EXPECT_FALSE(f.setTimeZone("Mars/Olympus_Mons"));
