@@ -525,25 +525,32 @@ std::shared_future<void> prepareTextOffTheMainThread() {
   PangoFontMap* fonts = pango_cairo_font_map_new();
   prepared.fonts = fonts;
   prepared.done = std::async(std::launch::async, [fonts] {
-    // The faces and sizes the interface and pages draw with most, each
-    // shaped once: fontconfig's lists, the font files read and parsed, and
-    // the map's font sets for them.
+    // Each face once, at the size pages default to: fontconfig's lists and
+    // the font files read and parsed; and the interface's default size (17,
+    // a label's and a cell's) and most used one (14). Another size costs
+    // the thread that first uses it about half a millisecond; preparing
+    // every common size took a process more CPU than the rest of its start.
+    struct Face {
+      const char* family;
+      bool bold, italic;
+      double size;
+    };
+    static constexpr Face kFaces[] = {
+        {"DejaVu Sans", false, false, 16}, {"DejaVu Sans", true, false, 16}, {"DejaVu Sans", false, true, 16},
+        {"DejaVu Sans", true, true, 16},   {"DejaVu Serif", false, false, 16}, {"DejaVu Sans Mono", false, false, 16},
+        {"DejaVu Sans", false, false, 17}, {"DejaVu Sans", true, false, 17}, {"DejaVu Sans", false, false, 14}};
     PangoContext* context = newTextContext(fonts);
     PangoLayout* layout = pango_layout_new(context);
-    for (const char* family : {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono"})
-      for (bool bold : {false, true})
-        for (bool italic : {false, true})
-          for (double size : {10.0, 12.0, 13.0, 14.0, 15.0, 16.0, 17.0, 18.0, 20.0, 24.0, 32.0}) {
-            if (family != std::string("DejaVu Sans") && size != 16.0 && size != 13.0) continue;
-            PangoFontDescription* description = newPangoDescription(family, bold, italic, size);
-            pango_layout_set_font_description(layout, description);
-            pango_layout_set_text(layout, "Harbour 0123, caf\u00e9", -1);
-            PangoRectangle ink;
-            pango_layout_get_extents(layout, &ink, nullptr);
-            PangoFontMetrics* metrics = pango_context_get_metrics(context, description, nullptr);
-            pango_font_metrics_unref(metrics);
-            pango_font_description_free(description);
-          }
+    for (const Face& face : kFaces) {
+      PangoFontDescription* description = newPangoDescription(face.family, face.bold, face.italic, face.size);
+      pango_layout_set_font_description(layout, description);
+      pango_layout_set_text(layout, "Harbour 0123, caf\u00e9", -1);
+      PangoRectangle ink;
+      pango_layout_get_extents(layout, &ink, nullptr);
+      PangoFontMetrics* metrics = pango_context_get_metrics(context, description, nullptr);
+      pango_font_metrics_unref(metrics);
+      pango_font_description_free(description);
+    }
     g_object_unref(layout);
     g_object_unref(context);
   }).share();
