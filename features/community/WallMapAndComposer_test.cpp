@@ -17,6 +17,7 @@
 #include "platform/services/media/ImagePickerController.h"
 #include "platform/services/system/Application.h"
 #include "testing/Golden.h"
+#include "testing/HeldReply.h"
 #include "testing/TempDir.h"
 
 namespace zv {
@@ -244,6 +245,13 @@ class WallComposerTab : public zvtest::WallTabs {
     settleAll();
   }
   std::vector<zvserver::RecordedRequest> posts() const { return server->requestsTo("/iphone/comment_post.php"); }
+  // Posts are answered once the gate opens.
+  void holdPosts(zvtest::ReplyGate& gate) {
+    server->setHandler("/iphone/comment_post.php", [&gate](const zvserver::RecordedRequest&) {
+      gate.waitUntilOpen();
+      return std::optional<zvserver::Reply>();
+    });
+  }
 
   std::shared_ptr<FanWallManagerViewController> manager_;
   zvtest::TempDir library_;
@@ -294,12 +302,14 @@ TEST_F(WallComposerTab, APostWithAPhotoShowsItsProgressAndReloadsTheWall) {
   ASSERT_FALSE(composer->imageData.empty());
   EXPECT_GOLDEN(tree(), "wall-composer-photo");
   writeWallPage(0, wallPosts(0, 20, "Newest"));
-  // The server answers late, so the bar shows the whole body sent meanwhile.
-  server->setFault("/iphone/comment_post.php", zvserver::Fault::delayed(std::chrono::milliseconds(400)));
+  // The server answers once the bar has shown the whole body sent.
+  zvtest::ReplyGate answer;
+  holdPosts(answer);
   ASSERT_TRUE(driver.tap("Send"));
   std::vector<double> seen;
   EXPECT_TRUE(runUntil([&] {
     if (seen.empty() || seen.back() != composer->progressView->progress()) seen.push_back(composer->progressView->progress());
+    if (seen.back() == 1.0) answer.open();
     return top() != composer;
   }));
   ASSERT_GE(seen.size(), 2u);
@@ -381,10 +391,12 @@ TEST_F(WallComposerTab, ASecondSendWhileUploadingPostsNothingMoreAndClosingCalls
   auto composer = openComposer();
   ASSERT_TRUE(composer);
   ASSERT_TRUE(driver.type("Twice?"));
-  server->setFault("/iphone/comment_post.php", zvserver::Fault::delayed(std::chrono::milliseconds(400)));
+  zvtest::ReplyGate answer;  // the post is answered after the second tap
+  holdPosts(answer);
   std::size_t before = listQueries().size();
   ASSERT_TRUE(driver.tap("Send"));
   ASSERT_TRUE(driver.tap("Send"));
+  answer.open();
   EXPECT_TRUE(runUntil([&] { return top() != composer; }));
   // The post's own reload of the wall is awaited, or on a slow machine it
   // would arrive after the count below is taken.
