@@ -302,7 +302,7 @@ void ANetPaymentViewController::AuthNetPurchase() {
   if (!client.purchaseWithRequest(request, [weak] {
         if (auto s = weak.lock()) s->purchaseEnded();
       }))
-    purchaseEnded();
+    purchaseEnded(false);
 }
 
 std::optional<std::string> ANetPaymentViewController::paidTransaction(const platform::AuthNetResponse& response,
@@ -316,10 +316,10 @@ std::optional<std::string> ANetPaymentViewController::paidTransaction(const plat
   return std::nullopt;
 }
 
-void ANetPaymentViewController::purchaseEnded() {
+void ANetPaymentViewController::purchaseEnded(bool sent) {
   activityIndicator->stopAnimating();
   auto* client = platform::AuthNet::getInstance();
-  const auto* response = client && client->response() ? &*client->response() : nullptr;
+  const auto* response = sent && client && client->response() ? &*client->response() : nullptr;
   auto paid = response ? paidTransaction(*response, retryingLost_) : std::nullopt;
   if (!paid) {
     purchasing_ = false;
@@ -331,9 +331,15 @@ void ANetPaymentViewController::purchaseEnded() {
         BookingFees::save(*fee);
       }
     }
-    std::make_shared<platform::AlertView>(localizedString("Fail"), localizedString("Purchase transaction fails"),
-                                          nullptr, localizedString("ok"))
-        ->show();
+    // A charge without an answer may have been made: saying it failed would invite paying another way.
+    if (sent && !response)
+      std::make_shared<platform::AlertView>(localizedString(kNotKnownTitle), localizedString(kNotKnownMessage), nullptr,
+                                            localizedString("ok"))
+          ->show();
+    else
+      std::make_shared<platform::AlertView>(localizedString("Fail"), localizedString("Purchase transaction fails"),
+                                            nullptr, localizedString("ok"))
+          ->show();
     return;
   }
   std::string transId = *paid;

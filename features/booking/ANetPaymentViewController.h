@@ -32,6 +32,12 @@ class ANetPaymentViewController : public ParentDetailViewController,
   static constexpr const char* kInterfaceFile = "ANetPaymentViewController";
   static constexpr int kBillingRows = 10;
   static constexpr double kApprovedPause = 2.0;
+  // No answer from the gateway: the card may have been charged, and only a
+  // retry with the same card is known to be recognised as the same charge.
+  static constexpr const char* kNotKnownTitle = "Payment not known";
+  static constexpr const char* kNotKnownMessage =
+      "The card gateway did not answer, so the card may have been charged. Tap CheckOut again with the same card: "
+      "it will not be charged twice.";
 
   ANetPaymentViewController();
   static void registerInterfaceFiles();
@@ -92,7 +98,8 @@ class ANetPaymentViewController : public ParentDetailViewController,
 
  private:
   std::shared_ptr<platform::TextField>& fieldOfRow(int row);
-  void purchaseEnded();
+  // sent: the charge went to the gateway (false: nothing was sent).
+  void purchaseEnded(bool sent = true);
   bool purchasing_ = false;
   bool retryingLost_ = false;
 };

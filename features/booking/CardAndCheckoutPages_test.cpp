@@ -237,7 +237,9 @@ TEST_F(CardPayment, ARetryAfterALostAnswerIsTheSameChargeNotASecond) {
   server->setFault(kAnetPath, zvserver::Fault::droppedConnection().afterTheAnswer());
   ASSERT_TRUE(tapCheckOut());
   ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
-  EXPECT_EQ(alertText(), "Fail|Purchase transaction fails|ok");
+  // Not a failure: the card was charged.
+  EXPECT_EQ(alertText(), std::string(ANetPaymentViewController::kNotKnownTitle) + "|" +
+                             ANetPaymentViewController::kNotKnownMessage + "|ok");
   platform::AlertView::discardAll();
   ASSERT_EQ(anet.charges().size(), 1u);
 
@@ -261,6 +263,19 @@ TEST_F(CardPayment, ARetryAfterALostAnswerIsTheSameChargeNotASecond) {
   ASSERT_EQ(booked.size(), 1u);
   EXPECT_EQ(booked[0].formValue("ti"), anet.charges()[0].transId);
   EXPECT_TRUE(top()->isKindOf("ReservationViewController"));
+}
+
+TEST_F(CardPayment, AChargeThatCannotBeSentSaysItFailed) {
+  auto card = openCardForm();
+  ASSERT_TRUE(card);
+  fillCard(*card, kApprovedCard);
+  // Card data goes to an https address only: nothing is sent, so nothing can have been charged.
+  BookingPaymentSettings::shared().authorizeNetTestEndpoint = server->baseUrl() + kAnetPath;
+  ASSERT_TRUE(tapCheckOut());
+  settleAll();
+  EXPECT_EQ(alertText(), "Fail|Purchase transaction fails|ok");
+  EXPECT_TRUE(server->requestsTo(kAnetPath).empty());
+  EXPECT_EQ(top(), card);
 }
 
 TEST_F(CardPayment, OnlyAnAnswerWhoseEveryFieldSaysPaidBooks) {
