@@ -78,7 +78,9 @@ std::shared_ptr<platform::ViewController> RootViewController::viewControllerFrom
   if (title.empty()) title = localizedString(stringValue(tab, "TabLabelText"));
   screen->setTitle(title);
 
-  Value settings = platform::UserDefaults::standard().objectForKey(kSettings);
+  std::optional<Value> read;
+  if (!tabBarSettings_) read = platform::UserDefaults::standard().objectForKey(kSettings);
+  const Value& settings = tabBarSettings_ ? *tabBarSettings_ : *read;
   if (auto address = tabIconAddress(settings, tab)) {
     if (stringValue(settings, "moreButtonNavigation") == "YES") {
       setConnectionURL(*screen, *address);

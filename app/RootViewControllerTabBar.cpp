@@ -80,9 +80,15 @@ void RootViewController::displayTabBar() {
 
   ScreenList screens;
   TabFreshness freshness;
-  for (const Value& tab : defaults.objectForKey(kTabs)) {
-    if (auto screen = viewControllerFromJSON(tab, static_cast<int>(screens.size()))) screens.push_back(screen);
-    freshness.check(tab);
+  {
+    struct Lend {
+      const Value*& slot;
+      ~Lend() { slot = nullptr; }
+    } lend{tabBarSettings_ = &settings};
+    for (const Value& tab : defaults.objectForKey(kTabs)) {
+      if (auto screen = viewControllerFromJSON(tab, static_cast<int>(screens.size()))) screens.push_back(screen);
+      freshness.check(tab);
+    }
   }
   freshness.finish();
 
