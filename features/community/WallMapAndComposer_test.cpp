@@ -113,8 +113,14 @@ TEST_F(WallMapTab, AReusedPinShowsItsNewPostsPictureAndALatePictureIsDropped) {
              Value::array({wallPinPost("2", "Tom", "50.3664", "-4.1402", urlOf("tom.png")),
                            wallPinPost("3", "Ana", "50.3671", "-4.1395", urlOf("ana.png"))})
                  .dump());
-  // Maya's picture is slow: it comes back after her pin has become Tom's.
-  server->setFault("/pics/maya.png", zvserver::Fault::delayed(std::chrono::milliseconds(600)));
+  // Maya's picture is asked for by her row, then by her pin; the pin's is
+  // held until her pin has become Tom's.
+  zvtest::ReplyGate mayaHeld;
+  std::atomic<int> mayaAsked{0};
+  server->setHandler("/pics/maya.png", [&mayaHeld, &mayaAsked](const zvserver::RecordedRequest&) {
+    if (++mayaAsked > 1) mayaHeld.waitUntilOpen();
+    return std::optional<zvserver::Reply>();
+  });
   auto manager = openWall();
   ASSERT_TRUE(manager);
   ASSERT_TRUE(driver.tap("Location"));
@@ -123,6 +129,8 @@ TEST_F(WallMapTab, AReusedPinShowsItsNewPostsPictureAndALatePictureIsDropped) {
   auto first = pinView(*map, wallPins(*map).at(0));
   ASSERT_TRUE(first);
   EXPECT_TRUE(platform::Application::shared().isNetworkActivityIndicatorVisible());
+  // Her pin's read is at the server.
+  ASSERT_TRUE(runUntil([&] { return mayaAsked.load() == 2; }));
 
   ASSERT_TRUE(driver.tap("Near By"));
   waitForPage(*manager);
@@ -134,6 +142,8 @@ TEST_F(WallMapTab, AReusedPinShowsItsNewPostsPictureAndALatePictureIsDropped) {
   EXPECT_EQ(tom->url_profile_image, urlOf("tom.png"));
   // Tom's and Ana's pictures arrive; one pin done leaves the indicator on while another loads.
   EXPECT_TRUE(runUntil([&] { return tom->preview && ana->preview; }));
+  // Then Maya's, held by the server until now.
+  mayaHeld.open();
   settleWorkUnderWay();
   settlePins(*map);
   EXPECT_EQ(tom->preview->pixelAt(10, 10), (platform::Image::Pixel{40, 60, 200, 255})) << "Maya's late picture was dropped";
