@@ -10,6 +10,7 @@
 #include "platform/services/system/Device.h"
 #include "platform/ui/Font.h"
 #include "testing/Golden.h"
+#include "testing/HeldReply.h"
 
 namespace zv {
 namespace {
@@ -53,7 +54,11 @@ class WebLinksTab : public zvtest::FeatureTabs {
 
 TEST_F(WebLinksTab, ThumbnailsLoadOncePerAddressOnTheListsQueueAndGrowTheirRows) {
   writeFeed("web_tiers@tab_id=10", links());
-  server->setFault("/pics/boat.png", zvserver::Fault::delayed(std::chrono::milliseconds(300)));
+  zvtest::ReplyGate thumbnail;  // held until the rows have been measured without it
+  server->setHandler("/pics/boat.png", [&thumbnail](const zvserver::RecordedRequest&) {
+    thumbnail.waitUntilOpen();
+    return std::optional<zvserver::Reply>();
+  });
   auto tab = show<WebTierViewController>(descriptor());
   ASSERT_TRUE(runUntil([&] { return !tab->activeDownload; }));
   auto& screen = *tab;
@@ -62,6 +67,7 @@ TEST_F(WebLinksTab, ThumbnailsLoadOncePerAddressOnTheListsQueueAndGrowTheirRows)
   EXPECT_EQ(height(screen, 0, 1), 65);
   ASSERT_TRUE(screen.operationQueue);
   EXPECT_EQ(screen.operationQueue->maxConcurrentOperationCount(), 4);
+  thumbnail.open();
 
   settleScreen(tab);
   EXPECT_EQ(requestsFor("boat.png"), 1u) << "two rows, one address, one download";

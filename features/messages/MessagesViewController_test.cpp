@@ -14,6 +14,7 @@
 #include "platform/services/system/Device.h"
 #include "platform/ui/Driver.h"
 #include "testing/Golden.h"
+#include "testing/HeldReply.h"
 
 namespace zv {
 namespace {
@@ -275,8 +276,12 @@ TEST_F(MessagesTab, AReplyYoungerThanThirtyDaysIsShownFromTheCache) {
 
 TEST_F(MessagesTab, ABackgroundArrivingAfterTheViewUnloadedChangesNothing) {
   writeMessages(withBackground(kThreeMessages));
-  server->setFault("/pics/bg.png", zvserver::Fault::delayed(std::chrono::milliseconds(300)));
-  // Shown with its rows, the background still on its way.
+  // Shown with its rows, the background held on its way until the view has gone.
+  zvtest::ReplyGate background;
+  server->setHandler("/pics/bg.png", [&background](const zvserver::RecordedRequest&) {
+    background.waitUntilOpen();
+    return std::optional<zvserver::Reply>();
+  });
   auto tab = show<MessagesViewController>(tabDescriptor("MessagesViewController", "News", kMessagesTab));
   ASSERT_TRUE(runUntil([&] { return !tab->activeDownload; }));
   auto& screen = *tab;
@@ -289,13 +294,13 @@ TEST_F(MessagesTab, ABackgroundArrivingAfterTheViewUnloadedChangesNothing) {
   navigation->didReceiveMemoryWarning();
   ASSERT_FALSE(screen.isViewLoaded());
   EXPECT_FALSE(screen.backgroundImageView);
-  settle();
+  background.open();
+  settleWorkUnderWay();
   EXPECT_EQ(table->backgroundView(), nullptr);
 
   EXPECT_TRUE(loader.expired());
 
   // Shown again, the stored reply brings a loader of its own.
-  server->clearFaults();
   window->setRootViewController(navigation);
   window->layoutIfNeeded();
   ASSERT_TRUE(screen.backgroundImageView);
