@@ -9,18 +9,41 @@
 #include "platform/services/system/Device.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
 
 namespace zv {
 
 namespace {
 
+// The wizard makes its Confirm row anew at every reload (each return to it,
+// each failed booking): a picture decoded again each time left the row blank
+// until it came, white text on white. Once made, the picture is handed over
+// at once; it is remade only for another button colour or screen scale.
+struct MergedPicture {
+  platform::Color tint;
+  double scale = 0;
+  std::shared_ptr<platform::Image> picture;
+};
+MergedPicture& lastMergedPicture() {
+  static MergedPicture last;
+  return last;
+}
+
 void mergedReservationPicture(std::function<void(std::shared_ptr<platform::Image>)> done) {
   auto tint = ObjectStore::objectStore().get<platform::Color>("ButtonBgColor");
-  decodeBundleImage("reservation-button.png", [tint, done](std::shared_ptr<platform::Image> base) {
+  double scale = platform::Screen::main().scale;
+  if (const auto& last = lastMergedPicture(); last.picture && last.tint == tint && last.scale == scale) {
+    done(last.picture);
+    return;
+  }
+  decodeBundleImage("reservation-button.png", [tint, scale, done](std::shared_ptr<platform::Image> base) {
     if (!base) return;
-    decodeBundleImage("fog-reservation.png", [tint, base, done](std::shared_ptr<platform::Image> fog) {
+    decodeBundleImage("fog-reservation.png", [tint, scale, base, done](std::shared_ptr<platform::Image> fog) {
       auto tinted = Commons::imageWithOverlayColor(tint, base);
-      done(fog ? Commons::mergeImage(tinted, fog) : tinted);
+      auto merged = fog ? Commons::mergeImage(tinted, fog) : tinted;
+      // Kept only whole: a missing fog is tried again next time.
+      if (fog && merged) lastMergedPicture() = {tint, scale, merged};
+      done(merged);
     });
   });
 }

@@ -87,6 +87,9 @@ TEST_F(PrePayment, ABookingAnsweredTooLateIsLookedUpNotPostedAgain) {
     zvtest::TimeOutWhenHeld held([&] { return !bookings().empty(); }, platform::Duration(1));
     ASSERT_TRUE(choosePayPal("Pay"));
     EXPECT_TRUE(runUntil([&] { return !platform::AlertView::visibleAlerts().empty(); }));
+    // The wizard is back with its rows made anew: the Confirm button to retry
+    // with is drawn at once, not a blank row waiting for its picture.
+    EXPECT_GOLDEN(driver.tree(), "wizard-booking-lost");
   }
   settleAll();
   EXPECT_EQ(alertText(), "Fail|Connection Error|OK");

@@ -258,10 +258,18 @@ std::shared_ptr<platform::TableViewCell> ReservationBookViewController::cellForR
     auto text = std::make_shared<platform::ImageView>(cell->frame());
     text->tag = ServiceApptDescriptionCell::kBackgroundTag;
     text->backgroundColor = platform::Color::clear();
-    std::weak_ptr<platform::ImageView> weak = text;
-    decodeBundleImage("textBackground-FanWall.png", [weak](std::shared_ptr<platform::Image> picture) {
-      if (auto v = weak.lock(); v && picture) v->image = picture->stretchable(0, 10);
-    });
+    if (textBackground_) {
+      text->image = textBackground_;
+    } else {
+      std::weak_ptr<platform::ImageView> weak = text;
+      std::weak_ptr<ReservationBookViewController> self = sharedAs<ReservationBookViewController>();
+      decodeBundleImage("textBackground-FanWall.png", [weak, self](std::shared_ptr<platform::Image> picture) {
+        if (!picture) return;
+        auto stretched = picture->stretchable(0, 10);
+        if (auto wizard = self.lock()) wizard->textBackground_ = stretched;
+        if (auto v = weak.lock()) v->image = stretched;
+      });
+    }
     cell->setBackgroundView(text);
   } else {
     background->setFrame(cell->frame());

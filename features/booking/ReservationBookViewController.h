@@ -126,6 +126,9 @@ class ReservationBookViewController : public ParentTableViewController, public R
   // appointments hold this slot's booking (nullopt when they could not be read).
   std::optional<bool> alreadyBooked(const BookingSlot& slot);
   void booked(const BookingSlot& slot);
+  // The rows' text background once decoded: a row made anew at a reload
+  // shows it at once instead of a bare row until it is decoded again.
+  std::shared_ptr<platform::Image> textBackground_;
 };
 
 }  // namespace zv
