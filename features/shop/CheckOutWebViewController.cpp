@@ -47,13 +47,45 @@ std::shared_ptr<platform::ActivityIndicatorView> CheckOutWebViewController::indi
   return std::dynamic_pointer_cast<platform::ActivityIndicatorView>(view()->viewWithTag(kIndicatorTag));
 }
 
+bool CheckOutWebViewController::pageInert() const { return stage_ != Stage::Browsing && stage_ != Stage::Finished; }
+
+void CheckOutWebViewController::showPaymentStage() {
+  if (!isViewLoaded()) return;
+  if (auto veil = view()->viewWithTag(kVeilTag)) veil->hidden = !pageInert();
+  if (auto spinner = indicator()) {
+    // Waiting on the service; a payment not known waits on the buyer's Check.
+    if (pageInert() && stage_ != Stage::NotKnown)
+      spinner->startAnimating();
+    else
+      spinner->stopAnimating();
+  }
+}
+
 void CheckOutWebViewController::viewWillAppear(bool animated) {
   platform::ViewController::viewWillAppear(animated);
   if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, animated);
   if (!indicator()) {
-    auto spinner = std::make_shared<platform::ActivityIndicatorView>(platform::ActivityIndicatorViewStyle::Gray);
     auto bounds = view()->bounds();
+    auto veil = std::make_shared<platform::View>(bounds);
+    veil->tag = kVeilTag;
+    veil->backgroundColor = platform::Color::white(1, 0.7);
+    veil->autoresizingMask = platform::ViewAutoresizingFlexibleWidth | platform::ViewAutoresizingFlexibleHeight;
+    veil->hidden = !pageInert();
+    // The page's text under the spinner is covered, not crossed by it.
+    auto plate = std::make_shared<platform::View>(platform::Rect(0, 0, 56, 56));
+    plate->setCenter({bounds.width() / 2, bounds.height() / 2});
+    const auto centred = platform::ViewAutoresizingFlexibleLeftMargin | platform::ViewAutoresizingFlexibleRightMargin |
+                         platform::ViewAutoresizingFlexibleTopMargin | platform::ViewAutoresizingFlexibleBottomMargin;
+    plate->autoresizingMask = centred;
+    plate->backgroundColor = platform::Color::whiteColor();
+    plate->layer.cornerRadius = 10;
+    plate->layer.borderWidth = 1;
+    plate->layer.borderColor = platform::Color::white(0.82);
+    veil->addSubview(plate);
+    view()->addSubview(veil);
+    auto spinner = std::make_shared<platform::ActivityIndicatorView>(platform::ActivityIndicatorViewStyle::Gray);
     spinner->setCenter({bounds.width() / 2, bounds.height() / 2});
+    spinner->autoresizingMask = centred;
     spinner->tag = kIndicatorTag;
     spinner->hidesWhenStopped = true;
     view()->addSubview(spinner);
@@ -78,8 +110,8 @@ bool CheckOutWebViewController::webView(platform::WebView&, const platform::UrlR
   if (platform::CheckoutAddress::leadsTo(request.url, returnURL)) {
     auto& client = platform::ExpressCheckout::sharedPayPalECInstance();
     stage_ = Stage::Completing;
-    // The page stays as it was; the spinner says the payment is under way.
-    if (auto spinner = indicator()) spinner->startAnimating();
+    // The page stays as it was, veiled; the spinner says the payment is under way.
+    showPaymentStage();
     token_ = client.lastToken();
     client.getExpressCheckoutDetails(token_, sharedAs<platform::ExpressCheckoutDelegate>());
     return false;
@@ -93,6 +125,8 @@ void CheckOutWebViewController::webViewDidStartLoad(platform::WebView&) {
 }
 
 void CheckOutWebViewController::webViewDidFinishLoad(platform::WebView&) {
+  // A page that ends loading after the return leaves the payment's spinner turning.
+  if (pageInert()) return;
   if (auto spinner = indicator()) spinner->stopAnimating();
 }
 
@@ -109,7 +143,7 @@ void CheckOutWebViewController::expressCheckoutFailed(const platform::Error& err
   }
   // Nothing was paid yet: the buyer may approve again on the page.
   if (stage_ == Stage::Completing) stage_ = Stage::Browsing;
-  if (auto spinner = indicator()) spinner->stopAnimating();
+  showPaymentStage();
   auto alert = std::make_shared<platform::AlertView>(localizedString("Payment failed"), error.message, nullptr,
                                                      localizedString("OK"));
   alert->show();
@@ -169,7 +203,7 @@ void CheckOutWebViewController::doExpressCheckoutPaymentFinished(
 
 void CheckOutWebViewController::paymentNotKnown() {
   stage_ = Stage::NotKnown;
-  if (auto spinner = indicator()) spinner->stopAnimating();
+  showPaymentStage();
   auto alert = std::make_shared<platform::AlertView>(kNotKnownTitle, kNotKnownMessage,
                                                      sharedAs<platform::AlertViewDelegate>(), kCheckButton);
   alert->show();
@@ -178,7 +212,7 @@ void CheckOutWebViewController::paymentNotKnown() {
 void CheckOutWebViewController::checkPayment() {
   if (stage_ != Stage::NotKnown) return;
   stage_ = Stage::Checking;
-  if (auto spinner = indicator()) spinner->startAnimating();
+  showPaymentStage();
   platform::ExpressCheckout::sharedPayPalECInstance().getExpressCheckoutDetails(
       token_, sharedAs<platform::ExpressCheckoutDelegate>());
 }
@@ -199,14 +233,14 @@ void CheckOutWebViewController::paymentRefused(const std::string& message) {
 
 void CheckOutWebViewController::paymentSuccess(const std::string&) {
   stage_ = Stage::Finished;
-  if (auto spinner = indicator()) spinner->stopAnimating();
+  showPaymentStage();
   auto done = TransactionVC::create();
   listings::openScreen(*this, done);
 }
 
 void CheckOutWebViewController::close() {
   auto keep = shared_from_this();
-  if (auto spinner = indicator()) spinner->stopAnimating();
+  showPaymentStage();
   auto shell = appDelegate();
   if (shell && !shell->popViewContorllerInMasterContainer(true)) return;
   if (auto navigation = navigationController()) {

@@ -28,6 +28,10 @@ class CheckOutWebViewController : public platform::ViewController,
  public:
   ZV_CLASS_NAME(CheckOutWebViewController, ViewController)
   static constexpr int kIndicatorTag = 6543;
+  // A pale veil over the page while the payment is under way, below the
+  // indicator: the page's buttons, inert then, stop looking live, and the
+  // indicator reads on a quiet ground whatever the page holds at its centre.
+  static constexpr int kVeilTag = 6544;
   static constexpr const char* kNotKnownTitle = "Payment not known";
   static constexpr const char* kNotKnownMessage =
       "PayPal has not confirmed whether your payment went through. Do not pay again: tap Check to ask PayPal.";
@@ -79,6 +83,10 @@ class CheckOutWebViewController : public platform::ViewController,
   Stage stage_ = Stage::Browsing;
   std::string token_;
   std::shared_ptr<platform::ActivityIndicatorView> indicator();
+  // From the return until the payment has its answer the page acts on
+  // nothing: it is veiled, and the indicator turns while the service is asked.
+  bool pageInert() const;
+  void showPaymentStage();
   // Back to the order review (the grid container hides this step itself).
   void close();
 };

@@ -537,6 +537,8 @@ TEST_F(ShopPayment, ASecondTapWhileThePaymentIsUnderWayDoesNothingAndChargesOnce
   auto spinner = driver.findClass("ActivityIndicatorView");
   ASSERT_TRUE(spinner);
   EXPECT_TRUE(std::static_pointer_cast<platform::ActivityIndicatorView>(spinner)->isAnimating()) << "it shows the wait";
+  // The page is veiled below the spinner: its buttons no longer look as if they would act.
+  EXPECT_GOLDEN(withStandInPorts(driver.tree()), "shop-express-payment-under-way");
   imitations->holdPayments(false);
   ASSERT_TRUE(waitForTop<TransactionVC>());
   EXPECT_EQ(cartRows(), 0u);
