@@ -143,9 +143,11 @@ endif()
 
 # One test binary per top-level folder: every *_test.cpp under it, plus the
 # folder's testing/ support files and those of SUPPORT_DIRS (the per-test
-# resets of the lower layers the binary links).
+# resets of the lower layers the binary links). COST: CTest's cost of each of
+# its suites where it has measured none, so that suites which mostly wait
+# start early rather than end the run alone.
 function(zv_test_binary name dir)
-  cmake_parse_arguments(A "" "" "DEPS;SUPPORT_DIRS" ${ARGN})
+  cmake_parse_arguments(A "" "COST" "DEPS;SUPPORT_DIRS" ${ARGN})
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
   file(GLOB_RECURSE support CONFIGURE_DEPENDS ${dir}/*/testing/*.cpp ${dir}/testing/*.cpp)
   foreach(extra ${A_SUPPORT_DIRS})
@@ -174,7 +176,7 @@ function(zv_test_binary name dir)
   set(ctest_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D TEST_BINARY=$<TARGET_FILE:${name}> -D CTEST_FILE=${ctest_file}
-            -D TEST_TIMEOUT=600 -D WORKING_DIRECTORY=${ZV_TEST_WORK_DIR}
+            -D TEST_TIMEOUT=600 -D TEST_COST=${A_COST} -D WORKING_DIRECTORY=${ZV_TEST_WORK_DIR}
             -P ${PROJECT_SOURCE_DIR}/cmake/ZvTestSuites.cmake
     BYPRODUCTS ${ctest_file}
     VERBATIM)

@@ -22,5 +22,8 @@ foreach(line ${lines})
   string(APPEND content "add_test([=[${suite}]=] [=[${TEST_BINARY}]=] [=[--gtest_filter=${suite}.*]=])\n"
                         "set_tests_properties([=[${suite}]=] PROPERTIES TIMEOUT ${TEST_TIMEOUT}"
                         " WORKING_DIRECTORY [=[${WORKING_DIRECTORY}]=])\n")
+  if(TEST_COST)
+    string(APPEND content "set_tests_properties([=[${suite}]=] PROPERTIES COST ${TEST_COST})\n")
+  endif()
 endforeach()
 file(WRITE ${CTEST_FILE} "${content}")
