@@ -19,9 +19,27 @@ std::mutex& rootMutex() {
   static std::mutex m;
   return m;
 }
-fs::path& rootPath() {
-  static fs::path p;
-  return p;
+// The root and the folders under it, made together: the cache's every
+// lookup names a file in Library/Caches, and joining the parts again each
+// time (a copy of the root under the lock, two appends that split the path
+// into its components) cost more than the rest of the lookup.
+struct Folders {
+  fs::path root, documents, caches, preferences, tmp;
+};
+Folders& rootPath() {
+  static Folders f;
+  return f;
+}
+
+// A folder under the root, the default root first made when none was set.
+fs::path folder(fs::path Folders::*which) {
+  {
+    std::lock_guard lock(rootMutex());
+    if (!rootPath().root.empty()) return rootPath().*which;
+  }
+  AppFolders::setRoot(AppFolders::defaultRoot());
+  std::lock_guard lock(rootMutex());
+  return rootPath().*which;
 }
 
 fs::path normalised(const fs::path& p) {
@@ -51,8 +69,9 @@ void AppFolders::setRoot(const fs::path& root) {
   ::umask(077);
   fs::path r = normalised(root);
   {
+    Folders made{r, r / "Documents", r / "Library" / "Caches", r / "Library" / "Preferences", r / "tmp"};
     std::lock_guard lock(rootMutex());
-    rootPath() = r;
+    rootPath() = std::move(made);
   }
   for (auto sub : {"Documents", "Library/Caches", "Library/Preferences", "tmp"}) {
     std::error_code ec;
@@ -66,20 +85,11 @@ void AppFolders::setRoot(const fs::path& root) {
   }
 }
 
-fs::path AppFolders::root() {
-  {
-    std::lock_guard lock(rootMutex());
-    if (!rootPath().empty()) return rootPath();
-  }
-  setRoot(defaultRoot());
-  std::lock_guard lock(rootMutex());
-  return rootPath();
-}
-
-fs::path AppFolders::documents() { return root() / "Documents"; }
-fs::path AppFolders::caches() { return root() / "Library" / "Caches"; }
-fs::path AppFolders::preferences() { return root() / "Library" / "Preferences"; }
-fs::path AppFolders::tmp() { return root() / "tmp"; }
+fs::path AppFolders::root() { return folder(&Folders::root); }
+fs::path AppFolders::documents() { return folder(&Folders::documents); }
+fs::path AppFolders::caches() { return folder(&Folders::caches); }
+fs::path AppFolders::preferences() { return folder(&Folders::preferences); }
+fs::path AppFolders::tmp() { return folder(&Folders::tmp); }
 
 bool AppFolders::contains(const fs::path& p) {
   fs::path r = root();
