@@ -42,15 +42,15 @@ void TabScreenRegistry::addEntry(Entry entry) {
   forgetRowsByClass();
 }
 
-std::unordered_map<std::type_index, TabScreenRegistry::ClassEntries>& TabScreenRegistry::entriesByScreenClass() {
-  static std::unordered_map<std::type_index, ClassEntries> known;
+std::unordered_map<const std::type_info*, TabScreenRegistry::ClassEntries>& TabScreenRegistry::entriesByScreenClass() {
+  static std::unordered_map<const std::type_info*, ClassEntries> known;
   return known;
 }
 
 void TabScreenRegistry::forgetRowsByClass() { entriesByScreenClass().clear(); }
 
 const TabScreenRegistry::ClassEntries& TabScreenRegistry::entriesFor(const platform::ViewController& screen) {
-  auto [known, added] = entriesByScreenClass().try_emplace(std::type_index(typeid(screen)));
+  auto [known, added] = entriesByScreenClass().try_emplace(&typeid(screen));
   if (added) {
     const auto& all = entries();
     for (std::size_t i = 0; i < all.size(); ++i) {

@@ -141,7 +141,8 @@ class TabScreenRegistry {
   }
   // Emptied whenever a registration changes.
   static const ClassEntries& entriesFor(const platform::ViewController& screen);
-  static std::unordered_map<std::type_index, ClassEntries>& entriesByScreenClass();
+  // Keyed as platform::isInstanceOf keys its answers.
+  static std::unordered_map<const std::type_info*, ClassEntries>& entriesByScreenClass();
   static void forgetRowsByClass();
   static void addEntry(Entry entry);
   static std::vector<Entry>& entries();

@@ -3,9 +3,12 @@
 // answer belongs to the class, so it holds for the life of the process (the
 // screen registry asks it of every registered class for each class of a tab
 // list, again at each launch; each arriving tab icon asks it of every tab).
+// Answers are kept by the address of the class's type_info: hashing a
+// type_index hashes the class's mangled name, which cost more than the rest
+// of the question. Distinct classes never share one; a class whose type_info
+// a shared library repeats merely gets a second answer, the same.
 #pragma once
 #include <mutex>
-#include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -14,9 +17,9 @@ namespace platform {
 template <class T, class Object>
 bool isInstanceOf(const Object& object) {
   static std::mutex mutex;
-  static std::unordered_map<std::type_index, bool> answers;
+  static std::unordered_map<const std::type_info*, bool> answers;
   std::lock_guard lock(mutex);
-  auto [known, added] = answers.try_emplace(std::type_index(typeid(object)), false);
+  auto [known, added] = answers.try_emplace(&typeid(object), false);
   if (added) known->second = dynamic_cast<const T*>(&object) != nullptr;
   return known->second;
 }
