@@ -76,7 +76,12 @@ void RootViewController::displayTabBar() {
     hideSplash();
     return;
   }
-  if (!defaults.objectForKey(kTabs).is_array()) setDefaultTabs();
+  // Read once: each read copies the whole list.
+  Value tabs = defaults.objectForKey(kTabs);
+  if (!tabs.is_array()) {
+    setDefaultTabs();
+    tabs = defaults.objectForKey(kTabs);
+  }
 
   ScreenList screens;
   TabFreshness freshness;
@@ -85,7 +90,7 @@ void RootViewController::displayTabBar() {
       const Value*& slot;
       ~Lend() { slot = nullptr; }
     } lend{tabBarSettings_ = &settings};
-    for (const Value& tab : defaults.objectForKey(kTabs)) {
+    for (const Value& tab : tabs) {
       if (auto screen = viewControllerFromJSON(tab, static_cast<int>(screens.size()))) screens.push_back(screen);
       freshness.check(tab);
     }
