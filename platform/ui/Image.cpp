@@ -666,6 +666,19 @@ std::shared_ptr<Image> Image::withScale(double scale, ImageOrientation orientati
 }
 
 std::shared_ptr<Image> Image::scaledTo(Size size, double scale) const {
+  // Asked for the pixels it already has (a tab icon made at its tab size):
+  // drawing them upright, unscaled, onto a clear bitmap gives the same bytes,
+  // so they are shared instead of drawn again (a tab list's icons each cost
+  // a bitmap, a draw and a copy on the main thread).
+  const double target = usableScale(scale);
+  if (!paint_ && orientation_ == ImageOrientation::Up && target == scale_ && std::isfinite(size.width) &&
+      std::isfinite(size.height) && std::round(size.width * target) == pixelWidth() &&
+      std::round(size.height * target) == pixelHeight()) {
+    cairo_surface_t* same = pixels();
+    if (same && cairo_surface_status(same) == CAIRO_STATUS_SUCCESS &&
+        cairo_image_surface_get_format(same) == CAIRO_FORMAT_ARGB32)
+      return std::shared_ptr<Image>(new Image(same, target, ImageOrientation::Up));
+  }
   BitmapContext context(size, scale);
   if (!context.isValid()) return nullptr;
   drawWhole(context.cairo(), Rect(0, 0, size.width, size.height), 1);

@@ -433,6 +433,52 @@ TEST(Image, ScalingStretchesAndRetaggingKeepsPixels) {
   EXPECT_EQ(retagged->surface(), image->surface());
 }
 
+// Scaling to the size a picture already has must give what drawing it on a
+// clear bitmap of that size gives, byte for byte and by name, whichever way
+// the result is made: half-transparent edges, another scale, a turned
+// picture, a stretchable one and a size that differs by a point.
+TEST(Image, ScalingToItsOwnSizeGivesWhatDrawingGives) {
+  auto soft = [](int x, int y) {
+    return Pixel{static_cast<unsigned char>(x * 8), static_cast<unsigned char>(y * 8), 200,
+                 static_cast<unsigned char>((x * 37 + y * 11) % 256)};
+  };
+  struct Case {
+    const char* name;
+    std::shared_ptr<Image> image;
+    Size size;
+    double scale;
+    std::shared_ptr<Image> drawnAs;  // what is drawn for the comparison, when not the image
+  };
+  auto atTwo = paintedImage(30, 30, soft, 2);
+  auto turned = paintedImage(30, 30, soft)->withScale(1, ImageOrientation::Left);
+  const Case cases[] = {
+      {"its own size", paintedImage(30, 30, soft), Size{30, 30}, 1, nullptr},
+      {"its own size at 2x", atTwo, Size{15, 15}, 2, nullptr},
+      {"2x pixels asked at 1x", atTwo, Size{15, 15}, 1, nullptr},
+      {"turned", turned, turned->size(), 1, nullptr},
+      // Scaled whole, caps and all.
+      {"stretchable", paintedImage(30, 30, soft)->stretchable(10, 10), Size{30, 30}, 1, paintedImage(30, 30, soft)},
+      {"a point wider", paintedImage(30, 30, soft), Size{31, 30}, 1, nullptr},
+      {"from a PNG file's bytes", Image::fromData(pngBytes(30, 30, soft)), Size{30, 30}, 1, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.image);
+    auto scaled = c.image->scaledTo(c.size, c.scale);
+    BitmapContext drawn(c.size, c.scale);
+    drawn.drawImage(c.drawnAs ? *c.drawnAs : *c.image, Rect(0, 0, c.size.width, c.size.height));
+    auto expected = drawn.image();
+    ASSERT_TRUE(scaled);
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(scaled->size(), expected->size());
+    EXPECT_EQ(scaled->scale(), expected->scale());
+    EXPECT_EQ(scaled->orientation(), ImageOrientation::Up);
+    EXPECT_FALSE(scaled->isStretchable());
+    EXPECT_EQ(scaled->pngData(), expected->pngData());
+    EXPECT_EQ(scaled->name(), expected->name());
+  }
+}
+
 TEST(Image, StretchableKeepsCapsAndStretchesMiddle) {
   // 25 wide: 12 red, one green column, 12 blue.
   auto image = paintedImage(25, 10, [](int x, int) { return x < 12 ? kRed : x == 12 ? kGreen : kBlue; });
