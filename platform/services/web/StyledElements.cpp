@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -190,14 +191,19 @@ struct NameSlots {
 
 }  // namespace
 
+// Held on the heap, made by a thread's first lookup: a table held in the
+// thread itself (64 KB each) would be made and zeroed for every thread the
+// process starts, though few of them ever style a page.
 int inheritedNameSlot(const char* name) {
-  thread_local NameSlots slots;
-  return slots.slotOf(name, StyleLookups::kMaxInherited);
+  thread_local std::unique_ptr<NameSlots> slots;
+  if (!slots) slots = std::make_unique<NameSlots>();
+  return slots->slotOf(name, StyleLookups::kMaxInherited);
 }
 
 int ownNameSlot(const char* name) {
-  thread_local NameSlots slots;
-  return slots.slotOf(name, StyleLookups::kMaxOwn);
+  thread_local std::unique_ptr<NameSlots> slots;
+  if (!slots) slots = std::make_unique<NameSlots>();
+  return slots->slotOf(name, StyleLookups::kMaxOwn);
 }
 
 namespace {

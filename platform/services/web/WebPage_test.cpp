@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Digest.h"
@@ -582,6 +583,47 @@ TEST_F(WebPageTest, LargePicturesHoldNoMoreThanThePixelLimitEach) {
   EXPECT_LE(web_->htmlPage()->pictureBytes(), std::size_t(12 * Image::kMaxDecodedPixels * 4));
   EXPECT_GE(web_->htmlPage()->height(), 12 * 2048.0);
   EXPECT_TRUE(Renderer(1).render(*window_));
+}
+
+// Each thread remembers the style names it has looked up in tables of its
+// own, made by its first lookup: a fresh thread, and one styling its second
+// page, give the page exactly the looks the main thread gives it.
+TEST(WebPageStyling, AnyThreadStylesAPageAsTheMainThreadDoes) {
+  const std::string html =
+      "<html><head><style>body { color: #224488; font-size: 15px; line-height: 1.4 }"
+      " .note { color: inherit; background: #ffeecc; padding: 6px; border: 2px solid #aa5500;"
+      " font-style: italic; text-align: center } li { margin-left: 12px; letter-spacing: 1px }"
+      " b { color: #bb1100 }</style></head><body><h2>Opening hours</h2>"
+      "<div class=note>Closed on <b>Sunday</b> and <u>holidays</u></div>"
+      "<ul><li>Mon <i>8-18</i></li><li style='color: green; white-space: nowrap'>Tue 8-18</li></ul>"
+      "</body></html>";
+  struct Looks {
+    double height = 0;
+    Data png;
+  };
+  auto style = [&] {
+    Looks looks;
+    HtmlPage page(html, "http://example.test/");
+    page.layout(320, 480);
+    looks.height = page.height();
+    BitmapContext context(Size{320, 480}, 1);
+    page.paint(context.cairo(), Rect(0, 0, 320, 480));
+    looks.png = context.image()->pngData();
+    return looks;
+  };
+  const Looks onMain = style();
+  ASSERT_GT(onMain.height, 0);
+  for (int round = 0; round < 3; ++round) {
+    Looks first, second;
+    std::thread([&] {
+      first = style();
+      second = style();
+    }).join();
+    EXPECT_EQ(first.height, onMain.height) << "thread " << round;
+    EXPECT_TRUE(first.png == onMain.png) << "a fresh thread's first page, thread " << round;
+    EXPECT_TRUE(second.png == onMain.png) << "a thread's second page, thread " << round;
+  }
+  EXPECT_TRUE(style().png == onMain.png) << "the main thread's own again";
 }
 
 TEST(HtmlLimits, OrdinaryPagesPassUnchangedAndHostileOnesAreBounded) {
