@@ -88,7 +88,7 @@ std::shared_ptr<Image> Renderer::render(View& view) const {
     logWarning(std::string("render failed: ") + cairo_status_to_string(cairo_status(context.cairo())));
     return nullptr;
   }
-  return context.image();
+  return context.takeImage();
 }
 
 Data Renderer::pngData(View& view) const {

@@ -443,6 +443,32 @@ TEST(Renderer, TruncatedLabelStaysInsideItsFrame) {
   EXPECT_GT(inkedPixels(*image, Rect(95, 20, 15, 20)), 3) << "the ellipsis at the end";
 }
 
+// A render hands over the frame it drew rather than a copy of it: each is
+// a frame of its own, which a later render or a context drawn after its
+// picture was taken leaves as it was.
+TEST(Renderer, EachRenderKeepsTheFrameItDrew) {
+  auto window = std::make_shared<View>(Rect(0, 0, 40, 30));
+  window->backgroundColor = Color(1, 0, 0, 1);
+  auto red = Renderer(2).render(*window);
+  window->backgroundColor = Color(0, 0, 1, 1);
+  auto blue = Renderer(2).render(*window);
+  ASSERT_TRUE(red && blue);
+  EXPECT_EQ(red->pixelWidth(), 80);
+  EXPECT_EQ(red->pixelHeight(), 60);
+  EXPECT_EQ(red->scale(), 2);
+  EXPECT_EQ(red->pixelAt(79, 59), (Pixel{255, 0, 0, 255}));
+  EXPECT_EQ(blue->pixelAt(0, 0), (Pixel{0, 0, 255, 255}));
+
+  BitmapContext context(Size{10, 10}, 1);
+  context.fillRect(Rect(0, 0, 10, 10), Color(0, 1, 0, 1));
+  auto green = context.takeImage();
+  ASSERT_TRUE(green);
+  EXPECT_FALSE(context.isValid());
+  context.fillRect(Rect(0, 0, 10, 10), Color(1, 0, 0, 1));
+  EXPECT_EQ(green->pixelAt(5, 5), (Pixel{0, 255, 0, 255}));
+  EXPECT_FALSE(context.takeImage()) << "a context whose picture was taken has none left";
+}
+
 TEST(Renderer, ViewWithoutAreaGivesNoImage) {
   auto empty = std::make_shared<View>(Rect(0, 0, 0, 40));
   EXPECT_FALSE(Renderer(1).render(*empty));

@@ -61,4 +61,16 @@ std::shared_ptr<Image> BitmapContext::image() const {
   return result;
 }
 
+std::shared_ptr<Image> BitmapContext::takeImage() {
+  if (!valid_) return nullptr;
+  cairo_surface_flush(surface_);
+  auto result = Image::fromSurface(surface_, scale_);
+  cairo_destroy(cr_);
+  cairo_surface_destroy(surface_);
+  valid_ = false;
+  surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0);
+  cr_ = cairo_create(surface_);
+  return result;
+}
+
 }  // namespace platform

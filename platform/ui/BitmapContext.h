@@ -39,6 +39,10 @@ class BitmapContext {
 
   // A copy of what is drawn so far; nullptr when not valid.
   std::shared_ptr<Image> image() const;
+  // What is drawn, its pixels handed over rather than copied (a whole
+  // screen's frame is megabytes): the context ends here, no longer valid,
+  // and drawing into it afterwards does nothing.
+  std::shared_ptr<Image> takeImage();
 
  private:
   Size size_;
