@@ -633,6 +633,10 @@ int main(int argc, char** argv) {
   // the font library's short-lived threads each got a heap of their own,
   // whose first pages every new thread faulted in, for work that is brief.
   mallopt(M_ARENA_MAX, 2);
+  // Blocks from 128 KB up (pictures' pixels, a frame drawn) mapped by
+  // themselves and unmapped when freed, as glibc does until the first such
+  // free raises its threshold: from then on freed pixels stayed in the heap.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   // Threads on 1 MB stacks, not 8 MB (the workers, the network thread and
   // the font library's): several 8 MB stacks at once each needed page
   // tables of their own, and past five the freed ones were unmapped, each
