@@ -177,7 +177,7 @@ void RootViewController::startRequest(const std::string& url) {
   // has its own overall deadline, after which the stored one shows.
   FeedRequest request{url, 0, {}, std::nullopt};
   request.deadline = kConfigurationDeadline;
-  configurationLoad.fromNetwork(std::move(request), [this](const FeedResult& result) { configurationArrived(result); });
+  configurationLoad.fromNetwork(std::move(request), [this](FeedResult result) { configurationArrived(std::move(result)); });
 }
 
 namespace {
@@ -204,7 +204,7 @@ void sayNothingStandsIn() {
 
 }  // namespace
 
-void RootViewController::configurationArrived(const FeedResult& result) {
+void RootViewController::configurationArrived(FeedResult result) {
   const char* name = m_loadingSettings ? "settings.php" : "tabs.php";
   if (result.failure == FeedResult::Failure::Transport) {
     configurationProblem = std::string("cannot reach the content server (") + name + "): " + result.error->message +
@@ -232,17 +232,17 @@ void RootViewController::configurationArrived(const FeedResult& result) {
     return;
   }
   // A reply that is not JSON is judged by the record's own checks below.
+  // Parsed once, by the load: the tab list's parse is a good part of a start.
   if (m_loadingSettings)
-    settingsArrived(result.body);
+    settingsArrived(std::move(result.reply));
   else
-    tabsArrived(result.body);
+    tabsArrived(std::move(result.reply));
 }
 
-void RootViewController::settingsArrived(const platform::Data& body) {
+void RootViewController::settingsArrived(std::optional<Value> parsed) {
   auto& defaults = UserDefaults::standard();
-  auto parsed = platform::parseJson(body);
   if (parsed && parsed->is_array() && !parsed->empty() && parsed->front().is_object()) {
-    Value record = parsed->front();
+    Value record = std::move(parsed->front());
     if (const Value* url = platform::find(record, "AppStoreURL"); url && url->is_null()) record["AppStoreURL"] = "";
     std::string position = platform::stringValue(record, "premium_navigation_position");
     if (platform::has(record, "premium_navigation_position") &&
@@ -275,10 +275,9 @@ void RootViewController::settingsArrived(const platform::Data& body) {
   StringsBundleDownload::sendAhead();
 }
 
-void RootViewController::tabsArrived(const platform::Data& body) {
-  auto parsed = platform::parseJson(body);
+void RootViewController::tabsArrived(std::optional<Value> parsed) {
   if (parsed && isArrayOfDictionaries(*parsed)) {
-    UserDefaults::standard().setObject(kTabs, *parsed);
+    UserDefaults::standard().setObject(kTabs, std::move(*parsed));
     UserDefaults::standard().setNeedsSave();
   } else {
     configurationProblem = "tabs.php reply is not a list of tabs; keeping the stored tab list";

@@ -174,9 +174,10 @@ class RootViewController : public platform::ViewController,
 
  private:
   void startRequest(const std::string& url);
-  void configurationArrived(const FeedResult& result);
-  void settingsArrived(const platform::Data& body);
-  void tabsArrived(const platform::Data& body);
+  void configurationArrived(FeedResult result);
+  // Each takes the reply as the load parsed it (nothing when it is not JSON).
+  void settingsArrived(std::optional<platform::Value> parsed);
+  void tabsArrived(std::optional<platform::Value> parsed);
   void storeColours(const platform::Value& settings);
 
   void loadTabIcon(const std::string& address, long long tabId);
