@@ -674,6 +674,13 @@ std::shared_ptr<Image> Image::scaledTo(Size size, double scale) const {
   if (!paint_ && orientation_ == ImageOrientation::Up && target == scale_ && std::isfinite(size.width) &&
       std::isfinite(size.height) && std::round(size.width * target) == pixelWidth() &&
       std::round(size.height * target) == pixelHeight()) {
+    if (encoded_ && !holdsPixels()) {
+      // Not decoded yet: nor is the copy, until it is drawn (its bytes
+      // decode to what these would).
+      auto copy = std::shared_ptr<Image>(new Image(encoded_, pixelWidth_, pixelHeight_, target));
+      copy->encodedMaxPixels_ = encodedMaxPixels_;
+      return copy;
+    }
     cairo_surface_t* same = pixels();
     if (same && cairo_surface_status(same) == CAIRO_STATUS_SUCCESS &&
         cairo_image_surface_get_format(same) == CAIRO_FORMAT_ARGB32)

@@ -460,11 +460,20 @@ TEST(Image, ScalingToItsOwnSizeGivesWhatDrawingGives) {
       {"stretchable", paintedImage(30, 30, soft)->stretchable(10, 10), Size{30, 30}, 1, paintedImage(30, 30, soft)},
       {"a point wider", paintedImage(30, 30, soft), Size{31, 30}, 1, nullptr},
       {"from a PNG file's bytes", Image::fromData(pngBytes(30, 30, soft)), Size{30, 30}, 1, nullptr},
+      {"decoded when needed", Image::fromDataDecodedWhenNeeded(pngBytes(30, 30, soft)), Size{30, 30}, 1, nullptr},
+      {"decoded when needed, a point wider", Image::fromDataDecodedWhenNeeded(pngBytes(30, 30, soft)),
+       Size{31, 30}, 1, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(c.image);
+    const bool decodedBefore = c.image->holdsPixels();
     auto scaled = c.image->scaledTo(c.size, c.scale);
+    // A picture not decoded yet is not decoded to be scaled to its own size.
+    if (!decodedBefore && c.size == c.image->size()) {
+      EXPECT_FALSE(c.image->holdsPixels());
+      EXPECT_FALSE(scaled->holdsPixels());
+    }
     BitmapContext drawn(c.size, c.scale);
     drawn.drawImage(c.drawnAs ? *c.drawnAs : *c.image, Rect(0, 0, c.size.width, c.size.height));
     auto expected = drawn.image();
