@@ -10,6 +10,7 @@
 #include "framework/testing/PaintedImage.h"
 #include "framework/testing/PictureServer.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/Window.h"
 
 using platform::Image;
 using platform::Rect;
@@ -202,6 +203,50 @@ TEST_F(AsyncImageViewTest, ADownloadedPictureHoldsItsPixelsOnlyOnceDrawn) {
   ASSERT_TRUE(drawn);
   EXPECT_EQ(drawn->pixelAt(30, 15), kBlue);
   EXPECT_TRUE(picture->holdsPixels());
+}
+
+// A screen left behind keeps its pictures as bytes: once a window is drawn
+// without it, neither its view nor the memory cache holds the pixels, and
+// shown again the picture is decoded again, not fetched again. A picture
+// still on screen is left alone, and the cache hands out that same one.
+TEST_F(AsyncImageViewTest, APictureOutOfEveryWindowLetsItsPixelsGoUntilShownAgain) {
+  auto window = std::make_shared<platform::Window>(Rect(0, 0, 200, 100));
+  auto left = makeView(Rect(0, 0, 60, 30));
+  auto staying = makeView(Rect(100, 0, 60, 30));
+  window->addSubview(left);
+  window->addSubview(staying);
+  left->loadImageFromURL(urlOf("blue.png"));
+  staying->loadImageFromURL(urlOf("red.png"));
+  ASSERT_TRUE(runUntil([&] { return watcher->calls.size() == 2; }));
+  const std::string blueName = left->myImageView->image->name();
+  ASSERT_TRUE(platform::Renderer(1).render(*window));
+  ASSERT_TRUE(left->myImageView->image->holdsPixels());
+  auto red = staying->myImageView->image;
+  ASSERT_TRUE(red->holdsPixels());
+
+  left->removeFromSuperview();
+  ASSERT_TRUE(platform::Renderer(1).render(*window));
+  EXPECT_FALSE(left->myImageView->image->holdsPixels()) << "the view left behind";
+  EXPECT_EQ(left->myImageView->image->name(), blueName);
+  auto cached = zv::ImageMemoryCache::imageForURL(urlOf("blue.png"));
+  ASSERT_TRUE(cached);
+  EXPECT_FALSE(cached->holdsPixels()) << "the cache, once no view shows it";
+  cached.reset();
+  EXPECT_EQ(staying->myImageView->image, red) << "a picture on screen keeps its pixels";
+  EXPECT_TRUE(red->holdsPixels());
+  EXPECT_EQ(zv::ImageMemoryCache::imageForURL(urlOf("red.png")), red);
+
+  // Drawing a picture's view alone (not a window) lets nothing go.
+  ASSERT_TRUE(platform::Renderer(1).render(*left));
+  EXPECT_TRUE(left->myImageView->image->holdsPixels());
+
+  window->addSubview(left);
+  const std::size_t requests = requestsFor("blue.png");
+  auto shownAgain = platform::Renderer(1).render(*window);
+  ASSERT_TRUE(shownAgain);
+  EXPECT_EQ(shownAgain->pixelAt(30, 15), kBlue);
+  EXPECT_EQ(shownAgain->pixelAt(130, 15), kRed);
+  EXPECT_EQ(requestsFor("blue.png"), requests);
 }
 
 TEST_F(AsyncImageViewTest, ReflectionAddsAHundredPointFadingMirrorBelow) {

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/foundation/MainThread.h"
+#include "platform/ui/ImageView.h"
 
 namespace zv {
 namespace {
@@ -37,6 +38,14 @@ Cache& cache() {
   return c;
 }
 
+// A picture no view shows any longer (the cache its only holder) goes back
+// to its bytes: shown again, it is decoded again, not read again.
+void letUnshownPixelsGo() {
+  for (auto& [url, image] : cache().order)
+    if (image.use_count() == 1 && image->holdsPixels())
+      if (auto bytesOnly = image->withPixelsLetGo()) image = std::move(bytesOnly);
+}
+
 }  // namespace
 
 std::shared_ptr<platform::Image> ImageMemoryCache::imageForURL(const std::string& url) {
@@ -52,6 +61,8 @@ void ImageMemoryCache::setImage(const std::string& url, std::shared_ptr<platform
   platform::requireMainThread("ImageMemoryCache", platform::SourceLocation::current());
   if (url.empty() || !image) return;
   auto& c = cache();
+  static const bool holding = (platform::ImageView::alsoLetPixelsGo(letUnshownPixelsGo), true);
+  (void)holding;
   if (auto it = c.byUrl.find(url); it != c.byUrl.end()) c.erase(it->second);
   // A picture bigger than the whole cache would only push every other out.
   if (Cache::costOf(*image) > c.capacity) return;

@@ -11,7 +11,9 @@
 #include "platform/render/StandardDrawers.h"
 #include "platform/ui/BitmapContext.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
 
 namespace platform {
 namespace {
@@ -88,7 +90,9 @@ std::shared_ptr<Image> Renderer::render(View& view) const {
     logWarning(std::string("render failed: ") + cairo_status_to_string(cairo_status(context.cairo())));
     return nullptr;
   }
-  return context.takeImage();
+  auto image = context.takeImage();
+  if (dynamic_cast<Window*>(&view)) ImageView::letPixelsGoOutOfWindows();
+  return image;
 }
 
 Data Renderer::pngData(View& view) const {
