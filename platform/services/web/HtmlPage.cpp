@@ -313,6 +313,20 @@ struct HtmlPage::Impl final : litehtml::document_container {
     auto* cr = reinterpret_cast<cairo_t*>(hdc);
     if (!font || !text || !cr || color.alpha == 0) return;
     ++textRuns;
+    std::optional<Rules> rules;
+    if (font->decoration) {
+      Rules next{cr, color, pos.x, pos.width, std::max(1.0, font->size / 14.0), {}, 0};
+      double base = pos.y + font->metrics.ascent;
+      if (font->decoration & litehtml::font_decoration_underline)
+        next.at[next.count++] = base + std::max(1.0, font->metrics.descent / 3.0);
+      if (font->decoration & litehtml::font_decoration_linethrough)
+        next.at[next.count++] = base - font->metrics.x_height / 2.0;
+      if (font->decoration & litehtml::font_decoration_overline) next.at[next.count++] = pos.y;
+      rules = next;
+    }
+    // Only the text of a run goes under its rules before they are drawn.
+    const bool continues = rules && pendingRules && pendingRules->continuedBy(*rules);
+    if (!continues) drawPendingRules();
     cairo_save(cr);
     setColor(cr, color);
     if (const WordWidths::Glyphs* shaped = font->widths->glyphsOf(text)) {
@@ -327,20 +341,50 @@ struct HtmlPage::Impl final : litehtml::document_container {
     }
     cairo_new_path(cr);
     cairo_restore(cr);
-    if (font->decoration) {
-      double thickness = std::max(1.0, font->size / 14.0);
-      double base = pos.y + font->metrics.ascent;
-      auto rule = [&](double at) {
-        cairo_save(cr);
-        setColor(cr, color);
-        cairo_rectangle(cr, pos.x, at, pos.width, thickness);
-        cairo_fill(cr);
-        cairo_restore(cr);
-      };
-      if (font->decoration & litehtml::font_decoration_underline) rule(base + std::max(1.0, font->metrics.descent / 3.0));
-      if (font->decoration & litehtml::font_decoration_linethrough) rule(base - font->metrics.x_height / 2.0);
-      if (font->decoration & litehtml::font_decoration_overline) rule(pos.y);
+    if (continues)
+      pendingRules->width += rules->width;
+    else if (rules)
+      pendingRules = rules;
+  }
+
+  // A decorated text's rules, drawn once for a run of words and blanks that
+  // follow each other on a line in one colour (a link of several words)
+  // instead of once per word. Anything else drawn, or a clip change, draws
+  // them first, so nothing lands under or over them that did not before;
+  // only the run's own text, in their colour, is drawn before them. Words
+  // sit at whole pixels, so the joined rule covers exactly the pixels the
+  // separate ones did.
+  struct Rules {
+    cairo_t* cr;
+    litehtml::web_color color;
+    int x, width;
+    double thickness;
+    double at[3];
+    int count;
+
+    bool continuedBy(const Rules& next) const {
+      if (next.cr != cr || next.x != x + width || next.thickness != thickness || next.count != count ||
+          next.color.red != color.red || next.color.green != color.green || next.color.blue != color.blue ||
+          next.color.alpha != color.alpha)
+        return false;
+      for (int i = 0; i < count; ++i)
+        if (next.at[i] != at[i]) return false;
+      return true;
     }
+  };
+  std::optional<Rules> pendingRules;
+
+  void drawPendingRules() {
+    if (!pendingRules) return;
+    const Rules& r = *pendingRules;
+    for (int i = 0; i < r.count; ++i) {
+      cairo_save(r.cr);
+      setColor(r.cr, r.color);
+      cairo_rectangle(r.cr, r.x, r.at[i], r.width, r.thickness);
+      cairo_fill(r.cr);
+      cairo_restore(r.cr);
+    }
+    pendingRules.reset();
   }
 
   // Words and the blanks between them as the engine splits a text: each
@@ -413,6 +457,7 @@ struct HtmlPage::Impl final : litehtml::document_container {
   // --- markers, backgrounds, borders
 
   void draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker& marker) override {
+    drawPendingRules();
     auto* cr = reinterpret_cast<cairo_t*>(hdc);
     if (!cr) return;
     // The engine hands over the marker of every item on the page, shown or
@@ -502,6 +547,7 @@ struct HtmlPage::Impl final : litehtml::document_container {
   }
 
   void draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& bg) override {
+    drawPendingRules();
     auto* cr = reinterpret_cast<cairo_t*>(hdc);
     if (!cr) return;
     const auto& c = bg.clip_box;
@@ -544,6 +590,7 @@ struct HtmlPage::Impl final : litehtml::document_container {
   }
 
   void draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& b, const litehtml::position& pos, bool) override {
+    drawPendingRules();
     auto* cr = reinterpret_cast<cairo_t*>(hdc);
     if (!cr || pos.width <= 0 || pos.height <= 0) return;
     auto visible = [](const litehtml::border& side) {
@@ -621,6 +668,7 @@ struct HtmlPage::Impl final : litehtml::document_container {
   // content and closes it again, always on the context being painted.
   void set_clip(const litehtml::position& pos, const litehtml::border_radiuses& radius, bool validX,
                 bool validY) override {
+    drawPendingRules();
     if (!painting) return;
     cairo_save(painting);
     ++clipDepth;
@@ -630,6 +678,7 @@ struct HtmlPage::Impl final : litehtml::document_container {
     cairo_clip(painting);
   }
   void del_clip() override {
+    drawPendingRules();
     if (!painting || clipDepth == 0) return;
     cairo_restore(painting);
     --clipDepth;
@@ -928,6 +977,7 @@ void HtmlPage::paint(cairo_t* cr, const Rect& visible) {
   impl_->painting = cr;
   impl_->clipDepth = 0;
   impl_->document->draw(reinterpret_cast<litehtml::uint_ptr>(cr), 0, 0, &clip);
+  impl_->drawPendingRules();
   for (; impl_->clipDepth > 0; --impl_->clipDepth) cairo_restore(cr);
   impl_->painting = nullptr;
   cairo_restore(cr);

@@ -585,6 +585,60 @@ TEST_F(WebPageTest, LargePicturesHoldNoMoreThanThePixelLimitEach) {
   EXPECT_TRUE(Renderer(1).render(*window_));
 }
 
+// A decorated run of several words gets one unbroken rule per decoration,
+// the width of its words and blanks and no wider (not under the plain word
+// after it, in the same colour); what is drawn after it (a positioned box
+// pulled up over a link's underline) lies over it, and a link that ends a
+// page still gets its rule.
+TEST(WebPageDecorations, RulesRunUnderWholeRunsAndUnderWhatIsDrawnLater) {
+  auto paint = [](const std::string& body) {
+    HtmlPage page("<html><body style='margin:0; font: 20px sans-serif'>" + body + "</body></html>",
+                  "http://example.test/");
+    page.layout(320, 480);
+    BitmapContext context(Size{320, 480}, 1);
+    page.paint(context.cairo(), Rect(0, 0, 320, 480));
+    return context.image();
+  };
+  // The colour at any coverage (a rule's edge rows are partly covered).
+  auto is = [](Image::Pixel p, int r, int g, int b) { return p.r == r && p.g == g && p.b == b && p.a >= 64; };
+  struct Run {
+    int y = -1, x = 0, length = 0;
+  };
+  // The longest run of one colour on any row of the picture.
+  auto longest = [&](const Image& image, int r, int g, int b) {
+    Run best;
+    for (int y = 0; y < image.pixelHeight(); ++y)
+      for (int x = 0, n = 0; x < image.pixelWidth(); ++x) {
+        n = is(image.pixelAt(x, y), r, g, b) ? n + 1 : 0;
+        if (n > best.length) best = {y, x - n + 1, n};
+      }
+    return best;
+  };
+
+  auto struckPage = paint(
+      "<p style='margin:0'><span style='color:#ff0000; text-decoration:line-through'>struck out too</span>"
+      " <span style='color:#ff0000'>plain</span></p>");
+  auto lastPage = paint("<p style='margin:0'><a href=b style='color:#0000ff'>last link here</a></p>");
+  auto coveredPage = paint(
+      "<p style='margin:0'><a href=a style='color:#0000ff'>one two three</a></p>"
+      "<div style='position:relative; height:40px; margin-top:-6px; width:60px; background:#00ff00'></div>");
+  ASSERT_TRUE(struckPage && lastPage && coveredPage);
+  for (const auto& [name, run] :
+       {std::pair{"struck", longest(*struckPage, 255, 0, 0)}, {"last link", longest(*lastPage, 0, 0, 255)}}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(run.x, 0) << "from the first word";
+    // Three words and two blanks at 20 px: far wider than any word.
+    EXPECT_GT(run.length, 90);
+    EXPECT_LT(run.length, 160) << "no wider than the run";
+  }
+  // The box drawn after the link covers its rule's left part; the rest runs
+  // on to the end of the link.
+  const Run covered = longest(*coveredPage, 0, 0, 255);
+  EXPECT_TRUE(is(coveredPage->pixelAt(10, covered.y), 0, 255, 0)) << "the rule lies under the box drawn after it";
+  EXPECT_EQ(covered.x, 60);
+  EXPECT_GT(covered.x + covered.length, 90);
+}
+
 // Each thread remembers the style names it has looked up in tables of its
 // own, made by its first lookup: a fresh thread, and one styling its second
 // page, give the page exactly the looks the main thread gives it.
