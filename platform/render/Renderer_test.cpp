@@ -448,9 +448,9 @@ TEST(Renderer, TruncatedLabelStaysInsideItsFrame) {
 // picture was taken leaves as it was.
 TEST(Renderer, EachRenderKeepsTheFrameItDrew) {
   auto window = std::make_shared<View>(Rect(0, 0, 40, 30));
-  window->backgroundColor = Color(1, 0, 0, 1);
+  window->backgroundColor = Color{1, 0, 0, 1};
   auto red = Renderer(2).render(*window);
-  window->backgroundColor = Color(0, 0, 1, 1);
+  window->backgroundColor = Color{0, 0, 1, 1};
   auto blue = Renderer(2).render(*window);
   ASSERT_TRUE(red && blue);
   EXPECT_EQ(red->pixelWidth(), 80);
@@ -460,11 +460,11 @@ TEST(Renderer, EachRenderKeepsTheFrameItDrew) {
   EXPECT_EQ(blue->pixelAt(0, 0), (Pixel{0, 0, 255, 255}));
 
   BitmapContext context(Size{10, 10}, 1);
-  context.fillRect(Rect(0, 0, 10, 10), Color(0, 1, 0, 1));
+  context.fillRect(Rect(0, 0, 10, 10), Color{0, 1, 0, 1});
   auto green = context.takeImage();
   ASSERT_TRUE(green);
   EXPECT_FALSE(context.isValid());
-  context.fillRect(Rect(0, 0, 10, 10), Color(1, 0, 0, 1));
+  context.fillRect(Rect(0, 0, 10, 10), Color{1, 0, 0, 1});
   EXPECT_EQ(green->pixelAt(5, 5), (Pixel{0, 255, 0, 255}));
   EXPECT_FALSE(context.takeImage()) << "a context whose picture was taken has none left";
 }
