@@ -265,6 +265,88 @@ TEST(Renderer, DrawsAlphaClippingCornersBordersAndTransforms) {
   EXPECT_EQ(image->pixelAt(85, 5), (Pixel{255, 255, 255, 255})) << "the view over its shadow";
 }
 
+// A faded view is drawn through a group of its own; all its tree may reach
+// must come through it, whatever reaches past the faded view's bounds.
+class Spill : public View {
+ public:
+  ZV_CLASS_NAME(Spill, View)
+  using View::View;
+};
+
+TEST(Renderer, FadedViewShowsAllItsTreeReaches) {
+  Renderer::registerDrawer<Spill>([](Spill&, Painter& p) { p.fillRect(Rect(-30, 0, 10, 10), Color::whiteColor()); });
+  auto white = [](Rect frame) {
+    auto v = std::make_shared<View>(frame);
+    v->backgroundColor = Color::whiteColor();
+    return v;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(View& faded)> build;
+    Point probe;  // in the root, outside the faded view's 20 x 20 at (40, 40)
+  } cases[] = {
+      {"a subview past the bounds", [&](View& f) { f.addSubview(white(Rect(-30, 0, 10, 10))); }, {15, 45}},
+      {"a turned subview",
+       [&](View& f) {
+         auto bar = white(Rect(-10, 8, 40, 4));
+         bar->transform = AffineTransform::rotation(M_PI / 2);
+         f.addSubview(bar);
+       },
+       {50, 32}},
+      {"a picture filling past its view",
+       [&](View& f) {
+         auto picture = std::make_shared<ImageView>(solidImage(Size{40, 10}, Color::whiteColor()));
+         picture->setFrame(Rect(5, 5, 10, 10));
+         picture->contentMode = ContentMode::ScaleAspectFill;
+         f.addSubview(picture);
+       },
+       {32, 50}},
+      {"a subview's shadow",
+       [&](View& f) {
+         auto v = std::make_shared<View>(Rect(0, 0, 20, 20));
+         v->layer.shadowColor = Color::whiteColor();
+         v->layer.shadowOpacity = 1;
+         v->layer.shadowOffset = Size{0, 30};
+         v->layer.shadowRadius = 0;
+         f.addSubview(v);
+       },
+       {50, 75}},
+      {"a drawer of the app's own", [&](View& f) { f.addSubview(std::make_shared<Spill>(Rect(0, 0, 20, 20))); },
+       {15, 45}},
+      {"the faded view partly off-screen", [&](View& f) { f.setFrame(Rect(-10, 90, 20, 20)); }, {5, 95}},
+  };
+  for (double scale : {1.0, 2.0})
+    for (const auto& c : cases) {
+      auto root = std::make_shared<View>(Rect(0, 0, 100, 100));
+      root->backgroundColor = Color::black();
+      auto faded = std::make_shared<View>(Rect(40, 40, 20, 20));
+      faded->alpha = 0.5;
+      faded->backgroundColor = Color::whiteColor();
+      root->addSubview(faded);
+      c.build(*faded);
+      auto image = Renderer(scale).render(*root);
+      ASSERT_TRUE(image);
+      Pixel p = image->pixelAt(int(c.probe.x * scale), int(c.probe.y * scale));
+      EXPECT_NEAR(p.r, 128, 2) << c.what << " at " << scale;
+    }
+}
+
+// A line taller than its label sits centred on it, past both edges.
+TEST(Renderer, FadedLabelKeepsTheLineItsHeightCannotHold) {
+  auto root = std::make_shared<View>(Rect(0, 0, 100, 70));
+  root->backgroundColor = Color::black();
+  auto label = std::make_shared<Label>(Rect(10, 28, 80, 4));
+  label->text = "WWgg";
+  label->font = Font::systemFont(40);
+  label->textColor = Color::whiteColor();
+  label->alpha = 0.5;
+  root->addSubview(label);
+  auto image = Renderer(1).render(*root);
+  ASSERT_TRUE(image);
+  EXPECT_GT(inkedPixels(*image, Rect(10, 0, 80, 22)), 20) << "above the label";
+  EXPECT_GT(inkedPixels(*image, Rect(10, 38, 80, 30)), 20) << "below the label";
+}
+
 class Badge : public View {
  public:
   ZV_CLASS_NAME(Badge, View)
