@@ -22,13 +22,10 @@ struct Entry {
   std::function<bool(const View&)> matches;
   Renderer::DrawFunction draw;
   bool ownsBackground;
-  // The platform's own drawers, whose ink standardInk bounds; any other may draw anywhere.
-  bool standard;
 };
 
 struct Registry {
   std::vector<Entry> entries;
-  bool addingStandard = false;
   // Dynamic type -> index into entries (-1: none), filled as views are met.
   std::unordered_map<std::type_index, int> resolved;
   bool standardAdded = false;
@@ -43,10 +40,7 @@ void ensureStandardDrawers() {
   Registry& r = registry();
   if (r.standardAdded) return;
   r.standardAdded = true;
-  r.addingStandard = true;
   registerStandardDrawers();
-  r.addingStandard = false;
-  registerMapDrawers();
 }
 
 const Entry* drawerFor(const View& view) {
@@ -72,68 +66,12 @@ bool drawable(const AffineTransform& t) {
          std::isfinite(t.tx) && std::isfinite(t.ty) && std::abs(t.determinant()) > 1e-12;
 }
 
-// Device pixels a view's tree may touch, as drawTree draws it from the current
-// transform; false when a drawer could put ink anywhere.
-struct InkBox {
-  double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
-
-  void add(cairo_t* cr, const Rect& r) {
-    double xs[] = {r.minX(), r.maxX(), r.maxX(), r.minX()}, ys[] = {r.minY(), r.minY(), r.maxY(), r.maxY()};
-    for (int i = 0; i < 4; ++i) {
-      double x = xs[i], y = ys[i];
-      cairo_user_to_device(cr, &x, &y);
-      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-    }
-  }
-};
-
-bool inkOfTree(View& view, cairo_t* cr, bool root, InkBox& ink) {
-  if (!root && (view.hidden || !(view.alpha > 0))) return true;
-  Rect f = view.frame();
-  if (!finite(f) || !finite(view.bounds())) return true;
-  if (!root && !view.transform.isIdentity() && !drawable(view.transform)) return true;
-  const Entry* entry = drawerFor(view);
-  if (entry && !entry->standard) return false;
-  cairo_save(cr);
-  double w = f.width(), h = f.height();
-  if (!root) {
-    if (view.transform.isIdentity()) {
-      cairo_translate(cr, f.x(), f.y());
-    } else {
-      const AffineTransform& t = view.transform;
-      cairo_matrix_t m;
-      cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
-      cairo_translate(cr, f.midX(), f.midY());
-      cairo_transform(cr, &m);
-      cairo_translate(cr, -w / 2, -h / 2);
-    }
-  }
-  Rect local(0, 0, w, h);
-  const Layer& l = view.layer;
-  if (l.shadowOpacity > 0 && l.shadowColor.a > 0) {
-    double grow = std::clamp(l.shadowRadius, 0.0, 30.0);
-    ink.add(cr, local.offsetBy(l.shadowOffset.width, l.shadowOffset.height).insetBy(-grow, -grow));
-  }
-  bool known = true;
-  if (view.clipsToBounds) {
-    ink.add(cr, local);
-  } else {
-    ink.add(cr, entry ? standardInk(view) : local);
-    Rect b = view.bounds();
-    cairo_translate(cr, -b.x(), -b.y());
-    for (auto& sub : view.subviews())
-      if (!(known = inkOfTree(*sub, cr, false, ink))) break;
-  }
-  cairo_restore(cr);
-  return known;
-}
-
 }  // namespace
 
 void Renderer::add(std::function<bool(const View&)> matches, DrawFunction draw, bool ownsBackground) {
   ensureStandardDrawers();
   Registry& r = registry();
-  r.entries.push_back(Entry{std::move(matches), std::move(draw), ownsBackground, r.addingStandard});
+  r.entries.push_back(Entry{std::move(matches), std::move(draw), ownsBackground});
   r.resolved.clear();
 }
 
@@ -207,24 +145,7 @@ void Renderer::drawTree(View& view, Painter& painter, bool root) const {
   drawShadow(view, painter);
   double alpha = std::min(view.alpha, 1.0);
   bool group = alpha < 1;
-  if (group) {
-    // A group is as large as the clip when pushed: bound it by what the tree
-    // can touch, in whole device pixels (plus a margin for antialiased edges
-    // and glyphs past their boxes), so the pixels come out the same.
-    InkBox ink;
-    if (inkOfTree(view, cr, true, ink) && ink.x0 <= ink.x1) {
-      const double margin = 4 * scale_;
-      cairo_matrix_t m;
-      cairo_get_matrix(cr, &m);
-      cairo_identity_matrix(cr);
-      cairo_new_path(cr);
-      double x0 = std::floor(ink.x0 - margin), y0 = std::floor(ink.y0 - margin);
-      cairo_rectangle(cr, x0, y0, std::ceil(ink.x1 + margin) - x0, std::ceil(ink.y1 + margin) - y0);
-      cairo_clip(cr);
-      cairo_set_matrix(cr, &m);
-    }
-    cairo_push_group(cr);
-  }
+  if (group) cairo_push_group(cr);
 
   const Entry* entry = drawerFor(view);
   Rect local(0, 0, w, h);

@@ -542,31 +542,7 @@ void registerStandardDrawers() {
   Renderer::registerDrawer<PickerView>(drawPicker);
   Renderer::registerDrawer<DatePicker>(drawDatePicker);
   Renderer::registerDrawer<SearchBar>([](SearchBar& bar, Painter& p) { drawBar(bar, nullptr, p); }, true);
-}
-
-namespace {
-
-Rect unite(const Rect& a, const Rect& b) {
-  double x0 = std::min(a.minX(), b.minX()), y0 = std::min(a.minY(), b.minY());
-  return Rect(x0, y0, std::max(a.maxX(), b.maxX()) - x0, std::max(a.maxY(), b.maxY()) - y0);
-}
-
-}  // namespace
-
-Rect standardInk(View& view) {
-  Rect box = localBounds(view);
-  if (auto* imageView = dynamic_cast<ImageView*>(&view)) {
-    if (auto image = imageView->currentImage()) {
-      Rect target = placeImage(image->size(), box, imageView->contentMode);
-      if (!target.isEmpty()) box = unite(box, target);
-    }
-  } else if (auto* label = dynamic_cast<Label*>(&view)) {
-    // One line is drawn even where the height holds none, centred on it; the shadow sits off the text.
-    Rect place = label->textRectForBounds(box, label->numberOfLines);
-    if (!place.isEmpty()) box = unite(box, place);
-    if (label->shadowColor) box = unite(box, box.offsetBy(label->shadowOffset.width, label->shadowOffset.height));
-  }
-  return box;
+  registerMapDrawers();
 }
 
 }  // namespace platform
