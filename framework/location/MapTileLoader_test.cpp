@@ -299,6 +299,49 @@ TEST_F(MapTilesTest, MapsOnTabsOutOfSightLetTheirTilesGoAndDrawThemAgainFromTheC
   EXPECT_TRUE(nearColour(at(*image, *maps[0], kInTheSound), kWater)) << describe(at(*image, *maps[0], kInTheSound));
 }
 
+// A map on a tab not chosen is neither laid out nor drawn while the user is
+// elsewhere: drawing the window lets its tiles' pixels go all the same, and
+// choosing its tab again draws the same map from the bytes it kept.
+TEST_F(MapTilesTest, AMapOnATabNotChosenHoldsNoPixelsOnceTheWindowIsDrawn) {
+  window = std::make_shared<platform::Window>(Rect(0, 0, 320, 480));
+  auto tabs = std::make_shared<platform::TabBarController>();
+  auto mapScreen = std::make_shared<platform::ViewController>();
+  mapScreen->setTitle("Map");
+  auto other = std::make_shared<platform::ViewController>();
+  other->setTitle("Other");
+  auto map = std::make_shared<MapView>(Rect(0, 0, 320, 400));
+  mapScreen->view()->addSubview(map);
+  map->setRegion({{50.3629, -4.1425}, {0.012, 0.012}});
+  map->setTileSource(MapTileLoader::create(address));
+  tabs->setViewControllers({mapScreen, other});
+  window->setRootViewController(tabs);
+  window->makeKeyAndVisible();
+  window->layoutIfNeeded();
+  ASSERT_TRUE(waitForTiles(*map));
+  auto decoded = [&] {
+    auto tiles = map->visibleTiles();
+    return std::count_if(tiles.begin(), tiles.end(), [](const auto& t) { return t.image && t.image->holdsPixels(); });
+  };
+  ASSERT_TRUE(platform::Renderer(1).render(*window));
+  ASSERT_GT(decoded(), 0) << "the map in sight drew its tiles";
+  auto before = platform::Renderer(1).render(*map);
+  ASSERT_TRUE(before);
+
+  tabs->setSelectedIndex(1);
+  ASSERT_TRUE(platform::Renderer(1).render(*window));
+  EXPECT_EQ(decoded(), 0) << "the map left behind holds no pixels";
+  ASSERT_TRUE(allTilesIn(*map)) << "but keeps its tiles' bytes";
+
+  std::size_t asked = tileRequests();
+  tabs->setSelectedIndex(0);
+  ASSERT_TRUE(platform::Renderer(1).render(*window));
+  auto after = platform::Renderer(1).render(*map);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(tileRequests(), asked) << "nothing asked for again";
+  for (auto c : {kInTheSound, kOnHighStreet, kBetweenStreets})
+    EXPECT_EQ(at(*after, *map, c), at(*before, *map, c)) << "drawn as before";
+}
+
 TEST(MapTileLoader, TakesOnlyWebAddressesNamingTheTile) {
   EXPECT_TRUE(MapTileLoader::create("http://127.0.0.1:8080/tiles/{z}/{x}/{y}.png"));
   EXPECT_TRUE(MapTileLoader::create("https://tiles.example/{z}/{x}/{y}@2x.png?style=town"));

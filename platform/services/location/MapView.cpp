@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/ui/ImageView.h"
+
 namespace platform {
 namespace {
 
@@ -46,6 +48,13 @@ MapView::MapView(Rect frame) : View(frame) {
   backgroundColor = Color::rgba(0.93, 0.92, 0.88);
   clipsToBounds = true;
   liveMaps().push_back(this);
+  // A map left behind (a tab not chosen, a screen under another) is neither
+  // laid out nor drawn, so only this lets its tiles' pixels go while it waits.
+  static const bool hooked = (ImageView::alsoLetPixelsGo([] {
+    for (MapView* map : liveMaps())
+      if (!map->window()) map->letTilePixelsGo(nullptr);
+  }), true);
+  (void)hooked;
 }
 
 MapView::~MapView() {
