@@ -338,6 +338,10 @@ void idleMusic() {
            streamer->player()->currentTime() > 0;
   };
   if (!loop.runUntil(playing, BenchEnvironment::kPatience)) BenchEnvironment::fail("the Music tab did not play");
+  // The splash's fade ends about when the track starts: its removal, the
+  // list shown again under it, is the launch's work, not the playing's.
+  if (!loop.runUntil([&] { return !root->isSplashShowing(); }, BenchEnvironment::kPatience))
+    BenchEnvironment::fail("the music business's splash did not go");
   loop.runFor(platform::Duration(1.0));
   const double whilePlaying = mainThreadMsPerSecond();
   zv::LittleMediaPlayer::sharedInstance()->pause();
