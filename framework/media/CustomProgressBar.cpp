@@ -18,14 +18,18 @@ std::shared_ptr<platform::Image> progressResourceImage(const std::string& name) 
   return path ? platform::Image::fromFile(*path) : nullptr;
 }
 
-// A repeating pattern of one tile (tileWidth x h) with image stretched over it.
-cairo_pattern_t* tilePattern(const std::shared_ptr<platform::Image>& image, double tileWidth, double h, double scale,
-                             const platform::Color& fallback) {
+// One tile (tileWidth x h) with image stretched over it.
+std::shared_ptr<platform::Image> drawnTile(const std::shared_ptr<platform::Image>& image, double tileWidth, double h,
+                                           double scale, const platform::Color& fallback) {
   platform::BitmapContext tile(platform::Size{tileWidth, h}, scale);
   if (!tile.isValid()) return nullptr;
   if (image) tile.drawImage(*image, platform::Rect(0, 0, tileWidth, h));
   else tile.fillRect(platform::Rect(0, 0, tileWidth, h), fallback);
-  auto drawn = tile.image();
+  return tile.image();
+}
+
+// A repeating pattern of a drawn tile.
+cairo_pattern_t* tilePattern(const std::shared_ptr<platform::Image>& drawn, double scale) {
   if (!drawn) return nullptr;
   cairo_pattern_t* pattern = cairo_pattern_create_for_surface(drawn->surface());
   cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
@@ -96,14 +100,35 @@ std::shared_ptr<platform::Image> CustomProgressBar::drawnImage(double scale) con
     tiles_.fill = Commons::imageWithOverlayColor(fillColour, tiles_.empty);
     tiles_.fillColour = fillColour;
   }
-  double tileWidth = h * 20 / 13;
-  cairo_pattern_t* track = tilePattern(tiles_.track, tileWidth, h, scale, platform::Color::gray());
-  cairo_pattern_t* fill = tilePattern(tiles_.fill, tileWidth, h, scale, fillColour);
-  strokeLine(context.cairo(), track, h, h / 2, w - h / 2);
-  strokeLine(context.cairo(), fill, h, h / 2, h / 2 + (w - h) * static_cast<double>(progress_));
-  if (track) cairo_pattern_destroy(track);
+  // A playing track redraws the bar each time its fill moves a pixel; the
+  // track under the fill stays the same while the size, scale and colour do,
+  // so it is stroked once and its pixels copied for each fill.
+  if (!tiles_.trackLayer || tiles_.layerSize.width != w || tiles_.layerSize.height != h ||
+      tiles_.layerScale != scale || tiles_.layerColour != fillColour) {
+    double tileWidth = h * 20 / 13;
+    platform::BitmapContext layer(platform::Size{w, h}, scale);
+    cairo_pattern_t* track = tilePattern(drawnTile(tiles_.track, tileWidth, h, scale, platform::Color::gray()), scale);
+    strokeLine(layer.cairo(), track, h, h / 2, w - h / 2);
+    if (track) cairo_pattern_destroy(track);
+    tiles_.trackLayer = layer.takeImage();
+    tiles_.fillTile = drawnTile(tiles_.fill, tileWidth, h, scale, fillColour);
+    tiles_.layerSize = platform::Size{w, h};
+    tiles_.layerScale = scale;
+    tiles_.layerColour = fillColour;
+  }
+  cairo_t* cr = context.cairo();
+  if (tiles_.trackLayer && tiles_.trackLayer->surface()) {
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, tiles_.trackLayer->surface(), 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+  }
+  cairo_pattern_t* fill = tilePattern(tiles_.fillTile, scale);
+  strokeLine(cr, fill, h, h / 2, h / 2 + (w - h) * static_cast<double>(progress_));
   if (fill) cairo_pattern_destroy(fill);
-  return context.image();
+  return context.takeImage();
 }
 
 std::string CustomProgressBar::dumpDetails() const {

@@ -40,6 +40,11 @@ class CustomProgressBar : public platform::View {
     bool read = false;
     std::shared_ptr<platform::Image> track, empty, fill;
     std::optional<platform::Color> fillColour;
+    // The track alone and the fill's tile, as drawn for the last size, scale and colour.
+    std::shared_ptr<platform::Image> trackLayer, fillTile;
+    platform::Size layerSize;
+    double layerScale = 0;
+    std::optional<platform::Color> layerColour;
   };
   mutable Tiles tiles_;
 };

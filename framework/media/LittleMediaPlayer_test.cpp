@@ -459,5 +459,35 @@ TEST(CustomProgressBar, FillEndsAtTheProgress) {
   EXPECT_LT(full->pixelAt(0, 0).a, 50);
 }
 
+// The bar keeps what does not move between draws; a bar drawn again and
+// again as a track plays, resized and recoloured shows what a new one would.
+TEST(CustomProgressBar, RedrawnBarMatchesAFreshOne) {
+  auto samePixels = [](const std::shared_ptr<platform::Image>& a, const std::shared_ptr<platform::Image>& b) {
+    if (!a || !b || a->pixelWidth() != b->pixelWidth() || a->pixelHeight() != b->pixelHeight()) return false;
+    for (int y = 0; y < a->pixelHeight(); ++y)
+      for (int x = 0; x < a->pixelWidth(); ++x)
+        if (!(a->pixelAt(x, y) == b->pixelAt(x, y))) return false;
+    return true;
+  };
+  auto fresh = [](Rect frame, float progress, double scale) {
+    CustomProgressBar bar(frame);
+    bar.setProgress(progress);
+    return bar.drawnImage(scale);
+  };
+  ObjectStore::objectStore().setObject(platform::Color::rgba(1, 0, 0), "ButtonBgColor");
+  CustomProgressBar bar(Rect(0, 0, 24, 8));
+  for (float progress : {0.0f, 0.3f, 0.31f, 0.75f, 1.0f, 0.1f})
+    for (double scale : {1.0, 2.0}) {
+      bar.setProgress(progress);
+      EXPECT_TRUE(samePixels(bar.drawnImage(scale), fresh(Rect(0, 0, 24, 8), progress, scale))) << progress << " " << scale;
+    }
+  bar.setFrame(Rect(0, 0, 120, 10));
+  EXPECT_TRUE(samePixels(bar.drawnImage(2), fresh(Rect(0, 0, 120, 10), 0.1f, 2)));
+  ObjectStore::objectStore().setObject(platform::Color::rgba(0, 0, 1), "ButtonBgColor");
+  auto blue = bar.drawnImage(2);
+  EXPECT_TRUE(samePixels(blue, fresh(Rect(0, 0, 120, 10), 0.1f, 2)));
+  EXPECT_GT(blue->pixelAt(6, 10).b, 200);
+}
+
 }  // namespace
 }  // namespace zv
