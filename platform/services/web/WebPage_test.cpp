@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -637,6 +638,70 @@ TEST(WebPageDecorations, RulesRunUnderWholeRunsAndUnderWhatIsDrawnLater) {
   EXPECT_TRUE(is(coveredPage->pixelAt(10, covered.y), 0, 255, 0)) << "the rule lies under the box drawn after it";
   EXPECT_EQ(covered.x, 60);
   EXPECT_GT(covered.x + covered.length, 90);
+}
+
+// A list's disc is drawn from a mask made once per size and pixel offset:
+// on every scale, and shifted by part of a pixel, it must be exactly the
+// disc an arc filled at the marker's box gives (the item's text is
+// transparent, so the disc is all that is painted).
+TEST(WebPageMarkers, DiscsAreExactlyTheFilledArcAtAnyScaleAndOffset) {
+  const std::string html =
+      "<html><body style='margin:0'><ul style='margin:6px 0 0 0; padding-left:30px; font:16px sans-serif;"
+      " color:#c01020'><li><span style='color:rgba(0,0,0,0)'>one</span></li></ul></body></html>";
+  auto samePixels = [](const Image& a, const Image& b) {
+    if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return false;
+    for (int y = 0; y < a.pixelHeight(); ++y)
+      for (int x = 0; x < a.pixelWidth(); ++x) {
+        auto p = a.pixelAt(x, y), q = b.pixelAt(x, y);
+        if (p.r != q.r || p.g != q.g || p.b != q.b || p.a != q.a) return false;
+      }
+    return true;
+  };
+  struct Case {
+    double scale, shiftX, shiftY;
+  };
+  for (const Case& c : {Case{1, 0, 0}, Case{2, 0, 0}, Case{3, 0, 0}, Case{2, 0.25, 0.5}, Case{1.5, 0.3, 0.7}}) {
+    SCOPED_TRACE(testing::Message() << "scale " << c.scale << " shift " << c.shiftX << "," << c.shiftY);
+    auto paintWith = [&](const std::function<void(cairo_t*)>& draw) {
+      BitmapContext context(Size{100, 40}, c.scale);
+      cairo_translate(context.cairo(), c.shiftX, c.shiftY);
+      draw(context.cairo());
+      return context.image();
+    };
+    // Twice, so the second comes from a mask the first made.
+    std::shared_ptr<Image> painted;
+    for (int round = 0; round < 2; ++round)
+      painted = paintWith([&](cairo_t* cr) {
+        HtmlPage page(html, "http://example.test/");
+        page.layout(100, 40);
+        page.paint(cr, Rect(0, 0, 100, 40));
+      });
+    ASSERT_TRUE(painted);
+    int left = painted->pixelWidth(), top = painted->pixelHeight(), right = -1, bottom = -1;
+    for (int y = 0; y < painted->pixelHeight(); ++y)
+      for (int x = 0; x < painted->pixelWidth(); ++x)
+        if (painted->pixelAt(x, y).a) {
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    ASSERT_GE(right, left) << "a disc is drawn";
+    ASSERT_LT(right, 30 * c.scale) << "left of the item's text";
+    // The marker's box is in whole points; find the one whose filled arc
+    // is the painted picture.
+    bool matched = false;
+    const int x0 = int(left / c.scale), y0 = int(top / c.scale), w0 = int((right - left + 1) / c.scale);
+    for (int w = std::max(1, w0 - 1); w <= w0 + 2 && !matched; ++w)
+      for (int x = x0 - 2; x <= x0 + 1 && !matched; ++x)
+        for (int y = y0 - 2; y <= y0 + 1 && !matched; ++y) {
+          auto arc = paintWith([&](cairo_t* cr) {
+            cairo_set_source_rgba(cr, 0xc0 / 255.0, 0x10 / 255.0, 0x20 / 255.0, 1);
+            cairo_arc(cr, x + w / 2.0, y + w / 2.0, w / 2.0, 0, 2 * M_PI);
+            cairo_fill(cr);
+          });
+          matched = arc && samePixels(*arc, *painted);
+        }
+    EXPECT_TRUE(matched) << "painted at " << left << "," << top << " to " << right << "," << bottom;
+  }
 }
 
 // Each thread remembers the style names it has looked up in tables of its
