@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <string_view>
 #include <unordered_map>
 
@@ -151,61 +150,6 @@ struct PageFont {
     if (description) pango_font_description_free(description);
   }
 };
-
-// A list's disc, filled from a mask of its coverage made once per size,
-// scale and device-pixel offset: rasterizing the arc cost about 50,000
-// instructions a disc, more than the rest of a short list's painting, and
-// a page's discs share one size. Only where user space maps to the device
-// by a scale and a shift (always, for a page); anything else fills the arc.
-bool fillDiscFromMask(cairo_t* cr, double x, double y, double width, double height) {
-  double sx = 1, sxy = 0, syx = 0, sy = 1, tx = 0, ty = 0;
-  cairo_user_to_device_distance(cr, &sx, &syx);
-  cairo_user_to_device_distance(cr, &sxy, &sy);
-  cairo_user_to_device(cr, &tx, &ty);
-  if (sxy != 0 || syx != 0 || !(sx > 0) || !(sy > 0) || !(width > 0) || !(height > 0)) return false;
-  const double left = x * sx + tx, top = y * sy + ty;
-  const double originX = std::floor(left) - 1, originY = std::floor(top) - 1;
-  const double pixelsWide = std::ceil(width * sx) + 3, pixelsHigh = std::ceil(height * sy) + 3;
-  if (pixelsWide > 512 || pixelsHigh > 512 || !std::isfinite(originX) || !std::isfinite(originY)) return false;
-  struct Key {
-    double sx, sy, fx, fy, width, height;
-    bool operator==(const Key&) const = default;
-  };
-  struct KeyHash {
-    size_t operator()(const Key& k) const {
-      size_t h = 0;
-      for (double v : {k.sx, k.sy, k.fx, k.fy, k.width, k.height}) h = h * 1000003u ^ std::hash<double>{}(v);
-      return h;
-    }
-  };
-  using Mask = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
-  thread_local std::unordered_map<Key, Mask, KeyHash> masks;
-  const Key key{sx, sy, left - originX, top - originY, width, height};
-  auto found = masks.find(key);
-  if (found == masks.end()) {
-    if (masks.size() >= 64) masks.clear();
-    Mask mask(cairo_image_surface_create(CAIRO_FORMAT_A8, int(pixelsWide), int(pixelsHigh)), cairo_surface_destroy);
-    cairo_t* m = cairo_create(mask.get());
-    cairo_matrix_t place;
-    cairo_matrix_init(&place, sx, 0, 0, sy, key.fx, key.fy);
-    cairo_set_matrix(m, &place);
-    cairo_arc(m, width / 2.0, height / 2.0, width / 2.0, 0, 2 * M_PI);
-    cairo_fill(m);
-    const bool made = cairo_status(m) == CAIRO_STATUS_SUCCESS;
-    cairo_destroy(m);
-    cairo_surface_flush(mask.get());
-    if (!made || cairo_surface_status(mask.get()) != CAIRO_STATUS_SUCCESS) return false;
-    found = masks.emplace(key, std::move(mask)).first;
-  }
-  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(found->second.get());
-  cairo_matrix_t toMask;
-  cairo_matrix_init(&toMask, sx, 0, 0, sy, tx - originX, ty - originY);
-  cairo_pattern_set_matrix(pattern, &toMask);
-  cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
-  cairo_mask(cr, pattern);
-  cairo_pattern_destroy(pattern);
-  return true;
-}
 
 // A page's font, made once per process and thread for each face list,
 // size, weight, slant and decoration: every page asks for the same few, and
@@ -547,7 +491,6 @@ struct HtmlPage::Impl final : litehtml::document_container {
         cairo_fill(cr);
         break;
       case litehtml::list_style_type_disc:
-        if (fillDiscFromMask(cr, p.x, p.y, p.width, p.height)) break;
         cairo_arc(cr, p.x + p.width / 2.0, p.y + p.height / 2.0, p.width / 2.0, 0, 2 * M_PI);
         cairo_fill(cr);
         break;
