@@ -361,7 +361,7 @@ class Runner {
       if (argument.empty() || fs::path(argument).extension() != ".png")
         return report(platform::DriverResult::failure("shot takes a file name ending in .png"));
       auto window = driver_.window();
-      if (window) waitForMapTiles(*window);
+      if (window) waitForPictures(*window);
       if (!window || !platform::Renderer().writePng(*window, argument))
         return report(platform::DriverResult::failure("could not write " + argument));
       // The app's data is private, but a screenshot is the user's own output.
@@ -401,25 +401,38 @@ class Runner {
     return result;
   }
 
-  // A picture of a map shows its tiles: they load on workers, so a shot
-  // waits (a little) for those the maps in view have asked for.
-  static void waitForMapTiles(platform::View& root) {
-    std::vector<std::shared_ptr<platform::MapView>> maps;
-    std::function<void(platform::View&)> collect = [&](platform::View& v) {
+  // A shot shows the screen as a person sees it once what it asked for has
+  // come: pictures (and a map's tiles) load on workers, so a shot waits for
+  // those the views in view are loading, at most ten seconds and only while
+  // the app has work under way that could bring them (a spinner that turns
+  // for ever, or a reply held on purpose, is not waited for).
+  static void waitForPictures(platform::View& window) {
+    constexpr auto kPatience = std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    const platform::Rect screen = window.bounds();
+    auto& loop = platform::RunLoop::main();
+    std::function<bool(platform::View&)> loadingInView = [&](platform::View& v) {
       for (const auto& child : v.subviews()) {
-        if (child->hidden) continue;
-        if (auto map = std::dynamic_pointer_cast<platform::MapView>(child)) {
-          map->layoutSubviews();
-          maps.push_back(map);
-        }
-        collect(*child);
+        if (child->hidden || child->alpha <= 0) continue;
+        if (!child->convertRect(child->bounds(), nullptr).intersects(screen)) continue;
+        if (child->isLoading()) return true;
+        if (auto map = std::dynamic_pointer_cast<platform::MapView>(child); map && map->isLoadingTiles()) return true;
+        if (loadingInView(*child)) return true;
       }
+      return false;
     };
-    collect(root);
-    if (maps.empty()) return;
-    platform::RunLoop::main().runUntil(
-        [&] { return std::none_of(maps.begin(), maps.end(), [](const auto& m) { return m->isLoadingTiles(); }); },
-        platform::Duration(10));
+    for (;;) {
+      loop.runUntilIdle();
+      // Lists make their rows, and maps ask for their tiles, as they lay out.
+      window.layoutIfNeeded();
+      if (!loadingInView(window)) return;
+      // Settled with something still loading: nothing under way can end it.
+      if (platform::activity::pending() == 0) return;
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= deadline) return;
+      loop.runUntil([&] { return !loadingInView(window) || platform::activity::pending() == 0; },
+                    std::min<platform::Duration>(deadline - now, std::chrono::milliseconds(100)));
+    }
   }
 
   // Whatever happened worth saying, then the tree.

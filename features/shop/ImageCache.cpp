@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/images/LoadingMark.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
 
@@ -38,6 +39,7 @@ void IconRecord::startDownloadWithUrl(const std::string& address, const std::wea
 
 void IconRecord::cancelDownload() {
   parent_.reset();
+  loading.reset();
   if (imageConnection) imageConnection->cancel();
   imageConnection.reset();
   activeDownload.clear();
@@ -64,6 +66,7 @@ void IconRecord::didFinishLoading(platform::UrlConnection&) {
 
 void IconRecord::finishWith(std::shared_ptr<platform::Image> image) {
   auto self = shared_from_this();
+  auto marked = std::move(loading);
   icon = std::move(image);
   activeDownload.clear();
   imageConnection.reset();
@@ -87,6 +90,7 @@ void ImageCache::startDownloadForUrl(const std::string& address, platform::Size 
     auto record = std::make_shared<IconRecord>();
     record->indexPaths.push_back(indexPath);
     imageDownloadsInProgress[address] = record;
+    if (auto owner = delegate.lock()) record->loading = markLoadingOf(owner.get());
     record->startDownloadWithUrl(address, weak_from_this(), size);
     return;
   }

@@ -12,6 +12,7 @@
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/IndexPath.h"
+#include "platform/ui/View.h"
 
 namespace zv {
 
@@ -41,6 +42,8 @@ class IconRecord : public platform::UrlConnectionDelegate, public std::enable_sh
   platform::Data activeDownload;
   platform::Size size;
   std::vector<platform::IndexPath> indexPaths;
+  // The owning screen is loading until the picture is handed over (or fails).
+  platform::View::LoadingMark loading;
 
   void didReceiveData(platform::UrlConnection&, const platform::Data& data) override;
   void didFailWithError(platform::UrlConnection&, const platform::Error& error) override;

@@ -144,6 +144,7 @@ void AMRemoteImageOperation::main() {
     self->deliver(makeResult(std::move(fetched.data), self->imageURL, self->cell, self->indexPath,
                              std::move(fetched.image)));
     self->cell.reset();
+    self->loading_.reset();
   });
 }
 
@@ -169,6 +170,7 @@ void AMRemoteImageOperation::cancelDownloading() {
     std::lock_guard lock(mutex_);
     target_.reset();
   }
+  loading_.reset();
   cancel();
 }
 

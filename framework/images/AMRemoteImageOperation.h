@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "framework/images/LoadingMark.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/ValueFwd.h"
 #include "platform/ui/Image.h"
@@ -44,6 +45,8 @@ class AMRemoteImageOperation : public platform::Operation {
                          void (T::*action)(const AMRemoteImageResult&))
       : imageURL(std::move(imageURL)), cell(std::move(cell)), indexPath(indexPath), target_(target) {
     action_ = [action](void* t, const AMRemoteImageResult& r) { (static_cast<T*>(t)->*action)(r); };
+    // The row the picture is for, else whatever asked for it.
+    loading_ = this->cell ? this->cell->markLoading() : markLoadingOf(target.get());
     wantRead();
   }
   ~AMRemoteImageOperation() override;
@@ -76,6 +79,8 @@ class AMRemoteImageOperation : public platform::Operation {
   std::mutex mutex_;
   std::weak_ptr<void> target_;
   std::function<void(void*, const AMRemoteImageResult&)> action_;
+  // Held until the result has been handed over, or the download cancelled.
+  platform::View::LoadingMark loading_;
 };
 
 }  // namespace zv

@@ -6,6 +6,7 @@
 #include "framework/images/ImageMemoryCache.h"
 #include "framework/images/ImageQueues.h"
 #include "framework/images/ImageReflection.h"
+#include "framework/images/LoadingMark.h"
 #include "platform/foundation/Log.h"
 
 namespace zv {
@@ -45,6 +46,7 @@ void AsyncImageView::resetLowPriortyQueue() {
 }
 
 void AsyncImageView::cancelDownload() {
+  loading_.clear();
   if (!amOperation) return;
   amOperation->cancelDownloading();
   amOperation.reset();
@@ -72,6 +74,8 @@ void AsyncImageView::loadImageFromURL(const std::string& address) {
 
   myImageView->image = nullptr;
   mySpinny->startAnimating();
+  loading_.push_back(markLoading());
+  if (auto d = delegate.lock()) loading_.push_back(markLoadingOf(d.get()));
   if (!onDisk) {
     startDownload();
     return;
@@ -91,6 +95,9 @@ void AsyncImageView::loadImageFromURL(const std::string& address) {
 }
 
 void AsyncImageView::showLoadedPicture(const std::shared_ptr<platform::Image>& picture) {
+  // Marked until the delegate has placed it (and kept apart from a load it starts).
+  std::vector<LoadingMark> marks;
+  marks.swap(loading_);
   mySpinny->stopAnimating();
   setMyImageViewFrame(picture);
   if (auto d = delegate.lock()) d->finishedLoadingAnImage(*this);
@@ -103,6 +110,7 @@ void AsyncImageView::startDownload() {
     auto high = ImageQueues::highPriorityQueue();
     if (!high) {
       platform::logWarning("No high-priority image queue; not loading " + url);
+      loading_.clear();
       return;
     }
     high->addOperation(amOperation);
@@ -113,6 +121,7 @@ void AsyncImageView::startDownload() {
     auto low = ImageQueues::lowPriorityQueue();
     if (!low) {
       platform::logWarning("No low-priority image queue; not loading " + url);
+      loading_.clear();
       return;
     }
     low->addOperation(amOperation);
@@ -140,6 +149,9 @@ void AsyncImageView::imageLoaded(const AMRemoteImageResult& result) {
   // thrown away on every later load.
   if (picture) AMCache::writeDataToCache(url, *result.data);
 
+  // Marked until the delegate has placed what came (and kept apart from a load it starts).
+  std::vector<LoadingMark> marks;
+  marks.swap(loading_);
   auto d = delegate.lock();
   if (!d) return;
   if (myImageView->frame().height() > 0) d->finishedLoadingAnImage(*this);

@@ -5,6 +5,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/images/AMRemoteImageOperation.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -62,6 +63,9 @@ class AsyncImageView : public platform::View {
   void startDownload();
   void showLoadedPicture(const std::shared_ptr<platform::Image>& picture);
   unsigned long long loadGeneration = 0;
+  // This view and the screen it loads for are loading from the request of a
+  // picture until it is shown or the load ends without one.
+  std::vector<LoadingMark> loading_;
 };
 
 }  // namespace zv

@@ -69,7 +69,10 @@ void decodeCachedImage(const std::string& address, ImageDone done) {
 void readCachedRowPicture(const std::string& address, std::weak_ptr<platform::TableViewCell> cell,
                           std::optional<platform::IndexPath> indexPath,
                           std::function<void(AMRemoteImageResult)> done) {
-  readCached(address, [address, cell = std::move(cell), indexPath, done = std::move(done)](
+  // The row is loading until the result has been handed over.
+  auto live = cell.lock();
+  platform::View::LoadingMark loading = live ? live->markLoading() : nullptr;
+  readCached(address, [address, cell = std::move(cell), indexPath, done = std::move(done), loading](
                           std::optional<platform::Data> bytes, std::shared_ptr<platform::Image> image) {
     AMRemoteImageResult result;
     if (image) {

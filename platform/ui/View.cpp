@@ -11,6 +11,15 @@ namespace platform {
 
 View::View() = default;
 View::View(Rect frame) : frame_(frame) {}
+
+View::LoadingMark View::markLoading() {
+  if (!loading_) loading_ = std::make_shared<std::atomic<int>>(0);
+  auto counter = loading_;
+  counter->fetch_add(1, std::memory_order_relaxed);
+  return LoadingMark(counter.get(), [counter](void*) { counter->fetch_sub(1, std::memory_order_release); });
+}
+
+bool View::isLoading() const { return loading_ && loading_->load(std::memory_order_acquire) > 0; }
 template <typename Visit>
 void View::forEachSubview(Visit&& visit) {
   SubviewPass pass;

@@ -2,6 +2,7 @@
 // owns, a weak link to its superview, and what the renderer draws (colour,
 // alpha, layer, transform). Views live on the main run loop only.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include "platform/foundation/MainThread.h"
@@ -146,6 +147,16 @@ class View : public Responder {
   // Names an image-only control for the driver and the dump.
   std::string accessibilityLabel;
 
+  // --- what the view has asked for and not yet shown
+  // A mark says a picture (or other content) this view asked for is on its
+  // way: read, decoded, or queued for either. It counts while any copy of it
+  // lives, so whatever loads holds it until the content is in (or failed,
+  // or cancelled); it may be dropped on any thread. A screenshot waits,
+  // bounded, for the views it shows to have none.
+  using LoadingMark = std::shared_ptr<void>;
+  LoadingMark markLoading();
+  bool isLoading() const;
+
  protected:
   // Called after the bounds' origin or size changed.
   virtual void boundsDidChange() {}
@@ -184,6 +195,8 @@ class View : public Responder {
   std::uint64_t subviewChanges_ = 0;
   std::vector<std::shared_ptr<GestureRecognizer>> gestures_;
   std::weak_ptr<Responder> controller_;
+  // Shared with the marks, which may outlive the view.
+  std::shared_ptr<std::atomic<int>> loading_;
 };
 
 }  // namespace platform
