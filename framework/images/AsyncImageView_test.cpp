@@ -10,6 +10,7 @@
 #include "framework/testing/PaintedImage.h"
 #include "framework/testing/PictureServer.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/ImageJpeg.h"
 #include "platform/ui/Window.h"
 
 using platform::Image;
@@ -39,6 +40,22 @@ class AsyncImageViewTest : public zvtest::PictureServer {
     addPicture("red.png", zvtest::solidPng(4, 2, kRed));
     addPicture("blue.png", zvtest::solidPng(6, 3, kBlue));
     addPicture("junk.png", "these bytes are no picture at all");
+    platform::Data png = zvtest::solidPng(60, 40, kRed);
+    addPicture("cut.png", png.substr(0, png.size() - 20));
+    addPicture("lies.jpg", jpegClaimingRows(platform::jpegRepresentation(*zvtest::solidImage(60, 40, kBlue), 0.9),
+                                            40000));
+  }
+
+  // The JPEG with its frame header claiming rows rows.
+  static platform::Data jpegClaimingRows(platform::Data jpeg, unsigned rows) {
+    for (std::size_t i = 2; i + 9 < jpeg.size(); ++i)
+      if (static_cast<unsigned char>(jpeg[i]) == 0xFF && (static_cast<unsigned char>(jpeg[i + 1]) & 0xFE) == 0xC0) {
+        jpeg[i + 5] = char(rows >> 8);
+        jpeg[i + 6] = char(rows & 0xFF);
+        return jpeg;
+      }
+    ADD_FAILURE() << "no frame header";
+    return jpeg;
   }
 
   std::shared_ptr<AsyncImageView> makeView(Rect frame = Rect(0, 0, 50, 50)) {
@@ -126,7 +143,8 @@ TEST_F(AsyncImageViewTest, ViewsAskingForOnePictureShareOneSlowDownload) {
 }
 
 TEST_F(AsyncImageViewTest, FailedOrUndecodableDownloadShowsNothingCachesNothingAndStillTells) {
-  const char* names[] = {"junk.png", "missing.png"};
+  // Garbage, none at all, a PNG cut short, a JPEG claiming 40,000 rows.
+  const char* names[] = {"junk.png", "missing.png", "cut.png", "lies.jpg"};
   for (const char* name : names) {
     watcher->calls.clear();
     auto flat = makeView(Rect(0, 0, 50, 0));

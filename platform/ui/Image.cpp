@@ -6,12 +6,14 @@
 #include <jerror.h>
 // clang-format on
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <bit>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <cmath>
 #include <csetjmp>
@@ -358,6 +360,159 @@ Decoded decodeJpeg(const Data& bytes, ImageOrientation* orientation, long long m
   return {surface, shrink};
 }
 
+// What a picture decodes to, read from its headers without decoding it: the
+// size and orientation Image::fromData gives it, and how many source pixels
+// each of its pixels stands for across.
+struct Checked {
+  unsigned width = 0, height = 0;
+  double shrink = 1;
+  ImageOrientation orientation = ImageOrientation::Up;
+};
+
+std::uint32_t bigEndian32(const unsigned char* p) {
+  return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+// A PNG is whole when its chunks run from its header to its end chunk, each
+// within the bytes and every critical one with its checksum: what a cut or
+// damaged download breaks. Refused as the decoder refuses them: a header it
+// cannot decode, no image data, a palette picture without its palette, a
+// critical chunk it does not know, an interlaced picture past the limit.
+// Not seen without inflating: image data whose checksums hold but which
+// inflates to too little (it then shows transparent where drawn). Bytes
+// that end with a whole chunk and no end chunk may hold all the image data
+// (the decoder takes those) or be cut between two of its chunks: *unsure is
+// set, for the caller to decode them.
+std::optional<Checked> checkPng(const Data& bytes, long long maxPixels, bool* unsure) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  std::size_t at = 8;  // past the signature
+  unsigned width = 0, height = 0, interlace = 0, colourType = 0;
+  bool header = false, palette = false, data = false;
+  *unsure = false;
+  for (;;) {
+    if (at == n && data) {
+      *unsure = true;
+      return std::nullopt;
+    }
+    if (n - at < 12) return std::nullopt;
+    const std::uint32_t length = bigEndian32(p + at);
+    if (length > 0x7FFFFFFFu || n - at - 12 < length) return std::nullopt;
+    const unsigned char* type = p + at + 4;
+    const bool critical = !(type[0] & 0x20);
+    if (critical && crc32(0, type, length + 4) != bigEndian32(type + 4 + length)) return std::nullopt;
+    auto is = [type](const char* name) { return std::memcmp(type, name, 4) == 0; };
+    if (!header) {
+      if (!is("IHDR") || length != 13) return std::nullopt;
+      const unsigned char* h = type + 4;
+      width = bigEndian32(h);
+      height = bigEndian32(h + 4);
+      const unsigned depth = h[8];
+      colourType = h[9];
+      interlace = h[12];
+      const bool depthFits = (colourType == 0 && (depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16)) ||
+                             (colourType == 3 && (depth == 1 || depth == 2 || depth == 4 || depth == 8)) ||
+                             ((colourType == 2 || colourType == 4 || colourType == 6) && (depth == 8 || depth == 16));
+      if (!depthFits || h[10] != 0 || h[11] != 0 || interlace > 1) return std::nullopt;
+      header = true;
+    } else if (is("IHDR")) {
+      return std::nullopt;
+    } else if (is("PLTE")) {
+      palette = true;
+    } else if (is("IDAT")) {
+      if (colourType == 3 && !palette) return std::nullopt;
+      data = true;
+    } else if (is("IEND")) {
+      break;
+    } else if (critical) {
+      return std::nullopt;
+    }
+    at += 12 + length;
+  }
+  if (!data || !acceptableSize(width, height)) return std::nullopt;
+  Checked checked{width, height};
+  if ((long long)width * height > maxPixels) {
+    if (interlace) return std::nullopt;
+    const DecodedSize fitted = fittedSize(width, height, maxPixels);
+    checked = {fitted.width, fitted.height, double(width) / fitted.width};
+  }
+  return checked;
+}
+
+// Whether a JPEG's entropy-coded data, from at, runs through any further
+// scans to the end-of-image marker: the decoder refuses one whose bytes
+// end first.
+bool reachesEndMarker(const unsigned char* p, std::size_t n, std::size_t at) {
+  while (at + 1 < n) {
+    const void* found = std::memchr(p + at, 0xFF, n - at - 1);
+    if (!found) return false;
+    at = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - p);
+    const unsigned char marker = p[at + 1];
+    if (marker == 0xD9) return true;
+    if (marker == 0xFF) {  // fill before a marker
+      ++at;
+    } else if (marker == 0x00 || (marker >= 0xD0 && marker <= 0xD7)) {  // a stuffed 0xFF, a restart
+      at += 2;
+    } else {  // a segment between scans (tables, the next scan's header), skipped whole
+      if (at + 3 >= n) return false;
+      const std::size_t length = std::size_t(p[at + 2]) << 8 | p[at + 3];
+      if (length < 2) return false;
+      at += 2 + length;
+    }
+  }
+  return false;
+}
+
+// A JPEG's headers read as the decoder reads them (its tables, its frame,
+// its orientation, the size it decodes to), and its data checked to run to
+// its end, without decoding a pixel.
+std::optional<Checked> checkJpeg(const Data& bytes, long long maxPixels) {
+  jpeg_decompress_struct info;
+  JpegErrors errors;
+  info.err = jpeg_std_error(&errors.manager);
+  errors.manager.error_exit = jpegFail;
+  errors.manager.emit_message = jpegMessage;
+  errors.manager.output_message = jpegQuiet;
+  errors.truncated = false;
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_decompress(&info);
+    return std::nullopt;
+  }
+  jpeg_create_decompress(&info);
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  jpeg_mem_src(&info, p, (unsigned long)bytes.size());
+  jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+  jpeg_read_header(&info, TRUE);
+  if (errors.truncated || !acceptableSize(info.image_width, info.image_height))
+    jpegFail(reinterpret_cast<j_common_ptr>(&info));
+  Checked checked;
+  for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next)
+    if (m->marker == JPEG_APP0 + 1) {
+      int value = exifOrientation(m->data, m->data_length);
+      if (value != 1) checked.orientation = orientationFromExif(value);
+    }
+  // The size as decodeJpeg picks it.
+  bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+  info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+  jpeg_calc_output_dimensions(&info);
+  if ((long long)info.image_width * info.image_height > maxPixels) {
+    info.scale_denom = 8;
+    info.scale_num = 8;
+    do {
+      --info.scale_num;
+      jpeg_calc_output_dimensions(&info);
+    } while (info.scale_num > 1 && (long long)info.output_width * info.output_height > maxPixels);
+    if ((long long)info.output_width * info.output_height > maxPixels) jpegFail(reinterpret_cast<j_common_ptr>(&info));
+  }
+  checked.width = info.output_width;
+  checked.height = info.output_height;
+  checked.shrink = double(info.image_width) / info.output_width;
+  const std::size_t dataAt = bytes.size() - info.src->bytes_in_buffer;
+  jpeg_destroy_decompress(&info);
+  if (!reachesEndMarker(p, bytes.size(), dataAt)) return std::nullopt;
+  return checked;
+}
+
 bool rotated(ImageOrientation o) {
   return o == ImageOrientation::Left || o == ImageOrientation::Right || o == ImageOrientation::LeftMirrored ||
          o == ImageOrientation::RightMirrored;
@@ -515,12 +670,26 @@ std::pair<std::uint32_t, std::uint32_t> pngHeaderSize(const Data& bytes) {
 }  // namespace
 
 std::shared_ptr<Image> Image::fromDataDecodedWhenNeeded(const Data& bytes, double scale, long long maxPixels) {
+  static const char pngSignature[] = "\x89PNG\r\n\x1a\n";
   maxPixels = std::clamp<long long>(maxPixels, 1, kMaxDecodedPixels);
-  auto checked = fromData(bytes, scale, maxPixels);
+  // Checked from its headers and the run of its data, not decoded: it is
+  // decoded where it is drawn.
+  std::optional<Checked> checked;
+  bool unsure = false;
+  if (bytes.size() >= 8 && bytes.compare(0, 8, pngSignature, 8) == 0)
+    checked = checkPng(bytes, maxPixels, &unsure);
+  else if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+           static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF)
+    checked = checkJpeg(bytes, maxPixels);
+  if (unsure) {
+    if (auto decoded = fromData(bytes, scale, maxPixels))
+      checked = Checked{unsigned(decoded->pixelWidth_), unsigned(decoded->pixelHeight_),
+                        usableScale(scale) / decoded->scale_, decoded->orientation_};
+  }
   if (!checked) return nullptr;
-  auto image = std::shared_ptr<Image>(
-      new Image(std::make_shared<const Data>(bytes), checked->pixelWidth_, checked->pixelHeight_, checked->scale_));
-  image->orientation_ = checked->orientation_;
+  auto image = std::shared_ptr<Image>(new Image(std::make_shared<const Data>(bytes), int(checked->width),
+                                                int(checked->height), usableScale(scale) / checked->shrink));
+  image->orientation_ = checked->orientation;
   image->encodedMaxPixels_ = maxPixels;
   return image;
 }

@@ -55,9 +55,13 @@ class Image {
   // A picture kept as its bytes and decoded on the thread that first needs
   // its pixels (drawing, copies, pixel reads): for pictures of which few
   // are drawn at a time (map tiles, downloads kept by screens out of sight),
-  // whose bytes are a small part of their pixels. The bytes are checked by
-  // decoding them once here, so a picture comes exactly when fromData gives
-  // one, with the same size, scale and orientation; the pixels are not kept.
+  // whose bytes are a small part of their pixels. The bytes are checked
+  // here without decoding a pixel: the headers as the decoder reads them,
+  // and the data to its end (a PNG's chunks and their checksums, a JPEG's
+  // scans up to its end marker), so a cut or damaged download is refused as
+  // fromData refuses it and a picture comes with the size, scale and
+  // orientation fromData gives. Bytes that pass the check but do not decode
+  // (a PNG whose checksummed data inflates to too little) show transparent.
   static std::shared_ptr<Image> fromDataDecodedWhenNeeded(const Data& bytes, double scale = 1,
                                                           long long maxPixels = kMaxDecodedPixels);
   // A picture painted afresh from others wherever it is drawn (a picture

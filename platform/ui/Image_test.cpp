@@ -307,9 +307,42 @@ TEST(Image, JpegKeepsExifOrientationAndEncodesUpright) {
   expectNear(leftUpright->pixelAt(4, 13), kRed, 8, "a quarter anticlockwise puts red at the bottom");
 }
 
+// A JPEG whose frame header claims rows rows: the data holds what it held.
+Data jpegClaimingRows(Data jpeg, uint16_t rows) {
+  for (std::size_t i = 2; i + 9 < jpeg.size(); ++i)
+    if (static_cast<unsigned char>(jpeg[i]) == 0xFF && static_cast<unsigned char>(jpeg[i + 1]) == 0xC0) {
+      jpeg[i + 5] = char(rows >> 8);
+      jpeg[i + 6] = char(rows & 0xFF);
+      return jpeg;
+    }
+  return {};
+}
+
+// A PNG's bytes up to the end of its first image data chunk; empty when it
+// has only one.
+Data cutAfterFirstDataChunk(const Data& png) {
+  auto be32 = [&](std::size_t at) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(png[at + i]);
+    return v;
+  };
+  std::size_t firstEnd = 0;
+  for (std::size_t at = 8; at + 12 <= png.size(); at += 12 + be32(at)) {
+    if (png.compare(at + 4, 4, "IDAT") != 0) continue;
+    if (firstEnd) return png.substr(0, firstEnd);
+    firstEnd = at + 12 + be32(at);
+  }
+  return {};
+}
+
 TEST(Image, BytesThatDoNotDecodeGiveNoImage) {
   Data png = pngBytes(32, 32, leftRedRightBlue(32));
   Data jpeg = jpegBytes(32, 32, leftRedRightBlue(32));
+  Data cutBetweenChunks = cutAfterFirstDataChunk(pngBytes(120, 120, [](int x, int y) {
+    return Pixel{static_cast<unsigned char>(x * 7919 + y * 104729), static_cast<unsigned char>(x * y),
+                 static_cast<unsigned char>(x ^ y), 255};
+  }));
+  ASSERT_FALSE(cutBetweenChunks.empty()) << "the noise fits one data chunk";
   struct Case {
     const char* what;
     Data bytes;
@@ -328,8 +361,60 @@ TEST(Image, BytesThatDoNotDecodeGiveNoImage) {
       {"jpeg header only", jpeg.substr(0, 200)},
       {"jpeg cut in half", jpeg.substr(0, jpeg.size() / 2)},
       {"jpeg start then garbage", std::string("\xFF\xD8\xFF", 3) + std::string(500, '\x13')},
+      {"jpeg claiming 40000 rows", jpegClaimingRows(jpeg, 40000)},
+      {"jpeg without its end marker", jpeg.substr(0, jpeg.size() - 2)},
+      {"png cut between two of its data chunks", cutBetweenChunks},
+      {"png with a byte of its data changed", [&] {
+         Data damaged = png;
+         damaged[damaged.size() - 20] ^= 0x40;
+         return damaged;
+       }()},
   };
-  for (const auto& c : cases) EXPECT_FALSE(Image::fromData(c.bytes)) << c.what;
+  for (const auto& c : cases) {
+    EXPECT_FALSE(Image::fromData(c.bytes)) << c.what;
+    EXPECT_FALSE(Image::fromDataDecodedWhenNeeded(c.bytes)) << c.what << ", decoded when needed";
+  }
+}
+
+// A picture kept as its bytes is checked without being decoded, and comes
+// with the size, scale and orientation decoding gives, and with its pixels
+// once drawn; a JPEG whose data ends before the rows it claims shows, as
+// decoded, with the rest filled.
+TEST(Image, DecodedWhenNeededIsWhatDecodingGives) {
+  Data jpeg = jpegBytes(32, 32, leftRedRightBlue(32));
+  struct Case {
+    const char* what;
+    Data bytes;
+    double scale;
+    long long maxPixels;
+  } cases[] = {
+      {"png at 2x", pngBytes(40, 20, leftRedRightBlue(40)), 2, Image::kMaxDecodedPixels},
+      {"grey png with alpha", pngOfFormat(PNG_FORMAT_GA, 3, 2, {77, 64}), 1, Image::kMaxDecodedPixels},
+      {"png past the limit", zvtest::largeFlatPng(3000, 3000, 0x80), 1, Image::kMaxDecodedPixels},
+      {"png past a tile's limit", pngBytes(1024, 1024, leftRedRightBlue(1024)), 1, 512 * 512},
+      {"jpeg", jpeg, 1, Image::kMaxDecodedPixels},
+      {"jpeg turned by its exif", jpegBytes(16, 8, leftRedRightBlue(16), 6), 1, Image::kMaxDecodedPixels},
+      {"jpeg past the limit", jpegBytes(2600, 1000, leftRedRightBlue(2600)), 1, Image::kMaxDecodedPixels},
+      {"jpeg claiming more rows than it holds", jpegClaimingRows(jpeg, 64), 1, Image::kMaxDecodedPixels},
+      // Decoded to be checked: its data may be whole.
+      {"png without its end chunk", [] {
+         Data png = pngBytes(32, 32, leftRedRightBlue(32));
+         return png.substr(0, png.size() - 12);
+       }(), 1, Image::kMaxDecodedPixels},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto decoded = Image::fromData(c.bytes, c.scale, c.maxPixels);
+    auto kept = Image::fromDataDecodedWhenNeeded(c.bytes, c.scale, c.maxPixels);
+    ASSERT_TRUE(decoded);
+    ASSERT_TRUE(kept);
+    EXPECT_FALSE(kept->holdsPixels());
+    EXPECT_EQ(kept->pixelWidth(), decoded->pixelWidth());
+    EXPECT_EQ(kept->pixelHeight(), decoded->pixelHeight());
+    EXPECT_DOUBLE_EQ(kept->scale(), decoded->scale());
+    EXPECT_EQ(kept->orientation(), decoded->orientation());
+    EXPECT_EQ(kept->name(), decoded->name()) << "the same pixels where drawn";
+  }
 }
 
 // A picture whose header claims more pixels than a phone needs is decoded
