@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # A shot shows the pictures a screen has asked for, not their placeholders:
-# a gallery photo that the stand-in answers seconds late is in a shot taken
-# as soon as its page opens, as it is in one taken after the app has settled.
+# a picture the stand-in answers seconds late is in a shot taken while it is
+# on its way, as it is in one taken after the app has settled. Twice: a
+# gallery photo (a picture view on screen) and the shop's list rows (pictures
+# the list's own loader fetches for its rows).
 #   shot-pictures.sh RUNNER
 set -euo pipefail
 runner=$(realpath "$1")
 work=$(mktemp -d "${TMPDIR:-/tmp}/zv-shot-pictures-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-cat > "$work/pictures.zv" <<'SCRIPT'
+cat > "$work/gallery.zv" <<'SCRIPT'
 wait 3
 tap More
 wait 1
@@ -20,15 +22,35 @@ wait 10
 shot settled.png
 quit
 SCRIPT
-cd "$work"
-status=0
-"$runner" --demo --app-code venue --data-dir data --script pictures.zv > out.txt 2> err.txt || status=$?
-complaint() {
-  echo "$1 (exit $status):"
-  cat out.txt err.txt
-  exit 1
+# The list's reply comes at once; its rows' picture five seconds late, so
+# the two-second wait ends before it.
+cat > "$work/rows.zv" <<'SCRIPT'
+wait 3
+tap Chandlery
+wait 2
+answer /uploads/images/501/lantern.png late 5
+tap Lanterns
+wait 2
+shot at-once.png
+wait 10
+shot settled.png
+quit
+SCRIPT
+check() {
+  local name=$1 app=$2
+  mkdir "$work/$name"
+  cd "$work/$name"
+  local status=0
+  "$runner" --demo --app-code "$app" --data-dir data --script "../$name.zv" > out.txt 2> err.txt || status=$?
+  complaint() {
+    echo "$name: $1 (exit $status):"
+    cat out.txt err.txt
+    exit 1
+  }
+  [ "$status" -eq 0 ] || complaint "the run failed"
+  [ -s at-once.png ] && [ -s settled.png ] || complaint "a shot is missing"
+  cmp -s at-once.png settled.png || complaint "the shot taken at once differs from the settled one"
+  echo "$name: the shot taken while the picture was on its way shows it"
 }
-[ "$status" -eq 0 ] || complaint "the run failed"
-[ -s at-once.png ] && [ -s settled.png ] || complaint "a shot is missing"
-cmp -s at-once.png settled.png || complaint "the shot taken at once differs from the settled one"
-echo "the shot taken while the picture was on its way shows it"
+check gallery venue
+check rows shop
