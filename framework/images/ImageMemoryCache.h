@@ -18,7 +18,9 @@ class ImageMemoryCache {
   static std::shared_ptr<platform::Image> imageForURL(const std::string& url);
   static void setImage(const std::string& url, std::shared_ptr<platform::Image> image);
   static void removeAll();
-  // Bytes of decoded pixels kept at most.
+  // Bytes of decoded pixels kept at most. Each picture counts at its decoded
+  // size whether it holds its pixels or only its bytes: what it holds comes
+  // and goes as views draw it and let it go, and the cap bounds the most.
   static void setCapacity(std::size_t bytes);
   static std::size_t cost();
 };
