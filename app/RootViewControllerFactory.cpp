@@ -220,8 +220,9 @@ void RootViewController::assignTabIcon(const std::shared_ptr<platform::Image>& i
 }
 
 std::string RootViewController::moreBackgroundAddress(const std::string& fileName) {
-  Value settings = platform::UserDefaults::standard().objectForKey(kSettings);
-  return BuildSettings::current().url("/uploads/images/") + encodePathPart(stringValue(settings, "AppID")) +
+  const std::string appId = platform::UserDefaults::standard().read(
+      kSettings, [](const Value& settings) { return stringValue(settings, "AppID"); });
+  return BuildSettings::current().url("/uploads/images/") + encodePathPart(appId) +
          "/xtra_imgs/" + encodePathPart(fileName);
 }
 

@@ -3,6 +3,7 @@
 // the one-time mailing-list question.
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "app/MoreTableViewControlleriPad.h"
 #include "app/MoreTableViewDataSource.h"
@@ -227,15 +228,18 @@ std::shared_ptr<platform::ViewController> RootViewController::moreListViewContro
 
 void RootViewController::checkMailingListEnabled(const std::shared_ptr<platform::AlertViewDelegate>& delegate) {
   auto& defaults = UserDefaults::standard();
-  const Value tabs = defaults.objectForKey(kTabs);
-  if (!tabs.is_array()) return;
-  auto mailing = std::find_if(tabs.begin(), tabs.end(), [](const Value& tab) {
-    return platform::stringValue(tab, "ViewController") == kMailingListClass;
+  // Read in place: copying the tab list and the settings cost more than the question.
+  const std::optional<long long> tabId = defaults.read(kTabs, [](const Value& tabs) -> std::optional<long long> {
+    if (!tabs.is_array()) return std::nullopt;
+    auto mailing = std::find_if(tabs.begin(), tabs.end(), [](const Value& tab) {
+      return platform::stringValue(tab, "ViewController") == kMailingListClass;
+    });
+    if (mailing == tabs.end()) return std::nullopt;
+    return platform::intValue(*mailing, "tab_id");
   });
-  if (mailing == tabs.end()) return;
-  long long tabId = platform::intValue(*mailing, "tab_id");
-  Value settings = defaults.objectForKey(kSettings);
-  if (tabId <= 0 || platform::intValue(settings, "MailingListPrompt") != 1) return;
+  if (!tabId || *tabId <= 0) return;
+  if (defaults.read(kSettings, [](const Value& settings) { return platform::intValue(settings, "MailingListPrompt"); }) != 1)
+    return;
   if (defaults.boolForKey(kPromptedForMailingList)) return;
 
   // Asked at most once per installation, whatever the answer.
@@ -244,7 +248,7 @@ void RootViewController::checkMailingListEnabled(const std::shared_ptr<platform:
   auto alert = std::make_shared<platform::AlertView>(
       localizedString("Mailing List"), localizedString("Would you like to join our mailing list?"), delegate,
       localizedString("Yes"), std::vector<std::string>{localizedString("No")});
-  alert->tag = static_cast<int>(tabId);
+  alert->tag = static_cast<int>(*tabId);
   alert->show();
 }
 

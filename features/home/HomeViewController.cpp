@@ -40,6 +40,11 @@ namespace {
 
 Value settingsRecord() { return UserDefaults::standard().objectForKey("settings"); }
 
+// One text of the settings record, read in place.
+std::string settingsText(const char* key) {
+  return UserDefaults::standard().read("settings", [key](const Value& settings) { return stringValue(settings, key); });
+}
+
 // A descriptor value as text, whether the server sent "12" or 12.
 std::string text(const Value& dict, const char* key) {
   const Value* v = platform::find(dict, key);
@@ -144,7 +149,7 @@ void HomeViewController::viewDidLoad() {
 
   ParentDetailSharingViewController::viewDidLoad();
 
-  if (!stringValue(settingsRecord(), "AdWhirlID").empty()) {
+  if (!settingsText("AdWhirlID").empty()) {
     double shift = pad ? 70 : 50;
     for (int tag : {kCallTag, kDirectionsTag, kTellFriendTag})
       if (auto button = home->viewWithTag(tag)) {
@@ -327,7 +332,7 @@ void HomeViewController::populateFromDetail() {
 void HomeViewController::startMusicBar() {
   auto root = rootController();
   if (!root || root->musicControllerTabId <= 0) return;
-  if (stringValue(settingsRecord(), "MusicOnFront") != "1") return;
+  if (settingsText("MusicOnFront") != "1") return;
   Rect f = view()->frame();
   auto player = LittleMediaPlayer::sharedInstanceWithURL(
       LittleMediaPlayer::musicListAddress(root->musicControllerTabId),
@@ -380,7 +385,7 @@ void HomeViewController::placeTiles() {
   if (stringValue(detailData, "only4ipad") == "1" && !pad) return;
 
   std::string base = ContentRequest::baseAddress();
-  std::string appId = stringValue(settingsRecord(), "AppID");
+  std::string appId = settingsText("AppID");
   std::size_t index = 0;
   for (const Value& subTab : *subTabs) {
     if (!subTab.is_object()) continue;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Digest.h"
@@ -107,10 +108,42 @@ std::string AMCache::cacheFileName(const std::string& url) {
   return name;
 }
 
+namespace {
+
+// Addresses asked again and their files, for the cache folder they were
+// made in: a start looks each tab icon up twice (the tab bar, then the
+// icon's view), and parsing the address and joining the folder again was
+// most of each lookup. Bounded; any thread.
+struct CachePaths {
+  std::mutex mutex;
+  std::string folder;
+  std::unordered_map<std::string, std::filesystem::path> byAddress;
+};
+CachePaths& cachePaths() {
+  static auto* paths = new CachePaths();  // outlives every caller at exit
+  return *paths;
+}
+
+}  // namespace
+
 std::filesystem::path AMCache::getCacheFilePath(const std::string& url) {
+  std::filesystem::path folder = cacheFolder();
+  CachePaths& known = cachePaths();
+  {
+    std::lock_guard lock(known.mutex);
+    if (known.folder == folder.native())
+      if (auto it = known.byAddress.find(url); it != known.byAddress.end()) return it->second;
+  }
   std::string name = cacheFileName(url);
   if (name.empty()) return {};
-  return cacheFolder() / name;
+  std::filesystem::path file = folder / name;
+  std::lock_guard lock(known.mutex);
+  if (known.folder != folder.native() || known.byAddress.size() >= 512) {
+    known.byAddress.clear();
+    known.folder = folder.native();
+  }
+  known.byAddress.emplace(url, file);
+  return file;
 }
 
 std::optional<long long> AMCache::ageOf(const std::filesystem::path& file) {

@@ -5,6 +5,7 @@
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"
+#include "testing/TempDir.h"
 
 using platform::AppFolders;
 using platform::Duration;
@@ -31,6 +32,23 @@ TEST(AMCache, NamesFilesByHostPathAndQuery) {
       {"http://h/a.php?x=../../etc/passwd", "h_a.php_x=..%2F..%2Fetc%2Fpasswd"},
   };
   for (const auto& c : cases) EXPECT_EQ(AMCache::cacheFileName(c.url), c.name) << c.url;
+}
+
+// An address asked before is answered from memory: the answer must still
+// be a file under the caches of the data root in force now.
+TEST(AMCache, AnAddressAskedAgainFollowsTheDataRoot) {
+  const auto earlier = AppFolders::root();
+  const auto first = AMCache::getCacheFilePath(kFeed);
+  EXPECT_EQ(first, AppFolders::caches() / AMCache::cacheFileName(kFeed));
+  EXPECT_EQ(AMCache::getCacheFilePath(kFeed), first);
+  zvtest::TempDir other;
+  AppFolders::setRoot(other.path());
+  const auto moved = AMCache::getCacheFilePath(kFeed);
+  const auto expected = AppFolders::caches() / AMCache::cacheFileName(kFeed);
+  AppFolders::setRoot(earlier);
+  EXPECT_EQ(moved, expected);
+  EXPECT_NE(moved, first);
+  EXPECT_EQ(AMCache::getCacheFilePath(kFeed), first);
 }
 
 TEST(AMCache, WritesLandInTheBackgroundInOrderAndAreReadableAtOnce) {

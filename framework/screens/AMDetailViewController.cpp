@@ -232,7 +232,8 @@ void AMDetailViewController::connectionDidFinishLoading() {
     note("No data in feed");
     detailData = errorDict("No data in feed");
   }
-  note("Connection finished loading: " + detailData.dump());
+  // The whole reply as text, on the way to the first screen: only when logged.
+  if (logMessages) note("Connection finished loading: " + detailData.dump());
   endLoad();
   hasFinishedLoading = true;
   populateFromDetail();

@@ -29,6 +29,19 @@ class UserDefaults {
   // Builds with thread checks (the default) check every read and write and
   // name the caller.
   Value objectForKey(const std::string& key, platform::SourceLocation where = platform::SourceLocation::current()) const;
+  // What read(value) returns for the value objectForKey would give, read in
+  // place: a tab list or a settings record is costly to copy for one field.
+  // read must not use the defaults.
+  template <class Read>
+  auto read(const std::string& key, Read&& read,
+            platform::SourceLocation where = platform::SourceLocation::current()) const {
+    requireMainThread("User defaults", where);
+    std::lock_guard lock(mutex_);
+    if (auto it = stored_.find(key); it != stored_.end()) return read(static_cast<const Value&>(*it));
+    if (auto it = registered_.find(key); it != registered_.end()) return read(static_cast<const Value&>(*it));
+    static const Value none;
+    return read(none);
+  }
   bool hasKey(const std::string& key, platform::SourceLocation where = platform::SourceLocation::current()) const;  // stored or registered
   // "" unless a text (or number)
   std::string stringForKey(const std::string& key, platform::SourceLocation where = platform::SourceLocation::current()) const;

@@ -61,6 +61,20 @@ TEST(UserDefaults, RegisteredDefaultsAnswerWhereNothingIsStoredAndAreNeverSaved)
   EXPECT_EQ(*written, (Value{{"stored", "yes"}}));
 }
 
+// Read in place, a key answers what objectForKey gives: stored over
+// registered, null where neither has it.
+TEST(UserDefaults, ReadInPlaceAnswersAsACopyWould) {
+  zvtest::TempDir dir;
+  UserDefaults d(dir.path() / "prefs.json");
+  d.registerDefaults({{"volume", 7}, {"sound", true}});
+  d.setObject("tabs", Value::array({{{"tab_id", "3"}}}));
+  d.setInteger("volume", 2);
+  for (const char* key : {"tabs", "volume", "sound", "never"}) {
+    EXPECT_EQ(d.read(key, [](const Value& v) { return v; }), d.objectForKey(key)) << key;
+    EXPECT_EQ(d.read(key, [](const Value& v) { return v.is_null(); }), !d.hasKey(key)) << key;
+  }
+}
+
 TEST(UserDefaults, UnreadableFileIsMovedAsideAndReported) {
   const Data contents[] = {"{not json", "", "[1,2]", "null", "\xff\xfe"};
   for (const auto& bytes : contents) {
