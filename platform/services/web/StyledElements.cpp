@@ -20,6 +20,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
 
@@ -64,7 +65,37 @@ struct StyleLookups::Computed {
   litehtml::border_collapse borderCollapse;
 };
 
-StyleLookups::StyleLookups() = default;
+// Elements declared alike, by what they hold: the first element's
+// declarations, kept as they were, and their values as asked for.
+struct StyleLookups::Declared {
+  struct Shared {
+    litehtml::style style;
+    bool copied = false;
+    std::vector<const char*> answers;
+  };
+  struct KeyHash {
+    std::size_t operator()(const std::pair<std::int32_t, std::uint64_t>& key) const {
+      std::uint64_t h = (key.second ^ static_cast<std::uint32_t>(key.first)) * 0x9E3779B97F4A7C15ull;
+      return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+  };
+  std::vector<std::unique_ptr<Shared>> shared;
+  std::unordered_map<std::pair<std::int32_t, std::uint64_t>, std::int32_t, KeyHash> extended;
+
+  Declared() { shared.push_back(std::make_unique<Shared>()); }  // nothing declared
+  Shared* at(std::int32_t declarations) const {
+    if (declarations < 0 || static_cast<std::size_t>(declarations) >= shared.size()) return nullptr;
+    return shared[static_cast<std::size_t>(declarations)].get();
+  }
+};
+
+StyleLookups::StyleLookups() {
+  // The thread's table while it has room; pages styled with a full one keep
+  // it for as long as they live.
+  thread_local std::shared_ptr<Declared> current;
+  if (!current || current->shared.size() >= kMaxShared) current = std::make_shared<Declared>();
+  declared_ = current;
+}
 StyleLookups::~StyleLookups() = default;
 
 std::size_t StyleLookups::ClassKeyHash::operator()(const ClassKey& key) const {
@@ -117,39 +148,34 @@ void StyleLookups::forget() {
   ++generation_;
   newStyling();
   std::vector<const char*>().swap(cells_);
-  for (auto& shared : shared_) std::vector<const char*>().swap(shared->answers);
 }
 
 std::int32_t StyleLookups::extend(std::int32_t declarations, std::uint64_t block) {
   if (declarations < 0) return -1;
-  if (shared_.empty()) shared_.push_back(std::make_unique<Shared>());  // nothing declared
   auto key = std::make_pair(declarations, block);
-  if (auto found = extended_.find(key); found != extended_.end()) return found->second;
-  if (shared_.size() >= kMaxShared) return -1;
-  auto made = static_cast<std::int32_t>(shared_.size());
-  shared_.push_back(std::make_unique<Shared>());
-  extended_.emplace(key, made);
+  if (auto found = declared_->extended.find(key); found != declared_->extended.end()) return found->second;
+  if (declared_->shared.size() >= kMaxShared) return -1;
+  auto made = static_cast<std::int32_t>(declared_->shared.size());
+  declared_->shared.push_back(std::make_unique<Declared::Shared>());
+  declared_->extended.emplace(key, made);
   return made;
 }
 
 void StyleLookups::declared(std::int32_t declarations, const litehtml::style& style) {
-  if (declarations < 0 || static_cast<std::size_t>(declarations) >= shared_.size()) return;
-  Shared& shared = *shared_[static_cast<std::size_t>(declarations)];
-  if (shared.copied) return;
-  shared.style = style;
-  shared.copied = true;
+  Declared::Shared* shared = declared_->at(declarations);
+  if (!shared || shared->copied) return;
+  shared->style = style;
+  shared->copied = true;
 }
 
 const litehtml::style* StyleLookups::declaredAlike(std::int32_t declarations) const {
-  if (declarations < 0 || static_cast<std::size_t>(declarations) >= shared_.size()) return nullptr;
-  const Shared& shared = *shared_[static_cast<std::size_t>(declarations)];
-  return shared.copied ? &shared.style : nullptr;
+  const Declared::Shared* shared = declared_->at(declarations);
+  return shared && shared->copied ? &shared->style : nullptr;
 }
 
 const char* StyleLookups::sharedValue(std::int32_t declarations, int slot, const char* name,
                                       const litehtml::style& own) {
-  if (shared_.empty()) shared_.push_back(std::make_unique<Shared>());
-  Shared& shared = *shared_[static_cast<std::size_t>(declarations)];
+  Declared::Shared& shared = *declared_->at(declarations);
   if (!shared.copied) {
     shared.style = own;
     shared.copied = true;
@@ -228,37 +254,44 @@ class BoundedCell : public litehtml::el_td {
   }
 };
 
-// A rule's declarations as the engine parses them, once per process for
-// each text (the engine's rules keep their text for as long as their sheet
-// lives, so the text's address finds it; the text itself confirms it).
+// A rule's declarations as the engine parses them, once per thread for
+// each text and base address, whichever sheet or page declares them: a
+// site's pages, and a page shown again, declare the same rules.
 // Declarations naming a custom property's value depend on the element and
 // are parsed each time.
-// id: the parse's own number in the process, never reused.
+// id: the parse's own number in the thread, never reused, the same for the
+// same text while the parse is kept.
 const litehtml::style* parsedDeclarations(const litehtml::tstring& text, const litehtml::tstring& baseurl,
                                           const litehtml::element* el, std::uint64_t& id) {
   if (text.find("var(") != litehtml::tstring::npos) return nullptr;
   struct Parsed {
-    litehtml::tstring text;
-    litehtml::tstring baseurl;
     litehtml::style style;
     std::uint64_t id = 0;
   };
+  using Key = std::pair<std::string, std::string>;
+  using Lookup = std::pair<std::string_view, std::string_view>;
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(const Lookup& key) const {
+      std::size_t h = std::hash<std::string_view>()(key.first);
+      return h ^ (std::hash<std::string_view>()(key.second) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2));
+    }
+    std::size_t operator()(const Key& key) const { return (*this)(Lookup(key.first, key.second)); }
+  };
+  struct KeyEqual {
+    using is_transparent = void;
+    bool operator()(const Lookup& a, const Key& b) const { return a.first == b.first && a.second == b.second; }
+    bool operator()(const Key& a, const Key& b) const { return a == b; }
+  };
   thread_local std::uint64_t parses = 0;
-  thread_local std::unordered_map<const litehtml::tstring*, Parsed> parsed;
-  auto found = parsed.find(&text);
-  if (found != parsed.end() && found->second.text == text && found->second.baseurl == baseurl) {
+  thread_local std::unordered_map<Key, Parsed, KeyHash, KeyEqual> parsed;
+  const Lookup lookup(text, baseurl);
+  if (auto found = parsed.find(lookup); found != parsed.end()) {
     id = found->second.id;
     return &found->second.style;
   }
-  if (parsed.size() >= 4096) {
-    parsed.clear();
-    found = parsed.end();
-  }
-  if (found == parsed.end()) found = parsed.try_emplace(&text).first;
-  Parsed& entry = found->second;
-  entry.text = text;
-  entry.baseurl = baseurl;
-  entry.style.clear();
+  if (parsed.size() >= 4096) parsed.clear();
+  Parsed& entry = parsed.try_emplace(Key(text, baseurl)).first->second;
   entry.style.add(text.c_str(), baseurl.c_str(), el);
   entry.id = id = ++parses;
   return &entry.style;

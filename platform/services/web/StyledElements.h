@@ -13,7 +13,6 @@
 #include <litehtml.h>
 
 #include <cstdint>
-#include <map>
 #include <utility>
 #include <memory>
 #include <unordered_map>
@@ -24,7 +23,8 @@ namespace platform {
 // What a page's elements remember while its styles stay as they are. Any
 // change to any element's declarations makes all of it stale at once (a
 // new generation), which is rare after a page is styled; forget() lets the
-// memory go once a page is built and laid out.
+// memory go once a page is built and laid out (what elements declared alike
+// hold stays with the thread's other pages).
 class StyleLookups {
  public:
   // What the engine computes for an element when it styles it (defined
@@ -55,7 +55,10 @@ class StyleLookups {
 
   // Elements declared alike: 0 is nothing declared; extend gives what an
   // element holding declarations then holds after the parsed block, -1
-  // when it is not shared (as it stays once -1).
+  // when it is not shared (as it stays once -1). The thread's pages share
+  // these, and what they answered: a block is the same text whichever page
+  // declares it, and pages of one site, or one page shown again, declare
+  // the same.
   std::int32_t extend(std::int32_t declarations, std::uint64_t block);
   // The own value of the property in slot for elements declared so; own is
   // the asking element's declarations (all alike). The value lives as long
@@ -79,15 +82,13 @@ class StyleLookups {
   Computed* computing(std::int32_t styleClass);
 
  private:
-  struct Shared {
-    litehtml::style style;
-    bool copied = false;
-    std::vector<const char*> answers;
-  };
+  // The thread's table of elements declared alike (defined with the
+  // elements), held by each page that uses it; a full table is left to its
+  // pages and a new one started for the next.
+  struct Declared;
   std::uint32_t generation_ = 1;
   std::vector<const char*> cells_;
-  std::vector<std::unique_ptr<Shared>> shared_;
-  std::map<std::pair<std::int32_t, std::uint64_t>, std::int32_t> extended_;
+  std::shared_ptr<Declared> declared_;
   struct ClassKey {
     const void* kind;
     std::int32_t declarations;
