@@ -745,6 +745,67 @@ TEST(WebPageStyling, AnyThreadStylesAPageAsTheMainThreadDoes) {
   EXPECT_TRUE(style().png == onMain.png) << "the main thread's own again";
 }
 
+// A thread's pages share the rules they declare alike and what those
+// answer: a page shown while others declared the same rules, or after so
+// many others that the thread started its table afresh, and styled again
+// for a new width by then, looks exactly as the engine's plain elements
+// draw it.
+TEST(WebPageStyling, PagesDeclaringTheSameRulesLookAsTheEngineDrawsEach) {
+  const std::string page =
+      "<html><head><style>body { font: 15px/1.4 sans-serif; color: #224 } h1 { color: #a20; border-bottom: 2px solid #a20 }"
+      " td, th { border: 1px solid #999; padding: 3px 6px } th { background: #dde } .n { margin-left: 20px }"
+      " @media (min-width: 600px) { td { padding: 8px; color: #080 } .n { margin-left: 60px } }</style></head>"
+      "<body><h1>Title</h1><p class=n>indented <b>bold</b></p><table><tr><th>Day</th><th>Open</th></tr>"
+      "<tr><td>Mon</td><td>8-18</td></tr><tr><td>Sun</td><td>closed</td></tr></table>"
+      "<ul><li><a href=a>one</a><li><a href=b>two</a></ul></body></html>";
+  // The same rules in another order and on other elements, and a page of
+  // more rules declared alike than one table holds.
+  const std::string sameRules =
+      "<style>th { background: #dde } td, th { border: 1px solid #999; padding: 3px 6px }"
+      " body { font: 15px/1.4 sans-serif; color: #224 } .n { margin-left: 20px }</style>"
+      "<table><tr><td class=n>x</td><th>y</th></tr></table><h1 class=n>other</h1>";
+  std::string manyRules = "<style>";
+  std::string manyElements;
+  for (int i = 0; i < 1300; ++i) {
+    manyRules += ".c" + std::to_string(i) + " { margin-left: " + std::to_string(i % 40) + "px; z-index: " + std::to_string(i) + " }";
+    manyElements += "<p class=c" + std::to_string(i) + ">" + std::to_string(i) + "</p>";
+  }
+  const std::string fillsTheTable = manyRules + "</style>" + manyElements;
+  auto shot = [](HtmlPage& shown, double width) {
+    shown.layout(width, 480);
+    BitmapContext context(Size{width, 480}, 1);
+    shown.paint(context.cairo(), Rect(0, 0, width, 480));
+    return context.image()->pngData();
+  };
+  Data plainNarrow, plainWide;
+  {
+    HtmlPage::plainElementsForTesting = true;
+    HtmlPage plain(page, "http://example.test/");
+    plainNarrow = shot(plain, 320);
+    plainWide = shot(plain, 700);
+    HtmlPage::plainElementsForTesting = false;
+  }
+  std::thread([&] {
+    HtmlPage held(page, "http://example.test/");
+    EXPECT_TRUE(shot(held, 320) == plainNarrow) << "the thread's first page";
+    {
+      HtmlPage other(sameRules, "http://example.test/");
+      shot(other, 320);
+      HtmlPage again(page, "http://example.test/");
+      EXPECT_TRUE(shot(again, 320) == plainNarrow) << "after a page of the same rules";
+    }
+    for (int i = 0; i < 2; ++i) {
+      HtmlPage many(fillsTheTable, "http://example.test/");
+      shot(many, 320);
+    }
+    EXPECT_TRUE(shot(held, 320) == plainNarrow) << "a page kept while the table was started afresh";
+    EXPECT_TRUE(shot(held, 700) == plainWide) << "the same, styled again wide";
+    HtmlPage fresh(page, "http://example.test/");
+    EXPECT_TRUE(shot(fresh, 320) == plainNarrow) << "the same page in the fresh table";
+    EXPECT_TRUE(shot(fresh, 700) == plainWide) << "the same page in the fresh table, wide";
+  }).join();
+}
+
 TEST(HtmlLimits, OrdinaryPagesPassUnchangedAndHostileOnesAreBounded) {
   std::string paragraphs, items, cells;
   for (int i = 0; i < 1000; ++i) paragraphs += "<p>para " + std::to_string(i);
