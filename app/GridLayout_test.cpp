@@ -46,6 +46,12 @@ class GridLayout : public ::testing::Test {
     home = shell.root()->homeViewController;
     ASSERT_TRUE(home);
     ASSERT_TRUE(loop().runUntil([&] { return home->hasFinishedLoading; }, zvtest::kNetworkPatience));
+    // The home's strip starts sliding once all its pictures are in, then
+    // moves on every 4 s: they are in before the clock moves, so how far it
+    // has moved is the same in every run.
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return !home->backgroundScrollView || home->backgroundScrollView->countOfimagesInOrder == 0; },
+        zvtest::kNetworkPatience));
     loop().runUntilIdle();
     // The start-up sweep of the menu ends after its two 2.0 s animations.
     loop().advance(platform::Duration(4.5));
