@@ -154,6 +154,8 @@ void RootViewController::loadSettings() {
   if (code.empty()) code = defaults.stringForKey(kAppCode);
   askedAppCode_ = code;
   auto args = ContentRequest::standardArgs(0, ContentRequest::kVersionArg, {{"app_code", codeText(code)}});
+  // The main thread waits for this reply with nothing else to do.
+  configurationLoad.parseOffMainThread = false;
   startRequest(BuildSettings::current().url("/iphone/settings.php" + ContentRequest::query(args)));
 }
 
@@ -162,6 +164,9 @@ void RootViewController::loadTabs() {
   m_loadingSettings = false;
   std::string code = UserDefaults::standard().stringForKey(kAppCode);
   auto args = ContentRequest::standardArgs(0, ContentRequest::kVersionArg, {{"app_code", codeText(code)}});
+  // This reply comes while the strings bundle's download blocks the main
+  // thread: parsed meanwhile on a worker, it is ready when the download ends.
+  configurationLoad.parseOffMainThread = true;
   startRequest(BuildSettings::current().url("/iphone/tabs.php" + ContentRequest::query(args)));
 }
 

@@ -13,13 +13,14 @@ platform::Error noData() { return {platform::kUrlErrorDomain, platform::kUrlErro
 
 FeedLoad::~FeedLoad() { cancel(); }
 
-FeedResult FeedLoad::resultOfReply(int status, platform::Data body) {
+FeedResult FeedLoad::resultOfReply(int status, platform::Data body,
+                                   std::optional<std::optional<platform::Value>> parsed) {
   FeedResult result;
   result.status = status;
   if (!platform::isSuccessStatus(status)) {
     result.failure = FeedResult::Failure::Status;
     result.error = ContentRequest::statusError(status);
-  } else if (auto reply = ContentRequest::parseReply(body)) {
+  } else if (auto reply = parsed ? std::move(*parsed) : ContentRequest::parseReply(body)) {
     result.reply = std::move(reply);
   } else {
     result.failure = FeedResult::Failure::Unparsable;
@@ -62,6 +63,7 @@ void FeedLoad::fromNetwork(FeedRequest request, Completion completion) {
   // A feed's size cap and overall deadline: a hostile or stalled server fails the load.
   platform::UrlRequest http = ContentRequest::feedRequest(request.url);
   if (request.deadline) http.deadline = *request.deadline;
+  http.parseJsonBody = parseOffMainThread;
   for (const auto& [name, value] : request.headers) http.setHeader(name, value);
   // The exchange is cancelled by this load's end, so `this` outlives every call.
   exchange_ = HttpExchange::start(std::move(http), [this, url = request.url, expiry = request.cacheExpiry,
@@ -74,7 +76,9 @@ void FeedLoad::fromNetwork(FeedRequest request, Completion completion) {
       result.status = http.status();
       result.body = http.body;
     } else {
-      result = resultOfReply(http.status(), http.body);
+      std::optional<std::optional<platform::Value>> parsed;
+      if (http.json) parsed = std::move(*http.json);
+      result = resultOfReply(http.status(), http.body, std::move(parsed));
       // An error page is no content, and storing it would serve it for the whole lifetime.
       if (result.ok() && expiry != 0) AMCache::writeDataToCacheUsingString(url, http.body);
     }

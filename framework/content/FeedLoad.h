@@ -68,10 +68,15 @@ class FeedLoad {
   void fromNetwork(FeedRequest request, Completion completion);
   void cancel();
   bool isLoading() const { return exchange_ != nullptr; }
+  // Network replies are parsed on a worker before the completion runs, for
+  // a main thread that is held up when they arrive (the tab list comes
+  // while the strings bundle's download blocks it).
+  bool parseOffMainThread = false;
 
   // What a reply the server gave amounts to: a status failure, an
-  // unparsable one, or the parsed reply.
-  static FeedResult resultOfReply(int status, platform::Data body);
+  // unparsable one, or the parsed reply. parsed: the body already parsed.
+  static FeedResult resultOfReply(int status, platform::Data body,
+                                  std::optional<std::optional<platform::Value>> parsed = std::nullopt);
 
  private:
   std::shared_ptr<HttpExchange> exchange_;

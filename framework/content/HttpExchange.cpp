@@ -58,7 +58,11 @@ void HttpExchange::didReceiveResponse(platform::UrlConnection&, const platform::
 
 void HttpExchange::didReceiveData(platform::UrlConnection&, const platform::Data& data) { result_.body += data; }
 
-void HttpExchange::didFinishLoading(platform::UrlConnection&) { finish(); }
+void HttpExchange::didFinishLoading(platform::UrlConnection& connection) {
+  std::optional<platform::Value> parsed;
+  if (connection.takeJsonBody(parsed)) result_.json = std::make_shared<std::optional<platform::Value>>(std::move(parsed));
+  finish();
+}
 
 void HttpExchange::didFailWithError(platform::UrlConnection&, const platform::Error& error) {
   result_.error = error;

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/foundation/UrlConnection.h"
+#include "platform/foundation/Value.h"
 
 namespace zv {
 
@@ -15,6 +16,10 @@ struct HttpResult {
   std::optional<platform::UrlResponse> response;
   platform::Data body;
   std::optional<platform::Error> error;  // transport failure; an HTTP error status is not one
+  // With the request's parseJsonBody and a finished transfer: the body as
+  // parsed off the main thread (nullopt: not JSON). Shared, so that the one
+  // the completion hands it to can take it from a const result.
+  std::shared_ptr<std::optional<platform::Value>> json;
 
   int status() const { return response ? response->statusCode : 0; }
   bool succeeded() const { return !error && platform::isSuccessStatus(status()); }

@@ -16,6 +16,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/Url.h"
+#include "platform/foundation/Value.h"
 #include "platform/foundation/UrlTimeoutClock.h"
 
 namespace platform {
@@ -25,6 +26,10 @@ struct UrlConnection::Impl {
   std::atomic<bool> finished{false};
   std::uint64_t transferId = 0;
   TaskId deadlineTask = 0;  // main thread only
+  // With parseJsonBody: set by the worker before it posts the end to the
+  // main loop, read there after it.
+  bool jsonParsed = false;
+  std::optional<Value> json;
 
   // The delegate to call now, or null when the connection was cancelled or
   // its delegate is gone (which also stops the transfer: nobody listens).
@@ -556,25 +561,51 @@ class Network {
   std::thread thread_;
 };
 
+// Where bodies are parsed for parseJsonBody: neither the main thread nor
+// the network thread, whose other transfers would wait behind the parse.
+OperationQueue& jsonParsing() {
+  static auto* queue = [] {
+    auto* made = new OperationQueue();  // outlives every transfer at exit
+    made->setName("jsonParsing");
+    made->setMaxConcurrentOperationCount(2);
+    return made;
+  }();
+  return *queue;
+}
+
 // Hands a connection's events to its delegate on the main run loop.
 class ConnectionSink : public Sink {
  public:
-  explicit ConnectionSink(std::shared_ptr<UrlConnection> c) : conn_(std::move(c)) {}
+  explicit ConnectionSink(std::shared_ptr<UrlConnection> c)
+      : conn_(std::move(c)), parse_(conn_->request().parseJsonBody) {}
   void response(const UrlResponse& r) override {
     RunLoop::main().post([c = conn_, r] {
       if (auto d = UrlConnection::Impl::target(*c)) d->didReceiveResponse(*c, r);
     });
   }
   void data(Data bytes) override {
+    if (parse_) body_ += bytes;  // network thread only
     RunLoop::main().post([c = conn_, bytes = std::move(bytes)] {
       if (auto d = UrlConnection::Impl::target(*c)) d->didReceiveData(*c, bytes);
     });
   }
   void finish() override {
-    RunLoop::main().post([c = conn_] {
+    auto end = [c = conn_] {
       auto d = UrlConnection::Impl::target(*c);
       if (!UrlConnection::Impl::end(*c)) return;
       if (d) d->didFinishLoading(*c);
+    };
+    if (!parse_) {
+      RunLoop::main().post(std::move(end));
+      return;
+    }
+    // The data already posted comes first; the end follows the parse.
+    jsonParsing().addOperationWithBlock([c = conn_, body = std::move(body_), end = std::move(end)]() mutable {
+      auto parsed = parseJson(body);
+      UrlConnection::Impl& impl = UrlConnection::Impl::of(*c);
+      impl.json = std::move(parsed);
+      impl.jsonParsed = true;
+      RunLoop::main().post(std::move(end));
     });
   }
   void sent(std::int64_t step, std::int64_t written, std::int64_t total) override {
@@ -592,6 +623,8 @@ class ConnectionSink : public Sink {
 
  private:
   std::shared_ptr<UrlConnection> conn_;
+  const bool parse_;
+  Data body_;  // with parse_: the body so far
 };
 
 // How soon a synchronous request inside a cancelled operation gives up.
@@ -687,6 +720,14 @@ void UrlConnection::cancel() {
 }
 
 bool UrlConnection::isFinished() const { return impl_->finished; }
+
+bool UrlConnection::takeJsonBody(std::optional<Value>& parsed) {
+  if (!impl_->jsonParsed) return false;
+  impl_->jsonParsed = false;
+  parsed = std::move(impl_->json);
+  impl_->json.reset();
+  return true;
+}
 
 struct UrlConnection::Pending::State {
   std::shared_ptr<SyncState> sync = std::make_shared<SyncState>();

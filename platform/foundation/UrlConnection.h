@@ -41,6 +41,10 @@ struct UrlRequest {
   // delegate as it came, for callers that decide each step themselves. A
   // request that starts on https is never redirected to http.
   bool followRedirects = true;
+  // Asynchronous requests only: a successful transfer's body is also parsed
+  // as JSON on a worker thread before didFinishLoading, for a main thread
+  // that cannot take the parse when the reply comes (see takeJsonBody).
+  bool parseJsonBody = false;
 
   void setHeader(const std::string& name, const std::string& value);
 };
@@ -84,6 +88,9 @@ class UrlConnection : public std::enable_shared_from_this<UrlConnection> {
   void cancel();
   const UrlRequest& request() const { return request_; }
   bool isFinished() const;
+  // With parseJsonBody, from didFinishLoading on (main thread): true, once,
+  // with the body parsed into parsed (nullopt: not JSON); otherwise false.
+  bool takeJsonBody(std::optional<Value>& parsed);
 
   struct SyncResult {
     std::optional<UrlResponse> response;

@@ -22,6 +22,7 @@
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/Settle.h"
 #include "platform/foundation/UrlTimeoutClock.h"
+#include "platform/foundation/Value.h"
 #include "testing/TempDir.h"
 #include "testing/TestEnvironment.h"
 
@@ -81,6 +82,9 @@ class UrlConnectionTest : public ::testing::Test {
   void SetUp() override {
     server_.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("hello world", "application/octet-stream");  // a type the server leaves uncompressed
+    });
+    server_.Get("/list", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(R"([{"tab_id": "7", "TabLabel": "Offers"}])", "application/json");
     });
     server_.Get("/broken", [](const httplib::Request&, httplib::Response& res) {
       res.status = 500;
@@ -264,6 +268,43 @@ TEST_F(UrlConnectionTest, DeliversResponseDataAndFinishOnTheMainLoop) {
   EXPECT_EQ(r->response.header("content-type"), "application/octet-stream");
   EXPECT_EQ(r->response.expectedContentLength, 11);
   EXPECT_EQ(r->body, "hello world");
+}
+
+// A body parsed off the main thread is there when the finish is told, after
+// all of its data; only a request that asked has one, and only once.
+TEST_F(UrlConnectionTest, BodyAskedParsedIsReadyAtTheFinish) {
+  struct Parsed : ConnectionRecorder {
+    void didFinishLoading(UrlConnection& c) override {
+      ConnectionRecorder::didFinishLoading(c);
+      taken = c.takeJsonBody(json);
+      std::optional<Value> again;
+      takenTwice = c.takeJsonBody(again);
+    }
+    bool taken = false, takenTwice = false;
+    std::optional<Value> json;
+  };
+  struct Case {
+    const char* path;
+    bool ask;
+    bool taken;
+    std::optional<Value> json;
+  } cases[] = {
+      {"/list", true, true, Value::array({{{"tab_id", "7"}, {"TabLabel", "Offers"}}})},
+      {"/hello", true, true, std::nullopt},  // not JSON
+      {"/list", false, false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto recorder = std::make_shared<Parsed>();
+    UrlRequest request;
+    request.url = url(c.path);
+    request.parseJsonBody = c.ask;
+    UrlConnection::start(request, recorder);
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return recorder->ended(); }, zvtest::kPatience)) << c.path;
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"response", "data", "finish"})) << c.path;
+    EXPECT_EQ(recorder->taken, c.taken) << c.path;
+    EXPECT_FALSE(recorder->takenTwice) << c.path;
+    EXPECT_EQ(recorder->json, c.json) << c.path;
+  }
 }
 
 TEST_F(UrlConnectionTest, ErrorStatusArrivesAsAResponseNotAFailure) {
