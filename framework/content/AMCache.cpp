@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Digest.h"
@@ -44,30 +45,77 @@ struct PendingWrites {
   unsigned long long generation = 0;
   platform::OperationQueue queue;
 
+  // The files of a cache folder that the data root's setting made, empty:
+  // only this cache writes there, so what its writes and removals left is
+  // what the disk holds, and a lookup need not ask. (Asking for a name the
+  // system has not seen waits for the folder's lock while the writer renames
+  // a file into it: a first start's picture views waited so, each.) Any
+  // other folder, or this one once something unforeseen touched it: asked.
+  struct Known {
+    unsigned long long setting = 0;
+    std::filesystem::path folder;
+    bool complete = false;
+    std::unordered_set<std::string> files;
+  } known;
+
   PendingWrites() { queue.setMaxConcurrentOperationCount(1); }
 
-  std::optional<Entry> find(const std::filesystem::path& file) {
+  // Called with the lock held.
+  void follow(const platform::AppFolders::CachesSetting& now) {
+    if (now.setting == known.setting) return;
+    known.setting = now.setting;
+    known.folder = now.folder;
+    known.complete = now.madeEmpty;
+    known.files.clear();
+  }
+
+  // Called with the lock held: a file of the folder landed or went.
+  void landed(const std::filesystem::path& file, unsigned long long setting, bool present) {
+    if (file.parent_path() != known.folder) return;
+    if (setting != known.setting) {
+      known.complete = false;
+      return;
+    }
+    if (present) known.files.insert(file.native());
+    else known.files.erase(file.native());
+  }
+
+  struct Lookup {
+    std::optional<Entry> pending;
+    std::optional<bool> present;  // known without the disk
+  };
+  Lookup find(const std::filesystem::path& file) {
+    auto now = platform::AppFolders::cachesSetting();
     std::lock_guard lock(mutex);
-    auto it = byFile.find(file);
-    if (it == byFile.end()) return std::nullopt;
-    return it->second;
+    Lookup found;
+    if (auto it = byFile.find(file); it != byFile.end()) found.pending = it->second;
+    follow(now);
+    if (known.complete && file.parent_path() == known.folder) found.present = known.files.count(file.native()) > 0;
+    return found;
   }
 
   void enqueue(const std::filesystem::path& file, std::shared_ptr<const platform::Data> bytes) {
     Entry entry{std::move(bytes), platform::RunLoop::main().now()};
+    auto now = platform::AppFolders::cachesSetting();
+    unsigned long long setting = 0;
     {
       std::lock_guard lock(mutex);
       entry.generation = ++generation;
       byFile[file] = entry;
+      follow(now);
+      setting = known.setting;
     }
-    queue.addOperationWithBlock([this, file, entry] {
+    queue.addOperationWithBlock([this, file, entry, setting] {
+      bool wrote = false, removed = false;
       if (entry.bytes) {
         // A cache can be fetched again: renamed into place whole, never flushed.
-        if (platform::files::writeAtomically(file, *entry.bytes, /*durable=*/false)) stamp(file, entry.written);
-      } else if (platform::files::exists(file)) {
-        platform::files::remove(file);
+        wrote = platform::files::writeAtomically(file, *entry.bytes, /*durable=*/false);
+        if (wrote) stamp(file, entry.written);
+      } else {
+        removed = !platform::files::exists(file) || platform::files::remove(file);
       }
       std::lock_guard lock(mutex);
+      if (wrote || removed) landed(file, setting, wrote);
       auto it = byFile.find(file);
       if (it != byFile.end() && it->second.generation == entry.generation) byFile.erase(it);
     });
@@ -156,13 +204,14 @@ std::optional<long long> AMCache::ageOf(const std::filesystem::path& file) {
 bool AMCache::cachedDataExists(const std::string& url, unsigned long long seconds) {
   auto file = getCacheFilePath(url);
   if (file.empty()) return false;
-  if (auto pending = pendingWrites().find(file)) {
+  auto found = pendingWrites().find(file);
+  if (auto& pending = found.pending) {
     if (!pending->bytes) return false;
     if (seconds == 0) return true;
     double interval = (pending->written - platform::RunLoop::main().now()).count();
     return static_cast<unsigned long long>(std::llabs(static_cast<long long>(std::trunc(interval)))) < seconds;
   }
-  if (!platform::files::exists(file)) return false;
+  if (found.present ? !*found.present : !platform::files::exists(file)) return false;
   if (seconds == 0) return true;
   auto age = ageOf(file);
   return age && static_cast<unsigned long long>(*age) < seconds;
@@ -174,7 +223,7 @@ std::optional<platform::Data> AMCache::loadDataFromCache(const std::string& url)
 
 std::optional<platform::Data> AMCache::loadDataFromCacheFile(const std::filesystem::path& file) {
   if (file.empty()) return std::nullopt;
-  if (auto pending = pendingWrites().find(file)) {
+  if (auto pending = pendingWrites().find(file).pending) {
     if (!pending->bytes) return std::nullopt;
     return *pending->bytes;
   }
@@ -213,7 +262,11 @@ void AMCache::purgeExpiredItemsFromCache(unsigned long long seconds) {
   for (const auto& name : platform::files::list(folder)) {
     auto item = folder / name;
     auto age = ageOf(item);
-    if (age && static_cast<unsigned long long>(*age) > seconds) platform::files::remove(item);
+    if (age && static_cast<unsigned long long>(*age) > seconds && platform::files::remove(item)) {
+      auto& writes = pendingWrites();
+      std::lock_guard lock(writes.mutex);
+      writes.landed(item, writes.known.setting, false);
+    }
   }
 }
 

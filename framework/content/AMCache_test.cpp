@@ -162,3 +162,49 @@ TEST(AMCache, PurgeWithAnAgeKeepsYoungerEntries) {
   EXPECT_FALSE(AMCache::cachedDataExists("http://h/a.php"));
   EXPECT_TRUE(AMCache::cachedDataExists("http://h/b.php"));
 }
+
+// Whether an entry exists is answered from what the cache itself wrote only
+// in a folder the data root's setting made empty; a folder found (an
+// earlier run's, or the same path set again) is asked, and a folder made
+// again at the same path does not inherit the names of the one removed.
+TEST(AMCache, AnEntryExistsWhenTheFolderHoldsItWhoeverMadeTheFolder) {
+  const auto earlier = AppFolders::root();
+  const std::string url = "http://h/iphone/kept.php?tab_id=7";
+  zvtest::TempDir scratch;
+  const auto root = scratch.path() / "root";
+
+  // Made here: a write, a removal and a purge are seen at once and after landing.
+  AppFolders::setRoot(root);
+  EXPECT_FALSE(AMCache::cachedDataExists(url));
+  AMCache::writeDataToCacheUsingString(url, "kept");
+  AMCache::waitForWrites();
+  EXPECT_TRUE(AMCache::cachedDataExists(url));
+  AMCache::deleteFromCache(url);
+  AMCache::waitForWrites();
+  EXPECT_FALSE(AMCache::cachedDataExists(url));
+  AMCache::writeDataToCacheUsingString(url, "kept");
+  AMCache::waitForWrites();
+  RunLoop::main().advance(Duration(5));
+  AMCache::purgeExpiredItemsFromCache(1);
+  EXPECT_FALSE(AMCache::cachedDataExists(url));
+  AMCache::writeDataToCacheUsingString(url, "kept");
+  AMCache::waitForWrites();
+
+  // The same folder set again: found, not made; what it holds still counts.
+  AppFolders::setRoot(root);
+  EXPECT_TRUE(AMCache::cachedDataExists(url));
+
+  // Removed and made again at the same path: the old entry is gone.
+  std::filesystem::remove_all(root);
+  AppFolders::setRoot(root);
+  EXPECT_FALSE(AMCache::cachedDataExists(url));
+
+  // An earlier run's file in a folder found at launch.
+  const auto found = scratch.path() / "found";
+  zvtest::writeFile(found / "Library" / "Caches" / AMCache::cacheFileName(url), "left");
+  AppFolders::setRoot(found);
+  EXPECT_TRUE(AMCache::cachedDataExists(url));
+  EXPECT_EQ(AMCache::loadDataFromCache(url).value_or(""), "left");
+
+  AppFolders::setRoot(earlier);
+}

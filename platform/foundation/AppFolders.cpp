@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
+#include <string_view>
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/OperationQueue.h"
@@ -25,6 +26,8 @@ std::mutex& rootMutex() {
 // into its components) cost more than the rest of the lookup.
 struct Folders {
   fs::path root, documents, caches, preferences, tmp;
+  unsigned long long setting = 0;
+  bool cachesMadeEmpty = false;
 };
 Folders& rootPath() {
   static Folders f;
@@ -68,15 +71,24 @@ void AppFolders::setRoot(const fs::path& root) {
   // from what an earlier version left more open.
   ::umask(077);
   fs::path r = normalised(root);
+  unsigned long long setting = 0;
   {
     Folders made{r, r / "Documents", r / "Library" / "Caches", r / "Library" / "Preferences", r / "tmp"};
     std::lock_guard lock(rootMutex());
+    made.setting = rootPath().setting + 1;
     rootPath() = std::move(made);
+    setting = rootPath().setting;
   }
+  bool cachesMade = false;
   for (auto sub : {"Documents", "Library/Caches", "Library/Preferences", "tmp"}) {
     std::error_code ec;
-    fs::create_directories(r / sub, ec);
+    bool made = fs::create_directories(r / sub, ec);
     if (ec) logError("Cannot create " + (r / sub).string() + ": " + ec.message());
+    if (std::string_view(sub) == "Library/Caches") cachesMade = made && !ec;
+  }
+  if (cachesMade) {
+    std::lock_guard lock(rootMutex());
+    if (rootPath().setting == setting) rootPath().cachesMadeEmpty = true;
   }
   for (const fs::path& folder : {r, r / "Documents", r / "Library", r / "Library/Caches", r / "Library/Preferences",
                                  r / "tmp"}) {
@@ -90,6 +102,12 @@ fs::path AppFolders::documents() { return folder(&Folders::documents); }
 fs::path AppFolders::caches() { return folder(&Folders::caches); }
 fs::path AppFolders::preferences() { return folder(&Folders::preferences); }
 fs::path AppFolders::tmp() { return folder(&Folders::tmp); }
+
+AppFolders::CachesSetting AppFolders::cachesSetting() {
+  folder(&Folders::caches);  // the default root, when none was set
+  std::lock_guard lock(rootMutex());
+  return {rootPath().caches, rootPath().setting, rootPath().cachesMadeEmpty};
+}
 
 bool AppFolders::contains(const fs::path& p) {
   fs::path r = root();

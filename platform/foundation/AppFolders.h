@@ -26,6 +26,14 @@ class AppFolders {
   static fs::path caches();
   static fs::path preferences();
   static fs::path tmp();
+  // The caches folder as the last setRoot left it: which setRoot that was
+  // (a count), and whether it made the folder, which was then empty.
+  struct CachesSetting {
+    fs::path folder;
+    unsigned long long setting = 0;
+    bool madeEmpty = false;
+  };
+  static CachesSetting cachesSetting();
   // True when p lies inside the root (after resolving "." and "..").
   static bool contains(const fs::path& p);
 };
