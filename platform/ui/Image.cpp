@@ -284,6 +284,34 @@ void jpegMessage(j_common_ptr info, int level) {
 
 void jpegQuiet(j_common_ptr) {}
 
+// After a JPEG's header: its orientation, and the colours and size it
+// decodes to, the same for the decode and for the check that stands in for
+// it. Past the limit the decoder itself scales down, in eighths, to the
+// largest size that fits; nothing of the full size is ever allocated. Fails
+// through the error handler's jump, so like its callers it holds nothing
+// with a destructor.
+ImageOrientation setUpJpegOutput(jpeg_decompress_struct& info, long long maxPixels) {
+  ImageOrientation orientation = ImageOrientation::Up;
+  for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next)
+    if (m->marker == JPEG_APP0 + 1) {
+      int value = exifOrientation(m->data, m->data_length);
+      if (value != 1) orientation = orientationFromExif(value);
+    }
+  bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+  info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+  jpeg_calc_output_dimensions(&info);
+  if ((long long)info.image_width * info.image_height > maxPixels) {
+    info.scale_denom = 8;
+    info.scale_num = 8;
+    do {
+      --info.scale_num;
+      jpeg_calc_output_dimensions(&info);
+    } while (info.scale_num > 1 && (long long)info.output_width * info.output_height > maxPixels);
+    if ((long long)info.output_width * info.output_height > maxPixels) jpegFail(reinterpret_cast<j_common_ptr>(&info));
+  }
+  return orientation;
+}
+
 // Plain C style between setjmp and longjmp: nothing here has a destructor.
 Decoded decodeJpeg(const Data& bytes, ImageOrientation* orientation, long long maxPixels) {
   jpeg_decompress_struct info;
@@ -304,25 +332,8 @@ Decoded decodeJpeg(const Data& bytes, ImageOrientation* orientation, long long m
   jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&info, TRUE);
   if (!acceptableSize(info.image_width, info.image_height)) jpegFail(reinterpret_cast<j_common_ptr>(&info));
-  *orientation = ImageOrientation::Up;
-  for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next)
-    if (m->marker == JPEG_APP0 + 1) {
-      int value = exifOrientation(m->data, m->data_length);
-      if (value != 1) *orientation = orientationFromExif(value);
-    }
-  bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-  info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-  // Past the limit the decoder itself scales down, in eighths, to the
-  // largest size that fits; nothing of the full size is ever allocated.
-  if ((long long)info.image_width * info.image_height > maxPixels) {
-    info.scale_denom = 8;
-    info.scale_num = 8;
-    do {
-      --info.scale_num;
-      jpeg_calc_output_dimensions(&info);
-    } while (info.scale_num > 1 && (long long)info.output_width * info.output_height > maxPixels);
-    if ((long long)info.output_width * info.output_height > maxPixels) jpegFail(reinterpret_cast<j_common_ptr>(&info));
-  }
+  *orientation = setUpJpegOutput(info, maxPixels);
+  const bool cmyk = info.out_color_space == JCS_CMYK;
   jpeg_start_decompress(&info);
   const double shrink = double(info.image_width) / info.output_width;
   int channels = info.output_components;
@@ -486,24 +497,7 @@ std::optional<Checked> checkJpeg(const Data& bytes, long long maxPixels) {
   if (errors.truncated || !acceptableSize(info.image_width, info.image_height))
     jpegFail(reinterpret_cast<j_common_ptr>(&info));
   Checked checked;
-  for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next)
-    if (m->marker == JPEG_APP0 + 1) {
-      int value = exifOrientation(m->data, m->data_length);
-      if (value != 1) checked.orientation = orientationFromExif(value);
-    }
-  // The size as decodeJpeg picks it.
-  bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-  info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-  jpeg_calc_output_dimensions(&info);
-  if ((long long)info.image_width * info.image_height > maxPixels) {
-    info.scale_denom = 8;
-    info.scale_num = 8;
-    do {
-      --info.scale_num;
-      jpeg_calc_output_dimensions(&info);
-    } while (info.scale_num > 1 && (long long)info.output_width * info.output_height > maxPixels);
-    if ((long long)info.output_width * info.output_height > maxPixels) jpegFail(reinterpret_cast<j_common_ptr>(&info));
-  }
+  checked.orientation = setUpJpegOutput(info, maxPixels);
   checked.width = info.output_width;
   checked.height = info.output_height;
   checked.shrink = double(info.image_width) / info.output_width;
