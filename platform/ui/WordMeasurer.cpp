@@ -4,6 +4,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +17,14 @@
 #include "platform/ui/TextLayout.h"
 
 namespace platform {
+
+struct WordWidths::Shaping {
+  hb_font_t* font = nullptr;  // the analysis font's own, alive while it is
+  hb_buffer_t* buffer = nullptr;
+  std::vector<hb_feature_t> features;
+  hb_script_t script = HB_SCRIPT_COMMON;
+  hb_language_t language = nullptr;
+};
 
 namespace {
 
@@ -110,6 +119,7 @@ WordWidths::WordWidths(const std::string& family, bool bold, bool italic, double
 WordWidths::~WordWidths() {
   forgetDrawn();
   if (analysis_) {
+    hb_buffer_destroy(shaping_->buffer);
     g_object_unref(analysis_->font);
     g_free(analysis_);
     pango_glyph_string_free(sweepGlyphs_);
@@ -158,32 +168,36 @@ WordWidths::Extent WordWidths::of(std::string_view word) {
 // advance) the word is laid out whole.
 std::optional<WordWidths::Extent> WordWidths::fromLetters(std::string_view word) {
   if (word.empty()) return std::nullopt;
-  bool ascii = true;
-  for (char c : word) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  if (!ascii && !g_utf8_validate(word.data(), gssize(word.size()), nullptr)) return std::nullopt;
 
   // Most words: printable ASCII whose letters and pairs are all measured
   // and none joined, summed in one pass; anything else takes the pieces.
-  if (ascii && !asciiPairs_.empty()) {
-    int x = 0, inkRight = 0;
-    unsigned previous = 0;
-    bool summed = true;
-    for (std::size_t i = 0; summed && i < word.size(); ++i) {
-      const unsigned c = static_cast<unsigned char>(word[i]);
-      const Letter* shape = c >= 0x20 && c < 0x7F ? &asciiLetters_[c - 0x20] : nullptr;
-      summed = shape && shape->known && shape->single;
-      if (summed && i > 0) {
-        const int kerning = asciiPairs_[(previous - 0x20) * 95 + (c - 0x20)];
-        summed = kerning != kUnknownPair && kerning != kShapedTogether;
-        if (summed) x += kerning;
+  // A byte outside printable ASCII, a letter not single and a pair unknown
+  // or joined all end the pass, so it needs no look at the word first.
+  if (!asciiPairs_.empty()) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(word.data());
+    const unsigned char* const end = p + word.size();
+    unsigned c = unsigned(*p) - 0x20u;  // below 0x20 wraps past the table
+    if (c < 95 && asciiLetters_[c].single) {
+      int x = 0, inkRight = 0;
+      for (;;) {
+        const Letter& shape = asciiLetters_[c];
+        if (shape.inkRight != 0) inkRight = std::max(inkRight, x + shape.inkRight);
+        x += shape.advance;
+        if (++p == end) return Extent{x, inkRight};
+        const unsigned next = unsigned(*p) - 0x20u;
+        if (next >= 95 || !asciiLetters_[next].single) break;
+        // Both markers sit at the bottom of int's range, below any kerning.
+        static_assert(kUnknownPair < kShapedTogether);
+        const int kerning = asciiPairs_[c * 95 + next];
+        if (kerning <= kShapedTogether) break;
+        x += kerning;
+        c = next;
       }
-      if (!summed) break;
-      if (shape->inkRight != 0) inkRight = std::max(inkRight, x + shape->inkRight);
-      x += shape->advance;
-      previous = c;
     }
-    if (summed) return Extent{x, inkRight};
   }
+  bool ascii = true;
+  for (char c : word) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (!ascii && !g_utf8_validate(word.data(), gssize(word.size()), nullptr)) return std::nullopt;
 
   // The word's pieces: where each starts, and the kerning of the letters
   // before and after the boundary it begins with.
@@ -265,7 +279,7 @@ bool WordWidths::shapedAdvances(std::string_view text, std::vector<int>& advance
   const PangoAnalysis* analysis = latin ? latinAnalysis() : nullptr;
   if (!analysis) return glyphAdvances(text, advances);
   advances.clear();
-  pango_shape_full(text.data(), int(text.size()), text.data(), int(text.size()), analysis, sweepGlyphs_);
+  shapeLatin(text);
   for (int i = 0; i < sweepGlyphs_->num_glyphs; ++i) {
     const PangoGlyphInfo& info = sweepGlyphs_->glyphs[i];
     // A letter the font lacks: a layout would take another font.
@@ -290,7 +304,7 @@ const WordWidths::Letter& WordWidths::letter(std::uint32_t c) {
   // shaped as that run, its ink the glyph's own.
   const PangoAnalysis* analysis = ascii && g_ascii_isalpha(char(c)) ? latinAnalysis() : nullptr;
   if (analysis) {
-    pango_shape_full(text, length, text, length, analysis, sweepGlyphs_);
+    shapeLatin(std::string_view(text, std::size_t(length)));
     const PangoGlyphInfo* info = sweepGlyphs_->num_glyphs == 1 ? &sweepGlyphs_->glyphs[0] : nullptr;
     if (info && (info->glyph & PANGO_GLYPH_UNKNOWN_FLAG) == 0 && info->glyph != PANGO_GLYPH_EMPTY &&
         info->geometry.x_offset == 0 && info->geometry.y_offset == 0) {
@@ -350,12 +364,66 @@ const PangoAnalysis* WordWidths::latinAnalysis() {
   PangoLayoutLine* line = pango_layout_get_line_count(layout_) == 1 ? pango_layout_get_line_readonly(layout_, 0) : nullptr;
   if (!line || !line->runs || line->runs->next) return nullptr;
   const PangoAnalysis& found = static_cast<const PangoGlyphItem*>(line->runs->data)->item->analysis;
-  if (!found.font || found.extra_attrs) return nullptr;
+  // Shaping it alone hands HarfBuzz a left-to-right horizontal run with no
+  // attributes of its own; any other run is left to layouts.
+  if (!found.font || found.extra_attrs || found.level % 2 != 0 ||
+      (found.flags & (PANGO_ANALYSIS_FLAG_CENTERED_BASELINE | PANGO_ANALYSIS_FLAG_IS_ELLIPSIS |
+                      PANGO_ANALYSIS_FLAG_NEED_HYPHEN)) != 0 ||
+      PANGO_GRAVITY_IS_VERTICAL(found.gravity) || PANGO_GRAVITY_IS_IMPROPER(found.gravity))
+    return nullptr;
   analysis_ = g_new(PangoAnalysis, 1);
   *analysis_ = found;
   g_object_ref(analysis_->font);
   sweepGlyphs_ = pango_glyph_string_new();
+  // What Pango's shaping of such a run hands HarfBuzz, set once: the font's
+  // own HarfBuzz font (the run's letters are all its own, so none of
+  // Pango's stand-ins for missing glyphs apply), its features, and the
+  // run's direction, script and language.
+  shaping_ = std::make_unique<Shaping>();
+  shaping_->font = pango_font_get_hb_font(analysis_->font);
+  shaping_->buffer = hb_buffer_create();
+  hb_feature_t features[32];
+  guint featureCount = 0;
+  pango_font_get_features(analysis_->font, features, G_N_ELEMENTS(features), &featureCount);
+  shaping_->features.assign(features, features + featureCount);
+  shaping_->script = hb_script_t(g_unicode_script_to_iso15924(GUnicodeScript(analysis_->script)));
+  shaping_->language = hb_language_from_string(pango_language_to_string(analysis_->language), -1);
   return analysis_;
+}
+
+// Shapes text, printable ASCII, into sweepGlyphs_ as pango_shape_full
+// shapes it with the Latin analysis: the same HarfBuzz call on the same
+// font, buffer settings and features. Pango's own way costs several times
+// HarfBuzz's set-up per call (a font wrapper, a buffer, its features read
+// again), which the many short texts of a fresh process's first list
+// would pay hundreds of times.
+void WordWidths::shapeLatin(std::string_view text) {
+  hb_buffer_t* buffer = shaping_->buffer;
+  hb_buffer_clear_contents(buffer);
+  hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
+  hb_buffer_set_script(buffer, shaping_->script);
+  hb_buffer_set_language(buffer, shaping_->language);
+  hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
+  hb_buffer_set_flags(buffer, hb_buffer_flags_t(HB_BUFFER_FLAG_BOT | HB_BUFFER_FLAG_EOT));
+  hb_buffer_set_invisible_glyph(buffer, PANGO_GLYPH_EMPTY);
+  hb_buffer_add_utf8(buffer, text.data(), int(text.size()), 0, int(text.size()));
+  hb_shape(shaping_->font, buffer, shaping_->features.data(), unsigned(shaping_->features.size()));
+  unsigned count = 0;
+  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+  const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, nullptr);
+  pango_glyph_string_set_size(sweepGlyphs_, int(count));
+  int lastCluster = -1;
+  for (unsigned i = 0; i < count; ++i) {
+    PangoGlyphInfo& glyph = sweepGlyphs_->glyphs[i];
+    // The font's .notdef: a letter it lacks, which Pango would take from another font.
+    glyph.glyph = infos[i].codepoint == 0 ? PANGO_GLYPH_UNKNOWN_FLAG : infos[i].codepoint;
+    sweepGlyphs_->log_clusters[i] = int(infos[i].cluster);
+    glyph.attr.is_cluster_start = int(infos[i].cluster) != lastCluster;
+    lastCluster = int(infos[i].cluster);
+    glyph.geometry.width = positions[i].x_advance;
+    glyph.geometry.x_offset = positions[i].x_offset;
+    glyph.geometry.y_offset = -positions[i].y_offset;
+  }
 }
 
 // Shapes the letter between every printable ASCII letter measured so far
@@ -386,8 +454,8 @@ void WordWidths::sweepPairsOf(unsigned c) {
   // Shaped as the layout's one run would be, without the layout's own
   // itemizing, breaking and line building, which cost several times the
   // shaping over such a text.
+  shapeLatin(text);
   PangoGlyphString* glyphs = sweepGlyphs_;
-  pango_shape_full(text.data(), int(text.size()), text.data(), int(text.size()), analysis, glyphs);
   // glyphOf[i]: the one glyph that is letter i and nothing else, or -1.
   thread_local std::vector<int> glyphOf;
   glyphOf.assign(text.size(), -1);
@@ -584,20 +652,35 @@ WordWidths& wordWidthsFor(const std::string& family, bool bold, bool italic, dou
 
 namespace {
 
+// What a byte is to breaksOnlyAfterSpaces: one table look-up a character,
+// which titles of a thousand rows make worth it.
+enum : unsigned char { kOtherByte, kWordByte, kSpaceByte, kEndingByte };
+constexpr std::array<unsigned char, 256> kByteKinds = [] {
+  std::array<unsigned char, 256> kinds{};
+  for (int c = 'a'; c <= 'z'; ++c) kinds[std::size_t(c)] = kWordByte;
+  for (int c = 'A'; c <= 'Z'; ++c) kinds[std::size_t(c)] = kWordByte;
+  for (int c = '0'; c <= '9'; ++c) kinds[std::size_t(c)] = kWordByte;
+  kinds['\''] = kinds['%'] = kWordByte;
+  kinds[' '] = kSpaceByte;
+  for (char c : {'.', ',', ':', ';', '!', '?'}) kinds[static_cast<unsigned char>(c)] = kEndingByte;
+  return kinds;
+}();
+
 // ASCII letters, digits and spaces, with apostrophes and per cent signs
 // anywhere in a word (no break on either side of them), and
 // . , : ; ! ? only after a word's first character and before a space, the
 // end or more of them: the line-breaking rules give such text a break after
 // each run of spaces and nowhere else, so Pango's own (costly) break pass,
-// which most titles would need, can be skipped.
+// which most titles would need, can be skipped. Such text is all printable
+// ASCII.
 bool breaksOnlyAfterSpaces(const std::string& text) {
-  auto isEnding = [](char c) { return c == '.' || c == ',' || c == ':' || c == ';' || c == '!' || c == '?'; };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    if (alnum || c == ' ' || c == '\'' || c == '%') continue;
-    if (!isEnding(char(c)) || i == 0 || text[i - 1] == ' ') return false;
-    if (i + 1 < text.size() && text[i + 1] != ' ' && !isEnding(text[i + 1])) return false;
+  const std::size_t size = text.size();
+  for (std::size_t i = 0; i < size; ++i) {
+    const unsigned char kind = kByteKinds[static_cast<unsigned char>(text[i])];
+    if (kind == kWordByte || kind == kSpaceByte) continue;
+    if (kind != kEndingByte || i == 0 || text[i - 1] == ' ') return false;
+    if (i + 1 < size && text[i + 1] != ' ' && kByteKinds[static_cast<unsigned char>(text[i + 1])] != kEndingByte)
+      return false;
   }
   return true;
 }
@@ -606,15 +689,11 @@ bool breaksOnlyAfterSpaces(const std::string& text) {
 
 namespace {
 
-// Printable ASCII with no space at either end, whose only break
-// opportunities are after its runs of spaces (breaksOnlyAfterSpaces): most
-// titles. Its words are then simply what the spaces separate.
+// Text with no space at either end whose only break opportunities are
+// after its runs of spaces (breaksOnlyAfterSpaces, so printable ASCII):
+// most titles. Its words are then simply what the spaces separate.
 bool plainAsciiWords(const std::string& text) {
   if (text.front() == ' ' || text.back() == ' ') return false;
-  for (char c : text) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte >= 0x7F) return false;
-  }
   return breaksOnlyAfterSpaces(text);
 }
 

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdint>
 #include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,7 @@ typedef struct _PangoLayout PangoLayout;
 typedef struct _PangoFont PangoFont;
 typedef struct _PangoGlyphString PangoGlyphString;
 typedef struct _PangoAnalysis PangoAnalysis;
+
 
 namespace platform {
 
@@ -110,6 +112,9 @@ class WordWidths {
   void setLayoutText(std::string_view word);
   PangoAnalysis* analysis_ = nullptr;  // what the sweeps shape with
   PangoGlyphString* sweepGlyphs_ = nullptr;
+  void shapeLatin(std::string_view text);
+  struct Shaping;  // HarfBuzz as Pango drives it for the Latin analysis
+  std::unique_ptr<Shaping> shaping_;
   bool analysisTried_ = false;
   int space_ = 0;
   std::size_t laidOut_ = 0;
