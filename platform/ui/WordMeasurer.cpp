@@ -171,30 +171,9 @@ std::optional<WordWidths::Extent> WordWidths::fromLetters(std::string_view word)
 
   // Most words: printable ASCII whose letters and pairs are all measured
   // and none joined, summed in one pass; anything else takes the pieces.
-  // A byte outside printable ASCII, a letter not single and a pair unknown
-  // or joined all end the pass, so it needs no look at the word first.
-  if (!asciiPairs_.empty()) {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(word.data());
-    const unsigned char* const end = p + word.size();
-    unsigned c = unsigned(*p) - 0x20u;  // below 0x20 wraps past the table
-    if (c < 95 && asciiLetters_[c].single) {
-      int x = 0, inkRight = 0;
-      for (;;) {
-        const Letter& shape = asciiLetters_[c];
-        if (shape.inkRight != 0) inkRight = std::max(inkRight, x + shape.inkRight);
-        x += shape.advance;
-        if (++p == end) return Extent{x, inkRight};
-        const unsigned next = unsigned(*p) - 0x20u;
-        if (next >= 95 || !asciiLetters_[next].single) break;
-        // Both markers sit at the bottom of int's range, below any kerning.
-        static_assert(kUnknownPair < kShapedTogether);
-        const int kerning = asciiPairs_[c * 95 + next];
-        if (kerning <= kShapedTogether) break;
-        x += kerning;
-        c = next;
-      }
-    }
-  }
+  const char* stopped = nullptr;
+  if (std::optional<Extent> summed = sumAsciiLetters<false>(word.data(), word.data() + word.size(), stopped))
+    return summed;
   bool ascii = true;
   for (char c : word) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
   if (!ascii && !g_utf8_validate(word.data(), gssize(word.size()), nullptr)) return std::nullopt;
@@ -247,6 +226,47 @@ std::optional<WordWidths::Extent> WordWidths::fromLetters(std::string_view word)
     x += piece.width;
   }
   return Extent{x, inkRight};
+}
+
+// The letters from text on, to its end or (untilSpace) the first space,
+// summed from the tables where all are printable ASCII, measured and
+// single, and their pairs measured and not joined; stopped is where the
+// sum ended. A byte outside printable ASCII, a letter not single and a pair
+// unknown or joined all end the pass, so it needs no look at the text first.
+template <bool untilSpace>
+std::optional<WordWidths::Extent> WordWidths::sumAsciiLetters(const char* text, const char* end, const char*& stopped) {
+  if (asciiPairs_.empty() || text == end) return std::nullopt;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  const unsigned char* const last = reinterpret_cast<const unsigned char*>(end);
+  unsigned c = unsigned(*p) - 0x20u;  // below 0x20 wraps past the table
+  if (c >= 95 || (untilSpace && c == 0) || !asciiLetters_[c].single) return std::nullopt;
+  int x = 0, inkRight = 0;
+  for (;;) {
+    const Letter& shape = asciiLetters_[c];
+    if (shape.inkRight != 0) inkRight = std::max(inkRight, x + shape.inkRight);
+    x += shape.advance;
+    if (++p == last || (untilSpace && *p == ' ')) {
+      stopped = reinterpret_cast<const char*>(p);
+      return Extent{x, inkRight};
+    }
+    const unsigned next = unsigned(*p) - 0x20u;
+    if (next >= 95) return std::nullopt;
+    // A pair holds a kerning only once both its letters are known and
+    // single, and the markers sit at the bottom of int's range, below any
+    // kerning: one comparison stands for all three.
+    static_assert(kUnknownPair < kShapedTogether);
+    const int kerning = asciiPairs_[c * 95 + next];
+    if (kerning <= kShapedTogether) return std::nullopt;
+    x += kerning;
+    c = next;
+  }
+}
+
+WordWidths::Extent WordWidths::ofWordAt(const char* word, const char* end, const char*& wordEnd) {
+  if (std::optional<Extent> summed = sumAsciiLetters<true>(word, end, wordEnd)) return *summed;
+  wordEnd = word;
+  while (wordEnd < end && *wordEnd != ' ') ++wordEnd;
+  return of(std::string_view(word, std::size_t(wordEnd - word)));
 }
 
 // The advances of the glyphs of one run a layout of text alone makes; false
@@ -666,6 +686,13 @@ constexpr std::array<unsigned char, 256> kByteKinds = [] {
   return kinds;
 }();
 
+// 0 for the bytes breaksOnlyAfterSpaces passes over whatever surrounds them.
+constexpr std::array<unsigned char, 256> kNeedsLook = [] {
+  std::array<unsigned char, 256> look{};
+  for (std::size_t c = 0; c < 256; ++c) look[c] = kByteKinds[c] != kWordByte && kByteKinds[c] != kSpaceByte;
+  return look;
+}();
+
 // ASCII letters, digits and spaces, with apostrophes and per cent signs
 // anywhere in a word (no break on either side of them), and
 // . , : ; ! ? only after a word's first character and before a space, the
@@ -675,8 +702,16 @@ constexpr std::array<unsigned char, 256> kByteKinds = [] {
 // ASCII.
 bool breaksOnlyAfterSpaces(const std::string& text) {
   const std::size_t size = text.size();
+  const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  // Letters, digits and spaces need no look at their neighbours: runs of
+  // eight of them are passed over with one test.
+  auto looked = [&](std::size_t i) { return kNeedsLook[bytes[i]]; };
   for (std::size_t i = 0; i < size; ++i) {
-    const unsigned char kind = kByteKinds[static_cast<unsigned char>(text[i])];
+    while (i + 8 <= size && (looked(i) | looked(i + 1) | looked(i + 2) | looked(i + 3) | looked(i + 4) |
+                             looked(i + 5) | looked(i + 6) | looked(i + 7)) == 0)
+      i += 8;
+    if (i == size) break;
+    const unsigned char kind = kByteKinds[bytes[i]];
     if (kind == kWordByte || kind == kSpaceByte) continue;
     if (kind != kEndingByte || i == 0 || text[i - 1] == ' ') return false;
     if (i + 1 < size && text[i + 1] != ' ' && kByteKinds[static_cast<unsigned char>(text[i + 1])] != kEndingByte)
@@ -789,11 +824,10 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
     const char* const end = text.data() + text.size();
     for (const char* word = text.data(); word < end;) {
       const char* wordEnd = word;
-      while (wordEnd < end && *wordEnd != ' ') ++wordEnd;
+      const WordWidths::Extent extent = widths.ofWordAt(word, end, wordEnd);
       const char* next = wordEnd;
       while (next < end && *next == ' ') ++next;
-      const LineFiller::Placed placed =
-          lines.add(widths.of(std::string_view(word, std::size_t(wordEnd - word))), int(next - wordEnd));
+      const LineFiller::Placed placed = lines.add(extent, int(next - wordEnd));
       if (placed == LineFiller::Placed::TooWide) return std::nullopt;
       if (placed == LineFiller::Placed::Full) break;
       word = next;

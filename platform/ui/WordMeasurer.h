@@ -52,6 +52,9 @@ class WordWidths {
 
   // word is valid UTF-8 (broken bytes are replaced before shaping).
   Extent of(std::string_view word);
+  // The word from word to the next space or end, in text of printable
+  // ASCII; wordEnd is set to where it ends.
+  Extent ofWordAt(const char* word, const char* end, const char*& wordEnd);
   int spaceWidth() const { return space_; }
   // How many words (or joined pieces of them) a layout has measured whole.
   std::size_t wordsLaidOut() const { return laidOut_; }
@@ -94,6 +97,8 @@ class WordWidths {
   bool glyphAdvances(std::string_view text, std::vector<int>& advances);
   bool shapedAdvances(std::string_view text, std::vector<int>& advances);
   std::optional<Extent> fromLetters(std::string_view word);
+  template <bool untilSpace>
+  std::optional<Extent> sumAsciiLetters(const char* text, const char* end, const char*& stopped);
   Extent fromLayout(std::string_view word);
 
   PangoFontDescription* description_ = nullptr;
