@@ -60,18 +60,28 @@ struct PendingWrites {
 
   PendingWrites() { queue.setMaxConcurrentOperationCount(1); }
 
-  // Called with the lock held.
-  void follow(const platform::AppFolders::CachesSetting& now) {
-    if (now.setting == known.setting) return;
+  // Called with the lock held; the path is copied only when the setting changed.
+  void follow(unsigned long long setting) {
+    if (setting == known.setting) return;
+    auto now = platform::AppFolders::cachesSetting();
     known.setting = now.setting;
     known.folder = now.folder;
     known.complete = now.madeEmpty;
     known.files.clear();
   }
 
+  // Whether file lies directly in the followed folder, compared without
+  // making its parent's path.
+  bool inFolder(const std::filesystem::path& file) const {
+    const std::string& f = file.native();
+    const std::string& d = known.folder.native();
+    return f.size() > d.size() + 1 && f.compare(0, d.size(), d) == 0 && f[d.size()] == '/' &&
+           f.find('/', d.size() + 1) == std::string::npos;
+  }
+
   // Called with the lock held: a file of the folder landed or went.
   void landed(const std::filesystem::path& file, unsigned long long setting, bool present) {
-    if (file.parent_path() != known.folder) return;
+    if (!inFolder(file)) return;
     if (setting != known.setting) {
       known.complete = false;
       return;
@@ -85,18 +95,18 @@ struct PendingWrites {
     std::optional<bool> present;  // known without the disk
   };
   Lookup find(const std::filesystem::path& file) {
-    auto now = platform::AppFolders::cachesSetting();
+    auto now = platform::AppFolders::cachesSettingCount();
     std::lock_guard lock(mutex);
     Lookup found;
     if (auto it = byFile.find(file); it != byFile.end()) found.pending = it->second;
     follow(now);
-    if (known.complete && file.parent_path() == known.folder) found.present = known.files.count(file.native()) > 0;
+    if (known.complete && inFolder(file)) found.present = known.files.count(file.native()) > 0;
     return found;
   }
 
   void enqueue(const std::filesystem::path& file, std::shared_ptr<const platform::Data> bytes) {
     Entry entry{std::move(bytes), platform::RunLoop::main().now()};
-    auto now = platform::AppFolders::cachesSetting();
+    auto now = platform::AppFolders::cachesSettingCount();
     unsigned long long setting = 0;
     {
       std::lock_guard lock(mutex);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
@@ -33,6 +34,7 @@ Folders& rootPath() {
   static Folders f;
   return f;
 }
+std::atomic<unsigned long long> settingCount{0};
 
 // A folder under the root, the default root first made when none was set.
 fs::path folder(fs::path Folders::*which) {
@@ -78,6 +80,7 @@ void AppFolders::setRoot(const fs::path& root) {
     made.setting = rootPath().setting + 1;
     rootPath() = std::move(made);
     setting = rootPath().setting;
+    settingCount.store(setting);
   }
   bool cachesMade = false;
   for (auto sub : {"Documents", "Library/Caches", "Library/Preferences", "tmp"}) {
@@ -102,6 +105,11 @@ fs::path AppFolders::documents() { return folder(&Folders::documents); }
 fs::path AppFolders::caches() { return folder(&Folders::caches); }
 fs::path AppFolders::preferences() { return folder(&Folders::preferences); }
 fs::path AppFolders::tmp() { return folder(&Folders::tmp); }
+
+unsigned long long AppFolders::cachesSettingCount() {
+  if (auto count = settingCount.load()) return count;
+  return cachesSetting().setting;  // the default root, when none was set
+}
 
 AppFolders::CachesSetting AppFolders::cachesSetting() {
   folder(&Folders::caches);  // the default root, when none was set

@@ -34,6 +34,8 @@ class AppFolders {
     bool madeEmpty = false;
   };
   static CachesSetting cachesSetting();
+  // cachesSetting().setting without the copy of the path (any thread).
+  static unsigned long long cachesSettingCount();
   // True when p lies inside the root (after resolving "." and "..").
   static bool contains(const fs::path& p);
 };
