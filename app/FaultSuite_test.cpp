@@ -255,6 +255,8 @@ TEST(AppDataRoot, EverythingAStartUpWritesBelongsToTheUserAlone) {
   shell.app->didRegisterForRemoteNotificationsWithDeviceToken("token-bytes");
   platform::RunLoop::main().runUntilIdle();
   ASSERT_TRUE(UserDefaults::standard().synchronize());
+  // The bundle's emptied staging folder goes on the background file queue.
+  platform::files::waitForLaterWrites();
 
   std::vector<std::string> open;
   const auto root = platform::AppFolders::root();

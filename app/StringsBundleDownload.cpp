@@ -118,7 +118,7 @@ StringsBundleDownload::Outcome StringsBundleDownload::run(platform::Duration tim
   if (!platform::files::writeAtomically(archive, reply.data, false)) return Outcome::Unusable;
   // Unpacked from the bytes just written rather than read back: the same
   // archive, without opening the file again on the way to the first screen.
-  auto unpacked = platform::unzipData(reply.data, tmp, kMaxUnpackedBytes, kMaxEntries);
+  auto unpacked = platform::unzipData(reply.data, tmp, kMaxUnpackedBytes, kMaxEntries, /*stagingRemovedLater=*/true);
   if (unpacked.error) {
     platform::logWarning("strings bundle not unpacked (" + unpacked.error->message + "); keeping the app's texts");
     return Outcome::Unusable;

@@ -172,6 +172,7 @@ TEST(StringsBundleDownload, RepliesThatAreNoBundleKeepTheAppsTexts) {
     EXPECT_FALSE(files::exists(platform::AppFolders::root() / "Library" / "escaped.strings"));
     EXPECT_FALSE(files::exists("/tmp/zv-absolute.strings"));
     // Nothing half-unpacked stays behind; only an archive that unpacked whole leaves its folder.
+    files::waitForLaterWrites();  // an emptied staging folder goes on the background file queue
     for (const auto& name : files::list(platform::AppFolders::tmp()))
       EXPECT_TRUE(name == "en.bundle.zip" || name == "de.bundle") << name;
     for (const auto& name : files::list(platform::AppFolders::root()))

@@ -296,7 +296,7 @@ fs::path normalisedDestination(fs::path destination) {
 }
 
 UnzipResult unpack(unzFile zip, const Bytes& bytes, fs::path destination, std::uint64_t maxTotalBytes,
-                   std::size_t maxEntries) {
+                   std::size_t maxEntries, bool stagingRemovedLater) {
   // Pass one reads only the directory: names, count and declared sizes
   // decide before a byte is written.
   unz_global_info64 global{};
@@ -375,6 +375,10 @@ UnzipResult unpack(unzFile zip, const Bytes& bytes, fs::path destination, std::u
       return placed.undo(failure(kZipErrorWriteFailed, "Cannot write " + target.string() + ": " + ec.message()));
     result.files.push_back(entry.path);
   }
+  if (stagingRemovedLater) {
+    files::writeLater([dir = std::move(staging.dir)] { Staging later{dir}; });
+    staging.dir.clear();
+  }
   return result;
 }
 
@@ -388,12 +392,13 @@ UnzipResult unzipFile(const fs::path& zip, const fs::path& destination, std::uin
 }
 
 UnzipResult unzipData(const Data& zipBytes, const fs::path& destination, std::uint64_t maxTotalBytes,
-                      std::size_t maxEntries) {
+                      std::size_t maxEntries, bool stagingRemovedLater) {
   MemoryFile memory{zipBytes.data(), nullptr, zipBytes.size(), 0};
   zlib_filefunc64_def functions = memoryFunctions(memory);
   unzFile file = unzOpen2_64("memory", &functions);
   if (!file) return failure(kZipErrorUnreadable, "Not a readable zip archive");
-  UnzipResult result = unpack(file, Bytes{zipBytes.data(), zipBytes.size()}, destination, maxTotalBytes, maxEntries);
+  UnzipResult result =
+      unpack(file, Bytes{zipBytes.data(), zipBytes.size()}, destination, maxTotalBytes, maxEntries, stagingRemovedLater);
   unzClose(file);
   return result;
 }

@@ -37,9 +37,12 @@ struct UnzipResult {
 UnzipResult unzipFile(const std::filesystem::path& zip, const std::filesystem::path& destination,
                       std::uint64_t maxTotalBytes = kDefaultZipMaxTotalBytes,
                       std::size_t maxEntries = kDefaultZipMaxEntries);
+// With staging removed later, the staging folder a successful unpack
+// emptied is removed on the background queue of files::writeLater: on a
+// busy disk that rmdir waited for the journal, on the caller's thread.
 UnzipResult unzipData(const Data& zipBytes, const std::filesystem::path& destination,
                       std::uint64_t maxTotalBytes = kDefaultZipMaxTotalBytes,
-                      std::size_t maxEntries = kDefaultZipMaxEntries);
+                      std::size_t maxEntries = kDefaultZipMaxEntries, bool stagingRemovedLater = false);
 
 // Removes the staging folders an unpack into destination left behind when
 // the process died during it. Call before any unpack into it runs.

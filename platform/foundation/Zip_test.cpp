@@ -50,8 +50,13 @@ TEST(Zip, GoodArchiveUnpacksFromBytesAndFromFile) {
     auto fromFile = unzipFile(dir.path() / "archive.zip", dir.path() / "file");
     ASSERT_FALSE(fromFile.error) << fromFile.error->message;
     EXPECT_EQ(tree(dir.path() / "file"), tree(dir.path() / "bytes"));
+    // The emptied staging folder removed on the background queue instead.
+    auto later = unzipData(zip, dir.path() / "later", kDefaultZipMaxTotalBytes, kDefaultZipMaxEntries, true);
+    ASSERT_FALSE(later.error) << later.error->message;
+    EXPECT_EQ(tree(dir.path() / "later"), tree(dir.path() / "bytes"));
+    files::waitForLaterWrites();
     // No staging folder is left beside the destinations.
-    EXPECT_EQ(files::list(dir.path()), (std::vector<std::string>{"archive.zip", "bytes", "file"}));
+    EXPECT_EQ(files::list(dir.path()), (std::vector<std::string>{"archive.zip", "bytes", "file", "later"}));
   }
 }
 
