@@ -284,6 +284,16 @@ void jpegMessage(j_common_ptr info, int level) {
 
 void jpegQuiet(j_common_ptr) {}
 
+// Errors end in a jump back to the caller's setjmp, warnings are kept
+// quiet, and a cut file is noted rather than filled in grey unseen.
+void useJpegErrors(jpeg_decompress_struct& info, JpegErrors& errors) {
+  info.err = jpeg_std_error(&errors.manager);
+  errors.manager.error_exit = jpegFail;
+  errors.manager.emit_message = jpegMessage;
+  errors.manager.output_message = jpegQuiet;
+  errors.truncated = false;
+}
+
 // After a JPEG's header: its orientation, and the colours and size it
 // decodes to, the same for the decode and for the check that stands in for
 // it. Past the limit the decoder itself scales down, in eighths, to the
@@ -316,11 +326,7 @@ ImageOrientation setUpJpegOutput(jpeg_decompress_struct& info, long long maxPixe
 Decoded decodeJpeg(const Data& bytes, ImageOrientation* orientation, long long maxPixels) {
   jpeg_decompress_struct info;
   JpegErrors errors;
-  info.err = jpeg_std_error(&errors.manager);
-  errors.manager.error_exit = jpegFail;
-  errors.manager.emit_message = jpegMessage;
-  errors.manager.output_message = jpegQuiet;
-  errors.truncated = false;
+  useJpegErrors(info, errors);
   cairo_surface_t* volatile surface = nullptr;
   if (setjmp(errors.jump)) {
     jpeg_destroy_decompress(&info);
@@ -480,11 +486,7 @@ bool reachesEndMarker(const unsigned char* p, std::size_t n, std::size_t at) {
 std::optional<Checked> checkJpeg(const Data& bytes, long long maxPixels) {
   jpeg_decompress_struct info;
   JpegErrors errors;
-  info.err = jpeg_std_error(&errors.manager);
-  errors.manager.error_exit = jpegFail;
-  errors.manager.emit_message = jpegMessage;
-  errors.manager.output_message = jpegQuiet;
-  errors.truncated = false;
+  useJpegErrors(info, errors);
   if (setjmp(errors.jump)) {
     jpeg_destroy_decompress(&info);
     return std::nullopt;
