@@ -190,9 +190,6 @@ class RootViewController : public platform::ViewController,
   platform::TaskId mailingListTask_ = 0;
   // Icon views whose picture has not arrived yet; each goes when it reports.
   std::vector<std::shared_ptr<AsyncImageView>> tabIcons_;
-  // The settings while displayTabBar builds the tabs: read once for the
-  // list, not copied out of the defaults again for every tab.
-  const platform::Value* tabBarSettings_ = nullptr;
   // Where an arriving tab icon goes, by tab id: the tab bar's position of the
   // first screen with that id behind a navigation controller or in a
   // listing. Asking every screen class of every tab for its id on each icon

@@ -78,11 +78,16 @@ std::shared_ptr<platform::ViewController> RootViewController::viewControllerFrom
   if (title.empty()) title = localizedString(stringValue(tab, "TabLabelText"));
   screen->setTitle(title);
 
-  std::optional<Value> read;
-  if (!tabBarSettings_) read = platform::UserDefaults::standard().objectForKey(kSettings);
-  const Value& settings = tabBarSettings_ ? *tabBarSettings_ : *read;
-  if (auto address = tabIconAddress(settings, tab)) {
-    if (stringValue(settings, "moreButtonNavigation") == "YES") {
+  // Read in place: a copy of the settings for every tab was a good part of building the tab bar.
+  struct Icon {
+    std::optional<std::string> address;
+    bool fromNavigation = false;
+  };
+  const Icon icon = platform::UserDefaults::standard().read(kSettings, [&tab](const Value& settings) {
+    return Icon{tabIconAddress(settings, tab), stringValue(settings, "moreButtonNavigation") == "YES"};
+  });
+  if (const auto& address = icon.address) {
+    if (icon.fromNavigation) {
       setConnectionURL(*screen, *address);
     } else if (AMCache::cachedDataExists(*address)) {
       // Decoded on a worker; bytes that make no picture are fetched again.

@@ -86,15 +86,9 @@ void RootViewController::displayTabBar() {
 
   ScreenList screens;
   TabFreshness freshness;
-  {
-    struct Lend {
-      const Value*& slot;
-      ~Lend() { slot = nullptr; }
-    } lend{tabBarSettings_ = &settings};
-    for (const Value& tab : tabs) {
-      if (auto screen = viewControllerFromJSON(tab, static_cast<int>(screens.size()))) screens.push_back(screen);
-      freshness.check(tab);
-    }
+  for (const Value& tab : tabs) {
+    if (auto screen = viewControllerFromJSON(tab, static_cast<int>(screens.size()))) screens.push_back(screen);
+    freshness.check(tab);
   }
   freshness.finish();
 

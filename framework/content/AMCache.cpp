@@ -174,7 +174,7 @@ namespace {
 // most of each lookup. Bounded; any thread.
 struct CachePaths {
   std::mutex mutex;
-  std::string folder;
+  unsigned long long setting = 0;  // the data root's setting the files lie under
   std::unordered_map<std::string, std::filesystem::path> byAddress;
 };
 CachePaths& cachePaths() {
@@ -185,20 +185,22 @@ CachePaths& cachePaths() {
 }  // namespace
 
 std::filesystem::path AMCache::getCacheFilePath(const std::string& url) {
-  std::filesystem::path folder = cacheFolder();
   CachePaths& known = cachePaths();
   {
+    const auto now = platform::AppFolders::cachesSettingCount();
     std::lock_guard lock(known.mutex);
-    if (known.folder == folder.native())
+    if (known.setting == now)
       if (auto it = known.byAddress.find(url); it != known.byAddress.end()) return it->second;
   }
   std::string name = cacheFileName(url);
   if (name.empty()) return {};
-  std::filesystem::path file = folder / name;
+  // The folder and its setting read together: a file is kept under the setting it lies in.
+  const auto caches = platform::AppFolders::cachesSetting();
+  std::filesystem::path file = caches.folder / name;
   std::lock_guard lock(known.mutex);
-  if (known.folder != folder.native() || known.byAddress.size() >= 512) {
+  if (known.setting != caches.setting || known.byAddress.size() >= 512) {
     known.byAddress.clear();
-    known.folder = folder.native();
+    known.setting = caches.setting;
   }
   known.byAddress.emplace(url, file);
   return file;

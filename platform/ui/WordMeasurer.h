@@ -26,7 +26,6 @@ typedef struct _PangoFont PangoFont;
 typedef struct _PangoGlyphString PangoGlyphString;
 typedef struct _PangoAnalysis PangoAnalysis;
 
-
 namespace platform {
 
 // Unhinted metrics and unrounded glyph positions: a layout is the same in
