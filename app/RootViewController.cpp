@@ -53,9 +53,8 @@ std::shared_ptr<platform::View> makeSplash(bool pad) {
   if (bundle && pad) art = bundle->pathForResource("Default-Portrait", "png");
   if (bundle && !art) art = bundle->pathForResource("Default", "png");
   if (art) {
-    // Decoded on a worker while the configuration loads; drawing it waits
-    // for the pixels if it comes first.
-    auto image = std::make_shared<platform::ImageView>(platform::Image::fromFileDecodedAhead(*art));
+    // Decoded only if drawn: most starts replace it before a first frame.
+    auto image = std::make_shared<platform::ImageView>(platform::Image::fromFileDecodedWhenNeeded(*art));
     image->setFrame(splash->bounds());
     image->contentMode = platform::ContentMode::ScaleAspectFill;
     image->clipsToBounds = true;

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -23,7 +22,6 @@
 #include <vector>
 
 #include "platform/foundation/AppFolders.h"
-#include "platform/foundation/OperationQueue.h"
 #include "platform/ui/BitmapContext.h"
 
 namespace platform {
@@ -544,56 +542,6 @@ Image::Image(cairo_surface_t* surface, double scale, ImageOrientation orientatio
       scale_(usableScale(scale)),
       orientation_(orientation) {}
 
-// A picture's bytes on their way to pixels. Whoever comes first decodes: the
-// worker, or the first caller needing the pixels when the worker has not
-// started (a queue that dropped the work can then never leave it waiting).
-struct Image::PendingDecode {
-  Data bytes;
-  double scale = 1;
-  int width = 0, height = 0;
-  std::mutex mutex;
-  std::condition_variable finished;
-  bool claimed = false, done = false;
-  cairo_surface_t* surface = nullptr;
-
-  ~PendingDecode() { cairo_surface_destroy(surface); }
-
-  void decode() {
-    {
-      std::lock_guard lock(mutex);
-      if (claimed) return;
-      claimed = true;
-    }
-    cairo_surface_t* decoded = nullptr;
-    auto image = Image::fromData(bytes, scale);
-    if (image && image->pixelWidth() == width && image->pixelHeight() == height)
-      decoded = cairo_surface_reference(image->surface());
-    else
-      decoded = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);  // cleared: transparent
-    Data().swap(bytes);
-    {
-      std::lock_guard lock(mutex);
-      surface = decoded;
-      done = true;
-    }
-    finished.notify_all();
-  }
-
-  cairo_surface_t* take() {
-    decode();
-    std::unique_lock lock(mutex);
-    finished.wait(lock, [this] { return done; });
-    return std::exchange(surface, nullptr);
-  }
-};
-
-Image::Image(std::shared_ptr<PendingDecode> pending, int pixelWidth, int pixelHeight, double scale)
-    : pending_(std::move(pending)),
-      pixelWidth_(pixelWidth),
-      pixelHeight_(pixelHeight),
-      scale_(usableScale(scale)),
-      orientation_(ImageOrientation::Up) {}
-
 Image::~Image() { cairo_surface_destroy(surface_); }
 
 Image::Image(std::shared_ptr<const Data> encoded, int pixelWidth, int pixelHeight, double scale)
@@ -631,9 +579,8 @@ cairo_surface_t* Image::pixelsForTheMoment() const {
 }
 
 cairo_surface_t* Image::pixels() const {
-  if (pending_) std::call_once(pendingTaken_, [this] { surface_ = pending_->take(); });
   if (encoded_ || paint_)
-    std::call_once(pendingTaken_, [this] {
+    std::call_once(pixelsMade_, [this] {
       surface_ = pixelsForTheMoment();
       decoded_.store(true, std::memory_order_release);
     });
@@ -649,21 +596,6 @@ std::shared_ptr<Image> Image::paintedWhenDrawn(Size size, double scale, std::fun
   return image;
 }
 
-namespace {
-// A PNG's width and height from its signature and header chunk; 0 x 0 when
-// the bytes start otherwise.
-std::pair<std::uint32_t, std::uint32_t> pngHeaderSize(const Data& bytes) {
-  // The signature, then the header chunk's length and type, then its width and height.
-  static const char pngStart[] = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR";
-  if (bytes.size() < 24 || bytes.compare(0, 16, pngStart, 16) != 0) return {0, 0};
-  auto bigEndian = [&](std::size_t at) {
-    std::uint32_t v = 0;
-    for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
-    return v;
-  };
-  return {bigEndian(16), bigEndian(20)};
-}
-}  // namespace
 
 std::shared_ptr<Image> Image::fromDataDecodedWhenNeeded(const Data& bytes, double scale, long long maxPixels) {
   static const char pngSignature[] = "\x89PNG\r\n\x1a\n";
@@ -699,22 +631,11 @@ std::shared_ptr<Image> Image::withPixelsLetGo() const {
   return copy;
 }
 
-std::shared_ptr<Image> Image::fromFileDecodedAhead(const std::filesystem::path& path) {
+std::shared_ptr<Image> Image::fromFileDecodedWhenNeeded(const std::filesystem::path& path) {
   auto bytes = files::read(path);
   if (!bytes) return nullptr;
-  const double scale = scaleOfFileName(path);
-  const auto [width, height] = pngHeaderSize(*bytes);
-  if (!acceptableSize(width, height) || static_cast<long long>(width) * height > kMaxDecodedPixels)
-    return fromFile(path);
-  auto pending = std::make_shared<PendingDecode>();
-  pending->bytes = std::move(*bytes);
-  pending->scale = scale;
-  pending->width = static_cast<int>(width);
-  pending->height = static_cast<int>(height);
-  static OperationQueue decoding;
-  decoding.addOperationWithBlock([pending] { pending->decode(); });
-  auto image = std::shared_ptr<Image>(new Image(pending, static_cast<int>(width), static_cast<int>(height), scale));
-  image->fileName_ = path.filename().string();
+  auto image = fromDataDecodedWhenNeeded(*bytes, scaleOfFileName(path));
+  if (image) image->fileName_ = path.filename().string();
   return image;
 }
 

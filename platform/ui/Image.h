@@ -44,14 +44,13 @@ class Image {
   // A file; a name whose stem ends in "@2x" loads at scale 2. nullptr when
   // the file can't be read or doesn't decode.
   static std::shared_ptr<Image> fromFile(const std::filesystem::path& path);
-  // A PNG file decoded on a worker thread: its size comes from the file's
-  // header at once, and whatever needs its pixels (drawing, copies, pixel
-  // reads) waits for them the first time. For a picture made well before it
-  // is drawn (the splash), so the decoding overlaps the caller's other work.
-  // Any other file (not a PNG, larger than kMaxDecodedPixels) loads as
-  // fromFile does. A PNG whose data turns out damaged past a sound header
-  // shows transparent.
-  static std::shared_ptr<Image> fromFileDecodedAhead(const std::filesystem::path& path);
+  // A file kept as its bytes and decoded when its pixels are first needed,
+  // as fromDataDecodedWhenNeeded keeps them, named and scaled as fromFile
+  // names and scales it: for a picture that most runs never draw (the
+  // splash, gone before a first frame). Decoding it ahead on a worker held
+  // a core for milliseconds on every start, and threads woken onto that
+  // core waited for it.
+  static std::shared_ptr<Image> fromFileDecodedWhenNeeded(const std::filesystem::path& path);
   // A picture kept as its bytes and decoded on the thread that first needs
   // its pixels (drawing, copies, pixel reads): for pictures of which few
   // are drawn at a time (map tiles, downloads kept by screens out of sight),
@@ -130,9 +129,7 @@ class Image {
   std::string name() const;
 
  private:
-  struct PendingDecode;
   Image(cairo_surface_t* surface, double scale, ImageOrientation orientation);
-  Image(std::shared_ptr<PendingDecode> pending, int pixelWidth, int pixelHeight, double scale);
   Image(std::shared_ptr<const Data> encoded, int pixelWidth, int pixelHeight, double scale);
   // The pixels, waited for when they are still being decoded.
   cairo_surface_t* pixels() const;
@@ -142,16 +139,15 @@ class Image {
   // (a new reference); null for any other picture.
   cairo_surface_t* pixelsForTheMoment() const;
 
-  // Set once: at construction, or (decoded ahead) when first asked for.
+  // Set once: at construction, or (decoded or painted when needed) when first asked for.
   mutable cairo_surface_t* surface_ = nullptr;
-  std::shared_ptr<PendingDecode> pending_;
   // The bytes of a picture decoded when needed, kept after decoding.
   std::shared_ptr<const Data> encoded_;
   long long encodedMaxPixels_ = kMaxDecodedPixels;
   // What paints a picture painted when drawn.
   std::function<void(cairo_t*)> paint_;
   mutable std::atomic<bool> decoded_{false};
-  mutable std::once_flag pendingTaken_;
+  mutable std::once_flag pixelsMade_;
   int pixelWidth_ = 0;
   int pixelHeight_ = 0;
   double scale_;

@@ -211,10 +211,9 @@ TEST(Image, FileNamedAt2xLoadsAtScaleTwo) {
   EXPECT_FALSE(Image::fromFile(dir.path() / "missing.png"));
 }
 
-// A picture decoded ahead on a worker is the picture fromFile gives: its
-// size and name at once, its pixels once something asks for them; what is
-// no plain PNG within the pixel limit loads as fromFile loads it.
-TEST(Image, DecodedAheadIsThePictureFromFile) {
+// A file decoded when needed is the picture fromFile gives: its size, scale
+// and name at once, no pixels of its own until something asks for them.
+TEST(Image, FileDecodedWhenNeededIsThePictureFromFile) {
   zvtest::TempDir dir;
   const Data png = pngBytes(60, 40, leftRedRightBlue(60));
   struct Case {
@@ -230,24 +229,23 @@ TEST(Image, DecodedAheadIsThePictureFromFile) {
     SCOPED_TRACE(c.name);
     std::ofstream(dir.path() / c.name, std::ios::binary) << c.bytes;
     auto expected = Image::fromFile(dir.path() / c.name);
-    auto ahead = Image::fromFileDecodedAhead(dir.path() / c.name);
-    ASSERT_TRUE(expected && ahead);
-    EXPECT_EQ(ahead->size(), expected->size());
-    EXPECT_EQ(ahead->scale(), expected->scale());
-    EXPECT_EQ(ahead->name(), expected->name());
-    ASSERT_EQ(ahead->pixelWidth(), expected->pixelWidth());
+    auto whenNeeded = Image::fromFileDecodedWhenNeeded(dir.path() / c.name);
+    ASSERT_TRUE(expected && whenNeeded);
+    EXPECT_FALSE(whenNeeded->holdsPixels());
+    EXPECT_EQ(whenNeeded->size(), expected->size());
+    EXPECT_EQ(whenNeeded->scale(), expected->scale());
+    EXPECT_EQ(whenNeeded->name(), expected->name());
+    ASSERT_EQ(whenNeeded->pixelWidth(), expected->pixelWidth());
     for (int x : {0, expected->pixelWidth() / 2 - 1, expected->pixelWidth() - 1})
-      EXPECT_EQ(ahead->pixelAt(x, 1), expected->pixelAt(x, 1)) << x;
+      EXPECT_EQ(whenNeeded->pixelAt(x, 1), expected->pixelAt(x, 1)) << x;
+    EXPECT_TRUE(whenNeeded->holdsPixels());
   }
-  EXPECT_FALSE(Image::fromFileDecodedAhead(dir.path() / "missing.png"));
+  EXPECT_FALSE(Image::fromFileDecodedWhenNeeded(dir.path() / "missing.png"));
 
-  // Damaged past a sound header: known only once decoded, so it shows
-  // transparent at the header's size rather than failing late.
+  // Damaged past a sound header: refused at once, as fromFile refuses it.
   std::ofstream(dir.path() / "damaged.png", std::ios::binary) << png.substr(0, 40) + std::string(png.size() - 40, '\x55');
-  auto damaged = Image::fromFileDecodedAhead(dir.path() / "damaged.png");
-  ASSERT_TRUE(damaged);
-  EXPECT_EQ(damaged->size(), (Size{60, 40}));
-  EXPECT_EQ(damaged->pixelAt(0, 0), kClear);
+  EXPECT_FALSE(Image::fromFile(dir.path() / "damaged.png"));
+  EXPECT_FALSE(Image::fromFileDecodedWhenNeeded(dir.path() / "damaged.png"));
 }
 
 TEST(Image, DecodesColourAndGreyJpeg) {
