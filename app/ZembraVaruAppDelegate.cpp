@@ -225,11 +225,17 @@ void ZembraVaruAppDelegate::showSuperuserViewController() {
 
 // --- cart database
 
+// Nothing in the process opens the cart's file, so its copy (a fifth of the
+// launch before the settings request, on the disk) waits on the background
+// file queue instead of the main thread. The resource is looked up here:
+// the lookup reads the preferred languages, which are the main thread's.
 void ZembraVaruAppDelegate::checkAndCreateDatabase() {
   if (platform::files::exists(databasePath)) return;
   auto resource = platform::Bundle::mainBundle()->pathForResource(databaseName, "");
   if (!resource) return;
-  platform::files::copy(*resource, databasePath);
+  platform::files::writeLater([resource = std::move(*resource), path = databasePath] {
+    if (!platform::files::exists(path)) platform::files::copy(resource, path);
+  });
 }
 
 // --- splash video

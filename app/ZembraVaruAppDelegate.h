@@ -79,7 +79,8 @@ class ZembraVaruAppDelegate : public AppDelegateOperations,
 
   // --- launch helpers
   // Copies resources' "shopping.sqlite" to databasePath when nothing is
-  // there; a missing resource or a failed copy is ignored.
+  // there, on the background file queue (files::waitForLaterWrites); a
+  // missing resource or a failed copy is ignored.
   void checkAndCreateDatabase();
   // Starts the splash video; false when there is none.
   bool playMovieAtURL();

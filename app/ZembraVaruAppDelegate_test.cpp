@@ -113,21 +113,25 @@ TEST(ZembraVaruAppDelegate, TabletLaunchUsesTheTabletInterfaceFile) {
 
 TEST(ZembraVaruAppDelegate, CartDatabaseIsCopiedOnlyWhenAbsent) {
   auto cart = platform::AppFolders::documents() / "shopping.sqlite";
+  // The copy goes on the background file queue.
   {
     LaunchedApp shell;  // no resource: nothing is copied, nothing fails
     shell.launch();
+    platform::files::waitForLaterWrites();
     EXPECT_FALSE(platform::files::exists(cart));
   }
   platform::files::writeAtomically(resources() / "shopping.sqlite", "initial cart");
   {
     LaunchedApp shell;
     shell.launch();
+    platform::files::waitForLaterWrites();
     EXPECT_EQ(platform::files::read(cart), "initial cart");
   }
   platform::files::writeAtomically(cart, "the user's cart");
   {
     LaunchedApp shell;
     shell.launch();
+    platform::files::waitForLaterWrites();
     EXPECT_EQ(platform::files::read(cart), "the user's cart");
   }
 }

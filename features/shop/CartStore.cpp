@@ -20,6 +20,10 @@ namespace {
 class CartConnection {
  public:
   CartConnection() {
+    // A first launch copies the bundled cart here on the background file
+    // queue; opening first would make an empty cart that the copy then
+    // leaves alone.
+    platform::files::waitForLaterWrites();
     auto path = CartStore::databasePath();
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);

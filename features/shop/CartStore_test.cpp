@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/foundation/AppFolders.h"
 #include "platform/services/store/Bundle.h"
 #include "testing/TempDir.h"
@@ -161,6 +164,20 @@ TEST(CartStore, TheAppsInitialDatabaseHoldsTheTableInItsColumnOrder) {
   sqlite3_close(db);
   EXPECT_EQ(columns,
             (std::vector<std::string>{"Id", "Name", "Price", "Image", "Rating", "catId", "quantity", "variantId"}));
+}
+
+TEST(CartStore, TheCartTheLaunchIsStillCopyingIsTheOneOpened) {
+  // A cart with a row, moved aside, stands in for the bundled one.
+  ASSERT_TRUE(CartStore::insertProductDetail(cartProduct("51", "3")));
+  const auto cart = CartStore::databasePath();
+  const auto bundled = cart.parent_path() / "bundled.sqlite";
+  std::filesystem::rename(cart, bundled);
+  // A slow disk: the launch's copy is still queued when the shop asks.
+  platform::files::writeLater([bundled, cart] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    platform::files::copy(bundled, cart);
+  });
+  EXPECT_EQ(cartRows(), (CartRows{{"51", "1"}}));
 }
 
 }  // namespace
