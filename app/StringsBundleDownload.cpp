@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <ctime>
+#include <future>
 #include <memory>
 
 #include "framework/settings/BuildSettings.h"
@@ -78,6 +79,13 @@ std::unique_ptr<platform::UrlConnection::Pending>& bundleRequestSentAhead() {
   return pending;
 }
 
+// The archive's write on the background file queue, from the last run().
+// Main thread only.
+std::shared_future<void>& lastArchiveWrite() {
+  static std::shared_future<void> written;
+  return written;
+}
+
 }  // namespace
 
 void StringsBundleDownload::sendAhead(platform::Duration timeout) {
@@ -99,6 +107,9 @@ StringsBundleDownload::Outcome StringsBundleDownload::run(platform::Duration tim
   }
 
   const fs::path tmp = platform::AppFolders::tmp();
+  // The last download's archive lands before the folder is emptied, not
+  // after it.
+  if (lastArchiveWrite().valid()) lastArchiveWrite().wait();
   platform::files::removeContents(tmp);
 
   platform::UrlRequest request = bundleRequest(language, timeout);
@@ -111,14 +122,22 @@ StringsBundleDownload::Outcome StringsBundleDownload::run(platform::Duration tim
     return Outcome::NoBundle;
   }
 
-  const fs::path archive = tmp / (language + ".bundle.zip");
-  // Not flushed to the disk: the temporary folder is emptied at every
-  // configuration load, and a power cut costs only this copy, which the next
-  // load fetches again; readers still see the old file or the whole new one.
-  if (!platform::files::writeAtomically(archive, reply.data, false)) return Outcome::Unusable;
-  // Unpacked from the bytes just written rather than read back: the same
-  // archive, without opening the file again on the way to the first screen.
+  // Unpacked from the bytes in memory: the archive's file is kept beside
+  // the bundle but nothing reads it back.
   auto unpacked = platform::unzipData(reply.data, tmp, kMaxUnpackedBytes, kMaxEntries, /*stagingRemovedLater=*/true);
+  // Written on the background file queue: creating the file was a fifth of
+  // the bundle's handling on the way to the first screen. Not flushed to
+  // the disk: the temporary folder is emptied at every configuration load,
+  // and a power cut costs only this copy, which the next load fetches again;
+  // readers still see the old file or the whole new one.
+  auto written = std::make_shared<std::promise<void>>();
+  lastArchiveWrite() = written->get_future().share();
+  platform::files::writeLater(
+      [archive = tmp / (language + ".bundle.zip"), bytes = std::move(reply.data), written] {
+        if (!platform::files::writeAtomically(archive, bytes, false))
+          platform::logWarning("strings bundle: could not keep the archive in " + archive.string());
+        written->set_value();
+      });
   if (unpacked.error) {
     platform::logWarning("strings bundle not unpacked (" + unpacked.error->message + "); keeping the app's texts");
     return Outcome::Unusable;

@@ -104,6 +104,7 @@ TEST(StringsBundleDownload, InstallsTheBundleOfTheFirstPreferredLanguage) {
   EXPECT_EQ(StringsBundleDownload::run(), Outcome::Installed);
   EXPECT_EQ(server.lastPath(), "/iphone/strings/fr.bundle.zip");
   EXPECT_EQ(bundlePath(), (platform::AppFolders::tmp() / "2026-01-0112:00:00+0000-fr.bundle").string());
+  files::waitForLaterWrites();  // the archive is kept on the background file queue
   EXPECT_TRUE(files::exists(platform::AppFolders::tmp() / "fr.bundle.zip"));
   EXPECT_EQ(localizedString("Offers"), "Offres");
   EXPECT_EQ(localizedString("Messages"), "Messages");
@@ -167,12 +168,13 @@ TEST(StringsBundleDownload, RepliesThatAreNoBundleKeepTheAppsTexts) {
     ObjectStore::objectStore().setObject(std::string("/app/resources"), kMyBundlePath);
     EXPECT_EQ(StringsBundleDownload::run(), c.outcome);
     EXPECT_EQ(bundlePath(), "/app/resources");
+    // The archive and an emptied staging folder's removal go on the background file queue.
+    files::waitForLaterWrites();
     EXPECT_EQ(files::exists(platform::AppFolders::tmp() / "en.bundle.zip"), c.archiveWritten);
     EXPECT_FALSE(files::exists(platform::AppFolders::root() / "escaped.strings"));
     EXPECT_FALSE(files::exists(platform::AppFolders::root() / "Library" / "escaped.strings"));
     EXPECT_FALSE(files::exists("/tmp/zv-absolute.strings"));
     // Nothing half-unpacked stays behind; only an archive that unpacked whole leaves its folder.
-    files::waitForLaterWrites();  // an emptied staging folder goes on the background file queue
     for (const auto& name : files::list(platform::AppFolders::tmp()))
       EXPECT_TRUE(name == "en.bundle.zip" || name == "de.bundle") << name;
     for (const auto& name : files::list(platform::AppFolders::root()))
@@ -192,6 +194,7 @@ TEST(StringsBundleDownload, EmptiesOnlyTheAppsTemporaryFolder) {
   files::writeAtomically(platform::AppFolders::caches() / "feed", "cached");
 
   EXPECT_EQ(StringsBundleDownload::run(), Outcome::Installed);
+  files::waitForLaterWrites();  // the archive is kept on the background file queue
   auto left = files::list(tmp);
   EXPECT_EQ(left, (std::vector<std::string>{"2026-01-0112:00:00+0000-en.bundle", "en.bundle.zip"}));
   EXPECT_TRUE(files::exists(platform::AppFolders::documents() / "notes.txt"));
