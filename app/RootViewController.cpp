@@ -32,6 +32,9 @@ using platform::Value;
 
 namespace {
 
+// The settings' colours the screens take from the object store.
+constexpr const char* kColourKeys[] = {"ButtonTextColor", "FeatureTextColor", "ButtonBgColor"};
+
 // The code as the request carries it; "(null)" stands in for none, as the
 // platform formats a missing object.
 std::string codeText(const std::string& code) {
@@ -252,11 +255,14 @@ void RootViewController::settingsArrived(std::optional<Value> parsed) {
     if (platform::has(record, "premium_navigation_position") &&
         (position == "0" || position == "2" || position == "1"))
       record["MusicOnFront"] = "0";
-    defaults.setObject(kSettings, record);
+    // The record moves into the defaults: a copy of it was a good part of
+    // handling the reply, on the way to the tab list's request.
+    std::optional<Value> code;
+    if (const Value* c = platform::find(record, "appCode"); c && !c->is_null()) code = *c;
+    defaults.setObject(kSettings, std::move(record));
     defaults.setNeedsSave();
-    const Value* code = platform::find(record, "appCode");
-    if (code && !code->is_null()) {
-      defaults.setObject(kAppCode, *code);
+    if (code) {
+      defaults.setObject(kAppCode, std::move(*code));
       if (didStoreAppCode) didStoreAppCode();
     } else {
       // A reply that names no app code leaves the one asked with in force.
@@ -267,7 +273,13 @@ void RootViewController::settingsArrived(std::optional<Value> parsed) {
     platform::logWarning(configurationProblem);
     keepStoredAppCode();
   }
-  storeColours(defaults.objectForKey(kSettings));
+  // Only the colours are taken from the stored record, in place.
+  storeColours(defaults.read(kSettings, [](const Value& settings) {
+    Value colours = Value::object();
+    for (const char* key : kColourKeys)
+      if (const Value* colour = platform::find(settings, key)) colours[key] = *colour;
+    return colours;
+  }));
   ObjectStore::objectStore().setObject(platform::Bundle::mainBundle()->bundlePath().string(), kMyBundlePath);
   // Queued before the tab request starts, so it runs (and, being
   // synchronous, ends) before the tab list reply is handled.
@@ -292,7 +304,7 @@ void RootViewController::tabsArrived(std::optional<Value> parsed) {
 
 void RootViewController::storeColours(const Value& settings) {
   auto& store = ObjectStore::objectStore();
-  for (const char* key : {"ButtonTextColor", "FeatureTextColor", "ButtonBgColor"})
+  for (const char* key : kColourKeys)
     store.setObject(Commons::colorWithHexString(platform::stringValue(settings, key)), key);
 }
 
