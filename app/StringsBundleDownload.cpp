@@ -55,7 +55,28 @@ bool tablesAreFiles(const fs::path& folder) {
 
 }  // namespace
 
-void StringsBundleDownload::removeAbandonedUnpacks() { platform::removeUnzipLeftovers(platform::AppFolders::tmp()); }
+namespace {
+
+// The launch's removal of abandoned unpacks, on the background file queue;
+// run() waits for it before it unpacks beside them. Main thread only.
+std::shared_future<void>& leftoversRemoved() {
+  static std::shared_future<void> removed;
+  return removed;
+}
+
+}  // namespace
+
+// Listing the data root was a tenth of the launch before the settings
+// request; the removal waits on the background file queue until an unpack
+// needs the room.
+void StringsBundleDownload::removeAbandonedUnpacks() {
+  auto removed = std::make_shared<std::promise<void>>();
+  leftoversRemoved() = removed->get_future().share();
+  platform::files::writeLater([tmp = platform::AppFolders::tmp(), removed] {
+    platform::removeUnzipLeftovers(tmp);
+    removed->set_value();
+  });
+}
 
 namespace {
 
@@ -108,8 +129,9 @@ StringsBundleDownload::Outcome StringsBundleDownload::run(platform::Duration tim
 
   const fs::path tmp = platform::AppFolders::tmp();
   // The last download's archive lands before the folder is emptied, not
-  // after it.
+  // after it; abandoned unpacks are gone before this one stages beside them.
   if (lastArchiveWrite().valid()) lastArchiveWrite().wait();
+  if (leftoversRemoved().valid()) leftoversRemoved().wait();
   platform::files::removeContents(tmp);
 
   platform::UrlRequest request = bundleRequest(language, timeout);

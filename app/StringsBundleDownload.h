@@ -34,7 +34,8 @@ class StringsBundleDownload {
   // until run() takes the reply (a run for another address fetches anew).
   static void sendAhead(platform::Duration timeout = kTimeout);
   // Clears what an unpack cut short by the end of the process left beside
-  // tmp/; called at launch, before any download.
+  // tmp/, on the background file queue (run() waits for it); called at
+  // launch, before any download.
   static void removeAbandonedUnpacks();
 
   static bool isAcceptableLanguageCode(const std::string& code);

@@ -201,6 +201,20 @@ TEST(StringsBundleDownload, EmptiesOnlyTheAppsTemporaryFolder) {
   EXPECT_TRUE(files::exists(platform::AppFolders::caches() / "feed"));
 }
 
+TEST(StringsBundleDownload, AnUnpackAnEarlierProcessLeftIsGoneBeforeTheNextUnpack) {
+  BundleServer server;
+  server.reply(bundleZip("en.bundle", kFrench));
+  setLanguage("en");
+  const auto tmp = platform::AppFolders::tmp();
+  const auto abandoned = tmp.parent_path() / (tmp.filename().string() + ".unzipping-12345");
+  files::writeAtomically(abandoned / "entry-1", "half an archive");
+
+  StringsBundleDownload::removeAbandonedUnpacks();
+  EXPECT_EQ(StringsBundleDownload::run(), Outcome::Installed);
+  EXPECT_FALSE(files::exists(abandoned));
+  EXPECT_EQ(localizedString("Offers"), "Offres");
+}
+
 TEST(StringsBundleDownload, GivesUpAfterTheTimeOut) {
   BundleServer server;
   server.reply(bundleZip("en.bundle", kFrench));
