@@ -1,6 +1,8 @@
 #include "platform/services/system/PushRegistry.h"
 
-#include <openssl/rand.h>
+#include <sys/random.h>
+
+#include <cerrno>
 
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Log.h"
@@ -28,6 +30,22 @@ struct TokenWrites {
 TokenWrites& tokenWrites() {
   static auto* writes = new TokenWrites();  // parked workers may outlive the statics at exit
   return *writes;
+}
+
+// The kernel's generator, which OpenSSL's own seeds from: OpenSSL set up a
+// generator for the calling thread at its first use, on the way to the
+// first launch's settings request.
+bool fillFromSystemRandom(Data& bytes) {
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    ssize_t n = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    filled += static_cast<std::size_t>(n);
+  }
+  return true;
 }
 
 }  // namespace
@@ -66,9 +84,7 @@ bool PushRegistry::deviceToken(Data& token) {
   token = files::read(file).value_or(Data());
   if (token.size() == kTokenSize) return true;
   token.assign(kTokenSize, '\0');
-  if (RAND_bytes(reinterpret_cast<unsigned char*>(token.data()), static_cast<int>(token.size())) != 1) {
-    return false;
-  }
+  if (!fillFromSystemRandom(token)) return false;
   {
     std::lock_guard lock(writes.mutex);
     writes.pending[file] = token;
