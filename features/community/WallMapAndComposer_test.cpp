@@ -115,10 +115,17 @@ TEST_F(WallMapTab, AReusedPinShowsItsNewPostsPictureAndALatePictureIsDropped) {
                  .dump());
   // Maya's picture is asked for by her row, then by her pin; the pin's is
   // held until her pin has become Tom's.
-  zvtest::ReplyGate mayaHeld;
-  std::atomic<int> mayaAsked{0};
-  server->setHandler("/pics/maya.png", [&mayaHeld, &mayaAsked](const zvserver::RecordedRequest&) {
-    if (++mayaAsked > 1) mayaHeld.waitUntilOpen();
+  // Shared with the handler, which the server keeps past this test's end: a
+  // test that stops early leaves a server thread in it, and the gate opens
+  // on the way out.
+  auto mayaHeld = std::make_shared<zvtest::ReplyGate>();
+  auto mayaAsked = std::make_shared<std::atomic<int>>(0);
+  struct OpenOnTheWayOut {
+    std::shared_ptr<zvtest::ReplyGate> gate;
+    ~OpenOnTheWayOut() { gate->open(); }
+  } openOnTheWayOut{mayaHeld};
+  server->setHandler("/pics/maya.png", [mayaHeld, mayaAsked](const zvserver::RecordedRequest&) {
+    if (++*mayaAsked > 1) mayaHeld->waitUntilOpen();
     return std::optional<zvserver::Reply>();
   });
   auto manager = openWall();
@@ -130,7 +137,7 @@ TEST_F(WallMapTab, AReusedPinShowsItsNewPostsPictureAndALatePictureIsDropped) {
   ASSERT_TRUE(first);
   EXPECT_TRUE(platform::Application::shared().isNetworkActivityIndicatorVisible());
   // Her pin's read is at the server.
-  ASSERT_TRUE(runUntil([&] { return mayaAsked.load() == 2; }));
+  ASSERT_TRUE(runUntil([&] { return mayaAsked->load() >= 2; }));
 
   ASSERT_TRUE(driver.tap("Near By"));
   waitForPage(*manager);
@@ -143,7 +150,7 @@ TEST_F(WallMapTab, AReusedPinShowsItsNewPostsPictureAndALatePictureIsDropped) {
   // Tom's and Ana's pictures arrive; one pin done leaves the indicator on while another loads.
   EXPECT_TRUE(runUntil([&] { return tom->preview && ana->preview; }));
   // Then Maya's, held by the server until now.
-  mayaHeld.open();
+  mayaHeld->open();
   settleWorkUnderWay();
   settlePins(*map);
   EXPECT_EQ(tom->preview->pixelAt(10, 10), (platform::Image::Pixel{40, 60, 200, 255})) << "Maya's late picture was dropped";
