@@ -37,8 +37,35 @@ std::vector<TabScreenRegistry::Entry>& TabScreenRegistry::entries() {
 }
 
 void TabScreenRegistry::addEntry(Entry entry) {
-  std::erase_if(entries(), [&](const Entry& e) { return e.screenClass && e.name == entry.name; });
-  entries().push_back(std::move(entry));
+  auto& all = entries();
+  auto old = std::find_if(all.begin(), all.end(), [&](const Entry& e) { return e.screenClass && e.name == entry.name; });
+  // Every launch registers its own classes again, unchanged. An entry that
+  // tests screens as the one it replaces matches the same classes, so the
+  // table by class is renumbered for its move to the end, not rebuilt for
+  // every class the next tab list meets.
+  if (old != all.end() && old->appliesTo == entry.appliesTo && old->hasTabIdOf == entry.hasTabIdOf &&
+      static_cast<bool>(old->apply) == static_cast<bool>(entry.apply) &&
+      static_cast<bool>(old->tabId) == static_cast<bool>(entry.tabId)) {
+    const std::size_t from = static_cast<std::size_t>(old - all.begin());
+    all.erase(old);
+    all.push_back(std::move(entry));
+    const std::size_t to = all.size() - 1;
+    auto renumber = [from, to](std::vector<std::size_t>& indices) {
+      auto moved = std::find(indices.begin(), indices.end(), from);
+      const bool matched = moved != indices.end();
+      if (matched) indices.erase(moved);
+      for (std::size_t& i : indices)
+        if (i > from) --i;
+      if (matched) indices.push_back(to);
+    };
+    for (auto& [type, known] : entriesByScreenClass()) {
+      renumber(known.rows);
+      renumber(known.tabIds);
+    }
+    return;
+  }
+  std::erase_if(all, [&](const Entry& e) { return e.screenClass && e.name == entry.name; });
+  all.push_back(std::move(entry));
   forgetRowsByClass();
 }
 
@@ -56,11 +83,13 @@ const TabScreenRegistry::ClassEntries& TabScreenRegistry::entriesFor(const platf
     for (std::size_t i = 0; i < all.size(); ++i) {
       const Entry& entry = all[i];
       const bool row = entry.apply && entry.appliesTo;
-      const bool tabId = !known->second.tabId && entry.tabId && entry.hasTabIdOf;
+      const bool tabId = entry.tabId && entry.hasTabIdOf;
       if (!row && !tabId) continue;
-      if (!(row ? entry.appliesTo : entry.hasTabIdOf)(screen)) continue;
-      if (row) known->second.rows.push_back(i);
-      if (tabId) known->second.tabId = i;
+      const bool rowMatches = row && entry.appliesTo(screen);
+      if (rowMatches) known->second.rows.push_back(i);
+      // A class's row and its tab id test for the same class: one test answers both.
+      if (tabId && (row && entry.hasTabIdOf == entry.appliesTo ? rowMatches : entry.hasTabIdOf(screen)))
+        known->second.tabIds.push_back(i);
     }
   }
   return known->second;
@@ -120,8 +149,8 @@ void TabScreenRegistry::applyRows(platform::ViewController& screen, const Tab& t
 
 std::optional<long long> TabScreenRegistry::tabIdOf(const platform::ViewController& screen) {
   const auto& known = entriesFor(screen);
-  if (!known.tabId) return std::nullopt;
-  return entries()[*known.tabId].tabId(screen);
+  if (known.tabIds.empty()) return std::nullopt;
+  return entries()[known.tabIds.front()].tabId(screen);
 }
 
 void TabScreenRegistry::remove(const std::string& name) {

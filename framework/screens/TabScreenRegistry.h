@@ -118,14 +118,14 @@ class TabScreenRegistry {
     bool (*hasTabIdOf)(const platform::ViewController&) = nullptr;
   };
   // What each class of screen met so far takes from the registry: the rows
-  // that apply to it and the entry whose tabId reads it, by index into
-  // entries(). A tab list builds many screens of few classes, each arriving
+  // that apply to it and the entries whose tabId can read it (the first
+  // does), by index into entries(), in order. A tab list builds many screens of few classes, each arriving
   // tab icon asks for the tab ids of them all, and trying every entry's
   // class on a screen (a dynamic_cast each, a failed one walking the whole
   // class tree) was most of both.
   struct ClassEntries {
     std::vector<std::size_t> rows;
-    std::optional<std::size_t> tabId;
+    std::vector<std::size_t> tabIds;
   };
 
   template <class T>
@@ -139,7 +139,7 @@ class TabScreenRegistry {
   static bool isInstance(const platform::ViewController& screen) {
     return platform::isInstanceOf<T>(screen);
   }
-  // Emptied whenever a registration changes.
+  // Emptied whenever a registration changes what an entry matches.
   static const ClassEntries& entriesFor(const platform::ViewController& screen);
   // Keyed as platform::isInstanceOf keys its answers.
   static std::unordered_map<const std::type_info*, ClassEntries>& entriesByScreenClass();

@@ -141,6 +141,19 @@ TEST(TabScreenRegistry, TabIdsFollowRegistrationChanges) {
   EXPECT_EQ(TabScreenRegistry::tabIdOf(*derived), 31);
   EXPECT_EQ(TabScreenRegistry::tabIdOf(*rowless), 9);
 
+  // Registered again as it was, as each launch does: the classes met before
+  // keep their answers though the entries after the base's moved up.
+  TabScreenRegistry::add<BaseScreen>("BaseScreen", "ViewController",
+                                     [](BaseScreen& s, const TabScreenRegistry::Tab& t) {
+                                       s.rowsRun.push_back("base again");
+                                       s.tab_id = static_cast<int>(t.tab_id());
+                                     });
+  EXPECT_EQ(TabScreenRegistry::tabIdOf(*rowless), 9);
+  derived->rowsRun.clear();
+  TabScreenRegistry::applyRows(*derived, {descriptor, 0, root});
+  EXPECT_EQ(derived->rowsRun, (std::vector<std::string>{"derived", "base again"}));
+  EXPECT_EQ(TabScreenRegistry::tabIdOf(*derived), 31);
+
   // The base's entry read the derived screen's id; the derived class's own
   // entry, moved up by the removal, reads it now.
   TabScreenRegistry::remove("BaseScreen");
