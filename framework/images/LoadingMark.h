@@ -6,6 +6,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "platform/foundation/ClassCheck.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
@@ -15,9 +16,13 @@ template <class T>
 platform::View::LoadingMark markLoadingOf(const T* asker) {
   if constexpr (std::is_polymorphic_v<T>) {
     auto* any = const_cast<T*>(asker);
-    if (auto* view = dynamic_cast<platform::View*>(any)) return view->markLoading();
-    if (auto* screen = dynamic_cast<platform::ViewController*>(any))
-      return screen->isViewLoaded() ? screen->view()->markLoading() : nullptr;
+    // A failed cast walks the asker's whole class tree; which kind it is is
+    // its class's answer, kept.
+    if (platform::isInstanceOf<platform::View>(*any)) return dynamic_cast<platform::View&>(*any).markLoading();
+    if (platform::isInstanceOf<platform::ViewController>(*any)) {
+      auto& screen = dynamic_cast<platform::ViewController&>(*any);
+      return screen.isViewLoaded() ? screen.view()->markLoading() : nullptr;
+    }
   }
   return nullptr;  // neither a view nor a screen
 }

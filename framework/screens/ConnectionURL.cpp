@@ -2,9 +2,11 @@
 
 #include <map>
 #include <memory>
+#include <type_traits>
 
 #include "framework/screens/AMDetailViewController.h"
 #include "framework/screens/AMMasterViewController.h"
+#include "platform/foundation/ClassCheck.h"
 
 namespace zv {
 namespace {
@@ -21,16 +23,23 @@ std::map<const platform::ViewController*, AttachedURL>& attachedURLs() {
   return table;
 }
 
+// Most tab screens are neither base, and a failed cast walks the screen's
+// whole class tree; whether it is one is its class's answer, kept.
+template <class Base, class Screen>
+Base* asFeedScreen(Screen& screen) {
+  return platform::isInstanceOf<std::remove_const_t<Base>>(screen) ? dynamic_cast<Base*>(&screen) : nullptr;
+}
+
 // The list and detail bases keep the address of their own feed request.
 const std::string* feedScreenURL(const platform::ViewController& screen) {
-  if (auto* list = dynamic_cast<const AMMasterViewController*>(&screen)) return &list->connectionURL;
-  if (auto* detail = dynamic_cast<const AMDetailViewController*>(&screen)) return &detail->connectionURL;
+  if (auto* list = asFeedScreen<const AMMasterViewController>(screen)) return &list->connectionURL;
+  if (auto* detail = asFeedScreen<const AMDetailViewController>(screen)) return &detail->connectionURL;
   return nullptr;
 }
 
 std::string* feedScreenURL(platform::ViewController& screen) {
-  if (auto* list = dynamic_cast<AMMasterViewController*>(&screen)) return &list->connectionURL;
-  if (auto* detail = dynamic_cast<AMDetailViewController*>(&screen)) return &detail->connectionURL;
+  if (auto* list = asFeedScreen<AMMasterViewController>(screen)) return &list->connectionURL;
+  if (auto* detail = asFeedScreen<AMDetailViewController>(screen)) return &detail->connectionURL;
   return nullptr;
 }
 
