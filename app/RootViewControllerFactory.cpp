@@ -157,8 +157,7 @@ void RootViewController::refreshIconTargets(const std::vector<std::shared_ptr<pl
     if (stack.empty()) continue;
     firsts[i] = stack.front();
     shown.push_back(firsts[i].get());
-    if (firsts[i] && platform::isInstanceOf<ScreenListing>(*firsts[i]) &&
-        (listings[i] = dynamic_cast<ScreenListing*>(firsts[i].get())))
+    if (firsts[i] && (listings[i] = platform::instanceAs<ScreenListing>(*firsts[i])))
       for (const auto& listed : listings[i]->listedViewControllers()) shown.push_back(listed.get());
   }
   if (shown == iconTargetsOf_) return;

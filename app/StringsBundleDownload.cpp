@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <ctime>
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -57,6 +58,17 @@ bool tablesAreFiles(const fs::path& folder) {
 
 namespace {
 
+// work on the background file queue, and what says it has run.
+std::shared_future<void> doneLater(std::function<void()> work) {
+  auto done = std::make_shared<std::promise<void>>();
+  auto ran = done->get_future().share();
+  platform::files::writeLater([work = std::move(work), done] {
+    work();
+    done->set_value();
+  });
+  return ran;
+}
+
 // The launch's removal of abandoned unpacks, on the background file queue;
 // run() waits for it before it unpacks beside them. Main thread only.
 std::shared_future<void>& leftoversRemoved() {
@@ -70,12 +82,7 @@ std::shared_future<void>& leftoversRemoved() {
 // request; the removal waits on the background file queue until an unpack
 // needs the room.
 void StringsBundleDownload::removeAbandonedUnpacks() {
-  auto removed = std::make_shared<std::promise<void>>();
-  leftoversRemoved() = removed->get_future().share();
-  platform::files::writeLater([tmp = platform::AppFolders::tmp(), removed] {
-    platform::removeUnzipLeftovers(tmp);
-    removed->set_value();
-  });
+  leftoversRemoved() = doneLater([tmp = platform::AppFolders::tmp()] { platform::removeUnzipLeftovers(tmp); });
 }
 
 namespace {
@@ -152,14 +159,10 @@ StringsBundleDownload::Outcome StringsBundleDownload::run(platform::Duration tim
   // the disk: the temporary folder is emptied at every configuration load,
   // and a power cut costs only this copy, which the next load fetches again;
   // readers still see the old file or the whole new one.
-  auto written = std::make_shared<std::promise<void>>();
-  lastArchiveWrite() = written->get_future().share();
-  platform::files::writeLater(
-      [archive = tmp / (language + ".bundle.zip"), bytes = std::move(reply.data), written] {
-        if (!platform::files::writeAtomically(archive, bytes, false))
-          platform::logWarning("strings bundle: could not keep the archive in " + archive.string());
-        written->set_value();
-      });
+  lastArchiveWrite() = doneLater([archive = tmp / (language + ".bundle.zip"), bytes = std::move(reply.data)] {
+    if (!platform::files::writeAtomically(archive, bytes, false))
+      platform::logWarning("strings bundle: could not keep the archive in " + archive.string());
+  });
   if (unpacked.error) {
     platform::logWarning("strings bundle not unpacked (" + unpacked.error->message + "); keeping the app's texts");
     return Outcome::Unusable;

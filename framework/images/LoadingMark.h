@@ -15,14 +15,11 @@ namespace zv {
 template <class T>
 platform::View::LoadingMark markLoadingOf(const T* asker) {
   if constexpr (std::is_polymorphic_v<T>) {
-    auto* any = const_cast<T*>(asker);
-    // A failed cast walks the asker's whole class tree; which kind it is is
-    // its class's answer, kept.
-    if (platform::isInstanceOf<platform::View>(*any)) return dynamic_cast<platform::View&>(*any).markLoading();
-    if (platform::isInstanceOf<platform::ViewController>(*any)) {
-      auto& screen = dynamic_cast<platform::ViewController&>(*any);
-      return screen.isViewLoaded() ? screen.view()->markLoading() : nullptr;
-    }
+    auto& any = *const_cast<T*>(asker);
+    // Asked by the asker's class: a failed cast walks its whole class tree.
+    if (auto* view = platform::instanceAs<platform::View>(any)) return view->markLoading();
+    if (auto* screen = platform::instanceAs<platform::ViewController>(any))
+      return screen->isViewLoaded() ? screen->view()->markLoading() : nullptr;
   }
   return nullptr;  // neither a view nor a screen
 }

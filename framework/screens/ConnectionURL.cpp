@@ -2,7 +2,6 @@
 
 #include <map>
 #include <memory>
-#include <type_traits>
 
 #include "framework/screens/AMDetailViewController.h"
 #include "framework/screens/AMMasterViewController.h"
@@ -23,23 +22,18 @@ std::map<const platform::ViewController*, AttachedURL>& attachedURLs() {
   return table;
 }
 
-// Most tab screens are neither base, and a failed cast walks the screen's
-// whole class tree; whether it is one is its class's answer, kept.
-template <class Base, class Screen>
-Base* asFeedScreen(Screen& screen) {
-  return platform::isInstanceOf<std::remove_const_t<Base>>(screen) ? dynamic_cast<Base*>(&screen) : nullptr;
-}
-
 // The list and detail bases keep the address of their own feed request.
+// Most tab screens are neither, and asking by the screen's class spares a
+// failed cast through its whole class tree.
 const std::string* feedScreenURL(const platform::ViewController& screen) {
-  if (auto* list = asFeedScreen<const AMMasterViewController>(screen)) return &list->connectionURL;
-  if (auto* detail = asFeedScreen<const AMDetailViewController>(screen)) return &detail->connectionURL;
+  if (auto* list = platform::instanceAs<const AMMasterViewController>(screen)) return &list->connectionURL;
+  if (auto* detail = platform::instanceAs<const AMDetailViewController>(screen)) return &detail->connectionURL;
   return nullptr;
 }
 
 std::string* feedScreenURL(platform::ViewController& screen) {
-  if (auto* list = asFeedScreen<AMMasterViewController>(screen)) return &list->connectionURL;
-  if (auto* detail = asFeedScreen<AMDetailViewController>(screen)) return &detail->connectionURL;
+  if (auto* list = platform::instanceAs<AMMasterViewController>(screen)) return &list->connectionURL;
+  if (auto* detail = platform::instanceAs<AMDetailViewController>(screen)) return &detail->connectionURL;
   return nullptr;
 }
 

@@ -9,6 +9,7 @@
 // a shared library repeats merely gets a second answer, the same.
 #pragma once
 #include <mutex>
+#include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -22,6 +23,13 @@ bool isInstanceOf(const Object& object) {
   auto [known, added] = answers.try_emplace(&typeid(object), false);
   if (added) known->second = dynamic_cast<const T*>(&object) != nullptr;
   return known->second;
+}
+
+// object as a T, or null: the cast made only when isInstanceOf says it holds.
+template <class T, class Object>
+T* instanceAs(Object& object) {
+  using Target = std::remove_const_t<T>;
+  return isInstanceOf<Target>(object) ? dynamic_cast<T*>(&object) : nullptr;
 }
 
 }  // namespace platform

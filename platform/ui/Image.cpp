@@ -375,6 +375,14 @@ Decoded decodeJpeg(const Data& bytes, ImageOrientation* orientation, long long m
   return {surface, shrink};
 }
 
+// What the bytes are, from their first bytes: a PNG's signature, a JPEG's
+// start-of-image marker.
+bool isPng(const Data& bytes) { return bytes.size() >= 8 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) == 0; }
+bool isJpeg(const Data& bytes) {
+  return bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+         static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF;
+}
+
 // What a picture decodes to, read from its headers without decoding it: the
 // size and orientation Image::fromData gives it, and how many source pixels
 // each of its pixels stands for across.
@@ -598,16 +606,14 @@ std::shared_ptr<Image> Image::paintedWhenDrawn(Size size, double scale, std::fun
 
 
 std::shared_ptr<Image> Image::fromDataDecodedWhenNeeded(const Data& bytes, double scale, long long maxPixels) {
-  static const char pngSignature[] = "\x89PNG\r\n\x1a\n";
   maxPixels = std::clamp<long long>(maxPixels, 1, kMaxDecodedPixels);
   // Checked from its headers and the run of its data, not decoded: it is
   // decoded where it is drawn.
   std::optional<Checked> checked;
   bool unsure = false;
-  if (bytes.size() >= 8 && bytes.compare(0, 8, pngSignature, 8) == 0)
+  if (isPng(bytes))
     checked = checkPng(bytes, maxPixels, &unsure);
-  else if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-           static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF)
+  else if (isJpeg(bytes))
     checked = checkJpeg(bytes, maxPixels);
   if (unsure) {
     if (auto decoded = fromData(bytes, scale, maxPixels))
@@ -640,14 +646,12 @@ std::shared_ptr<Image> Image::fromFileDecodedWhenNeeded(const std::filesystem::p
 }
 
 std::shared_ptr<Image> Image::fromData(const Data& bytes, double scale, long long maxPixels) {
-  static const char pngSignature[] = "\x89PNG\r\n\x1a\n";
   maxPixels = std::clamp<long long>(maxPixels, 1, kMaxDecodedPixels);
   Decoded decoded;
   ImageOrientation orientation = ImageOrientation::Up;
-  if (bytes.size() >= 8 && bytes.compare(0, 8, pngSignature, 8) == 0) {
+  if (isPng(bytes)) {
     decoded = decodePng(bytes, maxPixels);
-  } else if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-             static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF) {
+  } else if (isJpeg(bytes)) {
     decoded = decodeJpeg(bytes, &orientation, maxPixels);
   }
   if (!decoded.surface) return nullptr;
