@@ -2,6 +2,9 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <utility>
 
 namespace zvserver {
 
@@ -21,6 +24,36 @@ bool anetDigits(const std::string& text) {
   for (char c : text)
     if (!std::isdigit(static_cast<unsigned char>(c))) return false;
   return true;
+}
+
+// The card number's check digit, as every card number carries one.
+bool anetLuhn(const std::string& digits) {
+  int sum = 0;
+  bool twice = false;
+  for (auto it = digits.rbegin(); it != digits.rend(); ++it, twice = !twice) {
+    int d = *it - '0';
+    if (twice && (d *= 2) > 9) d -= 9;
+    sum += d;
+  }
+  return sum % 10 == 0;
+}
+
+// Year and month of an expiry written MMYY or MMYYYY; none for anything else.
+std::optional<std::pair<int, int>> anetExpiry(const std::string& text) {
+  if (!anetDigits(text) || (text.size() != 4 && text.size() != 6)) return std::nullopt;
+  int month = std::atoi(text.substr(0, 2).c_str());
+  int year = std::atoi(text.substr(2).c_str());
+  if (text.size() == 4) year += 2000;
+  if (month < 1 || month > 12) return std::nullopt;
+  return std::make_pair(year, month);
+}
+
+// The month it is now (UTC), as year * 12 + month.
+int anetThisMonth() {
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  return (utc.tm_year + 1900) * 12 + utc.tm_mon + 1;
 }
 
 Reply anetReply(const std::string& resultCode, const std::string& code, const std::string& text,
@@ -56,8 +89,18 @@ Reply AuthorizeNetImitation::answer(const RecordedRequest& request) {
   double amount = std::atof(amountText.c_str());
   if (card == kDeclinedCard)
     return anetReply("Error", "E00027", "The transaction was unsuccessful.", anetTransaction("2", "0", ""));
-  if (!anetDigits(card) || card.size() < 13 || !anetDigits(expiry) || expiry.size() != 4 || !(amount > 0))
-    return anetReply("Error", "E00027", "The transaction was unsuccessful.", anetTransaction("3", "0", ""));
+  auto refused = [](const char* code, const char* text) {
+    return anetReply("Error", "E00027", "The transaction was unsuccessful.",
+                     anetTransaction("3", "0", "", std::string("<errors><error><errorCode>") + code +
+                                                       "</errorCode><errorText>" + text + "</errorText></error></errors>"));
+  };
+  if (!anetDigits(card) || card.size() < 13 || card.size() > 16 || !anetLuhn(card))
+    return refused("6", "The credit card number is invalid.");
+  auto until = anetExpiry(expiry);
+  if (!until) return refused("7", "Credit card expiration date is invalid.");
+  // A card is good through the last day of its month.
+  if (until->first * 12 + until->second < anetThisMonth()) return refused("8", "The credit card has expired.");
+  if (!(amount > 0)) return refused("5", "A valid amount is required.");
   std::string invoice = anetTag(xml, "invoiceNumber");
   long window = anetTag(xml, "settingName") == "duplicateWindow" ? std::atol(anetTag(xml, "settingValue").c_str()) : 0;
   auto now = std::chrono::steady_clock::now();

@@ -1,9 +1,11 @@
 // An imitation of Authorize.Net's XML API for the card payments of
 // bookings: a createTransactionRequest with the merchant's login and key
 // authorises and captures, answering in the service's reply shape. Cards:
-// "4222222222222" is declined (response code 2), a number of fewer than 13
-// digits, an expiry that is not four digits or an amount that is not above 0
-// is an error (3), anything else is approved (1) with a new transaction id.
+// "4222222222222" is declined (response code 2); as the service does, a
+// number that is not 13 to 16 digits with a right check digit (error 6), an
+// expiry that is not MMYY or MMYYYY (7), a card whose month has passed (8)
+// or an amount that is not above 0 (5) is an error (3); anything else is
+// approved (1) with a new transaction id.
 // A wrong login or key gets the service's authentication error and no
 // transaction response. Every approved charge is recorded. A charge with
 // the invoice number, card and amount of one approved within the request's

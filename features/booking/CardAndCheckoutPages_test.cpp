@@ -51,7 +51,7 @@ class CardPayment : public zvtest::PaymentTabs {
     card.cardNumber->text.clear();
     typeInto(card.cardNumber, number);
     typeInto(card.expiration_mm, "5");
-    typeInto(card.expiration_yy, "16");
+    typeInto(card.expiration_yy, "30");
     typeInto(card.cardCode, "123");
   }
   bool tapCheckOut() {
@@ -210,6 +210,36 @@ TEST_F(CardPayment, ADeclinedCardSaysSoThenAnApprovedOneIsBooked) {
   EXPECT_EQ(billing[0].formValue("ct"), "Harbour & Town");
   EXPECT_EQ(billing[0].formValue("c"), "555-333-1122");
   EXPECT_EQ(billing[0].formValue("a2"), "");
+}
+
+TEST_F(CardPayment, TheGatewayRefusesAnExpiredOrMistypedCardAndNothingIsBooked) {
+  auto card = openCardForm();
+  ASSERT_TRUE(card);
+  struct Case {
+    const char *why, *number, *month, *year;
+  };
+  // Each passes the form's own checks; only the gateway knows better.
+  const Case cases[] = {{"expired in January 2020", kApprovedCard, "1", "20"},
+                        {"expired last century's way", kApprovedCard, "12", "1999"},
+                        {"wrong check digit", "4007000000028", "5", "30"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    for (const auto& f : {card->cardNumber, card->expiration_mm, card->expiration_yy, card->cardCode}) f->text.clear();
+    typeInto(card->cardNumber, c.number);
+    typeInto(card->expiration_mm, c.month);
+    typeInto(card->expiration_yy, c.year);
+    typeInto(card->cardCode, "123");
+    ASSERT_TRUE(tapCheckOut());
+    ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+    EXPECT_EQ(alertText(), "Fail|Purchase transaction fails|ok");
+    platform::AlertView::discardAll();
+    EXPECT_EQ(top(), card);
+  }
+  EXPECT_EQ(server->requestsTo(kAnetPath).size(), 3u);
+  EXPECT_TRUE(anet.charges().empty());
+  EXPECT_FALSE(payment->payment_success);
+  settleAll();
+  EXPECT_TRUE(bookings().empty());
 }
 
 TEST_F(CardPayment, ASecondCheckOutWhilePendingChargesNothingMore) {
