@@ -318,6 +318,7 @@ std::optional<Reply> PaymentImitations::answerPayments(const RecordedRequest& re
     LibraryPayment payment;
     payment.amount = jsonText(receiver, "amount");
     payment.currency = jsonText(body, "currencyCode");
+    payment.receiver = jsonText(receiver, "email");
     payment.returnURL = jsonText(body, "returnUrl");
     payment.cancelURL = jsonText(body, "cancelUrl");
     if (jsonText(body, "actionType") != "PAY" || std::find(merchant_.payees.begin(), merchant_.payees.end(), jsonText(receiver, "email")) == merchant_.payees.end() ||
@@ -342,7 +343,7 @@ std::optional<Reply> PaymentImitations::answerPayments(const RecordedRequest& re
         payment.status = mode == LibraryReply::Pending ? "PENDING" : "COMPLETED";
         payment.transactionId = "STANDINAP" + std::to_string(++issued_);
         payment.detailsLost = mode == LibraryReply::DetailsLost;
-        charges_.push_back("paypal-library " + key + " " + payment.amount);
+        charges_.push_back("paypal-library " + key + " " + payment.amount + " to " + payment.receiver);
         *charged = true;
       }
     }

@@ -31,8 +31,9 @@
 // the library's completion, the order placed) waits after charging until
 // released, as a slow service would.
 //
-// Every charge is recorded (charges()); every request is recorded by the
-// server as usual.
+// Every charge is recorded (charges(): the service, the transaction or pay
+// key, the amount, and for the library the account paid); every request is
+// recorded by the server as usual.
 #pragma once
 #include <atomic>
 #include <map>
@@ -126,6 +127,8 @@ class PaymentImitations {
 
   struct LibraryPayment {
     std::string amount, currency, returnURL, cancelURL;
+    // The account paid: a shop of several merchants pays each its own.
+    std::string receiver;
     std::string status = "CREATED";
     std::string transactionId;
     bool approved = false;

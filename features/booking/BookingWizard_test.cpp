@@ -130,7 +130,8 @@ TEST_F(BookingWizard, ConfirmDecidesBetweenLogInPaymentAndBooking) {
   const Case cases[] = {
       {false, "0", "", Step::LogIn},   {false, "12.5", "", Step::LogIn}, {true, "0", "", Step::Book},
       {true, "", "", Step::Book},      {true, "12.5", "", Step::Pay},    {true, "12.5", "T-77", Step::Book},
-      {true, "abc", "", Step::Book},
+      {true, "0.00", "", Step::Book},  {true, "abc", "", Step::FeeNotKnown}, {false, "abc", "", Step::FeeNotKnown},
+      {true, "-5", "", Step::FeeNotKnown}, {true, "2.005", "", Step::FeeNotKnown}, {true, "1e3", "", Step::FeeNotKnown},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.fee) + (c.loggedIn ? " in" : " out") + c.paidTranID);

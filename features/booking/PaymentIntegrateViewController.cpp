@@ -10,6 +10,7 @@
 #include "features/booking/ReservationRequest.h"
 #include "features/booking/ReservationSession.h"
 #include "framework/content/StringsBundle.h"
+#include "framework/helpers/Amount.h"
 #include "framework/images/ImageDecoding.h"
 #include "framework/screens/ListRows.h"
 #include "framework/shell/AppShell.h"
@@ -101,30 +102,11 @@ void PaymentIntegrateViewController::registerInterfaceFiles() {
                [](platform::Responder& o) { return buildPrePayment(o, Rect(0, 0, 768, 911), 224); });
 }
 
-std::string PaymentIntegrateViewController::feeText(const std::string& serverText) {
-  // The usual leading number, read in decimal so that rounding happens once.
-  std::size_t i = 0;
-  while (i < serverText.size() && std::isspace(static_cast<unsigned char>(serverText[i]))) ++i;
-  bool negative = false;
-  if (i < serverText.size() && (serverText[i] == '+' || serverText[i] == '-')) negative = serverText[i++] == '-';
-  std::string whole, fraction;
-  while (i < serverText.size() && std::isdigit(static_cast<unsigned char>(serverText[i]))) whole += serverText[i++];
-  if (i < serverText.size() && serverText[i] == '.') {
-    ++i;
-    while (i < serverText.size() && std::isdigit(static_cast<unsigned char>(serverText[i])))
-      fraction += serverText[i++];
-  }
-  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
-  // Fees are small sums; a text too long to be one counts as none.
-  if (whole.size() > 12) return "0.00";
-  unsigned long long cents = (whole.empty() ? 0ull : std::stoull(whole)) * 100;
-  fraction.resize(std::max<std::size_t>(fraction.size(), 3), '0');
-  cents += static_cast<unsigned long long>((fraction[0] - '0') * 10 + (fraction[1] - '0'));
-  if (fraction[2] >= '5') ++cents;
-  if (negative || cents == 0) return "0.00";
-  std::string digits = std::to_string(cents);
-  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
-  return digits.substr(0, digits.size() - 2) + "." + digits.substr(digits.size() - 2);
+std::optional<std::string> PaymentIntegrateViewController::feeText(const std::string& serverText) {
+  if (serverText.find_first_not_of(" \t\r\n") == std::string::npos) return "0.00";
+  auto cents = Amount::cents(serverText);
+  if (!cents) return std::nullopt;
+  return Amount::text(*cents);
 }
 
 std::string PaymentIntegrateViewController::urlForPaymentGateway() const {
@@ -157,7 +139,7 @@ void PaymentIntegrateViewController::viewDidLoad() {
   billAddress.clear();
   payment_success = false;
   if (serviceNameLbl) serviceNameLbl->text = serviceName;
-  if (priceLbl) priceLbl->text = platform::NumberFormatter::currency(servicePrice, currency);
+  if (priceLbl) priceLbl->text = servicePrice;
   if (prepaymentLbl) prepaymentLbl->text = platform::NumberFormatter::currency(std::stod(subTotal), currency);
   enablePaypal = enableAuthorize = enableGoogleCheckout = false;
   loadPaymentGateway();
@@ -304,7 +286,9 @@ void PaymentIntegrateViewController::paypalPayment() {
     return;
   }
   status = platform::PayPalPaymentStatus::None;
-  library.checkoutWithPayment(payment, sharedAs<PaymentIntegrateViewController>());
+  // A payment the library will not start (no amount, no service) is said, not left without a word.
+  if (!library.checkoutWithPayment(payment, sharedAs<PaymentIntegrateViewController>()) && !library.sheet())
+    platform::PayPalOrderAlert::show(platform::PayPalPaymentStatus::Failed);
 }
 
 platform::PayPalAmounts PaymentIntegrateViewController::adjustAmountsForAddress(const platform::PayPalAddress& address,

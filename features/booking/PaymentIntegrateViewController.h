@@ -48,15 +48,17 @@ class PaymentIntegrateViewController : public platform::ViewController,
   PaymentIntegrateViewController();
   static void registerInterfaceFiles();
 
-  // The fee as the server wrote it, read as a decimal number and rounded
-  // once to cents: "12.5" gives "12.50", "abc" "0.00".
-  static std::string feeText(const std::string& serverText);
+  // The fee as the server wrote it, read as an exact amount: "12.5" gives
+  // "12.50", none or blanks "0.00" (no fee); anything that is not an exact
+  // amount ("abc", "-3", "7.005") none, and the service cannot be booked.
+  static std::optional<std::string> feeText(const std::string& serverText);
 
   // Set by the wizard.
   std::weak_ptr<ReservationBookViewController> prevViewController;
   std::string currency = "USD";
   std::string serviceName;
-  double servicePrice = 0;
+  // The service's price as the service list shows it.
+  std::string servicePrice;
   // The fee, as the two-decimal text every gateway is charged.
   std::string subTotal = "0.00";
   // The slot the fee is for: where a card charge keeps its invoice number.

@@ -60,7 +60,7 @@ TEST_F(PrePayment, TheFeeIsPaidWithPayPalThenTheAddressGoesUpAndTheWizardBooks) 
   EXPECT_TRUE(runUntil([&] { return top()->isKindOf("ReservationViewController"); }));
   settleAll();
 
-  EXPECT_EQ(payPal->charges(), (std::vector<std::string>{"paypal-library AP-STANDIN1 15.00"}));
+  EXPECT_EQ(payPal->charges(), (std::vector<std::string>{"paypal-library AP-STANDIN1 15.00 to payments@rosemary.example"}));
   EXPECT_EQ(top()->isKindOf("ReservationViewController"), true);
   auto billing = server->requestsTo("/iphone/appuser_action.php");
   ASSERT_EQ(billing.size(), 1u);
@@ -291,14 +291,15 @@ TEST_F(PrePayment, AnExpiredSessionOffersNothingAndLogsOut) {
   EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
 }
 
-TEST_F(PrePayment, TheFeeIsTheServersDecimalRoundedOnceToCents) {
+TEST_F(PrePayment, TheFeeIsTheServersExactAmountOrNone) {
   struct Case {
     const char* server;
-    const char* fee;
+    std::optional<std::string> fee;  // none: the service cannot be booked
   };
-  const Case cases[] = {{"15.00", "15.00"}, {"12.5", "12.50"}, {"25", "25.00"},     {" 7.005", "7.01"},
-                        {"7.0049", "7.00"}, {"0.994", "0.99"}, {"0.995", "1.00"},  {"abc", "0.00"},
-                        {"", "0.00"},       {"-3", "0.00"},    {"3.10 USD", "3.10"}, {".5", "0.50"}};
+  const Case cases[] = {{"15.00", "15.00"},    {"12.5", "12.50"},   {"25", "25.00"},        {" 7.10 ", "7.10"},
+                        {"7.1000", "7.10"},    {"", "0.00"},        {"0", "0.00"},          {" 7.005", std::nullopt},
+                        {"0.994", std::nullopt}, {"abc", std::nullopt}, {"-3", std::nullopt}, {"3.10 USD", std::nullopt},
+                        {".5", std::nullopt},  {"1,000.00", std::nullopt}, {"1e309", std::nullopt}, {"nan", std::nullopt}};
   for (const auto& c : cases) EXPECT_EQ(PaymentIntegrateViewController::feeText(c.server), c.fee) << c.server;
 }
 

@@ -143,7 +143,7 @@ void ReservationBookViewController::setPayment(const std::string& tranID, const 
   // Kept with its slot until a booking uses it, whatever happens to this wizard.
   BookingSlot slot = currentSlot();
   BookingFee fee = BookingFees::entryFor(slot);
-  fee.amount = feeAmount();
+  fee.amount = feeAmount().value_or("");
   std::string code = platform::stringValue(service, "currency");
   fee.currency = code.empty() ? "USD" : code;
   fee.tranID = tranID;
@@ -179,7 +179,7 @@ BookingSlot ReservationBookViewController::currentSlot() const {
   return slot;
 }
 
-std::string ReservationBookViewController::feeAmount() const {
+std::optional<std::string> ReservationBookViewController::feeAmount() const {
   return PaymentIntegrateViewController::feeText(platform::stringValue(service, "reserv_fee"));
 }
 
@@ -360,9 +360,12 @@ void ReservationBookViewController::didSelectRowAtIndexPath(platform::TableView&
 }
 
 ReservationBookViewController::ConfirmStep ReservationBookViewController::confirmDecision() const {
+  // A fee that cannot be read is neither waived nor guessed at.
+  auto fee = feeAmount();
+  if (!fee) return ConfirmStep::FeeNotKnown;
   if (!ReservationSession::isLoggedIn()) return ConfirmStep::LogIn;
   // A fee already paid for these same choices is never paid again.
-  if (platform::doubleValue(service, "reserv_fee") > 0 && paymentTranID.empty()) return ConfirmStep::Pay;
+  if (*fee != "0.00" && paymentTranID.empty()) return ConfirmStep::Pay;
   return ConfirmStep::Book;
 }
 
@@ -377,6 +380,11 @@ void ReservationBookViewController::confirm() {
       listings::openScreen(*this, login);
       return;
     }
+    case ConfirmStep::FeeNotKnown:
+      std::make_shared<platform::AlertView>(localizedString(kFeeNotKnownTitle), localizedString(kFeeNotKnownMessage),
+                                            nullptr, localizedString("OK"))
+          ->show();
+      return;
     case ConfirmStep::Pay:
       openPayment();
       return;
@@ -395,8 +403,8 @@ void ReservationBookViewController::openPayment() {
   std::string code = platform::stringValue(service, "currency");
   payment->currency = code.empty() ? "USD" : code;
   payment->serviceName = platform::stringValue(service, "name");
-  payment->servicePrice = platform::doubleValue(service, "price");
-  payment->subTotal = feeAmount();
+  payment->servicePrice = ReservationServiceViewController::priceText(service);
+  payment->subTotal = feeAmount().value_or("0.00");
   payment->feeSlot = currentSlot();
   payment->setTitle(localizedString("Pre-Payment"));
   listings::openScreen(*this, payment);
@@ -407,7 +415,7 @@ void ReservationBookViewController::childViewWillAppear(bool) {
     beforeState.clear();
     if (confirmDecision() == ConfirmStep::Pay) {
       openPayment();
-    } else if (ReservationSession::isLoggedIn()) {
+    } else if (confirmDecision() == ConfirmStep::Book) {
       startIndicator();
       processConfirmAppt();
     }

@@ -67,8 +67,9 @@ class ReservationBookViewController : public ParentTableViewController, public R
 
   // The slot the choices make, as the fee ledger keys it.
   BookingSlot currentSlot() const;
-  // The fee the service asks, as charged ("15.00").
-  std::string feeAmount() const;
+  // The fee the service asks, as charged ("15.00"; "0.00" for none); none
+  // when it cannot be read.
+  std::optional<std::string> feeAmount() const;
   // Whether a booking reply refuses: error read as a number, non-zero; a
   // missing or empty error books, and so does any number 0; a text that is
   // no number ("Slot taken", "0x1") refuses.
@@ -84,7 +85,10 @@ class ReservationBookViewController : public ParentTableViewController, public R
   std::string timeDescription();
   double locationRowHeight();
   // Whether Confirm books at once (logged in, no fee to pay or one already paid).
-  enum class ConfirmStep { LogIn, Pay, Book };
+  enum class ConfirmStep { FeeNotKnown, LogIn, Pay, Book };
+  static constexpr const char* kFeeNotKnownTitle = "Cannot be booked";
+  static constexpr const char* kFeeNotKnownMessage =
+      "This service's booking fee could not be read, so it cannot be booked here. Please call the business.";
   ConfirmStep confirmDecision() const;
   void confirm();
   void processConfirmAppt();

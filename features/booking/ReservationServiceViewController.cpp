@@ -3,6 +3,7 @@
 #include "features/booking/ReservationBookViewController.h"
 #include "features/booking/ReservationRequest.h"
 #include "framework/content/StringsBundle.h"
+#include "framework/helpers/Amount.h"
 #include "framework/shell/AppShell.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/ui/LayoutRegistry.h"
@@ -63,7 +64,10 @@ std::string ReservationServiceViewController::urlForServiceList() const {
 std::string ReservationServiceViewController::priceText(const Value& service) {
   std::string currency = platform::stringValue(service, "currency");
   if (currency.empty()) currency = "USD";
-  return platform::NumberFormatter::currency(platform::doubleValue(service, "price"), currency);
+  // The same exact reading as every amount; a price that is not one is not guessed at.
+  auto cents = Amount::cents(platform::stringValue(service, "price"));
+  if (!cents) return localizedString(kNoPrice);
+  return platform::NumberFormatter::currency(static_cast<double>(*cents) / 100.0, currency);
 }
 
 void ReservationServiceViewController::viewDidLoad() {

@@ -44,6 +44,8 @@ class ReservationServiceViewController : public platform::ViewController,
   FeedLoad serviceLoad;
 
   std::string urlForServiceList() const;
+  // A price that is not an exact amount.
+  static constexpr const char* kNoPrice = "Price not known";
   // "$25.00": price in the record's currency, USD when it names none.
   static std::string priceText(const platform::Value& service);
   void clickBookIt(int section);

@@ -90,7 +90,10 @@ TEST_F(ServiceAndTime, PricesAreInTheServicesCurrencyOrDollars) {
   const Case cases[] = {{Value{{"price", "25"}, {"currency", ""}}, "$25.00"},
                         {Value{{"price", 25}}, "$25.00"},
                         {Value{{"price", "12.5"}, {"currency", "EUR"}}, "€12.50"},
-                        {Value{{"price", "abc"}, {"currency", "USD"}}, "$0.00"}};
+                        {Value{{"price", " 3.10 "}}, "$3.10"},
+                        {Value{{"price", "abc"}, {"currency", "USD"}}, "Price not known"},
+                        {Value{{"price", "19.9999"}}, "Price not known"},
+                        {Value{{"price", "1,000.00"}}, "Price not known"}};
   for (const auto& c : cases) EXPECT_EQ(ReservationServiceViewController::priceText(c.service), c.text);
 }
 

@@ -35,7 +35,7 @@ class CartConnection {
       return;
     }
     sqlite3_busy_timeout(db_, 2000);
-    if (sqlite3_exec(db_, CartStore::kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (sqlite3_exec(db_, CartStore::kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK || !addTabColumn()) {
       platform::logWarning(std::string("The cart's table could not be made: ") + sqlite3_errmsg(db_));
       sqlite3_close(db_);
       db_ = nullptr;
@@ -50,6 +50,20 @@ class CartConnection {
   sqlite3* handle() const { return db_; }
 
  private:
+  // A cart file from before rows kept their tab (the bundled one among
+  // them) gets the column at its end, every row kept with no tab.
+  bool addTabColumn() {
+    sqlite3_stmt* columns = nullptr;
+    if (sqlite3_prepare_v2(db_, "select 1 from pragma_table_info('Product') where name = 'tabId'", -1, &columns,
+                           nullptr) != SQLITE_OK)
+      return false;
+    const int rc = sqlite3_step(columns);
+    sqlite3_finalize(columns);
+    if (rc == SQLITE_ROW) return true;
+    return rc == SQLITE_DONE &&
+           sqlite3_exec(db_, "ALTER TABLE Product ADD COLUMN tabId TEXT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+
   // The cart is the user's alone, as every file of the app is, whatever the
   // umask: created 0600 before SQLite opens it (its journal takes the
   // file's mode), and a file an earlier version left readable is closed.
@@ -103,6 +117,18 @@ class CartStatement {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
+std::optional<std::string> tabText(CartStore::Tab tab) {
+  return tab ? std::optional(std::to_string(*tab)) : std::nullopt;
+}
+
+// The rows of no tab (kept from before rows had one) become the tab's.
+bool adoptRowsOfNoTab(const CartConnection& db, CartStore::Tab tab) {
+  if (!tab) return true;
+  CartStatement adopt(db, "update Product set tabId = ? where tabId is null");
+  adopt.bind(1, tabText(tab));
+  return adopt.run();
+}
+
 // A record's empty field is written as NULL, as a missing one would be.
 std::optional<std::string> cartField(const std::string& value) {
   return value.empty() ? std::nullopt : std::optional(value);
@@ -112,16 +138,17 @@ std::optional<std::string> cartField(const std::string& value) {
 
 std::filesystem::path CartStore::databasePath() { return platform::AppFolders::documents() / kDatabaseName; }
 
-bool CartStore::insertProductDetail(const Product& product, long long count) {
+bool CartStore::insertProductDetail(const Product& product, long long count, Tab tab) {
   count = std::max(count, 1LL);
   CartConnection db;
-  if (!db.isOpen()) return false;
+  if (!db.isOpen() || !adoptRowsOfNoTab(db, tab)) return false;
   std::optional<long long> current;  // the last non-NULL quantity of the product's rows
   bool found = false;
   {
-    CartStatement select(db, "select quantity from Product where Id = ?");
+    CartStatement select(db, "select quantity from Product where Id = ? and tabId is ?");
     if (!select.isReady()) return false;
     select.bind(1, product.Id);
+    select.bind(2, tabText(tab));
     int rc;
     while ((rc = select.step()) == SQLITE_ROW) {
       found = true;
@@ -135,13 +162,14 @@ bool CartStore::insertProductDetail(const Product& product, long long count) {
     // A quantity past what the row can hold is refused, not wrapped round.
     if (held > std::numeric_limits<long long>::max() - count) return false;
     long long next = held + count;
-    CartStatement update(db, "update Product set quantity = ? where Id = ?");
+    CartStatement update(db, "update Product set quantity = ? where Id = ? and tabId is ?");
     update.bind(1, std::to_string(next));
     update.bind(2, product.Id);
+    update.bind(3, tabText(tab));
     return update.run();
   }
   CartStatement insert(
-      db, "insert into Product(Id,Name,Price,Image,Rating,catId, variantId, quantity) values(?,?,?,?,?,?,?,?)");
+      db, "insert into Product(Id,Name,Price,Image,Rating,catId, variantId, quantity, tabId) values(?,?,?,?,?,?,?,?,?)");
   insert.bind(1, product.Id);
   insert.bind(2, cartField(product.Name));
   insert.bind(3, cartField(product.Price));
@@ -150,38 +178,48 @@ bool CartStore::insertProductDetail(const Product& product, long long count) {
   insert.bind(6, cartField(product.catId));
   insert.bind(7, cartField(product.variantId));
   insert.bind(8, std::to_string(count));
+  insert.bind(9, tabText(tab));
   return insert.run();
 }
 
-bool CartStore::updateProduct(const std::string& productId, const std::string& quantity) {
+bool CartStore::updateProduct(const std::string& productId, const std::string& quantity, Tab tab) {
   long long value = platform::intFromText(quantity);
   if (value < 1) return false;
   CartConnection db;
-  CartStatement update(db, "update Product set quantity = ? where Id = ?");
+  CartStatement update(db, tab ? "update Product set quantity = ? where Id = ? and tabId = ?"
+                               : "update Product set quantity = ? where Id = ?");
   update.bind(1, std::to_string(value));
   update.bind(2, productId);
+  if (tab) update.bind(3, tabText(tab));
   return update.run();
 }
 
-bool CartStore::removeProduct(const std::string& productId) {
+bool CartStore::removeProduct(const std::string& productId, Tab tab) {
   CartConnection db;
-  CartStatement remove(db, "Delete FROM Product where Id = ?");
+  CartStatement remove(db, tab ? "Delete FROM Product where Id = ? and tabId = ?" : "Delete FROM Product where Id = ?");
   remove.bind(1, productId);
+  if (tab) remove.bind(2, tabText(tab));
   return remove.run();
 }
 
-std::optional<CartStore::Contents> CartStore::getProducts() {
+std::optional<CartStore::Contents> CartStore::getProducts(Tab tab) {
   CartConnection db;
   if (!db.isOpen()) return std::nullopt;
   Contents contents;
+  if (!adoptRowsOfNoTab(db, tab)) return std::nullopt;
+  // Every row, or the tab's: ?1 is NULL for every row.
+  const char* const ofTab = " where ?1 is null or tabId = ?1";
   {
-    CartStatement sum(db, "select SUM(Price * quantity) from Product");
+    CartStatement sum(db, (std::string("select SUM(Price * quantity) from Product") + ofTab).c_str());
     if (!sum.isReady()) return std::nullopt;
+    sum.bind(1, tabText(tab));
     if (sum.step() == SQLITE_ROW && !sum.isNull(0))
       contents.subTotal = static_cast<float>(platform::doubleFromText(sum.text(0)));
   }
-  CartStatement rows(db, "select Id, Name, Price, Image, Rating, catId, quantity, variantId from Product");
+  CartStatement rows(
+      db, (std::string("select Id, Name, Price, Image, Rating, catId, quantity, variantId from Product") + ofTab).c_str());
   if (!rows.isReady()) return std::nullopt;
+  rows.bind(1, tabText(tab));
   int rc;
   while ((rc = rows.step()) == SQLITE_ROW) {
     Product p;
@@ -194,14 +232,15 @@ std::optional<CartStore::Contents> CartStore::getProducts() {
   return contents;
 }
 
-int CartStore::getBadgeValue() {
-  auto contents = getProducts();
+int CartStore::getBadgeValue(Tab tab) {
+  auto contents = getProducts(tab);
   return contents ? static_cast<int>(contents->products.size()) : 0;
 }
 
-bool CartStore::clear() {
+bool CartStore::clear(Tab tab) {
   CartConnection db;
-  CartStatement remove(db, "Delete FROM Product");
+  CartStatement remove(db, tab ? "Delete FROM Product where tabId = ?" : "Delete FROM Product");
+  if (tab) remove.bind(1, tabText(tab));
   return remove.run();
 }
 

@@ -162,8 +162,43 @@ TEST(CartStore, TheAppsInitialDatabaseHoldsTheTableInItsColumnOrder) {
   EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 6)), "1");
   sqlite3_finalize(stmt);
   sqlite3_close(db);
-  EXPECT_EQ(columns,
-            (std::vector<std::string>{"Id", "Name", "Price", "Image", "Rating", "catId", "quantity", "variantId"}));
+  // The eight columns stand where they stood; the tab is kept after them.
+  EXPECT_EQ(columns, (std::vector<std::string>{"Id", "Name", "Price", "Image", "Rating", "catId", "quantity",
+                                               "variantId", "tabId"}));
+}
+
+TEST(CartStore, EachShopTabKeepsItsOwnRowsEvenOfTheSameProductId) {
+  ASSERT_TRUE(CartStore::insertProductDetail(cartProduct("1", "2.50", "Rope"), 2, 7));
+  ASSERT_TRUE(CartStore::insertProductDetail(cartProduct("1", "40.00", "Jacket"), 1, 8));
+  ASSERT_TRUE(CartStore::insertProductDetail(cartProduct("1", "2.50", "Rope"), 1, 7));
+  auto seven = CartStore::getProducts(7);
+  ASSERT_TRUE(seven);
+  ASSERT_EQ(seven->products.size(), 1u);
+  EXPECT_EQ(seven->products[0].Name, "Rope");
+  EXPECT_EQ(seven->products[0].quantity, "3");
+  EXPECT_FLOAT_EQ(seven->subTotal, 7.5f);
+  EXPECT_EQ(CartStore::getBadgeValue(8), 1);
+  ASSERT_TRUE(CartStore::updateProduct("1", "5", 8));
+  EXPECT_EQ(CartStore::getProducts(7)->products[0].quantity, "3");
+  ASSERT_TRUE(CartStore::clear(7));
+  EXPECT_EQ(CartStore::getBadgeValue(7), 0);
+  EXPECT_EQ(CartStore::getProducts(8)->products[0].quantity, "5");
+  ASSERT_TRUE(CartStore::removeProduct("1", 7));
+  EXPECT_EQ(CartStore::getBadgeValue(8), 1);
+}
+
+TEST(CartStore, ACartFromBeforeTabsKeepsItsRowsForTheFirstTabThatLoadsIt) {
+  std::filesystem::create_directories(CartStore::databasePath().parent_path());
+  runOnCartFile(
+      "CREATE TABLE Product (Id TEXT, Name TEXT, Price TEXT, Image TEXT, Rating TEXT, catId TEXT, "
+      "quantity TEXT DEFAULT '1', variantId TEXT);"
+      "insert into Product(Id, Name, Price, quantity) values ('5', 'Cleat', '4.00', '2');");
+  // The first tab to count its cart takes the row; the next finds none.
+  EXPECT_EQ(CartStore::getBadgeValue(7), 1);
+  EXPECT_EQ(CartStore::getBadgeValue(8), 0);
+  ASSERT_TRUE(CartStore::insertProductDetail(cartProduct("5", "4.00", "Cleat"), 1, 7));
+  EXPECT_EQ(CartStore::getProducts(7)->products[0].quantity, "3") << "the kept row, not a second one";
+  EXPECT_EQ(cartRows(), (CartRows{{"5", "3"}}));
 }
 
 TEST(CartStore, TheCartTheLaunchIsStillCopyingIsTheOneOpened) {

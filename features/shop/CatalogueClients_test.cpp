@@ -239,7 +239,7 @@ TEST_F(CatalogueClients, VolusionProductsComeFromTheKeptExportWithTwoDecimalsAnd
   EXPECT_EQ(list[0].catId, "3");
   EXPECT_EQ(list[0].Name, "Mug \xC3\xA9 caf\xC3\xA9");  // character references kept
   EXPECT_EQ(list[1].Name, "Kite  ;  xZZ;");  // "&#" that is no reference neutralised
-  EXPECT_EQ(list[2].Price, "2.00");
+  EXPECT_EQ(list[2].Price, "1.999") << "no exact amount: kept as sent, so that it is not for sale";
   EXPECT_EQ(list[4].catId, "");
 }
 
@@ -363,7 +363,7 @@ TEST_F(CatalogueClients, MagentoReadsOneOrManyElementsThroughTheContentServer) {
 
   EXPECT_EQ(server->requestsTo("/iphone/cart_magento_category.php").at(0).method, "POST");
   EXPECT_EQ(server->requestsTo("/iphone/cart_magento_product.php").at(0).method, "GET");
-  // One element is a list of one; an error page or a missing price is no crash.
+  // One element is a list of one; an error page is no crash, and a missing price none to sell at.
   EXPECT_EQ(MagentoCategory::categoriesFromReply("<Categories><category><categoryID>1</categoryID></category></Categories>")
                 .size(),
             1u);
@@ -371,7 +371,7 @@ TEST_F(CatalogueClients, MagentoReadsOneOrManyElementsThroughTheContentServer) {
   EXPECT_EQ(MagentoProducts::productsFromReply("<AllProducts><Product><ProductID>1</ProductID></Product></AllProducts>")
                 .at(0)
                 .Price,
-            "0.00");
+            "");
 }
 
 TEST_F(CatalogueClients, MagentoEncodesTheAppCodeAndReportsFailures) {

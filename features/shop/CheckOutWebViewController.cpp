@@ -234,7 +234,7 @@ void CheckOutWebViewController::paymentRefused(const std::string& message) {
 void CheckOutWebViewController::paymentSuccess(const std::string&) {
   stage_ = Stage::Finished;
   showPaymentStage();
-  auto done = TransactionVC::create();
+  auto done = TransactionVC::create(tab_id);
   listings::openScreen(*this, done);
 }
 

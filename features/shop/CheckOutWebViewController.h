@@ -11,6 +11,7 @@
 // looked up by its token on "Check", never reported as failed.
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/services/payment/ExpressCheckout.h"
@@ -48,6 +49,8 @@ class CheckOutWebViewController : public platform::ViewController,
                                                                 const std::string& cancelURL);
 
   std::string startURL, returnURL, cancelURL;
+  // The shop tab whose goods are paid.
+  std::optional<long long> tab_id;
   std::shared_ptr<platform::WebView> webview;
 
   void loadView() override;

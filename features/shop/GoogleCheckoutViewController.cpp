@@ -96,7 +96,7 @@ bool GoogleCheckoutViewController::webView(platform::WebView&, const platform::U
                                                        localizedString("Transaction Process Completed"), nullptr,
                                                        localizedString("OK"));
     alert->show();
-    if (auto navigation = navigationController()) navigation->pushViewController(TransactionVC::create(), true);
+    if (auto navigation = navigationController()) navigation->pushViewController(TransactionVC::create(tab_id), true);
     return false;
   }
   const std::string cart = merchantCartPage();

@@ -4,6 +4,7 @@
 // the order review. One loading overlay at most shows while pages load.
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "framework/screens/ISActivityOverlayController.h"
@@ -34,6 +35,8 @@ class GoogleCheckoutViewController : public platform::ViewController, public pla
 
   std::shared_ptr<platform::WebView> webview;
   std::string str;
+  // The shop tab whose goods are paid.
+  std::optional<long long> tab_id;
   std::shared_ptr<ISActivityOverlayController> activityController;
 
   void viewDidLoad() override;

@@ -10,6 +10,7 @@
 #include "features/shop/CheckOutWebViewController.h"
 #include "features/shop/GoogleCheckoutViewController.h"
 #include "features/shop/NotKnownPayments.h"
+#include "features/shop/ProductDescriptionVC.h"
 #include "features/shop/ShopState.h"
 #include "features/shop/TransactionVC.h"
 #include "framework/content/StringsBundle.h"
@@ -387,14 +388,14 @@ TEST_F(ShopPayment, OrderAmountsAreCheckedAgainstTheirBounds) {
     Product row;
     row.Price = c.price;
     row.quantity = c.quantity;
-    auto money = ShopMoney::forProducts({row}, 0.0f);
-    EXPECT_EQ(money.tooLarge, c.tooLarge);
+    auto money = ShopMoney::forProducts({row}, 0);
+    EXPECT_EQ(!money.payable(), c.tooLarge);
     EXPECT_EQ(money.orderCents, c.orderCents);
   }
   Product big;
   big.Price = "9999999999.99";
   big.quantity = "1";
-  EXPECT_TRUE(ShopMoney::forProducts({big}, 0.1f).tooLarge) << "the tax takes it past the bound";
+  EXPECT_TRUE(ShopMoney::forProducts({big}, 100000).tooLarge) << "the tax takes it past the bound";
 }
 
 TEST_F(ShopPayment, ALibraryExitWithoutAResultIsACancellation) {
@@ -721,6 +722,22 @@ TEST_F(ShopPayment, CredentialsGoOnlyToAnHttpsEndpoint) {
   EXPECT_TRUE(server->requestsTo("/paypal-api/2.0/").empty()) << "nothing was sent";
 }
 
+TEST_F(ShopPayment, AnExpressCheckoutTheServiceRefusesToStartSaysSoAndKeepsTheCart) {
+  fillReferenceCart();
+  // Credentials the service does not know: its answer carries no token.
+  auto review = openReview(R"([{"pgateway_name":"PayPal","pgateway_applicationID":"APP-1","pgateway_username":)"
+                           R"("seller_api1.example","pgateway_password":"wrong","pgateway_signature":"sig-1",)"
+                           R"("currency":"USD","currency_sign":"$"}])");
+  ASSERT_TRUE(review);
+  ASSERT_TRUE(driver.tap("PayPal Express"));
+  ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+  EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, "Payment failed");
+  EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->message, ReviewOrderViewController::kNotStartedMessage);
+  EXPECT_EQ(server->requestsTo("/paypal-api/2.0/").size(), 1u);
+  EXPECT_EQ(top(), review);
+  EXPECT_EQ(cartRows(), 2u);
+}
+
 TEST_F(ShopPayment, ExpressCheckoutWithoutTheApiFieldsSaysPaymentIsNotSetUp) {
   fillReferenceCart();
   auto review = openReview(R"([{"pgateway_name":"PayPal","pgateway_applicationID":"APP-1","currency_sign":"$"}])");
@@ -762,7 +779,7 @@ TEST_F(ShopPayment, TheCartFormPostsTheRowsAndTheConfirmationEndsTheOrder) {
                                         {"item_quantity_1", "2"}, {"item_price_1", "2.50"},
                                         {"item_currency_1", "USD"}, {"item_name_2", "Twine"},
                                         {"item_description_2", ""}, {"item_quantity_2", "3"},
-                                        {"item_price_2", "1"}, {"item_currency_2", "USD"}}));
+                                        {"item_price_2", "1.00"}, {"item_currency_2", "USD"}}));
   ASSERT_TRUE(pageShown(*step->webview));
   EXPECT_EQ(server->requestsTo("/view/buy").size(), 1u) << "the buy page loads once, full screen";
   EXPECT_FALSE(step->activityController) << "the overlay went with the load";
@@ -810,6 +827,216 @@ TEST_F(ShopPayment, TheMerchantsCartPageLeadsBackToTheReview) {
   platform::RunLoop::main().runUntilIdle();
   EXPECT_EQ(top(), review);
   EXPECT_EQ(cartRows(), 2u);
+}
+
+// What a buyer meets for each catalogue price: the product list's and the
+// page's price, whether Add to Cart takes it, and, for a cart holding it
+// (as a cart kept from before may), the review's amounts and what each of
+// the three ways to pay sends. Not for sale: nothing is sent anywhere.
+TEST_F(ShopPayment, EveryPriceIsReadExactlyAndEachWayToPaySendsTheCentsShown) {
+  struct Case {
+    const char* price;
+    const char* line;  // list row, page and cart row
+    const char *subtotal, *tax, *total;
+    const char *library, *expressItem, *expressOrder, *formPrice;  // nullptr: not for sale
+  };
+  const char* const kNo = "Not for sale";
+  const char* const kNone = "\u2014";
+  const Case cases[] = {
+      {"2.50", "$2.50", "$2.50", "$0.25", "$2.75", "2.75", "2.50", "2.75", "2.50"},
+      {" 3.10 ", "$3.10", "$3.10", "$0.31", "$3.41", "3.41", "3.10", "3.41", "3.10"},
+      {"1,000.00", kNo, kNone, kNone, kNone, nullptr, nullptr, nullptr, nullptr},
+      {"1e309", kNo, kNone, kNone, kNone, nullptr, nullptr, nullptr, nullptr},
+      {"abc", kNo, kNone, kNone, kNone, nullptr, nullptr, nullptr, nullptr},
+      {"nan", kNo, kNone, kNone, kNone, nullptr, nullptr, nullptr, nullptr},
+      {"0", kNo, kNone, kNone, kNone, nullptr, nullptr, nullptr, nullptr},
+      {"0.001", kNo, kNone, kNone, kNone, nullptr, nullptr, nullptr, nullptr},
+      {"-5", kNo, kNone, kNone, kNone, nullptr, nullptr, nullptr, nullptr},
+      {"2.005", kNo, kNone, kNone, kNone, nullptr, nullptr, nullptr, nullptr},
+      {"19.9999", kNo, kNone, kNone, kNone, nullptr, nullptr, nullptr, nullptr},
+  };
+  writeFixture("cart_get_category@tab_id=7.json",
+               std::string(R"({"status":{"id":200},"response":{"Catagories":[{"catid":"4","catname":"Rigging"}]}})"));
+  writeFixture("cart_get_stores@tab_id=7.json", paymentStoreReply(kPaymentGateways));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("price \"") + c.price + "\"");
+    CartStore::clear();
+    server->clearLog();
+    platform::Value product{{"product_id", "1"}, {"product_name", "Rope"}, {"product_prize", c.price}};
+    writeFixture("cart_get_product@tab_id=7&cat_id=4.json",
+                 platform::Value{{"status", {{"id", 200}}}, {"response", {{"Products", platform::Value::array({product})}}}});
+    auto shop = openShop(7);
+    ASSERT_TRUE(shop);
+    ASSERT_TRUE(runUntil([&] { return !shop->tableData.empty() && !shop->loading_; }));
+    window->layoutIfNeeded();
+    ASSERT_TRUE(driver.tap("Rigging"));
+    ASSERT_TRUE(runUntil([&] { return driver.findText("Rope") != nullptr; }));
+    settleAll();
+    EXPECT_TRUE(driver.findText(c.line)) << "the list row";
+    ASSERT_TRUE(driver.tap("Rope"));
+    window->layoutIfNeeded();
+    auto page = topAs<ProductDescriptionVC>();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->lblPrice->text, c.line);
+    if (!c.library && std::string(c.price) == "abc") EXPECT_GOLDEN(tree(), "shop-product-not-for-sale");
+    driver.tap("Add to Cart");
+    if (c.library) {
+      ASSERT_TRUE(driver.pressAlertButton("OK"));
+      EXPECT_EQ(cartRows(), 1u);
+    } else {
+      EXPECT_FALSE(page->btnAddCart->enabled);
+      page->addToCart();  // however it is reached
+      ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
+      EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, "Not for sale");
+      platform::AlertView::discardAll();
+      EXPECT_EQ(cartRows(), 0u);
+      Product kept;
+      kept.Id = "1";
+      kept.Name = "Rope";
+      kept.Price = c.price;
+      ASSERT_TRUE(CartStore::insertProductDetail(kept));
+    }
+    closeTab();
+
+    auto review = openReview();
+    ASSERT_TRUE(review);
+    EXPECT_TRUE(runUntil([&] { return !review->webview->isLoading() && !review->webview->isLoadingResources(); }));
+    window->layoutIfNeeded();
+    auto cell = std::dynamic_pointer_cast<CartCell>(review->tblView->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->lblPrice->text, c.line);
+    EXPECT_EQ(review->subTotalLabel->text, c.subtotal);
+    EXPECT_EQ(review->taxAmountLabel->text, c.tax);
+    EXPECT_EQ(review->totalAmountLabel->text, c.total);
+    if (!c.library && std::string(c.price) == "abc") EXPECT_GOLDEN(withStandInPorts(tree()), "shop-review-not-for-sale");
+    if (!c.library) {
+      for (const char* way : {"Pay with PayPal", "PayPal Express", "Fast checkout through Google"}) {
+        SCOPED_TRACE(way);
+        ASSERT_TRUE(driver.tap(way));
+        platform::RunLoop::main().runUntilIdle();
+        ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
+        EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, "Cannot be paid");
+        EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->message,
+                  "An item in the cart has no price it can be sold at. Remove it to pay for the rest.");
+        platform::AlertView::discardAll();
+        EXPECT_EQ(top(), review);
+      }
+      EXPECT_TRUE(server->requestsTo("/paypal-payments/Pay").empty());
+      EXPECT_TRUE(server->requestsTo("/paypal-api/2.0/").empty());
+      EXPECT_TRUE(server->requestsTo("/api/checkout/v2/checkoutForm/Merchant/4242").empty());
+    } else {
+      ASSERT_TRUE(driver.tap("Pay with PayPal"));
+      ASSERT_TRUE(runUntil([&] { return !server->requestsTo("/paypal-payments/Pay").empty(); }));
+      auto body = platform::parseJson(server->requestsTo("/paypal-payments/Pay").at(0).body);
+      ASSERT_TRUE(body);
+      EXPECT_EQ((*body)["receiverList"]["receiver"][0]["amount"], c.library);
+      ASSERT_TRUE(chooseOnLibraryPage("Cancel and return to the merchant"));
+      ASSERT_TRUE(runUntil([] { return !platform::PayPal::getPayPalInst().sheet(); }));
+      platform::RunLoop::main().runUntilIdle();
+      platform::AlertView::discardAll();
+
+      auto step = expressCheckoutPage();
+      ASSERT_TRUE(step);
+      const std::string set = server->requestsTo("/paypal-api/2.0/").at(0).body;
+      EXPECT_EQ(envelopeValue(set, "Amount"), c.expressItem);
+      EXPECT_EQ(envelopeValue(set, "ItemTotal"), c.expressItem);
+      EXPECT_EQ(envelopeValue(set, "OrderTotal"), c.expressOrder);
+      ASSERT_TRUE(driver.tap("Cancel and return to the merchant"));
+      platform::RunLoop::main().runUntilIdle();
+      platform::AlertView::discardAll();
+      EXPECT_EQ(top(), review);
+      window->layoutIfNeeded();
+
+      ASSERT_TRUE(driver.tap("Fast checkout through Google"));
+      ASSERT_TRUE(waitForTop<GoogleCheckoutViewController>());
+      const auto form = imitations->lastCartForm();
+      EXPECT_EQ(form, (zvserver::NameValues{{"item_name_1", "Rope"}, {"item_description_1", ""},
+                                            {"item_quantity_1", "1"}, {"item_price_1", c.formPrice},
+                                            {"item_currency_1", "USD"}}));
+    }
+    EXPECT_TRUE(imitations->charges().empty());
+    EXPECT_EQ(cartRows(), 1u);
+    platform::AlertView::discardAll();
+    closeTab();
+  }
+}
+
+// Two shop tabs of one business, each with its own merchant and tax: goods
+// added in each are reviewed and paid in their own tab only, to that tab's
+// merchant, and paying one tab leaves the other's goods in the cart.
+TEST_F(ShopPayment, EachShopTabReviewsAndPaysOnlyItsOwnGoodsToItsOwnMerchant) {
+  imitations = std::make_unique<zvserver::PaymentImitations>(
+      *server, zvserver::PaymentImitations::Merchant{"seller_api1.example", "pw&<1>", "sig-1", "4242", {},
+                                                     {"seller_api1.example", "outfitter_api1.example"}});
+  struct Shop {
+    int tab;
+    const char *merchant, *tax, *category, *product, *price;
+  };
+  const Shop shops[] = {{7, "seller_api1.example", "10", "Rigging", "Rope", "2.50"},
+                        {8, "outfitter_api1.example", "8.25", "Jackets", "Jacket", "40.00"}};
+  for (const auto& shop : shops) {
+    const std::string tab = std::to_string(shop.tab);
+    writeFixture("cart_get_stores@tab_id=" + tab + ".json",
+                 std::string(R"({"status":{"id":200},"response":{"Stores":[{"store_name":""}],"PaymentGateways":[)"
+                             R"({"pgateway_name":"PayPal","pgateway_applicationID":"APP-1","pgateway_username":")") +
+                     shop.merchant + R"(","currency":"USD","currency_sign":"$"}],"tax":")" + shop.tax + R"("}})");
+    writeFixture("cart_get_category@tab_id=" + tab + ".json",
+                 std::string(R"({"status":{"id":200},"response":{"Catagories":[{"catid":"4","catname":")") +
+                     shop.category + R"("}]}})");
+    writeFixture("cart_get_product@tab_id=" + tab + "&cat_id=4.json",
+                 std::string(R"({"status":{"id":200},"response":{"Products":[{"product_id":"1","product_name":")") +
+                     shop.product + R"(","product_prize":")" + shop.price + R"("}]}})");
+  }
+  // The same product id in both shops, added from each shop's own page.
+  auto addFromPage = [&](const Shop& shop, int times) {
+    auto tabShown = openShop(shop.tab);
+    ASSERT_TRUE(tabShown);
+    ASSERT_TRUE(runUntil([&] { return !tabShown->tableData.empty() && !tabShown->loading_; }));
+    window->layoutIfNeeded();
+    ASSERT_TRUE(driver.tap(shop.category));
+    ASSERT_TRUE(runUntil([&] { return driver.findText(shop.product) != nullptr; }));
+    settleAll();
+    ASSERT_TRUE(driver.tap(shop.product));
+    for (int i = 0; i < times; ++i) {
+      ASSERT_TRUE(driver.tap("Add to Cart"));
+      ASSERT_TRUE(driver.pressAlertButton("OK"));
+    }
+    closeTab();
+  };
+  addFromPage(shops[0], 2);
+  addFromPage(shops[1], 1);
+  ASSERT_EQ(cartRows(), 2u);
+
+  struct Paid {
+    const char *rows, *total, *charge;
+  };
+  const Paid paid[] = {{"SUBTOTAL (2 ITEMS)", "$5.50", "5.50 to seller_api1.example"},
+                       {"SUBTOTAL (1 ITEMS)", "$43.30", "43.30 to outfitter_api1.example"}};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(shops[i].category);
+    ASSERT_TRUE(openShop(shops[i].tab));
+    auto badge = driver.findClass("CustomBadge");
+    ASSERT_TRUE(badge);
+    EXPECT_TRUE(driver.findText("1")) << "the badge counts this shop's row alone";
+    ASSERT_TRUE(driver.tapView(badge->superview()));
+    platform::RunLoop::main().runUntilIdle();
+    window->layoutIfNeeded();
+    auto review = topAs<ReviewOrderViewController>();
+    ASSERT_TRUE(review);
+    ASSERT_EQ(review->products.size(), 1u);
+    EXPECT_EQ(review->products[0].Name, shops[i].product);
+    EXPECT_EQ(review->amountLabel->text, paid[i].rows);
+    EXPECT_EQ(review->totalAmountLabel->text, paid[i].total);
+    if (i == 0) EXPECT_GOLDEN(withStandInPorts(tree()), "shop-review-own-tab");
+    ASSERT_TRUE(driver.tap("Pay with PayPal"));
+    ASSERT_TRUE(chooseOnLibraryPage("Pay"));
+    ASSERT_TRUE(waitForTop<TransactionVC>());
+    ASSERT_EQ(imitations->charges().size(), static_cast<std::size_t>(i + 1));
+    const std::string charge = imitations->charges().back();
+    EXPECT_EQ(charge.substr(charge.find(' ', charge.find(' ') + 1) + 1), paid[i].charge);
+    EXPECT_EQ(cartRows(), 1u - static_cast<std::size_t>(i)) << "the other shop's goods stay";
+    closeTab();
+  }
 }
 
 }  // namespace

@@ -149,7 +149,7 @@ void ProductDescriptionVC::viewDidLoad() {
                                                                 self->backgroundImage->image =
                                                                     ShopState::forTab(self->tab_id).backgroundImage;
                                                             });
-  const std::string price = ProductDetailViewController::currencySign(tab_id) + product.Price;
+  const std::string price = ProductDetailViewController::priceText(tab_id, product);
   if (lblName) lblName->text = product.Name;
   if (lblPrice) lblPrice->text = price;
   if (pro_cost_label) pro_cost_label->text = price;
@@ -161,6 +161,11 @@ void ProductDescriptionVC::viewDidLoad() {
     if (!button) continue;
     button->setTitle(localizedString(title));
     Utils::dressButton(*button);
+  }
+  // Nothing to sell at: no stock to speak of, and no adding.
+  if (!ShopMoney::priceCents(product)) {
+    if (btnAddCart) btnAddCart->enabled = false;
+    if (lblInStock) lblInStock->hidden = true;
   }
   if (txtViewDesc) {
     txtViewDesc->text = product.Description;
@@ -279,7 +284,7 @@ void ProductDescriptionVC::childViewDidAppear(bool) {
 
 void ProductDescriptionVC::cartButton() {
   std::weak_ptr<ProductDescriptionVC> weak = std::static_pointer_cast<ProductDescriptionVC>(shared_from_this());
-  itemsInCart = ShopCartButton::cartButton(*this, [weak] {
+  itemsInCart = ShopCartButton::cartButton(*this, tab_id, [weak] {
     if (auto self = weak.lock()) self->openCart();
   });
 }
@@ -295,11 +300,17 @@ void ProductDescriptionVC::openCart() {
 // --- actions
 
 void ProductDescriptionVC::addToCart() {
+  if (!ShopMoney::priceCents(product)) {
+    std::make_shared<platform::AlertView>(localizedString(ShopMoney::kNotForSale),
+                                          localizedString(ShopMoney::kNotForSaleMessage), nullptr, localizedString("OK"))
+        ->show();
+    return;
+  }
   // What the field shows counts, return pressed or not; an empty or bad entry adds one.
   if (txtQuantityField) textFieldShouldReturn(*txtQuantityField);
   // A row holds no more than an order can be paid for; more is refused in words, the row left as it was.
   long long held = 0;
-  if (auto cart = CartStore::getProducts())
+  if (auto cart = CartStore::getProducts(tab_id))
     for (const auto& row : cart->products)
       if (row.Id == product.Id) held = std::max(held, platform::intFromText(row.quantity));
   if (txtQuantity > ShopMoney::kMaxQuantity - std::clamp(held, 0LL, ShopMoney::kMaxQuantity)) {
@@ -308,7 +319,7 @@ void ProductDescriptionVC::addToCart() {
         ->show();
     return;
   }
-  const bool added = CartStore::insertProductDetail(product, txtQuantity);
+  const bool added = CartStore::insertProductDetail(product, txtQuantity, tab_id);
   cartButton();
   if (added) {
     auto alert = std::make_shared<platform::AlertView>("Success!", "Item added to Cart", nullptr, "OK");

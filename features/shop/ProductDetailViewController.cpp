@@ -10,6 +10,7 @@
 #include "features/shop/ReviewOrderViewController.h"
 #include "features/shop/SearchBar.h"
 #include "features/shop/ShopCartButton.h"
+#include "features/shop/ShopMoney.h"
 #include "features/shop/ShopState.h"
 #include "features/shop/TableCell.h"
 #include "features/shop/Utils.h"
@@ -121,6 +122,11 @@ std::string ProductDetailViewController::currencySign(long long tabId) {
   if (auto it = gateways.find("Google Checkout"); it != gateways.end()) return it->second.currency_sign;
   if (auto it = gateways.find("PayPal"); it != gateways.end()) return it->second.currency_sign;
   return "";
+}
+
+std::string ProductDetailViewController::priceText(long long tabId, const Product& product) {
+  auto cents = ShopMoney::priceCents(product);
+  return cents ? currencySign(tabId) + ShopMoney::decimal(*cents) : localizedString(ShopMoney::kNotForSale);
 }
 
 std::string ProductDetailViewController::ownStoreAddress(const std::string& path) {
@@ -367,7 +373,7 @@ std::shared_ptr<platform::TableViewCell> ProductDetailViewController::cellForRow
   const Product& product = products[tableData[static_cast<std::size_t>(indexPath.row)]];
   cell->lblOnlinePrice->text = localizedString("Online Price");
   cell->lblName->text = product.Name;
-  cell->lblPrice->text = currencySign(tab_id) + product.Price;
+  cell->lblPrice->text = priceText(tab_id, product);
   const std::string backEnd = info ? info->EnabledStore : "";
   std::string address = product.Image;
   cell->img->image = nullptr;
@@ -456,7 +462,7 @@ void ProductDetailViewController::childViewDidAppear(bool) {
 void ProductDetailViewController::cartButton() {
   std::weak_ptr<ProductDetailViewController> weak =
       std::static_pointer_cast<ProductDetailViewController>(shared_from_this());
-  itemsInCart = ShopCartButton::cartButton(*this, [weak] {
+  itemsInCart = ShopCartButton::cartButton(*this, tab_id, [weak] {
     if (auto self = weak.lock()) self->openCart();
   });
 }

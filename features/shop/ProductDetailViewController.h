@@ -84,6 +84,9 @@ class ProductDetailViewController : public ParentDetailViewController,
   static std::string ownStoreAddress(const std::string& path);
   // The shop tab's currency sign: "Google Checkout"'s, else "PayPal"'s, else "".
   static std::string currencySign(long long tabId);
+  // A product's price as rows and pages show it: the sign and two decimals,
+  // or "Not for sale" when the price is no exact amount above zero.
+  static std::string priceText(long long tabId, const Product& product);
 
   void getProductDidFinish(GetProductInvocation& invocation, const std::optional<std::vector<Product>>& list,
                            const std::optional<platform::Error>& error) override;

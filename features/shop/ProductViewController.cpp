@@ -400,7 +400,7 @@ void ProductViewController::performSelection(platform::IndexPath indexPath) {
 
 void ProductViewController::cartButton() {
   std::weak_ptr<ProductViewController> weak = std::static_pointer_cast<ProductViewController>(shared_from_this());
-  itemsInCart = ShopCartButton::cartButton(*this, [weak] {
+  itemsInCart = ShopCartButton::cartButton(*this, tab_id, [weak] {
     if (auto self = weak.lock()) self->openCart();
   });
 }

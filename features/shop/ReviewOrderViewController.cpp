@@ -139,10 +139,15 @@ void showReviewAlert(const std::string& title, const std::string& message, const
 
 }  // namespace
 
-bool ReviewOrderViewController::refuseTooLarge() const {
-  if (!money.tooLarge) return false;
-  showReviewAlert(localizedString(ShopMoney::kTooLargeTitle), localizedString(ShopMoney::kTooLargeMessage),
-                  localizedString("OK"));
+bool ReviewOrderViewController::refuseUnpayable() const {
+  if (money.payable()) return false;
+  if (money.tooLarge)
+    showReviewAlert(localizedString(ShopMoney::kTooLargeTitle), localizedString(ShopMoney::kTooLargeMessage),
+                    localizedString("OK"));
+  else
+    showReviewAlert(localizedString(ShopMoney::kCannotPayTitle),
+                    localizedString(money.notForSale ? ShopMoney::kNotForSaleInCartMessage : ShopMoney::kNoTaxRateMessage),
+                    localizedString("OK"));
   return true;
 }
 
@@ -155,7 +160,7 @@ unsigned ReviewOrderViewController::getBadgeValue() {
 void ReviewOrderViewController::getProducts() {
   products.clear();
   subTotal = 0;
-  if (auto contents = CartStore::getProducts()) {
+  if (auto contents = CartStore::getProducts(tab_id)) {
     products = std::move(contents->products);
     subTotal = contents->subTotal;
   }
@@ -171,15 +176,16 @@ std::optional<PaymentGW> ReviewOrderViewController::pricingGateway() const {
 void ReviewOrderViewController::checkoutDetails() {
   auto gateway = pricingGateway();
   toppingsArray = products;
-  money = ShopMoney::forProducts(toppingsArray, gateway ? gateway->taxValue : 0.0f);
+  money = ShopMoney::forProducts(toppingsArray, gateway ? gateway->taxMillionths : std::optional<long long>(0));
   const std::string sign = gateway ? gateway->currency_sign : "";
-  // An order beyond the bounds shows no amount rather than a wrong one.
-  auto shown = [&](long long cents) { return money.tooLarge ? std::string("\u2014") : sign + ShopMoney::decimal(cents); };
-  if (amountLabel) amountLabel->text = "SUBTOTAL (" + std::to_string(toppingsArray.size()) + " ITEMS)";
+  // An order that cannot be paid shows no amount rather than a wrong one.
+  auto shown = [&](long long cents) { return money.payable() ? sign + ShopMoney::decimal(cents) : std::string("\u2014"); };
+  // Units, not rows: 9,999 ropes are not one item.
+  if (amountLabel) amountLabel->text = "SUBTOTAL (" + std::to_string(money.units) + " ITEMS)";
   if (subTotalLabel) subTotalLabel->text = shown(money.orderCents);
   if (taxAmountLabel) taxAmountLabel->text = shown(money.taxCents);
   if (totalAmountLabel) totalAmountLabel->text = shown(money.totalCents());
-  if (numberLabel) numberLabel->text = std::to_string(toppingsArray.size());
+  if (numberLabel) numberLabel->text = std::to_string(money.units);
   orderAmount = static_cast<float>(money.orderCents) / 100.0f;
   taxAmount = static_cast<float>(money.taxCents) / 100.0f;
   shippingAmount = static_cast<float>(money.shippingCents) / 100.0f;
@@ -304,7 +310,9 @@ std::shared_ptr<platform::TableViewCell> ReviewOrderViewController::cellForRowAt
   auto gateway = pricingGateway();
   cell->lblId->text = product.Id;
   cell->lblName->text = product.Name;
-  cell->lblPrice->text = (gateway ? gateway->currency_sign : "") + product.Price;
+  auto price = ShopMoney::priceCents(product);
+  cell->lblPrice->text = price ? (gateway ? gateway->currency_sign : "") + ShopMoney::decimal(*price)
+                               : localizedString(ShopMoney::kNotForSale);
   cell->txtQuantity->text = product.quantity;
   if (auto root = rootController(); root && root->customButtonImage) {
     auto stretched = root->customButtonImage->stretchable(12, 0);
@@ -324,13 +332,13 @@ std::shared_ptr<platform::TableViewCell> ReviewOrderViewController::cellForRowAt
 void ReviewOrderViewController::BtnClicked(CartCell& cell, CartButtonKind kind, const std::string&) {
   const std::string id = cell.lblId->text;
   if (kind == CartButtonKind::Remove) {
-    CartStore::removeProduct(id);
+    CartStore::removeProduct(id, tab_id);
   } else if (platform::intFromText(cell.txtQuantity->text) > ShopMoney::kMaxQuantity) {
     // The row keeps the quantity it had.
     showReviewAlert(localizedString(ShopMoney::kTooLargeTitle), localizedString(ShopMoney::kQuantityMessage),
                     localizedString("OK"));
   } else {
-    CartStore::updateProduct(id, cell.txtQuantity->text);
+    CartStore::updateProduct(id, cell.txtQuantity->text, tab_id);
   }
   getProducts();
   checkoutDetails();
@@ -371,7 +379,7 @@ platform::PayPalPayment ReviewOrderViewController::libraryPayment() const {
 }
 
 void ReviewOrderViewController::paypalPayment() {
-  if (!reviewGateway(tab_id, "PayPal") || refuseTooLarge()) return;
+  if (!reviewGateway(tab_id, "PayPal") || refuseUnpayable()) return;
   // A payment of this cart left unconfirmed, here or in an earlier review, is asked about first.
   if (notKnownPayKey.empty()) notKnownPayKey = NotKnownPayments::find(tab_id, cartKey());
   if (!notKnownPayKey.empty()) {
@@ -383,7 +391,9 @@ void ReviewOrderViewController::paypalPayment() {
   library.dynamicAmountUpdateEnabled = true;
   // Each checkout starts with no result, so an exit without one is not taken for the last.
   status = kStatusNone;
-  library.checkoutWithPayment(libraryPayment(), sharedAs<platform::PayPalPaymentDelegate>());
+  // A payment the library will not start (no amount, no service) is said, not left without a word.
+  if (!library.checkoutWithPayment(libraryPayment(), sharedAs<platform::PayPalPaymentDelegate>()) && !library.sheet())
+    platform::PayPalOrderAlert::show(platform::PayPalPaymentStatus::Failed);
 }
 
 void ReviewOrderViewController::paymentSuccessWithKey(const std::string&) { status = 0; }
@@ -437,7 +447,7 @@ platform::PayPalAmounts ReviewOrderViewController::adjustAmountsForAddress(const
 }
 
 void ReviewOrderViewController::paymentSuccess(const std::string&) {
-  auto done = TransactionVC::create();
+  auto done = TransactionVC::create(tab_id);
   done->setTitle(localizedString(kTransactionTitle));
   listings::openScreen(*this, done);
 }
@@ -480,8 +490,8 @@ platform::SetExpressCheckoutRequest ReviewOrderViewController::expressCheckoutRe
   for (const auto& record : toppingsArray) {
     platform::ExpressCheckoutItem item;
     item.name = record.Name;
-    item.amount = ShopMoney::decimal(ShopMoney::centsOf(record.Price));
-    item.quantity = platform::intFromText(record.quantity);
+    item.amount = ShopMoney::decimal(ShopMoney::priceCents(record).value_or(0));
+    item.quantity = ShopMoney::quantityOf(record);
     if (!record.Description.empty()) item.description = record.Description;
     details.items.push_back(std::move(item));
   }
@@ -490,7 +500,7 @@ platform::SetExpressCheckoutRequest ReviewOrderViewController::expressCheckoutRe
 }
 
 void ReviewOrderViewController::payWithPayPal() {
-  if (refuseTooLarge()) return;
+  if (refuseUnpayable()) return;
   auto paypal = reviewGateway(tab_id, "PayPal");
   if (!paypal || paypal->pgateway_username.empty() || paypal->pgateway_password.empty() ||
       paypal->pgateway_signature.empty()) {
@@ -509,9 +519,15 @@ void ReviewOrderViewController::expressCheckoutFailed(const platform::Error& err
 }
 
 void ReviewOrderViewController::setExpressCheckoutFinished(const std::optional<std::string>& token) {
-  if (!token) return;
+  // A refusal carries no token: the buyer hears of it and keeps the cart.
+  if (!token) {
+    showReviewAlert(localizedString("Payment failed"), localizedString(kNotStartedMessage), localizedString("OK"));
+    return;
+  }
   auto& client = platform::ExpressCheckout::sharedPayPalECInstance();
-  listings::openScreen(*this, CheckOutWebViewController::initWithURL(client.redirectURL(), kReturnURL, kCancelURL));
+  auto step = CheckOutWebViewController::initWithURL(client.redirectURL(), kReturnURL, kCancelURL);
+  step->tab_id = tab_id;
+  listings::openScreen(*this, step);
 }
 
 // --- the cart checkout form
@@ -558,8 +574,9 @@ std::string ReviewOrderViewController::createGoogleCheckoutButtonHTML() const {
     html += addElementWithName("input", keys,
                                {{"name", record.Name},
                                 {"description", record.Description},
-                                {"quantity", record.quantity},
-                                {"price", record.Price},
+                                // The same cents and units the totals and the other ways to pay are made of.
+                                {"quantity", std::to_string(ShopMoney::quantityOf(record))},
+                                {"price", ShopMoney::decimal(ShopMoney::priceCents(record).value_or(0))},
                                 {"currency", currency}},
                                false, n);
   }
@@ -589,11 +606,12 @@ bool ReviewOrderViewController::webView(platform::WebView&, const platform::UrlR
   // The form posts the cart's rows as they stand: an order beyond the bounds goes nowhere.
   if (platform::CheckoutAddress::leadsTo(request.url,
                                          GoogleCheckoutViewController::checkoutAddress("/api/checkout/v2/checkoutForm/")) &&
-      refuseTooLarge())
+      refuseUnpayable())
     return false;
   if (!platform::CheckoutAddress::leadsTo(request.url, GoogleCheckoutViewController::checkoutAddress("/view/buy"))) return true;
   auto step = GoogleCheckoutViewController::create();
   step->str = request.url;
+  step->tab_id = tab_id;
   listings::openScreen(*this, step);
   return false;
 }

@@ -44,6 +44,7 @@ class ReviewOrderViewController : public ParentDetailViewController,
   static constexpr const char* kCancelURL = "http://CancelURL";
   static constexpr const char* kExpressCheckoutTitle = "PayPal Express";
   static constexpr const char* kTransactionTitle = "Transcation Completed";
+  static constexpr const char* kNotStartedMessage = "PayPal did not start the payment. Your cart is kept.";
   // The library's last result: none yet, then 0 success, 1 failed, 2 canceled,
   // 3 not known.
   static constexpr int kStatusNone = -1;
@@ -96,8 +97,9 @@ class ReviewOrderViewController : public ParentDetailViewController,
   void checkoutDetails();
   // Leaves the review for the shop screen that opened it (the Cancel button).
   void Cancel();
-  // An order beyond the amounts' bounds: says so and answers true.
-  bool refuseTooLarge() const;
+  // An order that cannot be paid (beyond the bounds, an item not for sale,
+  // the tax rate unread): says why and answers true.
+  bool refuseUnpayable() const;
   // The gateway that prices the order: "Google Checkout", else "PayPal".
   std::optional<PaymentGW> pricingGateway() const;
   void setVCContentsColors();

@@ -19,8 +19,8 @@ std::shared_ptr<platform::Image> ShopCartButton::resourceImage(const std::string
   return path ? platform::Image::fromFile(*path) : nullptr;
 }
 
-int ShopCartButton::cartButton(platform::ViewController& screen, std::function<void()> openCart) {
-  const int itemsInCart = CartStore::getBadgeValue();
+int ShopCartButton::cartButton(platform::ViewController& screen, long long tabId, std::function<void()> openCart) {
+  const int itemsInCart = CartStore::getBadgeValue(tabId);
   auto item = BarButtonBadge::barButtonWithImage(resourceImage(kImage), std::to_string(itemsInCart), true,
                                                  [itemsInCart, openCart = std::move(openCart)] {
                                                    if (itemsInCart < 1)

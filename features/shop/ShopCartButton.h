@@ -18,9 +18,10 @@ class ShopCartButton {
   // The button's tag, by which the runner taps it.
   static constexpr int kTag = 5101;
 
-  // Counts the cart and puts the button up for screen; openCart runs on a
-  // tap while the cart has rows. Returns the count (itemsInCart).
-  static int cartButton(platform::ViewController& screen, std::function<void()> openCart);
+  // Counts the shop tab's cart rows and puts the button up for screen;
+  // openCart runs on a tap while there are rows. Returns the count
+  // (itemsInCart).
+  static int cartButton(platform::ViewController& screen, long long tabId, std::function<void()> openCart);
   // The "Checkout" alert of an empty cart.
   static void showEmptyCartAlert();
   // A picture of the app's resources by file name.

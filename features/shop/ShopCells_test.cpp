@@ -114,7 +114,7 @@ TEST(ShopCartButtonTap, AnEmptyCartSaysSoAndAFullOneOpens) {
   window->setRootViewController(navigation);
   window->makeKeyAndVisible();
   int opened = 0;
-  EXPECT_EQ(ShopCartButton::cartButton(*screen, [&] { ++opened; }), 0);
+  EXPECT_EQ(ShopCartButton::cartButton(*screen, 5, [&] { ++opened; }), 0);
   window->layoutIfNeeded();
   platform::Driver driver(window);
   auto cartButtonView = [&] { return driver.findClass("CustomBadge")->superview(); };
@@ -127,7 +127,7 @@ TEST(ShopCartButtonTap, AnEmptyCartSaysSoAndAFullOneOpens) {
   Product rope;
   rope.Id = "101";
   ASSERT_TRUE(CartStore::insertProductDetail(rope));
-  EXPECT_EQ(ShopCartButton::cartButton(*screen, [&] { ++opened; }), 1);
+  EXPECT_EQ(ShopCartButton::cartButton(*screen, 5, [&] { ++opened; }), 1);
   window->layoutIfNeeded();
   ASSERT_TRUE(driver.findText("1"));
   ASSERT_TRUE(driver.tapView(cartButtonView()));

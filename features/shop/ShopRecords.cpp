@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "framework/helpers/Amount.h"
+
 namespace zv {
 
 namespace {
@@ -37,9 +39,8 @@ std::string shopFieldText(const platform::Value& object, const char* key) {
 }
 
 std::string shopPriceText(const std::string& text) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.2f", static_cast<double>(static_cast<float>(platform::doubleFromText(text))));
-  return buffer;
+  auto cents = Amount::cents(text);
+  return cents ? Amount::text(*cents) : text;
 }
 
 std::optional<Store> Store::storeFromDictionary(const platform::Value& object) {
@@ -102,11 +103,16 @@ std::optional<PaymentGateways> PaymentGW::pgwFromArray(const platform::Value* li
   if (!list || list->is_null()) return std::nullopt;
   PaymentGateways gateways;
   if (!list->is_array()) return gateways;
-  double percent = tax && (tax->is_number() || tax->is_string()) ? platform::doubleValue(*tax) : 0.0;
+  // No tax, or an empty one, is none; anything else must read as a percentage.
+  std::optional<long long> millionths = 0;
+  if (tax && !tax->is_null() && !(tax->is_string() && tax->get_ref<const std::string&>().empty()))
+    millionths = tax->is_number() || tax->is_string() ? Amount::percentMillionths(platform::stringValue(*tax))
+                                                      : std::nullopt;
   for (const auto& element : *list) {
     auto gateway = pgwFromDictionary(element);
     if (!gateway || !platform::has(element, "pgateway_name") || gateway->pgateway_name.empty()) continue;
-    gateway->taxValue = static_cast<float>(percent / 100.0);
+    gateway->taxMillionths = millionths;
+    gateway->taxValue = millionths ? static_cast<float>(static_cast<double>(*millionths) / 1e6) : 0.0f;
     gateways[gateway->pgateway_name] = std::move(*gateway);
   }
   return gateways;

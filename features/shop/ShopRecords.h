@@ -20,7 +20,8 @@ namespace zv {
 // its decimal text (12, 8.25), true and false as "1" and "0"; anything else
 // none (empty).
 std::string shopFieldText(const platform::Value& object, const char* key);
-// A price with two decimals of its leading number ("9.9" gives "9.90", "" "0.00").
+// A price with two decimals ("9.9" gives "9.90"); a text that is not an
+// exact amount stays as it came, so that it shows as not for sale.
 std::string shopPriceText(const std::string& text);
 
 struct Store {
@@ -67,6 +68,10 @@ struct PaymentGW {
   std::string pgateway_name;
   std::string merchant_id;
   float taxValue = 0;  // a fraction: the reply's percent / 100
+  // The same rate exactly, in millionths of the amount; none when the
+  // reply's tax is not a plain percentage (the shop's orders then cannot
+  // be priced).
+  std::optional<long long> taxMillionths = 0;
   std::string currency_code;
   std::string currency_sign;
 

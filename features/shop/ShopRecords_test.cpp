@@ -7,16 +7,21 @@ namespace {
 
 using platform::Value;
 
-TEST(ShopRecordMapping, TaxBecomesAFractionWhateverItsForm) {
+TEST(ShopRecordMapping, TaxIsAnExactPercentageOrNoneThatPricesNothing) {
   struct Case {
     const char* name;
     std::optional<Value> tax;
     float expected;
+    std::optional<long long> millionths;  // none: the shop's orders cannot be priced
   };
   const Case cases[] = {
-      {"number", Value(8.25), 0.0825f},     {"text", Value("8.25"), 0.0825f}, {"whole", Value(10), 0.1f},
-      {"zero", Value(0), 0.0f},             {"absent", std::nullopt, 0.0f},   {"words", Value("none"), 0.0f},
-      {"null", Value(nullptr), 0.0f},       {"object", Value::object(), 0.0f},
+      {"number", Value(8.25), 0.0825f, 82500},  {"text", Value("8.25"), 0.0825f, 82500},
+      {"whole", Value(10), 0.1f, 100000},       {"four places", Value("8.875"), 0.08875f, 88750},
+      {"zero", Value(0), 0.0f, 0},              {"absent", std::nullopt, 0.0f, 0},
+      {"null", Value(nullptr), 0.0f, 0},        {"empty", Value(""), 0.0f, 0},
+      {"words", Value("none"), 0.0f, std::nullopt}, {"object", Value::object(), 0.0f, std::nullopt},
+      {"negative", Value("-5"), 0.0f, std::nullopt}, {"comma", Value("8,25"), 0.0f, std::nullopt},
+      {"over 100", Value("150"), 0.0f, std::nullopt},
   };
   Value list = Value::parse(R"([{"pgateway_name":"PayPal"}])");
   for (const auto& c : cases) {
@@ -24,6 +29,7 @@ TEST(ShopRecordMapping, TaxBecomesAFractionWhateverItsForm) {
     auto gateways = PaymentGW::pgwFromArray(&list, c.tax ? &*c.tax : nullptr);
     ASSERT_TRUE(gateways);
     EXPECT_FLOAT_EQ(gateways->at("PayPal").taxValue, c.expected);
+    EXPECT_EQ(gateways->at("PayPal").taxMillionths, c.millionths);
   }
 }
 

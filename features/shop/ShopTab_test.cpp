@@ -277,7 +277,7 @@ TEST_F(ShopReviewScreen, TheTotalsAreInCentsWithTheGatewaysSignAndTax) {
   auto shop = open();
   auto review = openReview();
   ASSERT_TRUE(review);
-  EXPECT_EQ(review->amountLabel->text, "SUBTOTAL (2 ITEMS)");
+  EXPECT_EQ(review->amountLabel->text, "SUBTOTAL (5 ITEMS)") << "units, not rows";
   EXPECT_EQ(review->subTotalLabel->text, "$8.00");
   EXPECT_EQ(review->taxAmountLabel->text, "$0.80");
   EXPECT_EQ(review->totalAmountLabel->text, "$8.80");
@@ -301,7 +301,7 @@ TEST_F(ShopReviewScreen, TheTotalsAreInCentsWithTheGatewaysSignAndTax) {
   EXPECT_EQ(review->subTotalLabel->text, "$10.00");
   auto first = std::dynamic_pointer_cast<CartCell>(review->tblView->cellForRowAtIndexPath({0, 0}));
   ASSERT_TRUE(driver.tapView(first->btnRemove));
-  EXPECT_EQ(review->amountLabel->text, "SUBTOTAL (1 ITEMS)");
+  EXPECT_EQ(review->amountLabel->text, "SUBTOTAL (5 ITEMS)");
   EXPECT_EQ(review->totalAmountLabel->text, "$5.50");
 }
 

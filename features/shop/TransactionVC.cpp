@@ -37,8 +37,10 @@ std::shared_ptr<platform::View> TransactionVC::loadInterfaceFile(platform::Respo
   return view;
 }
 
-std::shared_ptr<TransactionVC> TransactionVC::create() {
-  return std::make_shared<TransactionVC>(platform::Device::isPad() ? "TransactionVC-iPad" : "TransactionVC");
+std::shared_ptr<TransactionVC> TransactionVC::create(std::optional<long long> tab) {
+  auto done = std::make_shared<TransactionVC>(platform::Device::isPad() ? "TransactionVC-iPad" : "TransactionVC");
+  done->tab_id = tab;
+  return done;
 }
 
 void TransactionVC::viewDidLoad() {
@@ -57,7 +59,7 @@ void TransactionVC::viewDidLoad() {
   }
 }
 
-bool TransactionVC::readdatabase() { return sqlStatement == "Delete FROM Product" && CartStore::clear(); }
+bool TransactionVC::readdatabase() { return sqlStatement == "Delete FROM Product" && CartStore::clear(tab_id); }
 
 void TransactionVC::viewWillAppear(bool animated) {
   platform::ViewController::viewWillAppear(animated);

@@ -3,6 +3,7 @@
 // silently for a second payment) and its button goes back to the shop tab.
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/ui/Button.h"
@@ -19,13 +20,15 @@ class TransactionVC : public platform::ViewController {
   using platform::ViewController::ViewController;
   static void registerInterfaceFiles();
   static std::shared_ptr<platform::View> loadInterfaceFile(platform::Responder& owner);
-  // A new screen from the interface file for the device.
-  static std::shared_ptr<TransactionVC> create();
+  // A new screen from the interface file for the device; it empties the
+  // cart of the shop tab that paid (of every tab without one).
+  static std::shared_ptr<TransactionVC> create(std::optional<long long> tab = std::nullopt);
 
   std::shared_ptr<platform::Button> btnTranscationCompleted;
   std::string databaseName = "shopping.sqlite";
   std::string databasePath;
   std::string sqlStatement;
+  std::optional<long long> tab_id;
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
