@@ -180,6 +180,28 @@ TEST_F(BookingWizard, APaidBookingThatFailedIsRetriedWithoutPayingAgain) {
   EXPECT_TRUE(wizard->paymentTranID.empty());
 }
 
+TEST_F(BookingWizard, AFeeThatIsNoExactAmountBooksNothingAndSaysSo) {
+  logInAda();
+  auto wizard = openWizard();
+  ASSERT_TRUE(wizard);
+  ASSERT_TRUE(driver.tap("1. Select a Location"));
+  ASSERT_TRUE(driver.tap("14 Copper Lane Harbourton, NY 10012"));
+  for (const char* fee : {"abc", "2.005", "-5", "1,000.00"}) {
+    SCOPED_TRACE(fee);
+    Value colour{{"id", "32"}, {"name", "Colour"}, {"price", "40"}, {"reserv_fee", fee}, {"currency", "USD"}};
+    choose(*wizard, colour, kThirtiethOfDecember2013, kSlot);
+    ASSERT_TRUE(driver.tap("CONFIRM"));
+    settleAll();
+    EXPECT_EQ(alertText(), std::string("Cannot be booked|") + ReservationBookViewController::kFeeNotKnownMessage + "|OK");
+    if (std::string(fee) == "abc") EXPECT_GOLDEN(tree(), "booking-fee-not-known");
+    platform::AlertView::discardAll();
+    EXPECT_EQ(top(), wizard) << "no payment screen";
+  }
+  for (const auto& post : server->requestsTo("/iphone/reserv_order.php"))
+    EXPECT_NE(post.queryValue("action"), "1") << "a booking was posted";
+  EXPECT_TRUE(server->requestsTo("/iphone/reserv_payment_gateway.php").empty());
+}
+
 TEST_F(BookingWizard, ANewChoiceForgetsAPayment) {
   ReservationBookViewController wizard;
   wizard.setPayment("PAY-1", "3", true);
