@@ -459,22 +459,7 @@ std::string ReservationBookViewController::bookingBody() const {
 }
 
 bool ReservationBookViewController::bookingRefused(const Value& first) {
-  const Value* error = platform::find(first, "error");
-  if (!error || error->is_null()) return false;
-  if (error->is_number()) return platform::doubleValue(*error) != 0;
-  std::string text = platform::stringValue(*error);
-  auto begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return false;
-  auto end = text.find_last_not_of(" \t\r\n");
-  text = text.substr(begin, end - begin + 1);
-  std::size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
-  if (i == text.size()) return true;
-  bool zero = true;
-  for (; i < text.size(); ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return true;
-    zero = zero && text[i] == '0';
-  }
-  return !zero;
+  return ReservationRequest::errorRefuses(first);
 }
 
 std::optional<bool> ReservationBookViewController::alreadyBooked(const BookingSlot& slot) {

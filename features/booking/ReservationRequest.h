@@ -60,8 +60,13 @@ class ReservationRequest {
   };
   // The expiry test: "9" (as text) expires the session, any other error refuses.
   static Outcome classifyWithExpiry(const std::optional<platform::Value>& reply);
-  // error read as a number: anything but 0 refuses, "9" included.
+  // error read as a number: anything but 0 refuses, "9" included, and so
+  // does an error given as words ("Email or password is incorrect").
   static Outcome classifyNumeric(const std::optional<platform::Value>& reply);
+  // Whether a reply's first record carries an error: absent, null, blank or
+  // a number that is 0 is none; any other number, and any text that is not
+  // a whole number, is one.
+  static bool errorRefuses(const platform::Value& first);
   // Element 0 when it is a dictionary, else nullptr.
   static const platform::Value* first(const std::optional<platform::Value>& reply);
 
