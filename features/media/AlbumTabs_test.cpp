@@ -268,6 +268,36 @@ TEST_F(AlbumTabs, AFeedThatFailsLeavesTheAlbumListEmptyAndStill) {
   EXPECT_EQ(server->requestsTo("/picasa/data/feed/api/user/ghost").size(), 1u);
 }
 
+TEST_F(AlbumTabs, OnlyAlbumsAreListedAndAFeedDeclaringAnEntityIsRefused) {
+  writeFeed("picasa", kPicasaTab, Value::array({Value{{"userId", "quayside"}}}));
+  const std::string kind = "<category scheme='http://schemas.google.com/g/2005#kind' "
+                           "term='http://schemas.google.com/photos/2007#";
+  writeImitation("picasa/data/feed/api/user/quayside.xml",
+                 atomFeed(albumEntry("5001", "Jazz brunch", "", 2) +
+                          "<entry><id>p9</id>" + kind + "photo'/><title>IMG_0042.jpg</title></entry>" +
+                          albumEntry("5002", "Folk festival", "", 1).insert(7, kind + "album'/>")));
+  std::string refs;
+  for (int i = 0; i < 1000; ++i) refs += "&t;";
+  writeImitation("picasa/data/feed/api/user/hostile.xml",
+                 "<!DOCTYPE feed [<!ENTITY t '" + std::string(1000, 'T') + "'>]>" +
+                     atomFeed(albumEntry("6001", "Hostile", "", 1).insert(7, "<category term='" + refs + "'/>"))
+                         .substr(std::string("<?xml version='1.0' encoding='UTF-8'?>").size()));
+
+  auto list = openPicasa();
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(chainEnded(*list));
+  std::vector<std::string> titles;
+  for (const auto& album : list->picasaArray) titles.push_back(platform::stringValue(album, "title"));
+  EXPECT_EQ(titles, (std::vector<std::string>{"Jazz brunch", "Folk festival"})) << "the photo entry is no album";
+
+  writeFeed("picasa", kPicasaTab, Value::array({Value{{"userId", "hostile"}}}));
+  auto refused = openPicasa();
+  ASSERT_TRUE(refused);
+  ASSERT_TRUE(chainEnded(*refused));
+  EXPECT_TRUE(refused->picasaArray.empty());
+  EXPECT_EQ(server->requestsTo("/picasa/data/feed/api/user/hostile").size(), 1u);
+}
+
 // --- The album photo lists
 
 TEST(AlbumPhotoLists, EachSetnameReadsItsOwnReply) {

@@ -16,6 +16,26 @@ std::string picasaText(const platform::Value& element, const char* key) {
   return platform::stringValue(*v);
 }
 
+// An entry's kind, from its category of the kind scheme ("" when it names
+// none): a user's feed lists albums, and may list photos and tags as well.
+std::string picasaKind(const platform::Value& entry) {
+  const platform::Value* category = platform::find(entry, "category");
+  if (!category) return "";
+  platform::Value categories = category->is_array() ? *category : platform::Value::array({*category});
+  for (const auto& c : categories)
+    if (c.is_object() && platform::stringValue(c, "@scheme") == "http://schemas.google.com/g/2005#kind") {
+      std::string term = platform::stringValue(c, "@term");
+      auto hash = term.rfind('#');
+      return hash == std::string::npos ? term : term.substr(hash + 1);
+    }
+  return "";
+}
+
+bool isPicasaAlbum(const platform::Value& entry) {
+  std::string kind = picasaKind(entry);
+  return kind.empty() || kind == "album";
+}
+
 }  // namespace
 
 std::string PicasaViewController::feedAddress(const std::string& user, const std::string& albumId) {
@@ -86,8 +106,8 @@ void PicasaViewController::xmlDownloadDidFinish(const std::optional<platform::Va
     const platform::Value* entries = root && root->is_object() ? platform::find(*root, "entry") : nullptr;
     if (entries && entries->is_array()) {
       for (const auto& entry : *entries)
-        if (entry.is_object()) found.push_back(albumFromEntry(entry, userName));
-    } else if (entries && entries->is_object()) {
+        if (entry.is_object() && isPicasaAlbum(entry)) found.push_back(albumFromEntry(entry, userName));
+    } else if (entries && entries->is_object() && isPicasaAlbum(*entries)) {
       found.push_back(albumFromEntry(*entries, userName));
     }
     showAlbums(std::move(found));

@@ -36,4 +36,13 @@ inline std::string urlScheme(std::string_view url) {
   return asciiLowercase(url.substr(0, colon));
 }
 
+// At most maxBytes of UTF-8 text, cut before a character that would not fit
+// whole (for bounding outside text, not for matching).
+inline std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes) {
+  if (text.size() <= maxBytes) return text;
+  std::size_t take = maxBytes;
+  while (take > 0 && (static_cast<unsigned char>(text[take]) & 0xC0) == 0x80) --take;
+  return text.substr(0, take);
+}
+
 }  // namespace platform

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "platform/services/web/OutsideXml.h"
+
 namespace platform {
 
 namespace {
@@ -33,13 +35,8 @@ const xmlNode* anetChild(const xmlNode* parent, const char* name) {
   return nullptr;
 }
 
-std::string anetText(const xmlNode* node) {
-  if (!node) return "";
-  xmlChar* content = xmlNodeGetContent(node);
-  std::string text = content ? reinterpret_cast<const char*>(content) : "";
-  xmlFree(content);
-  return text;
-}
+// No field of the API comes near this; a reply with a longer one is refused.
+constexpr std::size_t kMaxAnetFieldBytes = 4096;
 
 }  // namespace
 
@@ -99,30 +96,28 @@ std::string AuthNetCreateTransactionRequest::xml(int duplicateWindow) const {
 }
 
 std::optional<AuthNetResponse> AuthNetResponse::parse(const std::string& xml) {
-  xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "reply.xml", nullptr,
-                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-  if (!doc) return std::nullopt;
-  std::optional<AuthNetResponse> result;
-  const xmlNode* root = xmlDocGetRootElement(doc);
-  if (root && std::strcmp(reinterpret_cast<const char*>(root->name), "createTransactionResponse") == 0) {
-    AuthNetResponse response;
-    const xmlNode* messages = anetChild(root, "messages");
-    response.resultCode = anetText(anetChild(messages, "resultCode"));
-    const xmlNode* message = anetChild(messages, "message");
-    response.messageCode = anetText(anetChild(message, "code"));
-    response.messageText = anetText(anetChild(message, "text"));
-    if (const xmlNode* transaction = anetChild(root, "transactionResponse")) {
-      AuthNetTransactionResponse t;
-      t.responseCode = anetText(anetChild(transaction, "responseCode"));
-      t.authCode = anetText(anetChild(transaction, "authCode"));
-      t.transId = anetText(anetChild(transaction, "transId"));
-      t.errorCode = anetText(anetChild(anetChild(anetChild(transaction, "errors"), "error"), "errorCode"));
-      response.transactionResponse = t;
-    }
-    result = response;
+  auto reply = OutsideXml::read(xml);
+  if (!reply) return std::nullopt;
+  const xmlNode* root = reply->root();
+  if (OutsideXml::localName(root) != "createTransactionResponse") return std::nullopt;
+  auto anetText = [&reply](const xmlNode* node) { return reply->text(node, kMaxAnetFieldBytes); };
+  AuthNetResponse response;
+  const xmlNode* messages = anetChild(root, "messages");
+  response.resultCode = anetText(anetChild(messages, "resultCode"));
+  const xmlNode* message = anetChild(messages, "message");
+  response.messageCode = anetText(anetChild(message, "code"));
+  response.messageText = anetText(anetChild(message, "text"));
+  if (const xmlNode* transaction = anetChild(root, "transactionResponse")) {
+    AuthNetTransactionResponse t;
+    t.responseCode = anetText(anetChild(transaction, "responseCode"));
+    t.authCode = anetText(anetChild(transaction, "authCode"));
+    t.transId = anetText(anetChild(transaction, "transId"));
+    t.errorCode = anetText(anetChild(anetChild(anetChild(transaction, "errors"), "error"), "errorCode"));
+    response.transactionResponse = t;
   }
-  xmlFreeDoc(doc);
-  return result;
+  // A cut transaction id is no answer to act on.
+  if (reply->anyFieldCut()) return std::nullopt;
+  return response;
 }
 
 struct AuthNet::Receiver : UrlConnectionDelegate {

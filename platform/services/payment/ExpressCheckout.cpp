@@ -11,6 +11,7 @@
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/Value.h"
+#include "platform/services/web/OutsideXml.h"
 
 namespace platform {
 
@@ -134,42 +135,33 @@ xmlNodePtr findElement(xmlNodePtr node, const std::string& name) {
   return nullptr;
 }
 
-std::string textOf(xmlNodePtr node) {
-  if (!node) return "";
-  xmlChar* content = xmlNodeGetContent(node);
-  std::string text = content ? reinterpret_cast<const char*>(content) : "";
-  xmlFree(content);
-  return text;
+// No field of the API comes near this; a reply with a longer one is refused.
+constexpr std::size_t kMaxEnvelopeFieldBytes = 4096;
+
+std::string textOf(const OutsideXml& xml, xmlNodePtr node) { return xml.text(node, kMaxEnvelopeFieldBytes); }
+
+std::string childText(const OutsideXml& xml, xmlNodePtr node, const std::string& name) {
+  return textOf(xml, childElement(node, name));
 }
 
-std::string childText(xmlNodePtr node, const std::string& name) { return textOf(childElement(node, name)); }
-
-ExpressCheckoutPaymentDetails readPaymentDetails(xmlNodePtr node) {
+ExpressCheckoutPaymentDetails readPaymentDetails(const OutsideXml& xml, xmlNodePtr node) {
   ExpressCheckoutPaymentDetails d;
-  d.orderTotal = childText(node, "OrderTotal");
-  d.itemTotal = childText(node, "ItemTotal");
-  d.shippingTotal = childText(node, "ShippingTotal");
-  d.taxTotal = childText(node, "TaxTotal");
-  d.orderDescription = childText(node, "OrderDescription");
-  d.noteText = childText(node, "NoteText");
+  d.orderTotal = childText(xml, node, "OrderTotal");
+  d.itemTotal = childText(xml, node, "ItemTotal");
+  d.shippingTotal = childText(xml, node, "ShippingTotal");
+  d.taxTotal = childText(xml, node, "TaxTotal");
+  d.orderDescription = childText(xml, node, "OrderDescription");
+  d.noteText = childText(xml, node, "NoteText");
   for (auto entry : childElements(node, "PaymentDetailsItem")) {
     ExpressCheckoutItem item;
-    item.name = childText(entry, "Name");
-    item.amount = childText(entry, "Amount");
-    item.quantity = intFromText(childText(entry, "Quantity"));
-    if (auto description = childElement(entry, "Description")) item.description = textOf(description);
+    item.name = childText(xml, entry, "Name");
+    item.amount = childText(xml, entry, "Amount");
+    item.quantity = intFromText(childText(xml, entry, "Quantity"));
+    if (auto description = childElement(entry, "Description")) item.description = textOf(xml, description);
     d.items.push_back(std::move(item));
   }
   return d;
 }
-
-struct ParsedEnvelope {
-  xmlDocPtr doc = nullptr;
-  xmlNodePtr body = nullptr;
-  ~ParsedEnvelope() {
-    if (doc) xmlFreeDoc(doc);
-  }
-};
 
 }  // namespace
 
@@ -376,46 +368,46 @@ void ExpressCheckout::replied(Exchange& exchange, int status, const Data& body) 
 
 std::optional<ExpressCheckout::Reply> ExpressCheckout::readReply(Operation operation, const Data& body) {
   if (body.size() > static_cast<std::size_t>(INT32_MAX)) return std::nullopt;
-  ParsedEnvelope parsed;
-  parsed.doc = xmlReadMemory(body.data(), static_cast<int>(body.size()), "reply.xml", nullptr,
-                             XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-  xmlNodePtr root = parsed.doc ? xmlDocGetRootElement(parsed.doc) : nullptr;
-  parsed.body = localName(root) == "Envelope" ? childElement(root, "Body") : nullptr;
-  if (!parsed.body) return std::nullopt;
-  auto readAnswer = [](xmlNodePtr response, ExpressCheckoutAnswer& answer) {
-    answer.ack = childText(response, "Ack");
+  auto xml = OutsideXml::read(body);
+  xmlNodePtr root = xml ? xml->root() : nullptr;
+  xmlNodePtr envelopeBody = localName(root) == "Envelope" ? childElement(root, "Body") : nullptr;
+  if (!envelopeBody) return std::nullopt;
+  auto readAnswer = [&xml](xmlNodePtr response, ExpressCheckoutAnswer& answer) {
+    answer.ack = childText(*xml, response, "Ack");
     auto errors = childElement(response, "Errors");
-    answer.errorCode = childText(errors, "ErrorCode");
-    answer.errorMessage = childText(errors, "LongMessage");
-    if (answer.errorMessage.empty()) answer.errorMessage = childText(errors, "ShortMessage");
+    answer.errorCode = childText(*xml, errors, "ErrorCode");
+    answer.errorMessage = childText(*xml, errors, "LongMessage");
+    if (answer.errorMessage.empty()) answer.errorMessage = childText(*xml, errors, "ShortMessage");
   };
   Reply reply;
   switch (operation) {
     case Operation::Set: {
-      std::string token = childText(findElement(parsed.body, "SetExpressCheckoutResponse"), "Token");
+      std::string token = childText(*xml, findElement(envelopeBody, "SetExpressCheckoutResponse"), "Token");
       if (!token.empty()) reply.token = token;
       break;
     }
     case Operation::Get: {
       auto& response = reply.details;
-      readAnswer(findElement(parsed.body, "GetExpressCheckoutDetailsResponse"), response);
-      auto details = findElement(parsed.body, "GetExpressCheckoutDetailsResponseDetails");
-      response.token = childText(details, "Token");
-      response.payerID = childText(childElement(details, "PayerInfo"), "PayerID");
-      response.checkoutStatus = childText(details, "CheckoutStatus");
-      for (auto payment : childElements(details, "PaymentDetails")) response.paymentDetails.push_back(readPaymentDetails(payment));
-      if (auto first = childElement(details, "PaymentDetails")) response.transactionID = childText(first, "TransactionId");
+      readAnswer(findElement(envelopeBody, "GetExpressCheckoutDetailsResponse"), response);
+      auto details = findElement(envelopeBody, "GetExpressCheckoutDetailsResponseDetails");
+      response.token = childText(*xml, details, "Token");
+      response.payerID = childText(*xml, childElement(details, "PayerInfo"), "PayerID");
+      response.checkoutStatus = childText(*xml, details, "CheckoutStatus");
+      for (auto payment : childElements(details, "PaymentDetails")) response.paymentDetails.push_back(readPaymentDetails(*xml, payment));
+      if (auto first = childElement(details, "PaymentDetails")) response.transactionID = childText(*xml, first, "TransactionId");
       break;
     }
     case Operation::Do: {
       auto& response = reply.payment;
-      readAnswer(findElement(parsed.body, "DoExpressCheckoutPaymentResponse"), response);
-      auto details = findElement(parsed.body, "DoExpressCheckoutPaymentResponseDetails");
+      readAnswer(findElement(envelopeBody, "DoExpressCheckoutPaymentResponse"), response);
+      auto details = findElement(envelopeBody, "DoExpressCheckoutPaymentResponseDetails");
       for (auto info : childElements(details, "PaymentInfo"))
-        response.paymentInfo.push_back({childText(info, "TransactionID"), childText(info, "PaymentStatus")});
+        response.paymentInfo.push_back({childText(*xml, info, "TransactionID"), childText(*xml, info, "PaymentStatus")});
       break;
     }
   }
+  // A cut token or transaction id is no answer to act on.
+  if (xml->anyFieldCut()) return std::nullopt;
   return reply;
 }
 

@@ -6,6 +6,8 @@
 #include <climits>
 
 #include "platform/foundation/JsonLimits.h"
+#include "platform/foundation/Strings.h"
+#include "platform/services/web/OutsideXml.h"
 
 namespace platform {
 namespace {
@@ -16,21 +18,28 @@ std::string qualifiedName(const xmlNode* node) {
   return name;
 }
 
+// A field's text grows to OutsideXml::kMaxFieldBytes at most.
+void appendField(std::string& field, const xmlChar* part) {
+  if (field.size() >= OutsideXml::kMaxFieldBytes) return;
+  field += utf8Prefix(reinterpret_cast<const char*>(part), OutsideXml::kMaxFieldBytes - field.size());
+}
+
 // Nothing for an element that holds nothing at all.
 std::optional<Value> elementValue(const xmlNode* element, int depth) {
   if (depth > kMaxJsonDepth / 2) return std::nullopt;
   Value dict = Value::object();
   std::string text;
   for (const xmlAttr* a = element->properties; a; a = a->next) {
-    xmlChar* v = xmlNodeGetContent(reinterpret_cast<const xmlNode*>(a));
+    std::string value;
+    for (const xmlNode* part = a->children; part; part = part->next)
+      if (part->type == XML_TEXT_NODE && part->content) appendField(value, part->content);
     std::string attrName = reinterpret_cast<const char*>(a->name);
     if (a->ns && a->ns->prefix) attrName = reinterpret_cast<const char*>(a->ns->prefix) + (":" + attrName);
-    dict["@" + attrName] = v ? reinterpret_cast<const char*>(v) : "";
-    if (v) xmlFree(v);
+    dict["@" + attrName] = std::move(value);
   }
   for (const xmlNode* c = element->children; c; c = c->next) {
     if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) {
-      if (c->content) text += reinterpret_cast<const char*>(c->content);
+      if (c->content) appendField(text, c->content);
       continue;
     }
     if (c->type != XML_ELEMENT_NODE) continue;
@@ -59,19 +68,11 @@ std::optional<Value> elementValue(const xmlNode* element, int depth) {
 }  // namespace
 
 std::optional<Value> dictionaryFromXml(std::string_view xml) {
-  if (xml.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
-  // No network, no external entities or DTDs, no entity expansion beyond the built-in ones.
-  int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-  xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, "UTF-8", options);
-  if (!doc) return std::nullopt;
-  const xmlNode* root = xmlDocGetRootElement(doc);
-  std::optional<Value> out;
-  if (root) {
-    auto value = elementValue(root, 0);
-    out = Value{{qualifiedName(root), value ? *value : Value::object()}};
-  }
-  xmlFreeDoc(doc);
-  return out;
+  auto document = OutsideXml::read(xml);
+  if (!document) return std::nullopt;
+  const xmlNode* root = document->root();
+  auto value = elementValue(root, 0);
+  return Value{{qualifiedName(root), value ? *value : Value::object()}};
 }
 
 Value xmlListAt(const std::optional<Value>& document, std::string_view path) {

@@ -4,8 +4,8 @@
 // also has attributes or children; an element with text only is that text,
 // an element with neither text, children nor attributes is left out. Text is
 // trimmed of the white space around it, which indented documents add.
-// Character references and entities are decoded; no external entity or DTD
-// is ever loaded.
+// Read as outside XML (OutsideXml.h): a document declaring an entity is
+// refused, each text and attribute is cut at OutsideXml::kMaxFieldBytes.
 #pragma once
 #include <optional>
 #include <string_view>
@@ -15,7 +15,7 @@
 namespace platform {
 
 // The document's root element as {"<root name>": value}; nothing when the
-// text is not well-formed XML.
+// text is not well-formed XML or declares an entity.
 std::optional<Value> dictionaryFromXml(std::string_view xml);
 
 // The value at a dotted path of element names ("Categories.category") as a

@@ -1,5 +1,7 @@
 #include "platform/services/web/XmlDictionary.h"
 
+#include "platform/services/web/OutsideXml.h"
+
 #include <gtest/gtest.h>
 
 namespace platform {
@@ -43,11 +45,16 @@ INSTANTIATE_TEST_SUITE_P(
         XmlShapeCase{"NotXml", "<a><b></a>", ""}, XmlShapeCase{"Empty", "", ""}),
     [](const ::testing::TestParamInfo<XmlShapeCase>& info) { return std::string(info.param.name); });
 
-TEST(XmlDictionaryEntities, AnExternalEntityIsNeverLoaded) {
-  auto read = dictionaryFromXml(
-      "<?xml version='1.0'?><!DOCTYPE a [<!ENTITY secret SYSTEM 'file:///etc/hostname'>]><a><t>&secret;</t><u>1</u></a>");
+TEST(XmlDictionaryEntities, ADocumentDeclaringAnEntityIsRefused) {
+  EXPECT_FALSE(dictionaryFromXml(
+      "<?xml version='1.0'?><!DOCTYPE a [<!ENTITY secret SYSTEM 'file:///etc/hostname'>]><a><t>&secret;</t><u>1</u></a>"));
+  std::string refs;
+  for (int i = 0; i < 100; ++i) refs += "&b;";
+  EXPECT_FALSE(dictionaryFromXml("<!DOCTYPE a [<!ENTITY b '" + std::string(100, 'b') + "'>]><a t='" + refs + "'/>"));
+  // Without entities every text and attribute is as long as the document holds, up to the bound.
+  auto read = dictionaryFromXml("<a t='" + std::string(OutsideXml::kMaxFieldBytes + 10, 'x') + "'><u>1</u></a>");
   ASSERT_TRUE(read);
-  EXPECT_EQ(*read, *parseJson(R"({"a":{"u":"1"}})"));
+  EXPECT_EQ((*read)["a"]["@t"].get<std::string>().size(), OutsideXml::kMaxFieldBytes);
 }
 
 TEST(XmlListAt, GivesOneOrManyElementsAsAList) {

@@ -1,0 +1,171 @@
+#include "platform/services/web/OutsideXml.h"
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/tree.h>
+
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "platform/foundation/Strings.h"
+
+namespace platform {
+
+namespace {
+
+struct OutsideXmlParse {
+  bool declaresEntity = false;
+};
+
+void refuseOutsideEntity(void* context, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
+  auto* parser = static_cast<xmlParserCtxtPtr>(context);
+  static_cast<OutsideXmlParse*>(parser->_private)->declaresEntity = true;
+  xmlStopParser(parser);
+}
+
+bool isUtf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    auto c = static_cast<unsigned char>(s[i]);
+    std::size_t extra;
+    if (c < 0x80) extra = 0;
+    else if (c >= 0xC2 && c <= 0xDF) extra = 1;
+    else if (c >= 0xE0 && c <= 0xEF) extra = 2;
+    else if (c >= 0xF0 && c <= 0xF4) extra = 3;
+    else return false;
+    if (s.size() - i <= extra) return false;
+    for (std::size_t k = 1; k <= extra; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+// Whether the document says its encoding: a byte order mark, or an XML
+// declaration naming one.
+bool declaresEncoding(std::string_view bytes) {
+  if (bytes.size() >= 2 && ((bytes[0] == '\xFE' && bytes[1] == '\xFF') || (bytes[0] == '\xFF' && bytes[1] == '\xFE')))
+    return true;
+  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) return true;
+  if (bytes.rfind("<?xml", 0) != 0) return false;
+  auto end = bytes.find("?>");
+  return bytes.substr(0, end).find("encoding") != std::string_view::npos;
+}
+
+// Appends at most room bytes of text, cut on a UTF-8 character's boundary;
+// false once it had to cut.
+bool appendBounded(std::string& out, const char* text, std::size_t maxBytes) {
+  std::size_t length = std::strlen(text);
+  std::size_t room = maxBytes - out.size();
+  if (length <= room) {
+    out.append(text, length);
+    return true;
+  }
+  out += utf8Prefix(std::string_view(text, length), room);
+  return false;
+}
+
+// libxml2 goes on handing text to the element open at a fatal fault; the
+// parse ends there instead, so what was read before it stays as it was.
+void stopAtFault(void* context, xmlErrorPtr error) {
+  if (error && error->level == XML_ERR_FATAL) xmlStopParser(static_cast<xmlParserCtxtPtr>(context));
+}
+
+}  // namespace
+
+std::optional<OutsideXml> OutsideXml::read(std::string_view bytes, OutsideXmlOptions options) {
+  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
+  xmlParserCtxtPtr parser = xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size()));
+  if (!parser) return std::nullopt;
+  OutsideXmlParse state;
+  parser->_private = &state;
+  parser->sax->entityDecl = refuseOutsideEntity;
+  // No XML_PARSE_NOENT (references stay references), no XML_PARSE_DTDLOAD,
+  // no XML_PARSE_HUGE: libxml2's own limits on depth and name length hold.
+  // No XML_PARSE_RECOVER either: after a fault nothing more is built.
+  xmlCtxtUseOptions(parser, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA);
+  parser->sax->serror = stopAtFault;
+  if (options.undeclaredEightBitAsWindows1252 && !declaresEncoding(bytes) && !isUtf8(bytes))
+    if (xmlCharEncodingHandlerPtr windows1252 = xmlFindCharEncodingHandler("windows-1252"))
+      xmlSwitchToEncoding(parser, windows1252);
+  xmlParseDocument(parser);
+  xmlDocPtr doc = parser->myDoc;
+  parser->myDoc = nullptr;
+  const bool wellFormed = parser->wellFormed != 0;
+  // The elements still open when the fault stopped the parse.
+  std::vector<const xmlNode*> open;
+  if (!wellFormed)
+    for (const xmlNode* at = parser->node; at && at->type == XML_ELEMENT_NODE; at = at->parent) open.push_back(at);
+  xmlFreeParserCtxt(parser);
+  if (!doc) return std::nullopt;
+  if (state.declaresEntity || !xmlDocGetRootElement(doc) || (!wellFormed && !options.keepBeforeFault)) {
+    xmlFreeDoc(doc);
+    return std::nullopt;
+  }
+  OutsideXml read;
+  read.doc_ = std::shared_ptr<_xmlDoc>(doc, xmlFreeDoc);
+  read.complete_ = wellFormed;
+  read.openAtFault_ = std::move(open);
+  return read;
+}
+
+bool OutsideXml::closedBeforeFault(const _xmlNode* node) const {
+  for (const xmlNode* open : openAtFault_)
+    if (open == node) return false;
+  return true;
+}
+
+_xmlNode* OutsideXml::root() const { return xmlDocGetRootElement(doc_.get()); }
+
+std::string OutsideXml::text(const _xmlNode* node, std::size_t maxBytes) const {
+  std::string out;
+  if (!node) return out;
+  // Document order without recursion: down into children, then along and up.
+  const xmlNode* at = node->children;
+  while (at) {
+    if ((at->type == XML_TEXT_NODE || at->type == XML_CDATA_SECTION_NODE) && at->content &&
+        !appendBounded(out, reinterpret_cast<const char*>(at->content), maxBytes)) {
+      cut_ = true;
+      return out;
+    }
+    if (at->type == XML_ELEMENT_NODE && at->children) {
+      at = at->children;
+      continue;
+    }
+    while (at && at != node && !at->next) at = at->parent;
+    if (!at || at == node) break;
+    at = at->next;
+  }
+  return out;
+}
+
+std::string OutsideXml::attribute(const _xmlNode* node, const char* name, std::size_t maxBytes) const {
+  std::string out;
+  if (!node || node->type != XML_ELEMENT_NODE) return out;
+  for (const xmlAttr* a = node->properties; a; a = a->next) {
+    if (std::strcmp(reinterpret_cast<const char*>(a->name), name) != 0) continue;
+    for (const xmlNode* part = a->children; part; part = part->next)
+      if (part->type == XML_TEXT_NODE && part->content &&
+          !appendBounded(out, reinterpret_cast<const char*>(part->content), maxBytes)) {
+        cut_ = true;
+        break;
+      }
+    return out;
+  }
+  return out;
+}
+
+std::string_view OutsideXml::localName(const _xmlNode* node) {
+  if (!node || node->type != XML_ELEMENT_NODE || !node->name) return {};
+  return reinterpret_cast<const char*>(node->name);
+}
+
+_xmlNode* OutsideXml::child(const _xmlNode* node, std::string_view name) {
+  if (!node) return nullptr;
+  for (xmlNode* c = node->children; c; c = c->next)
+    if (localName(c) == name) return c;
+  return nullptr;
+}
+
+}  // namespace platform
