@@ -38,7 +38,7 @@ void GoogleFeedParser::getGoogleNewsFeedWithKeyword(const std::string& keyword) 
     // No feed address is set: fail as an unreachable feed would, later.
     std::weak_ptr<GoogleFeedParser> weak = weak_from_this();
     platform::RunLoop::main().post([weak, generation] {
-      if (auto self = weak.lock()) self->failed(generation);
+      if (auto self = weak.lock()) self->failed(generation, Failure::NotLoaded);
     });
     return;
   }
@@ -49,15 +49,18 @@ void GoogleFeedParser::getGoogleNewsFeedWithKeyword(const std::string& keyword) 
     if (!result.succeeded()) {
       const bool tooLarge = result.error && result.error->domain == platform::kUrlErrorDomain &&
                             result.error->code == platform::kUrlErrorDataLengthExceedsMaximum;
-      self->failed(generation, tooLarge);
+      self->failed(generation, tooLarge ? Failure::TooLarge : Failure::NotLoaded);
       return;
     }
-    auto items = NewsFeedReader::parse(result.body);
+    bool complete = true;
+    auto items = NewsFeedReader::parse(result.body, &complete);
     if (!items) {
-      self->failed(generation);
+      self->failed(generation, Failure::Unreadable);
       return;
     }
+    const bool newest = generation == self->generation_;
     self->finished(generation, std::move(*items));
+    if (newest && !complete) showParsingIncomplete();
   });
 }
 
@@ -72,22 +75,35 @@ void GoogleFeedParser::finished(unsigned generation, std::vector<FeedItem> items
   platform::NotificationCenter::defaultCenter().post(kNotificationGoogleNewsGot);
 }
 
-void GoogleFeedParser::failed(unsigned generation, bool tooLarge) {
+void GoogleFeedParser::showParsingIncomplete() {
+  std::make_shared<platform::AlertView>(
+      "Parsing Incomplete", "There was an error during the parsing of this feed. Not all of the feed items could parsed.",
+      nullptr, "Dismiss")
+      ->show();
+}
+
+void GoogleFeedParser::failed(unsigned generation, Failure failure) {
   if (generation != generation_) return;
   exchange_.reset();
   tempArray_.clear();
-  if (tooLarge)
-    std::make_shared<platform::AlertView>("Feed Too Large",
-                                          "This feed is larger than the " + std::to_string(kMaxFeedBytes / (1024 * 1024)) +
-                                              " MB the app reads, so its articles cannot be shown.",
-                                          nullptr, "Dismiss")
-        ->show();
-  else
-    std::make_shared<platform::AlertView>(
-        "Parsing Incomplete",
-        "There was an error during the parsing of this feed. Not all of the feed items could parsed.", nullptr,
-        "Dismiss")
-        ->show();
+  switch (failure) {
+    case Failure::TooLarge:
+      std::make_shared<platform::AlertView>("Feed Too Large",
+                                            "This feed is larger than the " +
+                                                std::to_string(kMaxFeedBytes / (1024 * 1024)) +
+                                                " MB the app reads, so its articles cannot be shown.",
+                                            nullptr, "Dismiss")
+          ->show();
+      break;
+    case Failure::NotLoaded:
+      // Timed out, unreachable or answered with an error: nothing was parsed.
+      std::make_shared<platform::AlertView>("Feed Not Loaded", "The content could not be loaded.", nullptr, "Dismiss")
+          ->show();
+      break;
+    case Failure::Unreadable:
+      showParsingIncomplete();
+      break;
+  }
   platform::NotificationCenter::defaultCenter().post(kNotificationGoogleNewsFailed);
 }
 

@@ -1,9 +1,12 @@
 // The articles of the news tab: a keyword turned into a news feed address
 // (NewsSettings), the feed fetched and read, each item an article. Each
 // search collects into its own list, and only the newest search's end
-// replaces the shared articles (then kNotificationGoogleNewsGot); its
-// failure shows "Parsing Incomplete" (a feed past the size cap says so instead) and posts kNotificationGoogleNewsFailed,
-// keeping the earlier articles. Main thread only.
+// replaces the shared articles (then kNotificationGoogleNewsGot); a feed
+// with a fault partway shows the items before it and "Parsing Incomplete".
+// A failure keeps the earlier articles, posts kNotificationGoogleNewsFailed
+// and says why: "Feed Not Loaded" (time-out, no connection, error status),
+// "Feed Too Large" (past the size cap) or "Parsing Incomplete" (no feed
+// could be read). Main thread only.
 #pragma once
 #include <memory>
 #include <string>
@@ -28,9 +31,10 @@ class GoogleFeedParser : public std::enable_shared_from_this<GoogleFeedParser> {
   const std::vector<FeedItem>& tempArray() const { return tempArray_; }
 
  private:
+  enum class Failure { NotLoaded, TooLarge, Unreadable };
   void finished(unsigned generation, std::vector<FeedItem> items);
-  // tooLarge: the feed passed kMaxFeedBytes, which the alert says.
-  void failed(unsigned generation, bool tooLarge = false);
+  void failed(unsigned generation, Failure failure);
+  static void showParsingIncomplete();
 
   unsigned generation_ = 0;
   std::vector<FeedItem> tempArray_;

@@ -25,7 +25,7 @@ void GoogleNewsApi::parseAndProcessWithResponse(const std::string& text) {
   auto reply = platform::parseJson(text);
   const platform::Value* data = reply && reply->is_object() ? platform::find(*reply, "responseData") : nullptr;
   if (!data || !data->is_object()) {
-    postFailed();
+    unreadableReply();
     return;
   }
   auto& articles = SharedData::getInstance()->articles;

@@ -7,6 +7,7 @@
 #include "features/news/TwitterSearchApi.h"
 #include "features/news/Wrapper.h"
 #include "features/news/testing/NewsTab.h"
+#include "framework/content/HttpExchange.h"
 #include "testing/HeldReply.h"
 #include "platform/services/store/SecureStore.h"
 
@@ -143,6 +144,108 @@ TEST_F(NewsClients, AnEmptyFeedEmptiesTheListAndAFailureKeepsIt) {
   EXPECT_TRUE(titles().empty());
 }
 
+TEST_F(NewsClients, AFeedDeclaringAnEntityIsRefusedAndLongTextsAreCut) {
+  writeFixture("feed/news/feeds@q=jazz.xml", rss({shapedItem("Quay concert", "", "Gazette", "Text.", "")}));
+  std::string refs;
+  for (int i = 0; i < 2000; ++i) refs += "&big;";
+  writeFixture("feed/news/feeds@q=blowup.xml",
+               "<?xml version=\"1.0\"?><!DOCTYPE rss [<!ENTITY big \"" + std::string(2000, 'B') +
+                   "\">]><rss version=\"2.0\"><channel><item><title>" + refs + "</title></item></channel></rss>");
+  zvtest::NewsNotificationLog log;
+  searchNews("jazz", log);
+  searchNews("blowup", log);
+  EXPECT_EQ(log.names.back(), kNotificationGoogleNewsFailed);
+  EXPECT_EQ(alertTitles(), std::vector<std::string>{"Parsing Incomplete"});
+  EXPECT_EQ(titles(), std::vector<std::string>{"Quay concert"}) << "the earlier articles stay";
+
+  // Without entities a title is as long as the feed holds: the article keeps its first kilobyte.
+  std::string longTitle = "\xC3\xA9" + std::string(3 * 1024 * 1024, 't');
+  writeFixture("feed/news/feeds@q=long.xml", rss({"<item><title>" + longTitle + "</title><link>http://example.org/" +
+                                                  std::string(10000, 'l') + "</link></item>"}));
+  searchNews("long", log);
+  ASSERT_EQ(titles().size(), 1u);
+  EXPECT_EQ(titles()[0], longTitle.substr(0, NewsFeedReader::kMaxTitleBytes));
+  EXPECT_EQ(SharedData::getInstance()->articles[0]->url.size(), NewsFeedReader::kMaxLinkBytes);
+}
+
+TEST_F(NewsClients, RealFeedsShowTheirOwnItemsAsABrowserWouldReadThem) {
+  struct Case {
+    const char* name;
+    std::string feed;
+    std::vector<std::string> titles;
+    bool incomplete;  // the articles shown, and "Parsing Incomplete" said
+  };
+  const std::string itunes =
+      "<rss version=\"2.0\" xmlns:itunes=\"http://www.itunes.com/dtds/podcast-1.0.dtd\"><channel>"
+      "<item><title>Episode 1: Tides</title><itunes:title>Tides</itunes:title>"
+      "<itunes:summary>Not this</itunes:summary><description>The tides.</description></item></channel></rss>";
+  const Case cases[] = {
+      {"a later itunes:title", itunes, {"Episode 1: Tides"}, false},
+      {"an empty item inside each item",
+       rss({"<item><title>One</title><item /></item>", "<item><title>Two</title><item/></item>"}),
+       {"One", "Two"},
+       false},
+      {"Latin-1 without a declaration", "<rss version=\"2.0\"><channel><item><title>Caf\xE9 du port</title></item></channel></rss>",
+       {"Caf\xC3\xA9 du port"},
+       false},
+      {"one bare & in a link",
+       rss({"<item><title>First</title></item>", "<item><title>Second</title><link>http://x.example/?a=1&b=2</link></item>",
+            "<item><title>Third</title></item>"}),
+       {"First"},
+       true},
+      {"Atom with a binary content",
+       "<feed xmlns=\"http://www.w3.org/2005/Atom\"><entry><title>Picture</title>"
+       "<content type=\"application/octet-stream\">iVBORw0KGgo=</content></entry>"
+       "<entry><title>Words</title><content type=\"text\">Plain words.</content></entry></feed>",
+       {"Picture", "Words"},
+       false},
+  };
+  zvtest::NewsNotificationLog log;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::AlertView::discardAll();
+    writeFixture("feed/news/feeds@q=real.xml", c.feed);
+    searchNews("real", log);
+    EXPECT_EQ(log.names.back(), kNotificationGoogleNewsGot);
+    EXPECT_EQ(titles(), c.titles);
+    EXPECT_EQ(alertTitles(), c.incomplete ? std::vector<std::string>{"Parsing Incomplete"} : std::vector<std::string>{});
+  }
+  auto& articles = SharedData::getInstance()->articles;
+  ASSERT_EQ(articles.size(), 2u);
+  EXPECT_EQ(articles[0]->summary, "") << "base64 is not shown as text";
+  EXPECT_EQ(articles[1]->summary, "Plain words.");
+}
+
+// A byte now and then never trips the idle time-out; the deadline, on the
+// run loop's clock, ends each search with words.
+TEST_F(NewsClients, TricklingRepliesEndAtTheirDeadlineInWords) {
+  writeFixture("feed/news/feeds@q=jazz.xml", rss({shapedItem("Quay concert", "", "Gazette", "Text.", "")}));
+  writeFixture("search/search@q=jazz.json", R"({"results": [{"from_user": "keep", "text": "kept"}]})");
+  zvtest::NewsNotificationLog log;
+  searchNews("jazz", log);
+  searchTweets("jazz", log);
+  server->setFault("/newsfeed/news/feeds", zvserver::Fault::trickle(std::chrono::milliseconds(200)));
+  server->setFault("/twitter-search/search.json", zvserver::Fault::trickle(std::chrono::milliseconds(200)));
+
+  SharedData::getInstance()->googleFeedParser->getGoogleNewsFeedWithKeyword("jazz");
+  ASSERT_TRUE(runUntil([&] { return server->requestsTo("/newsfeed/news/feeds").size() == 2; }));
+  platform::RunLoop::main().advance(HttpExchange::kDefaultDeadline);
+  ASSERT_TRUE(waitForNotifications(log, 3));
+  EXPECT_EQ(log.names.back(), kNotificationGoogleNewsFailed);
+  ASSERT_EQ(alertTitles(), std::vector<std::string>{"Feed Not Loaded"});
+  EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->message, "The content could not be loaded.");
+  EXPECT_EQ(titles(), std::vector<std::string>{"Quay concert"});
+  platform::AlertView::discardAll();
+
+  SharedData::getInstance()->tApiRequester->searchWithKeyword("jazz");
+  ASSERT_TRUE(runUntil([&] { return server->requestsTo("/twitter-search/search.json").size() == 2; }));
+  platform::RunLoop::main().advance(Wrapper::kDeadline);
+  ASSERT_TRUE(waitForNotifications(log, 4));
+  EXPECT_EQ(log.names.back(), kNotificationTweetsFailed);
+  EXPECT_EQ(alertTitles(), std::vector<std::string>{"Error!"});
+  EXPECT_EQ(SharedData::getInstance()->tweets[0]->text, "kept");
+}
+
 TEST_F(NewsClients, OnlyTheNewestFeedSearchReplacesTheArticles) {
   writeFixture("feed/index.xml", rss({shapedItem("Front page", "", "G", "T.", "")}));
   writeFixture("feed/news/feeds@q=jazz.xml", rss({shapedItem("Jazz", "", "G", "T.", "")}));
@@ -224,9 +327,9 @@ TEST_F(NewsClients, UnusableTwitterRepliesAlertPostFailureAndKeepTheTweets) {
     const char* firstTweet;
   } cases[] = {
       {"nulltext", {"No results"}, kNotificationTweetsFailed, "kept"},
-      {"bytes", {}, kNotificationTweetsFailed, "kept"},
-      {"noresults", {}, kNotificationTweetsFailed, "kept"},
-      {"notjson", {}, kNotificationTweetsFailed, "kept"},
+      {"bytes", {"Unreadable Reply"}, kNotificationTweetsFailed, "kept"},
+      {"noresults", {"Unreadable Reply"}, kNotificationTweetsFailed, "kept"},
+      {"notjson", {"Unreadable Reply"}, kNotificationTweetsFailed, "kept"},
       {"status", {"Failed"}, kNotificationTweetsFailed, "kept"},
       {"statusresults", {"Failed"}, kNotificationTweetsGot, "late"},
   };

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/foundation/Strings.h"
+#include "platform/services/web/OutsideXml.h"
+
 namespace zv {
 
 namespace {
@@ -18,14 +21,6 @@ using NewsXmlDoc = std::unique_ptr<xmlDoc, XmlDocCloser>;
 
 bool nodeNamed(const xmlNode* node, const char* name) {
   return node && node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
-}
-
-std::string nodeContent(const xmlNode* node) {
-  xmlChar* text = xmlNodeGetContent(node);
-  if (!text) return {};
-  std::string out(reinterpret_cast<const char*>(text));
-  xmlFree(text);
-  return out;
 }
 
 std::string attributeOf(const xmlNode* node, const char* name) {
@@ -96,39 +91,82 @@ std::optional<platform::Date> feedDate(const std::string& text) {
   return std::nullopt;
 }
 
-FeedItem rssItem(const xmlNode* item) {
+// The namespaces a feed's own children may come in; a child of any other
+// (an iTunes title, a Media description) is another vocabulary's and never
+// replaces the item's own.
+constexpr const char* kRss1Namespace = "http://purl.org/rss/1.0/";
+constexpr const char* kAtomNamespace = "http://www.w3.org/2005/Atom";
+constexpr const char* kContentNamespace = "http://purl.org/rss/1.0/modules/content/";
+constexpr const char* kDublinCoreNamespace = "http://purl.org/dc/elements/1.1/";
+
+std::string namespaceOf(const xmlNode* node) {
+  return node && node->ns && node->ns->href ? reinterpret_cast<const char*>(node->ns->href) : "";
+}
+
+// RSS 2.0 puts its elements in no namespace, RSS 1.0 in its own.
+bool rssNamed(const xmlNode* node, const char* name) {
+  if (!nodeNamed(node, name)) return false;
+  std::string ns = namespaceOf(node);
+  return ns.empty() || ns == kRss1Namespace;
+}
+
+bool namedIn(const xmlNode* node, const char* name, const char* ns) {
+  return nodeNamed(node, name) && namespaceOf(node) == ns;
+}
+
+// Atom 1.0, and the 0.3 feeds still served and those that name no namespace.
+bool atomNamed(const xmlNode* node, const char* name) {
+  if (!nodeNamed(node, name)) return false;
+  std::string ns = namespaceOf(node);
+  return ns.empty() || ns == kAtomNamespace || ns == "http://purl.org/atom/ns#";
+}
+
+// Atom content that is neither text nor markup is base64 of something else
+// (a picture, a file), nothing to show as text.
+bool atomContentIsText(const platform::OutsideXml& xml, const xmlNode* content) {
+  std::string type = platform::asciiLowercase(xml.attribute(content, "type", 256));
+  if (type.empty() || type == "text" || type == "html" || type == "xhtml") return true;
+  if (type.rfind("text/", 0) == 0) return true;
+  auto semicolon = type.find(';');
+  std::string bare = type.substr(0, semicolon);
+  return bare.size() > 4 && (bare.compare(bare.size() - 4, 4, "+xml") == 0 || bare.compare(bare.size() - 4, 4, "/xml") == 0);
+}
+
+FeedItem rssItem(const platform::OutsideXml& xml, const xmlNode* item) {
   FeedItem out;
   std::string date;
+  std::string pubDate;
   for (const xmlNode* child = item->children; child; child = child->next) {
-    if (nodeNamed(child, "title")) out.title = nodeContent(child);
-    else if (nodeNamed(child, "link")) out.link = collapseBlanks(nodeContent(child));
-    else if (nodeNamed(child, "description")) out.summary = nodeContent(child);
-    else if (nodeNamed(child, "encoded")) out.content = nodeContent(child);
-    else if (nodeNamed(child, "pubDate") || nodeNamed(child, "date")) date = nodeContent(child);
+    if (rssNamed(child, "title")) out.title = xml.text(child, NewsFeedReader::kMaxTitleBytes);
+    else if (rssNamed(child, "link")) out.link = collapseBlanks(xml.text(child, NewsFeedReader::kMaxLinkBytes));
+    else if (rssNamed(child, "description")) out.summary = xml.text(child);
+    else if (namedIn(child, "encoded", kContentNamespace)) out.content = xml.text(child);
+    else if (rssNamed(child, "pubDate")) pubDate = xml.text(child, 256);
+    else if (namedIn(child, "date", kDublinCoreNamespace)) date = xml.text(child, 256);
   }
   if (out.summary.empty()) out.summary = out.content;
-  out.date = feedDate(date);
+  out.date = feedDate(pubDate.empty() ? date : pubDate);
   return out;
 }
 
-FeedItem atomEntry(const xmlNode* entry) {
+FeedItem atomEntry(const platform::OutsideXml& xml, const xmlNode* entry) {
   FeedItem out;
   std::string updated;
   std::string published;
   for (const xmlNode* child = entry->children; child; child = child->next) {
-    if (nodeNamed(child, "title")) {
-      out.title = nodeContent(child);
-    } else if (nodeNamed(child, "link")) {
-      std::string rel = attributeOf(child, "rel");
-      if (out.link.empty() || rel == "alternate") out.link = attributeOf(child, "href");
-    } else if (nodeNamed(child, "summary")) {
-      out.summary = nodeContent(child);
-    } else if (nodeNamed(child, "content")) {
-      out.content = nodeContent(child);
-    } else if (nodeNamed(child, "published")) {
-      published = nodeContent(child);
-    } else if (nodeNamed(child, "updated")) {
-      updated = nodeContent(child);
+    if (atomNamed(child, "title")) {
+      out.title = xml.text(child, NewsFeedReader::kMaxTitleBytes);
+    } else if (atomNamed(child, "link")) {
+      std::string rel = xml.attribute(child, "rel", 256);
+      if (out.link.empty() || rel == "alternate") out.link = xml.attribute(child, "href", NewsFeedReader::kMaxLinkBytes);
+    } else if (atomNamed(child, "summary")) {
+      out.summary = xml.text(child);
+    } else if (atomNamed(child, "content")) {
+      if (atomContentIsText(xml, child)) out.content = xml.text(child);
+    } else if (atomNamed(child, "published")) {
+      published = xml.text(child, 256);
+    } else if (atomNamed(child, "updated")) {
+      updated = xml.text(child, 256);
     }
   }
   if (out.summary.empty()) out.summary = out.content;
@@ -136,26 +174,43 @@ FeedItem atomEntry(const xmlNode* entry) {
   return out;
 }
 
+// The items of an RSS document: those of the channel (RSS 2.0) or beside it
+// (RSS 1.0), never an element named item inside an item.
+void collectRssItems(xmlNode* node, std::vector<xmlNode*>& out) {
+  for (xmlNode* child = node; child; child = child->next) {
+    if (child->type != XML_ELEMENT_NODE) continue;
+    if (rssNamed(child, "item")) out.push_back(child);
+    else if (rssNamed(child, "channel")) collectRssItems(child->children, out);
+  }
+}
+
 }  // namespace
 
-std::optional<std::vector<FeedItem>> NewsFeedReader::parse(const std::string& bytes) {
-  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;
-  NewsXmlDoc doc(xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options));
-  if (!doc) return std::nullopt;
-  xmlNode* root = xmlDocGetRootElement(doc.get());
-  std::vector<FeedItem> items;
+std::optional<std::vector<FeedItem>> NewsFeedReader::parse(const std::string& bytes, bool* complete) {
+  // Feeds in the wild carry stray "&"s and undeclared Latin-1: read them as
+  // a browser would rather than show nothing.
+  platform::OutsideXmlOptions options;
+  options.keepBeforeFault = true;
+  options.undeclaredEightBitAsWindows1252 = true;
+  auto xml = platform::OutsideXml::read(bytes, options);
+  if (!xml) return std::nullopt;
+  xmlNode* root = xml->root();
+  std::vector<xmlNode*> found;
   if (nodeNamed(root, "rss") || nodeNamed(root, "RDF")) {
-    std::vector<xmlNode*> found;
-    collectElements(root->children, "item", found);
-    for (auto* item : found) items.push_back(rssItem(item));
-    return items;
-  }
-  if (nodeNamed(root, "feed")) {
+    collectRssItems(root->children, found);
+  } else if (atomNamed(root, "feed")) {
     for (xmlNode* child = root->children; child; child = child->next)
-      if (nodeNamed(child, "entry")) items.push_back(atomEntry(child));
-    return items;
+      if (atomNamed(child, "entry")) found.push_back(child);
+  } else {
+    return std::nullopt;
   }
-  return std::nullopt;
+  std::vector<FeedItem> items;
+  // An item the fault cut short is left out.
+  for (auto* item : found)
+    if (xml->closedBeforeFault(item)) items.push_back(atomNamed(root, "feed") ? atomEntry(*xml, item) : rssItem(*xml, item));
+  if (!xml->complete() && items.empty()) return std::nullopt;
+  if (complete) *complete = xml->complete();
+  return items;
 }
 
 std::string NewsFeedReader::plainText(const std::string& html) {

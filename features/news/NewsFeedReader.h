@@ -1,6 +1,6 @@
 // The feed reader the news clients use: RSS 2.0 and Atom items out of a
 // feed's bytes, and the plain text of an HTML fragment. libxml2 reads both,
-// with the network off; an HTML fragment is read in recover mode, so any
+// as outside XML (platform/services/web/OutsideXml.h); an HTML fragment is read in recover mode, so any
 // text gives a result.
 #pragma once
 #include <optional>
@@ -30,8 +30,16 @@ struct NewsSummaryParts {
 
 class NewsFeedReader {
  public:
-  // The items in feed order; nullopt when the bytes are no RSS or Atom feed.
-  static std::optional<std::vector<FeedItem>> parse(const std::string& bytes);
+  // A title or link is cut to this many bytes; other texts to
+  // OutsideXml::kMaxFieldBytes.
+  static constexpr std::size_t kMaxTitleBytes = 1024;
+  static constexpr std::size_t kMaxLinkBytes = 4096;
+
+  // The items in feed order; nullopt when the bytes are no RSS or Atom feed
+  // or declare an entity. A fault partway keeps the items that ended before
+  // it (complete set false), or is nullopt when there are none; text
+  // without an encoding that is not UTF-8 is read as windows-1252.
+  static std::optional<std::vector<FeedItem>> parse(const std::string& bytes, bool* complete = nullptr);
   // Markup removed, character references decoded, runs of blanks made one
   // space, trimmed.
   static std::string plainText(const std::string& html);

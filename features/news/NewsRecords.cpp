@@ -4,6 +4,7 @@
 #include "framework/shell/AppShell.h"
 #include "framework/store/ZembraaAppDatabase.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Strings.h"
 #include "platform/foundation/Value.h"
 #include "platform/services/store/RecordStore.h"
 
@@ -124,7 +125,7 @@ std::shared_ptr<GoogleNewsData> GoogleNewsData::fetchNewsDataWithFeed(const Feed
 
 std::shared_ptr<GoogleNewsData> GoogleNewsData::fetchNewsData(const platform::Value& result) {
   auto article = std::make_shared<GoogleNewsData>();
-  article->title = textOf(result, "title");
+  article->title = platform::utf8Prefix(textOf(result, "title"), NewsFeedReader::kMaxTitleBytes);
   article->content = textOf(result, "content");
   article->url = textOf(result, "url");
   article->publishedDate = textOf(result, "publishedDate");
@@ -147,6 +148,20 @@ std::shared_ptr<Tweet> Tweet::fetchTweet(const platform::Value& result) {
   tweet->text = textOf(result, "text");
   tweet->postDate = textOf(result, "created_at");
   tweet->photoUrl = textOf(result, "profile_image_url");
+  return tweet;
+}
+
+std::shared_ptr<Tweet> Tweet::fetchStatus(const platform::Value& status) {
+  auto tweet = std::make_shared<Tweet>();
+  const platform::Value* user = platform::find(status, "user");
+  const platform::Value& who = user && user->is_object() ? *user : platform::Value::object();
+  tweet->userID = "@" + textOf(who, "screen_name");
+  tweet->userName = textOf(who, "name");
+  tweet->text = textOf(status, "full_text");
+  if (tweet->text.empty()) tweet->text = textOf(status, "text");
+  tweet->postDate = textOf(status, "created_at");
+  tweet->photoUrl = textOf(who, "profile_image_url_https");
+  if (tweet->photoUrl.empty()) tweet->photoUrl = textOf(who, "profile_image_url");
   return tweet;
 }
 

@@ -70,6 +70,8 @@ class Tweet : public DBModel {
   std::string photoUrl;
 
   static std::shared_ptr<Tweet> fetchTweet(const platform::Value& result);
+  // One tweet of today's search answer ("statuses"), its user nested.
+  static std::shared_ptr<Tweet> fetchStatus(const platform::Value& status);
   static int insertInto(const Tweet& tweet);
 };
 

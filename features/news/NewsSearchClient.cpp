@@ -22,10 +22,17 @@ void NewsSearchClient::attach() { httpProcessor->delegate = weak_from_this(); }
 
 void NewsSearchClient::postFailed() const { platform::NotificationCenter::defaultCenter().post(failedNotification_); }
 
+void NewsSearchClient::unreadableReply() const {
+  // An error status has had its own alert.
+  if (httpProcessor->statusCode == 200)
+    showNewsClientAlert("Unreadable Reply", "The search service's answer could not be read.");
+  postFailed();
+}
+
 void NewsSearchClient::wrapperDidRetrieveData(Wrapper& wrapper, const platform::Data&) {
   auto text = wrapper.responseAsText();
   if (!text) {
-    postFailed();
+    unreadableReply();
     return;
   }
   if (*text == "null") {

@@ -1,7 +1,8 @@
 // What the two search clients of the news reader share: a Wrapper they own
 // and its three reply handlers with their fixed English alerts. A reply
-// that cannot be used (a transport failure, no text, "null") also posts the
-// client's failure notification, so the news tab never waits for ever.
+// that cannot be used (a transport failure, no text, "null", an answer of
+// another shape) also posts the client's failure notification, so the news
+// tab never waits for ever; each request has an overall deadline.
 #pragma once
 #include <memory>
 #include <string>
@@ -25,6 +26,9 @@ class NewsSearchClient : public WrapperDelegate, public std::enable_shared_from_
   // Makes this client its wrapper's delegate (once it is owned by a shared_ptr).
   void attach();
   void postFailed() const;
+  // A reply that is no answer the client can read: said in an alert, then
+  // the failure notification.
+  void unreadableReply() const;
 
  private:
   std::string failedNotification_;

@@ -36,13 +36,18 @@ void TwitterSearchApi::searchWithKeyword(const std::string& keyword) {
 void TwitterSearchApi::parseAndProcessWithResponse(const std::string& text) {
   auto reply = platform::parseJson(text);
   const platform::Value* results = reply && reply->is_object() ? platform::find(*reply, "results") : nullptr;
-  if (!results || !results->is_array()) {
-    postFailed();
+  // Today's search answers its tweets as "statuses", each with its user.
+  const platform::Value* statuses = reply && reply->is_object() ? platform::find(*reply, "statuses") : nullptr;
+  if ((!results || !results->is_array()) && (!statuses || !statuses->is_array())) {
+    unreadableReply();
     return;
   }
   auto& tweets = SharedData::getInstance()->tweets;
   tweets.clear();
-  for (const auto& result : *results) tweets.push_back(Tweet::fetchTweet(result));
+  if (results && results->is_array())
+    for (const auto& result : *results) tweets.push_back(Tweet::fetchTweet(result));
+  else
+    for (const auto& status : *statuses) tweets.push_back(Tweet::fetchStatus(status));
   platform::NotificationCenter::defaultCenter().post(kNotificationTweetsGot);
 }
 

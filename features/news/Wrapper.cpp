@@ -51,6 +51,8 @@ platform::UrlRequest Wrapper::buildRequest(const std::string& url, const std::st
   request.setHeader("Pragma", "no-cache");
   request.setHeader("Connection", "close");
   request.timeout = platform::Duration(60.0);
+  // A reply trickled a byte at a time never trips the idle time-out.
+  request.deadline = kDeadline;
   return request;
 }
 
@@ -63,6 +65,7 @@ void Wrapper::sendRequestTo(const std::string& url, const std::string& verb,
 
 void Wrapper::startConnection(const platform::UrlRequest& request) {
   cancelConnection();
+  statusCode = 0;
   if (!platform::Url::parse(request.url)) {
     // An address that cannot be opened (no base address set, say).
     platform::Error error{kErrorDomain, 1, "Could not open connection"};
@@ -83,6 +86,7 @@ std::optional<std::string> Wrapper::responseAsText() const {
 }
 
 void Wrapper::didReceiveResponse(platform::UrlConnection&, const platform::UrlResponse& response) {
+  statusCode = response.statusCode;
   if (response.statusCode != 200)
     if (auto d = delegate.lock()) d->wrapperDidReceiveStatusCode(*this, response.statusCode);
   receivedData.clear();

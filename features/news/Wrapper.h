@@ -33,11 +33,15 @@ class Wrapper : public platform::UrlConnectionDelegate, public std::enable_share
  public:
   using Parameters = std::vector<std::pair<std::string, std::string>>;
   static constexpr const char* kErrorDomain = "Wrapper";
+  // However steadily bytes come, a request ends (timed out) after this.
+  static constexpr platform::Duration kDeadline{60.0};
 
   std::string mimeType = "text/html";
   bool asynchronous = true;
   std::weak_ptr<WrapperDelegate> delegate;
   platform::Data receivedData;
+  // The last reply's status (0 before one came).
+  int statusCode = 0;
 
   // The request as sent: the parameters form the query (GET and others) or
   // the body (POST, PUT); an API name, even empty, starts the query with
