@@ -73,7 +73,7 @@ TEST_F(EventsManager, AFailedListSaysItCouldNotBeLoadedAndItsRowRetries) {
   server->setFault("/iphone/events_v2.php", zvserver::Fault::httpStatus(404));
   auto list = open<EventsManagerViewController>(descriptor());
   ASSERT_TRUE(list);
-  const std::string message = "Connection failed: The content could not be loaded.\nTap here to retry";
+  const std::string message = "The content could not be loaded.\nTap here to retry";
   EXPECT_EQ(list->emptyTableMessage, message);
   server->clearFaults();
   ASSERT_TRUE(driver.tap(message));
@@ -157,12 +157,13 @@ TEST_F(EventsManager, TheEventIdTravelsEncodedAndABadDetailShowsNothing) {
   EXPECT_FALSE(page->coverPhotoView->image);
   EXPECT_TRUE(alertTitles().empty());
 
-  // A transport failure tells the user.
+  // A transport failure tells the user, on the page in the app's words.
   ASSERT_TRUE(driver.goBack());
   server->setFault("/iphone/event_v2_detail.php", zvserver::Fault::droppedConnection());
   page = openEvent("Tideline Quartet");
   ASSERT_TRUE(page);
-  EXPECT_EQ(alertTitles(), std::vector<std::string>{"Fail"});
+  EXPECT_TRUE(alertTitles().empty());
+  EXPECT_TRUE(driver.findText("The content could not be loaded.\nTap here to retry"));
 }
 
 TEST_F(EventsManager, TheDescriptorsItemOpensOnceHalfASecondAfterItsRowShows) {

@@ -227,14 +227,14 @@ TEST_F(MessagesTab, AFailedLoadShowsTheRetryRowAndATapLoadsAgain) {
   writeMessages(withBackground(kThreeMessages));
   server->setFault("/iphone/messages.php", zvserver::Fault::httpStatus(500));
   auto tab = openMessages();
-  EXPECT_EQ(messageRow(tab), "Connection failed: The content could not be loaded.\nTap here to retry");
+  EXPECT_EQ(messageRow(tab), "The content could not be loaded.\nTap here to retry");
   EXPECT_TRUE(tab->tableIsEmpty);
   EXPECT_FALSE(tab->backgroundImageView);
   platform::Driver driver(window);
   EXPECT_GOLDEN(driver.tree(), "messages-failed");
 
   server->clearFaults();
-  ASSERT_TRUE(driver.tap("Connection failed: The content could not be loaded.\nTap here to retry"));
+  ASSERT_TRUE(driver.tap("The content could not be loaded.\nTap here to retry"));
   ASSERT_TRUE(runUntil([&] { return !tab->tableIsEmpty && !tab->activeDownload; }));
   EXPECT_EQ(feedRequests(), 2u);
   ASSERT_TRUE(cellAt(tab, 0));

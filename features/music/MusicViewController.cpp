@@ -145,7 +145,10 @@ bool MusicViewController::shouldAutorotateToInterfaceOrientation(platform::Inter
   return orientation == platform::InterfaceOrientation::Portrait;
 }
 
-std::optional<double> MusicViewController::heightForRowAtIndexPath(platform::TableView&, platform::IndexPath) {
+std::optional<double> MusicViewController::heightForRowAtIndexPath(platform::TableView& tableView,
+                                                               platform::IndexPath indexPath) {
+  // The message row is as tall as its message needs.
+  if (tableIsEmpty) return PullToRefreshTableViewController::heightForRowAtIndexPath(tableView, indexPath);
   return MusicTableCell::kRowHeight;
 }
 

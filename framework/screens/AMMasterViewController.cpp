@@ -9,7 +9,9 @@
 
 #include "framework/content/AMCache.h"
 #include "framework/content/ContentRequest.h"
+#include "framework/content/StringsBundle.h"
 #include "framework/screens/ListRows.h"
+#include "framework/screens/LoadFailureNotice.h"
 #include "framework/screens/ScreenFeed.h"
 #include "platform/foundation/Log.h"
 
@@ -186,7 +188,10 @@ void AMMasterViewController::didFailWithError(const platform::Error& error) {
 
 void AMMasterViewController::failLoad(const std::string& message) {
   note(message);
-  showEmptyTable(message);
+  // What went wrong (the platform's words for a lost connection, a status)
+  // is for the log; people read one notice in the app's words, which fits
+  // the message row with its retry line at phone width.
+  showEmptyTable(localizedString(LoadFailureNotice::kMessage));
   if (activityIndicator) activityIndicator->stopAnimating();
   dressFeedBackground();
   showRefreshButton();

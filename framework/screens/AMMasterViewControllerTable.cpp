@@ -60,11 +60,14 @@ std::shared_ptr<platform::TableViewCell> AMMasterViewController::messageCell() {
     double width = isViewLoaded() ? view()->bounds().width() : platform::Screen::main().bounds().width();
     emptyTableCell = std::make_shared<platform::TableViewCell>();
     emptyTableCell->setFrame(platform::Rect(0, 0, width, defaultRowHeight));
-    emptyTableLabel = std::make_shared<platform::Label>(platform::Rect(0, 0, width, 40));
+    // The label fills the row, which is as tall as the message needs: a
+    // fixed 40 points left the retry line of a two-line message undrawn.
+    emptyTableLabel = std::make_shared<platform::Label>(platform::Rect(0, 0, width, defaultRowHeight));
     emptyTableLabel->textAlignment = platform::TextAlignment::Center;
     emptyTableLabel->numberOfLines = 0;
     emptyTableLabel->lineBreakMode = platform::LineBreakMode::WordWrap;
-    emptyTableLabel->autoresizingMask = platform::ViewAutoresizingFlexibleHeight;
+    emptyTableLabel->autoresizingMask =
+        platform::ViewAutoresizingFlexibleWidth | platform::ViewAutoresizingFlexibleHeight;
     emptyTableCell->contentView()->addSubview(emptyTableLabel);
   }
   emptyTableLabel->text = emptyTableMessage.empty() ? "Loading data... please wait" : emptyTableMessage;

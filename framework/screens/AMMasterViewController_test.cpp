@@ -126,9 +126,9 @@ TEST_F(AMMasterViewControllerTest, FailureShowsTheMessageRowAndATapRetries) {
     zvserver::Fault fault;
     const char* message;
   } cases[] = {
-      {"server error", zvserver::Fault::httpStatus(500), "Connection failed: The content could not be loaded."},
-      {"garbage", zvserver::Fault::garbageBody(), "Error: No data in feed"},
-      {"dropped", zvserver::Fault::droppedConnection(), "Connection failed: The network connection was lost."},
+      {"server error", zvserver::Fault::httpStatus(500), "The content could not be loaded."},
+      {"garbage", zvserver::Fault::garbageBody(), "The content could not be loaded."},
+      {"dropped", zvserver::Fault::droppedConnection(), "The content could not be loaded."},
   };
   for (const auto& c : cases) {
     server.setFault("/iphone/list.php", c.fault);
@@ -137,9 +137,13 @@ TEST_F(AMMasterViewControllerTest, FailureShowsTheMessageRowAndATapRetries) {
     auto& table = *screen->masterTableView;
     EXPECT_EQ(rowCounts(table), std::vector<int>{1}) << c.name;
     std::string text = screen->messageText();
-    EXPECT_EQ(text.rfind(c.message, 0), 0u) << c.name << ": " << text;
+    EXPECT_EQ(text, c.message + std::string(kRetry)) << c.name << ": the app's words, whatever failed";
     EXPECT_TRUE(text.ends_with(kRetry)) << c.name;
     EXPECT_GT(table.rectForRowAtIndexPath({0, 0}).height(), 44) << c.name;
+    // Both lines are drawn: the label is as tall as its row.
+    auto cell = table.cellForRowAtIndexPath({0, 0});
+    ASSERT_TRUE(cell) << c.name;
+    EXPECT_EQ(screen->emptyTableLabel->frame().height(), table.rectForRowAtIndexPath({0, 0}).height()) << c.name;
     EXPECT_FALSE(screen->activityIndicator->isAnimating()) << c.name;
     EXPECT_FALSE(AMCache::cachedDataExists(feed("list"))) << c.name;
 
@@ -276,7 +280,7 @@ TEST_F(AMMasterViewControllerTest, PersonSeesTheMessageRowTapsItAndSeesTheRows) 
   EXPECT_GOLDEN(driver.tree(), "list-failed");
 
   server.clearFaults();
-  ASSERT_TRUE(driver.tap(std::string("Connection failed: The content could not be loaded.") + kRetry));
+  ASSERT_TRUE(driver.tap(std::string("The content could not be loaded.") + kRetry));
   ASSERT_TRUE(runUntil([&] { return screen->loadEnded() && !screen->tableIsEmpty; }));
   EXPECT_GOLDEN(driver.tree(), "list-loaded");
   EXPECT_TRUE(screen->calls->openedRows.empty()) << "the message row retries and opens nothing";

@@ -113,9 +113,9 @@ TEST_F(PullToRefreshTest, ARefreshThatFailsOrBringsNoRowsClosesTheHeader) {
     const char* message;
   };
   const Case cases[] = {
-      {"list", zvserver::Fault::httpStatus(500), "Connection failed: "},
-      {"list", zvserver::Fault::droppedConnection(), "Connection failed: "},
-      {"list", zvserver::Fault::garbageBody(), "Error: No data in feed\nTap here to retry"},
+      {"list", zvserver::Fault::httpStatus(500), "The content could not be loaded.\nTap here to retry"},
+      {"list", zvserver::Fault::droppedConnection(), "The content could not be loaded.\nTap here to retry"},
+      {"list", zvserver::Fault::garbageBody(), "The content could not be loaded.\nTap here to retry"},
       {"list_empty", std::nullopt, "Error: No data in feed\nTap here to retry"},
   };
   for (const Case& c : cases) {

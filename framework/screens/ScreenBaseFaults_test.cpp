@@ -30,7 +30,7 @@ constexpr platform::Duration kShortTimeout{1.5};
 struct FaultCase {
   const char* name;
   Fault fault;
-  const char* failure;  // how the screen's message starts
+  const char* failure;  // how a detail screen's error starts
 };
 const FaultCase kFaults[] = {
     {"status 500", Fault::httpStatus(500), "Connection failed: The content could not be loaded."},
@@ -129,9 +129,8 @@ TEST_F(ScreenBaseFaults, ListShowsTheMessageRowAndKeepsTheStoredCopy) {
     auto& table = *screen->masterTableView;
     ASSERT_EQ(table.numberOfSections(), 1);
     EXPECT_EQ(table.numberOfRowsInSection(0), 1);
-    std::string message = screen->messageText();
-    EXPECT_EQ(message.rfind(c.failure ? c.failure : "Error: No data in feed", 0), 0u) << message;
-    EXPECT_TRUE(message.ends_with("\nTap here to retry"));
+    // Whatever failed, people read the app's words; the cause goes to the log.
+    EXPECT_EQ(screen->messageText(), "The content could not be loaded.\nTap here to retry");
     EXPECT_FALSE(screen->activityIndicator->isAnimating());
     EXPECT_EQ(storedCopy(listURL()), kGoodList);
   }
@@ -149,7 +148,7 @@ TEST_F(ScreenBaseFaults, ListGivesUpOnATricklingFeedAtItsDeadline) {
   EXPECT_FALSE(screen->loadEnded());
   platform::RunLoop::main().advance(platform::Duration(1.0));
   ASSERT_TRUE(screen->loadEnded());
-  EXPECT_EQ(screen->messageText().rfind("Connection failed: ", 0), 0u) << screen->messageText();
+  EXPECT_EQ(screen->messageText(), "The content could not be loaded.\nTap here to retry");
   EXPECT_EQ(storedCopy(listURL()), kGoodList);
 }
 
