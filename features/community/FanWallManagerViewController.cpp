@@ -269,7 +269,7 @@ void FanWallManagerViewController::connectionDidFinishLoading() {
     handListToShownView();
     if (activityIndicator) activityIndicator->stopAnimating();
   }
-  sayWhenNothingLoaded();
+  sayWhenNothingLoaded(!pageMerged_);
 }
 
 void FanWallManagerViewController::didFinishFeed(const std::vector<const platform::Value*>& rows) {
@@ -282,14 +282,15 @@ void FanWallManagerViewController::didFailWithError(const platform::Error& error
   ParentTableViewController::didFailWithError(error);
   handListToShownView();
   if (activityIndicator) activityIndicator->stopAnimating();
-  sayWhenNothingLoaded();
+  sayWhenNothingLoaded(true);
 }
 
-void FanWallManagerViewController::sayWhenNothingLoaded() {
+void FanWallManagerViewController::sayWhenNothingLoaded(bool failed) {
   if (!isViewLoaded()) return;
   // The list's own message row lies under the segment's view: the wall says
-  // it over that, below the strip, which stays usable.
-  if (!tableIsEmpty || !fanwall_List.empty()) {
+  // it over that, below the strip, which stays usable. A page that came
+  // back empty is an answer (no posts near), not a failure.
+  if (!failed || !fanwall_List.empty()) {
     LoadFailureNotice::hide(*view());
     return;
   }

@@ -78,8 +78,8 @@ class FanWallManagerViewController : public ParentTableViewController,
   void postComments(const std::shared_ptr<platform::BarButtonItem>& sender = nullptr);
   // The views hold the list in the order the pages came.
   void handListToShownView();
-  // After a load: with no posts to show and none loaded, the failure is said over the page.
-  void sayWhenNothingLoaded();
+  // After a load: a failed one that leaves no posts to show is said over the page.
+  void sayWhenNothingLoaded(bool failed);
 
   void connectionDidFinishLoading() override;
   void didFailWithError(const platform::Error& error) override;

@@ -115,6 +115,20 @@ TEST_F(WallManagerTab, PagesAppendUntilOneComesBackShort) {
   EXPECT_TRUE(manager->fanwall_List.empty());
 }
 
+// No posts near is an answer: Near By shows an empty wall, and the failure
+// notice stays for a failure.
+TEST_F(WallManagerTab, NearByWithNoPostsShowsAnEmptyWallNotAFailure) {
+  writeReply("comment_list", "latitude=50.365200&offset=0&tab_id=404", "[]");
+  auto manager = openManager();
+  ASSERT_TRUE(manager);
+  ASSERT_TRUE(driver.tap("Near By"));
+  waitForPage(*manager);
+  EXPECT_TRUE(manager->fanwall_List.empty());
+  EXPECT_TRUE(manager->wallpostController->wall_post_list.empty());
+  EXPECT_FALSE(driver.findText("The content could not be loaded.\nTap here to retry"));
+  EXPECT_GOLDEN(tree(), "wall-near-by-empty");
+}
+
 // A first page that can't be read leaves the wall nothing to show: it says
 // the content could not be loaded under the strip, which still switches
 // views, and a tap asks again.
