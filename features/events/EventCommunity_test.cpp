@@ -25,6 +25,7 @@
 #include "platform/services/media/ImagePickerController.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/ActionSheet.h"
+#include "framework/screens/LoadFailureNotice.h"
 #include "testing/Golden.h"
 
 namespace zv {
@@ -205,27 +206,36 @@ TEST_F(EventPageTab, ImGoingSignsInOncePostsTheDigestedFormAndReloads) {
   EXPECT_EQ(server->requestsTo("/iphone/going_list.php").size(), lists);
 }
 
-// With the server gone every load of the page fails at once: one alert says
-// so, and once it is dismissed the page takes taps again.
-TEST_F(EventPageTab, AServerThatStopsAnsweringShowsOneAlertAtATime) {
+// With the server's replies lost every load of the page fails: one notice
+// under the strip says so in the app's words (no alert), the strip still
+// switches tabs, and a tap asks again for each load that failed.
+TEST_F(EventPageTab, LoadsThatFailAreSaidUnderTheStripAndATapAsksForEachAgain) {
+  writeFeed("going_list@id=77&tab_id=420", Value::array({Value{{"id", 0}}, Value{{"id", 3}, {"name", "Ann"}, {"image", ""}}}));
   auto list = open<EventsManagerViewController>(tabDescriptor("EventsManagerViewController", "Events", kEventPageTab));
   ASSERT_TRUE(list);
-  server->stop();
+  for (const char* path : {"/iphone/event_v2_detail.php", "/iphone/going_list.php"})
+    server->setFault(path, zvserver::Fault::droppedConnection());
   ASSERT_TRUE(driver.tap("Harbour Carols"));
   auto page = topAs<EventManagerDetailViewController>();
   ASSERT_TRUE(page);
   settlePage(*page);
-  EXPECT_EQ(alertTitles(), std::vector<std::string>{"Fail"});
-  ASSERT_TRUE(driver.pressAlertButton("OK"));
-  selectTab(*page, "Attend");
-  EXPECT_EQ(alertTitles(), std::vector<std::string>{"Fail"});
-  ASSERT_TRUE(driver.pressAlertButton("OK"));
   EXPECT_TRUE(alertTitles().empty());
+  EXPECT_GOLDEN(tree(), "event-page-failed");
+  selectTab(*page, "Attend");
+  std::size_t notices = 0;
+  for (const auto& v : page->view()->subviews()) notices += v->tag == LoadFailureNotice::kTag;
+  EXPECT_EQ(notices, 1u) << "one notice for both";
+  server->clearFaults();
+  ASSERT_TRUE(driver.tap("The content could not be loaded.\nTap here to retry"));
+  settlePage(*page);
+  EXPECT_FALSE(driver.findText("The content could not be loaded.\nTap here to retry"));
+  EXPECT_EQ(platform::stringValue(page->event_detail, "description"), "<p>Carols.</p>");
+  EXPECT_TRUE(driver.findText("Ann"));
 }
 
 // A server that stops answering while three of the page's lists load: they
-// time out together, and one alert says so.
-TEST_F(EventPageTab, ListsThatTimeOutTogetherShowOneAlert) {
+// time out together, and one notice says so.
+TEST_F(EventPageTab, ListsThatTimeOutTogetherShowOneNotice) {
   auto page = openPage();
   ASSERT_TRUE(page);
   platform::setUrlTimeoutsOnTheClock(true);
@@ -241,7 +251,8 @@ TEST_F(EventPageTab, ListsThatTimeOutTogetherShowOneAlert) {
   }));
   advance(6);
   settlePage(*page);
-  EXPECT_EQ(alertTitles(), std::vector<std::string>{"Fail"});
+  EXPECT_TRUE(alertTitles().empty());
+  EXPECT_EQ(driver.findAllText("The content could not be loaded.\nTap here to retry").size(), 1u);
   platform::UrlConnection::setTimeoutLimit(platform::Duration(0));
 }
 
@@ -354,7 +365,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CommentReplyCase{"accepted", std::string(R"([{"error":"0"}])"), true, nullptr},
                       CommentReplyCase{"refused", std::string(R"([{"error":"1"}])"), false, nullptr},
                       CommentReplyCase{"unreadable", std::string("<html>busy</html>"), false, nullptr},
-                      CommentReplyCase{"dropped", std::nullopt, false, "ok"}),
+                      CommentReplyCase{"dropped", std::nullopt, false, "OK"}),
     [](const ::testing::TestParamInfo<CommentReplyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(EventPageTab, ClearEmptiesTheTextAndKeepsTheKeyboard) {

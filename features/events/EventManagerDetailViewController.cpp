@@ -1,8 +1,11 @@
 #include "features/events/EventManagerDetailViewController.h"
 
+#include <algorithm>
+
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/Commons.h"
 #include "framework/screens/ListRows.h"
+#include "framework/screens/LoadFailureNotice.h"
 #include "framework/shell/AppShell.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/UserDefaults.h"
@@ -66,7 +69,8 @@ std::shared_ptr<platform::View> EventManagerDetailViewController::loadInterfaceF
 
   auto table = std::make_shared<platform::TableView>(Rect(0, 0, width, height - 44), platform::TableViewStyle::Plain);
   table->autoresizingMask = platform::ViewAutoresizingFlexibleWidth | platform::ViewAutoresizingFlexibleHeight;
-  table->backgroundColor = platform::Color::whiteColor();
+  // The rows are dark: below the last one the page goes on dark, not white.
+  table->backgroundColor = kEventPageColour;
   view->addSubview(table);
 
   auto top = std::make_shared<platform::View>(Rect(0, 0, width, coverHeight + 48));
@@ -168,16 +172,42 @@ void EventManagerDetailViewController::startRequest(FeedLoad& load, const std::s
     activityIndicator->startAnimating();
   }
   std::weak_ptr<EventManagerDetailViewController> weak = sharedAs<EventManagerDetailViewController>();
-  load.fromNetwork(std::move(request), [weak, parse = std::move(parse)](const FeedResult& result) {
+  // The same request again, for the failure notice's retry.
+  auto again = [weak, &load, name, args, parse] {
+    if (auto self = weak.lock()) self->startRequest(load, name, args, parse);
+  };
+  load.fromNetwork(std::move(request), [weak, name, parse, again](const FeedResult& result) {
     auto self = weak.lock();
     if (!self) return;
     if (self->activityIndicator) self->activityIndicator->stopAnimating();
-    if (result.failure == FeedResult::Failure::Transport) {
-      self->connectionFailed();
+    if (!result.ok()) {
+      self->showLoadFailure(name, again);
       return;
     }
     parse(result);
   });
+}
+
+void EventManagerDetailViewController::showLoadFailure(const std::string& name, std::function<void()> retry) {
+  // One notice for all the page's loads that failed (with the server gone,
+  // all of them); its tap asks for each again.
+  failedLoads_[name] = std::move(retry);
+  if (!isViewLoaded()) return;
+  std::weak_ptr<EventManagerDetailViewController> weak = sharedAs<EventManagerDetailViewController>();
+  // Under the cover and the strip, which stay usable.
+  double top = topView ? topView->frame().height() : 0;
+  if (detailTable) top += detailTable->frame().y() - detailTable->contentOffset().y;
+  LoadFailureNotice::show(
+      *view(),
+      [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        LoadFailureNotice::hide(*self->view());
+        auto failed = std::move(self->failedLoads_);
+        self->failedLoads_.clear();
+        for (auto& [name, retry] : failed) retry();
+      },
+      std::max(0.0, top));
 }
 
 void EventManagerDetailViewController::connectionFailed() { showEventAlert("Fail", "Connection Error"); }

@@ -7,6 +7,8 @@
 // "Add a Photo"; posting asks for a Facebook or Twitter sign-in once per
 // page.
 #pragma once
+#include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -155,11 +157,17 @@ class EventManagerDetailViewController : public ParentDetailViewController,
   // Shows the spinner; the caller's completion hides it.
   void startRequest(FeedLoad& load, const std::string& name, ContentRequest::Args args,
                     std::function<void(const FeedResult&)> parse);
+  // A post that found no server.
   void connectionFailed();
+  // A load that failed: said under the strip, a tap running retry (and
+  // those of the page's other loads that failed).
+  void showLoadFailure(const std::string& name, std::function<void()> retry);
   // An alert in the business's texts; not again while the same one shows.
   static void showEventAlert(const std::string& title, const std::string& message);
 
  private:
+  // The loads that failed since the notice's last tap, by feed name.
+  std::map<std::string, std::function<void()>> failedLoads_;
   void parseEventDetail(const FeedResult& result);
   void loadComments();
   void loadGoings();

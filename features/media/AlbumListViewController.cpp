@@ -7,6 +7,7 @@
 #include "framework/shell/AppShell.h"
 #include "features/media/FlickrTableCell.h"
 #include "framework/screens/ListRows.h"
+#include "framework/screens/LoadFailureNotice.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/store/Bundle.h"
 #include "platform/ui/LayoutRegistry.h"
@@ -75,6 +76,23 @@ void AlbumListViewController::showAlbums(std::vector<platform::Value> found) {
 
 void AlbumListViewController::stopSpinner() {
   if (spiner) spiner->stopAnimating();
+}
+
+void AlbumListViewController::failChain() {
+  stopSpinner();
+  if (!isViewLoaded()) return;
+  std::weak_ptr<AlbumListViewController> weak = sharedAs<AlbumListViewController>();
+  LoadFailureNotice::show(*view(), [weak] {
+    auto self = weak.lock();
+    if (!self || !self->chainStarted_) return;
+    LoadFailureNotice::hide(*self->view());
+    if (self->downloadQueue) self->downloadQueue->cancelAllOperations();
+    self->albums().clear();
+    if (self->masterTableView) self->masterTableView->reloadData();
+    if (self->spiner) self->spiner->startAnimating();
+    self->chainStarted_ = false;
+    self->loadData(false);
+  });
 }
 
 std::optional<double> AlbumListViewController::heightForRowAtIndexPath(platform::TableView&, platform::IndexPath) {

@@ -59,6 +59,9 @@ class AlbumListViewController : public PullToRefreshTableViewController {
   void showAlbums(std::vector<platform::Value> found);
   // The load ends with nothing more to show.
   void stopSpinner();
+  // A step's reply could not be read: the load ends, and the page says so
+  // in place of the albums, a tap starting the chain again.
+  void failChain();
 
   std::unique_ptr<platform::OperationQueue> downloadQueue;
 

@@ -298,6 +298,50 @@ TEST_F(AlbumTabs, OnlyAlbumsAreListedAndAFeedDeclaringAnEntityIsRefused) {
   EXPECT_EQ(server->requestsTo("/picasa/data/feed/api/user/hostile").size(), 1u);
 }
 
+// --- A chain that fails
+
+// A step whose reply is dropped, cut or garbled ends the chain with the
+// failure said over the empty page; a tap, once the services answer again,
+// runs the chain anew and lists the albums.
+TEST_F(AlbumTabs, AFailedStepSaysSoAndATapRunsTheChainAgain) {
+  writeFeed("flickr", kFlickrTab,
+            Value::array({Value{{"APIKEY", "businesskey"}, {"display", "photo_set"}, {"userId", "m@quay.example"}}}));
+  writeMember("businesskey");
+  writeRest("flickr.photosets.getList", "businesskey",
+            Value{{"photosets", {{"photoset", Value::array({photosetOf("901", "Opening night", "The first gig", 12)})}}}});
+  writeFeed("picasa", kPicasaTab, Value::array({Value{{"userId", "quayside"}}}));
+  writeImitation("picasa/data/feed/api/user/quayside.xml", atomFeed(albumEntry("5001", "Jazz brunch", "Sundays", 2)));
+  struct Case {
+    const char* name;
+    bool flickr;
+    const char* path;
+    zvserver::Fault fault;
+    const char* album;
+  } cases[] = {
+      {"flickr-settings-dropped", true, "/iphone/flickr.php", zvserver::Fault::droppedConnection(), "Opening night"},
+      {"flickr-list-garbled", true, kRestPath, zvserver::Fault::garbageBody(), "Opening night"},
+      {"picasa-settings-cut", false, "/iphone/picasa.php", zvserver::Fault::truncatedBody(), "Jazz brunch"},
+      {"picasa-feed-dropped", false, "/picasa/data/feed/api/user/quayside", zvserver::Fault::droppedConnection(),
+       "Jazz brunch"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server->clearFaults();
+    server->setFault(c.path, c.fault);
+    std::shared_ptr<AlbumListViewController> list;
+    if (c.flickr) list = openFlickr(); else list = openPicasa();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(waitFor([&] { return driver.findText("The content could not be loaded.\nTap here to retry") != nullptr; }));
+    EXPECT_FALSE(list->spiner->isAnimating());
+    if (std::string(c.name) == "flickr-settings-dropped") EXPECT_GOLDEN(tree(), "album-list-failed");
+    server->clearFaults();
+    ASSERT_TRUE(driver.tap("The content could not be loaded.\nTap here to retry"));
+    ASSERT_TRUE(waitFor([&] { return driver.findText(c.album) != nullptr; }));
+    EXPECT_FALSE(driver.findText("The content could not be loaded.\nTap here to retry"));
+    EXPECT_EQ(list->masterTableView->numberOfRowsInSection(0), 1);
+  }
+}
+
 // --- The album photo lists
 
 TEST(AlbumPhotoLists, EachSetnameReadsItsOwnReply) {

@@ -56,6 +56,25 @@ TEST_F(CoverFlowTab, ShowsThePhotosAsACoverFlowAskingForThumbnails320Wide) {
   EXPECT_GOLDEN(tree(), "coverflow");
 }
 
+// Without its photos the page would be all black: a failed load says so,
+// Switch waits for photos, and a tap brings them once the server answers.
+TEST_F(CoverFlowTab, AFailedLoadSaysSoOffersNoSwitchAndATapRetries) {
+  writeCoverFlow(threePhotos());
+  server->setFault("/iphone/gallery.php", zvserver::Fault::garbageBody());
+  auto screen = openCoverFlow();
+  ASSERT_TRUE(screen);
+  EXPECT_EQ(screen->carousel->numberOfItems(), 0);
+  EXPECT_GOLDEN(tree(), "coverflow-failed");
+  EXPECT_FALSE(driver.tap("Switch")) << "Switch turns nothing";
+  EXPECT_EQ(screen->carousel->type, platform::CarouselType::CoverFlow);
+  server->clearFaults();
+  ASSERT_TRUE(driver.tap("The content could not be loaded.\nTap here to retry"));
+  ASSERT_TRUE(runUntil([&] { return screen->carousel->numberOfItems() == 3; }));
+  EXPECT_FALSE(driver.findText("The content could not be loaded.\nTap here to retry"));
+  ASSERT_TRUE(driver.tap("Switch"));
+  EXPECT_EQ(screen->carousel->type, platform::CarouselType::Custom);
+}
+
 TEST_F(CoverFlowTab, SwitchAlternatesTheLayoutAndTheCustomOneFadesItemsOnOneSide) {
   writeCoverFlow(threePhotos());
   auto screen = openCoverFlow();

@@ -78,6 +78,9 @@ void FlickrViewController::downloadDidFinish(const std::string& text) {
   const auto& settings = AlbumSettings::shared();
   switch (requestType) {
     case kSettings: {
+      // Unread settings still go through both lookups, which find nobody;
+      // the chain's end then says the content could not be loaded.
+      settingsUnreadable_ = !reply;
       const platform::Value* first = reply && reply->is_array() && !reply->empty() ? &(*reply)[0] : nullptr;
       platform::Value none = platform::Value::object();
       const platform::Value& options = first && first->is_object() ? *first : none;
@@ -106,6 +109,8 @@ void FlickrViewController::downloadDidFinish(const std::string& text) {
       } else if (workingAPIKey != settings.flickrSecondAPIKey) {
         workingAPIKey = settings.flickrSecondAPIKey;
         lookUpMember();
+      } else if (settingsUnreadable_ || !reply) {
+        failChain();
       } else {
         // Nobody found with either key: the list stays empty, and says so by no longer turning.
         stopSpinner();
@@ -113,6 +118,10 @@ void FlickrViewController::downloadDidFinish(const std::string& text) {
       return;
     }
     case kAlbumList: {
+      if (!reply) {
+        failChain();
+        return;
+      }
       std::vector<platform::Value> found;
       const char* outer = displayOption == kPhotosets ? "photosets" : "galleries";
       const char* inner = displayOption == kPhotosets ? "photoset" : "gallery";

@@ -40,6 +40,7 @@ class FlickrViewController : public AlbumListViewController {
 
  private:
   void lookUpMember();
+  bool settingsUnreadable_ = false;
 };
 
 }  // namespace zv

@@ -7,6 +7,7 @@
 #include "framework/helpers/HtmlEscape.h"
 #include "framework/images/AsyncImageView.h"
 #include "framework/screens/ListRows.h"
+#include "framework/screens/LoadFailureNotice.h"
 #include "framework/shell/AppShell.h"
 #include "framework/screens/WebViewController.h"
 #include "platform/services/store/Bundle.h"
@@ -53,6 +54,8 @@ void GalleryCoverFlowViewController::viewDidLoad() {
     feedArgs = ContentRequest::standardArgs(tab_id, ContentRequest::kAppCodeArg | ContentRequest::kTabIdArg);
   }
   cacheExpiry = 0;
+  // Without its photos the page is all black: a failed load says so.
+  showsLoadFailure = true;
   if (auto shown = view()) shown->clipsToBounds = true;
   logMessages = false;
   if (carousel) {
@@ -61,17 +64,30 @@ void GalleryCoverFlowViewController::viewDidLoad() {
   }
   ParentDetailViewController::viewDidLoad();
   if (carousel) carousel->setType(platform::CarouselType::CoverFlow);
-  if (loadFromThirdPartyAPI) {
-    flickrLibraryDownloader = std::make_shared<FlickrJSONForLibraryDownloader>(
-        dictionaryFORAPI, sharedAs<FlickrJSONForLibraryDownloaderDelegate>());
-    flickrLibraryDownloader->downloadPhotoList();
+  if (loadFromThirdPartyAPI) loadAlbum();
+}
+
+void GalleryCoverFlowViewController::loadAlbum() {
+  if (isViewLoaded()) LoadFailureNotice::hide(*view());
+  flickrLibraryDownloader = std::make_shared<FlickrJSONForLibraryDownloader>(
+      dictionaryFORAPI, sharedAs<FlickrJSONForLibraryDownloaderDelegate>());
+  flickrLibraryDownloader->downloadPhotoList();
+}
+
+void GalleryCoverFlowViewController::refreshData() {
+  if (!loadFromThirdPartyAPI) {
+    ParentDetailViewController::refreshData();
+    return;
   }
+  if (!flickrLibraryDownloader) loadAlbum();
 }
 
 void GalleryCoverFlowViewController::downloadDidFinish(const platform::Value& galleryList) {
   detailData = galleryList;
   populateFromDetail();
   flickrLibraryDownloader.reset();
+  // An album's list that could not be read brings no photos.
+  if (!images() || images()->empty()) showLoadFailure();
 }
 
 void GalleryCoverFlowViewController::viewWillAppear(bool animated) {
@@ -81,10 +97,12 @@ void GalleryCoverFlowViewController::viewWillAppear(bool animated) {
     if (auto self = weak.lock()) self->changeCoverType();
   };
   auto shell = appDelegate();
-  if (!shell || shell->olderVersionOfApp())
-    navigationItem()->rightBarButtonItem =
+  if (!shell || shell->olderVersionOfApp()) {
+    switchButton =
         std::make_shared<platform::BarButtonItem>(localizedString("Switch"), platform::BarButtonItemStyle::Plain, change);
-  else
+    navigationItem()->rightBarButtonItem = switchButton;
+    offerSwitch();
+  } else
     shell->addNavigationBarButtonLeftWithType(-1, localizedString("Switch"), change);
 }
 
@@ -97,6 +115,12 @@ void GalleryCoverFlowViewController::populateFromDetail() {
   displayDescription = platform::stringValue(detailData, "withnote") != "n" &&
                        platform::stringValue(dictionaryFORAPI, "withnote") != "n";
   if (carousel) carousel->reloadData();
+  offerSwitch();
+}
+
+void GalleryCoverFlowViewController::offerSwitch() {
+  // Switch turns photos; with none it would turn an empty black page.
+  if (switchButton) switchButton->enabled = images() && !images()->empty();
 }
 
 std::string GalleryCoverFlowViewController::itemAddress(const platform::Value& record) const {

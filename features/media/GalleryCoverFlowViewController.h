@@ -8,6 +8,7 @@
 
 #include "features/media/FlickrJSONForLibraryDownloader.h"
 #include "framework/screens/ParentDetailViewController.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Carousel.h"
 
 namespace zv {
@@ -38,6 +39,8 @@ class GalleryCoverFlowViewController : public ParentDetailViewController,
   void populateFromDetail() override;
   // The album's photos, from the builder.
   void downloadDidFinish(const platform::Value& galleryList) override;
+  // The failure notice's retry: the album's list is asked for again.
+  void refreshData() override;
 
   // The Switch button's action.
   void changeCoverType();
@@ -60,6 +63,10 @@ class GalleryCoverFlowViewController : public ParentDetailViewController,
 
  private:
   const platform::Value* images() const;
+  void loadAlbum();
+  // Switch is offered only while there are photos to turn.
+  void offerSwitch();
+  std::shared_ptr<platform::BarButtonItem> switchButton;
 };
 
 }  // namespace zv

@@ -85,6 +85,9 @@ void PicasaViewController::startChain() {
 
 void PicasaViewController::downloadDidFinish(const std::string& text) {
   auto reply = platform::parseJson(text);
+  // Unread settings still ask for the albums of no user; that reply then
+  // ends the chain as a failure.
+  settingsUnreadable_ = !reply;
   const platform::Value* first = reply && reply->is_array() && !reply->empty() ? &(*reply)[0] : nullptr;
   userName = first && first->is_object() ? platform::stringValue(*first, "userId") : "";
   galleryType = first && first->is_object() && platform::stringValue(*first, "gallery_type") == "coverflow" ? kCoverFlow
@@ -101,6 +104,10 @@ void PicasaViewController::requestForGallerySets() {
 }
 
 void PicasaViewController::xmlDownloadDidFinish(const std::optional<platform::Value>& feed) {
+  if (!feed || settingsUnreadable_) {
+    failChain();
+    return;
+  }
   std::vector<platform::Value> found;
     const platform::Value* root = feed ? platform::find(*feed, "feed") : nullptr;
     const platform::Value* entries = root && root->is_object() ? platform::find(*root, "entry") : nullptr;

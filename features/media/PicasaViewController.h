@@ -34,6 +34,9 @@ class PicasaViewController : public AlbumListViewController {
   const char* cellInterfaceFile() const override;
   std::string galleryInterfaceFile(GalleryType type) const override;
   platform::Value albumForGallery(const platform::Value& album) const override;
+
+ private:
+  bool settingsUnreadable_ = false;
 };
 
 }  // namespace zv

@@ -132,6 +132,8 @@ void MusicDetailViewController::viewDidLoad() {
   cacheExpiry = ContentRequest::kDefaultCacheExpiry;
   showReloadButton = false;
   logMessages = false;
+  // A track that did not come would leave an empty page under its title.
+  showsLoadFailure = true;
   if (loadingView) {
     loadingView->hidden = false;
     view()->bringSubviewToFront(loadingView.get());

@@ -183,7 +183,9 @@ TEST_F(MusicTrackPage, ArtLongerThanAnAddressIsThePictureItself) {
   EXPECT_FALSE(page->artLoader) << "no request for a picture given in place";
 }
 
-TEST_F(MusicTrackPage, AFailedTrackLoadUncoversThePage) {
+// A track that did not come says so over the empty page, its wall still
+// there below; a tap loads it.
+TEST_F(MusicTrackPage, AFailedTrackLoadSaysSoAndATapLoadsIt) {
   server->setFault("/iphone/music_detail.php", zvserver::Fault::httpStatus(500));
   auto page = openTrackPage(fullPage());
   ASSERT_TRUE(page);
@@ -191,6 +193,12 @@ TEST_F(MusicTrackPage, AFailedTrackLoadUncoversThePage) {
   EXPECT_TRUE(page->titleLabel->hidden);
   EXPECT_FALSE(page->fanwallViewController->view()->hidden);
   EXPECT_GOLDEN(tree(), "music-track-failed");
+  server->clearFaults();
+  ASSERT_TRUE(driver.tap("The content could not be loaded.\nTap here to retry"));
+  settleScreen(page);
+  EXPECT_FALSE(page->titleLabel->hidden);
+  EXPECT_EQ(page->artistLabel->text, "The Quayside Band");
+  EXPECT_FALSE(driver.findText("The content could not be loaded.\nTap here to retry"));
 }
 
 }  // namespace

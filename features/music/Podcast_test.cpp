@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "features/music/MusicViewController.h"
 #include "features/music/PodcastVideoPlayerViewController.h"
 #include "features/music/PodcastViewController.h"
@@ -140,6 +142,8 @@ TEST_F(PodcastTab, AVideoEpisodeOpensThePlayerWhichClosesAtTheEndOrOnAFailure) {
   Value rows = fourEpisodes();
   rows[1]["audio"] = addTone("film.mp4");
   rows[3]["audio"] = server->baseUrl() + "/media/gone.mp4";
+  rows[2]["audio"] = server->baseUrl() + "/media/garbled.mp4";
+  std::ofstream(fixtures.path() / "static" / "media" / "garbled.mp4") << "these bytes are no film of any kind";
   // The first episode plays on until the films are done, so its end moves the queue to none of them.
   platform::MediaAsset::declare(episodes[0], platform::MediaInfo::lasting(600));
   auto screen = openPodcast(rows);
@@ -163,9 +167,17 @@ TEST_F(PodcastTab, AVideoEpisodeOpensThePlayerWhichClosesAtTheEndOrOnAFailure) {
   EXPECT_FALSE(navigation->modalViewController()) << "a failed film closes its player";
   EXPECT_EQ(shownAlert()->message, "This video can't be played.");
   ASSERT_TRUE(driver.pressAlertButton("OK"));
+
+  // Bytes came, but no film: said as for a film that never came.
+  ASSERT_TRUE(driver.tap("Episode 3"));
+  ASSERT_TRUE(runUntil([&] { return shownAlert() != nullptr; }));
+  advance(0.5);
+  EXPECT_FALSE(navigation->modalViewController());
+  EXPECT_EQ(shownAlert()->message, "This video can't be played.");
+  ASSERT_TRUE(driver.pressAlertButton("OK"));
   ASSERT_TRUE(driver.tap("Episode 1"));
   EXPECT_TRUE(plays(episodes[0]));
-  EXPECT_EQ(shell->presented.size(), 2u);
+  EXPECT_EQ(shell->presented.size(), 3u);
   platform::MediaAsset::resetDeclarations();
 }
 

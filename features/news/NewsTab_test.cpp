@@ -285,24 +285,46 @@ TEST_F(NewsTab, ATweetHidesTheArticleButtonsAndSharesTheAppsTexts) {
             "I just checked into Quayside Music Hall using their mobile app, check it out! https://apps.example/venue");
 }
 
-TEST_F(NewsTab, ASettingsRequestThatFailsAlertsAndOneThatIsNoListDoesNothing) {
+// A settings request that fails leaves nothing to search: the page says so
+// under the search bar, and a tap asks again. One that is no list does nothing.
+TEST_F(NewsTab, AFailedSettingsRequestSaysSoATapRetriesAndOneThatIsNoListDoesNothing) {
   writeNewsSettings(keysReply(true, true));
   server->setFault("/iphone/news.php", zvserver::Fault::droppedConnection());
   auto screen = openNews();
   ASSERT_TRUE(screen);
-  EXPECT_EQ(alertTitles(), std::vector<std::string>{"Fail"});
+  EXPECT_TRUE(alertTitles().empty()) << "said on the page, in the app's words";
   EXPECT_FALSE(screen->activityIndicator->isAnimating());
-  ASSERT_TRUE(driver.pressAlertButton("OK"));
-
+  EXPECT_GOLDEN(tree(), "news-failed");
   server->clearFaults();
+  ASSERT_TRUE(driver.tap("The content could not be loaded.\nTap here to retry"));
+  settleTab(*screen);
+  EXPECT_TRUE(driver.findText("Quay concert"));
+  EXPECT_FALSE(driver.findText("The content could not be loaded.\nTap here to retry"));
+
   writeFeed("news", 410, Value{{"google", {{"active", "1"}, {"key", "x"}}}});
   auto again = openNews();
   ASSERT_TRUE(again);
-  EXPECT_EQ(server->requestsTo("/iphone/news.php").size(), 2u);
+  EXPECT_EQ(server->requestsTo("/iphone/news.php").size(), 3u);
   EXPECT_TRUE(alertTitles().empty());
   EXPECT_EQ(again->googleKey, "");
   EXPECT_TRUE(again->searchBar->userInteractionEnabled);
-  EXPECT_TRUE(server->requestsTo("/newsfeed/news/feeds").empty());
+  EXPECT_FALSE(driver.findText("The content could not be loaded.\nTap here to retry"));
+}
+
+// The stories' search failing with none shown would leave a blank list.
+TEST_F(NewsTab, AFailedSearchWithNothingShownSaysSoAndATapSearchesAgain) {
+  writeNewsSettings(keysReply(true, false));
+  server->setFault("/newsfeed/news/feeds", zvserver::Fault::truncatedBody());
+  auto screen = openNews();
+  ASSERT_TRUE(screen);
+  // The feed reader's own alert first, then the page under it.
+  ASSERT_TRUE(driver.pressAlertButton("Dismiss"));
+  EXPECT_TRUE(driver.findText("The content could not be loaded.\nTap here to retry"));
+  server->clearFaults();
+  ASSERT_TRUE(driver.tap("The content could not be loaded.\nTap here to retry"));
+  settleTab(*screen);
+  EXPECT_TRUE(driver.findText("Quay concert"));
+  EXPECT_EQ(server->requestsTo("/iphone/news.php").size(), 1u) << "the settings are not asked for again";
 }
 
 TEST(NewsRelativeTime, CountsSecondsMinutesHoursAndDaysOnTheClock) {

@@ -10,12 +10,12 @@
 #include "framework/helpers/Commons.h"
 #include "framework/images/ImageQueues.h"
 #include "framework/screens/ListRows.h"
+#include "framework/screens/LoadFailureNotice.h"
 #include "framework/shell/AppShell.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/store/Bundle.h"
 #include "platform/services/system/Device.h"
-#include "platform/ui/AlertView.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/LayoutRegistry.h"
 #include "platform/ui/NavigationController.h"
@@ -147,13 +147,39 @@ void NewsViewController::startNewsRequest() {
 
 void NewsViewController::newsReplied(const FeedResult& result) {
   stopActivity();
-  if (result.failure == FeedResult::Failure::Transport) {
-    std::make_shared<platform::AlertView>(localizedString("Fail"), localizedString("Connection Error"), nullptr,
-                                          localizedString("OK"))
-        ->show();
+  if (!result.ok()) {
+    // Dropped, an error page or a cut reply: without the settings there is
+    // nothing to search, so the page says so where the stories would be.
+    showLoadFailure();
     return;
   }
-  if (result.reply) parseJSON(*result.reply);
+  settingsArrived_ = true;
+  parseJSON(*result.reply);
+}
+
+void NewsViewController::showLoadFailure() {
+  if (!isViewLoaded()) return;
+  std::weak_ptr<NewsViewController> weak = sharedAs<NewsViewController>();
+  // Under the search bar, which stays usable.
+  LoadFailureNotice::show(
+      *view(),
+      [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        LoadFailureNotice::hide(*self->view());
+        if (self->settingsArrived_)
+          self->refreshNews();
+        else
+          self->startNewsRequest();
+      },
+      searchBar ? searchBar->frame().height() : 0);
+}
+
+bool NewsViewController::shownListIsEmpty() const {
+  auto state = SharedData::getInstance();
+  if (newsType == kNews) return state->articles.empty();
+  if (newsType == kTweets) return state->tweets.empty();
+  return false;
 }
 
 void NewsViewController::parseJSON(const platform::Value& reply) {
@@ -304,12 +330,19 @@ void NewsViewController::getNewsSuccess() {
   reloadTable();
   stopActivity();
 }
-void NewsViewController::getNewsFailed() { stopActivity(); }
+// A search that fails with nothing to show would leave a blank list.
+void NewsViewController::getNewsFailed() {
+  stopActivity();
+  if (newsType == kNews && shownListIsEmpty()) showLoadFailure();
+}
 void NewsViewController::getTweetsSuccess() {
   stopActivity();
   reloadTable();
 }
-void NewsViewController::getTweetsFailed() { stopActivity(); }
+void NewsViewController::getTweetsFailed() {
+  stopActivity();
+  if (newsType == kTweets && shownListIsEmpty()) showLoadFailure();
+}
 
 void NewsViewController::viewDidUnload() {
   newsOptionSegements.reset();
@@ -481,6 +514,7 @@ void NewsViewController::searchCancelled() {
 }
 
 void NewsViewController::startActivity() {
+  if (isViewLoaded()) LoadFailureNotice::hide(*view());
   if (!activityIndicator) return;
   activityIndicator->hidden = false;
   activityIndicator->startAnimating();

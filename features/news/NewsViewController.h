@@ -94,9 +94,15 @@ class NewsViewController : public SimplePullToRefreshController,
   void newsReplied(const FeedResult& result);
   void startActivity();
   void stopActivity();
+  // The content could not be loaded, said under the search bar; a tap asks again.
+  void showLoadFailure();
+  bool shownListIsEmpty() const;
   void lockSearchBar(bool locked);
   void scrollToTop();
   void reloadTable();
+
+  // The business's news settings came: a retry searches again rather than asking for them.
+  bool settingsArrived_ = false;
 };
 
 }  // namespace zv

@@ -64,8 +64,9 @@ class AMDetailViewController : public platform::ViewController {
   bool shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) override;
 
   void loadData() { loadData(true); }
-  // Always from the network; the refresh button's action.
-  void refreshData() { loadData(false); }
+  // Always from the network; the refresh button's and the failure notice's
+  // action. A screen whose content comes another way loads it again here.
+  virtual void refreshData() { loadData(false); }
   // Does nothing while a load is under way.
   virtual void loadData(bool useCache);
   virtual void loadDataFromWeb(const std::string& url);
@@ -107,6 +108,9 @@ class AMDetailViewController : public platform::ViewController {
   virtual void didFailWithError(const platform::Error& error);
 
  protected:
+  // With showsLoadFailure: says over the view that the content could not be
+  // loaded, a tap calling refreshData. For content that came another way.
+  void showLoadFailure();
   // Logged only with logMessages.
   void note(const std::string& message) const;
 
@@ -114,7 +118,6 @@ class AMDetailViewController : public platform::ViewController {
   // A failed load: detailData holds the message, the screen keeps what it shows.
   void failLoad(const std::string& message);
   void endLoad();
-  void showLoadFailure();
 
   void showFeedPicture(const std::shared_ptr<platform::ImageView>& imageView,
                        const std::shared_ptr<platform::Image>& picture);

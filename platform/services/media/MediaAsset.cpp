@@ -119,7 +119,10 @@ struct MediaAsset::Probe : UrlConnectionDelegate {
       return a->finish(std::nullopt, Error{kMediaErrorDomain, kMediaErrorNetwork,
                                            "the server answered " + std::to_string(status) + " for " + a->url()});
     }
-    if (icyInterval == 0) return a->finish(MediaAsset::durationOfBytes(bytes, total), std::nullopt);
+    if (icyInterval == 0) {
+      a->decodable_ = MediaAsset::isDecodableFormat(bytes);
+      return a->finish(MediaAsset::durationOfBytes(bytes, total), std::nullopt);
+    }
     std::string block;
     Data audio = MediaAsset::withoutIcyMetadata(bytes, icyInterval, &block);
     if (!block.empty()) a->timedMetadata_.push_back(MediaAsset::icyMetadataItem(block));
@@ -215,6 +218,16 @@ std::optional<double> MediaAsset::durationOfBytes(const Data& bytes, long long t
   return mp4Duration(bytes);
 }
 
+bool MediaAsset::isDecodableFormat(const Data& bytes) {
+  if (WavFile::inspect(bytes, false)) return true;
+  // An MP4 file starts with one of its top-level boxes; a file whose index
+  // comes last has none of its length in the first bytes, but still its type.
+  if (bytes.size() < 8) return false;
+  for (const char* box : {"ftyp", "moov", "mdat", "free", "skip", "wide"})
+    if (bytes.compare(4, 4, box) == 0) return true;
+  return false;
+}
+
 void MediaAsset::loadValuesAsynchronously(std::function<void()> completion) {
   if (completion) completions_.push_back(std::move(completion));
   if (status_ == Status::Loading) return;
@@ -235,6 +248,7 @@ void MediaAsset::loadValuesAsynchronously(std::function<void()> completion) {
   if (auto path = localPath(url_)) {
     auto bytes = files::read(*path);
     if (!bytes) return finish(std::nullopt, Error{kMediaErrorDomain, kMediaErrorFileNotFound, "no file at " + *path});
+    decodable_ = isDecodableFormat(*bytes);
     return finish(durationOfBytes(*bytes, static_cast<long long>(bytes->size())), std::nullopt);
   }
   auto parsed = Url::parse(url_);

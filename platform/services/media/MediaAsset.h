@@ -54,6 +54,11 @@ class MediaAsset : public std::enable_shared_from_this<MediaAsset> {
   bool isPlayable() const { return status_ == Status::Loaded && playable_; }
   double duration() const { return duration_; }
   const std::optional<Error>& error() const { return error_; }
+  // The bytes were in a format the players decode (WAVE, MP4 boxes), or the
+  // asset was declared; false for anything else that came, which a video
+  // player cannot show.
+  bool isDecodable() const { return decodable_; }
+  static bool isDecodableFormat(const Data& bytes);
   // What the stream said of itself in its first bytes; empty for files.
   const std::vector<MetadataItem>& timedMetadata() const { return timedMetadata_; }
 
@@ -78,6 +83,7 @@ class MediaAsset : public std::enable_shared_from_this<MediaAsset> {
   std::string url_;
   Status status_ = Status::Unknown;
   bool playable_ = false;
+  bool decodable_ = true;
   double duration_ = 0;
   std::optional<Error> error_;
   std::vector<MetadataItem> timedMetadata_;

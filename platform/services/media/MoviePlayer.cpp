@@ -87,6 +87,13 @@ void MoviePlayer::loaded() {
         asset_->error() ? *asset_->error() : Error{kMediaErrorDomain, kMediaErrorNotPlayable, "cannot play " + url_});
     return;
   }
+  if (!asset_->isDecodable()) {
+    // Bytes came, but no film: playing them would show its name for as long
+    // as a film lasts and end as if it had played.
+    finish(MovieFinishReason::PlaybackError,
+           Error{kMediaErrorDomain, kMediaErrorUnsupportedFormat, "cannot decode " + url_});
+    return;
+  }
   loadState_ = kMovieLoadStatePlayable | kMovieLoadStatePlaythroughOK;
   NotificationCenter::defaultCenter().post(kMoviePlayerLoadStateDidChangeNotification, this);
   if (shouldAutoplay || playRequested_) play();
