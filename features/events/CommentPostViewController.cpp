@@ -130,7 +130,7 @@ void CommentPostViewController::postEnded(const HttpResult& result) {
   if (activityIndicator) activityIndicator->stopAnimating();
   if (result.error) {
     // The app's own texts, not the business's translations.
-    std::make_shared<platform::AlertView>("Fail", "Connection Error", nullptr, "ok")->show();
+    std::make_shared<platform::AlertView>("Fail", "Connection Error", nullptr, localizedString("OK"))->show();
     return;
   }
   if (platform::isSuccessStatus(result.status()) && acceptedReply(result.body)) clickCancelButton();

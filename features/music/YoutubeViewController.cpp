@@ -34,6 +34,9 @@ std::shared_ptr<platform::View> buildVideoRow(double width, double height, doubl
   cell->cellImageView = std::make_shared<platform::ImageView>(Rect(0, 0, width, height - strip));
   cell->cellImageView->contentMode = platform::ContentMode::ScaleAspectFill;
   cell->cellImageView->clipsToBounds = true;
+  // The title is white over the picture: a row whose picture is small or
+  // missing keeps a dark ground behind it.
+  cell->cellImageView->backgroundColor = platform::Color::black();
   content->addSubview(cell->cellImageView);
   cell->bottomView = std::make_shared<platform::View>(Rect(0, height - strip, width, strip));
   content->addSubview(cell->bottomView);
@@ -162,9 +165,14 @@ void YoutubeViewController::populateCell(const std::shared_ptr<platform::TableVi
   const std::string given = platform::stringValue(item, "imageurl");
   const std::string address = given.empty() ? VideoSettings::shared().youtubeLogoURL : thumbnailAddress(given);
   row->cellImageView->image = address.empty() ? placeholderImage() : cachedImageForURL(address, cell, indexPath);
+  // The service's logo stands in for a video without its own picture: shown
+  // at its size on the dark ground rather than blown up, white, behind the title.
+  row->cellImageView->contentMode =
+      given.empty() ? platform::ContentMode::Center : platform::ContentMode::ScaleAspectFill;
   row->bottomView->backgroundColor = listings::rowColour(*this, indexPath, false);
   const platform::Color text = listings::rowColour(*this, indexPath, true);
-  for (auto& label : {row->lblComment, row->lblPlayCount, row->lblTwittLikeLabel}) label->textColor = text;
+  for (auto& label : {row->lblDate, row->lblComment, row->lblPlayCount, row->lblTwittLikeLabel})
+    label->textColor = text;
   row->accessoryType = platform::TableViewCellAccessoryType::None;
 }
 

@@ -119,7 +119,7 @@ TEST_F(TweetTab, AKeptSignInSendsAtOnceAndARefusalSaysSo) {
   ASSERT_TRUE(runUntil([&] { return shownAlert() != nullptr; }));
   // The imitation does not know the kept token: the service refuses it.
   EXPECT_EQ(lastAlert(),
-            (std::vector<std::string>{"Failed", "Sorry, there was a problem posting to Twitter.  Please try again later.",
+            (std::vector<std::string>{"Failed", "Sorry, there was a problem posting to Twitter. Please try again later.",
                                       "Dismiss"}));
   EXPECT_TRUE(standIn.verifiedStatuses().empty());
   EXPECT_EQ(composer->textView->text, "Hello");

@@ -260,7 +260,7 @@ TEST_F(SharingScreenTest, RefusedUpdateShowsTheFailureAlert) {
   platform::AlertView::discardAll();
   screen->shareTwitter();  // the same words again
   ASSERT_TRUE(waitForAlert());
-  EXPECT_EQ(alertText(), "Failed | Sorry, there was a problem posting to Twitter.  Please try again later. | Dismiss");
+  EXPECT_EQ(alertText(), "Failed | Sorry, there was a problem posting to Twitter. Please try again later. | Dismiss");
   EXPECT_FALSE(screen->navigationItem()->hidesBackButton);
   EXPECT_FALSE(screen->activityIndicator->isAnimating());
 }

@@ -103,7 +103,9 @@ bool ViewControllerExtension::dispose(FBFeedPost& post, bool* showedIndicator) {
 }
 
 void ViewControllerExtension::endPosting(FBFeedPost& post, const std::string& message) {
-  auto alert = std::make_shared<platform::AlertView>("", localizedString(message), nullptr, localizedString("OK"));
+  // Titled with the service it went to: an untitled alert says nothing of where.
+  auto alert =
+      std::make_shared<platform::AlertView>("Facebook", localizedString(message), nullptr, localizedString("OK"));
   alert->show();
   bool showedIndicator = false;
   if (dispose(post, &showedIndicator) && showedIndicator) removeActivityIndicatorExtensionFromView();

@@ -91,6 +91,7 @@ TEST_F(FacebookPostingTest, FirstShareLogsInLearnsTheUserAndPostsWithoutAnotherT
 
   ASSERT_TRUE(waitUntilSettled());
   EXPECT_EQ(alertMessage(), "Successfully posted");
+  EXPECT_EQ(platform::AlertView::visibleAlerts().back()->title, "Facebook") << "the alert says where it went";
   EXPECT_EQ(indicator(), nullptr);
   EXPECT_FALSE(platform::Application::shared().isNetworkActivityIndicatorVisible());
 

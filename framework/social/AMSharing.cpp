@@ -44,7 +44,7 @@ void AMSharing::showTwitterPostedAlert() {
 
 void AMSharing::showTwitterFailedAlert() {
   showAlert(localizedString("Failed"),
-            localizedString("Sorry, there was a problem posting to Twitter.  Please try again later."),
+            localizedString("Sorry, there was a problem posting to Twitter. Please try again later."),
             localizedString("Dismiss"));
 }
 
