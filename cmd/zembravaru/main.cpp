@@ -41,6 +41,7 @@
 #include "platform/services/location/Location.h"
 #include "platform/services/location/LocationSource.h"
 #include "platform/services/location/MapView.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Window.h"
 #include "cmd/zembravaru/DemoBookingServices.h"
@@ -83,13 +84,15 @@ const char* const kUsage =
     "          location LAT,LON | camera FILE.png... | camera off | wait SECONDS | sleep SECONDS |\n"
     "          shot FILE.png | quit |\n"
     "          return (the keyboard's return key) | delete TEXT (swipes a list row away) |\n"
-    "          answer PATH dropped|late SECONDS|normal | payments hold|release |\n"
+    "          answer PATH dropped|cut|garbled|late SECONDS|normal | payments hold|release |\n"
     "          count charges|bookings N   (the last three with --demo)\n"
     "  tree prints each visible view with its rectangle in window points; \"tree all\" adds the\n"
     "  views covered by others. tap and alert wait up to ten seconds for what they name to show;\n"
     "  wait lets the app finish what it is doing: it returns once nothing is loading or due within\n"
     "  that many seconds, a timer due sooner firing at once (the app's clock moves on); sleep lets\n"
     "  that much real time pass.\n"
+    "  tap TEXT names a view by its whole text, else by the start of one in whole words. back fails\n"
+    "  while an alert is up (answer it first). scroll over the cover flow turns it.\n"
     "  tap X,Y taps a window point. type keeps spaces at either end; clear empties the text being\n"
     "  edited, as the delete key held down would. scroll on a picker's wheel spins it.\n"
     "  A command that fails prints a line starting with \"! \", and the\n"
@@ -98,7 +101,8 @@ const char* const kUsage =
     "  camera away. The photo library holds the fixtures' imitations/photo-library pictures.\n"
     "  Screenshots are written with the user's umask; the app's own data stays private.\n"
     "  answer makes the stand-in act on requests to PATH (a booking made, a card charged) and then\n"
-    "  drop the connection, or answer SECONDS late, until normal. payments hold makes every stand-in\n"
+    "  drop the connection, send half the reply (cut) or bytes that mean nothing (garbled), or\n"
+    "  answer SECONDS late, until normal. payments hold makes every stand-in\n"
     "  payment service charge and then keep its answer until payments release. count charges N\n"
     "  prints the charges all the stand-in payment services (the shop's, the card gateway) recorded\n"
     "  since the last count of charges and fails unless there were N; count bookings N the same for\n"
@@ -292,7 +296,7 @@ class Runner {
         // A finger at a window point, where nothing shows a text to tap (an empty field).
         result = driver_.tapAt(*at);
       } else {
-        result = patiently([&] { return driver_.tap(argument); });
+        result = patiently([&] { return tapText(argument); });
       }
     } else if (command == "type") {
       // Everything after "type ", spaces at either end included.
@@ -303,6 +307,10 @@ class Runner {
     } else if (command == "alert") {
       result = patiently([&] { return driver_.pressAlertButton(argument); });
     } else if (command == "back") {
+      // A person cannot reach the back button under an alert.
+      if (auto alerts = platform::AlertView::visibleAlerts(); !alerts.empty())
+        return report(platform::DriverResult::failure("back is covered by the alert \"" + alertName(*alerts.front()) +
+                                                      "\": answer it first (alert BUTTON)"));
       result = driver_.goBack();
     } else if (command == "shake") {
       result = driver_.shake();
@@ -381,6 +389,22 @@ class Runner {
                                                     "count, quit)"));
     }
     return report(result);
+  }
+
+  // A text a script names: a view's whole text (its lines' words, any line
+  // of a label), else the start of one in whole words, as a long message is
+  // named by its first words.
+  platform::DriverResult tapText(const std::string& text) {
+    auto result = driver_.tap(text);
+    if (result) return result;
+    if (auto starting = driver_.findAllTextStarting(text); !starting.empty()) return driver_.tapView(starting.front());
+    if (result.message.rfind("no visible view shows", 0) == 0)
+      result.message += " (tap TEXT takes a view's whole text, one line of a label, or the start of a text in whole words)";
+    return result;
+  }
+
+  static std::string alertName(const platform::AlertView& alert) {
+    return alert.title.empty() ? alert.message : alert.title;
   }
 
   // A person waits for what they mean to tap to show up, on a slow machine
@@ -533,7 +557,8 @@ class Runner {
   }
 
   std::optional<platform::DriverResult> setAnswer(const std::string& argument) {
-    auto usage = platform::DriverResult::failure("answer takes PATH dropped, PATH late SECONDS or PATH normal");
+    auto usage = platform::DriverResult::failure(
+        "answer takes PATH dropped, PATH cut, PATH garbled, PATH late SECONDS or PATH normal");
     if (!server_) return platform::DriverResult::failure("answer needs the stand-in server of --demo");
     std::istringstream words(argument);
     std::string path, how;
@@ -541,6 +566,12 @@ class Runner {
     if (path.empty() || path[0] != '/') return usage;
     if (how == "dropped") {
       server_->setFault(path, zvserver::Fault::droppedConnection().afterTheAnswer());
+    } else if (how == "cut") {
+      // Half the reply, then the connection closes.
+      server_->setFault(path, zvserver::Fault::truncatedBody().afterTheAnswer());
+    } else if (how == "garbled") {
+      // A whole reply of bytes that are no JSON, no text and no picture.
+      server_->setFault(path, zvserver::Fault::garbageBody().afterTheAnswer());
     } else if (how == "late") {
       double seconds = -1;
       if (!(words >> seconds) || !(seconds >= 0) || seconds > 600) return usage;
@@ -609,7 +640,10 @@ class Runner {
     }
     if (!root->configurationProblem.empty() && root->configurationProblem != lastProblem_) {
       lastProblem_ = root->configurationProblem;
-      failure("! " + lastProblem_);
+      // Said, but no failure of the run by itself: the app says it too, and
+      // a script may be trying exactly a start with nothing answering. What
+      // a script then cannot find fails as always.
+      std::cout << "problem: " << lastProblem_ << "\n";
     }
   }
 

@@ -146,6 +146,19 @@ std::vector<std::shared_ptr<View>> Driver::findAllText(const std::string& text) 
   return out;
 }
 
+std::vector<std::shared_ptr<View>> Driver::findAllTextStarting(const std::string& text) const {
+  std::vector<std::shared_ptr<View>> out;
+  const std::string wanted = words(text);
+  if (wanted.empty()) return out;
+  for (auto& v : visibleViews()) {
+    const std::string shown = words(v->visibleText());
+    if (shown.size() >= wanted.size() && shown.compare(0, wanted.size(), wanted) == 0 &&
+        (shown.size() == wanted.size() || shown[wanted.size()] == ' '))
+      out.push_back(v);
+  }
+  return out;
+}
+
 std::shared_ptr<View> Driver::findText(const std::string& text) const {
   auto all = findAllText(text);
   return all.empty() ? nullptr : all.front();
@@ -439,6 +452,16 @@ DriverResult Driver::scrollAt(Point from, double dx, double dy) {
     // The content follows the finger: a finger moving up moves it up.
     scrollView->userDrag(-dx, -dy);
     return {};
+  }
+  // No scroll view, but a view that follows a finger's pan (a carousel):
+  // a scroll there is the same finger.
+  for (auto v = hit; v; v = v->superview()) {
+    for (auto& g : v->gestureRecognizers()) {
+      auto pan = std::dynamic_pointer_cast<PanGestureRecognizer>(g);
+      if (!pan || !pan->shouldReceiveTouch(*hit)) continue;
+      pan->userPan(from, {from.x + dx, from.y + dy});
+      return {};
+    }
   }
   return DriverResult::failure("nothing scrolls at " + number(from.x) + "," + number(from.y) + " (hit " +
                                describe(*hit) + ")");

@@ -42,6 +42,9 @@ class Driver {
   // over several lines is found by its words.
   std::vector<std::shared_ptr<View>> findAllText(const std::string& text) const;
   std::shared_ptr<View> findText(const std::string& text) const;
+  // Views whose text begins with text's words (whole words), frontmost
+  // first: for a person who names a long text by its start.
+  std::vector<std::shared_ptr<View>> findAllTextStarting(const std::string& text) const;
   std::shared_ptr<View> findTag(int tag) const;
   // Views of this class or a subclass, frontmost first.
   std::vector<std::shared_ptr<View>> findAllOfClass(const std::string& className) const;
