@@ -431,14 +431,24 @@ void drawSegments(SegmentedControl& control, Painter& p) {
   Color tint = control.tintColor.value_or(control.segmentedControlStyle == SegmentedControlStyle::Bar
                                               ? Color::rgba(0.43, 0.52, 0.64)
                                               : kSelectionBlue);
-  p.fillGradient(r, Color::whiteColor(), Color::white(0.88), radius);
+  // A tinted control takes its tint on every segment, the chosen one darker, as
+  // its titles are all white: drawn white with one dark segment, the white
+  // one looked chosen.
+  const bool tintedBar = control.tintColor.has_value();
+  if (tintedBar)
+    p.fillGradient(r, Painter::shade(tint, 0.45), Painter::shade(tint, 0.2), radius);
+  else
+    p.fillGradient(r, Color::whiteColor(), Color::white(0.88), radius);
   int n = control.numberOfSegments();
   for (int i = 0; i < n; ++i) {
     Rect s = control.rectForSegment(i);
     if (i == control.selectedSegmentIndex()) {
       p.save();
       p.clip(r, radius);
-      p.fillGradient(s, Painter::shade(tint, 0.25), Painter::shade(tint, -0.1));
+      if (tintedBar)
+        p.fillGradient(s, Painter::shade(tint, -0.1), Painter::shade(tint, -0.4));
+      else
+        p.fillGradient(s, Painter::shade(tint, 0.25), Painter::shade(tint, -0.1));
       p.restore();
     }
     if (i > 0) p.line({s.minX(), r.minY()}, {s.minX(), r.maxY()}, Color::white(0.55));

@@ -117,7 +117,9 @@ void SegmentedControl::layoutSubviews() {
     auto& s = segments_[static_cast<std::size_t>(i)];
     s.label->text = s.title;
     s.label->setFrame(rectForSegment(i));
-    s.label->textColor = i == selected_ ? Color::whiteColor() : Color::darkGray();
+    // On a dark tint every title is white; on a light one the others dark.
+    const bool darkTint = tintColor && 0.3 * tintColor->r + 0.59 * tintColor->g + 0.11 * tintColor->b < 0.6;
+    s.label->textColor = i == selected_ || darkTint ? Color::whiteColor() : Color::darkGray();
     s.label->enabled = s.enabled;
   }
 }
