@@ -85,6 +85,12 @@ TEST_F(VideosTab, ListsTheVideosInSectionsAndOpensOneAboveItsWall) {
   EXPECT_EQ(videoCell(*screen, 0, 0)->lblComment->textColor, root->oddRowTextColour);
   EXPECT_EQ(videoCell(*screen, 0, 1)->bottomView->backgroundColor, root->evenRowColour);
   EXPECT_EQ(videoCell(*screen, 0, 1)->lblPlayCount->textColor, root->evenRowTextColour);
+  EXPECT_EQ(videoCell(*screen, 0, 1)->lblDate->textColor, root->evenRowTextColour) << "the date reads on the strip";
+  // The white title keeps a dark ground: the logo of a video without a
+  // picture of its own shows at its size, not blown up white behind it.
+  for (int row : {0, 1}) EXPECT_EQ(videoCell(*screen, 0, row)->cellImageView->backgroundColor, platform::Color::black());
+  EXPECT_EQ(videoCell(*screen, 0, 1)->cellImageView->contentMode, platform::ContentMode::Center);
+  EXPECT_EQ(videoCell(*screen, 0, 0)->cellImageView->contentMode, platform::ContentMode::ScaleAspectFill);
   EXPECT_GOLDEN(tree(), "videos-list");
 
   auto page = openFirstVideo();
