@@ -42,6 +42,16 @@ std::string soapElementsAsWritten(const std::string& xml, const std::string& qua
   return out;
 }
 
+// The currencyID of the first <...:name ...> element of xml.
+std::string soapCurrencyOf(const std::string& xml, const std::string& name) {
+  for (std::size_t at = 0; (at = xml.find(name + " currencyID=\"", at)) != std::string::npos; ++at) {
+    if (at == 0 || (xml[at - 1] != ':' && xml[at - 1] != '<')) continue;
+    std::size_t start = at + name.size() + 13, end = xml.find('"', start);
+    if (end != std::string::npos) return xml.substr(start, end - start);
+  }
+  return "";
+}
+
 std::string xmlUnescaped(std::string text) {
   const std::pair<const char*, const char*> entities[] = {
       {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
@@ -184,7 +194,7 @@ std::optional<Reply> PaymentImitations::answerApi(const char* response, const st
     std::string payer = it->second.approved && namePayer ? "<ebl:PayerInfo><ebl:PayerID>" + std::string(kPayerID) +
                                                   "</ebl:PayerID><ebl:PayerStatus>verified</ebl:PayerStatus></ebl:PayerInfo>"
                                             : "<ebl:PayerInfo/>";
-    std::string details = it->second.paymentDetails;
+    std::string details = detailsAnswered_.value_or(it->second.paymentDetails);
     if (!it->second.transactionId.empty())
       if (auto end = details.find("</ebl:PaymentDetails>"); end != std::string::npos)
         details.insert(end, "<ebl:TransactionId>" + it->second.transactionId + "</ebl:TransactionId>");
@@ -196,11 +206,22 @@ std::optional<Reply> PaymentImitations::answerApi(const char* response, const st
   if (!it->second.approved || text("PayerID") != kPayerID || text("PaymentAction") != "Sale" ||
       soapElementsAsWritten(xml, "ebl:PaymentDetails").empty())
     return soapFailure(response, "The buyer has not approved this payment");
-  return pay(token);
+  return pay(token, text("OrderTotal"), soapCurrencyOf(xml, "OrderTotal"));
+}
+
+void PaymentImitations::answerGrossAmount(const std::string& amount, const std::string& currency) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  grossAnswered_ = {amount, currency};
+}
+
+void PaymentImitations::answerDetails(const std::string& paymentDetails) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  detailsAnswered_ = paymentDetails;
 }
 
 // Runs under mutex_; the wait of a held payment does not.
-std::optional<Reply> PaymentImitations::pay(const std::string& token) {
+std::optional<Reply> PaymentImitations::pay(const std::string& token, const std::string& total,
+                                            const std::string& currency) {
   Checkout& checkout = checkouts_.at(token);
   const char* kResponse = "DoExpressCheckoutPaymentResponse";
   if (checkout.status == "PaymentActionCompleted")
@@ -215,8 +236,10 @@ std::optional<Reply> PaymentImitations::pay(const std::string& token) {
                      "<ebl:DoExpressCheckoutPaymentResponseDetails><ebl:Token>" + token + "</ebl:Token>" + info +
                      "</ebl:DoExpressCheckoutPaymentResponseDetails></ns:DoExpressCheckoutPaymentResponse>");
   };
-  auto paymentInfo = [](const std::string& transaction, const std::string& status) {
-    return "<ebl:PaymentInfo><ebl:TransactionID>" + transaction + "</ebl:TransactionID><ebl:PaymentStatus>" + status +
+  const auto gross = grossAnswered_.value_or(std::make_pair(total, currency));
+  auto paymentInfo = [&gross](const std::string& transaction, const std::string& status) {
+    return "<ebl:PaymentInfo><ebl:TransactionID>" + transaction + "</ebl:TransactionID><ebl:GrossAmount currencyID=\"" +
+           gross.second + "\">" + gross.first + "</ebl:GrossAmount><ebl:PaymentStatus>" + status +
            "</ebl:PaymentStatus></ebl:PaymentInfo>";
   };
   const PaymentReply mode = paymentReply;
@@ -240,7 +263,7 @@ std::optional<Reply> PaymentImitations::pay(const std::string& token) {
     case PaymentReply::AnswerLost:
       checkout.status = mode == PaymentReply::Pending ? "PaymentActionInProgress" : "PaymentActionCompleted";
       checkout.transactionId = transaction;
-      charges_.push_back("express-checkout " + transaction + " " + checkout.orderTotal);
+      charges_.push_back("express-checkout " + transaction + " " + total);
       reply = mode == PaymentReply::AnswerLost
                   ? Reply::answerLost()
                   : answer("Success", paymentInfo(transaction, mode == PaymentReply::Pending ? "Pending" : "Completed"));
@@ -351,12 +374,17 @@ std::optional<Reply> PaymentImitations::answerPayments(const RecordedRequest& re
       it->second.detailsLost = false;
       return Reply::answerLost();
     }
+    // What was taken and where, as the service says it (unless told to answer for another order).
+    const auto taken = grossAnswered_.value_or(std::make_pair(it->second.amount, it->second.currency));
     Json info = Json::array();
     if (!it->second.transactionId.empty())
-      info.push_back({{"transactionId", it->second.transactionId}, {"transactionStatus", it->second.status}});
+      info.push_back({{"transactionId", it->second.transactionId},
+                      {"transactionStatus", it->second.status},
+                      {"receiver", {{"amount", taken.first}, {"email", it->second.receiver}}}});
     return jsonReply({{"responseEnvelope", {{"ack", "Success"}}},
                       {"payKey", key},
                       {"status", it->second.status},
+                      {"currencyCode", taken.second},
                       {"paymentInfoList", {{"paymentInfo", info}}}});
   }
   return libraryFailure("580001", "Unknown operation");

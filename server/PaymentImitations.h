@@ -92,6 +92,13 @@ class PaymentImitations {
     AnswerLost,     // charged, then the connection closes unanswered
   };
   std::atomic<PaymentReply> paymentReply{PaymentReply::Complete};
+  // A payment is charged at the total and currency DoExpressCheckoutPayment
+  // (or Pay) asked for, and the answers say so (GrossAmount, or the
+  // library's receiver amount and currencyCode); these make the services
+  // answer for another order instead: that amount and currency, and
+  // GetExpressCheckoutDetails' PaymentDetails (an element as written).
+  void answerGrossAmount(const std::string& amount, const std::string& currency);
+  void answerDetails(const std::string& paymentDetails);
   // While held, each charging step waits after charging (Express Checkout's
   // payment after it was charged or refused) until released; at most half a minute.
   void holdPayments(bool hold) { hold_.set(hold); }
@@ -120,7 +127,7 @@ class PaymentImitations {
   std::optional<Reply> buyPage(const RecordedRequest& request);
   std::optional<Reply> confirmation(const RecordedRequest& request);
   std::optional<Reply> placeOrder(const RecordedRequest& request);
-  std::optional<Reply> pay(const std::string& token);
+  std::optional<Reply> pay(const std::string& token, const std::string& total, const std::string& currency);
   std::optional<Reply> payments(const RecordedRequest& request);
   std::optional<Reply> answerPayments(const RecordedRequest& request, const nlohmann::json& body, bool* charged);
   std::optional<Reply> approvalPage(const RecordedRequest& request);
@@ -147,6 +154,8 @@ class PaymentImitations {
 
   ContentServer& server_;
   Merchant merchant_;
+  std::optional<std::pair<std::string, std::string>> grossAnswered_;
+  std::optional<std::string> detailsAnswered_;
   std::string prefix_;
   mutable std::mutex mutex_;
   std::map<std::string, Checkout> checkouts_;

@@ -1,5 +1,6 @@
 #include "features/shop/CheckOutWebViewController.h"
 
+#include "features/shop/OrderMatch.h"
 #include "features/shop/TransactionVC.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/screens/ListRows.h"
@@ -170,12 +171,21 @@ void CheckOutWebViewController::getExpressCheckoutDetailsFinished(
     paymentFailed();
     return;
   }
+  // Details for another order than the one shown are not paid, nor is the echo sent.
+  if (order && !OrderMatch::sameOrder(*order, orderCurrency, response.paymentDetails)) {
+    stage_ = Stage::Finished;
+    close();
+    std::make_shared<platform::AlertView>(localizedString(kOrderChangedTitle), localizedString(kOrderChangedMessage),
+                                          nullptr, localizedString("OK"))
+        ->show();
+    return;
+  }
   stage_ = Stage::Paying;
   platform::DoExpressCheckoutPaymentRequest request;
   request.token = token_;
   request.payerID = response.payerID;
   request.paymentAction = "Sale";
-  request.paymentDetails = response.paymentDetails;
+  request.paymentDetails = order ? std::vector<platform::ExpressCheckoutPaymentDetails>{*order} : response.paymentDetails;
   platform::ExpressCheckout::sharedPayPalECInstance().doExpressCheckoutPayment(
       request, sharedAs<platform::ExpressCheckoutDelegate>());
 }
@@ -185,6 +195,16 @@ void CheckOutWebViewController::doExpressCheckoutPaymentFinished(
   if (stage_ != Stage::Paying) return;
   switch (response.outcome()) {
     case platform::ExpressCheckoutOutcome::Paid:
+      if (const auto& paid = response.paymentInfo.front();
+          order && (paid.currency != orderCurrency || !OrderMatch::sameAmount(paid.grossAmount, order->orderTotal))) {
+        // Taken for another amount or currency: not this order's payment.
+        std::string message = localizedString(kOtherAmountMessage);
+        for (const auto& amount : {OrderMatch::shown(paid.grossAmount, paid.currency),
+                                   OrderMatch::shown(order->orderTotal, orderCurrency)})
+          if (auto at = message.find("%@"); at != std::string::npos) message.replace(at, 2, amount);
+        paymentRefused(message);
+        return;
+      }
       paymentSuccess(response.paymentInfo.front().transactionID);
       return;
     case platform::ExpressCheckoutOutcome::NotKnown:
@@ -198,7 +218,8 @@ void CheckOutWebViewController::doExpressCheckoutPaymentFinished(
     paymentFailed();
     return;
   }
-  paymentRefused(response.errorMessage);
+  // 10486's own text is for the merchant ("redirect your customer"); the buyer is told what to do.
+  paymentRefused(response.errorCode == "10486" ? localizedString(kFundingRefusedMessage) : response.errorMessage);
 }
 
 void CheckOutWebViewController::paymentNotKnown() {

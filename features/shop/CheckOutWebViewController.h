@@ -6,7 +6,10 @@
 //
 // From the return until an answer, the page is left alone: further arrivals
 // and taps load nothing and send nothing, so one approval is one payment.
-// Paid is what the service's answer says (Ack and payment status); a
+// The payment sends the app's own order (the one the review showed and
+// set up), not the details the service echoes: details that disagree with
+// it stop the payment. Paid is what the service's answer says (Ack,
+// payment status, and the gross amount and currency of this order); a
 // payment whose answer was lost, or that is pending, is "not known" and is
 // looked up by its token on "Check", never reported as failed.
 #pragma once
@@ -51,6 +54,19 @@ class CheckOutWebViewController : public platform::ViewController,
   std::string startURL, returnURL, cancelURL;
   // The shop tab whose goods are paid.
   std::optional<long long> tab_id;
+  // The order the review set up, in its currency: what is paid, and what
+  // every answer is held against.
+  std::optional<platform::ExpressCheckoutPaymentDetails> order;
+  std::string orderCurrency;
+  static constexpr const char* kFundingRefusedMessage =
+      "PayPal could not take the payment from the account or card chosen. Your cart is kept: pay again and choose "
+      "another way to pay on PayPal's page.";
+  static constexpr const char* kOrderChangedTitle = "Payment stopped";
+  static constexpr const char* kOtherAmountMessage =
+      "PayPal reported a payment of %@, not the %@ of this order. The order is not complete and your cart is kept; "
+      "please contact the shop.";
+  static constexpr const char* kOrderChangedMessage =
+      "PayPal returned an order that differs from your cart, so nothing was paid. Your cart is kept.";
   std::shared_ptr<platform::WebView> webview;
 
   void loadView() override;

@@ -458,6 +458,7 @@ TEST_F(ShopPayment, ExpressCheckoutSendsTheCartThenPaysOnTheReturnAndEmptiesTheC
   EXPECT_EQ(envelopeValue(pay, "PaymentAction"), "Sale");
   EXPECT_EQ(envelopeValue(pay, "Token"), "EC-STANDIN1");
   EXPECT_EQ(envelopeValue(pay, "OrderTotal"), "8.80");
+  EXPECT_EQ(envelopeValue(pay, "Amount"), "2.50") << "the app's own order, items and all";
   EXPECT_EQ(cartRows(), 0u);
   EXPECT_EQ(imitations->charges().size(), 1u);
 }
@@ -510,6 +511,9 @@ TEST_F(ShopPayment, APaymentTheServiceDidNotTakeIsAFailureAndKeepsTheCart) {
     EXPECT_TRUE(runUntil([&] { return !platform::AlertView::visibleAlerts().empty(); }));
     ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
     EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, c.alert);
+    if (c.reply == Reply::Refused)
+      EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->message, CheckOutWebViewController::kFundingRefusedMessage)
+          << "10486's own text is for the merchant";
     EXPECT_EQ(top(), review);
     EXPECT_FALSE(topAs<TransactionVC>());
     EXPECT_EQ(cartRows(), 2u);
@@ -517,6 +521,82 @@ TEST_F(ShopPayment, APaymentTheServiceDidNotTakeIsAFailureAndKeepsTheCart) {
     platform::AlertView::discardAll();
     closeTab();
   }
+}
+
+TEST_F(ShopPayment, AnExpressCheckoutAnswerForAnotherAmountOrCurrencyIsNotPaidAndKeepsTheCart) {
+  struct Case {
+    const char *amount, *currency, *shown;
+  };
+  const Case cases[] = {{"0.01", "USD", "0.01 USD"}, {"8.80", "JPY", "8.80 JPY"}, {"", "USD", "no amount USD"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    CartStore::clear();
+    fillReferenceCart();
+    imitations->answerGrossAmount(c.amount, c.currency);
+    auto review = openReview();
+    ASSERT_TRUE(review);
+    auto step = expressCheckoutPage();
+    ASSERT_TRUE(step);
+    ASSERT_TRUE(driver.tap("Pay Now"));
+    EXPECT_TRUE(runUntil([&] { return !platform::AlertView::visibleAlerts().empty(); }));
+    ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
+    EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, "Payment failed");
+    EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->message,
+              std::string("PayPal reported a payment of ") + c.shown +
+                  ", not the 8.80 USD of this order. The order is not complete and your cart is kept; please contact "
+                  "the shop.");
+    if (std::string(c.currency) == "JPY") EXPECT_GOLDEN(withStandInPorts(tree()), "shop-express-other-amount");
+    EXPECT_EQ(top(), review);
+    EXPECT_FALSE(topAs<TransactionVC>());
+    EXPECT_EQ(cartRows(), 2u);
+    platform::AlertView::discardAll();
+    closeTab();
+  }
+}
+
+TEST_F(ShopPayment, ALibraryPaymentCompletedForAnotherAmountOrCurrencyIsNotPaidAndKeepsTheCart) {
+  for (const auto& [amount, currency] : {std::pair<const char*, const char*>{"0.01", "USD"}, {"8.80", "JPY"}}) {
+    SCOPED_TRACE(std::string(amount) + " " + currency);
+    CartStore::clear();
+    fillReferenceCart();
+    imitations->answerGrossAmount(amount, currency);
+    auto review = openReview();
+    ASSERT_TRUE(review);
+    ASSERT_TRUE(driver.tap("Pay with PayPal"));
+    ASSERT_TRUE(chooseOnLibraryPage("Pay"));
+    EXPECT_TRUE(runUntil([&] { return !platform::PayPal::getPayPalInst().sheet(); }));
+    platform::RunLoop::main().runUntilIdle();
+    ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
+    EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, "Order failed");
+    EXPECT_EQ(top(), review);
+    EXPECT_FALSE(topAs<TransactionVC>());
+    EXPECT_EQ(cartRows(), 2u);
+    platform::AlertView::discardAll();
+    closeTab();
+  }
+}
+
+TEST_F(ShopPayment, ExpressCheckoutPaysTheAppsOwnOrderAndStopsOnDetailsForAnother) {
+  // The service's details name a 19.00 rope; the review shows 8.80.
+  imitations->answerDetails(
+      R"(<ebl:PaymentDetails><ebl:OrderTotal currencyID="USD">19.00</ebl:OrderTotal>)"
+      R"(<ebl:ItemTotal currencyID="USD">19.00</ebl:ItemTotal><ebl:ShippingTotal currencyID="USD">0.00</ebl:ShippingTotal>)"
+      R"(<ebl:TaxTotal currencyID="USD">0.00</ebl:TaxTotal><ebl:PaymentDetailsItem><ebl:Name>Rope</ebl:Name>)"
+      R"(<ebl:Amount currencyID="USD">19.00</ebl:Amount><ebl:Quantity>1</ebl:Quantity></ebl:PaymentDetailsItem>)"
+      R"(</ebl:PaymentDetails>)");
+  fillReferenceCart();
+  auto review = openReview();
+  ASSERT_TRUE(review);
+  ASSERT_TRUE(expressCheckoutPage());
+  ASSERT_TRUE(driver.tap("Pay Now"));
+  EXPECT_TRUE(runUntil([&] { return !platform::AlertView::visibleAlerts().empty(); }));
+  ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
+  EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, "Payment stopped");
+  EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->message, CheckOutWebViewController::kOrderChangedMessage);
+  EXPECT_EQ(top(), review);
+  EXPECT_EQ(cartRows(), 2u);
+  EXPECT_TRUE(imitations->charges().empty());
+  EXPECT_EQ(lastApiBody().find("DoExpressCheckoutPaymentReq"), std::string::npos) << "no payment was sent";
 }
 
 TEST_F(ShopPayment, ASecondTapWhileThePaymentIsUnderWayDoesNothingAndChargesOnce) {

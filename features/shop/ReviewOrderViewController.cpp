@@ -511,7 +511,9 @@ void ReviewOrderViewController::payWithPayPal() {
   client.setCredentials(paypal->pgateway_username, paypal->pgateway_password, paypal->pgateway_signature);
   client.currencyCode = paypal->currency_code;
   client.userAction = 1;
-  client.setExpressCheckout(expressCheckoutRequest(), sharedAs<platform::ExpressCheckoutDelegate>());
+  auto request = expressCheckoutRequest();
+  expressOrder = request.paymentDetails.front();
+  client.setExpressCheckout(request, sharedAs<platform::ExpressCheckoutDelegate>());
 }
 
 void ReviewOrderViewController::expressCheckoutFailed(const platform::Error& error) {
@@ -527,6 +529,9 @@ void ReviewOrderViewController::setExpressCheckoutFinished(const std::optional<s
   auto& client = platform::ExpressCheckout::sharedPayPalECInstance();
   auto step = CheckOutWebViewController::initWithURL(client.redirectURL(), kReturnURL, kCancelURL);
   step->tab_id = tab_id;
+  // The order set up is the one paid and the one every answer is held against.
+  step->order = expressOrder;
+  step->orderCurrency = client.currencyCode;
   listings::openScreen(*this, step);
 }
 

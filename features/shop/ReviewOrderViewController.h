@@ -73,6 +73,8 @@ class ReviewOrderViewController : public ParentDetailViewController,
   // library while it is set; Check looks it up.
   std::string notKnownPayKey;
   bool tokenFetchAttempted = false;
+  // The Express Checkout order last set up: the web step pays it.
+  std::optional<platform::ExpressCheckoutPaymentDetails> expressOrder;
   bool forDelivery = false;
   int tab_id = 0;
   std::shared_ptr<platform::Image> buttonImage;

@@ -144,9 +144,15 @@ std::string childText(const OutsideXml& xml, xmlNodePtr node, const std::string&
   return textOf(xml, childElement(node, name));
 }
 
+// The currencyID of an amount element.
+std::string currencyOf(const OutsideXml& xml, xmlNodePtr node) {
+  return node ? xml.attribute(node, "currencyID", kMaxEnvelopeFieldBytes) : "";
+}
+
 ExpressCheckoutPaymentDetails readPaymentDetails(const OutsideXml& xml, xmlNodePtr node) {
   ExpressCheckoutPaymentDetails d;
   d.orderTotal = childText(xml, node, "OrderTotal");
+  d.currency = currencyOf(xml, childElement(node, "OrderTotal"));
   d.itemTotal = childText(xml, node, "ItemTotal");
   d.shippingTotal = childText(xml, node, "ShippingTotal");
   d.taxTotal = childText(xml, node, "TaxTotal");
@@ -402,7 +408,9 @@ std::optional<ExpressCheckout::Reply> ExpressCheckout::readReply(Operation opera
       readAnswer(findElement(envelopeBody, "DoExpressCheckoutPaymentResponse"), response);
       auto details = findElement(envelopeBody, "DoExpressCheckoutPaymentResponseDetails");
       for (auto info : childElements(details, "PaymentInfo"))
-        response.paymentInfo.push_back({childText(*xml, info, "TransactionID"), childText(*xml, info, "PaymentStatus")});
+        response.paymentInfo.push_back({childText(*xml, info, "TransactionID"), childText(*xml, info, "PaymentStatus"),
+                                         childText(*xml, info, "GrossAmount"),
+                                         currencyOf(*xml, childElement(info, "GrossAmount"))});
       break;
     }
   }

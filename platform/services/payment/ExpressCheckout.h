@@ -34,6 +34,8 @@ struct ExpressCheckoutItem {
 
 struct ExpressCheckoutPaymentDetails {
   std::string orderTotal, itemTotal, shippingTotal, taxTotal;
+  // An answer's OrderTotal currencyID (a request is in the client's currency).
+  std::string currency;
   std::string orderDescription, noteText;
   std::vector<ExpressCheckoutItem> items;
 };
@@ -75,6 +77,8 @@ struct DoExpressCheckoutPaymentRequest {
 struct ExpressCheckoutPaymentInfo {
   std::string transactionID;
   std::string paymentStatus;  // "Completed", "Pending", "Denied", "Failed" ...
+  // What the service says it took: GrossAmount and its currencyID.
+  std::string grossAmount, currency;
 };
 
 // What a payment's answer means for the buyer.

@@ -120,6 +120,24 @@ std::optional<Value> serviceSucceeded(int status, const Data& body, const Error*
   return reply;
 }
 
+// Whether a PaymentDetails answer is about the payment asked for: its
+// currency, and its receivers' amounts adding up to the total.
+bool answerNamesPayment(const Data& body, const std::string& currency, long long totalCents) {
+  auto reply = parseJson(body);
+  if (!reply || !reply->is_object() || stringValue(*reply, "currencyCode") != currency) return false;
+  const Value* list = find(*reply, "paymentInfoList");
+  const Value* infos = list ? find(*list, "paymentInfo") : nullptr;
+  if (!infos || !infos->is_array()) return false;
+  long long sum = 0;
+  for (const auto& info : *infos) {
+    const Value* receiver = info.is_object() ? find(info, "receiver") : nullptr;
+    auto cents = receiver ? payPalCents(stringValue(*receiver, "amount")) : std::nullopt;
+    if (!cents) return false;
+    sum += *cents;
+  }
+  return sum == totalCents;
+}
+
 std::string paymentDetailsBody(const std::string& payKey) {
   return Value{{"payKey", payKey}, {"requestEnvelope", {{"errorLanguage", "en_US"}}}}.dump();
 }
@@ -147,6 +165,8 @@ class PayPalCheckout : public WebViewDelegate, public std::enable_shared_from_th
 
   void start(const PayPalPayment& payment, long long totalCents, const std::shared_ptr<PayPalSheet>& sheet) {
     sheet_ = sheet;
+    currency_ = payment.paymentCurrency;
+    totalCents_ = totalCents;
     auto bounds = sheet->bounds();
     auto line = [&](double y, const std::string& text, double size, bool bold) {
       auto label = std::make_shared<Label>(Rect(20, y, bounds.width() - 40, size + 8));
@@ -262,7 +282,10 @@ class PayPalCheckout : public WebViewDelegate, public std::enable_shared_from_th
   void confirmed(int status, const Data& body, const Error* error) {
     call_.connection.reset();
     if (stage_ != Stage::Confirming) return;
-    const auto outcome = paymentDetailsOutcome(payKey_, status, body, error);
+    auto outcome = paymentDetailsOutcome(payKey_, status, body, error);
+    // Completed for another amount or currency is not this payment: not paid, and said so.
+    if (outcome == PayPalPaymentStatus::Succeeded && !answerNamesPayment(body, currency_, totalCents_))
+      outcome = PayPalPaymentStatus::Failed;
     if (outcome != PayPalPaymentStatus::NotKnown) {
       stage_ = Stage::Done;
       PayPal::getPayPalInst().finish(outcome);
@@ -288,6 +311,8 @@ class PayPalCheckout : public WebViewDelegate, public std::enable_shared_from_th
   std::string appId_;
   Stage stage_ = Stage::Creating;
   std::string payKey_;
+  std::string currency_;
+  long long totalCents_ = 0;
   std::shared_ptr<PayPalSheet> sheet_;
   std::shared_ptr<WebView> page_;
   std::shared_ptr<Label> status_;
