@@ -155,6 +155,13 @@ void CheckOutWebViewController::getExpressCheckoutDetailsFinished(
   if (stage_ == Stage::Checking) {
     switch (platform::checkoutOutcome(response)) {
       case platform::ExpressCheckoutOutcome::Paid:
+        // A payment looked up is this order's only when its details are.
+        if (order && !OrderMatch::sameOrder(*order, orderCurrency, response.paymentDetails)) {
+          const auto& named = response.paymentDetails;
+          paymentTakenForAnotherOrder(named.empty() ? "" : named.front().orderTotal,
+                                      named.empty() ? "" : named.front().currency);
+          return;
+        }
         paymentSuccess(response.transactionID);
         return;
       case platform::ExpressCheckoutOutcome::Refused:
@@ -198,11 +205,7 @@ void CheckOutWebViewController::doExpressCheckoutPaymentFinished(
       if (const auto& paid = response.paymentInfo.front();
           order && (paid.currency != orderCurrency || !OrderMatch::sameAmount(paid.grossAmount, order->orderTotal))) {
         // Taken for another amount or currency: not this order's payment.
-        std::string message = localizedString(kOtherAmountMessage);
-        for (const auto& amount : {OrderMatch::shown(paid.grossAmount, paid.currency),
-                                   OrderMatch::shown(order->orderTotal, orderCurrency)})
-          if (auto at = message.find("%@"); at != std::string::npos) message.replace(at, 2, amount);
-        paymentRefused(message);
+        paymentTakenForAnotherOrder(paid.grossAmount, paid.currency);
         return;
       }
       paymentSuccess(response.paymentInfo.front().transactionID);
@@ -240,6 +243,14 @@ void CheckOutWebViewController::checkPayment() {
 
 void CheckOutWebViewController::clickedButtonAtIndex(platform::AlertView& alert, int) {
   if (alert.title == kNotKnownTitle) checkPayment();
+}
+
+void CheckOutWebViewController::paymentTakenForAnotherOrder(const std::string& amount, const std::string& currency) {
+  std::string message = localizedString(kOtherAmountMessage);
+  for (const auto& shown : {OrderMatch::shown(amount, currency),
+                            OrderMatch::shown(order ? order->orderTotal : "", orderCurrency)})
+    if (auto at = message.find("%@"); at != std::string::npos) message.replace(at, 2, shown);
+  paymentRefused(message);
 }
 
 void CheckOutWebViewController::paymentRefused(const std::string& message) {

@@ -91,6 +91,9 @@ class CheckOutWebViewController : public platform::ViewController,
   void paymentFailed();
   // The service refused the payment (its message, or a plain one).
   void paymentRefused(const std::string& message);
+  // The service says it took this amount, which is not the order's: not
+  // paid, said so, the cart kept.
+  void paymentTakenForAnotherOrder(const std::string& amount, const std::string& currency);
   // Looks the payment up by its token (the not-known alert's Check).
   void checkPayment();
   Stage stage() const { return stage_; }

@@ -694,6 +694,30 @@ TEST_F(ShopPayment, APaymentWhoseAnswerIsLostIsNotKnownUntilCheckedNeverFailed) 
   }
 }
 
+TEST_F(ShopPayment, APaymentLookedUpForAnotherOrderIsNotTakenForThisOne) {
+  fillReferenceCart();
+  imitations->paymentReply = zvserver::PaymentImitations::PaymentReply::AnswerLost;
+  auto review = openReview();
+  ASSERT_TRUE(review);
+  ASSERT_TRUE(expressCheckoutPage());
+  ASSERT_TRUE(driver.tap("Pay Now"));
+  ASSERT_TRUE(runUntil([&] { return !platform::AlertView::visibleAlerts().empty(); }));
+  // The service's record of the token now names a 19.00 order, completed.
+  imitations->answerDetails(R"(<ebl:PaymentDetails><ebl:OrderTotal currencyID="USD">19.00</ebl:OrderTotal>)"
+                            R"(</ebl:PaymentDetails>)");
+  ASSERT_TRUE(driver.pressAlertButton(CheckOutWebViewController::kCheckButton));
+  ASSERT_TRUE(runUntil([&] {
+    return !platform::AlertView::visibleAlerts().empty() &&
+           platform::AlertView::visibleAlerts()[0]->title != CheckOutWebViewController::kNotKnownTitle;
+  }));
+  EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, "Payment failed");
+  EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->message,
+            "PayPal reported a payment of 19.00 USD, not the 8.80 USD of this order. The order is not complete and "
+            "your cart is kept; please contact the shop.");
+  EXPECT_EQ(top(), review);
+  EXPECT_EQ(cartRows(), 2u);
+}
+
 // With a French strings bundle every text of the payment steps is the bundle's.
 TEST_F(ShopPayment, ThePaymentStepsTextsComeFromTheStringsBundle) {
   ObjectStore::objectStore().setObject((zvserver::defaultFixturesDir() / "strings" / "fr").string(), kMyBundlePath);
