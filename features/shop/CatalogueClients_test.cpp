@@ -110,21 +110,33 @@ TEST_F(CatalogueClients, ShopifyAsksTheStoresHostWithBasicCredentialsAndTheTypeE
   EXPECT_EQ(requests[0].header("Authorization"), "Basic " + platform::base64Encode("shop-key:shop pass:word"));
 }
 
-TEST_F(CatalogueClients, ShopifyRepliesWithoutProductsOrWithAnErrorReachTheRightOperation) {
+TEST_F(CatalogueClients, ShopifyListsWrappedOrBareAreReadAndAnythingElseIsAFailure) {
   useStore("Shopify", standInHost());
-  writeImitation("shopify/admin/products.json", R"({"errors":"Not Found"})");
   auto wrapper = std::make_shared<LLStoreWrapper>();
   wrapper->delegate = listener;
+  writeImitation("shopify/admin/products.json", R"([{"id":1,"title":"Card"}])");
   wrapper->getProducts();
   ASSERT_TRUE(waitForReports(1));
-  ASSERT_EQ(listener->shopifyLists.size(), 1u);
-  EXPECT_FALSE(listener->shopifyLists[0]);
+  ASSERT_EQ(listener->shopifyLists.size(), 1u) << "a bare list is the store's list";
+  ASSERT_TRUE(listener->shopifyLists[0]);
+  EXPECT_EQ((*listener->shopifyLists[0])[0]["title"], "Card");
+
+  // No list in either shape: the failure the screens tell, not an empty page.
+  for (const char* reply : {R"({"errors":"Not Found"})", R"({"products":{"id":1}})", "<html>busy</html>"}) {
+    SCOPED_TRACE(reply);
+    std::size_t before = listener->reports();
+    writeImitation("shopify/admin/products.json", reply);
+    wrapper->getProducts();
+    ASSERT_TRUE(waitForReports(before + 1));
+    EXPECT_EQ(listener->shopifyLists.size(), 1u);
+    EXPECT_FALSE(listener->shopifyFailures.back());
+  }
 
   server->setFault("/admin/products.json", zvserver::Fault::httpStatus(401));
   wrapper->getProducts();
-  ASSERT_TRUE(waitForReports(2));
-  ASSERT_EQ(listener->shopifyFailures.size(), 1u);
-  EXPECT_FALSE(listener->shopifyFailures[0]);  // the error body is no JSON
+  ASSERT_TRUE(waitForReports(5));
+  ASSERT_EQ(listener->shopifyFailures.size(), 4u);
+  EXPECT_FALSE(listener->shopifyFailures.back());  // the error body is no JSON
 }
 
 TEST_F(CatalogueClients, ShopifyTriesOnceMoreAfterATimeOutThenReportsOneFailure) {

@@ -53,15 +53,26 @@ void LLStoreWrapper::send(platform::UrlRequest request, int retriesLeft) {
       self->fail(result.body);
       return;
     }
+    auto products = productsFromReply(result.body);
+    if (!products) {
+      // No product list in any shape the store gives: said as a failure.
+      self->fail({});
+      return;
+    }
     auto keep = self->keepAlive_;
     self->keepAlive_.reset();
     self->request_.reset();
-    auto reply = platform::parseJson(result.body);
-    std::optional<platform::Value> products;
-    if (reply && reply->is_object())
-      if (const auto* list = platform::find(*reply, "products")) products = *list;
     if (auto d = self->delegate.lock()) d->storeWrapperFinishedGettingProducts(*self, products);
   });
+}
+
+std::optional<platform::Value> LLStoreWrapper::productsFromReply(const platform::Data& body) {
+  auto reply = platform::parseJson(body);
+  if (!reply) return std::nullopt;
+  if (reply->is_array()) return reply;
+  const platform::Value* list = reply->is_object() ? platform::find(*reply, "products") : nullptr;
+  if (!list || !list->is_array()) return std::nullopt;
+  return *list;
 }
 
 void LLStoreWrapper::fail(const platform::Data& body) {

@@ -17,7 +17,7 @@ class LLStoreWrapper;
 class LLStoreDelegate {
  public:
   virtual ~LLStoreDelegate() = default;
-  // products: the reply's "products", or nullopt when it has none.
+  // products: the reply's product list (an unreadable reply is a failure).
   virtual void storeWrapperFinishedGettingProducts(LLStoreWrapper& wrapper,
                                                    const std::optional<platform::Value>& products) {
     (void)wrapper;
@@ -39,6 +39,9 @@ class LLStoreWrapper : public std::enable_shared_from_this<LLStoreWrapper> {
   void getProductsByType(const std::string& type);
   // No delegate call follows.
   void cancelRequest();
+  // The list of a reply: its "products", or the reply itself when the store
+  // sends the bare list; nullopt for anything else.
+  static std::optional<platform::Value> productsFromReply(const platform::Data& body);
 
   std::weak_ptr<LLStoreDelegate> delegate;
   // The shop tab whose store is asked.
