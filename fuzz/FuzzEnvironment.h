@@ -20,6 +20,15 @@ inline std::string_view text(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }
 
+// The characters of UTF-8 text (bytes that start one). Read from any
+// encoding, a document's text never has more characters than the document
+// has bytes; an expanded entity is how it could.
+inline std::size_t characters(std::string_view utf8) {
+  std::size_t count = 0;
+  for (unsigned char c : utf8) count += (c & 0xC0) != 0x80;
+  return count;
+}
+
 // A failed property: prints what and where, then aborts so the fuzzer keeps the input.
 [[noreturn]] void fail(const char* property, std::string_view detail = {});
 

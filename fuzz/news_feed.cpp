@@ -1,6 +1,8 @@
 // A news feed as the news reader takes it: the items of an RSS or Atom
 // feed, each item's summary split into its parts and made plain text. No
-// crash, no hang, and plain text is plain: no markup tags, no runs of blanks.
+// crash, no hang, plain text is plain (no runs of blanks), no text has more
+// characters than the feed has bytes (a declared entity would make it so)
+// and titles and links keep to their bounds.
 #include <cstdint>
 #include <string>
 
@@ -23,8 +25,13 @@ void checkPlain(const std::string& plain, const std::string& from) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(zvfuzz::text(data, size));
+  using zvfuzz::characters;
+  const std::size_t longest = bytes.size();
   if (auto items = zv::NewsFeedReader::parse(bytes)) {
     for (const auto& item : *items) {
+      ZV_FUZZ_CHECK(item.title.size() <= zv::NewsFeedReader::kMaxTitleBytes && characters(item.title) <= longest, bytes);
+      ZV_FUZZ_CHECK(item.link.size() <= zv::NewsFeedReader::kMaxLinkBytes && characters(item.link) <= longest, bytes);
+      ZV_FUZZ_CHECK(characters(item.summary) <= longest && characters(item.content) <= longest, bytes);
       auto parts = zv::NewsFeedReader::summaryParts(item.summary);
       (void)parts;
       checkPlain(zv::NewsFeedReader::plainText(item.summary), item.summary);

@@ -1,7 +1,9 @@
 // A booking or reservation reply, as the booking screens read it: parsed,
 // classified both ways, and its first record read for the session, an
-// address, a price and an appointment's time. No crash, no hang, and the two
-// classifications agree on what is no result.
+// address, a price and an appointment's time. No crash, no hang, the two
+// classifications agree on what is no result, the booking answer and the
+// numeric reading refuse alike, and an error holding anything but a whole
+// number (an error in words) is never read as a result.
 #include <cstdint>
 #include <string>
 
@@ -31,6 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     (numeric == ReservationRequest::Outcome::Unreadable),
                 body);
   if (const platform::Value* first = ReservationRequest::first(reply)) {
+    const bool refused = zv::ReservationBookViewController::bookingRefused(*first);
+    ZV_FUZZ_CHECK(refused == (numeric == ReservationRequest::Outcome::Refused), body);
+    if (const platform::Value* error = platform::find(*first, "error"); error && error->is_string()) {
+      const std::string& text = error->get_ref<const std::string&>();
+      const bool words = text.find_first_not_of("0123456789+- \t\r\n") != std::string::npos;
+      ZV_FUZZ_CHECK(!words || refused, body);
+    }
     zv::ReservationBookViewController::addressText(*first);
     zv::ReservationServiceViewController::priceText(*first);
     zv::ServiceApptCell::apptMoment(*first);

@@ -1,6 +1,6 @@
-// A tweet search reply, read as the news tab reads it: every result made a
-// tweet. No crash, no hang; a reply without a list of results fails and
-// leaves the tweets shown as they were.
+// A tweet search reply, read as the news tab reads it: every result (or,
+// in today's answer, every status) made a tweet. No crash, no hang; a reply
+// without either list fails and leaves the tweets shown as they were.
 #include <cstdint>
 #include <string>
 
@@ -27,7 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   auto reply = platform::parseJson(text);
   const platform::Value* results = reply && reply->is_object() ? platform::find(*reply, "results") : nullptr;
-  const std::size_t expected = results && results->is_array() ? results->size() : 1;
+  const platform::Value* statuses = reply && reply->is_object() ? platform::find(*reply, "statuses") : nullptr;
+  const std::size_t expected = results && results->is_array()     ? results->size()
+                               : statuses && statuses->is_array() ? statuses->size()
+                                                                  : 1;
   ZV_FUZZ_CHECK(tweets.size() == expected, text);
   for (const auto& tweet : tweets) ZV_FUZZ_CHECK(tweet != nullptr, text);
   platform::RunLoop::main().runUntilIdle();

@@ -51,6 +51,9 @@ class TwitterClientDelegate {
 
 class TwitterClient : public std::enable_shared_from_this<TwitterClient> {
  public:
+  // A refused request's error: the transport's, else the reply's first
+  // error message under the status, else fallback.
+  static platform::Error errorOf(const HttpResult& result, const std::string& fallback);
   // The base address comes from SocialSettings at creation.
   static std::shared_ptr<TwitterClient> create(std::weak_ptr<TwitterClientDelegate> delegate);
   explicit TwitterClient(std::weak_ptr<TwitterClientDelegate> delegate);
@@ -95,7 +98,6 @@ class TwitterClient : public std::enable_shared_from_this<TwitterClient> {
   void endSignIn();
   void signInFailed();
   std::shared_ptr<TwitterClientDelegate> delegate() const { return delegate_.lock(); }
-  static platform::Error errorOf(const HttpResult& result, const std::string& fallback);
 
   std::weak_ptr<TwitterClientDelegate> delegate_;
   TokenState tokenState_ = TokenState::None;

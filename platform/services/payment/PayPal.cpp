@@ -257,10 +257,9 @@ class PayPalCheckout : public WebViewDelegate, public std::enable_shared_from_th
   void created(int status, const Data& body, const Error* error) {
     call_.connection.reset();
     if (stage_ != Stage::Creating) return;
-    auto reply = serviceSucceeded(status, body, error);
-    std::string key = reply ? stringValue(*reply, "payKey") : "";
+    std::string key = error || status < 200 || status >= 300 ? "" : PayPal::createdPayKey(body);
     // Nothing was approved yet, so nothing was paid: a refusal or a lost answer is a failure.
-    if (key.empty() || stringValue(*reply, "paymentExecStatus") != "CREATED") {
+    if (key.empty()) {
       stage_ = Stage::Done;
       PayPal::getPayPalInst().finish(PayPalPaymentStatus::Failed);
       return;
@@ -398,6 +397,16 @@ bool PayPal::checkoutWithPayment(const PayPalPayment& payment, const std::weak_p
   checkout_ = std::make_shared<PayPalCheckout>(endpoints(environment_), appId_);
   checkout_->start(adjusted, *sub + *tax + *shipping, sheet_);
   return true;
+}
+
+std::string PayPal::createdPayKey(const Data& body) {
+  auto reply = serviceSucceeded(200, body, nullptr);
+  if (!reply || stringValue(*reply, "paymentExecStatus") != "CREATED") return "";
+  return stringValue(*reply, "payKey");
+}
+
+PayPalPaymentStatus PayPal::outcomeOfPaymentDetails(const std::string& payKey, const Data& body) {
+  return platform::paymentDetailsOutcome(payKey, 200, body, nullptr);
 }
 
 void PayPal::finish(PayPalPaymentStatus status) {

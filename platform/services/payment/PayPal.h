@@ -144,6 +144,12 @@ class PayPal {
   // an initialised library, a service or a key.
   bool lookUpPayment(const std::string& payKey, std::function<void(PayPalPaymentStatus)> done);
 
+  // What the service's 2xx answers say, as the checkout reads them: the pay
+  // key of a Pay answer that created the payment ("" for any other), and
+  // what a PaymentDetails answer says of the payment with payKey.
+  static std::string createdPayKey(const std::string& body);
+  static PayPalPaymentStatus outcomeOfPaymentDetails(const std::string& payKey, const std::string& body);
+
   // Asks for a device reference token; it arrives on the main loop.
   void fetchDeviceReferenceTokenWithAppID(const std::string& appId, PayPalEnvironment environment,
                                           const std::weak_ptr<PayPalDeviceTokenDelegate>& delegate);
