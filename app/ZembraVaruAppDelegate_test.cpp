@@ -136,6 +136,45 @@ TEST(ZembraVaruAppDelegate, CartDatabaseIsCopiedOnlyWhenAbsent) {
   }
 }
 
+// The bundled cart is readable by all, as the app's resources are; the first
+// launch of a business that has no shop must still leave nothing of the
+// data folder open to others.
+TEST(ZembraVaruAppDelegate, AFirstLaunchLeavesNothingOpenToOthers) {
+  AppTestServer fixture;
+  const auto bundled = resources() / "shopping.sqlite";
+  platform::files::writeAtomically(bundled, "initial cart");
+  std::filesystem::permissions(bundled, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                            std::filesystem::perms::group_read |
+                                            std::filesystem::perms::others_read);
+  LaunchedApp shell;
+  shell.launch();
+  ASSERT_TRUE(shell.loadConfiguration());
+  platform::files::waitForLaterWrites();
+  AMCache::waitForWrites();
+  ASSERT_EQ(platform::files::read(platform::AppFolders::documents() / "shopping.sqlite"), "initial cart");
+
+  std::vector<std::string> open;
+  auto check = [&](const std::filesystem::path& p) {
+    std::error_code ec;
+    auto perms = std::filesystem::symlink_status(p, ec).permissions();
+    if ((perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all)) !=
+        std::filesystem::perms::none)
+      open.push_back(p.string());
+  };
+  const auto root = platform::AppFolders::root();
+  check(root);
+  for (auto it = std::filesystem::recursive_directory_iterator(root); it != std::filesystem::recursive_directory_iterator();
+       ++it) {
+    // The app's resources stand in the test's data folder, not in the app's.
+    if (it->path() == resources()) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    check(it->path());
+  }
+  EXPECT_EQ(open, std::vector<std::string>{});
+}
+
 // The records store is handed to the root controller unopened: a launch
 // that shows no screen of it neither creates nor opens its file, and quitting
 // does not either; the first screen that asks opens it.

@@ -55,6 +55,8 @@ bool writeAtomically(const fs::path& p, const Data& bytes, bool durable = true);
 void writeLater(std::function<void()> write);
 // Blocks until the writes asked for so far have landed.
 void waitForLaterWrites();
+// Copies a file into place whole or not at all, as the user's own (0600):
+// through a temporary file beside `to`, flushed, then renamed over it.
 bool copy(const fs::path& from, const fs::path& to);
 bool move(const fs::path& from, const fs::path& to);
 bool remove(const fs::path& p);              // file or folder, recursively

@@ -58,6 +58,27 @@ TEST(AppFolders, DataRootAndEverythingInItBelongToTheUserAlone) {
   EXPECT_EQ(openToOthers(root), std::vector<std::string>{});
 }
 
+// A bundled file is readable by all; its copy in the data root must not be,
+// and a copy cut short must never stand where the file is looked for.
+TEST(AppFolders, ACopyArrivesWholeAndTheUsersAlone) {
+  zvtest::TempDir outside;
+  const fs::path bundled = outside.path() / "bundled.sqlite";
+  std::ofstream(bundled) << std::string(200000, 'x');
+  fs::permissions(bundled, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                               fs::perms::others_read);
+  const fs::path to = AppFolders::documents() / "cart.sqlite";
+  // What a copy killed half-way left beside the target.
+  std::ofstream(AppFolders::documents() / "cart.sqlite.copying") << "half";
+
+  ASSERT_TRUE(files::copy(bundled, to));
+  EXPECT_EQ(files::read(to)->size(), 200000u);
+  EXPECT_EQ(files::list(AppFolders::documents()), std::vector<std::string>{"cart.sqlite"});
+  EXPECT_EQ(openToOthers(AppFolders::root()), std::vector<std::string>{});
+
+  EXPECT_FALSE(files::copy(outside.path() / "missing", AppFolders::documents() / "other.sqlite"));
+  EXPECT_EQ(files::list(AppFolders::documents()), std::vector<std::string>{"cart.sqlite"});
+}
+
 TEST(AppFolders, ContainsResolvesDotsAndLinks) {
   zvtest::TempDir outside;
   const fs::path root = AppFolders::root();
