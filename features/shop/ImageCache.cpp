@@ -68,6 +68,7 @@ void IconRecord::finishWith(std::shared_ptr<platform::Image> image) {
   auto self = shared_from_this();
   auto marked = std::move(loading);
   icon = std::move(image);
+  finished = true;
   activeDownload.clear();
   imageConnection.reset();
   if (auto parent = parent_.lock()) parent->downloadFinishedWithIconRecord(*this);
@@ -81,6 +82,11 @@ std::shared_ptr<platform::Image> ImageCache::iconForUrl(const std::string& addre
   if (address.empty()) return nullptr;
   auto it = imageDownloadsInProgress.find(address);
   return it == imageDownloadsInProgress.end() ? nullptr : it->second->icon;
+}
+
+bool ImageCache::failedForUrl(const std::string& address) const {
+  auto it = imageDownloadsInProgress.find(address);
+  return it != imageDownloadsInProgress.end() && it->second->finished && !it->second->icon;
 }
 
 void ImageCache::startDownloadForUrl(const std::string& address, platform::Size size, platform::IndexPath indexPath) {

@@ -35,6 +35,8 @@ class IconRecord : public platform::UrlConnectionDelegate, public std::enable_sh
   void startDownloadWithUrl(const std::string& address, const std::weak_ptr<ImageCache>& parent, platform::Size size);
   void cancelDownload();
   bool isLoading() const { return imageConnection != nullptr; }
+  // The download has ended, with or without a picture.
+  bool finished = false;
 
   std::string url;  // the address made legal
   std::shared_ptr<platform::Image> icon;
@@ -65,6 +67,8 @@ class ImageCache : public std::enable_shared_from_this<ImageCache> {
   ~ImageCache();
 
   std::shared_ptr<platform::Image> iconForUrl(const std::string& address) const;
+  // The address's download ended without a picture: none will come.
+  bool failedForUrl(const std::string& address) const;
   void startDownloadForUrl(const std::string& address, platform::Size size, platform::IndexPath indexPath);
   // Stops every download and forgets the owner; finished pictures stay.
   void cancelDownload();

@@ -180,7 +180,8 @@ void ProductDescriptionVC::viewDidLoad() {
   platform::Value settings = platform::UserDefaults::standard().objectForKey("settings");
   if (platform::isNonEmptyString(settings, "SectionBarTextColor")) {
     auto text = Commons::colorWithHexString(platform::stringValue(settings, "SectionBarTextColor"));
-    for (const auto& label : {lblName, lblPrice, pro_cost_label})
+    // "In Stock" stands beside the price on the same background, so it takes the price's colour.
+    for (const auto& label : {lblName, lblPrice, pro_cost_label, lblInStock})
       if (label) label->textColor = text;
   }
   reloadCarousel();

@@ -13,9 +13,9 @@
 #include "features/shop/ShopMoney.h"
 #include "features/shop/ShopState.h"
 #include "features/shop/TableCell.h"
-#include "features/shop/Utils.h"
 #include "framework/content/ContentRequest.h"
 #include "framework/content/StringsBundle.h"
+#include "framework/screens/LoadFailureNotice.h"
 #include "framework/shell/AppShell.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Strings.h"
@@ -164,6 +164,12 @@ void ProductDetailViewController::viewDidLoad() {
       if (auto self = weak.lock()) self->sortProducts();
     });
   }
+  loadProducts();
+  ParentDetailViewController::viewDidLoad();
+}
+
+void ProductDetailViewController::loadProducts() {
+  if (view()) LoadFailureNotice::hide(*view());
   info = ShopState::forTab(tab_id).firstStore();
   activityController = ISActivityOverlayController::presentActivityOverViewController(
       std::static_pointer_cast<platform::ViewController>(shared_from_this()), localizedString("Loading Products.."));
@@ -187,7 +193,18 @@ void ProductDetailViewController::viewDidLoad() {
     servic_->getProductInvocation(category.catId, std::dynamic_pointer_cast<GetProductDelegate>(shared_from_this()),
                                   tab_id);
   }
-  ParentDetailViewController::viewDidLoad();
+}
+
+void ProductDetailViewController::showLoadFailure() {
+  if (!view()) return;
+  std::weak_ptr<ProductDetailViewController> weak =
+      std::static_pointer_cast<ProductDetailViewController>(shared_from_this());
+  LoadFailureNotice::show(
+      *view(),
+      [weak] {
+        if (auto self = weak.lock()) self->loadProducts();
+      },
+      tableView ? tableView->frame().y() : 0);
 }
 
 void ProductDetailViewController::endOverlay() {
@@ -207,7 +224,7 @@ void ProductDetailViewController::getProductDidFinish(GetProductInvocation&, con
   endOverlay();
   servic_.reset();
   if (error) {
-    Utils::ShowErrorDialogWithError(*error, localizedString("Comment"));
+    showLoadFailure();
     return;
   }
   auto sorted = list.value_or(std::vector<Product>{});
@@ -261,8 +278,7 @@ void ProductDetailViewController::storeWrapperFinishedGettingProducts(LLStoreWra
 void ProductDetailViewController::storeWrapperFailedGettingProducts(LLStoreWrapper&, const std::optional<platform::Value>&) {
   endOverlay();
   storeWrapper_.reset();
-  Utils::ShowErrorDialogWithErrorMsg(localizedString("Failed to load product. Please try again later"),
-                                     localizedString("Comment"), nullptr, "OK", std::nullopt);
+  showLoadFailure();
 }
 
 void ProductDetailViewController::applyCategoryFilter() {
@@ -297,6 +313,8 @@ void ProductDetailViewController::getVolusionDidFinishforFeatured(const std::vec
 void ProductDetailViewController::getVolusionInfoDidFail() {
   endOverlay();
   storeVolusion_.reset();
+  // The featured products only bring pictures: the list stands without them.
+  if (allProducts.empty()) showLoadFailure();
 }
 
 void ProductDetailViewController::getMagentoInfoDidFinish(const std::vector<Product>& list) {
@@ -309,6 +327,7 @@ void ProductDetailViewController::getMagentoInfoDidFinish(const std::vector<Prod
 void ProductDetailViewController::getMagentoInfoDidFail() {
   endOverlay();
   storeMagento_.reset();
+  showLoadFailure();
 }
 
 // --- ordering and search
@@ -377,12 +396,14 @@ std::shared_ptr<platform::TableViewCell> ProductDetailViewController::cellForRow
   const std::string backEnd = info ? info->EnabledStore : "";
   std::string address = product.Image;
   cell->img->image = nullptr;
-  if (backEnd == "Volusion" && address.empty()) {
+  if (backEnd != "Shopify" && backEnd != "Volusion" && backEnd != "Magento") address = ownStoreAddress(address);
+  // Nothing will arrive for a product without a picture (a Shopify
+  // product's "images" may be empty), nor once its download has failed: the
+  // default shows, and a reused cell's spinner stops.
+  if (address.empty() || (imageCache && imageCache->failedForUrl(address))) {
     cell->img->image = ShopCartButton::resourceImage("ProductDefault.png");
     cell->indicator->stopAnimating();
-  }
-  if (backEnd != "Shopify" && backEnd != "Volusion" && backEnd != "Magento") address = ownStoreAddress(address);
-  if (!address.empty()) {
+  } else {
     if (auto icon = imageCache ? imageCache->iconForUrl(address) : nullptr) {
       cell->img->image = icon;
       cell->indicator->stopAnimating();

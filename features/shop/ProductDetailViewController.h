@@ -117,6 +117,10 @@ class ProductDetailViewController : public ParentDetailViewController,
 
  private:
   void endOverlay();
+  // Asks the store's back-end for the category's products, behind the overlay.
+  void loadProducts();
+  // The products could not be had: the list says so and a tap asks again.
+  void showLoadFailure();
   void showProducts(std::vector<Product> list);
   std::shared_ptr<LLStoreWrapper> storeWrapper_;
   std::shared_ptr<VolusionProducts> storeVolusion_;

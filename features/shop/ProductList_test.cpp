@@ -3,20 +3,25 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+
 #include "features/community/FanWallViewController.h"
 #include "features/shop/CartStore.h"
 #include "features/shop/ProductDescriptionVC.h"
 #include "features/shop/ShopState.h"
 #include "features/shop/TableCell.h"
 #include "features/shop/VolusionCatalog.h"
+#include "framework/screens/LoadFailureNotice.h"
 #include "features/shop/testing/ShopTabs.h"
 #include "framework/social/SocialSettings.h"
 #include "framework/testing/SocialStandIn.h"
 #include "platform/services/compose/MailComposeViewController.h"
 #include "platform/services/compose/MessageComposeViewController.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
+#include "server/ContentServer.h"
 #include "testing/Golden.h"
 
 namespace zv {
@@ -128,10 +133,14 @@ TEST_F(ShopProducts, AProductPageAddsOneUnitPerTapAndTheCartFindsIt) {
   ownProducts(kTeas);
   auto list = openCategory();
   ASSERT_TRUE(list);
+  // The shop's light texts over its dark background.
+  platform::UserDefaults::standard().setObject("settings", Value{{"SectionBarTextColor", "FFFFFF"}});
   ASSERT_TRUE(driver.tap("Darjeeling"));
   auto page = topAs<ProductDescriptionVC>();
   ASSERT_TRUE(page);
   window->layoutIfNeeded();
+  EXPECT_EQ(page->lblPrice->textColor, platform::Color::whiteColor());
+  EXPECT_EQ(page->lblInStock->textColor, page->lblPrice->textColor);
   EXPECT_EQ(page->numberOfItemsInCarousel(), 3);
   EXPECT_EQ(page->addressForItem(2), server->baseUrl() + "/pics/d3.png");
   EXPECT_EQ(page->lblPrice->text, "$9.50");
@@ -249,6 +258,88 @@ TEST_F(ShopProducts, ShopifyProductsTakeTheFirstVariantAndEveryPictureAndStripTh
   Product bare = ProductDetailViewController::shopifyProduct(Value::parse(R"({"id":1,"title":"Card"})"));
   EXPECT_EQ(bare.Price, "");
   EXPECT_EQ(bare.Image, "");
+}
+
+// A product without a picture has nothing on its way: its row shows the
+// default picture at once, on every back-end, and no spinner, also once
+// the pictures of the other rows have arrived and the rows were drawn anew.
+TEST_F(ShopProducts, ARowWithoutAPictureShowsTheDefaultPictureAndNoSpinner) {
+  const std::string host = "127.0.0.1:" + std::to_string(server->httpsPort());
+  zvtest::writeFile(fixtures.path() / "imitations" / "shopify" / "admin" / "products.json",
+                    R"({"products":[{"product_type":"Coats"}]})");
+  std::filesystem::copy_file(zvserver::defaultFixturesDir() / "static" / "uploads" / "images" / "501" / "lantern.png",
+                             fixtures.path() / "static" / "lantern.png");
+  zvtest::writeFile(fixtures.path() / "imitations" / "shopify" / "admin" / "products@product_type=Coats.json",
+                    R"({"products":[{"id":7001,"title":"Oilskin Jacket","variants":[{"id":8001,"price":"89.00"}],
+                        "images":[{"src":")" + server->baseUrl() + R"(/lantern.png"}]},
+                       {"id":7003,"title":"Fleece Jacket","variants":[{"id":8004,"price":"39.99"}],"images":[]}]})");
+  store(R"({"store_name":"Shopify","api_key":"K","api_secret":"P","base_domain":")" + host + R"("})");
+  auto list = openCategory("Coats");
+  ASSERT_TRUE(list);
+  EXPECT_TRUE(runUntil([&] { return tree().find("[animating]") == std::string::npos; }));
+  EXPECT_GOLDEN(tree(), "shop-product-list-without-picture");
+
+  // The own store's and Magento's rows alike; and a picture that cannot be
+  // had ends as the default too.
+  ownProducts(R"([{"product_id":"5","product_name":"Sencha","product_prize":"4.00"},
+                  {"product_id":"6","product_name":"Matcha","product_prize":"9.00","product_image":"/pics/none.png"}])");
+  writeFixture("cart_magento_category@tab_id=9.xml",
+               std::string("<Categories><category><categoryID>4</categoryID><categoryName>Teas</categoryName>"
+                           "</category></Categories>"));
+  writeFixture("cart_magento_product@tab_id=9.xml",
+               std::string("<AllProducts><Product><ProductName>Sencha</ProductName><ProductID>M-5</ProductID>"
+                           "<ProductPrice>4</ProductPrice><categoryID>4</categoryID></Product></AllProducts>"));
+  for (const char* record : {R"({"store_name":""})", R"({"store_name":"Magento"})"}) {
+    SCOPED_TRACE(record);
+    store(record);
+    auto teas = openCategory("Teas");
+    ASSERT_TRUE(teas);
+    EXPECT_TRUE(runUntil([&] { return tree().find("[animating]") == std::string::npos; })) << tree();
+    EXPECT_NE(tree().find("[image ProductDefault.png]"), std::string::npos) << tree();
+  }
+}
+
+// A list whose products could not be had says so in its own words, where
+// the rows would be, and a tap on that asks again.
+TEST_F(ShopProducts, AListThatFailedToLoadSaysSoAndATapLoadsItAgain) {
+  const std::string host = "127.0.0.1:" + std::to_string(server->httpsPort());
+  zvtest::writeFile(fixtures.path() / "imitations" / "shopify" / "admin" / "products.json",
+                    R"({"products":[{"product_type":"Coats"}]})");
+  zvtest::writeFile(fixtures.path() / "imitations" / "shopify" / "admin" / "products@product_type=Coats.json",
+                    R"({"products":[{"id":7003,"title":"Fleece Jacket","images":[]}]})");
+  // The store is down for a type's products until repaired.
+  auto shopifyDown = std::make_shared<std::atomic<bool>>(true);
+  server->setHandler("/admin/products.json",
+                     [shopifyDown](const zvserver::RecordedRequest& r) -> std::optional<zvserver::Reply> {
+                       if (!*shopifyDown || !r.argument("product_type")) return std::nullopt;
+                       return zvserver::Reply{503, "application/json", R"({"errors":"Unavailable"})"};
+                     });
+  struct Case {
+    const char* name;
+    std::string store, category;
+    std::function<void()> repair;
+    const char* golden;
+  } cases[] = {
+      {"own-store", R"({"store_name":""})", "Teas", [&] { ownProducts(kTeas); }, "shop-product-list-failed"},
+      {"shopify", R"({"store_name":"Shopify","api_key":"K","api_secret":"P","base_domain":")" + host + R"("})", "Coats",
+       [shopifyDown] { *shopifyDown = false; }, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    store(c.store);
+    auto list = openCategory(c.category);
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
+    ASSERT_TRUE(driver.findTag(LoadFailureNotice::kTag));
+    if (c.golden) EXPECT_GOLDEN(tree(), c.golden);
+    c.repair();
+    ASSERT_TRUE(driver.tapTag(LoadFailureNotice::kTag));
+    EXPECT_TRUE(runUntil([&] { return !list->activityController && !list->tableData.empty(); }));
+    EXPECT_FALSE(driver.findTag(LoadFailureNotice::kTag));
+    EXPECT_FALSE(names(*list).empty());
+    ASSERT_TRUE(driver.goBack());
+    settleAll();
+  }
 }
 
 TEST_F(ShopProducts, MagentoAndVolusionShowOnlyTheCategorysProducts) {
