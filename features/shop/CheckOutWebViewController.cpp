@@ -1,6 +1,7 @@
 #include "features/shop/CheckOutWebViewController.h"
 
 #include "features/shop/OrderMatch.h"
+#include "features/shop/ReviewOrderViewController.h"
 #include "features/shop/TransactionVC.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/screens/ListRows.h"
@@ -281,16 +282,21 @@ void CheckOutWebViewController::close() {
   }
 }
 
+// The alerts send the buyer back to the button they paid with.
+std::string CheckOutWebViewController::expressCheckoutCaption() {
+  return localizedString(ReviewOrderViewController::kExpressCheckoutTitle);
+}
+
 void CheckOutWebViewController::paymentCanceled() {
   stage_ = Stage::Finished;
   close();
-  platform::PayPalOrderAlert::show(platform::PayPalPaymentStatus::Canceled);
+  platform::PayPalOrderAlert::show(platform::PayPalPaymentStatus::Canceled, expressCheckoutCaption());
 }
 
 void CheckOutWebViewController::paymentFailed() {
   stage_ = Stage::Finished;
   close();
-  platform::PayPalOrderAlert::show(platform::PayPalPaymentStatus::Failed);
+  platform::PayPalOrderAlert::show(platform::PayPalPaymentStatus::Failed, expressCheckoutCaption());
 }
 
 }  // namespace zv

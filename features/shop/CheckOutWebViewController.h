@@ -87,6 +87,7 @@ class CheckOutWebViewController : public platform::ViewController,
   void doExpressCheckoutPaymentFinished(const platform::DoExpressCheckoutPaymentResponse& response) override;
 
   void paymentSuccess(const std::string& transactionId);
+  static std::string expressCheckoutCaption();
   void paymentCanceled();
   void paymentFailed();
   // The service refused the payment (its message, or a plain one).

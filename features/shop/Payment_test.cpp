@@ -479,6 +479,9 @@ TEST_F(ShopPayment, CancellingOnThePaymentPageReturnsToTheReviewWithTheCartKept)
   EXPECT_FALSE(navigation->isNavigationBarHidden());
   ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
   EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, "Order canceled");
+  // It sends the buyer back to the button they used.
+  EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->message,
+            "You canceled your order. Touch \"PayPal Express\" to try again.");
   EXPECT_EQ(cartRows(), 2u);
   EXPECT_EQ(server->requestsTo("/paypal-api/2.0/").size(), 1u) << "only SetExpressCheckout";
 }
@@ -514,6 +517,7 @@ TEST_F(ShopPayment, APaymentTheServiceDidNotTakeIsAFailureAndKeepsTheCart) {
     if (c.reply == Reply::Refused)
       EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->message, CheckOutWebViewController::kFundingRefusedMessage)
           << "10486's own text is for the merchant";
+    EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->message.find("Pay with PayPal"), std::string::npos);
     EXPECT_EQ(top(), review);
     EXPECT_FALSE(topAs<TransactionVC>());
     EXPECT_EQ(cartRows(), 2u);

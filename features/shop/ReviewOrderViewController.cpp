@@ -340,6 +340,9 @@ void ReviewOrderViewController::BtnClicked(CartCell& cell, CartButtonKind kind, 
   } else {
     CartStore::updateProduct(id, cell.txtQuantity->text, tab_id);
   }
+  // The row's typing ends with its button: the reload hands the cells out
+  // in another order, so a field still editing would show in another row.
+  if (auto editing = platform::Responder::firstResponder()) editing->resignFirstResponder();
   getProducts();
   checkoutDetails();
   if (tblView) tblView->reloadData();

@@ -305,6 +305,26 @@ TEST_F(ShopReviewScreen, TheTotalsAreInCentsWithTheGatewaysSignAndTax) {
   EXPECT_EQ(review->totalAmountLabel->text, "$5.50");
 }
 
+// Update takes what was typed and ends the typing: the cursor does not
+// move on to another row's quantity when the rows are drawn anew.
+TEST_F(ShopReviewScreen, UpdateTakesTheTypedQuantityAndEndsTheTyping) {
+  fillCart();
+  writeFixture("cart_get_stores@tab_id=7.json", storeInfoReply(kOwnStore, kDollarGateway, "10"));
+  ownCategories("[]");
+  auto shop = open();
+  auto review = openReview();
+  ASSERT_TRUE(review);
+  auto cell = std::dynamic_pointer_cast<CartCell>(review->tblView->cellForRowAtIndexPath({0, 1}));
+  ASSERT_TRUE(cell);
+  ASSERT_TRUE(driver.tapView(cell->txtQuantity));
+  ASSERT_TRUE(driver.clearText());
+  ASSERT_TRUE(driver.type("5"));
+  ASSERT_TRUE(driver.tapView(cell->btnUpdate));
+  EXPECT_EQ(review->subTotalLabel->text, "$10.00");
+  EXPECT_EQ(platform::Responder::firstResponder(), nullptr);
+  EXPECT_GOLDEN(tree(), "shop-review-updated");
+}
+
 TEST_F(ShopReviewScreen, CancelLeavesTheReviewForTheShopAndKeepsTheCart) {
   fillCart();
   writeFixture("cart_get_stores@tab_id=7.json", storeInfoReply(kOwnStore, kDollarGateway));

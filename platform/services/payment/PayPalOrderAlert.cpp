@@ -1,6 +1,7 @@
 #include "platform/services/payment/PayPalOrderAlert.h"
 
 #include <memory>
+#include <string_view>
 
 #include "platform/ui/AlertView.h"
 
@@ -31,12 +32,13 @@ void PayPalOrderAlert::checkNotKnown(const std::string& payKey, const std::share
   if (!asked) showNotKnown(asker);
 }
 
-void PayPalOrderAlert::show(PayPalPaymentStatus status) {
+void PayPalOrderAlert::show(PayPalPaymentStatus status, const std::string& payButton) {
   if (status != PayPalPaymentStatus::Failed && status != PayPalPaymentStatus::Canceled) return;
   const bool failed = status == PayPalPaymentStatus::Failed;
-  std::make_shared<AlertView>(failed ? kFailedTitle : kCanceledTitle, failed ? kFailedMessage : kCanceledMessage,
-                              nullptr, "OK")
-      ->show();
+  std::string message = failed ? kFailedMessage : kCanceledMessage;
+  const std::string_view named = kPayButton;
+  if (auto at = message.find(named); at != std::string::npos) message.replace(at, named.size(), payButton);
+  std::make_shared<AlertView>(failed ? kFailedTitle : kCanceledTitle, message, nullptr, "OK")->show();
 }
 
 }  // namespace platform

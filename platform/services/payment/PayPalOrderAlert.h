@@ -25,8 +25,10 @@ struct PayPalOrderAlert {
   static constexpr const char* kCheckButton = "Check";
 
   // Shows the alert of a failed or a canceled payment (button "OK"); any
-  // other status shows nothing.
-  static void show(PayPalPaymentStatus status);
+  // other status shows nothing. payButton is the caption of the button the
+  // buyer paid with, which the message sends them back to.
+  static void show(PayPalPaymentStatus status, const std::string& payButton = kPayButton);
+  static constexpr const char* kPayButton = "Pay with PayPal";
   // The alert of a payment not known, with "OK" and "Check"; the delegate
   // hears the tap (isCheck tells which).
   static void showNotKnown(const std::shared_ptr<AlertViewDelegate>& delegate);
