@@ -144,7 +144,7 @@ TEST_F(ServiceAndTime, ThePickerSkipsClosedDaysAndTheSlotsFollowTheChosenDay) {
   auto times = std::dynamic_pointer_cast<ReservationTimeViewController>(top());
   ASSERT_TRUE(times);
   settleAll();
-  EXPECT_EQ(times->dayPicker->title(), "Fri Jan 2 2026");
+  EXPECT_EQ(times->dayPicker->title(), "Fri, Jan 2, 2026");
   ASSERT_EQ(times->time_list.size(), 4u);
   EXPECT_GOLDEN(driver.tree(), "times");
   auto asked = server->requestsTo("/iphone/reserv_item_time.php");
@@ -164,13 +164,13 @@ TEST_F(ServiceAndTime, ThePickerSkipsClosedDaysAndTheSlotsFollowTheChosenDay) {
   server->clearLog();
   ASSERT_TRUE(driver.tap(">"));
   settleAll();
-  EXPECT_EQ(times->dayPicker->title(), "Mon Jan 5 2026");
+  EXPECT_EQ(times->dayPicker->title(), "Mon, Jan 5, 2026");
   EXPECT_EQ(times->dayText(times->selectedDate), "2026-01-03");
   EXPECT_TRUE(server->requestsTo("/iphone/reserv_item_time.php").empty());
   // Back from tomorrow lands on tomorrow again.
   times->dayPicker->setDate(times->startOfTomorrow());
   ASSERT_TRUE(driver.tap("<"));
-  EXPECT_EQ(times->dayPicker->title(), "Fri Jan 2 2026");
+  EXPECT_EQ(times->dayPicker->title(), "Fri, Jan 2, 2026");
 
   // A slot goes back to the wizard with its day.
   ASSERT_TRUE(driver.tap("9:00 AM"));
@@ -249,7 +249,7 @@ TEST_F(ServiceAndTime, TheMonthCalendarMarksPastAndClosedDays) {
   ASSERT_TRUE(driver.tap("Done"));
   settleAll();
   EXPECT_EQ(times->dayText(times->selectedDate), "2026-01-08");
-  EXPECT_EQ(times->dayPicker->title(), "Thu Jan 8 2026");
+  EXPECT_EQ(times->dayPicker->title(), "Thu, Jan 8, 2026");
   EXPECT_TRUE(times->monthCalendar->hidden);
   // A closed Sunday is not taken.
   ASSERT_TRUE(driver.tap("Calendar"));
@@ -297,7 +297,7 @@ TEST_F(ServiceAndTime, TheDevicesRegionWritesMonthAndWeekdayNamesTimesAndPrices)
   auto tab = open<ReservationViewController>(salonTab());
   navigation->pushViewController(times, false);
   settleAll();
-  EXPECT_EQ(times->dayPicker->title(), "ven. janv. 2 2026");
+  EXPECT_EQ(times->dayPicker->title(), "ven. 2 janv. 2026");
   EXPECT_TRUE(driver.findText("09:00"));
   ASSERT_TRUE(driver.tap("Calendar"));
   platform::RunLoop::main().advance(platform::Duration(1));
@@ -318,13 +318,13 @@ TEST_F(ServiceAndTime, CalendarViewsCountDaysInTheBusinessZone) {
   Date early{1362535200};
   platform::CalendarZone::setCalendarZoneOffset([] { return BusinessTime::offsetSeconds(); });
   BusinessTime::setZone(kNewYork);
-  EXPECT_EQ(platform::DayPicker::titleFor(early), "Tue Mar 5 2013");
+  EXPECT_EQ(platform::DayPicker::titleFor(early), "Tue, Mar 5, 2013");
   auto parts = BusinessTime::breakdown(early);
   EXPECT_EQ(parts.day, 5);
   EXPECT_EQ(parts.hour, 21);
   EXPECT_EQ(parts.weekday, 3);
   platform::UserDefaults::standard().removeObjectForKey(BusinessTime::kZoneKey);
-  EXPECT_EQ(platform::DayPicker::titleFor(early), "Wed Mar 6 2013");
+  EXPECT_EQ(platform::DayPicker::titleFor(early), "Wed, Mar 6, 2013");
   platform::UserDefaults::standard().setObject(BusinessTime::kZoneKey, 19800.5);
   EXPECT_EQ(BusinessTime::offsetSeconds(), 19800);
   // The slot request's date for a device west of the business: the business's day.

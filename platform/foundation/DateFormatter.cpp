@@ -1,6 +1,7 @@
 #include "platform/foundation/DateFormatter.h"
 
 #include <unicode/datefmt.h>
+#include <unicode/dtptngen.h>
 #include <unicode/locid.h>
 #include <unicode/numberformatter.h>
 #include <unicode/smpdtfmt.h>
@@ -287,6 +288,16 @@ std::string DateFormatter::shortDatePattern(const std::string& localeId) {
 std::string DateFormatter::mediumDatePattern(const std::string& localeId) {
   return stylePattern(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, icu::Locale(localeId.c_str())),
                       "yyyy-MM-dd");
+}
+
+std::string DateFormatter::patternForSkeleton(const std::string& skeleton, const std::string& localeId) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::DateTimePatternGenerator> generator(
+      icu::DateTimePatternGenerator::createInstance(icu::Locale(localeId.c_str()), status));
+  if (U_FAILURE(status) || !generator) return skeleton;
+  icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString::fromUTF8(skeleton), status);
+  if (U_FAILURE(status)) return skeleton;
+  return utf8(pattern);
 }
 
 std::string DateFormatter::regionLocale() {

@@ -38,6 +38,9 @@ class DateFormatter {
   // The locale's short and medium date styles as patterns ("M/d/yy", "MMM d, y" for en_US).
   static std::string shortDatePattern(const std::string& localeId);
   static std::string mediumDatePattern(const std::string& localeId);
+  // The locale's own order and punctuation for the fields a skeleton names
+  // ("EEEMMMdy": "EEE, MMM d, y" for en_US, "EEE d MMM y" for fr_FR).
+  static std::string patternForSkeleton(const std::string& skeleton, const std::string& localeId);
   // The device's region ("en_US", "fr_FR"): the locale of the dates, names and amounts
   // written for people. Fixed formats read or written for servers keep en_US_POSIX.
   // The device profile sets it; thread-safe.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace platform {
@@ -80,11 +81,24 @@ std::string DatePicker::visibleText() const {
     std::snprintf(buf, sizeof buf, "%d:%02d", minutes / 60, minutes % 60);
     return buf;
   }
-  std::time_t t = static_cast<std::time_t>(std::floor(secondsSince1970(date_)));
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &tm);
-  return buf;
+  // The wheels show the date as the device's region writes it, in its time zone.
+  const std::string region = DateFormatter::regionLocale();
+  std::string pattern;
+  switch (datePickerMode) {
+    case DatePickerMode::Time:
+      pattern = DateFormatter::shortTimePattern(region);
+      break;
+    case DatePickerMode::Date:
+      pattern = DateFormatter::mediumDatePattern(region);
+      break;
+    default:
+      pattern = DateFormatter::mediumDatePattern(region) + " " + DateFormatter::shortTimePattern(region);
+      break;
+  }
+  DateFormatter formatter;
+  formatter.setLocale(region);
+  formatter.setDateFormat(pattern);
+  return formatter.stringFromDate(Date{secondsSince1970(date_)});
 }
 
 }  // namespace platform

@@ -30,7 +30,8 @@ class DatePicker : public Control {
   // minutes. A minutes wheel goes round without moving the hours.
   void userSpin(double x, int rows);
 
-  // The date in UTC as "YYYY-MM-DD HH:MM", or the count-down as "H:MM".
+  // The date as the device's region writes it for the mode ("Dec 16, 2026",
+  // "3:05 PM", both), in the device's time zone; the count-down as "H:MM".
   std::string visibleText() const override;
 
   DatePickerMode datePickerMode = DatePickerMode::DateAndTime;

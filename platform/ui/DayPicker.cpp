@@ -40,11 +40,12 @@ bool DayPicker::isTodayDate(Date date) {
 }
 
 std::string DayPicker::titleFor(Date date) {
-  // Weekday and month names in the device's region.
+  // Weekday and month names, and their order, as the device's region writes them.
+  const std::string region = DateFormatter::regionLocale();
   DateFormatter title;
-  title.setLocale(DateFormatter::regionLocale());
+  title.setLocale(region);
   title.setTimeZoneOffset(CalendarZone::calendarZoneOffset());
-  title.setDateFormat("EEE MMM d y");
+  title.setDateFormat(DateFormatter::patternForSkeleton("EEEMMMdy", region));
   return title.stringFromDate(date);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/DateFormatter.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Window.h"
@@ -48,7 +49,6 @@ TEST(DatePicker, ClampsToItsRangeAndReportsUserChanges) {
   picker->maximumDate = start + Duration(86400);
   picker->userSetDate(start - Duration(3600));
   EXPECT_EQ(picker->date(), start);
-  EXPECT_EQ(picker->visibleText(), "2026-01-01 12:00");
   picker->setDate(start + Duration(10 * 86400));
   EXPECT_EQ(picker->date(), start + Duration(86400));
   EXPECT_EQ(changes, 1);
@@ -56,4 +56,29 @@ TEST(DatePicker, ClampsToItsRangeAndReportsUserChanges) {
   picker->userSetCountDownDuration(5400 + 59);
   EXPECT_EQ(picker->countDownDuration(), 5400);
   EXPECT_EQ(picker->visibleText(), "1:30");
+}
+
+// The wheels show the date as the device's region writes it, for the mode.
+TEST(DatePicker, ShowsItsDateAsTheRegionWritesIt) {
+  auto picker = std::make_shared<DatePicker>();
+  picker->setDate(timePointFromSeconds(1797433140));  // 2026-12-16 14:59 UTC
+  struct Case {
+    const char* region;
+    DatePickerMode mode;
+    const char* shown;
+  } cases[] = {
+      {"en_US", DatePickerMode::Date, "Dec 16, 2026"},
+      {"en_US", DatePickerMode::Time, "2:59\u202fPM"},
+      {"en_US", DatePickerMode::DateAndTime, "Dec 16, 2026 2:59\u202fPM"},
+      {"fr_FR", DatePickerMode::Date, "16 d\u00e9c. 2026"},
+      {"fr_FR", DatePickerMode::DateAndTime, "16 d\u00e9c. 2026 14:59"},
+  };
+  const std::string region = DateFormatter::regionLocale();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.region) + " " + c.shown);
+    DateFormatter::setRegionLocale(c.region);
+    picker->datePickerMode = c.mode;
+    EXPECT_EQ(picker->visibleText(), c.shown);
+  }
+  DateFormatter::setRegionLocale(region);
 }
