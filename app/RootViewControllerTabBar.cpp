@@ -114,6 +114,10 @@ void RootViewController::displayTabBar() {
 
   auto moreNavigation = tabBarController->moreNavigationController();
   if (tintColor) moreNavigation->setTintColor(*tintColor);
+  // The bar's own More item, and its list, in the strings bundle's language, as a tablet's list is.
+  moreNavigation->tabBarItem()->title = localizedString("More");
+  if (!moreNavigation->viewControllers().empty())
+    moreNavigation->viewControllers().front()->setTitle(localizedString("More"));
 
   if (!platform::Device::isPad() && !moreNavigation->viewControllers().empty()) {
     auto list = moreNavigation->viewControllers().front();

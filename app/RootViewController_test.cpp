@@ -98,6 +98,11 @@ TEST(RootViewController, LaunchLoadsSettingsTabsAndStringsBundle) {
   EXPECT_EQ(root->tabBarController->view()->superview(), root->view());
   EXPECT_EQ(root->tintColor, Commons::colorWithHexString("1F4E79"));
   EXPECT_TRUE(root->configurationProblem.empty());
+  // The bar's own More slot speaks the bundle's language too.
+  auto more = root->tabBarController->moreNavigationController();
+  EXPECT_EQ(more->tabBarItem()->title, "Plus");
+  ASSERT_FALSE(more->viewControllers().empty());
+  EXPECT_EQ(more->viewControllers().front()->title(), "Plus");
 }
 
 // The strings request leaves while the token post queued before the

@@ -54,6 +54,12 @@ ServiceApptDescriptionCell::ServiceApptDescriptionCell()
   lblConfirmText->hidden = true;
   arrowImageView = std::make_shared<platform::ImageView>(Rect(270, 18, 16, 16));
   dotLineImageView = std::make_shared<platform::ImageView>(Rect(12, 42, 248, 1));
+  // The card is as wide as the table's row, a tablet's too: the texts widen
+  // with it and the arrow keeps to its right edge.
+  for (const auto& v : {lblTitleText, lblDescriptionText, lblConfirmText})
+    v->autoresizingMask = platform::ViewAutoresizingFlexibleWidth;
+  dotLineImageView->autoresizingMask = platform::ViewAutoresizingFlexibleWidth;
+  arrowImageView->autoresizingMask = platform::ViewAutoresizingFlexibleLeftMargin;
   for (const auto& v : std::initializer_list<std::shared_ptr<platform::View>>{
            lblTitleText, lblDescriptionText, lblConfirmText, arrowImageView, dotLineImageView})
     contentView()->addSubview(v);
@@ -299,18 +305,20 @@ std::shared_ptr<platform::TableViewCell> ReservationBookViewController::cellForR
   cell->lblDescriptionText->text.clear();
   cell->lblDescriptionText->numberOfLines = 1;
   cell->lblDescriptionText->adjustsFontSizeToFitWidth = false;
+  // Widths from the card's own (a phone's 300), so a reused card as wide as a tablet's row keeps its texts as wide.
+  const double textWidth = cell->contentView()->bounds().width() - 52;
   if (section == 0 && platform::isNonEmptyString(location, "address_1")) {
     cell->lblDescriptionText->text = addressText(location);
     cell->lblDescriptionText->numberOfLines = 3;
     bool second = platform::isNonEmptyString(location, "address_2");
-    cell->lblDescriptionText->setFrame(Rect(12, 46, 248, second ? 66 : 44));
+    cell->lblDescriptionText->setFrame(Rect(12, 46, textWidth, second ? 66 : 44));
   } else if (section == 1) {
     cell->lblDescriptionText->text = platform::stringValue(service, "name");
-    cell->lblDescriptionText->setFrame(Rect(12, 46, 248, 22));
+    cell->lblDescriptionText->setFrame(Rect(12, 46, textWidth, 22));
   } else if (section == 2) {
     // Two two-digit hours ("10:00 AM to 10:45 AM") need the row's width up to its edge, and a smaller font at most.
     cell->lblDescriptionText->text = timeDescription();
-    cell->lblDescriptionText->setFrame(Rect(12, 46, 280, 22));
+    cell->lblDescriptionText->setFrame(Rect(12, 46, textWidth + 32, 22));
     cell->lblDescriptionText->adjustsFontSizeToFitWidth = true;
     cell->lblDescriptionText->minimumFontSize = 11;
   }

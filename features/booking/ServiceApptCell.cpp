@@ -20,6 +20,9 @@ ServiceApptCell::ServiceApptCell() : platform::TableViewCell(platform::TableView
   monthLabel->textAlignment = platform::TextAlignment::Center;
   serviceLabel = BookingUi::label(Rect(64, 0, 216, 60), 16);
   nextArrowImage = std::make_shared<platform::ImageView>(Rect(290, 22, 16, 16));
+  // A tablet's row is 768 wide: the name widens and the arrow keeps to the right edge.
+  serviceLabel->autoresizingMask = platform::ViewAutoresizingFlexibleWidth;
+  nextArrowImage->autoresizingMask = platform::ViewAutoresizingFlexibleLeftMargin;
   for (const auto& v : std::initializer_list<std::shared_ptr<platform::View>>{dayOfMonthLabel, monthLabel, serviceLabel,
                                                                               nextArrowImage})
     contentView()->addSubview(v);

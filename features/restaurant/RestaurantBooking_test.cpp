@@ -50,7 +50,7 @@ class RestaurantBooking : public zvtest::FeatureTabs {
     writeFeed("livebookings", kTablesTab,
               Value::array({Value{{"title", "Rosemary Bistro"}, {"restID", "12"}, {"section", "Harbourside"}},
                             Value{{"title", "The Terrace"}, {"restID", 13}, {"section", "Harbourside"}},
-                            Value{{"title", "Garden Room"}, {"restID", "21"}, {"section", "Old Town"}}}));
+                            Value{{"title", "Rosemary Garden Room"}, {"restID", "21"}, {"section", "Old Town"}}}));
     writeFeed("livebookings@tab_id=7&version=4", bistroForm());
     writeFeed("livebookings@tab_id=8&version=4", bistroForm());
     writeFeed("livebookings_search",
@@ -120,6 +120,10 @@ TEST_F(RestaurantBooking, ARestaurantRowOpensItsFormWithTheDefaultsOfTheFormData
       tabDescriptor("RestaurantLocationViewController", "Tables", kTablesTab));
   ASSERT_TRUE(list);
   EXPECT_GOLDEN(tree(), "restaurant-list");
+  // A long name shows whole.
+  auto garden = driver.findText("Rosemary Garden Room");
+  ASSERT_TRUE(garden);
+  EXPECT_LE(garden->sizeThatFits(platform::Size{1e6, garden->bounds().height()}).width, garden->bounds().width());
 
   // The second row's id is a number, the first's a text: both are restaurants.
   ASSERT_TRUE(driver.tap("Rosemary Bistro"));

@@ -28,6 +28,11 @@ void RestaurantLocationViewController::populateCell(const std::shared_ptr<platfo
   auto row = std::dynamic_pointer_cast<StandardTableCell>(cell);
   if (!row) return;
   row->lblName->text = platform::stringValue(item, "title");
+  // A restaurant has no picture: its name takes the picture's place too, up to the arrow.
+  const platform::Rect name = row->lblName->frame();
+  const double right = row->nextArrowImageView->frame().x() - 8;
+  row->lblName->setFrame(platform::Rect(10, name.y(), right - 10, name.height()));
+  row->lblName->autoresizingMask |= platform::ViewAutoresizingFlexibleWidth;
   row->nextArrowImageView->image = listings::buttonTinted("rectangularNextArrow.png");
 }
 
