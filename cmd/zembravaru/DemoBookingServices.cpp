@@ -1,6 +1,8 @@
 #include "cmd/zembravaru/DemoBookingServices.h"
 
+#include <algorithm>
 #include <ctime>
+#include <utility>
 #include <fstream>
 #include <sstream>
 
@@ -12,6 +14,14 @@ namespace zvdemo {
 namespace {
 
 constexpr const char* kDemoSessionToken = "standin-session-ada";
+// The demo user of the fixtures, whose address is taken.
+constexpr const char* kDemoUser = "ada@rosemary.example";
+
+zvserver::Reply jsonReply(const platform::Value& first) {
+  platform::Value reply = platform::Value::array();
+  reply.push_back(first);
+  return zvserver::Reply{200, "application/json", reply.dump(), true};
+}
 
 std::string readDemoFixture(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -25,6 +35,9 @@ std::string readDemoFixture(const std::filesystem::path& path) {
 DemoBookingServices::DemoBookingServices(zvserver::ContentServer& server, std::filesystem::path fixturesDir)
     : fixturesDir_(std::move(fixturesDir)) {
   server.setHandler("/iphone/reserv_order.php", [this](const zvserver::RecordedRequest& r) { return orders(r); });
+  server.setHandler("/iphone/appuser_action.php", [this](const zvserver::RecordedRequest& r) { return accounts(r); });
+  server.setHandler("/iphone/reserv_payment_gateway.php",
+                    [this](const zvserver::RecordedRequest& r) { return gateways(r); });
   // The payment gateways' sandboxes, imitated on the stand-in's HTTPS side.
   server.mount("/checkout", fixturesDir_ / "imitations" / "google-checkout");
   auto& payment = zv::BookingPaymentSettings::shared();
@@ -38,7 +51,60 @@ DemoBookingServices::DemoBookingServices(zvserver::ContentServer& server, std::f
 
 std::size_t DemoBookingServices::bookingCount() {
   std::lock_guard<std::mutex> lock(mutex_);
-  return booked_.size();
+  std::size_t count = booked_.size();
+  for (const auto& [token, list] : newcomersBooked_) count += list.size();
+  return count;
+}
+
+std::optional<std::string> DemoBookingServices::newcomerOf(const std::optional<std::string>& token) {
+  if (!token) return std::nullopt;
+  for (const auto& [mail, account] : newcomers_)
+    if (account.token == *token) return mail;
+  return std::nullopt;
+}
+
+std::optional<zvserver::Reply> DemoBookingServices::accounts(const zvserver::RecordedRequest& request) {
+  if (request.argument("app_code") != "salon") return std::nullopt;
+  const std::string action = request.argument("action").value_or("");
+  const std::string mail = request.argument("u").value_or("");
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (action == "7") {
+    if (mail.empty()) return std::nullopt;
+    if (mail == kDemoUser || newcomers_.count(mail)) return jsonReply(platform::Value{{"error", "1"}});
+    Newcomer account;
+    account.password = request.argument("p").value_or("");
+    account.token = "standin-session-" + std::to_string(newcomers_.size() + 1);
+    account.userInfo = platform::Value{{"u", mail},
+                                       {"f", request.argument("f").value_or("")},
+                                       {"l", request.argument("l").value_or("")},
+                                       {"c", request.argument("c").value_or("")}};
+    newcomers_[mail] = account;
+    return jsonReply(platform::Value{{"error", "0"}, {"token", account.token}, {"user_info", account.userInfo}});
+  }
+  if (action == "2") {
+    auto it = newcomers_.find(mail);
+    if (it == newcomers_.end()) return std::nullopt;
+    if (request.argument("p").value_or("") != it->second.password) return jsonReply(platform::Value{{"error", "1"}});
+    return jsonReply(platform::Value{{"error", "0"}, {"token", it->second.token}, {"user_info", it->second.userInfo}});
+  }
+  // Recovery mails a known address; account edits and billing addresses are taken.
+  if (action == "4" && newcomers_.count(request.argument("email").value_or(""))) return jsonReply(platform::Value{{"error", "0"}});
+  if ((action == "8" || action == "21") && newcomerOf(request.argument("tk"))) return jsonReply(platform::Value{{"error", "0"}});
+  return std::nullopt;
+}
+
+std::optional<zvserver::Reply> DemoBookingServices::gateways(const zvserver::RecordedRequest& request) {
+  if (request.argument("app_code") != "salon") return std::nullopt;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!newcomerOf(request.argument("tk"))) return std::nullopt;
+  }
+  // The business's gateways do not depend on who pays.
+  const std::string text = readDemoFixture(fixturesDir_ / "salon" /
+                                           ("reserv_payment_gateway@tab_id=" + request.argument("tab_id").value_or("") +
+                                            "&tk=" + kDemoSessionToken + ".json"));
+  if (text.empty()) return std::nullopt;
+  return zvserver::Reply{200, "application/json", text, true};
 }
 
 std::vector<std::string> DemoBookingServices::charges() const {
@@ -48,16 +114,20 @@ std::vector<std::string> DemoBookingServices::charges() const {
 }
 
 std::optional<zvserver::Reply> DemoBookingServices::orders(const zvserver::RecordedRequest& request) {
-  if (request.argument("app_code") != "salon" || request.argument("tk") != kDemoSessionToken) return std::nullopt;
+  if (request.argument("app_code") != "salon") return std::nullopt;
   auto action = request.argument("action");
   std::lock_guard<std::mutex> lock(mutex_);
-  if (action == "1") return book(request);
+  const auto token = request.argument("tk");
+  const bool newcomer = newcomerOf(token).has_value();
+  if (!newcomer && token != kDemoSessionToken) return std::nullopt;
+  auto& booked = newcomer ? newcomersBooked_[*token] : booked_;
+  if (action == "1") return book(request, booked);
   if (action == "4") {
     // The fixture says the cancel went through; remember it for the lists.
     if (auto id = request.argument("id")) cancelled_.insert(*id);
-    return std::nullopt;
+    return newcomer ? std::optional(jsonReply(platform::Value{{"error", "0"}})) : std::nullopt;
   }
-  if (action != "2" || (cancelled_.empty() && booked_.empty())) return std::nullopt;
+  if (action != "2" || (!newcomer && cancelled_.empty() && booked_.empty())) return std::nullopt;
   std::string name = request.argument("order_state") == "0"
                          ? "reserv_order@action=2&order_state=0&tk=standin-session-ada.json"
                          : "reserv_order@action=2&tk=standin-session-ada.json";
@@ -66,15 +136,26 @@ std::optional<zvserver::Reply> DemoBookingServices::orders(const zvserver::Recor
   auto& orders = (*reply)[0]["orders"];
   if (!orders.is_array()) return std::nullopt;
   platform::Value kept = platform::Value::array();
-  for (const auto& order : orders)
+  // A newcomer has only what they booked in the run.
+  if (!newcomer)
+    for (const auto& order : orders)
+      if (!cancelled_.count(platform::stringValue(order, "id"))) kept.push_back(order);
+  for (const auto& order : booked)
     if (!cancelled_.count(platform::stringValue(order, "id"))) kept.push_back(order);
-  for (const auto& order : booked_)
-    if (!cancelled_.count(platform::stringValue(order, "id"))) kept.push_back(order);
+  // The service lists by day and start, the nearest first, wherever a booking came from.
+  std::stable_sort(kept.begin(), kept.end(), [](const platform::Value& a, const platform::Value& b) {
+    auto key = [](const platform::Value& order) {
+      return std::make_pair(platform::stringValue(order, "date"),
+                            platform::intValue(order, "time_from"));
+    };
+    return key(a) < key(b);
+  });
   orders = kept;
   return zvserver::Reply{200, "application/json", reply->dump(), true};
 }
 
-std::optional<zvserver::Reply> DemoBookingServices::book(const zvserver::RecordedRequest& request) {
+std::optional<zvserver::Reply> DemoBookingServices::book(const zvserver::RecordedRequest& request,
+                                                         std::vector<platform::Value>& booked) {
   auto field = [&](const char* name) { return request.argument(name).value_or(""); };
   if (field("d").empty() || field("tf").empty() || field("tt").empty()) return std::nullopt;
   // The list shows the service's price, which the booking does not carry: read it from the tab's services.
@@ -90,14 +171,14 @@ std::optional<zvserver::Reply> DemoBookingServices::book(const zvserver::Recorde
   char placed[32];
   std::strftime(placed, sizeof placed, "%Y-%m-%d %H:%M:%S", &utc);
   const std::string id = std::to_string(nextId_++);
-  booked_.push_back(platform::Value{{"id", id},
-                                    {"date", field("d")},
-                                    {"time_from", field("tf")},
-                                    {"time_to", field("tt")},
-                                    {"service_name", field("sn")},
-                                    {"placed_on", placed},
-                                    {"cost", cost},
-                                    {"thumbnail", ""}});
+  booked.push_back(platform::Value{{"id", id},
+                                   {"date", field("d")},
+                                   {"time_from", field("tf")},
+                                   {"time_to", field("tt")},
+                                   {"service_name", field("sn")},
+                                   {"placed_on", placed},
+                                   {"cost", cost},
+                                   {"thumbnail", ""}});
   platform::Value reply = platform::Value::array();
   reply.push_back(platform::Value{{"error", "0"}, {"id", id}});
   return zvserver::Reply{200, "application/json", reply.dump(), true};

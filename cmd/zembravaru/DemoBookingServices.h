@@ -1,12 +1,15 @@
 // The salon's booking services as the demo's stand-in server plays them
 // (--demo): an appointment the demo user books joins the lists the
 // reservation tab and the history ask for next, and one cancelled leaves
-// them, so the runner sees the list reload with or without it. What else the
-// salon answers comes from its fixtures.
+// them, so the runner sees the list reload with or without it. A new e-mail
+// address registers an account for the run (a taken one is refused), which
+// logs in, books and cancels as the demo user does, with lists of its own.
+// What else the salon answers comes from its fixtures.
 // The payment gateways' sandboxes are imitated too, and the booking
 // payments pointed at them; the card gateway records every charge.
 #pragma once
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -32,15 +35,26 @@ class DemoBookingServices {
 
  private:
   std::optional<zvserver::Reply> orders(const zvserver::RecordedRequest& request);
+  std::optional<zvserver::Reply> accounts(const zvserver::RecordedRequest& request);
+  std::optional<zvserver::Reply> gateways(const zvserver::RecordedRequest& request);
+  // The e-mail of the account registered in the run whose session token this is.
+  std::optional<std::string> newcomerOf(const std::optional<std::string>& token);
 
   std::filesystem::path fixturesDir_;
   std::mutex mutex_;
-  std::optional<zvserver::Reply> book(const zvserver::RecordedRequest& request);
+  std::optional<zvserver::Reply> book(const zvserver::RecordedRequest& request, std::vector<platform::Value>& booked);
 
   std::set<std::string> cancelled_;
   // Booked during the run, in the lists' order form; ids count on from the fixture's.
   std::vector<platform::Value> booked_;
   int nextId_ = 7101;
+  // Accounts registered in the run, by e-mail; their bookings by session token.
+  struct Newcomer {
+    std::string password, token;
+    platform::Value userInfo;
+  };
+  std::map<std::string, Newcomer> newcomers_;
+  std::map<std::string, std::vector<platform::Value>> newcomersBooked_;
   // The salon's merchant account, as its gateway records name it.
   zvserver::AuthorizeNetImitation cards_{"standin-anet-login", "standin-anet-transaction-key"};
 };
