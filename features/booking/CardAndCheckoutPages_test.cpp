@@ -422,9 +422,16 @@ TEST_F(CheckoutPages, CancellingLeavesThePaymentToTryAgain) {
 
 // With a French strings bundle the payment screens' failures read in French.
 TEST_F(CheckoutPages, ThePaymentScreensTextsComeFromTheStringsBundle) {
-  ObjectStore::objectStore().setObject((zvserver::defaultFixturesDir() / "strings" / "fr").string(), kMyBundlePath);
+  // The way to the payment screens is tapped in English, as the bundle has the salon's texts too.
+  auto french = [] {
+    ObjectStore::objectStore().setObject((zvserver::defaultFixturesDir() / "strings" / "fr").string(), kMyBundlePath);
+  };
+  auto english = [] {
+    ObjectStore::objectStore().setObject((zvserver::defaultFixturesDir() / "strings" / "en").string(), kMyBundlePath);
+  };
   auto card = openCardForm();
   ASSERT_TRUE(card);
+  french();
   typeInto(card->cardNumber, "4007");
   ASSERT_TRUE(tapCheckOut());
   EXPECT_EQ(alertText(), "Échec|Corrigez ce champ : Card Number|OK");
@@ -440,8 +447,10 @@ TEST_F(CheckoutPages, ThePaymentScreensTextsComeFromTheStringsBundle) {
   server->setHandler("/checkout/api", [](const zvserver::RecordedRequest&) {
     return zvserver::Reply{200, "application/x-www-form-urlencoded", "_type=error&error-message=Refused"};
   });
+  english();
   payment = openPrePayment();
   ASSERT_TRUE(payment);
+  french();
   ASSERT_TRUE(driver.tapView(payment->payButton));
   ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
   EXPECT_EQ(alertText(), "Échec du paiement|Refused|OK");
