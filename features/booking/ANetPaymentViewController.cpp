@@ -129,7 +129,8 @@ void ANetPaymentViewController::viewDidLoad() {
   } catch (...) {
   }
   lblAmount->text = platform::NumberFormatter::currency(value, currency);
-  if (title().empty()) setTitle("Card Payment");
+  // Short: the back button ("Pre-Payment") and CheckOut leave a phone's bar little room.
+  if (title().empty()) setTitle(localizedString("Card"));
   billAddrTable->backgroundColor = platform::Color::clear();
   billAddrTable->setDataSource(sharedAs<platform::TableViewDataSource>());
   billAddrTable->setDelegate(sharedAs<platform::TableViewDelegate>());

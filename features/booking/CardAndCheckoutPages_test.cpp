@@ -109,6 +109,11 @@ TEST_F(CardPayment, BillingRowsStartFromTheSessionsBillingData) {
   auto card = openCardForm();
   ASSERT_TRUE(card);
   EXPECT_GOLDEN(driver.tree(), "card-form");
+  // The title shows whole between the back button and CheckOut.
+  ASSERT_TRUE(card->navigationController());
+  auto title = card->navigationController()->navigationBar()->titleLabel();
+  ASSERT_TRUE(title);
+  EXPECT_LE(title->sizeThatFits(platform::Size{1e6, title->bounds().height()}).width, title->bounds().width());
   EXPECT_EQ(card->firstNameTextField->text, "Ada");
   EXPECT_EQ(card->companyTextField->text, "");
   EXPECT_EQ(card->addressTextField->text, "");
