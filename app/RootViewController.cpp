@@ -303,6 +303,10 @@ void RootViewController::tabsArrived(std::optional<Value> parsed) {
 }
 
 void RootViewController::storeColours(const Value& settings) {
+  // Nothing stored and nothing came (a first start without its server):
+  // no colour is set, so the screens keep their own rather than black
+  // titles on black buttons.
+  if (settings.empty()) return;
   auto& store = ObjectStore::objectStore();
   for (const char* key : kColourKeys)
     store.setObject(Commons::colorWithHexString(platform::stringValue(settings, key)), key);
@@ -340,6 +344,15 @@ void RootViewController::deriveColoursFromSettings(const Value& settings) {
   if (!navigationBar.empty()) tintColor = Commons::colorWithHexString(navigationBar);
   showAds = !stringValue(settings, "AdWhirlID").empty();
   // Rows alternate unless both texts are there and equal.
+  if (!settings.is_object() || settings.empty()) {
+    // No business has loaded yet (a first start without its server): the
+    // rows keep the plain white and black rather than the black an absent
+    // colour reads as, under which a list's message was all that showed.
+    takeRowColours(RowColours{});
+    useAlternatingRowColours = false;
+    useTextColours = false;
+    return;
+  }
   const Value* odd = platform::find(settings, "OddRowColor");
   const Value* even = platform::find(settings, "EvenRowColor");
   useAlternatingRowColours = !(odd && even && odd->is_string() && even->is_string() && *odd == *even);

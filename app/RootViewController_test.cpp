@@ -436,7 +436,7 @@ TEST(RootViewController, ColoursComeFromTheSettingsRecord) {
     Value settings;
     bool alternating;
   } rows[] = {
-      {Value::object(), true},
+      {{{"AppName", "Kiosk"}}, true},
       {{{"OddRowColor", "EEEEEE"}}, true},
       {{{"OddRowColor", "EEEEEE"}, {"EvenRowColor", "EEEEEE"}}, false},
       {{{"OddRowColor", "EEEEEE"}, {"EvenRowColor", "FFFFFF"}}, true},
@@ -448,6 +448,14 @@ TEST(RootViewController, ColoursComeFromTheSettingsRecord) {
     EXPECT_FALSE(fresh->tintColor.has_value());
     EXPECT_FALSE(fresh->showAds);
   }
+  // No record yet (a first start without the server): plain white rows with
+  // black text, not the black every absent colour reads as.
+  auto none = std::make_shared<RootViewController>("RootViewController");
+  none->deriveColoursFromSettings(Value());
+  EXPECT_EQ(none->oddRowColour, platform::Color::whiteColor());
+  EXPECT_EQ(none->evenRowColour, platform::Color::whiteColor());
+  EXPECT_EQ(none->oddRowTextColour, platform::Color::black());
+  EXPECT_FALSE(none->useAlternatingRowColours);
 }
 
 TEST(RootViewController, TurnsOnlyUprightAndOnlyOnTablets) {

@@ -140,6 +140,8 @@ void HomeViewController::viewDidLoad() {
   showReloadButton = false;
   feedArgs = ContentRequest::standardArgs(tab_id);
   feedURL = ContentRequest::address("home");
+  // Without its reply the home has no picture and no buttons: a blank page.
+  showsLoadFailure = true;
 
   // The build's own keys until the reply brings the business's.
   const auto& social = SocialSettings::shared();

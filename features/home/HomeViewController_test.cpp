@@ -86,7 +86,7 @@ TEST_F(HomeTab, ButtonsStandInARowOrAColumnByDeviceAndLayout) {
                  c.tell);
     platform::Device::setProfile(c.pad ? platform::DeviceProfile::tablet() : platform::DeviceProfile::phone());
     shell->grid = c.grid;
-    auto home = openHome(homeTab(c.call, c.directions, c.tell), Value::object());
+    auto home = openHome(homeTab(c.call, c.directions, c.tell), Value{{"id", "1"}});
     ASSERT_TRUE(home);
     EXPECT_EQ(shownButtons(*home), c.frames);
     EXPECT_TRUE(home->btn_HomeView_CallUS->hidden || !c.pad);
@@ -94,10 +94,24 @@ TEST_F(HomeTab, ButtonsStandInARowOrAColumnByDeviceAndLayout) {
 }
 
 TEST_F(HomeTab, ShowsTheTabBarHomeWithTitledButtonsAndNoBar) {
-  auto home = openHome(homeTab("YES", "YES", "YES"), Value::object());
+  auto home = openHome(homeTab("YES", "YES", "YES"), Value{{"id", "1"}});
   ASSERT_TRUE(home);
   EXPECT_TRUE(home->navigationController()->isNavigationBarHidden());
   EXPECT_GOLDEN(driver.tree(), "home-three-buttons");
+}
+
+// Without its reply the home has no picture and no buttons' texts: it says
+// the content could not be loaded, and a tap loads it.
+TEST_F(HomeTab, AFailedLoadSaysSoAndATapLoadsTheHome) {
+  server->setFault("/iphone/home.php", zvserver::Fault::droppedConnection());
+  auto home = openHome(homeTab("YES", "YES", "YES"), Value{{"id", "1"}});
+  ASSERT_TRUE(home);
+  ASSERT_TRUE(driver.findText("The content could not be loaded.\nTap here to retry"));
+  server->clearFaults();
+  ASSERT_TRUE(driver.tap("The content could not be loaded.\nTap here to retry"));
+  settleScreen(home);
+  EXPECT_FALSE(driver.findText("The content could not be loaded.\nTap here to retry"));
+  EXPECT_EQ(server->requestsTo("/iphone/home.php").size(), 2u);
 }
 
 // --- what the reply hands out
@@ -351,7 +365,7 @@ TEST_F(HomeTab, DirectionsWaitForAFreshPositionAndTakeOnlyNumbersForTheDestinati
 TEST_F(HomeTab, TellFriendOffersEveryWayOnAPhoneAndTheMailEscapesTheBusinessName) {
   platform::UserDefaults::standard().setObject(
       "settings", Value{{"AppName", "Fish & <Chips>"}, {"AppStoreURL", "https://apps.example.com/a?b=1&c=\"2\""}});
-  auto home = openHome(homeTab("NO", "NO", "YES"), Value::object());
+  auto home = openHome(homeTab("NO", "NO", "YES"), Value{{"id", "1"}});
   ASSERT_TRUE(home);
   ASSERT_TRUE(driver.tap("Tell Friend"));
   EXPECT_GOLDEN(driver.tree(), "home-tell-friend");

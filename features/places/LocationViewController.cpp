@@ -255,6 +255,8 @@ void LocationViewController::viewDidLoad() {
   if (platform::has(masterData, "id")) args["location_id"] = stringValue(masterData, "id");
   feedArgs = args;
   feedURL = ContentRequest::address("location");
+  // Without its reply the page is an empty map under empty buttons.
+  showsLoadFailure = true;
   placemark = std::make_shared<Annotation>();
   AMDetailViewController::viewDidLoad();
 }
