@@ -341,6 +341,38 @@ TEST(Driver, TapFindsALabelWrappedOverSeveralLines) {
   EXPECT_EQ(driver.findText("failed Tap"), nullptr);
 }
 
+// A person names a long text by its first words; a piece of a word, or
+// words from its middle, name nothing.
+TEST(Driver, FindsATextByTheStartOfItsWords) {
+  Fixture f;
+  f.screen->status->text = "The content could not be loaded. Tap here to retry";
+  Driver driver;
+  EXPECT_EQ(driver.findText("The content could not be loaded."), nullptr) << "not its whole text, nor a line";
+  auto starting = driver.findAllTextStarting("The content could not be loaded.");
+  ASSERT_EQ(starting.size(), 1u);
+  EXPECT_EQ(starting[0], f.screen->status);
+  EXPECT_TRUE(driver.findAllTextStarting("The cont").empty()) << "whole words only";
+  EXPECT_TRUE(driver.findAllTextStarting("could not be loaded.").empty()) << "from the start only";
+}
+
+// Over a view that follows a finger's pan (a carousel) and no list, a scroll
+// is that finger's pan.
+TEST(Driver, AScrollOverAPannedViewPansIt) {
+  Fixture f;
+  std::vector<Point> moved;
+  auto pannable = std::make_shared<View>(Rect(0, 300, 320, 100));
+  std::shared_ptr<PanGestureRecognizer> pan;
+  pan = std::make_shared<PanGestureRecognizer>([&](GestureRecognizer&) {
+    moved.push_back(pan->translationInView(pannable.get()));
+  });
+  pannable->addGestureRecognizer(pan);
+  f.screen->view()->addSubview(pannable);
+  Driver driver;
+  ASSERT_TRUE(driver.scrollAt({160, 400}, -200, 0));
+  ASSERT_FALSE(moved.empty());
+  EXPECT_EQ(moved.back().x, -200);
+}
+
 TEST(Driver, TreeLeavesOutWhatAnOpaqueScreenCoversUnlessAskedForAll) {
   Fixture f;
   // An opaque panel over the whole screen, below the status bar.
