@@ -344,7 +344,7 @@ void RootViewController::deriveColoursFromSettings(const Value& settings) {
   if (!navigationBar.empty()) tintColor = Commons::colorWithHexString(navigationBar);
   showAds = !stringValue(settings, "AdWhirlID").empty();
   // Rows alternate unless both texts are there and equal.
-  if (!settings.is_object() || settings.empty()) {
+  if (!settings.is_object()) {
     // No business has loaded yet (a first start without its server): the
     // rows keep the plain white and black rather than the black an absent
     // colour reads as, under which a list's message was all that showed.

@@ -436,7 +436,7 @@ TEST(RootViewController, ColoursComeFromTheSettingsRecord) {
     Value settings;
     bool alternating;
   } rows[] = {
-      {{{"AppName", "Kiosk"}}, true},
+      {Value::object(), true},
       {{{"OddRowColor", "EEEEEE"}}, true},
       {{{"OddRowColor", "EEEEEE"}, {"EvenRowColor", "EEEEEE"}}, false},
       {{{"OddRowColor", "EEEEEE"}, {"EvenRowColor", "FFFFFF"}}, true},
