@@ -9,6 +9,7 @@
 #include "framework/shell/AppShell.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UrlConnection.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/store/Bundle.h"
 #include "platform/services/system/Device.h"
@@ -290,21 +291,52 @@ std::vector<std::pair<std::string, std::string>> FanWallViewController::postFiel
 
 void FanWallViewController::postComment() {
   std::string text = m_textComment ? m_textComment->text : "";
-  auto outcome = postCommunityForm(ContentRequest::address("fan_wall_post"), communityFormBody(postFields(text)),
-                                   kPostTimeoutSeconds);
-  if (outcome.kind == CommunityPostOutcome::Kind::Refused) {
-    showPostAlert("Error", filledProblem(outcome.serverText), "Okay");
-    return;
+  const std::string couldNotSend = localizedString("the comment could not be sent. Please try again.");
+  bool alreadyKept = false;
+  if (unanswered_ == text) {
+    // The same comment again after one whose answer never came: the wall is
+    // asked first, so a comment the server kept is not posted twice.
+    auto shown = wallShows(text);
+    if (!shown) {
+      showPostAlert("Error", filledProblem(couldNotSend), "Okay");
+      return;
+    }
+    alreadyKept = *shown;
   }
-  if (outcome.kind == CommunityPostOutcome::Kind::Failed) {
-    // No answer, or an error status: nothing says the comment was kept.
-    showPostAlert("Error", filledProblem(localizedString("the comment could not be sent. Please try again.")), "Okay");
-    return;
+  if (!alreadyKept) {
+    auto outcome = postCommunityForm(ContentRequest::address("fan_wall_post"), communityFormBody(postFields(text)),
+                                     kPostTimeoutSeconds);
+    if (outcome.kind == CommunityPostOutcome::Kind::Refused) {
+      unanswered_.reset();
+      showPostAlert("Error", filledProblem(outcome.serverText), "Okay");
+      return;
+    }
+    if (outcome.kind == CommunityPostOutcome::Kind::Failed) {
+      // No answer, or an error status: nothing says the comment was kept, nor that it was not.
+      unanswered_ = text;
+      showPostAlert("Error", filledProblem(couldNotSend), "Okay");
+      return;
+    }
   }
+  unanswered_.reset();
   showPostAlert("Success", localizedString("Your comment has been added!"), "Thanks");
   clearComment();
   cancelComment();
   reloadAfterPost();
+}
+
+std::optional<bool> FanWallViewController::wallShows(const std::string& text) {
+  auto reply = ContentRequest::parseReply(
+      platform::UrlConnection::sendSynchronousRequest(ContentRequest::feedRequest(detailURL()),
+                                                      platform::Duration(kPostTimeoutSeconds))
+          .data);
+  const Value* first = reply && reply->is_array() && !reply->empty() ? &(*reply)[0] : nullptr;
+  const Value* list = first && first->is_object() ? platform::find(*first, "comments") : nullptr;
+  if (!list || !list->is_array()) return std::nullopt;
+  const std::string name = signIn ? signIn->m_strName : "";
+  for (const auto& record : *list)
+    if (record.is_object() && fanWallText(record, "comment") == text && fanWallText(record, "name") == name) return true;
+  return false;
 }
 
 void FanWallViewController::reloadAfterPost() {

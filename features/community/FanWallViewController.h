@@ -145,8 +145,13 @@ class FanWallViewController : public AMDetailViewController,
   // before the post and may not hold it.
   void reloadAfterPost();
   void endOfLoad();
+  // Whether the wall now shows text posted under the signed-in name (its
+  // first page asked again); nullopt when the wall could not be read.
+  std::optional<bool> wallShows(const std::string& text);
   std::shared_ptr<platform::BarButtonItem> addItem_;
   bool reloadWhenLoaded_ = false;
+  // A comment sent whose answer never came: the server may have kept it.
+  std::optional<std::string> unanswered_;
 };
 
 }  // namespace zv

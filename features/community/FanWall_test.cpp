@@ -13,9 +13,12 @@
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Url.h"
+#include "platform/foundation/UrlConnection.h"
+#include "platform/foundation/UrlTimeoutClock.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "testing/Golden.h"
+#include "testing/HeldReply.h"
 
 namespace zv {
 namespace {
@@ -376,6 +379,56 @@ INSTANTIATE_TEST_SUITE_P(
         FanWallFailureCase{"RefusedWithText", std::nullopt, "Comments are closed tonight",
                            "There was a problem - Comments are closed tonight"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A post whose answer came after the limit may have been kept: before the
+// same comment is sent again, the wall is asked whether it shows it.
+TEST_F(FanWallTab, ACommentWhoseAnswerCameTooLateIsLookedUpBeforeItIsSentAgain) {
+  AMSharing::storeTwitterAuthData(kKeptTwitterRecord);
+  platform::UrlConnection::setTimeoutLimit(platform::Duration(1));
+  platform::setUrlTimeoutsOnTheClock(true);
+  struct Case {
+    const char* name;
+    bool keptByTheServer;
+    bool wallReadable;
+    std::size_t posts;
+    const char* alert;
+  };
+  const Case cases[] = {
+      {"kept: not sent again", true, true, 1, "Success"},
+      {"not kept: sent again", false, true, 2, "Success"},
+      {"the wall unreadable: not sent", true, false, 1, "Error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = std::string("Encore! ") + c.name;
+    const std::size_t before = server->requestsTo("/iphone/fan_wall_post.php").size();
+    server->setFault("/iphone/fan_wall_post.php", zvserver::Fault::delayed(std::chrono::seconds(60)));
+    auto wall = openWall();
+    ASSERT_TRUE(driver.tap("Add"));
+    ASSERT_TRUE(driver.pressAlertButton("Twitter"));
+    ASSERT_TRUE(driver.type(text));
+    {
+      zvtest::TimeOutWhenHeld held(
+          [&] { return server->requestsTo("/iphone/fan_wall_post.php").size() > before; }, platform::Duration(1));
+      ASSERT_TRUE(driver.tap("Post"));
+    }
+    EXPECT_EQ(alertTexts(), (std::vector<std::string>{"Error", kFanWallGenericProblem, "Okay"}));
+    ASSERT_TRUE(driver.pressAlertButton("Okay"));
+
+    server->clearFaults();
+    Value shown = Value::array();
+    if (c.keptByTheServer)
+      shown.push_back(Value{{"id", "13"}, {"image", ""}, {"name", "harbour_fan"}, {"comment", text},
+                            {"time_ago", "just now"}, {"replies", "0"}});
+    writeReply("fan_wall", "tab_id=70", Value::array({Value{{"comments", shown}}}).dump());
+    if (!c.wallReadable) server->setFault("/iphone/fan_wall.php", zvserver::Fault::httpStatus(500));
+    ASSERT_TRUE(driver.tap("Post"));
+    EXPECT_EQ(server->requestsTo("/iphone/fan_wall_post.php").size() - before, c.posts);
+    EXPECT_EQ(alertTexts().at(0), c.alert);
+    platform::AlertView::discardAll();
+    server->clearFaults();
+  }
+}
 
 TEST_F(FanWallTab, AnEmbeddedWallAnswersToItsHostPage) {
   AMSharing::storeTwitterAuthData(kKeptTwitterRecord);
