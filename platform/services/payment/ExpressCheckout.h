@@ -34,10 +34,10 @@ struct ExpressCheckoutItem {
 
 struct ExpressCheckoutPaymentDetails {
   std::string orderTotal, itemTotal, shippingTotal, taxTotal;
-  // An answer's OrderTotal currencyID (a request is in the client's currency).
-  std::string currency;
   std::string orderDescription, noteText;
   std::vector<ExpressCheckoutItem> items;
+  // An answer's OrderTotal currencyID (a request is in the client's currency).
+  std::string currency;
 };
 
 struct SetExpressCheckoutRequest {
