@@ -9,6 +9,8 @@
 #include "features/booking/testing/BookingTabs.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/services/store/SecureStore.h"
+#include "platform/ui/Screen.h"
+#include "platform/services/system/Device.h"
 #include "testing/Golden.h"
 
 namespace zv {
@@ -90,6 +92,36 @@ TEST_F(ReservationTab, AnExpiredSessionTurnsTheButtonToLogInWithoutAnAlert) {
   EXPECT_TRUE(driver.findText("Log In"));
   settleAll();
   EXPECT_GOLDEN(driver.tree(), "tab-logged-out");
+}
+
+// A tablet's rows are 768 points wide: each row's arrow keeps to its right
+// edge, in the upcoming list and in the history alike.
+TEST_F(ReservationTab, OnATabletTheAppointmentRowsSpanTheWidth) {
+  platform::Device::setProfile(platform::DeviceProfile::tablet());
+  platform::Screen::main().setIdiom(platform::UserInterfaceIdiom::Pad);
+  logInAda();
+  auto tab = open<ReservationViewController>(salonTab());
+  ASSERT_TRUE(tab);
+  ASSERT_EQ(tab->apptList.size(), 2u);
+  auto arrowsAtTheRightEdge = [&] {
+    int rows = 0;
+    for (const auto& view : driver.findAllText("Cut and finish")) {
+      auto cell = view->superview() ? std::dynamic_pointer_cast<ServiceApptCell>(view->superview()->superview()) : nullptr;
+      if (!cell) continue;
+      ++rows;
+      const auto arrow = cell->nextArrowImage->convertRect(cell->nextArrowImage->bounds(), nullptr);
+      const auto row = cell->convertRect(cell->bounds(), nullptr);
+      EXPECT_GT(row.width(), 700);
+      EXPECT_GE(arrow.x() + arrow.width(), row.x() + row.width() - 30);
+      EXPECT_GE(cell->serviceLabel->bounds().width(), row.width() - 120);
+    }
+    return rows;
+  };
+  EXPECT_EQ(arrowsAtTheRightEdge(), 1);
+  ASSERT_TRUE(driver.tap("Reservation History"));
+  settleAll();
+  EXPECT_GE(arrowsAtTheRightEdge(), 1);
+  platform::Device::reset();
 }
 
 TEST_F(ReservationTab, LogOutEmptiesTheListAndAsksForNoAppointments) {
