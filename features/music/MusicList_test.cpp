@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "features/music/PodcastViewController.h"
+
 #include "features/music/MusicDetailViewController.h"
 #include "features/music/MusicTableCell.h"
 #include "features/music/MusicViewController.h"
@@ -102,6 +104,34 @@ TEST_F(MusicListTab, ShowsTheHeaderAndAlbumsAndPlaysTheFirstTrackInItsOwnBar) {
   closeTab();
   screen.reset();
   EXPECT_FALSE(LittleMediaPlayer::sharedInstance());
+}
+
+// Both media tabs put the app-wide bar into their own views: once left,
+// nothing of a screen may stay reachable through it.
+TEST_F(MusicListTab, AClosedMusicOrPodcastScreenLetsGoOfEverything) {
+  writeFeed("rss", 40, Value::array({Value{{"title", "Episode 1"}, {"audio", tones[0]}}}));
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    auto musicScreen = openMusic(fiveTracks());
+    ASSERT_TRUE(musicScreen);
+    ASSERT_TRUE(plays(tones[0]));
+    std::weak_ptr<platform::ViewController> music = musicScreen;
+    std::weak_ptr<platform::TableViewCell> musicRow = rowCell(*musicScreen, 0);
+    musicScreen.reset();
+    auto podcastScreen = open<PodcastViewController>(tabDescriptor("PodcastViewController", "Podcast", 40));
+    platform::RunLoop::main().runUntilIdle();
+    ASSERT_TRUE(podcastScreen);
+    std::weak_ptr<platform::ViewController> podcast = podcastScreen;
+    std::weak_ptr<platform::TableViewCell> podcastRow = podcastScreen->masterTableView->cellForRowAtIndexPath({0, 0});
+    podcastScreen.reset();
+    closeTab();
+    shell->opened.clear();
+    settleAll();
+    EXPECT_TRUE(music.expired()) << "the music screen stays alive";
+    EXPECT_TRUE(musicRow.expired()) << "a music row stays alive";
+    EXPECT_TRUE(podcast.expired()) << "the podcast screen stays alive";
+    EXPECT_TRUE(podcastRow.expired()) << "a podcast row stays alive";
+  }
 }
 
 TEST_F(MusicListTab, AnAlbumPlaysItsFirstTrackAndAllTracksStartsTheListAgain) {
