@@ -92,38 +92,116 @@ std::string newWord() {
   return word;
 }
 
+// The words titles are written in: plain English, and the kinds of words
+// whose line breaks and shapes differ from it.
+enum class Words { Plain, Accented, HyphensAndSlashes, Cyrillic, Greek, Cjk, RightToLeft, Emoji };
+
+std::vector<std::string> wordsOf(const char* text) {
+  std::istringstream words(text);
+  std::vector<std::string> list;
+  for (std::string word; words >> word;) list.push_back(word);
+  return list;
+}
+
+const std::vector<std::string>& vocabularyOf(Words kind) {
+  static const std::vector<std::string> plain = wordsOf(
+      "the harbour opens at nine and boats leave every hour from east pier until evening tickets kiosk by "
+      "gate children under six ride free dogs on a lead tonight live music in our courtyard with friends "
+      "bring your family for dinner menu changes weekly fresh fish bread coffee cake Saturday Sunday Monday "
+      "market stalls open early closed for repairs new opening times please note summer winter season "
+      "special offer members only booking required call us today thank you everyone who came last week "
+      "photos are up see gallery prize draw winners announced soon quiz night starts 8pm free entry "
+      "parking behind the hall limited spaces rain or shine we will be there too lovely day out ferry "
+      "island walk guided tour meets outside museum shop sale ends Friday 20% off all jackets boots");
+  static const std::vector<std::string> accented = wordsOf(
+      "café crème brûlée déjà vu naïve façade fête à la carte entrée été hôtel théâtre château forêt "
+      "Straße Grüße Müller über schön Bäckerei Öffnungszeiten Frühstück Käse Brötchen für Ærø Ålborg "
+      "smørrebrød Łódź Kraków żurek świeże ciasto jalapeño señor mañana niño año Zürich São Paulo ação "
+      "coração pão açúcar Dvořák Škoda Čaj řeka Ŝtelo ĉiu Ğ İstanbul şehir güzel öğle yemeği ve çay "
+      "menu du jour ouvert tous les jours sauf lundi réservation conseillée");
+  static const std::vector<std::string> hyphens = wordsOf(
+      "fly-by-night well-known drop-in self-service check-in half-price and/or 24/7 Mon/Tue Sat/Sun "
+      "up-to-date family-friendly follow-up walk-in x-ray co-op e-mail 9-5 10-12 pick-up/drop-off "
+      "http://example.com/menu in/out yes/no A-Z T-shirts Wi-Fi open-air all-you-can-eat");
+  static const std::vector<std::string> cyrillic = wordsOf(
+      "гавань открывается в девять часов лодки отходят каждый час от восточного причала до вечера билеты "
+      "в киоске у ворот дети до шести лет бесплатно собаки на поводке сегодня живая музыка во дворе с "
+      "друзьями приходите всей семьёй на ужин меню меняется каждую неделю свежая рыба хлеб кофе торт "
+      "суббота воскресенье понедельник ярмарка Київ Україна їжа ґанок Ёлка Щи Юг Эхо Ярославль");
+  static const std::vector<std::string> greek = wordsOf(
+      "το λιμάνι ανοίγει στις εννέα τα σκάφη φεύγουν κάθε ώρα από την ανατολική προβλήτα μέχρι το βράδυ "
+      "εισιτήρια στο περίπτερο δίπλα στην πύλη παιδιά κάτω των έξι δωρεάν σκύλοι με λουρί απόψε ζωντανή "
+      "μουσική στην αυλή μας Σάββατο Κυριακή Δευτέρα αγορά ψάρι ψωμί καφές γλυκό Ψ Ω Ξ ΐ ΰ");
+  static const std::vector<std::string> cjk = wordsOf(
+      "東京 タワー の 夜景 と 横浜 の 港 を 巡る ツアー 毎日 九時 から 営業 しています 船 は 一時間 ごと に "
+      "東 の 桟橋 から 出発 します 切符 は 門 の 横 の 売店 で 六歳 未満 無料 今夜 中庭 で ライブ 音楽 "
+      "、 。 「 」 港口 每天 开放 渔船 每小时 出发 门票 儿童 免费 晚上 音乐会 서울 항구 매일 아홉시 개장");
+  static const std::vector<std::string> rtl = wordsOf(
+      "הנמל נפתח בתשע הסירות יוצאות כל שעה מהמזח המזרחי עד הערב כרטיסים בקיוסק ליד השער ילדים מתחת "
+      "לגיל שש חינם שלום תודה ערב מוזיקה חיה "
+      "يفتح الميناء في التاسعة تغادر القوارب كل ساعة من الرصيف الشرقي حتى المساء التذاكر في الكشك بجانب "
+      "البوابة الأطفال دون السادسة مجانا الليلة موسيقى حية في الفناء مرحبا بكم في المطعم الجديد");
+  static const std::vector<std::string> emoji = wordsOf(
+      "🎉 🎶 👍 ❤️ 😀 🍕 ☕ 🚢 ⚓ 🌊 ☀️ 🎂 👨‍👩‍👧 👍🏽 🇬🇧 ✨ 🔥 🙏 ⭐ 🐶");
+  switch (kind) {
+    case Words::Plain: return plain;
+    case Words::Accented: return accented;
+    case Words::HyphensAndSlashes: return hyphens;
+    case Words::Cyrillic: return cyrillic;
+    case Words::Greek: return greek;
+    case Words::Cjk: return cjk;
+    case Words::RightToLeft: return rtl;
+    case Words::Emoji: return emoji;
+  }
+  return plain;
+}
+
 // Titles as people write them, new to the process in each round: drawn from
 // one vocabulary, so words repeat across titles while no title does. With
 // newWords 1, one word of each title is new to the process; with a
-// negative newWords every word is.
-std::string newMessagesOf(int rows, unsigned round, int newWords = 0) {
-  static const std::vector<std::string> vocabulary = [] {
-    std::istringstream words(
-        "the harbour opens at nine and boats leave every hour from east pier until evening tickets kiosk by "
-        "gate children under six ride free dogs on a lead tonight live music in our courtyard with friends "
-        "bring your family for dinner menu changes weekly fresh fish bread coffee cake Saturday Sunday Monday "
-        "market stalls open early closed for repairs new opening times please note summer winter season "
-        "special offer members only booking required call us today thank you everyone who came last week "
-        "photos are up see gallery prize draw winners announced soon quiz night starts 8pm free entry "
-        "parking behind the hall limited spaces rain or shine we will be there too lovely day out ferry "
-        "island walk guided tour meets outside museum shop sale ends Friday 20% off all jackets boots");
-    std::vector<std::string> list;
-    for (std::string word; words >> word;) list.push_back(word);
-    return list;
-  }();
+// negative newWords every word is. Titles of another kind of words take
+// theirs from its vocabulary: all of them for other scripts (CJK with no
+// space between its words), one in three for accented Latin, one a title
+// for hyphens and slashes and for emoji (beside a word or on its own),
+// the rest plain; a counter keeps each title new.
+std::string newMessagesOf(int rows, unsigned round, int newWords = 0, Words kind = Words::Plain) {
+  const std::vector<std::string>& vocabulary = vocabularyOf(Words::Plain);
+  const std::vector<std::string>& kindWords = vocabularyOf(kind);
   std::mt19937 pick(round);
   platform::Value list = platform::Value::array();
   for (int i = 0; i < rows; ++i) {
     std::string title;
     const int words = 4 + int(pick() % 24);
     const int fresh = newWords < 0 ? words : std::min(newWords, words);
-    for (int w = 0; w < words; ++w)
-      title += (w ? " " : "") + (w < fresh ? newWord() : vocabulary[pick() % vocabulary.size()]);
+    const int special = int(pick() % unsigned(words));
+    for (int w = 0; w < words; ++w) {
+      std::string word;
+      if (w < fresh)
+        word = newWord();
+      else if (kind == Words::Plain)
+        word = vocabulary[pick() % vocabulary.size()];
+      else if (kind == Words::Cyrillic || kind == Words::Greek || kind == Words::Cjk || kind == Words::RightToLeft ||
+               (kind == Words::Accented && pick() % 3 == 0) || w == special)
+        word = kindWords[pick() % kindWords.size()];
+      else
+        word = vocabulary[pick() % vocabulary.size()];
+      const bool attached = (kind == Words::Cjk && w > 0) || (kind == Words::Emoji && w == special && pick() % 2);
+      title += (w && !attached ? " " : "") + word;
+    }
+    if (kind != Words::Plain) title += " " + std::to_string(round * unsigned(rows) + unsigned(i));
     char date[32];
     std::snprintf(date, sizeof date, "2026-%02d-%02d %02d:%02d:00", 1 + i % 12, 1 + i % 28, i % 24, i % 60);
     list.push_back({{"id", std::to_string(i)}, {"title", title}, {"date", date}});
   }
   return list.dump();
+}
+
+// A round no other in the process has had, so its titles are new whichever
+// benchmark or repetition it serves: the screen keeps the sizes it has
+// measured, and titles met again would be answered from them.
+unsigned nextRound() {
+  static unsigned round = 0;
+  return ++round;
 }
 
 // A fresh data root whose cache holds the Messages tab's feed, fresh.
@@ -186,22 +264,21 @@ void ReadAndParseMessagesFile(benchmark::State& state) {
 
 // The Messages screen of 1,000 titles it has not measured before: each round
 // stores a feed of new titles (outside the timing) and opens the screen.
-void MessagesNewTitles(benchmark::State& state, int newWords) {
-  unsigned round = 0;
+void MessagesNewTitles(benchmark::State& state, int newWords, Words kind) {
   for (auto _ : state) {
     state.PauseTiming();
-    storeMessagesFeed(newMessagesOf(1000, ++round, newWords));
+    storeMessagesFeed(newMessagesOf(1000, nextRound(), newWords, kind));
     state.ResumeTiming();
     if (!openMessagesFromCache(state)) break;
   }
 }
 
 // Reading and parsing such a file, new in each round as well.
-void ReadAndParseNewMessagesFile(benchmark::State& state, int newWords) {
-  unsigned round = 0;
+void ReadAndParseNewMessagesFile(benchmark::State& state, int newWords, Words kind) {
   for (auto _ : state) {
     state.PauseTiming();
-    const auto file = zv::AMCache::getCacheFilePath(storeMessagesFeed(newMessagesOf(1000, ++round, newWords)));
+    const auto file =
+        zv::AMCache::getCacheFilePath(storeMessagesFeed(newMessagesOf(1000, nextRound(), newWords, kind)));
     state.ResumeTiming();
     if (!readAndParseMessages(state, file)) break;
   }
@@ -357,12 +434,22 @@ int main(int argc, char** argv) {
   };
   configure(benchmark::RegisterBenchmark("MessagesFromCache/scenario", MessagesFromCache));
   configure(benchmark::RegisterBenchmark("MessagesFromCache/baseline", ReadAndParseMessagesFile));
-  configure(benchmark::RegisterBenchmark("MessagesNewTitles/scenario", MessagesNewTitles, 0));
-  configure(benchmark::RegisterBenchmark("MessagesNewTitles/baseline", ReadAndParseNewMessagesFile, 0));
-  configure(benchmark::RegisterBenchmark("MessagesNewWordPerTitle/scenario", MessagesNewTitles, 1));
-  configure(benchmark::RegisterBenchmark("MessagesNewWordPerTitle/baseline", ReadAndParseNewMessagesFile, 1));
-  configure(benchmark::RegisterBenchmark("MessagesEveryWordNew/scenario", MessagesNewTitles, -1));
-  configure(benchmark::RegisterBenchmark("MessagesEveryWordNew/baseline", ReadAndParseNewMessagesFile, -1));
+  configure(benchmark::RegisterBenchmark("MessagesNewTitles/scenario", MessagesNewTitles, 0, Words::Plain));
+  configure(benchmark::RegisterBenchmark("MessagesNewTitles/baseline", ReadAndParseNewMessagesFile, 0, Words::Plain));
+  configure(benchmark::RegisterBenchmark("MessagesNewWordPerTitle/scenario", MessagesNewTitles, 1, Words::Plain));
+  configure(benchmark::RegisterBenchmark("MessagesNewWordPerTitle/baseline", ReadAndParseNewMessagesFile, 1, Words::Plain));
+  configure(benchmark::RegisterBenchmark("MessagesEveryWordNew/scenario", MessagesNewTitles, -1, Words::Plain));
+  configure(benchmark::RegisterBenchmark("MessagesEveryWordNew/baseline", ReadAndParseNewMessagesFile, -1, Words::Plain));
+  const std::pair<const char*, Words> kinds[] = {
+      {"Accented", Words::Accented}, {"HyphensAndSlashes", Words::HyphensAndSlashes}, {"Cyrillic", Words::Cyrillic},
+      {"Greek", Words::Greek},       {"Cjk", Words::Cjk},                             {"RightToLeft", Words::RightToLeft},
+      {"Emoji", Words::Emoji}};
+  for (const auto& [name, kind] : kinds) {
+    configure(benchmark::RegisterBenchmark((std::string("MessagesWords") + name + "/scenario").c_str(),
+                                           MessagesNewTitles, 0, kind));
+    configure(benchmark::RegisterBenchmark((std::string("MessagesWords") + name + "/baseline").c_str(),
+                                           ReadAndParseNewMessagesFile, 0, kind));
+  }
   configure(benchmark::RegisterBenchmark("ReloadOneRow/scenario", ReloadOneRow, 10000));
   configure(benchmark::RegisterBenchmark("ReloadOneRow/baseline", ReloadOneRow, 100));
   configure(benchmark::RegisterBenchmark("ScrollTenThousandSections/scenario", ScrollSections, 10000));
@@ -382,6 +469,11 @@ int main(int argc, char** argv) {
   reporter.aim("MessagesEveryWordNew",
                "the cached 1,000-row Messages screen whose every word is new to the process within 3x reading and "
                "parsing its file", 3);
+  for (const auto& [name, kind] : kinds)
+    reporter.aim(std::string("MessagesWords") + name,
+                 std::string("the cached 1,000-row Messages screen of new titles in ") + name +
+                     " words within 3x reading and parsing its file",
+                 3);
   reporter.aim("ReloadOneRow", "one-row reload at 10,000 rows within 2x of 100 rows", 2);
   reporter.aim("ScrollTenThousandSections", "scrolling per row within 1.5x from 1 to 10,000 sections", 1.5);
   reporter.aim("ScrollThousandSections", "scrolling per row within 1.5x from 1 to 1,000 sections", 1.5);

@@ -149,6 +149,23 @@ bool shapesWordByWord(gunichar c) {
          (c >= 0x20A0 && c <= 0x20BF);
 }
 
+// Characters of the scripts whose lines Pango breaks with its default rules
+// alone and whose words shape alone as they do beside their neighbours but
+// for what the join of two of them shows: Latin, Greek, Cyrillic, Hebrew,
+// Arabic, CJK and emoji. Others (Thai's dictionary breaks, Indic
+// clusters), controls, tabs and invisible marks that steer breaks or
+// direction are left to Pango.
+bool wrapsWordByWord(gunichar c) {
+  if (c < 0x20) return false;
+  if (shapesWordByWord(c)) return c != 0xAD;  // a soft hyphen adds a hyphen where a line breaks at it
+  return (c >= 0x250 && c <= 0x2FF) || (c >= 0x370 && c <= 0x3FF) || (c >= 0x400 && c <= 0x52F) ||
+         (c >= 0x591 && c <= 0x5F4) || (c >= 0x60C && c <= 0x6FF && c != 0x61C) || (c >= 0x1E00 && c <= 0x1FFF) ||
+         c == 0x200D || (c >= 0x2030 && c <= 0x205E) || (c >= 0x2100 && c <= 0x27BF) ||
+         (c >= 0x3001 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+         (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xFE0E && c <= 0xFE0F) || (c >= 0xFF01 && c <= 0xFF60) ||
+         (c >= 0x1F1E6 && c <= 0x1F1FF) || (c >= 0x1F300 && c <= 0x1FAFF);
+}
+
 // A soft hyphen shows only where a line breaks at it.
 bool sumsAsLetters(gunichar c) { return shapesWordByWord(c) && c != 0xAD; }
 
@@ -724,6 +741,58 @@ bool breaksOnlyAfterSpaces(const std::string& text) {
 
 namespace {
 
+// Where lines may break in text of letters of any alphabet (break class
+// alphabetic or Hebrew letter, accents joined to them), ASCII digits,
+// spaces, the ASCII punctuation breaksOnlyAfterSpaces takes, and hyphens
+// and slashes between two letters: after each run of spaces, and after
+// such a hyphen or slash. Pango's break pass gives the same for such text
+// at several times the cost. False, with breakBefore unfinished, for
+// anything else.
+bool breaksOfLetters(const std::string& text, std::vector<unsigned char>& breakBefore) {
+  enum Kind { kLetter, kDigit, kSpace, kEnding, kJoiner, kNone };
+  Kind before = kNone, previous = kNone;
+  std::size_t index = 0;
+  for (const char* p = text.data(); p < text.data() + text.size(); p = g_utf8_next_char(p), ++index) {
+    const unsigned char byte = static_cast<unsigned char>(*p);
+    Kind kind;
+    if (byte < 0x80) {
+      const unsigned char ascii = kByteKinds[byte];
+      kind = ascii == kSpaceByte ? kSpace
+             : ascii == kEndingByte ? kEnding
+             : ascii == kWordByte ? (g_ascii_isalpha(char(byte)) ? kLetter : kDigit)
+             : byte == '-' || byte == '/' ? kJoiner
+                                          : kNone;
+    } else {
+      const GUnicodeBreakType type = g_unichar_break_type(g_utf8_get_char(p));
+      kind = type == G_UNICODE_BREAK_ALPHABETIC || type == G_UNICODE_BREAK_HEBREW_LETTER ? kLetter
+             : type == G_UNICODE_BREAK_COMBINING_MARK && previous == kLetter ? kLetter
+                                                                            : kNone;
+    }
+    switch (kind) {
+      case kNone: return false;
+      case kLetter:
+      case kDigit:
+        if (previous == kEnding) return false;
+        // A hyphen or slash between two letters is a break after it; before a digit it is not.
+        if (previous == kJoiner && (kind != kLetter || before != kLetter)) return false;
+        breakBefore[index] = previous == kSpace || previous == kJoiner;
+        break;
+      case kSpace:
+        if (previous == kJoiner) return false;
+        break;
+      case kEnding:
+        if (previous != kLetter && previous != kDigit && previous != kEnding) return false;
+        break;
+      case kJoiner:
+        if (previous != kLetter) return false;
+        break;
+    }
+    before = previous;
+    previous = kind;
+  }
+  return previous != kJoiner;
+}
+
 // Text with no space at either end whose only break opportunities are
 // after its runs of spaces (breaksOnlyAfterSpaces, so printable ASCII):
 // most titles. Its words are then simply what the spaces separate.
@@ -744,10 +813,16 @@ struct LineFiller {
   int right = 0;  // the open line's right edge: logical or ink, whichever is further
 
   enum class Placed { Next, Full, TooWide };
-  // A word and the spaces after it.
-  Placed add(WordWidths::Extent word, int trailing) {
+  // A word and the spaces after it, or with none, what shaping it with the
+  // next word adds (join) while both are on the line.
+  Placed add(WordWidths::Extent word, int trailing, int join = 0) { return add(word, trailing, join, space); }
+  // The same where the spaces are of the word's own font (one its letters
+  // came from in place of the line's).
+  Placed add(WordWidths::Extent word, int trailing, int join, int space) {
     // Breaking after this word leaves its last space out of the line's width.
     const int end = word.width + std::max(0, trailing - 1) * space;
+    // Whether it fits is what it measures shaped alone, as Pango shapes the
+    // piece it breaks off; staying on the line, it moves the next one by the join.
     if (lineOpen && x + end > room) {
       widest = std::max(widest, right);
       lineOpen = false;
@@ -761,7 +836,7 @@ struct LineFiller {
       right = 0;
     }
     right = std::max({right, x + end, x + word.inkRight});
-    x += word.width + trailing * space;
+    x += word.width + trailing * space + join;
     return Placed::Next;
   }
   int finish() {
@@ -784,12 +859,28 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
   const bool plain = plainAsciiWords(text);
 
   int chars = 0;
+  bool rightToLeft = false, leftToRight = false;
+  unsigned alphabets = 0;  // Latin 1, Greek 2, Cyrillic 4
   if (!plain) {
     if (!g_utf8_validate(text.data(), gssize(text.size()), nullptr)) return std::nullopt;
     for (const char* p = text.data(); p < text.data() + text.size(); p = g_utf8_next_char(p)) {
-      if (!shapesWordByWord(g_utf8_get_char(p))) return std::nullopt;
+      const gunichar c = g_utf8_get_char(p);
+      if (!wrapsWordByWord(c)) return std::nullopt;
+      if (c >= 0x590 && c <= 0x6FF) {
+        rightToLeft = true;
+      } else if (c > 0x40 && g_unichar_isalpha(c)) {
+        leftToRight = true;
+        alphabets |= c >= 0x370 && c <= 0x3FF ? 2 : c >= 0x1F00 && c <= 0x1FFF ? 2 : c >= 0x400 && c <= 0x52F ? 4 : c < 0x2000 ? 1 : 0;
+      }
       ++chars;
     }
+    // Right-to-left words beside left-to-right ones share their spaces
+    // with runs of either direction, in fonts of either: left to Pango.
+    if (rightToLeft && leftToRight) return std::nullopt;
+    // Punctuation takes the script of the letters around it, and is kerned
+    // as that script's run: Latin, Greek and Cyrillic letters in one title
+    // can move it by what none of the words shows alone.
+    if (alphabets != 0 && (alphabets & (alphabets - 1)) != 0) return std::nullopt;
     // Pango keeps a space at either end of the text in a way of its own.
     if (g_unichar_isspace(g_utf8_get_char(text.data())) ||
         g_unichar_isspace(g_utf8_get_char(g_utf8_find_prev_char(text.data(), text.data() + text.size()))))
@@ -836,37 +927,81 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
     // breakBefore[i]: a line may break before character i.
     thread_local std::vector<unsigned char> breakBefore;
     breakBefore.assign(std::size_t(chars) + 1, 0);
-    if (breaksOnlyAfterSpaces(text)) {
-      for (std::size_t i = 1; i < std::size_t(chars); ++i) breakBefore[i] = text[i - 1] == ' ' && text[i] != ' ';
-    } else {
+    if (!breaksOfLetters(text, breakBefore)) {
+      breakBefore.assign(std::size_t(chars) + 1, 0);
       thread_local std::vector<PangoLogAttr> attrs;
       attrs.assign(std::size_t(chars) + 1, PangoLogAttr{});
       pango_default_break(text.data(), int(text.size()), nullptr, attrs.data(), chars + 1);
-      for (int i = 0; i <= chars; ++i) breakBefore[std::size_t(i)] = attrs[std::size_t(i)].is_line_break;
+      for (int i = 0; i <= chars; ++i) {
+        const PangoLogAttr& at = attrs[std::size_t(i)];
+        // A break that adds or takes away a hyphen changes the line's letters.
+        if (i > 0 && i < chars && at.is_line_break && (at.break_inserts_hyphen || at.break_removes_preceding))
+          return std::nullopt;
+        breakBefore[std::size_t(i)] = at.is_line_break;
+      }
     }
-    // Walks the words: each runs from one line break opportunity to the next,
-    // its trailing spaces included. Only a break after a space keeps the
-    // words' shaping apart; a break anywhere else (a hyphen, a slash) is left
-    // to Pango.
-    const char* wordStart = text.data();
+    // The segments: each runs from one line break opportunity to the next,
+    // its trailing spaces included. Segments with no space between them (a
+    // break after a hyphen or slash, between ideographs or emoji) are shaped
+    // together while on one line: the next one's place moves by what the
+    // two laid out together add to them alone.
+    struct Segment {
+      std::string_view core;
+      int trailing;
+    };
+    thread_local std::vector<Segment> segments;
+    segments.clear();
+    const char* segmentStart = text.data();
     const char* p = text.data();
     for (int index = 1; index <= chars; ++index) {
-      const char* previous = p;
       p = g_utf8_next_char(p);
       if (index < chars && !breakBefore[std::size_t(index)]) continue;
-      if (index < chars && *previous != ' ') return std::nullopt;
       const char* coreEnd = p;
       int trailing = 0;
-      while (coreEnd > wordStart && coreEnd[-1] == ' ') {
+      while (coreEnd > segmentStart && coreEnd[-1] == ' ') {
         --coreEnd;
         ++trailing;
       }
-      if (coreEnd == wordStart) return std::nullopt;
-      const LineFiller::Placed placed =
-          lines.add(widths.of(std::string_view(wordStart, std::size_t(coreEnd - wordStart))), trailing);
+      if (coreEnd == segmentStart) return std::nullopt;
+      segments.push_back({std::string_view(segmentStart, std::size_t(coreEnd - segmentStart)), trailing});
+      segmentStart = p;
+    }
+    thread_local std::string together;
+    auto joinOf = [&](const Segment& a, const Segment& b, int aWidth, int bWidth) -> std::optional<int> {
+      together.assign(a.core).append(b.core);
+      const int join = widths.of(together).width - aWidth - bWidth;
+      return join;
+    };
+    // Right-to-left words are drawn in the opposite order to the line's
+    // other words, so where a line's ink ends depends on that order; words
+    // whose ink stays within their advance leave it at the line's end.
+    auto measured = [&](std::string_view core) -> std::optional<WordWidths::Extent> {
+      const WordWidths::Extent e = widths.of(core);
+      if (rightToLeft && e.inkRight > e.width) return std::nullopt;
+      return e;
+    };
+    std::optional<WordWidths::Extent> first = measured(segments.front().core);
+    if (!first) return std::nullopt;
+    WordWidths::Extent extent = *first;
+    for (std::size_t n = 0; n < segments.size(); ++n) {
+      WordWidths::Extent next;
+      int join = 0;
+      if (n + 1 < segments.size()) {
+        std::optional<WordWidths::Extent> following = measured(segments[n + 1].core);
+        if (!following) return std::nullopt;
+        next = *following;
+        if (segments[n].trailing == 0) join = *joinOf(segments[n], segments[n + 1], extent.width, next.width);
+      }
+      // A space takes the font of the letter before it where that font has one.
+      int space = 0;
+      if (segments[n].trailing > 0) {
+        together.assign(segments[n].core).push_back(' ');
+        space = widths.of(together).width - extent.width;
+      }
+      const LineFiller::Placed placed = lines.add(extent, segments[n].trailing, join, space);
       if (placed == LineFiller::Placed::TooWide) return std::nullopt;
       if (placed == LineFiller::Placed::Full) break;
-      wordStart = p;
+      extent = next;
     }
   }
   const int widest = lines.finish();

@@ -18,14 +18,24 @@ namespace {
 struct WrapTitle {
   const char* text;
   bool fromWords;  // answered from word widths; otherwise Pango's
+  // Right-to-left words in a slanted face: their ink passes their advance,
+  // and where the line's ink ends depends on the words' order, so Pango answers.
+  bool italicFromPango = false;
 };
 
+// Titles in every script a list meets, each with where its lines may break:
+// after spaces, after hyphens and slashes between letters, between
+// ideographs and emoji, and where Pango's rules forbid a break.
 const WrapTitle kWrapTitles[] = {
     {"Harbour tour number 12", true},
     {"Message 4: the harbour opens at nine; tickets at the kiosk by the gate, children under six ride free!", true},
     {"“Quoted” (in brackets) and ‘single’ quotes, it’s “fine” (really)", true},
     {"Café crème, Straße, Ærø, Łódź and Ŝtelo", true},
-    {"A  double  spaced   title with Wolf, AVAYA, T. and fly-by-night", false},  // the hyphen breaks inside a word
+    {"Déjà vu à la carte: crème brûlée, smørrebrød, jalapeño señor, Dvořák's İstanbul şehir güzel", true},
+    {"A  double  spaced   title with Wolf, AVAYA, T. and fly-by-night", true},
+    {"Well-known drop-in self-service check-in, half-price and/or 24/7 Mon/Tue 9-5 10-12 pick-up/drop-off", true},
+    {"AVA-TYPE/VAT-YAW/Tw-Ty-Vo/AV AT-AY/YA-ToVa-Wo/Yo LT-TA/AV-VA 7-Ye/Yo-7", true},
+    {"T-shirts, Wi-Fi, x-ray, A-Z, e-mail, all-you-can-eat, -5 degrees, a - b, --flag, in/out / both", true},
     {"Prices: $5 + 10% = €5.50 (under-6s free)", true},
     {"Sale ends Friday 20% off all jackets, 100%wool %off and 5%.", true},
     {"Antidisestablishmentarianism is a long word", true},
@@ -33,16 +43,27 @@ const WrapTitle kWrapTitles[] = {
     {"Odd spacing , before . punctuation ! here ?", true},
     {"Stops.Inside words,and:after;them", true},
     {"Supercalifragilisticexpialidocioussupercalifragilisticexpialidocioussupercalifragilisticexpialidocious", false},  // wider than most lines
-    {"See https://example.com/path/to/a/page?query=1 for more", false},
-    {"東京タワーの夜景と横浜の港を巡るツアー", false},
-    {"Mixed 東京 and Latin words in one title", false},
-    {"Party tonight 🎉🎶 bring friends 👍", false},
-    {"مرحبا بكم في المطعم الجديد", false},
-    {"Shalom שלום and hello", false},
-    {"Ελληνικά γράμματα", false},
+    {"See https://example.com/path/to/a/page?query=1 for more", true},
+    {"Гавань открывается в девять часов, лодки отходят каждый час от восточного причала", true},
+    {"Київ, Україна: їжа, ґанок; Ёлка-палка, Щи/Юг — Эхо «Ярославль»", true},
+    {"Ελληνικά γράμματα", true},
+    {"Το λιμάνι ανοίγει στις εννέα· τα σκάφη φεύγουν κάθε ώρα; Ψ-Ω/Ξ ΐ ΰ", true},
+    {"東京タワーの夜景と横浜の港を巡るツアー", true},
+    {"毎日九時から営業しています。船は一時間ごとに東の桟橋から出発します、「切符」は売店で", true},
+    {"港口每天开放，渔船每小时出发。儿童免费！서울 항구 매일 아홉시 개장", true},
+    {"Mixed 東京 and Latin words in one title", true},
+    {"Party tonight 🎉🎶 bring friends 👍", true},
+    {"Family 👨‍👩‍👧 day out👍🏽 flags 🇬🇧🇫🇷 love ❤️ coffee☕ and ✨✨✨ stars", true},
+    {"مرحبا بكم في المطعم الجديد", true, true},
+    {"يفتح الميناء في التاسعة، تغادر القوارب كل ساعة من الرصيف الشرقي حتى المساء", true, true},
+    {"Shalom שלום and hello", false},  // both directions in one line
+    {"הנמל נפתח בתשע, הסירות יוצאות כל שעה מהמזח המזרחי עד הערב", true, true},
+    {"Wait…what? Really!", true},
     {"Line one\nline two", false},
+    {"Tab\tseparated", false},
     {" leading and trailing spaces ", false},
-    {"Wait…what? Really!", false},
+    {"soft\u00adhyphen in a long word", false},
+    {"ภาษาไทย ไม่มีช่องว่างระหว่างคำ", false},
     {"", true},
 };
 
@@ -62,7 +83,7 @@ TEST(WordMeasurer, WrapsTitlesExactlyAsPangoLaysThemOut) {
             EXPECT_EQ(fromWords->height, pango.height);
           }
           // The plain titles must be answered from their words, wide enough for each word.
-          if (title.fromWords && width >= 300) {
+          if (title.fromWords && width >= 300 && !(title.italicFromPango && font.italic)) {
             EXPECT_TRUE(fromWords.has_value());
           }
           if (!title.fromWords && width >= 300 && std::string(title.text).find('\n') == std::string::npos) {
@@ -73,6 +94,44 @@ TEST(WordMeasurer, WrapsTitlesExactlyAsPangoLaysThemOut) {
       }
     }
   }
+}
+
+// Titles put together at random from words of every kind, joined by spaces
+// or not at all, at widths to a hundredth of a point: whatever the words
+// answer is what Pango lays out, and most are answered from them.
+TEST(WordMeasurer, RandomTitlesOfEveryKindWrapAsPangoLaysThemOut) {
+  // Each title's letters from one alphabet (Latin, Cyrillic or Greek),
+  // beside what any takes: ideographs, emoji, digits and punctuation.
+  const std::vector<std::vector<const char*>> alphabets = {
+      {"harbour", "AVA", "To", "café", "Łódź", "fly-", "by-", "night", "and/", "or", "x-ray", "T-", "Yo", "don't",
+       "Really?!", "¿Qué?", "(under-6s)", "“quoted”"},
+      {"гавань", "Ёлка-", "Щи/", "Юг", "«Эхо»", "причала,", "Київ"},
+      {"λιμάνι", "Ψ-Ω", "ώρα;", "Ξ/ΐ", "«Σάββατο»"}};
+  const std::vector<const char*> anyTitle = {"東京", "タワー", "、", "。", "「切符」", "항구", "🎉", "👍🏽", "👨‍👩‍👧",
+                                             "❤️", "24/7", "9-5", "20%", "€5.50", "—", "…"};
+  const Font fonts[] = {Font::systemFont(14), Font::boldSystemFont(11), Font::named("Georgia", 16)};
+  unsigned seed = 11;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
+  int answered = 0, asked = 0;
+  for (int n = 0; n < 1000; ++n) {
+    std::string title;
+    const std::vector<const char*>& letters = alphabets[next() % alphabets.size()];
+    for (unsigned words = 2 + next() % 14; words; --words) {
+      if (!title.empty() && next() % 3 != 0) title += next() % 7 == 0 ? "  " : " ";
+      title += next() % 3 ? letters[next() % letters.size()] : anyTitle[next() % anyTitle.size()];
+    }
+    const Font& font = fonts[next() % std::size(fonts)];
+    const double width = 20 + double(next() % 40000) / 100;
+    const int maxLines = int(next() % 4);
+    SCOPED_TRACE(title + " | " + font.name + " | " + std::to_string(width) + " | " + std::to_string(maxLines));
+    const Size pango = TextLayout(title, font, width, LineBreakMode::WordWrap, maxLines).size();
+    const std::optional<Size> fromWords = measureWrappedWords(title, font, width, maxLines);
+    ++asked;
+    if (!fromWords) continue;
+    ++answered;
+    EXPECT_EQ(*fromWords, pango);
+  }
+  EXPECT_GT(answered, asked * 3 / 4) << "most titles were left to Pango";
 }
 
 TEST(WordMeasurer, BreaksAtTheLastWordThatFitsToThePangoUnit) {
