@@ -34,6 +34,7 @@ void IconRecord::startDownloadWithUrl(const std::string& address, const std::wea
   platform::UrlRequest request;
   request.url = url;
   request.maxBodyBytes = kMaxIconBytes;
+  request.deadline = kDeadline;
   imageConnection = platform::UrlConnection::start(std::move(request), weak_from_this());
 }
 

@@ -30,6 +30,8 @@ class ImageCacheDelegate {
 class IconRecord : public platform::UrlConnectionDelegate, public std::enable_shared_from_this<IconRecord> {
  public:
   static constexpr std::uint64_t kMaxIconBytes = 4ull * 1024 * 1024;
+  // A picture trickled from a store's host ends (failed) after this.
+  static constexpr platform::Duration kDeadline{60.0};
   ~IconRecord() override;
 
   void startDownloadWithUrl(const std::string& address, const std::weak_ptr<ImageCache>& parent, platform::Size size);

@@ -99,6 +99,17 @@ TEST_F(ShopRowPictures, AFailedAddressStaysWithoutAPictureAndIsNotAskedAgain) {
   EXPECT_EQ(owner->arrivals.size(), 3u);
 }
 
+// A byte now and then never trips the idle time-out; the deadline, on the
+// run loop's clock, ends the row's spinner.
+TEST_F(ShopRowPictures, ATricklingPictureEndsAtItsDeadline) {
+  server->setFault("/pics/small.png", zvserver::Fault::trickle(std::chrono::milliseconds(200)));
+  cache->startDownloadForUrl(urlOf("small.png"), ImageCache::kRowImageSize, {0, 0});
+  ASSERT_TRUE(runUntil([&] { return requestsFor("small.png") == 1; }));
+  platform::RunLoop::main().advance(IconRecord::kDeadline);
+  ASSERT_TRUE(waitForArrivals(1));
+  EXPECT_FALSE(owner->arrivals[0].icon);
+}
+
 TEST_F(ShopRowPictures, NothingArrivesAfterTheCacheIsCancelled) {
   server->setFault("/pics/small.png", zvserver::Fault::delayed(std::chrono::milliseconds(200)));
   cache->startDownloadForUrl(urlOf("small.png"), ImageCache::kRowImageSize, {0, 0});
