@@ -110,11 +110,18 @@ TEST_F(MusicListTab, ShowsTheHeaderAndAlbumsAndPlaysTheFirstTrackInItsOwnBar) {
 // nothing of a screen may stay reachable through it.
 TEST_F(MusicListTab, AClosedMusicOrPodcastScreenLetsGoOfEverything) {
   writeFeed("rss", 40, Value::array({Value{{"title", "Episode 1"}, {"audio", tones[0]}}}));
-  for (int round = 0; round < 3; ++round) {
+  std::shared_ptr<LittleMediaPlayer> appWide;
+  for (int round = 0; round < 6; ++round) {
     SCOPED_TRACE(round);
+    // Rounds 3 to 5: the app owns the player, which outlives every screen that showed its bar.
+    if (round == 3) {
+      setSettings(Value{{"MusicOnFront", "1"}});
+      appWide = LittleMediaPlayer::sharedInstanceWithURL(std::nullopt, Rect(0, 460, 320, 20), false);
+    }
+    shell->grid = round % 2 == 1;
     auto musicScreen = openMusic(fiveTracks());
     ASSERT_TRUE(musicScreen);
-    ASSERT_TRUE(plays(tones[0]));
+    if (!appWide) ASSERT_TRUE(plays(tones[0]));
     std::weak_ptr<platform::ViewController> music = musicScreen;
     std::weak_ptr<platform::TableViewCell> musicRow = rowCell(*musicScreen, 0);
     musicScreen.reset();
