@@ -394,26 +394,40 @@ void wholeProcessToFirstScreen(const std::string& runner, const zvserver::Conten
                           shellQuoted(server.httpsBaseUrl()) + " --ca-file " + shellQuoted(server.caFile().string()) +
                           " --app-code demo --data-dir " + shellQuoted(data.string()) + " --script " +
                           shellQuoted(script.string()) + " >" + shellQuoted((folder / "runner.out").string()) + " 2>&1";
-    double before = childrenCpuMs();
-    if (std::system(command.c_str()) != 0)
-      BenchEnvironment::fail("the runner did not reach its first screen (see " + (folder / "runner.out").string() + ")");
-    double runnerMs = childrenCpuMs() - before;
-    // JSON replies on one connection into jq; the bundle saved and unpacked.
-    const std::string curl = "curl -sf --compressed --cacert " + shellQuoted(server.caFile().string());
-    std::string fetch = curl, bundle;
-    for (const auto& url : coldStartRequests)
-      if (url.substr(0, url.find('?')).ends_with(".zip"))
-        bundle = url;
-      else
-        fetch += " " + shellQuoted(url);
+    // One curl process for the four replies: the JSON ones to its output,
+    // piped into jq, the bundle to a file, then unpacked.
+    const std::string bundleFile = (folder / "bundle.zip").string();
+    std::string fetch = "curl -sf --compressed --cacert " + shellQuoted(server.caFile().string());
+    bool hasBundle = false;
+    for (const auto& url : coldStartRequests) {
+      const bool isBundle = url.substr(0, url.find('?')).ends_with(".zip");
+      hasBundle = hasBundle || isBundle;
+      fetch += " -o " + (isBundle ? shellQuoted(bundleFile) : std::string("-")) + " " + shellQuoted(url);
+    }
     fetch += " | jq -c . >/dev/null";
-    if (!bundle.empty())
-      fetch += " && " + curl + " -o " + shellQuoted((folder / "bundle.zip").string()) + " " + shellQuoted(bundle) +
-               " && unzip -oq " + shellQuoted((folder / "bundle.zip").string()) + " -d " +
-               shellQuoted((folder / "bundle").string());
-    before = childrenCpuMs();
-    if (std::system(fetch.c_str()) != 0) BenchEnvironment::fail("curl and jq did not fetch and parse the replies");
-    double toolsMs = childrenCpuMs() - before;
+    if (hasBundle)
+      fetch += " && unzip -oq " + shellQuoted(bundleFile) + " -d " + shellQuoted((folder / "bundle").string());
+    auto runRunner = [&] {
+      const double before = childrenCpuMs();
+      if (std::system(command.c_str()) != 0)
+        BenchEnvironment::fail("the runner did not reach its first screen (see " + (folder / "runner.out").string() + ")");
+      return childrenCpuMs() - before;
+    };
+    auto runTools = [&] {
+      const double before = childrenCpuMs();
+      if (std::system(fetch.c_str()) != 0) BenchEnvironment::fail("curl and jq did not fetch and parse the replies");
+      return childrenCpuMs() - before;
+    };
+    // Pairs in turn: the side that runs second meets the disk and the
+    // server as the first left them.
+    double runnerMs = 0, toolsMs = 0;
+    if (round % 2 == 0) {
+      runnerMs = runRunner();
+      toolsMs = runTools();
+    } else {
+      toolsMs = runTools();
+      runnerMs = runRunner();
+    }
     if (round == 0) continue;  // warm-up: the disk's caches
     app.push_back(runnerMs);
     tools.push_back(toolsMs);
