@@ -343,11 +343,25 @@ void idleMusic() {
   if (!loop.runUntil([&] { return !root->isSplashShowing(); }, BenchEnvironment::kPatience))
     BenchEnvironment::fail("the music business's splash did not go");
   loop.runFor(platform::Duration(1.0));
-  const double whilePlaying = mainThreadMsPerSecond();
+  // Long enough for several of the demo's 5-second tracks to end and the
+  // next to start, which is most of what playing costs the main thread;
+  // the track's place in the queue is read once a second to count them.
+  constexpr int kPlayingSeconds = 16;
+  int trackChanges = 0;
+  int track = zv::LittleMediaPlayer::sharedInstance()->currentMusicIndex();
+  const double playingBefore = cpuClockMs(CLOCK_THREAD_CPUTIME_ID);
+  for (int second = 0; second < kPlayingSeconds; ++second) {
+    loop.runFor(platform::Duration(1.0));
+    const int now = zv::LittleMediaPlayer::sharedInstance()->currentMusicIndex();
+    if (now != track) ++trackChanges;
+    track = now;
+  }
+  const double whilePlaying = (cpuClockMs(CLOCK_THREAD_CPUTIME_ID) - playingBefore) / kPlayingSeconds;
   zv::LittleMediaPlayer::sharedInstance()->pause();
   loop.runFor(platform::Duration(1.0));
   const double paused = mainThreadMsPerSecond();
-  std::printf("%-34s %9.2f ms per second\n", "Music tab, main thread, playing:", whilePlaying);
+  std::printf("%-34s %9.2f ms per second (%d s, %d track changes)\n", "Music tab, main thread, playing:", whilePlaying,
+              kPlayingSeconds, trackChanges);
   std::printf("%-34s %9.2f ms per second\n", "  paused:", paused);
   std::printf("  aim: the Music tab playing under 1 ms of main-thread CPU a second; figure %.2f ms: %s\n", whilePlaying,
               whilePlaying < 1 ? "holds" : "misses");
