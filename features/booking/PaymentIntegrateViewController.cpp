@@ -18,6 +18,7 @@
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UrlConnection.h"
 #include "platform/services/payment/PayPalOrderAlert.h"
+#include "platform/services/payment/PaymentRecords.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Font.h"
@@ -278,17 +279,34 @@ void PaymentIntegrateViewController::paypalPayment() {
   payment.merchantName = serviceName;
   payment.subTotal = subTotal;
   payment.invoiceItems.push_back({subTotal, payment.description});
-  // A payment for this slot left unconfirmed, here or on an earlier visit, is asked about first.
+  // A payment for this slot left unconfirmed, here, on an earlier visit or
+  // by an app that ended meanwhile, is asked about first.
   if (notKnownPayKey.empty())
     if (auto fee = BookingFees::find(feeSlot)) notKnownPayKey = fee->notKnownPayKey;
+  if (auto record = platform::PaymentRecords::openFor(feeSubject()); record && notKnownPayKey.empty()) {
+    // No pay key yet: nothing reached the approval, so nothing was paid.
+    if (record->ref("pay_key").empty())
+      platform::PaymentRecords::close(record->id);
+    else
+      notKnownPayKey = record->ref("pay_key");
+  }
   if (!notKnownPayKey.empty()) {
     platform::PayPalOrderAlert::showNotKnown(sharedAs<platform::AlertViewDelegate>());
     return;
   }
   status = platform::PayPalPaymentStatus::None;
-  // A payment the library will not start (no amount, no service) is said, not left without a word.
-  if (!library.checkoutWithPayment(payment, sharedAs<PaymentIntegrateViewController>()) && !library.sheet())
-    platform::PayPalOrderAlert::show(platform::PayPalPaymentStatus::Failed);
+  payment.recordId = platform::PaymentRecords::open("library", paypalRecipient, subTotal, currency, feeSubject()).id;
+  if (!library.checkoutWithPayment(payment, sharedAs<PaymentIntegrateViewController>())) {
+    platform::PaymentRecords::close(payment.recordId);
+    // A payment the library will not start (no amount, no service) is said, not left without a word.
+    if (!library.sheet()) platform::PayPalOrderAlert::show(platform::PayPalPaymentStatus::Failed);
+  }
+}
+
+std::string PaymentIntegrateViewController::feeSubject() const {
+  const auto& s = feeSlot;
+  return "fee:" + std::to_string(s.tabId) + ":" + s.locationId + ":" + s.serviceId + ":" + s.day + ":" + s.from + ":" +
+         s.to;
 }
 
 platform::PayPalAmounts PaymentIntegrateViewController::adjustAmountsForAddress(const platform::PayPalAddress& address,
@@ -350,6 +368,8 @@ void PaymentIntegrateViewController::paymentLibraryExit() {
     case platform::PayPalPaymentStatus::Succeeded:
       payment_success = true;
       handOver();
+      // The wizard keeps the paid fee with its slot now.
+      if (auto record = platform::PaymentRecords::openFor(feeSubject())) platform::PaymentRecords::close(record->id);
       return;
     case platform::PayPalPaymentStatus::None:
       return;
@@ -363,6 +383,9 @@ void PaymentIntegrateViewController::checkNotKnownPayment() {
     auto self = weak.lock();
     if (!self) return;
     self->notKnownPayKey.clear();
+    // Known now: the fee's entry holds what follows.
+    if (auto record = platform::PaymentRecords::openFor(self->feeSubject()); record && record->ref("pay_key") == key)
+      platform::PaymentRecords::close(record->id);
     if (auto fee = BookingFees::find(self->feeSlot); fee && fee->notKnownPayKey == key) {
       fee->notKnownPayKey.clear();
       if (fee->paid() || !fee->invoiceNumber.empty() || fee->chargeUnanswered || fee->postUnanswered)

@@ -115,6 +115,8 @@ class PaymentIntegrateViewController : public platform::ViewController,
   void paymentLibraryExit() override;
   // The not-known alert's Check: asks the service about notKnownPayKey.
   void checkNotKnownPayment();
+  // The payment records' subject of the fee's slot.
+  std::string feeSubject() const;
   void clickedButtonAtIndex(platform::AlertView& alert, int buttonIndex) override;
   platform::PayPalAmounts adjustAmountsForAddress(const platform::PayPalAddress& address,
                                                   const platform::PayPalAmounts& given) override;

@@ -15,6 +15,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/payment/PayPal.h"
 #include "platform/services/payment/PayPalOrderAlert.h"
+#include "platform/services/payment/PaymentRecords.h"
 #include "testing/Golden.h"
 #include "testing/HeldReply.h"
 
@@ -30,6 +31,33 @@ const char* const kCheckoutRecord = R"({"gateway_type":"2","gateway_appid":"1234
 
 class PrePayment : public zvtest::PaymentTabs {
  protected:
+  // The fee paid with PayPal, then the salon books and holds its answer
+  // until the app has stopped waiting: the wizard says "not known".
+  bool loseTheBookingsAnswer() {
+    keepBookings();
+    if (!openPrePayment()) return false;
+    timeOutOnTheClockAfter(1);
+    server->setFault("/iphone/reserv_order.php", zvserver::Fault::delayed(std::chrono::seconds(60)).afterTheAnswer());
+    if (!driver.tap("Pay with PayPal")) return false;
+    {
+      zvtest::TimeOutWhenHeld held([&] { return !bookings().empty(); }, platform::Duration(1));
+      if (!choosePayPal("Pay")) return false;
+      EXPECT_TRUE(runUntil([&] { return !platform::AlertView::visibleAlerts().empty(); }));
+      // The wizard is back with its rows made anew: the Confirm button to retry
+      // with is drawn at once, not a blank row waiting for its picture.
+      EXPECT_GOLDEN(driver.tree(), "wizard-booking-lost");
+    }
+    settleAll();
+    // Not a failure: the salon may have booked.
+    EXPECT_EQ(alertText(), std::string(ReservationBookViewController::kBookingNotKnownTitle) + "|" +
+                               ReservationBookViewController::kBookingNotKnownMessage + "|OK");
+    platform::AlertView::discardAll();
+    EXPECT_EQ(top(), wizard);
+    EXPECT_EQ(bookings().size(), 1u);
+    EXPECT_EQ(payPal->charges().size(), 1u);
+    server->clearFaults();
+    return top() == wizard && bookings().size() == 1u;
+  }
   // Pay with PayPal approved on the service's page, its answer not known, and the
   // sheet closed: the screen's alert shows.
   bool closeTheSheetOnAPaymentNotKnown() {
@@ -75,33 +103,28 @@ TEST_F(PrePayment, TheFeeIsPaidWithPayPalThenTheAddressGoesUpAndTheWizardBooks) 
   EXPECT_EQ(booked[0].formValue("cm"), "1");
 }
 
-TEST_F(PrePayment, ABookingAnsweredTooLateIsLookedUpNotPostedAgain) {
-  keepBookings();
-  auto payment = openPrePayment();
-  ASSERT_TRUE(payment);
-  // The salon books, then holds its answer until the app has stopped waiting.
-  timeOutOnTheClockAfter(1);
-  server->setFault("/iphone/reserv_order.php", zvserver::Fault::delayed(std::chrono::seconds(60)).afterTheAnswer());
-  ASSERT_TRUE(driver.tap("Pay with PayPal"));
-  {
-    zvtest::TimeOutWhenHeld held([&] { return !bookings().empty(); }, platform::Duration(1));
-    ASSERT_TRUE(choosePayPal("Pay"));
-    EXPECT_TRUE(runUntil([&] { return !platform::AlertView::visibleAlerts().empty(); }));
-    // The wizard is back with its rows made anew: the Confirm button to retry
-    // with is drawn at once, not a blank row waiting for its picture.
-    EXPECT_GOLDEN(driver.tree(), "wizard-booking-lost");
-  }
-  settleAll();
-  EXPECT_EQ(alertText(), "Fail|Connection Error|OK");
-  platform::AlertView::discardAll();
-  EXPECT_EQ(top(), wizard);
-  ASSERT_EQ(bookings().size(), 1u);
-
-  server->clearFaults();
+TEST_F(PrePayment, ABookingAnsweredTooLateIsNotKnownAndLookedUpNotPostedAgain) {
+  ASSERT_TRUE(loseTheBookingsAnswer());
   ASSERT_TRUE(driver.tap("CONFIRM"));
   settleAll();
   EXPECT_TRUE(top()->isKindOf("ReservationViewController"));
   EXPECT_EQ(bookings().size(), 1u);
+  EXPECT_EQ(payPal->charges().size(), 1u);
+  EXPECT_TRUE(BookingFees::all().empty());
+}
+
+TEST_F(PrePayment, ABookingNotKnownIsLookedUpBeforeAnotherTimeIsPaidForOrBooked) {
+  ASSERT_TRUE(loseTheBookingsAnswer());
+  // The buyer, believing it failed, picks another time of the same service.
+  wizard->setApptTime(platform::Value{{"from", "600"}, {"to", "630"}});
+  wizard->bookTableView->reloadData();
+  ASSERT_TRUE(driver.tap("CONFIRM"));
+  settleAll();
+  EXPECT_EQ(alertText(), std::string(ReservationBookViewController::kAlreadyBookedTitle) + "|" +
+                             ReservationBookViewController::kAlreadyBookedMessage + "|OK");
+  EXPECT_EQ(top(), wizard) << "no pre-payment for the other time";
+  EXPECT_EQ(bookings().size(), 1u);
+  EXPECT_EQ(payPal->charges().size(), 1u);
   EXPECT_TRUE(BookingFees::all().empty());
 }
 
@@ -126,10 +149,10 @@ TEST_F(PrePayment, APaidFeeOutlivesARefusalLeavingAndQuittingAndIsNotAskedForAga
   wizard->setService(service);
   EXPECT_EQ(wizard->confirmDecision(), ReservationBookViewController::ConfirmStep::Book);
 
-  // The wizard is left and the app quits; the next run books the same slot without a second fee.
+  // The wizard is left and the app ends, saving nothing on the way out: the
+  // fee was on disk already. The next run books the same slot without a second fee.
   ASSERT_TRUE(driver.goBack());
   settleAll();
-  platform::UserDefaults::standard().synchronize();
   platform::UserDefaults::resetStandard();
   ASSERT_EQ(BookingFees::all().size(), 1u);
   keepBookings();
@@ -231,6 +254,36 @@ TEST_F(PrePayment, AFeeNotKnownOutlivesLeavingAndQuittingAndIsCheckedNotPaidAgai
   ASSERT_EQ(booked.size(), 1u);
   EXPECT_EQ(booked[0].formValue("ti"), "AP-STANDIN1");
   EXPECT_TRUE(BookingFees::all().empty());
+}
+
+// The sheet shows "not known" when the app ends: Close is never tapped, and
+// the next launch asks about the payment instead of paying the fee again.
+TEST_F(PrePayment, AFeeNotKnownWhenTheAppEndsIsCheckedNotPaidAgain) {
+  keepBookings();
+  payPal->libraryReply = zvserver::PaymentImitations::LibraryReply::DetailsLost;
+  ASSERT_TRUE(openPrePayment());
+  ASSERT_TRUE(driver.tap("Pay with PayPal"));
+  ASSERT_TRUE(choosePayPal("Pay"));
+  ASSERT_TRUE(runUntil([&]() -> bool { return driver.findText(platform::PayPal::kNotKnownText) != nullptr; }));
+  // The app ends here: nothing more is said to the screen, nothing saved on the way out.
+  platform::PayPal::reset();
+  platform::AlertView::discardAll();
+  closeTab();
+  platform::UserDefaults::resetStandard();
+  auto payment = openPrePayment();
+  ASSERT_TRUE(payment);
+  ASSERT_TRUE(driver.tap("Pay with PayPal"));
+  EXPECT_FALSE(platform::PayPal::getPayPalInst().sheet());
+  EXPECT_EQ(alertText(), std::string(platform::PayPalOrderAlert::kNotKnownTitle) + "|" +
+                             platform::PayPalOrderAlert::kNotKnownMessage + "|OK");
+  EXPECT_EQ(server->requestsTo("/paypal-payments/Pay").size(), 1u) << "no second payment";
+  ASSERT_TRUE(driver.pressAlertButton(platform::PayPalOrderAlert::kCheckButton));
+  EXPECT_TRUE(runUntil([&] { return top()->isKindOf("ReservationViewController"); }));
+  settleAll();
+  EXPECT_EQ(payPal->charges().size(), 1u);
+  ASSERT_EQ(bookings().size(), 1u);
+  EXPECT_TRUE(BookingFees::all().empty());
+  EXPECT_TRUE(platform::PaymentRecords::all().empty());
 }
 
 TEST_F(PrePayment, OneWayToPayIsOfferedByPreference) {

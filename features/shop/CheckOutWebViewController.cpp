@@ -1,5 +1,7 @@
 #include "features/shop/CheckOutWebViewController.h"
 
+#include <utility>
+
 #include "features/shop/OrderMatch.h"
 #include "features/shop/ReviewOrderViewController.h"
 #include "features/shop/TransactionVC.h"
@@ -7,6 +9,7 @@
 #include "framework/screens/ListRows.h"
 #include "framework/shell/AppShell.h"
 #include "platform/services/payment/CheckoutAddress.h"
+#include "platform/services/payment/PaymentRecords.h"
 #include "platform/services/payment/PayPalOrderAlert.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
@@ -65,7 +68,7 @@ void CheckOutWebViewController::showPaymentStage() {
 
 void CheckOutWebViewController::viewWillAppear(bool animated) {
   platform::ViewController::viewWillAppear(animated);
-  if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, animated);
+  if (auto navigation = navigationController()) navigation->setNavigationBarHidden(!canLeave(), animated);
   if (!indicator()) {
     auto bounds = view()->bounds();
     auto veil = std::make_shared<platform::View>(bounds);
@@ -189,6 +192,8 @@ void CheckOutWebViewController::getExpressCheckoutDetailsFinished(
     return;
   }
   stage_ = Stage::Paying;
+  // From here the payment may be made: on disk before it is sent.
+  if (!recordId.empty()) platform::PaymentRecords::setRef(recordId, "payer_id", response.payerID);
   platform::DoExpressCheckoutPaymentRequest request;
   request.token = token_;
   request.payerID = response.payerID;
@@ -226,24 +231,37 @@ void CheckOutWebViewController::doExpressCheckoutPaymentFinished(
   paymentRefused(response.errorCode == "10486" ? localizedString(kFundingRefusedMessage) : response.errorMessage);
 }
 
+bool CheckOutWebViewController::canLeave() const { return stage_ == Stage::NotKnown; }
+
 void CheckOutWebViewController::paymentNotKnown() {
   stage_ = Stage::NotKnown;
+  if (!recordId.empty()) platform::PaymentRecords::setState(recordId, platform::PaymentState::NotKnown);
   showPaymentStage();
+  // The buyer may go: the back button and the bar come back, the record stays.
+  navigationItem()->hidesBackButton = false;
+  if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, true);
   auto alert = std::make_shared<platform::AlertView>(kNotKnownTitle, kNotKnownMessage,
-                                                     sharedAs<platform::AlertViewDelegate>(), kCheckButton);
+                                                     sharedAs<platform::AlertViewDelegate>(), "OK",
+                                                     std::vector<std::string>{kCheckButton});
   alert->show();
 }
 
 void CheckOutWebViewController::checkPayment() {
   if (stage_ != Stage::NotKnown) return;
   stage_ = Stage::Checking;
+  navigationItem()->hidesBackButton = true;
+  if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, true);
   showPaymentStage();
   platform::ExpressCheckout::sharedPayPalECInstance().getExpressCheckoutDetails(
       token_, sharedAs<platform::ExpressCheckoutDelegate>());
 }
 
-void CheckOutWebViewController::clickedButtonAtIndex(platform::AlertView& alert, int) {
-  if (alert.title == kNotKnownTitle) checkPayment();
+void CheckOutWebViewController::clickedButtonAtIndex(platform::AlertView& alert, int buttonIndex) {
+  if (alert.title == kNotKnownTitle && alert.buttonTitleAtIndex(buttonIndex) == kCheckButton) checkPayment();
+}
+
+void CheckOutWebViewController::settle() {
+  if (!recordId.empty()) platform::PaymentRecords::close(std::exchange(recordId, ""));
 }
 
 void CheckOutWebViewController::paymentTakenForAnotherOrder(const std::string& amount, const std::string& currency) {
@@ -256,6 +274,7 @@ void CheckOutWebViewController::paymentTakenForAnotherOrder(const std::string& a
 
 void CheckOutWebViewController::paymentRefused(const std::string& message) {
   stage_ = Stage::Finished;
+  settle();
   close();
   auto alert = std::make_shared<platform::AlertView>(
       localizedString("Payment failed"),
@@ -266,9 +285,12 @@ void CheckOutWebViewController::paymentRefused(const std::string& message) {
 
 void CheckOutWebViewController::paymentSuccess(const std::string&) {
   stage_ = Stage::Finished;
+  if (!recordId.empty()) platform::PaymentRecords::setState(recordId, platform::PaymentState::Paid);
   showPaymentStage();
   auto done = TransactionVC::create(tab_id);
   listings::openScreen(*this, done);
+  // The cart has been emptied: the payment is settled.
+  settle();
 }
 
 void CheckOutWebViewController::close() {
@@ -289,12 +311,14 @@ std::string CheckOutWebViewController::expressCheckoutCaption() {
 
 void CheckOutWebViewController::paymentCanceled() {
   stage_ = Stage::Finished;
+  settle();
   close();
   platform::PayPalOrderAlert::show(platform::PayPalPaymentStatus::Canceled, expressCheckoutCaption());
 }
 
 void CheckOutWebViewController::paymentFailed() {
   stage_ = Stage::Finished;
+  settle();
   close();
   platform::PayPalOrderAlert::show(platform::PayPalPaymentStatus::Failed, expressCheckoutCaption());
 }

@@ -11,7 +11,9 @@
 // it stop the payment. Paid is what the service's answer says (Ack,
 // payment status, and the gross amount and currency of this order); a
 // payment whose answer was lost, or that is pending, is "not known" and is
-// looked up by its token on "Check", never reported as failed.
+// looked up by its token on "Check", never reported as failed. While not
+// known the step can be left (back button, navigation bar): the payment's
+// record stays, and the order review asks about it before any new payment.
 #pragma once
 #include <memory>
 #include <optional>
@@ -38,7 +40,8 @@ class CheckOutWebViewController : public platform::ViewController,
   static constexpr int kVeilTag = 6544;
   static constexpr const char* kNotKnownTitle = "Payment not known";
   static constexpr const char* kNotKnownMessage =
-      "PayPal has not confirmed whether your payment went through. Do not pay again: tap Check to ask PayPal.";
+      "PayPal has not confirmed whether your payment went through. Do not pay again: tap Check to ask PayPal. "
+      "You may leave this page: PayPal Express in your cart's Checkout asks PayPal again.";
   static constexpr const char* kCheckButton = "Check";
   // Browsing: the buyer is on the service's pages. Completing: the buyer's
   // details are asked for. Paying: the payment is sent. NotKnown: its answer
@@ -67,6 +70,9 @@ class CheckOutWebViewController : public platform::ViewController,
       "please contact the shop.";
   static constexpr const char* kOrderChangedMessage =
       "PayPal returned an order that differs from your cart, so nothing was paid. Your cart is kept.";
+  // The payment's durable record (PaymentRecords): its state follows the
+  // service's answers; it goes once the payment is settled.
+  std::string recordId;
   std::shared_ptr<platform::WebView> webview;
 
   void loadView() override;
@@ -103,6 +109,10 @@ class CheckOutWebViewController : public platform::ViewController,
 
  private:
   void paymentNotKnown();
+  // The payment's record goes: the payment is settled.
+  void settle();
+  // Only a payment not known may be left behind by the buyer.
+  bool canLeave() const;
   Stage stage_ = Stage::Browsing;
   std::string token_;
   std::shared_ptr<platform::ActivityIndicatorView> indicator();

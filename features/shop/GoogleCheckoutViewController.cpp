@@ -1,8 +1,11 @@
 #include "features/shop/GoogleCheckoutViewController.h"
 
+#include <utility>
+
 #include "features/shop/TransactionVC.h"
 #include "framework/content/StringsBundle.h"
 #include "platform/services/payment/CheckoutAddress.h"
+#include "platform/services/payment/PaymentRecords.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/LayoutRegistry.h"
@@ -92,12 +95,21 @@ bool GoogleCheckoutViewController::webView(platform::WebView&, const platform::U
     if (confirmed_) return false;
     confirmed_ = true;
     dropOverlay();
+    // Placed: the confirmation's transaction screen empties the cart, and the order is settled.
+    const std::string placed = std::exchange(recordId_, "");
     auto alert = std::make_shared<platform::AlertView>(localizedString("Google Checkout"),
                                                        localizedString("Transaction Process Completed"), nullptr,
                                                        localizedString("OK"));
     alert->show();
     if (auto navigation = navigationController()) navigation->pushViewController(TransactionVC::create(tab_id), true);
+    if (!placed.empty()) platform::PaymentRecords::close(placed);
     return false;
+  }
+  // The order leaves: on record first, so an app ended now still knows of it.
+  if (platform::CheckoutAddress::leadsTo(request.url, checkoutAddress("/m/placeorder")) && !paymentSubject.empty()) {
+    if (!recordId_.empty()) return false;  // placed once
+    recordId_ = platform::PaymentRecords::open("google_checkout", merchant, amount, currency, paymentSubject).id;
+    return true;
   }
   const std::string cart = merchantCartPage();
   if (!cart.empty() && platform::CheckoutAddress::leadsTo(request.url, cart)) {
@@ -124,6 +136,13 @@ void GoogleCheckoutViewController::webViewDidFinishLoad(platform::WebView&) { dr
 void GoogleCheckoutViewController::webView(platform::WebView&, const platform::Error&) {
   setTitle(localizedString("Connection failed"));
   dropOverlay();
+  if (recordId_.empty() || confirmed_) return;
+  // The order was sent and its answer lost: it may be placed. The buyer can go back; the record stays.
+  platform::PaymentRecords::setState(recordId_, platform::PaymentState::NotKnown);
+  if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, true);
+  std::make_shared<platform::AlertView>(localizedString(kNotKnownTitle), localizedString(kNotKnownMessage), nullptr,
+                                        localizedString("OK"))
+      ->show();
 }
 
 }  // namespace zv

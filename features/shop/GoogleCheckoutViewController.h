@@ -2,6 +2,9 @@
 // the order there. The confirmation page is never loaded: it ends in the
 // transaction completed screen. The merchant's own cart page leads back to
 // the order review. One loading overlay at most shows while pages load.
+// The order placed is on record until its confirmation arrives; a placed
+// order whose answer is lost is "not known": the step can then be left,
+// and the review shows it before any new payment of the cart.
 #pragma once
 #include <memory>
 #include <optional>
@@ -37,6 +40,14 @@ class GoogleCheckoutViewController : public platform::ViewController, public pla
   std::string str;
   // The shop tab whose goods are paid.
   std::optional<long long> tab_id;
+  // What the order pays for, for its durable record (PaymentRecords), which
+  // is written when the buyer places the order: the review's subject, the
+  // merchant id, the total and its currency.
+  std::string paymentSubject, merchant, amount, currency;
+  static constexpr const char* kNotKnownTitle = "Order not known";
+  static constexpr const char* kNotKnownMessage =
+      "Your order was sent but its answer was lost: it may be placed. Your cart is kept and is not paid again "
+      "from here; check the e-mail Google Checkout sends for each order. You can go back.";
   std::shared_ptr<ISActivityOverlayController> activityController;
 
   void viewDidLoad() override;
@@ -52,6 +63,7 @@ class GoogleCheckoutViewController : public platform::ViewController, public pla
  private:
   void dropOverlay();
   bool confirmed_ = false;
+  std::string recordId_;
 };
 
 }  // namespace zv

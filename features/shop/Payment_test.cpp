@@ -110,9 +110,9 @@ class ShopPayment : public zvtest::ShopTabs {
   }
 
   // The shop tab shown, then its cart button tapped.
-  std::shared_ptr<ReviewOrderViewController> openReview(const std::string& gateways = kPaymentGateways) {
-    writeFixture("cart_get_stores@tab_id=7.json", paymentStoreReply(gateways));
-    if (!openShop(7)) return nullptr;
+  std::shared_ptr<ReviewOrderViewController> openReview(const std::string& gateways = kPaymentGateways, int tab = 7) {
+    writeFixture("cart_get_stores@tab_id=" + std::to_string(tab) + ".json", paymentStoreReply(gateways));
+    if (!openShop(tab)) return nullptr;
     auto badge = driver.findClass("CustomBadge");
     EXPECT_TRUE(badge);
     if (!badge) return nullptr;
@@ -159,6 +159,19 @@ class ShopPayment : public zvtest::ShopTabs {
   std::string lastApiBody() const {
     auto requests = server->requestsTo("/paypal-api/2.0/");
     return requests.empty() ? "" : requests.back().body;
+  }
+
+  // The app ends where it stands: no Close, no goodbye, only what is on
+  // disk stays; then it is launched again on the same data.
+  void endTheAppAndLaunchAgain() {
+    platform::AlertView::discardAll();
+    platform::PayPal::reset();
+    platform::ExpressCheckout::reset();
+    closeTab();
+    platform::UserDefaults::resetStandard();
+    platform::ExpressCheckout::setEndpoints(platform::PayPalEnvironment::Live,
+                                            {imitations->apiEndpoint(), imitations->webBase()});
+    platform::PayPal::setEndpoints(platform::PayPalEnvironment::Live, {imitations->paymentsBase(), imitations->webBase()});
   }
 
   std::unique_ptr<zvserver::PaymentImitations> imitations;
@@ -243,6 +256,49 @@ TEST_F(ShopPayment, ALibraryPaymentWhoseAnswerIsLostIsNotKnownUntilCheckedAndCha
   EXPECT_EQ(server->requestsTo("/paypal-payments/Pay").size(), 1u);
 }
 
+// The request completes while an e-cheque's transaction is still pending:
+// only completed transactions complete the payment, on every Check.
+TEST_F(ShopPayment, APendingEchequeStaysNotKnownUntilItsTransactionCompletes) {
+  fillReferenceCart();
+  imitations->libraryReply = zvserver::PaymentImitations::LibraryReply::EcheckPending;
+  auto review = openReview();
+  ASSERT_TRUE(review);
+  ASSERT_TRUE(driver.tap("Pay with PayPal"));
+  ASSERT_TRUE(chooseOnLibraryPage("Pay"));
+  ASSERT_TRUE(runUntil([&]() -> bool { return driver.findText(platform::PayPal::kNotKnownText) != nullptr; }));
+  ASSERT_TRUE(driver.tap(platform::PayPal::kCheckTitle));
+  ASSERT_TRUE(runUntil([&] { return server->requestsTo("/paypal-payments/PaymentDetails").size() == 2u; }));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_TRUE(driver.findText(platform::PayPal::kNotKnownText)) << "still pending at the service";
+  EXPECT_FALSE(topAs<TransactionVC>());
+  EXPECT_EQ(cartRows(), 2u);
+  imitations->clearEcheques();
+  ASSERT_TRUE(driver.tap(platform::PayPal::kCheckTitle));
+  auto done = waitForTop<TransactionVC>();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->title(), "Transcation Completed");
+  EXPECT_EQ(cartRows(), 0u);
+  EXPECT_EQ(imitations->charges().size(), 1u);
+}
+
+// Completed is what the service says of this payment's key: an answer about
+// another key says nothing of it, however completed.
+TEST_F(ShopPayment, ALibraryAnswerAboutAnotherPayKeyIsNotThisPayment) {
+  fillReferenceCart();
+  ASSERT_TRUE(openReview());
+  server->setHandler("/paypal-payments/PaymentDetails", [](const zvserver::RecordedRequest&) {
+    return std::optional<zvserver::Reply>(zvserver::Reply{
+        200, "application/json",
+        R"({"responseEnvelope":{"ack":"Success"},"payKey":"AP-SOMEONE-ELSE","status":"COMPLETED",)"
+        R"("paymentInfoList":{"paymentInfo":[{"transactionId":"X1","transactionStatus":"COMPLETED"}]}})"});
+  });
+  ASSERT_TRUE(driver.tap("Pay with PayPal"));
+  ASSERT_TRUE(chooseOnLibraryPage("Pay"));
+  EXPECT_TRUE(runUntil([&]() -> bool { return driver.findText(platform::PayPal::kNotKnownText) != nullptr; }));
+  EXPECT_FALSE(topAs<TransactionVC>());
+  EXPECT_EQ(cartRows(), 2u);
+}
+
 TEST_F(ShopPayment, ALibrarySheetClosedOnAPaymentNotKnownLeavesACheckAndNoSecondPayment) {
   using Reply = zvserver::PaymentImitations::LibraryReply;
   struct Case {
@@ -302,17 +358,160 @@ TEST_F(ShopPayment, ALibraryPaymentNotKnownOutlivesLeavingAndQuittingAndIsChecke
   closeTab();
   platform::UserDefaults::standard().synchronize();
   platform::UserDefaults::resetStandard();
-  ASSERT_TRUE(openReview());
-  ASSERT_TRUE(driver.tap("Pay with PayPal"));
-  EXPECT_FALSE(platform::PayPal::getPayPalInst().sheet());
-  ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
-  EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, platform::PayPalOrderAlert::kNotKnownTitle);
-  EXPECT_EQ(server->requestsTo("/paypal-payments/Pay").size(), 1u);
-  ASSERT_TRUE(driver.pressAlertButton(platform::PayPalOrderAlert::kCheckButton));
+  // The review asks the service about the kept payment as it opens, which has completed by now.
+  openReview();
   ASSERT_TRUE(waitForTop<TransactionVC>());
+  EXPECT_FALSE(platform::PayPal::getPayPalInst().sheet());
+  EXPECT_EQ(server->requestsTo("/paypal-payments/Pay").size(), 1u);
   EXPECT_EQ(cartRows(), 0u);
   EXPECT_EQ(imitations->charges().size(), 1u);
   EXPECT_TRUE(platform::UserDefaults::standard().objectForKey(NotKnownPayments::kDefaultsKey).is_null());
+  EXPECT_TRUE(platform::PaymentRecords::all().empty()) << "settled";
+}
+
+TEST_F(ShopPayment, ALibraryPaymentNotKnownWhenTheAppEndsIsAskedAboutNotPaidAgain) {
+  using Reply = zvserver::PaymentImitations::LibraryReply;
+  struct Case {
+    const char* name;
+    Reply reply;
+    bool paid;  // what the question after the relaunch finds
+  };
+  const Case cases[] = {{"AnswerLost", Reply::DetailsLost, true}, {"Pending", Reply::Pending, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CartStore::clear();
+    fillReferenceCart();
+    imitations->libraryReply = c.reply;
+    ASSERT_TRUE(openReview());
+    ASSERT_TRUE(driver.tap("Pay with PayPal"));
+    ASSERT_TRUE(chooseOnLibraryPage("Pay"));
+    ASSERT_TRUE(runUntil([&]() -> bool { return driver.findText(platform::PayPal::kNotKnownText) != nullptr; }));
+    // The sheet shows "not known" when the app ends: Close is never tapped.
+    endTheAppAndLaunchAgain();
+    // The review asks about the payment as it opens.
+    openReview();
+    if (c.paid) {
+      ASSERT_TRUE(waitForTop<TransactionVC>());
+      EXPECT_EQ(cartRows(), 0u);
+    } else {
+      auto review = topAs<ReviewOrderViewController>();
+      ASSERT_TRUE(review);
+      EXPECT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+      ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
+      EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, platform::PayPalOrderAlert::kNotKnownTitle);
+      platform::AlertView::discardAll();
+      // Pay again: the same question, no new payment.
+      ASSERT_TRUE(driver.tap("Pay with PayPal"));
+      ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
+      EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, platform::PayPalOrderAlert::kNotKnownTitle);
+      EXPECT_EQ(top(), review);
+      EXPECT_EQ(cartRows(), 2u);
+    }
+    EXPECT_FALSE(platform::PayPal::getPayPalInst().sheet());
+    EXPECT_EQ(server->requestsTo("/paypal-payments/Pay").size(), 1u) << "no second payment";
+    EXPECT_EQ(imitations->charges().size(), 1u);
+    platform::AlertView::discardAll();
+    closeTab();
+    server->clearLog();
+    imitations = std::make_unique<zvserver::PaymentImitations>(
+        *server, zvserver::PaymentImitations::Merchant{"seller_api1.example", "pw&<1>", "sig-1", "4242"});
+  }
+}
+
+TEST_F(ShopPayment, AnExpressCheckoutNotKnownCanBeLeftOrOutliveTheAppAndIsAskedAboutNotPaidAgain) {
+  using Reply = zvserver::PaymentImitations::PaymentReply;
+  struct Case {
+    const char* name;
+    Reply reply;
+    bool endTheApp;  // else the buyer leaves the page with the back button
+    bool paid;       // what the question on the next PayPal Express finds
+  };
+  const Case cases[] = {{"LostThenLeft", Reply::AnswerLost, false, true},
+                        {"LostThenEnded", Reply::AnswerLost, true, true},
+                        {"PendingThenEnded", Reply::Pending, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CartStore::clear();
+    fillReferenceCart();
+    imitations->paymentReply = c.reply;
+    auto review = openReview();
+    ASSERT_TRUE(review);
+    auto step = expressCheckoutPage();
+    ASSERT_TRUE(step);
+    ASSERT_TRUE(driver.tap("Pay Now"));
+    EXPECT_TRUE(runUntil([&] { return !platform::AlertView::visibleAlerts().empty(); }));
+    ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
+    EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, CheckOutWebViewController::kNotKnownTitle);
+    EXPECT_NE(platform::AlertView::visibleAlerts()[0]->message.find("Checkout"), std::string::npos)
+        << "the buyer is told where to find it";
+    ASSERT_TRUE(driver.pressAlertButton("OK"));
+    EXPECT_FALSE(navigation->isNavigationBarHidden()) << "the page can be left";
+    EXPECT_EQ(imitations->charges().size(), 1u);
+    server->clearLog();
+    if (c.endTheApp) {
+      // The review asks about the payment as it opens.
+      endTheAppAndLaunchAgain();
+      openReview();
+      if (!c.paid) review = topAs<ReviewOrderViewController>();
+    } else {
+      ASSERT_TRUE(driver.goBack());
+      platform::RunLoop::main().runUntilIdle();
+      ASSERT_EQ(top(), review);
+      // PayPal Express asks about the payment before any new one.
+      ASSERT_TRUE(driver.tap("PayPal Express"));
+    }
+    if (c.paid) {
+      ASSERT_TRUE(waitForTop<TransactionVC>());
+      EXPECT_EQ(cartRows(), 0u);
+    } else {
+      EXPECT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+      ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
+      EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, platform::PayPalOrderAlert::kNotKnownTitle);
+      EXPECT_EQ(top(), review);
+      EXPECT_EQ(cartRows(), 2u);
+    }
+    const auto asked = server->requestsTo("/paypal-api/2.0/");
+    ASSERT_EQ(asked.size(), 1u) << "one question, no new checkout";
+    EXPECT_NE(asked[0].body.find("GetExpressCheckoutDetailsReq"), std::string::npos);
+    EXPECT_EQ(envelopeValue(asked[0].body, "Token"), "EC-STANDIN1");
+    EXPECT_EQ(imitations->charges().size(), 1u);
+    platform::AlertView::discardAll();
+    closeTab();
+    server->clearLog();
+    imitations = std::make_unique<zvserver::PaymentImitations>(
+        *server, zvserver::PaymentImitations::Merchant{"seller_api1.example", "pw&<1>", "sig-1", "4242"});
+  }
+}
+
+// A review pays the merchant of the tab it is opened from, whichever shop
+// tab was reviewed before: the library's receiver and currency, and Express
+// Checkout's credentials, are that tab's.
+TEST_F(ShopPayment, TheReviewPaysTheMerchantOfTheTabItIsOpenedFrom) {
+  imitations = std::make_unique<zvserver::PaymentImitations>(
+      *server, zvserver::PaymentImitations::Merchant{"seller_api1.example", "pw&<1>", "sig-1", "4242", {},
+                                                     {"seller_api1.example", "second_api1.example"}});
+  const std::string second =
+      R"([{"pgateway_name":"PayPal","pgateway_applicationID":"APP-1","pgateway_username":"second_api1.example",)"
+      R"("pgateway_password":"pw-2","pgateway_signature":"sig-2","currency":"EUR","currency_sign":"E"}])";
+  writeFixture("cart_get_category@tab_id=8.json", std::string(R"({"status":{"id":200},"response":{"Catagories":[]}})"));
+  fillReferenceCart();
+  ASSERT_TRUE(openReview());
+  ASSERT_TRUE(driver.tap("Cancel"));
+  closeTab();
+  ASSERT_TRUE(openReview(second, 8));
+  ASSERT_TRUE(driver.tap("Pay with PayPal"));
+  ASSERT_TRUE(runUntil([&] { return !server->requestsTo("/paypal-payments/Pay").empty(); }));
+  auto body = platform::parseJson(server->requestsTo("/paypal-payments/Pay").at(0).body);
+  ASSERT_TRUE(body);
+  EXPECT_EQ((*body)["receiverList"]["receiver"][0]["email"], "second_api1.example");
+  EXPECT_EQ((*body)["currencyCode"], "EUR");
+  ASSERT_TRUE(driver.tap("Cancel"));
+  platform::AlertView::discardAll();
+  ASSERT_TRUE(driver.tap("PayPal Express"));
+  ASSERT_TRUE(runUntil([&] { return !server->requestsTo("/paypal-api/2.0/").empty(); }));
+  const std::string set = server->requestsTo("/paypal-api/2.0/").at(0).body;
+  EXPECT_EQ(envelopeValue(set, "Username"), "second_api1.example");
+  EXPECT_EQ(envelopeValue(set, "Signature"), "sig-2");
 }
 
 TEST_F(ShopPayment, ABuildWithoutTheLibrarysServiceOffersNoPayPalButton) {
@@ -498,6 +697,7 @@ TEST_F(ShopPayment, APaymentTheServiceDidNotTakeIsAFailureAndKeepsTheCart) {
   const Case cases[] = {{"NoPayerId", false, Reply::Complete, "Order failed"},
                         {"NoTransactionId", true, Reply::NoTransaction, "Order failed"},
                         {"AckFailure10486", true, Reply::Refused, "Payment failed"},
+                        {"AckFailureThoughCompleted", true, Reply::RefusedCompleted, "Payment failed"},
                         {"StatusDenied", true, Reply::Denied, "Payment failed"},
                         {"StatusFailed", true, Reply::Failed, "Payment failed"}};
   for (const auto& c : cases) {
@@ -901,6 +1101,61 @@ TEST_F(ShopPayment, TheCartFormPostsTheRowsAndTheConfirmationEndsTheOrder) {
   EXPECT_TRUE(server->requestsTo("/m/confirmation").empty()) << "the confirmation page is never loaded";
   EXPECT_EQ(cartRows(), 0u);
   EXPECT_EQ(imitations->charges(), std::vector<std::string>{"google-checkout 1 8.00"});
+}
+
+// The order placed and charged, and its answer dropped: not known, the page
+// can be left, and the cart is not paid again, here or after the app ends.
+TEST_F(ShopPayment, ACartOrderWhoseAnswerDropsIsNotKnownAndNotPaidAgain) {
+  fillReferenceCart();
+  auto review = openReview();
+  ASSERT_TRUE(review);
+  EXPECT_TRUE(runUntil([&] { return !review->webview->isLoading() && !review->webview->isLoadingResources(); }));
+  window->layoutIfNeeded();
+  ASSERT_TRUE(driver.tap("Fast checkout through Google"));
+  auto step = waitForTop<GoogleCheckoutViewController>();
+  ASSERT_TRUE(step);
+  ASSERT_TRUE(pageShown(*step->webview));
+  server->setFault("/m/placeorder", zvserver::Fault::droppedConnection().afterTheAnswer());
+  ASSERT_TRUE(driver.tap("Place your order now"));
+  EXPECT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+  ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
+  EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, GoogleCheckoutViewController::kNotKnownTitle);
+  ASSERT_TRUE(driver.pressAlertButton("OK"));
+  EXPECT_EQ(imitations->charges().size(), 1u);
+  server->clearFaults();
+  ASSERT_TRUE(driver.goBack()) << "the page can be left";
+  platform::RunLoop::main().runUntilIdle();
+  ASSERT_EQ(top(), review);
+  for (bool relaunched : {false, true}) {
+    SCOPED_TRACE(relaunched);
+    if (relaunched) {
+      endTheAppAndLaunchAgain();
+      review = openReview();
+      ASSERT_TRUE(review);
+      // The review says so as it opens.
+      EXPECT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+      ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
+      EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, GoogleCheckoutViewController::kNotKnownTitle);
+      platform::AlertView::discardAll();
+      EXPECT_TRUE(runUntil([&] { return !review->webview->isLoading() && !review->webview->isLoadingResources(); }));
+      window->layoutIfNeeded();
+    }
+    for (const char* way : {"Fast checkout through Google", "PayPal Express", "Pay with PayPal"}) {
+      SCOPED_TRACE(way);
+      server->clearLog();
+      ASSERT_TRUE(driver.tap(way));
+      EXPECT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+      ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
+      EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, GoogleCheckoutViewController::kNotKnownTitle);
+      platform::AlertView::discardAll();
+      EXPECT_EQ(top(), review);
+      EXPECT_TRUE(server->requestsTo("/api/checkout/v2/checkoutForm/Merchant").empty());
+      EXPECT_TRUE(server->requestsTo("/paypal-api/2.0/").empty());
+      EXPECT_TRUE(server->requestsTo("/paypal-payments/Pay").empty());
+    }
+  }
+  EXPECT_EQ(cartRows(), 2u);
+  EXPECT_EQ(imitations->charges().size(), 1u);
 }
 
 TEST_F(ShopPayment, TheMerchantIdStaysOneSegmentOfTheCartFormsAddress) {

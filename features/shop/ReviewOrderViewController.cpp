@@ -1,5 +1,7 @@
 #include "features/shop/ReviewOrderViewController.h"
 
+#include <utility>
+
 #include "features/shop/CartStore.h"
 #include "features/shop/CheckOutWebViewController.h"
 #include "features/shop/GoogleCheckoutViewController.h"
@@ -12,6 +14,7 @@
 #include "framework/screens/ListRows.h"
 #include "framework/shell/AppShell.h"
 #include "platform/foundation/HtmlEscape.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/payment/CheckoutAddress.h"
@@ -245,6 +248,14 @@ void ReviewOrderViewController::viewDidLoad() {
                                                        localizedString("Ok"));
     alert->show();
   }
+  // A payment of this cart left unsettled by an earlier review or an app
+  // that ended is settled as the review opens, once the review shows.
+  if (platform::PaymentRecords::openFor(paymentSubject())) {
+    std::weak_ptr<ReviewOrderViewController> self = sharedAs<ReviewOrderViewController>();
+    platform::RunLoop::main().post([self] {
+      if (auto review = self.lock()) review->settleThen([] {});
+    });
+  }
 }
 
 ReviewOrderViewController::~ReviewOrderViewController() {
@@ -383,20 +394,35 @@ platform::PayPalPayment ReviewOrderViewController::libraryPayment() const {
 
 void ReviewOrderViewController::paypalPayment() {
   if (!reviewGateway(tab_id, "PayPal") || refuseUnpayable()) return;
-  // A payment of this cart left unconfirmed, here or in an earlier review, is asked about first.
-  if (notKnownPayKey.empty()) notKnownPayKey = NotKnownPayments::find(tab_id, cartKey());
+  // The buyer was just told this cart's payment is not known: the same question, no new payment.
   if (!notKnownPayKey.empty()) {
-    platform::PayPalOrderAlert::showNotKnown(sharedAs<platform::AlertViewDelegate>());
-    return;
+    auto record = platform::PaymentRecords::openFor(paymentSubject());
+    if (record && record->ref("pay_key") == notKnownPayKey) {
+      platform::PayPalOrderAlert::showNotKnown(sharedAs<platform::AlertViewDelegate>());
+      return;
+    }
   }
+  std::weak_ptr<ReviewOrderViewController> weak = sharedAs<ReviewOrderViewController>();
+  settleThen([weak] {
+    if (auto self = weak.lock()) self->startLibraryCheckout();
+  });
+}
+
+void ReviewOrderViewController::startLibraryCheckout() {
   auto& library = platform::PayPal::getPayPalInst();
   library.shippingEnabled = !forDelivery;
   library.dynamicAmountUpdateEnabled = true;
   // Each checkout starts with no result, so an exit without one is not taken for the last.
   status = kStatusNone;
-  // A payment the library will not start (no amount, no service) is said, not left without a word.
-  if (!library.checkoutWithPayment(libraryPayment(), sharedAs<platform::PayPalPaymentDelegate>()) && !library.sheet())
-    platform::PayPalOrderAlert::show(platform::PayPalPaymentStatus::Failed);
+  auto payment = libraryPayment();
+  const auto record = platform::PaymentRecords::open("library", payment.recipient, ShopMoney::decimal(money.totalCents()),
+                                                     payment.paymentCurrency, paymentSubject());
+  payment.recordId = record.id;
+  if (!library.checkoutWithPayment(payment, sharedAs<platform::PayPalPaymentDelegate>())) {
+    platform::PaymentRecords::close(record.id);
+    // A payment the library will not start (no amount, no service) is said, not left without a word.
+    if (!library.sheet()) platform::PayPalOrderAlert::show(platform::PayPalPaymentStatus::Failed);
+  }
 }
 
 void ReviewOrderViewController::paymentSuccessWithKey(const std::string&) { status = 0; }
@@ -405,11 +431,102 @@ void ReviewOrderViewController::paymentCanceled() { status = 2; }
 void ReviewOrderViewController::paymentNotKnownWithKey(const std::string& payKey) {
   status = kStatusNotKnown;
   notKnownPayKey = payKey;
-  NotKnownPayments::keep(tab_id, cartKey(), payKey);
 }
 
 std::string ReviewOrderViewController::cartKey() const {
   return NotKnownPayments::cartOf(toppingsArray, money.totalCents());
+}
+
+std::string ReviewOrderViewController::paymentSubject() const {
+  return "shop:" + std::to_string(tab_id) + ":" + cartKey();
+}
+
+void ReviewOrderViewController::settleThen(std::function<void()> next) {
+  if (!settlingId_.empty()) return;  // a lookup is under way: its answer decides
+  // A not-known pay key kept by an earlier version of the app joins the records.
+  if (auto key = NotKnownPayments::find(tab_id, cartKey()); !key.empty()) {
+    auto paypal = reviewGateway(tab_id, "PayPal");
+    auto record = platform::PaymentRecords::open("library", paypal ? paypal->pgateway_username : "",
+                                                 ShopMoney::decimal(money.totalCents()),
+                                                 paypal ? paypal->currency_code : "", paymentSubject());
+    platform::PaymentRecords::setRef(record.id, "pay_key", key);
+    platform::PaymentRecords::setState(record.id, platform::PaymentState::NotKnown);
+    NotKnownPayments::forget(tab_id, key);
+  }
+  auto record = platform::PaymentRecords::openFor(paymentSubject());
+  if (!record) {
+    if (next) next();
+    return;
+  }
+  if (record->state == platform::PaymentState::Paid) {
+    paymentSuccess("");
+    return;
+  }
+  std::weak_ptr<ReviewOrderViewController> weak = sharedAs<ReviewOrderViewController>();
+  if (record->way == "library" || record->way == "express_checkout") {
+    const bool library = record->way == "library";
+    const std::string ref = record->ref(library ? "pay_key" : "token");
+    // No key yet, or no payment sent for the token: the buyer never reached
+    // the approval, or the payment was never asked for, so nothing was paid.
+    if (ref.empty() || (!library && record->ref("payer_id").empty())) {
+      platform::PaymentRecords::close(record->id);
+      settleThen(std::move(next));
+      return;
+    }
+    settlingId_ = record->id;
+    afterSettling_ = std::move(next);
+    if (library) {
+      notKnownPayKey = ref;
+      const bool asked = platform::PayPal::getPayPalInst().lookUpPayment(ref, [weak](platform::PayPalPaymentStatus s) {
+        if (auto self = weak.lock())
+          self->settled(s == platform::PayPalPaymentStatus::Succeeded ? platform::PaymentState::Paid
+                        : s == platform::PayPalPaymentStatus::Failed  ? platform::PaymentState::Refused
+                                                                      : platform::PaymentState::NotKnown);
+      });
+      if (!asked) settled(platform::PaymentState::NotKnown);
+      return;
+    }
+    auto paypal = reviewGateway(tab_id, "PayPal");
+    auto& client = platform::ExpressCheckout::sharedPayPalECInstance();
+    if (!paypal || paypal->pgateway_username.empty() || paypal->pgateway_password.empty() ||
+        paypal->pgateway_signature.empty()) {
+      settled(platform::PaymentState::NotKnown);
+      return;
+    }
+    client.setCredentials(paypal->pgateway_username, paypal->pgateway_password, paypal->pgateway_signature);
+    client.currencyCode = paypal->currency_code;
+    client.getExpressCheckoutDetails(ref, sharedAs<platform::ExpressCheckoutDelegate>());
+    return;
+  }
+  // A way whose service cannot be asked: the buyer is told, and nothing is paid again.
+  showReviewAlert(localizedString(GoogleCheckoutViewController::kNotKnownTitle),
+                  localizedString(kOrderNotKnownMessage), localizedString("OK"));
+}
+
+void ReviewOrderViewController::settled(platform::PaymentState outcome) {
+  const std::string id = settlingId_;
+  settlingId_.clear();
+  auto next = std::move(afterSettling_);
+  afterSettling_ = nullptr;
+  switch (outcome) {
+    case platform::PaymentState::Paid:
+      notKnownPayKey.clear();
+      platform::PaymentRecords::setState(id, platform::PaymentState::Paid);
+      paymentSuccess("");
+      return;
+    case platform::PaymentState::Refused:
+      notKnownPayKey.clear();
+      platform::PaymentRecords::close(id);
+      if (next)
+        settleThen(std::move(next));
+      else
+        platform::PayPalOrderAlert::show(platform::PayPalPaymentStatus::Failed);
+      return;
+    default:
+      platform::PaymentRecords::setState(id, platform::PaymentState::NotKnown);
+      platform::PayPalOrderAlert::showNotKnown(sharedAs<platform::AlertViewDelegate>());
+      return;
+  }
 }
 
 void ReviewOrderViewController::paymentLibraryExit() {
@@ -428,17 +545,7 @@ void ReviewOrderViewController::paymentLibraryExit() {
                                                 : platform::PayPalPaymentStatus::Canceled);
 }
 
-void ReviewOrderViewController::checkNotKnownPayment() {
-  std::weak_ptr<ReviewOrderViewController> weak = sharedAs<ReviewOrderViewController>();
-  const std::string key = notKnownPayKey;
-  platform::PayPalOrderAlert::checkNotKnown(key, sharedAs<platform::AlertViewDelegate>(), [weak, key](bool paid) {
-    auto self = weak.lock();
-    if (!self) return;
-    self->notKnownPayKey.clear();
-    NotKnownPayments::forget(self->tab_id, key);
-    if (paid) self->paymentSuccess(key);
-  });
-}
+void ReviewOrderViewController::checkNotKnownPayment() { settleThen(nullptr); }
 
 void ReviewOrderViewController::clickedButtonAtIndex(platform::AlertView& alert, int buttonIndex) {
   if (platform::PayPalOrderAlert::isCheck(alert, buttonIndex)) checkNotKnownPayment();
@@ -450,9 +557,13 @@ platform::PayPalAmounts ReviewOrderViewController::adjustAmountsForAddress(const
 }
 
 void ReviewOrderViewController::paymentSuccess(const std::string&) {
+  const std::string subject = paymentSubject();
   auto done = TransactionVC::create(tab_id);
   done->setTitle(localizedString(kTransactionTitle));
   listings::openScreen(*this, done);
+  // The cart has been emptied: the payment is settled.
+  if (auto record = platform::PaymentRecords::openFor(subject); record && record->state == platform::PaymentState::Paid)
+    platform::PaymentRecords::close(record->id);
 }
 
 bool ReviewOrderViewController::reviewOrder() {
@@ -510,6 +621,20 @@ void ReviewOrderViewController::payWithPayPal() {
     showReviewAlert("", localizedString(kNoPaymentMessage), localizedString("Ok"));
     return;
   }
+  std::weak_ptr<ReviewOrderViewController> weak = sharedAs<ReviewOrderViewController>();
+  settleThen([weak] {
+    if (auto self = weak.lock()) self->startExpressCheckout();
+  });
+}
+
+void ReviewOrderViewController::startExpressCheckout() {
+  auto paypal = reviewGateway(tab_id, "PayPal");
+  if (!paypal) return;
+  if (!expressRecordId_.empty()) platform::PaymentRecords::close(expressRecordId_);
+  expressRecordId_ = platform::PaymentRecords::open("express_checkout", paypal->pgateway_username,
+                                                    ShopMoney::decimal(money.totalCents()), paypal->currency_code,
+                                                    paymentSubject())
+                         .id;
   auto& client = platform::ExpressCheckout::sharedPayPalECInstance();
   client.setCredentials(paypal->pgateway_username, paypal->pgateway_password, paypal->pgateway_signature);
   client.currencyCode = paypal->currency_code;
@@ -520,22 +645,44 @@ void ReviewOrderViewController::payWithPayPal() {
 }
 
 void ReviewOrderViewController::expressCheckoutFailed(const platform::Error& error) {
+  // A lookup without an answer leaves the payment as not known as it was.
+  if (!settlingId_.empty()) {
+    settled(platform::PaymentState::NotKnown);
+    return;
+  }
+  // The checkout was not set up: nothing can have been paid.
+  if (!expressRecordId_.empty()) platform::PaymentRecords::close(expressRecordId_);
+  expressRecordId_.clear();
   showReviewAlert(localizedString("Payment failed"), error.message, localizedString("OK"));
 }
 
 void ReviewOrderViewController::setExpressCheckoutFinished(const std::optional<std::string>& token) {
-  // A refusal carries no token: the buyer hears of it and keeps the cart.
+  const std::string recordId = std::exchange(expressRecordId_, "");
+  // A refusal carries no token: nothing was paid; the buyer hears of it and keeps the cart.
   if (!token) {
+    if (!recordId.empty()) platform::PaymentRecords::close(recordId);
     showReviewAlert(localizedString("Payment failed"), localizedString(kNotStartedMessage), localizedString("OK"));
     return;
   }
+  if (!recordId.empty()) platform::PaymentRecords::setRef(recordId, "token", *token);
   auto& client = platform::ExpressCheckout::sharedPayPalECInstance();
   auto step = CheckOutWebViewController::initWithURL(client.redirectURL(), kReturnURL, kCancelURL);
   step->tab_id = tab_id;
   // The order set up is the one paid and the one every answer is held against.
   step->order = expressOrder;
   step->orderCurrency = client.currencyCode;
+  step->recordId = recordId;
   listings::openScreen(*this, step);
+}
+
+void ReviewOrderViewController::getExpressCheckoutDetailsFinished(
+    const platform::GetExpressCheckoutDetailsResponse& response) {
+  if (settlingId_.empty()) return;
+  switch (platform::checkoutOutcome(response)) {
+    case platform::ExpressCheckoutOutcome::Paid: settled(platform::PaymentState::Paid); return;
+    case platform::ExpressCheckoutOutcome::Refused: settled(platform::PaymentState::Refused); return;
+    case platform::ExpressCheckoutOutcome::NotKnown: settled(platform::PaymentState::NotKnown); return;
+  }
 }
 
 // --- the cart checkout form
@@ -613,13 +760,23 @@ bool ReviewOrderViewController::webView(platform::WebView&, const platform::UrlR
                                         platform::WebViewNavigationType) {
   // The form posts the cart's rows as they stand: an order beyond the bounds goes nowhere.
   if (platform::CheckoutAddress::leadsTo(request.url,
-                                         GoogleCheckoutViewController::checkoutAddress("/api/checkout/v2/checkoutForm/")) &&
-      refuseUnpayable())
-    return false;
+                                         GoogleCheckoutViewController::checkoutAddress("/api/checkout/v2/checkoutForm/"))) {
+    if (refuseUnpayable()) return false;
+    // An earlier payment of this cart on record is settled first; the buyer taps again after.
+    if (platform::PaymentRecords::openFor(paymentSubject())) {
+      settleThen([] {});
+      return false;
+    }
+  }
   if (!platform::CheckoutAddress::leadsTo(request.url, GoogleCheckoutViewController::checkoutAddress("/view/buy"))) return true;
   auto step = GoogleCheckoutViewController::create();
   step->str = request.url;
   step->tab_id = tab_id;
+  auto google = reviewGateway(tab_id, "Google Checkout");
+  step->paymentSubject = paymentSubject();
+  step->merchant = google ? google->merchant_id : "";
+  step->amount = ShopMoney::decimal(money.totalCents());
+  step->currency = google ? google->currency_code : "";
   listings::openScreen(*this, step);
   return false;
 }

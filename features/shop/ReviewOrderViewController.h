@@ -3,6 +3,7 @@
 // ("Google Checkout", else "PayPal"), and the way to payment. Amounts are
 // kept in whole cents.
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "framework/screens/ParentDetailViewController.h"
 #include "platform/services/payment/ExpressCheckout.h"
 #include "platform/services/payment/PayPal.h"
+#include "platform/services/payment/PaymentRecords.h"
 #include "platform/services/web/WebView.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
@@ -39,6 +41,10 @@ class ReviewOrderViewController : public ParentDetailViewController,
   ZV_CLASS_NAME(ReviewOrderViewController, ParentDetailViewController)
   static constexpr double kRowHeight = CartCell::kRowHeight;
   static constexpr const char* kNoPaymentMessage = "Payment information has not set up. Come back soon.";
+  // An earlier order of this cart whose service cannot be asked about it.
+  static constexpr const char* kOrderNotKnownMessage =
+      "An order of this cart was placed and its answer was lost. Check the e-mail the checkout service sends "
+      "for each order before you pay again: this cart is not paid again from here.";
   // The markers PayPal sends the buyer back to; the web step never loads them.
   static constexpr const char* kReturnURL = "http://ReturnURL";
   static constexpr const char* kCancelURL = "http://CancelURL";
@@ -117,6 +123,14 @@ class ReviewOrderViewController : public ParentDetailViewController,
   platform::PayPalPayment libraryPayment() const;
   // What identifies the cart under review to its not-known payments.
   std::string cartKey() const;
+  // The payment records' subject of this tab's cart as it stands.
+  std::string paymentSubject() const;
+  // An earlier payment of this cart still on record (from this review, an
+  // earlier one or an earlier launch) is settled before any new payment:
+  // asked of its service where it can be, else shown to the buyer. next
+  // runs once nothing is left on record; paid ends in the transaction
+  // completed screen; not known shows the not-known alert and runs nothing.
+  void settleThen(std::function<void()> next);
 
   void paymentSuccessWithKey(const std::string& payKey) override;
   void paymentFailed() override;
@@ -133,6 +147,7 @@ class ReviewOrderViewController : public ParentDetailViewController,
   void couldNotFetchDeviceReferenceToken() override;
   void expressCheckoutFailed(const platform::Error& error) override;
   void setExpressCheckoutFinished(const std::optional<std::string>& token) override;
+  void getExpressCheckoutDetailsFinished(const platform::GetExpressCheckoutDetailsResponse& response) override;
 
   // The cart checkout form.
   std::string createGoogleCheckoutButtonHTML() const;
@@ -145,6 +160,18 @@ class ReviewOrderViewController : public ParentDetailViewController,
 
   void viewDidLoad() override;
   void viewDidUnload() override;
+
+ private:
+  void startExpressCheckout();
+  void startLibraryCheckout();
+  // The record being settled (its lookup under way) and what runs once it is.
+  std::string settlingId_;
+  std::function<void()> afterSettling_;
+  // The Express Checkout payment this review set up, until its page opens.
+  std::string expressRecordId_;
+  void settled(platform::PaymentState outcome);
+
+ public:
   void viewWillAppear(bool animated) override;
   void childViewDidAppear(bool animated) override;
 

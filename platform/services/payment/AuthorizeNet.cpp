@@ -4,6 +4,8 @@
 #include <libxml/tree.h>
 #include <libxml/xmlwriter.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/services/web/OutsideXml.h"
@@ -120,6 +122,52 @@ std::optional<AuthNetResponse> AuthNetResponse::parse(const std::string& xml) {
   return response;
 }
 
+std::optional<AuthNetTransactionDetails> AuthNetTransactionDetails::parse(const std::string& xml) {
+  xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "reply.xml", nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  if (!doc) return std::nullopt;
+  std::optional<AuthNetTransactionDetails> result;
+  const xmlNode* root = xmlDocGetRootElement(doc);
+  if (root && std::strcmp(reinterpret_cast<const char*>(root->name), "getTransactionDetailsResponse") == 0) {
+    AuthNetTransactionDetails details;
+    details.resultCode = anetText(anetChild(anetChild(root, "messages"), "resultCode"));
+    if (const xmlNode* t = anetChild(root, "transaction")) {
+      details.transId = anetText(anetChild(t, "transId"));
+      details.transactionStatus = anetText(anetChild(t, "transactionStatus"));
+      details.responseCode = anetText(anetChild(t, "responseCode"));
+      details.invoiceNumber = anetText(anetChild(anetChild(t, "order"), "invoiceNumber"));
+      details.authAmount = anetText(anetChild(t, "authAmount"));
+    }
+    result = details;
+  }
+  xmlFreeDoc(doc);
+  return result;
+}
+
+AuthNetChargeState chargeState(const std::optional<AuthNetTransactionDetails>& details, const std::string& transId,
+                               const std::string& invoiceNumber, const std::string& amount) {
+  if (!details || details->resultCode != "Ok" || details->transId != transId) return AuthNetChargeState::NotKnown;
+  // Another order's transaction says nothing of this one.
+  if (details->invoiceNumber != invoiceNumber.substr(0, 20)) return AuthNetChargeState::NotKnown;
+  const std::string& status = details->transactionStatus;
+  if (status == "FDSPendingReview" || status == "FDSAuthorizedPendingReview" || status == "underReview")
+    return AuthNetChargeState::Held;
+  if (status == "declined" || status == "voided" || status == "expired" || status == "failedReview" ||
+      status == "generalError" || status == "settlementError" || status == "communicationError" ||
+      status == "couldNotVoid")
+    return AuthNetChargeState::Declined;
+  if ((status == "capturedPendingSettlement" || status == "settledSuccessfully") && details->responseCode == "1") {
+    // Taken, but for another amount: not the fee's charge as the screen showed it.
+    char* end = nullptr;
+    const double taken = std::strtod(details->authAmount.c_str(), &end);
+    const double asked = std::strtod(amount.c_str(), nullptr);
+    if (details->authAmount.empty() || *end != '\0' || std::llround(taken * 100) != std::llround(asked * 100))
+      return AuthNetChargeState::NotKnown;
+    return AuthNetChargeState::Approved;
+  }
+  return AuthNetChargeState::NotKnown;
+}
+
 struct AuthNet::Receiver : UrlConnectionDelegate {
   Data body;
   bool ok = false;
@@ -130,12 +178,29 @@ struct AuthNet::Receiver : UrlConnectionDelegate {
   void didReceiveData(UrlConnection&, const Data& bytes) override { body += bytes; }
   void didFinishLoading(UrlConnection&) override {
     auto* client = AuthNet::getInstance();
-    if (client && client->receiver_.get() == this)
-      client->ended(ok ? AuthNetResponse::parse(body) : std::nullopt);
+    if (!client || client->receiver_.get() != this) return;
+    if (client->lookedUp_) {
+      auto done = std::move(client->lookedUp_);
+      client->lookedUp_ = nullptr;
+      client->pending_ = false;
+      client->connection_.reset();
+      done(ok ? AuthNetTransactionDetails::parse(body) : std::nullopt);
+      return;
+    }
+    client->ended(ok ? AuthNetResponse::parse(body) : std::nullopt);
   }
   void didFailWithError(UrlConnection&, const Error&) override {
     auto* client = AuthNet::getInstance();
-    if (client && client->receiver_.get() == this) client->ended(std::nullopt);
+    if (!client || client->receiver_.get() != this) return;
+    if (client->lookedUp_) {
+      auto done = std::move(client->lookedUp_);
+      client->lookedUp_ = nullptr;
+      client->pending_ = false;
+      client->connection_.reset();
+      done(std::nullopt);
+      return;
+    }
+    client->ended(std::nullopt);
   }
 };
 
@@ -158,15 +223,47 @@ void AuthNet::reset() {
 
 bool AuthNet::purchaseWithRequest(const AuthNetCreateTransactionRequest& request, std::function<void()> done) {
   if (pending_ || endpoint_.rfind("https://", 0) != 0) return false;
-  pending_ = true;
   response_.reset();
   done_ = std::move(done);
+  return post(request.xml(duplicateWindow));
+}
+
+bool AuthNet::lookUpTransaction(const std::string& merchantName, const std::string& transactionKey,
+                                const std::string& transId,
+                                std::function<void(std::optional<AuthNetTransactionDetails>)> done) {
+  if (pending_ || endpoint_.rfind("https://", 0) != 0) return false;
+  xmlBufferPtr buffer = xmlBufferCreate();
+  xmlTextWriterPtr w = xmlNewTextWriterMemory(buffer, 0);
+  xmlTextWriterStartDocument(w, nullptr, "utf-8", nullptr);
+  anetStart(w, "getTransactionDetailsRequest");
+  xmlTextWriterWriteAttribute(w, reinterpret_cast<const xmlChar*>("xmlns"),
+                              reinterpret_cast<const xmlChar*>(kAnetNamespace));
+  anetStart(w, "merchantAuthentication");
+  anetElement(w, "name", merchantName);
+  anetElement(w, "transactionKey", transactionKey);
+  xmlTextWriterEndElement(w);
+  anetElement(w, "transId", transId);
+  xmlTextWriterEndElement(w);
+  xmlTextWriterEndDocument(w);
+  xmlFreeTextWriter(w);
+  std::string body(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+  std::memset(buffer->content, 0, buffer->use);
+  xmlBufferFree(buffer);
+  lookedUp_ = std::move(done);
+  return post(std::move(body));
+}
+
+bool AuthNet::post(std::string body) {
+  pending_ = true;
   UrlRequest post;
   post.url = endpoint_;
   post.method = "POST";
   post.headers = {{"Content-Type", "text/xml; charset=utf-8"}};
-  post.body = request.xml(duplicateWindow);
+  post.body = std::move(body);
   post.timeout = Duration(60.0);
+  // However steadily the answer trickles, the wait ends: a purchase then
+  // ends without a response, which the payer holds as not known.
+  post.deadline = Duration(kDeadlineSeconds);
   post.maxBodyBytes = kMaxAnetReplyBytes;
   receiver_ = std::make_shared<Receiver>();
   connection_ = UrlConnection::start(post, receiver_);

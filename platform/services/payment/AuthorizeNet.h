@@ -56,6 +56,27 @@ struct AuthNetResponse {
   static std::optional<AuthNetResponse> parse(const std::string& xml);
 };
 
+// What the service says of one transaction when asked by its id
+// (getTransactionDetails): how a charge whose answer was lost, that was
+// named by a duplicate refusal, or that is held for review, is settled.
+struct AuthNetTransactionDetails {
+  std::string resultCode;  // "Ok" or "Error" (no such transaction)
+  std::string transId, transactionStatus, responseCode, invoiceNumber, authAmount;
+  // nullopt when the text is not a reply of the service.
+  static std::optional<AuthNetTransactionDetails> parse(const std::string& xml);
+};
+
+enum class AuthNetChargeState {
+  Approved,  // the money is taken (or being settled)
+  Held,      // under review: neither taken nor refused yet
+  Declined,  // refused, voided or failed: nothing taken
+  NotKnown,  // no answer, or one that says nothing of this charge
+};
+// The state of the charge transId for invoice and amount ("15.00"): a
+// transaction for another invoice or amount is not this charge.
+AuthNetChargeState chargeState(const std::optional<AuthNetTransactionDetails>& details, const std::string& transId,
+                               const std::string& invoiceNumber, const std::string& amount);
+
 class AuthNet {
  public:
   // Makes the process-wide client for environment, posting to endpoint
@@ -70,6 +91,8 @@ class AuthNet {
   int duplicateWindow = 0;
   // The longest duplicate window the service takes, in seconds (eight hours).
   static constexpr int kLongestDuplicateWindow = 28800;
+  // The longest a purchase may take, however steadily its answer arrives.
+  static constexpr double kDeadlineSeconds = 90;
 
   // Starts an authorise-and-capture; returns at once. done runs on the main
   // loop when the purchase ends (a response, or none when the transfer or the
@@ -77,12 +100,21 @@ class AuthNet {
   // without an https endpoint.
   bool purchaseWithRequest(const AuthNetCreateTransactionRequest& request, std::function<void()> done);
   bool isPending() const { return pending_; }
+  // Asks the service about transaction transId with the merchant's login
+  // and key; done runs on the main loop with its details (none when no
+  // reply came). False, with nothing sent, while a request is pending or
+  // without an https endpoint.
+  bool lookUpTransaction(const std::string& merchantName, const std::string& transactionKey,
+                         const std::string& transId,
+                         std::function<void(std::optional<AuthNetTransactionDetails>)> done);
   const std::optional<AuthNetResponse>& response() const { return response_; }
 
   struct Receiver;
 
  private:
   void ended(std::optional<AuthNetResponse> response);
+  bool post(std::string body);
+  std::function<void(std::optional<AuthNetTransactionDetails>)> lookedUp_;
   AuthNetEnvironment environment_ = AuthNetEnvironment::Test;
   std::string endpoint_;
   bool pending_ = false;

@@ -9,6 +9,7 @@
 #include "platform/foundation/UrlConnection.h"
 #include "platform/foundation/Value.h"
 #include "platform/services/payment/CheckoutAddress.h"
+#include "platform/services/payment/PaymentRecords.h"
 #include "platform/services/web/WebView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
@@ -142,13 +143,26 @@ std::string paymentDetailsBody(const std::string& payKey) {
   return Value{{"payKey", payKey}, {"requestEnvelope", {{"errorLanguage", "en_US"}}}}.dump();
 }
 
+// The request's "COMPLETED" says the payment was sent, not that the money
+// arrived: a pending e-cheque completes the request while its transaction
+// stays "PENDING". Paid needs every transaction of the answer completed.
+bool transactionsCompleted(const Value& reply) {
+  const Value* list = find(reply, "paymentInfoList");
+  const Value* infos = list ? find(*list, "paymentInfo") : nullptr;
+  if (!infos || !infos->is_array() || infos->empty()) return false;
+  for (const auto& info : *infos)
+    if (!info.is_object() || stringValue(info, "transactionStatus") != "COMPLETED") return false;
+  return true;
+}
+
 // What a PaymentDetails answer says of an approved payment: paid only on
 // "COMPLETED" for that key; not paid where the service documents it so (never
 // approved, or failed); anything else, a lost answer included, not known.
 PayPalPaymentStatus paymentDetailsOutcome(const std::string& payKey, int status, const Data& body, const Error* error) {
   auto reply = serviceSucceeded(status, body, error);
   const std::string state = reply ? stringValue(*reply, "status") : "";
-  if (reply && stringValue(*reply, "payKey") == payKey && state == "COMPLETED") return PayPalPaymentStatus::Succeeded;
+  if (reply && stringValue(*reply, "payKey") == payKey && state == "COMPLETED" && transactionsCompleted(*reply))
+    return PayPalPaymentStatus::Succeeded;
   if (reply && (state == "CREATED" || state == "ERROR" || state == "REVERSALERROR")) return PayPalPaymentStatus::Failed;
   return PayPalPaymentStatus::NotKnown;
 }
@@ -167,6 +181,7 @@ class PayPalCheckout : public WebViewDelegate, public std::enable_shared_from_th
     sheet_ = sheet;
     currency_ = payment.paymentCurrency;
     totalCents_ = totalCents;
+    recordId_ = payment.recordId;
     auto bounds = sheet->bounds();
     auto line = [&](double y, const std::string& text, double size, bool bold) {
       auto label = std::make_shared<Label>(Rect(20, y, bounds.width() - 40, size + 8));
@@ -266,6 +281,8 @@ class PayPalCheckout : public WebViewDelegate, public std::enable_shared_from_th
     }
     payKey_ = key;
     PayPal::getPayPalInst().payKey_ = key;
+    // The key is what a later launch asks the service about.
+    if (!recordId_.empty()) PaymentRecords::setRef(recordId_, "pay_key", key);
     stage_ = Stage::Approving;
     page_->loadRequest(endpoints_.pages + "/cgi-bin/webscr?cmd=_ap-payment&paykey=" + percentEncodeQueryComponent(key));
   }
@@ -290,8 +307,10 @@ class PayPalCheckout : public WebViewDelegate, public std::enable_shared_from_th
       PayPal::getPayPalInst().finish(outcome);
       return;
     }
-    // A lost answer, or one still pending or processing: not known.
+    // A lost answer, or one still pending or processing: not known, and on
+    // disk now, not when the buyer closes the sheet.
     stage_ = Stage::NotKnown;
+    if (!recordId_.empty()) PaymentRecords::setState(recordId_, PaymentState::NotKnown);
     status_->text = PayPal::kNotKnownText;
     check_->hidden = close_->hidden = false;
   }
@@ -312,6 +331,7 @@ class PayPalCheckout : public WebViewDelegate, public std::enable_shared_from_th
   std::string payKey_;
   std::string currency_;
   long long totalCents_ = 0;
+  std::string recordId_;
   std::shared_ptr<PayPalSheet> sheet_;
   std::shared_ptr<WebView> page_;
   std::shared_ptr<Label> status_;
@@ -412,6 +432,13 @@ PayPalPaymentStatus PayPal::outcomeOfPaymentDetails(const std::string& payKey, c
 void PayPal::finish(PayPalPaymentStatus status) {
   if (!sheet_) return;
   lastResult_ = status;
+  if (payment_ && !payment_->recordId.empty()) {
+    // Paid stays recorded until the payer has acted on it; nothing taken, nothing to settle.
+    if (status == PayPalPaymentStatus::Succeeded)
+      PaymentRecords::setState(payment_->recordId, PaymentState::Paid);
+    else if (status == PayPalPaymentStatus::Failed || status == PayPalPaymentStatus::Canceled)
+      PaymentRecords::close(payment_->recordId);
+  }
   auto delegate = delegate_.lock();
   if (delegate) {
     if (status == PayPalPaymentStatus::Succeeded)

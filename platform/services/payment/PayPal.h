@@ -53,6 +53,10 @@ struct PayPalPayment {
   std::string totalShipping;
   std::string totalTax;
   std::vector<PayPalInvoiceItem> invoiceItems;
+  // The payment's durable record (PaymentRecords), when the payer keeps
+  // one: the library writes the pay key and each answer's state into it as
+  // they come, so an app ended on any step leaves what is known on disk.
+  std::string recordId;
 };
 
 class PayPalPaymentDelegate {

@@ -1,0 +1,67 @@
+// One durable record of every payment the app sends and of every booking
+// post, whatever the way to pay: written to disk before the request leaves,
+// with the way, the merchant, the amount and currency and what is being
+// paid for (a cart or a fee), then the service's references as they arrive
+// and the state the service's answers put it in. A record that is open
+// (sent, not known or held) may have taken money: before anything of the
+// same subject is charged or booked again, it is settled (asked of the
+// service where it can be, shown to the buyer where it cannot), so that an
+// app ended at any moment still makes one charge. Records live in user
+// defaults under "payment_records" and leave once settled: refused, or paid
+// and acted on (a paid record still kept was paid but not yet shown as
+// such). Main thread only.
+#pragma once
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class PaymentState {
+  Sent,      // the request left (or is about to): no answer yet
+  Paid,      // the service said it took the money
+  Refused,   // the service said it did not, or nothing was sent
+  Held,      // the service took it for review: neither paid nor refused
+  NotKnown,  // the answer was lost or is pending
+};
+
+struct PaymentRecord {
+  // The ways: "library", "express_checkout", "google_checkout", "card", "booking".
+  std::string id, way, merchant, amount, currency, subject;
+  // The service's references: "pay_key", "token", "payer_id", "invoice",
+  // "transaction_id", "cart_number".
+  std::map<std::string, std::string> refs;
+  PaymentState state = PaymentState::Sent;
+  std::string ref(const std::string& name) const {
+    auto it = refs.find(name);
+    return it == refs.end() ? std::string() : it->second;
+  }
+};
+
+class PaymentRecords {
+ public:
+  PaymentRecords() = delete;
+  static constexpr const char* kDefaultsKey = "payment_records";
+
+  // A new record in state Sent, on disk when this returns.
+  static PaymentRecord open(const std::string& way, const std::string& merchant, const std::string& amount,
+                            const std::string& currency, const std::string& subject);
+  // Writes record over the one with its id (nothing when it has gone).
+  static void save(const PaymentRecord& record);
+  // Sets a reference / the state of the record with id, on disk at once.
+  static void setRef(const std::string& id, const std::string& name, const std::string& value);
+  static void setState(const std::string& id, PaymentState state);
+  // Settled: the record goes.
+  static void close(const std::string& id);
+  static std::optional<PaymentRecord> find(const std::string& id);
+  // The oldest record of subject (any way) still kept, so not settled; nullopt when none.
+  static std::optional<PaymentRecord> openFor(const std::string& subject);
+  // Every record whose subject starts with prefix.
+  static std::vector<PaymentRecord> openWithPrefix(const std::string& prefix);
+  static std::vector<PaymentRecord> all();
+
+  static const char* stateName(PaymentState state);
+};
+
+}  // namespace platform
