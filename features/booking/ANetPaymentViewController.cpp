@@ -272,6 +272,20 @@ void ANetPaymentViewController::onClickCheckOutButton() {
 void ANetPaymentViewController::AuthNetPurchase() {
   // One tap charges once: nothing more starts until this purchase has ended.
   if (purchasing_) return;
+  const auto& settings = BookingPaymentSettings::shared();
+  auto& client = platform::AuthNet::authNetWithEnvironment(
+      settings.authorizeNetProduction ? platform::AuthNetEnvironment::Production : platform::AuthNetEnvironment::Test,
+      settings.authorizeNetEndpoint());
+  // A charge held for review, or one the gateway named without saying it
+  // was approved, may have taken the money: the gateway is asked about it,
+  // and no second charge is made while it may have.
+  if (auto fee = BookingFees::find(feeSlot); fee && !fee->paid()) {
+    const std::string unsettled = !fee->heldTransID.empty() ? fee->heldTransID : fee->notKnownTransID;
+    if (!unsettled.empty()) {
+      lookUp(client, unsettled, !fee->heldTransID.empty());
+      return;
+    }
+  }
   auto request = purchaseRequest();
   if (auto prev = prevViewController.lock()) {
     const auto& b = request.billTo;
@@ -280,10 +294,6 @@ void ANetPaymentViewController::AuthNetPurchase() {
                          {"zipcode", b.zip},         {"state", b.state},       {"company", b.company},
                          {"fax", b.faxNumber},       {"phone", b.phoneNumber}};
   }
-  const auto& settings = BookingPaymentSettings::shared();
-  auto& client = platform::AuthNet::authNetWithEnvironment(
-      settings.authorizeNetProduction ? platform::AuthNetEnvironment::Production : platform::AuthNetEnvironment::Test,
-      settings.authorizeNetEndpoint());
   // The fee's invoice number stays the same until the charge has a definite
   // answer; after a lost answer the window spans the retry, so the service
   // refuses a second charge and names the first.
@@ -306,24 +316,62 @@ void ANetPaymentViewController::AuthNetPurchase() {
     purchaseEnded(false);
 }
 
-std::optional<std::string> ANetPaymentViewController::paidTransaction(const platform::AuthNetResponse& response,
-                                                                     bool retryingLost) {
-  if (!response.transactionResponse) return std::nullopt;
+namespace {
+
+bool namesATransaction(const platform::AuthNetTransactionResponse& t) {
+  return !t.transId.empty() && t.transId.find_first_not_of('0') != std::string::npos;
+}
+
+}  // namespace
+
+std::optional<std::string> ANetPaymentViewController::paidTransaction(const platform::AuthNetResponse& response) {
+  if (!response.transactionResponse || !namesATransaction(*response.transactionResponse)) return std::nullopt;
   const auto& t = *response.transactionResponse;
-  bool namesOne = !t.transId.empty() && t.transId.find_first_not_of('0') != std::string::npos;
-  if (!namesOne) return std::nullopt;
   if (response.resultCode == "Ok" && t.responseCode == "1") return t.transId;
-  if (retryingLost && t.responseCode == "3" && t.errorCode == "11") return t.transId;
   return std::nullopt;
+}
+
+std::optional<std::string> ANetPaymentViewController::heldTransaction(const platform::AuthNetResponse& response) {
+  if (!response.transactionResponse || !namesATransaction(*response.transactionResponse)) return std::nullopt;
+  const auto& t = *response.transactionResponse;
+  if (response.resultCode == "Ok" && t.responseCode == "4") return t.transId;
+  return std::nullopt;
+}
+
+std::optional<std::string> ANetPaymentViewController::duplicateOf(const platform::AuthNetResponse& response) {
+  if (!response.transactionResponse || !namesATransaction(*response.transactionResponse)) return std::nullopt;
+  const auto& t = *response.transactionResponse;
+  if (t.responseCode == "3" && t.errorCode == "11") return t.transId;
+  return std::nullopt;
+}
+
+void ANetPaymentViewController::showAlert(const char* title, const char* message) {
+  std::make_shared<platform::AlertView>(localizedString(title), localizedString(message), nullptr,
+                                        localizedString("ok"))
+      ->show();
 }
 
 void ANetPaymentViewController::purchaseEnded(bool sent) {
   activityIndicator->stopAnimating();
   auto* client = platform::AuthNet::getInstance();
   const auto* response = sent && client && client->response() ? &*client->response() : nullptr;
-  auto paid = response ? paidTransaction(*response, retryingLost_) : std::nullopt;
+  auto paid = response ? paidTransaction(*response) : std::nullopt;
   if (!paid) {
     purchasing_ = false;
+    if (auto held = response ? heldTransaction(*response) : std::nullopt) {
+      settleCharge(*held, platform::AuthNetChargeState::Held);
+      return;
+    }
+    // A duplicate of a charge whose answer was lost may be that charge,
+    // approved or not: the gateway is asked which.
+    if (auto duplicate = response && retryingLost_ ? duplicateOf(*response) : std::nullopt) {
+      BookingFee fee = BookingFees::entryFor(feeSlot);
+      fee.chargeUnanswered = false;
+      fee.notKnownTransID = *duplicate;
+      BookingFees::save(fee);
+      if (client) lookUp(*client, *duplicate, false);
+      return;
+    }
     // A definite refusal ends this invoice; a lost answer keeps it for the retry.
     if (response) {
       if (auto fee = BookingFees::find(feeSlot); fee && !fee->paid()) {
@@ -334,16 +382,74 @@ void ANetPaymentViewController::purchaseEnded(bool sent) {
     }
     // A charge without an answer may have been made: saying it failed would invite paying another way.
     if (sent && !response)
-      std::make_shared<platform::AlertView>(localizedString(kNotKnownTitle), localizedString(kNotKnownMessage), nullptr,
-                                            localizedString("ok"))
-          ->show();
+      showAlert(kNotKnownTitle, kNotKnownMessage);
     else
-      std::make_shared<platform::AlertView>(localizedString("Fail"), localizedString("Purchase transaction fails"),
-                                            nullptr, localizedString("ok"))
-          ->show();
+      showAlert("Fail", "Purchase transaction fails");
     return;
   }
-  std::string transId = *paid;
+  paidWith(*paid);
+}
+
+void ANetPaymentViewController::lookUp(platform::AuthNet& client, const std::string& transId, bool held) {
+  activityIndicator->hidden = false;
+  activityIndicator->startAnimating();
+  purchasing_ = true;
+  std::weak_ptr<ANetPaymentViewController> weak = sharedAs<ANetPaymentViewController>();
+  const BookingFee fee = BookingFees::entryFor(feeSlot);
+  const std::string invoice = fee.invoiceNumber, charged = amount;
+  const bool asked = client.lookUpTransaction(
+      APILoginID, TransactionKey, transId,
+      [weak, transId, invoice, charged](std::optional<platform::AuthNetTransactionDetails> details) {
+        if (auto s = weak.lock()) {
+          s->activityIndicator->stopAnimating();
+          s->purchasing_ = false;
+          s->settleCharge(transId, platform::chargeState(details, transId, invoice, charged));
+        }
+      });
+  if (!asked) {
+    activityIndicator->stopAnimating();
+    purchasing_ = false;
+    settleCharge(transId, held ? platform::AuthNetChargeState::Held : platform::AuthNetChargeState::NotKnown);
+  }
+}
+
+void ANetPaymentViewController::settleCharge(const std::string& transId, platform::AuthNetChargeState state) {
+  BookingFee fee = BookingFees::entryFor(feeSlot);
+  fee.chargeUnanswered = false;
+  switch (state) {
+    case platform::AuthNetChargeState::Approved:
+      fee.heldTransID.clear();
+      fee.notKnownTransID.clear();
+      BookingFees::save(fee);
+      paidWith(transId);
+      return;
+    case platform::AuthNetChargeState::Held:
+      // The invoice stays: it is the charge's, and no other is made for this fee.
+      fee.heldTransID = transId;
+      fee.notKnownTransID.clear();
+      BookingFees::save(fee);
+      showAlert(kHeldTitle, kHeldMessage);
+      return;
+    case platform::AuthNetChargeState::Declined:
+      // Nothing was taken: the next CheckOut is a new charge.
+      fee.heldTransID.clear();
+      fee.notKnownTransID.clear();
+      fee.invoiceNumber.clear();
+      BookingFees::save(fee);
+      showAlert("Fail", "Purchase transaction fails");
+      return;
+    case platform::AuthNetChargeState::NotKnown:
+      if (fee.heldTransID.empty()) fee.notKnownTransID = transId;
+      BookingFees::save(fee);
+      if (fee.heldTransID.empty())
+        showAlert(kNotKnownTitle, kDuplicateNotKnownMessage);
+      else
+        showAlert(kHeldTitle, kHeldMessage);
+      return;
+  }
+}
+
+void ANetPaymentViewController::paidWith(const std::string& transId) {
   BookingFee fee = BookingFees::entryFor(feeSlot);
   fee.tranID = transId;
   fee.method = PaymentIntegrateViewController::kAuthorizeNetMethod;

@@ -38,6 +38,16 @@ class ANetPaymentViewController : public ParentDetailViewController,
   static constexpr const char* kNotKnownMessage =
       "The card gateway did not answer, so the card may have been charged. Tap CheckOut again with the same card: "
       "it will not be charged twice.";
+  // The gateway took the charge for review: neither paid nor failed.
+  static constexpr const char* kHeldTitle = "Payment held for review";
+  static constexpr const char* kHeldMessage =
+      "The card gateway is holding this charge for review: it is neither paid nor failed. Do not pay again: "
+      "the business confirms it once the review ends.";
+  // A charge the gateway named (as the first of a duplicate) and did not
+  // say, when asked, whether it was approved: the card may have been charged.
+  static constexpr const char* kDuplicateNotKnownMessage =
+      "The card gateway says this charge was already sent but not whether it went through. Do not pay again: "
+      "the business can tell you whether the card was charged.";
 
   ANetPaymentViewController();
   static void registerInterfaceFiles();
@@ -69,9 +79,14 @@ class ANetPaymentViewController : public ParentDetailViewController,
   bool textFieldShouldReturn(platform::TextField& field) override;
 
   // Paid: the service's result and the transaction's response both say so,
-  // with a transaction id; or, retrying a charge whose answer was lost, the
-  // service refuses it as a duplicate of that charge and names it.
-  static std::optional<std::string> paidTransaction(const platform::AuthNetResponse& response, bool retryingLost);
+  // with a transaction id. A duplicate refusal is not: it names the first
+  // charge without saying that it was approved, so that charge is looked up.
+  static std::optional<std::string> paidTransaction(const platform::AuthNetResponse& response);
+  // The transaction the gateway holds for review (result "Ok", response
+  // code "4", a transaction id).
+  static std::optional<std::string> heldTransaction(const platform::AuthNetResponse& response);
+  // The original a duplicate refusal (response code "3", error 11) names.
+  static std::optional<std::string> duplicateOf(const platform::AuthNetResponse& response);
 
   // The purchase request of the form as it stands ("MM" + year as typed).
   platform::AuthNetCreateTransactionRequest purchaseRequest() const;
@@ -101,6 +116,13 @@ class ANetPaymentViewController : public ParentDetailViewController,
   // sent: the charge went to the gateway (false: nothing was sent).
   void purchaseEnded(bool sent = true);
   bool purchasing_ = false;
+  void showAlert(const char* title, const char* message);
+  // Asks the gateway about a charge that may have taken the money (held
+  // for review, or named by a duplicate refusal), then settles the fee by
+  // its answer.
+  void lookUp(platform::AuthNet& client, const std::string& transId, bool held);
+  void settleCharge(const std::string& transId, platform::AuthNetChargeState state);
+  void paidWith(const std::string& transId);
   bool retryingLost_ = false;
 };
 

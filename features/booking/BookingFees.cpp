@@ -31,6 +31,8 @@ BookingFee feeOf(const Value& v) {
   fee.method = platform::stringValue(v, "cm");
   fee.invoiceNumber = platform::stringValue(v, "invoice");
   fee.notKnownPayKey = platform::stringValue(v, "pay_key_not_known");
+  fee.heldTransID = platform::stringValue(v, "held_ti");
+  fee.notKnownTransID = platform::stringValue(v, "ti_not_known");
   fee.chargeUnanswered = platform::boolValue(v, "charge_unanswered");
   fee.postUnanswered = platform::boolValue(v, "post_unanswered");
   return fee;
@@ -44,6 +46,9 @@ Value valueOf(const BookingFee& fee) {
   v["cm"] = fee.method;
   v["invoice"] = fee.invoiceNumber;
   v["pay_key_not_known"] = fee.notKnownPayKey;
+  // Written only when set, so entries stay as they were for the rest.
+  if (!fee.heldTransID.empty()) v["held_ti"] = fee.heldTransID;
+  if (!fee.notKnownTransID.empty()) v["ti_not_known"] = fee.notKnownTransID;
   v["charge_unanswered"] = fee.chargeUnanswered;
   v["post_unanswered"] = fee.postUnanswered;
   return v;

@@ -33,6 +33,10 @@ struct BookingFee {
   std::string tranID, method;    // empty until paid
   std::string invoiceNumber;     // the card charge's, kept until the fee is paid or refused
   std::string notKnownPayKey;    // a PayPal payment's, kept until the service says paid or not
+  // A card charge the gateway holds for review (neither paid nor refused),
+  // and one it named as the original of a duplicate without saying it was
+  // approved: either may have taken the money, so the fee is not charged again.
+  std::string heldTransID, notKnownTransID;
   bool chargeUnanswered = false;
   bool postUnanswered = false;
   bool paid() const { return !tranID.empty(); }

@@ -160,7 +160,9 @@ TEST_F(BookingWizard, APaidBookingThatFailedIsRetriedWithoutPayingAgain) {
   server->setFault("/iphone/reserv_order.php", zvserver::Fault::httpStatus(500));
   wizard->childViewWillAppear(false);
   settleAll();
-  EXPECT_EQ(alertText(), "Fail|Connection Error|OK");
+  // No answer is no refusal: the salon may have booked.
+  EXPECT_EQ(alertText(), std::string(ReservationBookViewController::kBookingNotKnownTitle) + "|" +
+                             ReservationBookViewController::kBookingNotKnownMessage + "|OK");
   platform::AlertView::discardAll();
   EXPECT_EQ(top(), wizard);
   EXPECT_EQ(wizard->paymentTranID, "PAY-1");

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <regex>
 
 #include "features/booking/ANetPaymentViewController.h"
+#include "features/booking/BookingFees.h"
 #include "features/booking/GCheckoutViewController.h"
 #include "features/booking/testing/PaymentTabs.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/store/ObjectStore.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/services/payment/AuthorizeNet.h"
 #include "platform/services/system/Device.h"
 #include "server/ContentServer.h"
 #include "testing/Golden.h"
@@ -247,6 +251,28 @@ TEST_F(CardPayment, TheGatewayRefusesAnExpiredOrMistypedCardAndNothingIsBooked) 
   EXPECT_TRUE(bookings().empty());
 }
 
+// A fee paid by card is on disk once paid: an app that ends after the
+// salon refused the booking, saving nothing on the way out, still has it.
+TEST_F(CardPayment, APaidFeeIsOnDiskBeforeTheAppCanEnd) {
+  keepBookings(R"([{"error":"Slot taken"}])");
+  auto card = openCardForm();
+  ASSERT_TRUE(card);
+  fillCard(*card, kApprovedCard);
+  ASSERT_TRUE(tapCheckOut());
+  ASSERT_TRUE(runUntil([&] { return !platform::AuthNet::getInstance()->isPending(); }));
+  settleAll();
+  platform::RunLoop::main().advance(platform::Duration(ANetPaymentViewController::kApprovedPause));
+  settleAll();
+  ASSERT_EQ(bookings().size(), 1u);
+  ASSERT_EQ(anet.charges().size(), 1u);
+  platform::AlertView::discardAll();
+  platform::UserDefaults::resetStandard();
+  auto fees = BookingFees::all();
+  ASSERT_EQ(fees.size(), 1u);
+  EXPECT_EQ(fees[0].tranID, anet.charges()[0].transId);
+  EXPECT_EQ(fees[0].amount, "12.50");
+}
+
 TEST_F(CardPayment, ASecondCheckOutWhilePendingChargesNothingMore) {
   auto card = openCardForm();
   ASSERT_TRUE(card);
@@ -282,22 +308,129 @@ TEST_F(CardPayment, ARetryAfterALostAnswerIsTheSameChargeNotASecond) {
   anet.agePastCharges(std::chrono::minutes(1));
   server->clearFaults();
   ASSERT_TRUE(tapCheckOut());
+  ASSERT_TRUE(runUntil([&] { return server->requestsTo(kAnetPath).size() == 3u; }));
   ASSERT_TRUE(runUntil([&] { return !platform::AuthNet::getInstance()->isPending(); }));
   settleAll();
   platform::RunLoop::main().advance(platform::Duration(ANetPaymentViewController::kApprovedPause));
   settleAll();
   EXPECT_EQ(anet.charges().size(), 1u);
   auto charges = server->requestsTo(kAnetPath);
-  ASSERT_EQ(charges.size(), 2u);
+  ASSERT_EQ(charges.size(), 3u);
   std::smatch first, second;
   const std::regex invoice("<invoiceNumber>([^<]+)</invoiceNumber>");
   ASSERT_TRUE(std::regex_search(charges[0].body, first, invoice));
   ASSERT_TRUE(std::regex_search(charges[1].body, second, invoice));
   EXPECT_EQ(first[1], second[1]);
+  // The duplicate names the first charge; paid is what the gateway says of it when asked.
+  EXPECT_NE(charges[2].body.find("<getTransactionDetailsRequest"), std::string::npos);
+  EXPECT_NE(charges[2].body.find("<transId>" + anet.charges()[0].transId + "</transId>"), std::string::npos);
   auto booked = bookings();
   ASSERT_EQ(booked.size(), 1u);
   EXPECT_EQ(booked[0].formValue("ti"), anet.charges()[0].transId);
   EXPECT_TRUE(top()->isKindOf("ReservationViewController"));
+}
+
+// A duplicate refusal names a first charge; when the gateway does not say
+// what became of it, the fee is not known: not paid, and not charged again.
+TEST_F(CardPayment, ADuplicateWhoseFirstChargeCannotBeAskedAboutIsNotKnownNeverPaid) {
+  keepBookings();
+  auto card = openCardForm();
+  ASSERT_TRUE(card);
+  fillCard(*card, kApprovedCard);
+  server->setFault(kAnetPath, zvserver::Fault::droppedConnection().afterTheAnswer());
+  ASSERT_TRUE(tapCheckOut());
+  ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+  platform::AlertView::discardAll();
+  server->clearFaults();
+  // The gateway refuses the retry as a duplicate, then is not reached for the look-up.
+  std::atomic<int> asked{0};
+  server->setHandler("/authorize-net", [this, &asked](const zvserver::RecordedRequest& r) -> std::optional<zvserver::Reply> {
+    if (r.body.find("<getTransactionDetailsRequest") == std::string::npos) return anet.answer(r);
+    ++asked;
+    return zvserver::Reply{503, "text/plain", "busy"};
+  });
+  for (int tap = 0; tap < 2; ++tap) {
+    SCOPED_TRACE(tap);
+    ASSERT_TRUE(tapCheckOut());
+    ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+    EXPECT_EQ(alertText(), std::string(ANetPaymentViewController::kNotKnownTitle) + "|" +
+                               ANetPaymentViewController::kDuplicateNotKnownMessage + "|ok");
+    platform::AlertView::discardAll();
+    platform::RunLoop::main().advance(platform::Duration(ANetPaymentViewController::kApprovedPause));
+    settleAll();
+    EXPECT_EQ(top(), card);
+    EXPECT_EQ(asked.load(), tap + 1) << "asked again, never charged again";
+  }
+  EXPECT_EQ(anet.charges().size(), 1u);
+  std::size_t purchases = 0;
+  for (const auto& r : server->requestsTo(kAnetPath))
+    purchases += r.body.find("<createTransactionRequest") != std::string::npos;
+  EXPECT_EQ(purchases, 2u) << "the lost charge and the one retry the gateway refused";
+  EXPECT_TRUE(bookings().empty());
+  auto fees = BookingFees::all();
+  ASSERT_EQ(fees.size(), 1u);
+  EXPECT_FALSE(fees[0].paid());
+}
+
+TEST_F(CardPayment, AChargeHeldForReviewIsNeitherFailedNorChargedAgain) {
+  keepBookings();
+  auto card = openCardForm();
+  ASSERT_TRUE(card);
+  fillCard(*card, zvserver::AuthorizeNetImitation::kHeldCard);
+  for (int tap = 0; tap < 2; ++tap) {
+    SCOPED_TRACE(tap);
+    ASSERT_TRUE(tapCheckOut());
+    ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+    EXPECT_EQ(alertText(), std::string(ANetPaymentViewController::kHeldTitle) + "|" +
+                               ANetPaymentViewController::kHeldMessage + "|ok");
+    platform::AlertView::discardAll();
+    platform::RunLoop::main().advance(platform::Duration(ANetPaymentViewController::kApprovedPause));
+    settleAll();
+    EXPECT_EQ(top(), card);
+    EXPECT_EQ(anet.charges().size(), 1u) << "a held charge is no reason to pay again";
+  }
+  auto fees = BookingFees::all();
+  ASSERT_EQ(fees.size(), 1u);
+  EXPECT_EQ(fees[0].heldTransID, anet.charges()[0].transId);
+  EXPECT_FALSE(fees[0].invoiceNumber.empty()) << "the charge keeps its invoice number";
+  EXPECT_FALSE(fees[0].paid());
+  EXPECT_TRUE(bookings().empty());
+  // The review ends in an approval: the next CheckOut finds it paid and books.
+  anet.endReviews(true);
+  ASSERT_TRUE(tapCheckOut());
+  ASSERT_TRUE(runUntil([&] { return !platform::AuthNet::getInstance()->isPending(); }));
+  settleAll();
+  platform::RunLoop::main().advance(platform::Duration(ANetPaymentViewController::kApprovedPause));
+  settleAll();
+  EXPECT_EQ(anet.charges().size(), 1u);
+  auto booked = bookings();
+  ASSERT_EQ(booked.size(), 1u);
+  EXPECT_EQ(booked[0].formValue("ti"), anet.charges()[0].transId);
+}
+
+// A byte now and then never trips the idle time-out; the charge's own
+// deadline, on the run loop's clock, ends the wait as "not known".
+TEST_F(CardPayment, AChargeWhoseAnswerTricklesEndsAtItsDeadlineAsNotKnown) {
+  auto card = openCardForm();
+  ASSERT_TRUE(card);
+  fillCard(*card, kApprovedCard);
+  server->setFault(kAnetPath, zvserver::Fault::trickle(std::chrono::milliseconds(200)));
+  ASSERT_TRUE(tapCheckOut());
+  ASSERT_TRUE(runUntil([&] { return anet.charges().size() == 1u; }));
+  platform::RunLoop::main().advance(platform::Duration(platform::AuthNet::kDeadlineSeconds - 1));
+  settleAll();
+  EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
+  platform::RunLoop::main().advance(platform::Duration(1));
+  ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+  EXPECT_EQ(alertText(), std::string(ANetPaymentViewController::kNotKnownTitle) + "|" +
+                             ANetPaymentViewController::kNotKnownMessage + "|ok");
+  EXPECT_FALSE(platform::AuthNet::getInstance()->isPending());
+  EXPECT_EQ(top(), card);
+  auto fees = BookingFees::all();
+  ASSERT_EQ(fees.size(), 1u);
+  EXPECT_TRUE(fees[0].chargeUnanswered) << "a retry is the same charge";
+  EXPECT_FALSE(fees[0].paid());
+  server->clearFaults();
 }
 
 TEST_F(CardPayment, AChargeThatCannotBeSentSaysItFailed) {
@@ -326,7 +459,7 @@ TEST_F(CardPayment, OnlyAnAnswerWhoseEveryFieldSaysPaidBooks) {
       reply("Ok", "1", ""),
       reply("Ok", "1", "0"),
       reply("Ok", "2", "60000000007"),
-      // A duplicate of a charge this app never lost is no payment of its own.
+      // A duplicate names a charge without saying it was approved.
       reply("Error", "3", "60000000007", "<errors><error><errorCode>11</errorCode></error></errors>"),
   };
   auto card = openCardForm();

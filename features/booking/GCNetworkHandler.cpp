@@ -154,6 +154,8 @@ void GCNetworkHandler::send(const std::string& url, const std::string& body,
   request.headers = {{"Authorization", authorizationHeader()},
                      {"Content-Type", "application/x-www-form-urlencoded"}};
   request.body = body;
+  // A reply that trickles in still ends: the buyer is not left waiting on it.
+  request.deadline = platform::Duration(kDeadlineSeconds);
   if (!receiver_) receiver_ = std::make_shared<Receiver>();
   connection_ = platform::UrlConnection::start(request, receiver_);
 }

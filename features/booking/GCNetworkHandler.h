@@ -62,6 +62,8 @@ class NotificationHistoryRequest {
 
 class GCNetworkHandler {
  public:
+  // The longest a request may take, however steadily its reply arrives.
+  static constexpr double kDeadlineSeconds = 90;
   static GCNetworkHandler& sharedInstance();
 
   std::string merchantId;

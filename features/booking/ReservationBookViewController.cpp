@@ -379,6 +379,7 @@ ReservationBookViewController::ConfirmStep ReservationBookViewController::confir
 
 void ReservationBookViewController::confirm() {
   payment_success = false;
+  if (ReservationSession::isLoggedIn() && !settleLostBookings()) return;
   switch (confirmDecision()) {
     case ConfirmStep::LogIn: {
       auto login = std::make_shared<ReservationLoginViewController>();
@@ -485,23 +486,55 @@ std::optional<bool> ReservationBookViewController::alreadyBooked(const BookingSl
   return false;
 }
 
+namespace {
+
+void showBookingNotKnown() {
+  std::make_shared<platform::AlertView>(localizedString(ReservationBookViewController::kBookingNotKnownTitle),
+                                        localizedString(ReservationBookViewController::kBookingNotKnownMessage),
+                                        nullptr, localizedString("OK"))
+      ->show();
+}
+
+}  // namespace
+
+bool ReservationBookViewController::settleLostBookings() {
+  const BookingSlot current = currentSlot();
+  for (auto fee : BookingFees::all()) {
+    // The chosen slot's own lost post is looked up by the booking itself.
+    if (!fee.postUnanswered || fee.slot.tabId != tab_id || fee.slot == current) continue;
+    auto found = alreadyBooked(fee.slot);
+    if (!found) {
+      showBookingNotKnown();
+      return false;
+    }
+    if (*found) {
+      BookingFees::remove(fee.slot);
+      std::make_shared<platform::AlertView>(localizedString(kAlreadyBookedTitle), localizedString(kAlreadyBookedMessage),
+                                            nullptr, localizedString("OK"))
+          ->show();
+      return false;
+    }
+    fee.postUnanswered = false;
+    if (fee.paid())
+      BookingFees::save(fee);
+    else
+      BookingFees::remove(fee.slot);
+  }
+  return true;
+}
+
 void ReservationBookViewController::processConfirmAppt() {
   // The booked day is midnight of the chosen day in the business zone.
   if (appt_date) appt_date = dateWithOutTime(appt_date);
   BookingSlot slot = currentSlot();
   BookingFee entry = BookingFees::entryFor(slot);
-  auto connectionError = [] {
-    std::make_shared<platform::AlertView>(localizedString("Fail"), localizedString("Connection Error"), nullptr,
-                                          localizedString("OK"))
-        ->show();
-  };
   // A post whose answer was lost may have booked: posting again would book
   // twice, so the appointments are asked first.
   if (entry.postUnanswered) {
     auto found = alreadyBooked(slot);
     if (!found) {
       if (activityIndicator) activityIndicator->stopAnimating();
-      connectionError();
+      showBookingNotKnown();
       return;
     }
     if (*found) {
@@ -514,8 +547,9 @@ void ReservationBookViewController::processConfirmAppt() {
   BookingFees::save(entry);
   auto reply = ReservationRequest::send(ReservationRequest::request(urlForConfirmAppt(), bookingBody()));
   if (activityIndicator) activityIndicator->stopAnimating();
+  // No answer in time is no refusal: the salon may have booked.
   if (!reply) {
-    connectionError();
+    showBookingNotKnown();
     return;
   }
   const Value* first = ReservationRequest::first(reply);

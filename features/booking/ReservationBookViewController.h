@@ -36,6 +36,14 @@ class ReservationBookViewController : public ParentTableViewController, public R
   static constexpr const char* kNotBooked = "The appointment was not booked.";
   static constexpr const char* kFeeKept =
       "The fee you paid is kept for it: confirm again to book it without paying twice.";
+  // A booking post whose answer did not come in time may have booked.
+  static constexpr const char* kBookingNotKnownTitle = "Booking not known";
+  static constexpr const char* kBookingNotKnownMessage =
+      "The salon did not answer in time: your appointment may be booked. Do not book another time: confirm again "
+      "and your appointments are looked up first. A fee you paid is kept.";
+  static constexpr const char* kAlreadyBookedTitle = "Already booked";
+  static constexpr const char* kAlreadyBookedMessage =
+      "Your earlier booking went through: see your appointments. Nothing more was booked or paid.";
 
   ReservationBookViewController();
   static void registerInterfaceFiles();
@@ -67,6 +75,11 @@ class ReservationBookViewController : public ParentTableViewController, public R
 
   // The slot the choices make, as the fee ledger keys it.
   BookingSlot currentSlot() const;
+  // Booking posts of this tab whose answer was lost, for other slots than
+  // the one chosen, are looked up before the chosen one is paid for or
+  // booked: false when the buyer has been told instead (booked after all,
+  // or still not known).
+  bool settleLostBookings();
   // The fee the service asks, as charged ("15.00"; "0.00" for none); none
   // when it cannot be read.
   std::optional<std::string> feeAmount() const;
