@@ -3,8 +3,12 @@
 #include <cctype>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <optional>
 #include <utility>
+
+#include <nlohmann/json.hpp>
+#include <openssl/sha.h>
 
 namespace zvserver {
 
@@ -17,6 +21,19 @@ std::string anetTag(const std::string& xml, const std::string& name) {
   start += name.size() + 2;
   auto end = xml.find("</" + name + ">", start);
   return end == std::string::npos ? "" : xml.substr(start, end - start);
+}
+
+// What the stand-in keeps of a card number: enough to know the same card again.
+std::string cardDigest(const std::string& card) {
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  SHA256(reinterpret_cast<const unsigned char*>(card.data()), card.size(), digest);
+  static const char* hex = "0123456789abcdef";
+  std::string text;
+  for (unsigned char b : digest) {
+    text += hex[b >> 4];
+    text += hex[b & 15];
+  }
+  return text;
 }
 
 bool anetDigits(const std::string& text) {
@@ -77,12 +94,88 @@ void AuthorizeNetImitation::install(ContentServer& server, const std::string& pr
   server.setHandler(prefix, [this](const RecordedRequest& request) { return std::optional<Reply>(answer(request)); });
 }
 
+Reply AuthorizeNetImitation::details(const std::string& xml) {
+  const std::string transId = anetTag(xml, "transId");
+  auto reply = [](const std::string& result, const std::string& code, const std::string& body) {
+    return Reply{200, "application/xml; charset=utf-8",
+                 "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><getTransactionDetailsResponse "
+                 "xmlns=\"AnetApi/xml/v1/schema/AnetApiSchema.xsd\"><messages><resultCode>" +
+                     result + "</resultCode><message><code>" + code + "</code></message></messages>" + body +
+                     "</getTransactionDetailsResponse>"};
+  };
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const auto& c : charges_)
+    if (c.transId == transId)
+      return reply("Ok", "I00001",
+                   "<transaction><transId>" + c.transId + "</transId><transactionStatus>" + c.status +
+                       "</transactionStatus><responseCode>" + (c.status == "FDSPendingReview" ? "4" : "1") +
+                       "</responseCode><order><invoiceNumber>" + c.invoiceNumber +
+                       "</invoiceNumber></order><authAmount>" + c.amount + "</authAmount></transaction>");
+  return reply("Error", "E00040", "");
+}
+
+void AuthorizeNetImitation::endReviews(bool approve) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto& c : charges_)
+    if (c.status == "FDSPendingReview") c.status = approve ? "capturedPendingSettlement" : "declined";
+  saveLocked();
+}
+
+void AuthorizeNetImitation::keepStateIn(const std::filesystem::path& file) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  stateFile_ = file;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return;
+  auto state = nlohmann::json::parse(in, nullptr, false);
+  if (state.is_discarded() || !state.is_object()) return;
+  nextTransaction_ = state.value("next", nextTransaction_);
+  const auto steadyNow = std::chrono::steady_clock::now();
+  const auto systemNow = std::chrono::system_clock::now();
+  const nlohmann::json charges = state.value("charges", nlohmann::json::array());
+  for (const auto& c : charges) {
+    Charge charge;
+    charge.transId = c.value("transId", "");
+    charge.invoiceNumber = c.value("invoice", "");
+    charge.amount = c.value("amount", "");
+    charge.status = c.value("status", "capturedPendingSettlement");
+    charge.cardDigest = c.value("card", "");
+    // Its age carries over, so the duplicate window holds across runs.
+    const auto made = std::chrono::system_clock::time_point(std::chrono::seconds(c.value("at", 0LL)));
+    charge.at = steadyNow - std::chrono::duration_cast<std::chrono::steady_clock::duration>(systemNow - made);
+    charges_.push_back(charge);
+  }
+}
+
+void AuthorizeNetImitation::saveLocked() const {
+  if (stateFile_.empty()) return;
+  const auto steadyNow = std::chrono::steady_clock::now();
+  const auto systemNow = std::chrono::system_clock::now();
+  nlohmann::json charges = nlohmann::json::array();
+  for (const auto& c : charges_) {
+    const auto made = systemNow - std::chrono::duration_cast<std::chrono::system_clock::duration>(steadyNow - c.at);
+    charges.push_back({{"transId", c.transId}, {"invoice", c.invoiceNumber}, {"amount", c.amount},
+                       {"status", c.status}, {"card", c.cardDigest},
+                       {"at", std::chrono::duration_cast<std::chrono::seconds>(made.time_since_epoch()).count()}});
+  }
+  auto temporary = stateFile_;
+  temporary += ".new";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << nlohmann::json{{"next", nextTransaction_}, {"charges", charges}}.dump();
+    if (!out) return;
+  }
+  std::error_code ec;
+  std::filesystem::rename(temporary, stateFile_, ec);
+}
+
 Reply AuthorizeNetImitation::answer(const RecordedRequest& request) {
   const std::string& xml = request.body;
-  if (request.method != "POST" || xml.find("<createTransactionRequest") == std::string::npos)
+  const bool lookup = xml.find("<getTransactionDetailsRequest") != std::string::npos;
+  if (request.method != "POST" || (!lookup && xml.find("<createTransactionRequest") == std::string::npos))
     return anetReply("Error", "E00003", "The request is not a createTransactionRequest.", "");
   if (anetTag(xml, "name") != login_ || anetTag(xml, "transactionKey") != key_)
     return anetReply("Error", "E00007", "User authentication failed due to invalid authentication values.", "");
+  if (lookup) return details(xml);
   std::string card = anetTag(xml, "cardNumber");
   std::string expiry = anetTag(xml, "expirationDate");
   std::string amountText = anetTag(xml, "amount");
@@ -106,17 +199,20 @@ Reply AuthorizeNetImitation::answer(const RecordedRequest& request) {
   auto now = std::chrono::steady_clock::now();
   std::unique_lock<std::mutex> lock(mutex_);
   for (const auto& earlier : charges_)
-    if (earlier.invoiceNumber == invoice && earlier.cardNumber == card && earlier.amount == amountText &&
+    if (earlier.invoiceNumber == invoice && earlier.cardDigest == cardDigest(card) && earlier.amount == amountText &&
         now - earlier.at < std::chrono::seconds(window))
       return anetReply("Error", "E00027", "The transaction was unsuccessful.",
                        anetTransaction("3", earlier.transId, "STANDN",
                                        "<errors><error><errorCode>11</errorCode><errorText>A duplicate transaction "
                                        "has been submitted.</errorText></error></errors>"));
   std::string transId = std::to_string(nextTransaction_++);
-  charges_.push_back({transId, invoice, card, amountText, now});
+  const bool held = card == kHeldCard;
+  charges_.push_back({transId, invoice, card, amountText, now, held ? "FDSPendingReview" : "capturedPendingSettlement",
+                      cardDigest(card)});
+  saveLocked();
   lock.unlock();
   hold_.waitWhileHeld();
-  return anetReply("Ok", "I00001", "Successful.", anetTransaction("1", transId, "STANDN"));
+  return anetReply("Ok", "I00001", "Successful.", anetTransaction(held ? "4" : "1", transId, "STANDN"));
 }
 
 void AuthorizeNetImitation::agePastCharges(std::chrono::seconds by) {

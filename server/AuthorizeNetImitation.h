@@ -5,15 +5,18 @@
 // number that is not 13 to 16 digits with a right check digit (error 6), an
 // expiry that is not MMYY or MMYYYY (7), a card whose month has passed (8)
 // or an amount that is not above 0 (5) is an error (3); anything else is
-// approved (1) with a new transaction id.
+// approved (1) with a new transaction id. "4012888818888" is taken but held
+// for review (response code 4) until the review ends (endReviews).
 // A wrong login or key gets the service's authentication error and no
-// transaction response. Every approved charge is recorded. A charge with
+// transaction response. Every approved or held charge is recorded, and
+// getTransactionDetailsRequest tells its status. A charge with
 // the invoice number, card and amount of one approved within the request's
 // duplicate window is refused as a duplicate (response code 3, error 11)
 // and names the original transaction, as the service does. Charges can be
 // held (answered late) while a test acts.
 #pragma once
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -26,16 +29,26 @@ namespace zvserver {
 class AuthorizeNetImitation {
  public:
   static constexpr const char* kDeclinedCard = "4222222222222";
+  static constexpr const char* kHeldCard = "4012888818888";
   AuthorizeNetImitation(std::string login, std::string transactionKey)
       : login_(std::move(login)), key_(std::move(transactionKey)) {}
   // Answers every POST under prefix.
   void install(ContentServer& server, const std::string& prefix);
   Reply answer(const RecordedRequest& request);
+  Reply details(const std::string& xml);
 
   struct Charge {
     std::string transId, invoiceNumber, cardNumber, amount;
     std::chrono::steady_clock::time_point at;
+    std::string status = "capturedPendingSettlement";  // "FDSPendingReview" while held
+    std::string cardDigest;
   };
+  // Every held charge's review ends: approved (captured) or declined.
+  void endReviews(bool approve);
+  // Keeps the charges in file (read now when it exists, written before each
+  // answer that adds one), so another run on the same file meets the same
+  // gateway. Card numbers are kept only as digests.
+  void keepStateIn(const std::filesystem::path& file);
   // The approved charges, in order.
   std::vector<Charge> charges() const;
   // The charges so far were made that much earlier: a retry a buyer makes
@@ -45,6 +58,8 @@ class AuthorizeNetImitation {
   void holdCharges(bool hold) { hold_.set(hold); }
 
  private:
+  void saveLocked() const;
+  std::filesystem::path stateFile_;
   std::string login_, key_;
   mutable std::mutex mutex_;
   std::vector<Charge> charges_;

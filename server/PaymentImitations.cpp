@@ -1,6 +1,7 @@
 #include "server/PaymentImitations.h"
 
 #include <algorithm>
+#include <fstream>
 #include <cctype>
 #include <utility>
 
@@ -166,6 +167,7 @@ std::optional<Reply> PaymentImitations::api(const RecordedRequest& request) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     reply = answerApi(response, xml);
+    saveLocked();
   }
   if (std::string(response) == "DoExpressCheckoutPaymentResponse") hold_.waitWhileHeld();
   return reply;
@@ -250,8 +252,9 @@ std::optional<Reply> PaymentImitations::pay(const std::string& token, const std:
       reply = answer("Success", "");
       break;
     case PaymentReply::Refused:
+    case PaymentReply::RefusedCompleted:
       checkout.status = "PaymentActionFailed";
-      reply = answer("Failure", paymentInfo(transaction, "None"));
+      reply = answer("Failure", paymentInfo(transaction, mode == PaymentReply::Refused ? "None" : "Completed"));
       break;
     case PaymentReply::Denied:
     case PaymentReply::Failed:
@@ -324,6 +327,7 @@ std::optional<Reply> PaymentImitations::payments(const RecordedRequest& request)
   {
     std::lock_guard<std::mutex> lock(mutex_);
     reply = answerPayments(request, body, &charged);
+    saveLocked();
   }
   if (charged) hold_.waitWhileHeld();
   return reply;
@@ -366,6 +370,7 @@ std::optional<Reply> PaymentImitations::answerPayments(const RecordedRequest& re
         payment.status = mode == LibraryReply::Pending ? "PENDING" : "COMPLETED";
         payment.transactionId = "STANDINAP" + std::to_string(++issued_);
         payment.detailsLost = mode == LibraryReply::DetailsLost;
+        payment.echeckPending = mode == LibraryReply::EcheckPending;
         charges_.push_back("paypal-library " + key + " " + payment.amount + " to " + payment.receiver);
         *charged = true;
       }
@@ -379,7 +384,7 @@ std::optional<Reply> PaymentImitations::answerPayments(const RecordedRequest& re
     Json info = Json::array();
     if (!it->second.transactionId.empty())
       info.push_back({{"transactionId", it->second.transactionId},
-                      {"transactionStatus", it->second.status},
+                      {"transactionStatus", it->second.echeckPending ? "PENDING" : it->second.status},
                       {"receiver", {{"amount", taken.first}, {"email", it->second.receiver}}}});
     return jsonReply({{"responseEnvelope", {{"ack", "Success"}}},
                       {"payKey", key},
@@ -390,6 +395,70 @@ std::optional<Reply> PaymentImitations::answerPayments(const RecordedRequest& re
   return libraryFailure("580001", "Unknown operation");
 }
 
+void PaymentImitations::keepStateIn(const std::filesystem::path& file) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  stateFile_ = file;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return;
+  auto state = Json::parse(in, nullptr, false);
+  if (state.is_discarded() || !state.is_object()) return;
+  issued_ = state.value("issued", 0);
+  charges_ = state.value("charges", std::vector<std::string>{});
+  const Json checkouts = state.value("checkouts", Json::object()), library = state.value("library", Json::object()),
+             carts = state.value("carts", Json::object());
+  for (const auto& [token, c] : checkouts.items())
+    checkouts_[token] = Checkout{c.value("returnURL", ""), c.value("cancelURL", ""), c.value("paymentDetails", ""),
+                                 c.value("orderTotal", ""),  c.value("approved", false), c.value("status", ""),
+                                 c.value("transactionId", "")};
+  for (const auto& [key, p] : library.items()) {
+    LibraryPayment payment;
+    payment.amount = p.value("amount", "");
+    payment.currency = p.value("currency", "");
+    payment.returnURL = p.value("returnURL", "");
+    payment.cancelURL = p.value("cancelURL", "");
+    payment.receiver = p.value("receiver", "");
+    payment.status = p.value("status", "CREATED");
+    payment.transactionId = p.value("transactionId", "");
+    payment.approved = p.value("approved", false);
+    payment.detailsLost = p.value("detailsLost", false);
+    payment.echeckPending = p.value("echeckPending", false);
+    libraryPayments_[key] = payment;
+  }
+  for (const auto& [cart, o] : carts.items())
+    carts_[cart] = CartOrder{o.value("total", ""), o.value("placed", false)};
+}
+
+void PaymentImitations::saveLocked() const {
+  if (stateFile_.empty()) return;
+  Json checkouts = Json::object(), library = Json::object(), carts = Json::object();
+  for (const auto& [token, c] : checkouts_)
+    checkouts[token] = {{"returnURL", c.returnURL}, {"cancelURL", c.cancelURL}, {"paymentDetails", c.paymentDetails},
+                        {"orderTotal", c.orderTotal}, {"approved", c.approved}, {"status", c.status},
+                        {"transactionId", c.transactionId}};
+  for (const auto& [key, p] : libraryPayments_)
+    library[key] = {{"amount", p.amount},           {"currency", p.currency},   {"returnURL", p.returnURL},
+                    {"cancelURL", p.cancelURL},     {"receiver", p.receiver},   {"status", p.status},       {"transactionId", p.transactionId},
+                    {"approved", p.approved},       {"detailsLost", p.detailsLost}, {"echeckPending", p.echeckPending}};
+  for (const auto& [cart, o] : carts_) carts[cart] = {{"total", o.total}, {"placed", o.placed}};
+  const Json state = {{"issued", issued_}, {"charges", charges_}, {"checkouts", checkouts}, {"library", library},
+                      {"carts", carts}};
+  // Whole or not at all: a run ended mid-write leaves the last state.
+  auto temporary = stateFile_;
+  temporary += ".new";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << state.dump();
+    if (!out) return;
+  }
+  std::error_code ec;
+  std::filesystem::rename(temporary, stateFile_, ec);
+}
+
+void PaymentImitations::clearEcheques() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto& [key, payment] : libraryPayments_) payment.echeckPending = false;
+}
+
 std::optional<Reply> PaymentImitations::approvalPage(const RecordedRequest& request) {
   std::string key = request.queryValue("paykey").value_or("");
   std::lock_guard<std::mutex> lock(mutex_);
@@ -398,6 +467,7 @@ std::optional<Reply> PaymentImitations::approvalPage(const RecordedRequest& requ
     return htmlPage("PayPal", "<h1>PayPal</h1><p>This payment is no longer waiting for you.</p>");
   // The buyer shown this page is signed in; going on to the merchant is the approval.
   it->second.approved = true;
+  saveLocked();
   return htmlPage("PayPal", "<h1>PayPal</h1><p>Signed in as Sam Buyer</p><p>Pay " +
                                 platform::htmlEscaped(it->second.amount + " " + it->second.currency) +
                                 "</p><a class=\"button\" href=\"" + platform::htmlEscaped(it->second.returnURL) + "\">Pay</a><a class=\"button quiet\" href=\"" +
@@ -415,6 +485,7 @@ std::optional<Reply> PaymentImitations::web(const RecordedRequest& request) {
     return htmlPage("PayPal", "<h1>PayPal</h1><p>This checkout has expired. Please return to the merchant.</p>");
   // The buyer shown this page is signed in and approves by paying.
   it->second.approved = true;
+  saveLocked();
   const bool commit = request.queryValue("useraction") == "commit";
   std::string back = it->second.returnURL + "/?token=" + queryEscaped(token) + "&PayerID=" + kPayerID;
   std::string cancel = it->second.cancelURL + "/?token=" + queryEscaped(token);
@@ -433,6 +504,7 @@ std::optional<Reply> PaymentImitations::cartForm(const RecordedRequest& request)
   lastCartForm_ = request.form;
   int cart = ++issued_;
   carts_[std::to_string(cart)] = CartOrder{cartTotal(request.form), false};
+  saveLocked();
   std::string buy = server_.httpsBaseUrl() + "/view/buy?o=shoppingcart&shoppingcart=" + std::to_string(cart);
   Reply reply{303, "text/html; charset=utf-8", "<a href=\"" + buy + "\">See other</a>"};
   reply.headers.push_back({"Location", buy});
@@ -476,6 +548,7 @@ std::optional<Reply> PaymentImitations::placeOrder(const RecordedRequest& reques
     if (!it->second.placed) {
       it->second.placed = true;
       charges_.push_back("google-checkout " + cart + " " + it->second.total);
+      saveLocked();
     }
   }
   hold_.waitWhileHeld();

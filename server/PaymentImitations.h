@@ -36,6 +36,7 @@
 // recorded by the server as usual.
 #pragma once
 #include <atomic>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -86,6 +87,8 @@ class PaymentImitations {
     Complete,       // charged: Success, a transaction, "Completed"
     NoTransaction,  // Success without PaymentInfo; nothing charged
     Refused,        // Failure 10486 that still names a transaction; nothing charged
+    // Failure 10486 whose payment info still says "Completed"; nothing charged
+    RefusedCompleted,
     Denied,         // Success, a transaction, "Denied"; nothing charged
     Failed,         // Success, a transaction, "Failed"; nothing charged
     Pending,        // charged, "Pending"
@@ -110,7 +113,12 @@ class PaymentImitations {
     Failed,       // approval ends in "ERROR", nothing charged
     Pending,      // charged on approval, then "PENDING"
     DetailsLost,  // charged on approval; the first PaymentDetails answer is lost
+    // charged on approval as an e-cheque: the request "COMPLETED", its
+    // transaction "PENDING" until the e-cheque clears (clearEcheques)
+    EcheckPending,
   };
+  // Every e-cheque payment's transaction completes.
+  void clearEcheques();
   std::atomic<LibraryReply> libraryReply{LibraryReply::Complete};
 
   // Every charge so far, oldest first: "<service> <reference> <amount>".
@@ -118,6 +126,12 @@ class PaymentImitations {
 
   // The last cart form post's fields, as posted.
   NameValues lastCartForm() const;
+
+  // Keeps what the services know (checkouts, tokens, pay keys, carts,
+  // charges) in file: read now when it exists, written before each answer
+  // that changed it, so another run on the same file meets the same
+  // services, as an app launched again meets the real ones.
+  void keepStateIn(const std::filesystem::path& file);
 
  private:
   std::optional<Reply> api(const RecordedRequest& request);
@@ -131,6 +145,9 @@ class PaymentImitations {
   std::optional<Reply> payments(const RecordedRequest& request);
   std::optional<Reply> answerPayments(const RecordedRequest& request, const nlohmann::json& body, bool* charged);
   std::optional<Reply> approvalPage(const RecordedRequest& request);
+  // Writes the state file, if any; under mutex_.
+  void saveLocked() const;
+  std::filesystem::path stateFile_;
 
   struct LibraryPayment {
     std::string amount, currency, returnURL, cancelURL;
@@ -140,6 +157,7 @@ class PaymentImitations {
     std::string transactionId;
     bool approved = false;
     bool detailsLost = false;
+    bool echeckPending = false;
   };
   std::map<std::string, LibraryPayment> libraryPayments_;
 
