@@ -156,6 +156,14 @@ class ShopPayment : public zvtest::ShopTabs {
     return driver.tap(platform::PayPal::kCloseTitle) &&
            runUntil([] { return !platform::AlertView::visibleAlerts().empty(); });
   }
+  // The alert showing, or a blank one when none shows: a check that fails
+  // then reads a blank title instead of reading past an empty list and
+  // ending the whole run.
+  static std::shared_ptr<platform::AlertView> onlyAlert() {
+    auto alerts = platform::AlertView::visibleAlerts();
+    if (!alerts.empty()) return alerts.front();
+    return std::make_shared<platform::AlertView>("(no alert)", "", nullptr, "");
+  }
   std::string lastApiBody() const {
     auto requests = server->requestsTo("/paypal-api/2.0/");
     return requests.empty() ? "" : requests.back().body;
@@ -217,7 +225,7 @@ TEST_F(ShopPayment, TheLibraryPaysAtTheServiceAndOnlyItsCompletionEmptiesTheCart
     EXPECT_EQ(imitations->charges().size(), c.charges);
     if (c.alert) {
       ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
-      EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, c.alert);
+      EXPECT_EQ(onlyAlert()->title, c.alert);
       ASSERT_TRUE(driver.pressAlertButton("OK"));
       EXPECT_EQ(top(), review);
       EXPECT_EQ(cartRows(), 2u);
@@ -316,14 +324,14 @@ TEST_F(ShopPayment, ALibrarySheetClosedOnAPaymentNotKnownLeavesACheckAndNoSecond
     ASSERT_TRUE(review);
     ASSERT_TRUE(closeTheSheetOnAPaymentNotKnown());
     ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
-    EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, platform::PayPalOrderAlert::kNotKnownTitle);
+    EXPECT_EQ(onlyAlert()->title, platform::PayPalOrderAlert::kNotKnownTitle);
     EXPECT_EQ(top(), review);
     EXPECT_EQ(cartRows(), 2u);
     // Paying again through the library asks the same question and sends nothing.
     ASSERT_TRUE(driver.pressAlertButton("OK"));
     ASSERT_TRUE(driver.tap("Pay with PayPal"));
     ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
-    EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, platform::PayPalOrderAlert::kNotKnownTitle);
+    EXPECT_EQ(onlyAlert()->title, platform::PayPalOrderAlert::kNotKnownTitle);
     EXPECT_EQ(server->requestsTo("/paypal-payments/Pay").size(), 1u);
 
     ASSERT_TRUE(driver.pressAlertButton(platform::PayPalOrderAlert::kCheckButton));
@@ -333,7 +341,7 @@ TEST_F(ShopPayment, ALibrarySheetClosedOnAPaymentNotKnownLeavesACheckAndNoSecond
     } else {
       EXPECT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
       ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
-      EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, platform::PayPalOrderAlert::kNotKnownTitle);
+      EXPECT_EQ(onlyAlert()->title, platform::PayPalOrderAlert::kNotKnownTitle);
       EXPECT_EQ(top(), review);
       EXPECT_EQ(cartRows(), 2u);
     }
@@ -398,12 +406,12 @@ TEST_F(ShopPayment, ALibraryPaymentNotKnownWhenTheAppEndsIsAskedAboutNotPaidAgai
       ASSERT_TRUE(review);
       EXPECT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
       ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
-      EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, platform::PayPalOrderAlert::kNotKnownTitle);
+      EXPECT_EQ(onlyAlert()->title, platform::PayPalOrderAlert::kNotKnownTitle);
       platform::AlertView::discardAll();
       // Pay again: the same question, no new payment.
       ASSERT_TRUE(driver.tap("Pay with PayPal"));
       ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
-      EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, platform::PayPalOrderAlert::kNotKnownTitle);
+      EXPECT_EQ(onlyAlert()->title, platform::PayPalOrderAlert::kNotKnownTitle);
       EXPECT_EQ(top(), review);
       EXPECT_EQ(cartRows(), 2u);
     }
@@ -441,8 +449,8 @@ TEST_F(ShopPayment, AnExpressCheckoutNotKnownCanBeLeftOrOutliveTheAppAndIsAskedA
     ASSERT_TRUE(driver.tap("Pay Now"));
     EXPECT_TRUE(runUntil([&] { return !platform::AlertView::visibleAlerts().empty(); }));
     ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
-    EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, CheckOutWebViewController::kNotKnownTitle);
-    EXPECT_NE(platform::AlertView::visibleAlerts()[0]->message.find("Checkout"), std::string::npos)
+    EXPECT_EQ(onlyAlert()->title, CheckOutWebViewController::kNotKnownTitle);
+    EXPECT_NE(onlyAlert()->message.find("Checkout"), std::string::npos)
         << "the buyer is told where to find it";
     ASSERT_TRUE(driver.pressAlertButton("OK"));
     EXPECT_FALSE(navigation->isNavigationBarHidden()) << "the page can be left";
@@ -466,7 +474,7 @@ TEST_F(ShopPayment, AnExpressCheckoutNotKnownCanBeLeftOrOutliveTheAppAndIsAskedA
     } else {
       EXPECT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
       ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
-      EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, platform::PayPalOrderAlert::kNotKnownTitle);
+      EXPECT_EQ(onlyAlert()->title, platform::PayPalOrderAlert::kNotKnownTitle);
       EXPECT_EQ(top(), review);
       EXPECT_EQ(cartRows(), 2u);
     }
@@ -536,8 +544,8 @@ TEST_F(ShopPayment, AnAmountTooLargeToRepresentIsRefusedInWordsAndPaysNothing) {
   ASSERT_TRUE(driver.type("99999999999999999999"));
   ASSERT_TRUE(driver.tapView(cell->btnUpdate));
   ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
-  EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, "Amount too large");
-  EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->message, "A cart row holds at most 9999 units.");
+  EXPECT_EQ(onlyAlert()->title, "Amount too large");
+  EXPECT_EQ(onlyAlert()->message, "A cart row holds at most 9999 units.");
   platform::AlertView::discardAll();
   EXPECT_EQ(review->subTotalLabel->text, "$8.00");
 
@@ -555,7 +563,7 @@ TEST_F(ShopPayment, AnAmountTooLargeToRepresentIsRefusedInWordsAndPaysNothing) {
     ASSERT_TRUE(driver.tap(way));
     platform::RunLoop::main().runUntilIdle();
     ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
-    EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, "Amount too large");
+    EXPECT_EQ(onlyAlert()->title, "Amount too large");
     platform::AlertView::discardAll();
     EXPECT_EQ(top(), review);
   }
@@ -607,7 +615,7 @@ TEST_F(ShopPayment, ALibraryExitWithoutAResultIsACancellation) {
   // The library closes without having reported (the world's side).
   review->paymentLibraryExit();
   ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
-  EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, "Order canceled");
+  EXPECT_EQ(onlyAlert()->title, "Order canceled");
   EXPECT_EQ(top(), review);
   EXPECT_EQ(cartRows(), 2u);
 }
@@ -677,9 +685,9 @@ TEST_F(ShopPayment, CancellingOnThePaymentPageReturnsToTheReviewWithTheCartKept)
   EXPECT_EQ(top(), review);
   EXPECT_FALSE(navigation->isNavigationBarHidden());
   ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
-  EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, "Order canceled");
+  EXPECT_EQ(onlyAlert()->title, "Order canceled");
   // It sends the buyer back to the button they used.
-  EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->message,
+  EXPECT_EQ(onlyAlert()->message,
             "You canceled your order. Touch \"PayPal Express\" to try again.");
   EXPECT_EQ(cartRows(), 2u);
   EXPECT_EQ(server->requestsTo("/paypal-api/2.0/").size(), 1u) << "only SetExpressCheckout";
@@ -713,11 +721,11 @@ TEST_F(ShopPayment, APaymentTheServiceDidNotTakeIsAFailureAndKeepsTheCart) {
     ASSERT_TRUE(driver.tap("Pay Now"));
     EXPECT_TRUE(runUntil([&] { return !platform::AlertView::visibleAlerts().empty(); }));
     ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
-    EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, c.alert);
+    EXPECT_EQ(onlyAlert()->title, c.alert);
     if (c.reply == Reply::Refused)
-      EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->message, CheckOutWebViewController::kFundingRefusedMessage)
+      EXPECT_EQ(onlyAlert()->message, CheckOutWebViewController::kFundingRefusedMessage)
           << "10486's own text is for the merchant";
-    EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->message.find("Pay with PayPal"), std::string::npos);
+    EXPECT_EQ(onlyAlert()->message.find("Pay with PayPal"), std::string::npos);
     EXPECT_EQ(top(), review);
     EXPECT_FALSE(topAs<TransactionVC>());
     EXPECT_EQ(cartRows(), 2u);
@@ -744,8 +752,8 @@ TEST_F(ShopPayment, AnExpressCheckoutAnswerForAnotherAmountOrCurrencyIsNotPaidAn
     ASSERT_TRUE(driver.tap("Pay Now"));
     EXPECT_TRUE(runUntil([&] { return !platform::AlertView::visibleAlerts().empty(); }));
     ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
-    EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, "Payment failed");
-    EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->message,
+    EXPECT_EQ(onlyAlert()->title, "Payment failed");
+    EXPECT_EQ(onlyAlert()->message,
               std::string("PayPal reported a payment of ") + c.shown +
                   ", not the 8.80 USD of this order. The order is not complete and your cart is kept; please contact "
                   "the shop.");
@@ -771,7 +779,7 @@ TEST_F(ShopPayment, ALibraryPaymentCompletedForAnotherAmountOrCurrencyIsNotPaidA
     EXPECT_TRUE(runUntil([&] { return !platform::PayPal::getPayPalInst().sheet(); }));
     platform::RunLoop::main().runUntilIdle();
     ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
-    EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, "Order failed");
+    EXPECT_EQ(onlyAlert()->title, "Order failed");
     EXPECT_EQ(top(), review);
     EXPECT_FALSE(topAs<TransactionVC>());
     EXPECT_EQ(cartRows(), 2u);
@@ -795,8 +803,8 @@ TEST_F(ShopPayment, ExpressCheckoutPaysTheAppsOwnOrderAndStopsOnDetailsForAnothe
   ASSERT_TRUE(driver.tap("Pay Now"));
   EXPECT_TRUE(runUntil([&] { return !platform::AlertView::visibleAlerts().empty(); }));
   ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
-  EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, "Payment stopped");
-  EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->message, CheckOutWebViewController::kOrderChangedMessage);
+  EXPECT_EQ(onlyAlert()->title, "Payment stopped");
+  EXPECT_EQ(onlyAlert()->message, CheckOutWebViewController::kOrderChangedMessage);
   EXPECT_EQ(top(), review);
   EXPECT_EQ(cartRows(), 2u);
   EXPECT_TRUE(imitations->charges().empty());
@@ -871,7 +879,7 @@ TEST_F(ShopPayment, APaymentWhoseAnswerIsLostIsNotKnownUntilCheckedNeverFailed) 
     ASSERT_TRUE(driver.tap("Pay Now"));
     EXPECT_TRUE(runUntil([&] { return !platform::AlertView::visibleAlerts().empty(); }));
     ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
-    EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, CheckOutWebViewController::kNotKnownTitle);
+    EXPECT_EQ(onlyAlert()->title, CheckOutWebViewController::kNotKnownTitle);
     EXPECT_EQ(top(), step) << "not back at the review, where paying again would be offered";
     EXPECT_EQ(cartRows(), 2u);
     EXPECT_EQ(imitations->charges().size(), 1u);
@@ -885,7 +893,7 @@ TEST_F(ShopPayment, APaymentWhoseAnswerIsLostIsNotKnownUntilCheckedNeverFailed) 
       // Still pending at the service: still not known, asked again on the next Check.
       EXPECT_TRUE(runUntil([&] { return !platform::AlertView::visibleAlerts().empty(); }));
       ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
-      EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, CheckOutWebViewController::kNotKnownTitle);
+      EXPECT_EQ(onlyAlert()->title, CheckOutWebViewController::kNotKnownTitle);
       EXPECT_EQ(cartRows(), 2u);
     }
     EXPECT_EQ(imitations->charges().size(), 1u);
@@ -912,10 +920,10 @@ TEST_F(ShopPayment, APaymentLookedUpForAnotherOrderIsNotTakenForThisOne) {
   ASSERT_TRUE(driver.pressAlertButton(CheckOutWebViewController::kCheckButton));
   ASSERT_TRUE(runUntil([&] {
     return !platform::AlertView::visibleAlerts().empty() &&
-           platform::AlertView::visibleAlerts()[0]->title != CheckOutWebViewController::kNotKnownTitle;
+           onlyAlert()->title != CheckOutWebViewController::kNotKnownTitle;
   }));
-  EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, "Payment failed");
-  EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->message,
+  EXPECT_EQ(onlyAlert()->title, "Payment failed");
+  EXPECT_EQ(onlyAlert()->message,
             "PayPal reported a payment of 19.00 USD, not the 8.80 USD of this order. The order is not complete and "
             "your cart is kept; please contact the shop.");
   EXPECT_EQ(top(), review);
@@ -936,7 +944,7 @@ TEST_F(ShopPayment, ThePaymentStepsTextsComeFromTheStringsBundle) {
   ASSERT_TRUE(driver.tap("Pay Now"));
   EXPECT_TRUE(runUntil([&] { return !platform::AlertView::visibleAlerts().empty(); }));
   ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
-  auto alert = platform::AlertView::visibleAlerts()[0];
+  auto alert = onlyAlert();
   EXPECT_EQ(alert->title + "|" + alert->message + "|" + alert->buttonTitleAtIndex(0),
             "Échec du paiement|PayPal n'a pas accepté le paiement. Votre panier est conservé.|OK");
   platform::AlertView::discardAll();
@@ -957,7 +965,7 @@ TEST_F(ShopPayment, ThePaymentStepsTextsComeFromTheStringsBundle) {
                                           {server->baseUrl() + "/paypal-api/2.0/", imitations->webBase()});
   ASSERT_TRUE(driver.tap("PayPal Express"));
   EXPECT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
-  EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, "Échec du paiement");
+  EXPECT_EQ(onlyAlert()->title, "Échec du paiement");
 }
 
 TEST_F(ShopPayment, TheWebStepActsOnlyOnAddressesThatAreTheMarkers) {
@@ -991,7 +999,7 @@ TEST_F(ShopPayment, TheWebStepActsOnlyOnAddressesThatAreTheMarkers) {
   both.url = "http://CancelURL/?next=http://ReturnURL/";
   EXPECT_FALSE(step->webView(*step->webview, both, platform::WebViewNavigationType::Other));
   ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
-  EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, "Order canceled");
+  EXPECT_EQ(onlyAlert()->title, "Order canceled");
   EXPECT_TRUE(server->requestsTo("/paypal-api/2.0/").empty());
 }
 
@@ -1026,7 +1034,7 @@ TEST_F(ShopPayment, CredentialsGoOnlyToAnHttpsEndpoint) {
                                           {server->baseUrl() + "/paypal-api/2.0/", imitations->webBase()});
   ASSERT_TRUE(driver.tap("PayPal Express"));
   EXPECT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
-  EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, "Payment failed");
+  EXPECT_EQ(onlyAlert()->title, "Payment failed");
   EXPECT_TRUE(server->requestsTo("/paypal-api/2.0/").empty()) << "nothing was sent";
 }
 
@@ -1039,8 +1047,8 @@ TEST_F(ShopPayment, AnExpressCheckoutTheServiceRefusesToStartSaysSoAndKeepsTheCa
   ASSERT_TRUE(review);
   ASSERT_TRUE(driver.tap("PayPal Express"));
   ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
-  EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, "Payment failed");
-  EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->message, ReviewOrderViewController::kNotStartedMessage);
+  EXPECT_EQ(onlyAlert()->title, "Payment failed");
+  EXPECT_EQ(onlyAlert()->message, ReviewOrderViewController::kNotStartedMessage);
   EXPECT_EQ(server->requestsTo("/paypal-api/2.0/").size(), 1u);
   EXPECT_EQ(top(), review);
   EXPECT_EQ(cartRows(), 2u);
@@ -1052,7 +1060,7 @@ TEST_F(ShopPayment, ExpressCheckoutWithoutTheApiFieldsSaysPaymentIsNotSetUp) {
   ASSERT_TRUE(review);
   ASSERT_TRUE(driver.tap("PayPal Express"));
   ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
-  EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->message, ReviewOrderViewController::kNoPaymentMessage);
+  EXPECT_EQ(onlyAlert()->message, ReviewOrderViewController::kNoPaymentMessage);
   EXPECT_TRUE(server->requestsTo("/paypal-api/2.0/").empty());
 }
 
@@ -1096,7 +1104,7 @@ TEST_F(ShopPayment, TheCartFormPostsTheRowsAndTheConfirmationEndsTheOrder) {
   ASSERT_TRUE(driver.tap("Place your order now"));
   EXPECT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
   ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
-  EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->message, "Transaction Process Completed");
+  EXPECT_EQ(onlyAlert()->message, "Transaction Process Completed");
   EXPECT_TRUE(topAs<TransactionVC>());
   EXPECT_TRUE(server->requestsTo("/m/confirmation").empty()) << "the confirmation page is never loaded";
   EXPECT_EQ(cartRows(), 0u);
@@ -1119,7 +1127,7 @@ TEST_F(ShopPayment, ACartOrderWhoseAnswerDropsIsNotKnownAndNotPaidAgain) {
   ASSERT_TRUE(driver.tap("Place your order now"));
   EXPECT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
   ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
-  EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, GoogleCheckoutViewController::kNotKnownTitle);
+  EXPECT_EQ(onlyAlert()->title, GoogleCheckoutViewController::kNotKnownTitle);
   ASSERT_TRUE(driver.pressAlertButton("OK"));
   EXPECT_EQ(imitations->charges().size(), 1u);
   server->clearFaults();
@@ -1135,7 +1143,7 @@ TEST_F(ShopPayment, ACartOrderWhoseAnswerDropsIsNotKnownAndNotPaidAgain) {
       // The review says so as it opens.
       EXPECT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
       ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
-      EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, GoogleCheckoutViewController::kNotKnownTitle);
+      EXPECT_EQ(onlyAlert()->title, GoogleCheckoutViewController::kNotKnownTitle);
       platform::AlertView::discardAll();
       EXPECT_TRUE(runUntil([&] { return !review->webview->isLoading() && !review->webview->isLoadingResources(); }));
       window->layoutIfNeeded();
@@ -1146,7 +1154,7 @@ TEST_F(ShopPayment, ACartOrderWhoseAnswerDropsIsNotKnownAndNotPaidAgain) {
       ASSERT_TRUE(driver.tap(way));
       EXPECT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
       ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
-      EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, GoogleCheckoutViewController::kNotKnownTitle);
+      EXPECT_EQ(onlyAlert()->title, GoogleCheckoutViewController::kNotKnownTitle);
       platform::AlertView::discardAll();
       EXPECT_EQ(top(), review);
       EXPECT_TRUE(server->requestsTo("/api/checkout/v2/checkoutForm/Merchant").empty());
@@ -1250,7 +1258,7 @@ TEST_F(ShopPayment, EveryPriceIsReadExactlyAndEachWayToPaySendsTheCentsShown) {
       EXPECT_FALSE(page->btnAddCart->enabled);
       page->addToCart();  // however it is reached
       ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
-      EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, "Not for sale");
+      EXPECT_EQ(onlyAlert()->title, "Not for sale");
       platform::AlertView::discardAll();
       EXPECT_EQ(cartRows(), 0u);
       Product kept;
@@ -1278,8 +1286,8 @@ TEST_F(ShopPayment, EveryPriceIsReadExactlyAndEachWayToPaySendsTheCentsShown) {
         ASSERT_TRUE(driver.tap(way));
         platform::RunLoop::main().runUntilIdle();
         ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
-        EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, "Cannot be paid");
-        EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->message,
+        EXPECT_EQ(onlyAlert()->title, "Cannot be paid");
+        EXPECT_EQ(onlyAlert()->message,
                   "An item in the cart has no price it can be sold at. Remove it to pay for the rest.");
         platform::AlertView::discardAll();
         EXPECT_EQ(top(), review);
