@@ -49,6 +49,35 @@ DemoBookingServices::DemoBookingServices(zvserver::ContentServer& server, std::f
   payment.authorizeNetTestEndpoint = server.httpsBaseUrl() + "/authorize-net/xml/v1/request.api";
 }
 
+void DemoBookingServices::keepStateIn(const std::filesystem::path& folder) {
+  cards_.keepStateIn(folder / "card-gateway.json");
+  std::lock_guard<std::mutex> lock(mutex_);
+  stateFile_ = folder / "bookings.json";
+  auto state = platform::parseJson(readDemoFixture(stateFile_));
+  if (!state || !state->is_object()) return;
+  if (platform::has(*state, "next_id")) nextId_ = static_cast<int>(platform::intValue(*state, "next_id"));
+  if (const auto* booked = platform::find(*state, "booked"); booked && booked->is_array())
+    for (const auto& b : *booked) booked_.push_back(b);
+  if (const auto* cancelled = platform::find(*state, "cancelled"); cancelled && cancelled->is_array())
+    for (const auto& c : *cancelled) cancelled_.insert(platform::stringValue(c));
+}
+
+void DemoBookingServices::saveLocked() const {
+  if (stateFile_.empty()) return;
+  platform::Value booked = platform::Value::array(), cancelled = platform::Value::array();
+  for (const auto& b : booked_) booked.push_back(b);
+  for (const auto& c : cancelled_) cancelled.push_back(c);
+  auto temporary = stateFile_;
+  temporary += ".new";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << platform::Value{{"next_id", nextId_}, {"booked", booked}, {"cancelled", cancelled}}.dump();
+    if (!out) return;
+  }
+  std::error_code ec;
+  std::filesystem::rename(temporary, stateFile_, ec);
+}
+
 std::size_t DemoBookingServices::bookingCount() {
   std::lock_guard<std::mutex> lock(mutex_);
   std::size_t count = booked_.size();
@@ -125,6 +154,7 @@ std::optional<zvserver::Reply> DemoBookingServices::orders(const zvserver::Recor
   if (action == "4") {
     // The fixture says the cancel went through; remember it for the lists.
     if (auto id = request.argument("id")) cancelled_.insert(*id);
+    saveLocked();
     return newcomer ? std::optional(jsonReply(platform::Value{{"error", "0"}})) : std::nullopt;
   }
   if (action != "2" || (!newcomer && cancelled_.empty() && booked_.empty())) return std::nullopt;
@@ -179,6 +209,7 @@ std::optional<zvserver::Reply> DemoBookingServices::book(const zvserver::Recorde
                                    {"placed_on", placed},
                                    {"cost", cost},
                                    {"thumbnail", ""}});
+  saveLocked();
   platform::Value reply = platform::Value::array();
   reply.push_back(platform::Value{{"error", "0"}, {"id", id}});
   return zvserver::Reply{200, "application/json", reply.dump(), true};

@@ -32,6 +32,9 @@ class DemoBookingServices {
   std::vector<std::string> charges() const;
   // While held, the card gateway answers an approved charge only once released.
   void holdCharges(bool hold) { cards_.holdCharges(hold); }
+  // Keeps the bookings, cancellations and card charges in folder (read now,
+  // written as they change), so a run on the same folder meets the same salon.
+  void keepStateIn(const std::filesystem::path& folder);
 
  private:
   std::optional<zvserver::Reply> orders(const zvserver::RecordedRequest& request);
@@ -55,6 +58,8 @@ class DemoBookingServices {
   };
   std::map<std::string, Newcomer> newcomers_;
   std::map<std::string, std::vector<platform::Value>> newcomersBooked_;
+  std::filesystem::path stateFile_;
+  void saveLocked() const;
   // The salon's merchant account, as its gateway records name it.
   zvserver::AuthorizeNetImitation cards_{"standin-anet-login", "standin-anet-transaction-key"};
 };

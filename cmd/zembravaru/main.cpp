@@ -5,6 +5,7 @@
 #include <malloc.h>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <algorithm>
@@ -84,7 +85,7 @@ const char* const kUsage =
     "          location LAT,LON | camera FILE.png... | camera off | wait SECONDS | sleep SECONDS |\n"
     "          shot FILE.png | quit |\n"
     "          return (the keyboard's return key) | delete TEXT (swipes a list row away) |\n"
-    "          answer PATH dropped|cut|garbled|late SECONDS|normal | payments hold|release |\n"
+    "          answer PATH dropped|cut|garbled|late SECONDS|normal | payments hold|release|drop|normal |\n"
     "          count charges|bookings N   (the last three with --demo)\n"
     "  tree prints each visible view with its rectangle in window points; \"tree all\" adds the\n"
     "  views covered by others. tap and alert wait up to ten seconds for what they name to show;\n"
@@ -103,10 +104,16 @@ const char* const kUsage =
     "  answer makes the stand-in act on requests to PATH (a booking made, a card charged) and then\n"
     "  drop the connection, send half the reply (cut) or bytes that mean nothing (garbled), or\n"
     "  answer SECONDS late, until normal. payments hold makes every stand-in\n"
-    "  payment service charge and then keep its answer until payments release. count charges N\n"
+    "  payment service charge and then keep its answer until payments release; payments drop makes\n"
+    "  the payment library's and Express Checkout's services charge and lose their answer, until\n"
+    "  payments normal. count charges N\n"
     "  prints the charges all the stand-in payment services (the shop's, the card gateway) recorded\n"
     "  since the last count of charges and fails unless there were N; count bookings N the same for\n"
-    "  the bookings the salon's booking service took.\n"
+    "  the bookings the salon's booking service took; both count only what this run's services took.\n"
+    "  With --demo the stand-in's payment and booking services keep their records (charges, tokens,\n"
+    "  pay keys, orders, bookings) in the folder beside the data folder named after it with\n"
+    "  \"-stand-in\", so a run on the same --data-dir meets the same services. kill ends the runner at\n"
+    "  once, as the system ending the app would: nothing is saved on the way out.\n"
     "without --demo or --server, the content server and app code come from the settings file\n"
     "($ZV_SETTINGS_FILE, else $XDG_CONFIG_HOME or ~/.config, then zembravaru/settings.json; keys\n"
     "content_server, content_server_https, app_code, ca_file, map_tiles, twitter_key, twitter_secret,\n"
@@ -277,6 +284,13 @@ class Runner {
       argument = trim(line.substr(space + 1));
     }
     platform::DriverResult result;
+    if (command == "kill") {
+      // The app ends here, as the system ending it would: nothing saved on
+      // the way out, no goodbye to anything under way.
+      std::cout << "killed\n";
+      std::cout.flush();
+      ::kill(::getpid(), SIGKILL);
+    }
     if (command == "quit" || command == "exit") {
       return false;
     } else if (command == "tree") {
@@ -386,7 +400,7 @@ class Runner {
       return report(platform::DriverResult::failure("unknown command: " + command + " (tree, tap, type, clear, "
                                                     "alert, back, shake, drag, scroll, rotate, default, camera, "
                                                     "music, remote, location, wait, sleep, shot, answer, payments, "
-                                                    "count, quit)"));
+                                                    "count, kill, quit)"));
     }
     return report(result);
   }
@@ -554,6 +568,12 @@ class Runner {
   void setStandIn(zvserver::ContentServer* server, zvdemo::DemoBookingServices* booking) {
     server_ = server;
     booking_ = booking;
+    // count counts what this run's services take, not what an earlier run on the same data left.
+    if (payments_) shopChargesSeen_ = payments_->charges().size();
+    if (booking_) {
+      cardChargesSeen_ = booking_->charges().size();
+      bookingsSeen_ = booking_->bookingCount();
+    }
   }
 
   std::optional<platform::DriverResult> setAnswer(const std::string& argument) {
@@ -624,8 +644,17 @@ class Runner {
   // until released, as a slow service would.
   std::optional<platform::DriverResult> holdPayments(const std::string& argument) {
     if (!booking_ || !payments_) return platform::DriverResult::failure("payments needs the stand-in server of --demo");
+    if (argument == "drop" || argument == "normal") {
+      // The payment library's and Express Checkout's charges: made, then their answer lost.
+      const bool drop = argument == "drop";
+      payments_->paymentReply = drop ? zvserver::PaymentImitations::PaymentReply::AnswerLost
+                                     : zvserver::PaymentImitations::PaymentReply::Complete;
+      payments_->libraryReply = drop ? zvserver::PaymentImitations::LibraryReply::DetailsLost
+                                     : zvserver::PaymentImitations::LibraryReply::Complete;
+      return std::nullopt;
+    }
     if (argument != "hold" && argument != "release")
-      return platform::DriverResult::failure("payments takes hold or release");
+      return platform::DriverResult::failure("payments takes hold, release, drop or normal");
     payments_->holdPayments(argument == "hold");
     booking_->holdCharges(argument == "hold");
     return std::nullopt;
@@ -783,6 +812,14 @@ int main(int argc, char** argv) {
     settings.googleCheckoutHost = payments->checkoutHost();
     settings.cardGatewayURL = server->httpsBaseUrl() + "/authorize-net/xml/v1/request.api";
     zv::GoogleCheckoutViewController::setMerchantCartPage(server->baseUrl() + "/cart");
+    // The payment and booking services keep their records beside the app's
+    // data, so a run on the same data meets the same services.
+    const fs::path dataRoot = platform::AppFolders::root();
+    const fs::path standIn = dataRoot.parent_path() / (dataRoot.filename().string() + "-stand-in");
+    std::error_code made;
+    fs::create_directories(standIn, made);
+    payments->keepStateIn(standIn / "payments.json");
+    booking->keepStateIn(standIn);
     std::cout << "stand-in content server " << server->baseUrl() << " (fixtures "
               << serverOptions.fixturesDir.string() << ")\n";
   }

@@ -1,0 +1,277 @@
+#!/usr/bin/env bash
+# An app ended at any step of a payment makes one charge: for each way to
+# pay (the payment library, Express Checkout, the cart checkout's pages,
+# the card gateway) and for the booking, the runner is ended with kill at a
+# step (before the request; after the service charged but before its
+# answer; while "not known" or "held" shows), run again on the same data
+# folder, and made to pay or book again. The stand-in services keep their
+# records beside the data folder, so the second run meets the services the
+# first one left: across both runs each way has exactly one charge (the
+# booking, one booking too), by the runs' own counts and by the services'
+# records.
+#   payments-outlive-the-app.sh RUNNER [CASE...]
+set -uo pipefail
+runner=$(realpath "$1")
+shift
+work=$(mktemp -d "${TMPDIR:-/tmp}/zv-outlive-XXXXXX")
+[ -n "${KEEP_OUTLIVE:-}" ] || trap 'rm -rf "$work"' EXIT
+
+to_review='wait 3
+tap Chandlery
+wait 2
+tap Rope and Twine
+wait 2
+tap Manila Rope, 10 m
+wait 2
+tap Add to Cart
+alert OK
+tap #5101
+wait 1'
+# The cart outlives the app: the next run goes straight to it.
+back_to_review='wait 3
+tap Chandlery
+wait 2
+tap Rope and Twine
+wait 2
+tap #5101
+wait 1'
+paid='wait 2
+tap Transcation Completed'
+
+library_pay='tap Pay with PayPal
+wait 2
+tap Pay'
+express_pay='tap PayPal Express
+wait 3
+tap Pay Now'
+google_pay='tap Fast checkout through Google
+wait 3
+tap Place your order now'
+
+# case name, app code, first run (ends in kill), second run
+cases=()
+declare -A apps firsts seconds
+add() {
+  cases+=("$1")
+  apps[$1]=$2
+  firsts[$1]=$3
+  seconds[$1]=$4
+}
+
+# The review asks about a payment left on record as it opens: paid, it
+# shows the completed transaction; a cart checkout order, which cannot be
+# asked about, is shown as not known and the cart is not paid again.
+settled="$back_to_review
+$paid
+count charges 0"
+order_not_known="$back_to_review
+alert OK
+tap Fast checkout through Google
+alert OK
+tap PayPal Express
+alert OK
+count charges 0"
+
+add library-before shop "$to_review
+kill" "$back_to_review
+$library_pay
+$paid
+count charges 1"
+add library-charged shop "$to_review
+payments hold
+$library_pay
+wait 2
+count charges 1
+kill" "$settled"
+add library-not-known shop "$to_review
+payments drop
+$library_pay
+wait 2
+count charges 1
+kill" "$settled"
+
+add express-before shop "$to_review
+kill" "$back_to_review
+$express_pay
+$paid
+count charges 1"
+add express-charged shop "$to_review
+payments hold
+$express_pay
+wait 2
+count charges 1
+kill" "$settled"
+add express-not-known shop "$to_review
+payments drop
+$express_pay
+wait 2
+alert OK
+count charges 1
+kill" "$settled"
+
+add google-before shop "$to_review
+kill" "$back_to_review
+$google_pay
+wait 2
+alert OK
+count charges 1"
+add google-charged shop "$to_review
+payments hold
+$google_pay
+wait 2
+count charges 1
+kill" "$order_not_known"
+add google-not-known shop "$to_review
+answer /m/placeorder dropped
+$google_pay
+alert OK
+count charges 1
+kill" "$order_not_known"
+
+to_fee='wait 3
+tap Appointments
+wait 3
+tap Log In
+wait 1
+tap Email Address
+type ada@rosemary.example
+tap Password
+type salon
+tap #31
+wait 2
+tap More
+wait 1
+tap Spa
+wait 3
+tap Schedule Reservation
+wait 1
+tap 2. Select a Service
+wait 2
+tap Book It
+wait 1
+tap 3. Select a Time
+wait 2
+tap 9:00 AM
+wait 1
+tap CONFIRM
+wait 2
+tap #4101
+wait 1'
+# The session outlives the app: the next run books without logging in.
+back_to_fee='wait 3
+tap More
+wait 1
+tap Spa
+wait 3
+tap Schedule Reservation
+wait 1
+tap 2. Select a Service
+wait 2
+tap Book It
+wait 1
+tap 3. Select a Time
+wait 2
+tap 9:00 AM
+wait 1
+tap CONFIRM
+wait 2'
+card() { printf 'tap Card Number\ntype %s\ntap MM\ntype 05\ntap YY\ntype 30\ntap Card Code\ntype 123\ntap CheckOut' "$1"; }
+booked='wait 3
+tap Schedule Reservation'
+
+add card-before salon "$to_fee
+kill" "$back_to_fee
+tap #4101
+wait 1
+$(card 4007000000027)
+$booked
+count charges 1
+count bookings 1"
+add card-charged salon "$to_fee
+payments hold
+$(card 4007000000027)
+wait 2
+count charges 1
+kill" "$back_to_fee
+tap #4101
+wait 1
+$(card 4007000000027)
+$booked
+count charges 0
+count bookings 1"
+add card-not-known salon "$to_fee
+answer /authorize-net/xml/v1/request.api dropped
+$(card 4007000000027)
+alert ok
+count charges 1
+kill" "$back_to_fee
+tap #4101
+wait 1
+$(card 4007000000027)
+$booked
+count charges 0
+count bookings 1"
+add card-held salon "$to_fee
+$(card 4012888818888)
+alert ok
+count charges 1
+kill" "$back_to_fee
+tap #4101
+wait 1
+$(card 4012888818888)
+alert ok
+count charges 0
+count bookings 0"
+# The salon books, then its answer is lost: the booking is not known; the
+# next run's Confirm finds it among the appointments instead of booking again.
+add booking-not-known salon "$to_fee
+answer /iphone/reserv_order.php dropped
+$(card 4007000000027)
+wait 3
+alert OK
+count charges 1
+count bookings 1
+kill" "$back_to_fee
+$booked
+count charges 0
+count bookings 0"
+
+[ $# -gt 0 ] && wanted=("$@") || wanted=("${cases[@]}")
+status=0
+for name in "${wanted[@]}"; do
+  [ -n "${apps[$name]:-}" ] || { echo "no case $name"; exit 2; }
+  app=${apps[$name]}
+  first=${firsts[$name]}
+  second=${seconds[$name]}
+  dir="$work/$name"
+  mkdir -p "$dir"
+  printf '%s\n' "$first" > "$dir/first.zv"
+  printf '%s\nquit\n' "$second" > "$dir/second.zv"
+  # In the background, so that the shell does not announce the kill.
+  (cd "$dir" && exec "$runner" --demo --app-code "$app" --data-dir data --script first.zv > first.txt 2>&1) &
+  { wait $!; } 2>/dev/null
+  first_status=$?
+  (cd "$dir" && "$runner" --demo --app-code "$app" --data-dir data --script second.zv > second.txt 2>&1)
+  second_status=$?
+  charges=$(grep -o '"\(express-checkout\|paypal-library\|google-checkout\) [^"]*"\|"transId"' \
+                 "$dir"/data-stand-in/*.json 2>/dev/null | wc -l)
+  bookings=$(grep -o '"service_name"' "$dir/data-stand-in/bookings.json" 2>/dev/null | wc -l)
+  problem=""
+  [ "$first_status" -eq 137 ] || problem="the first run was not ended by kill (exit $first_status)"
+  grep -q '^! ' "$dir/first.txt" && problem="$problem; the first run failed a command"
+  [ "$second_status" -eq 0 ] || problem="$problem; the second run failed (exit $second_status)"
+  [ "$charges" -eq 1 ] || problem="$problem; the services took $charges charges"
+  case $name in
+    card-held) [ "$bookings" -eq 0 ] || problem="$problem; $bookings bookings for a held fee" ;;
+    card-*|booking-*) [ "$bookings" -eq 1 ] || problem="$problem; the salon took $bookings bookings" ;;
+  esac
+  if [ -n "$problem" ]; then
+    status=1
+    echo "FAIL $name: $problem"
+    echo "--- first run"; grep -v '^ \|^Class\|^$' "$dir/first.txt" | tail -n 40
+    echo "--- second run"; grep -v '^ \|^Class\|^$' "$dir/second.txt" | tail -n 40
+  else
+    echo "ok   $name: one charge across both runs"
+  fi
+done
+exit "$status"
