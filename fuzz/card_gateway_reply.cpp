@@ -1,8 +1,9 @@
-// The card gateway's reply as the card form takes it: no crash, no hang, a
-// reply read twice reads the same (nothing kept between readings), no field
-// has more characters than the reply has bytes (a declared entity would make it so), and a charge
-// is approved only with result Ok, response code 1 and a transaction id (or,
-// when retrying a lost answer, as the duplicate of one).
+// The card gateway's replies as the card form takes them (a charge's, a
+// transaction look-up's): no crash, no hang, a reply read twice reads the
+// same (nothing kept between readings), no field has more characters than
+// the reply has bytes (a declared entity would make it so), and a charge is
+// approved only with result Ok, response code 1 and a transaction id: a
+// duplicate of one is asked about, never taken as paid.
 #include <cstdint>
 #include <string>
 
@@ -28,15 +29,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto& t = first->transactionResponse)
       for (const auto* field : {&t->responseCode, &t->authCode, &t->transId, &t->errorCode})
         ZV_FUZZ_CHECK(zvfuzz::characters(*field) <= xml.size(), xml);
-    for (bool retrying : {false, true}) {
-      auto paid = zv::ANetPaymentViewController::paidTransaction(*first, retrying);
-      if (!paid) continue;
+    if (auto paid = zv::ANetPaymentViewController::paidTransaction(*first)) {
       const auto& t = *first->transactionResponse;
       ZV_FUZZ_CHECK(*paid == t.transId && !t.transId.empty(), xml);
-      const bool approved = first->resultCode == "Ok" && t.responseCode == "1";
-      const bool duplicateOfOne = retrying && t.responseCode == "3" && t.errorCode == "11";
-      ZV_FUZZ_CHECK(approved || duplicateOfOne, xml);
+      ZV_FUZZ_CHECK(first->resultCode == "Ok" && t.responseCode == "1", xml);
     }
+  }
+  const auto details = platform::AuthNetTransactionDetails::parse(xml);
+  const auto detailsAgain = platform::AuthNetTransactionDetails::parse(xml);
+  ZV_FUZZ_CHECK(details.has_value() == detailsAgain.has_value(), xml);
+  if (details) {
+    ZV_FUZZ_CHECK(details->transactionStatus == detailsAgain->transactionStatus &&
+                      details->transId == detailsAgain->transId,
+                  xml);
+    for (const auto* field : {&details->transId, &details->transactionStatus, &details->authAmount})
+      ZV_FUZZ_CHECK(zvfuzz::characters(*field) <= xml.size(), xml);
   }
   zvfuzz::forgetLog();
   return 0;

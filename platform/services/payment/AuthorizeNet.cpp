@@ -4,10 +4,9 @@
 #include <libxml/tree.h>
 #include <libxml/xmlwriter.h>
 
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 
+#include "platform/services/payment/PayPal.h"
 #include "platform/services/web/OutsideXml.h"
 
 namespace platform {
@@ -123,25 +122,23 @@ std::optional<AuthNetResponse> AuthNetResponse::parse(const std::string& xml) {
 }
 
 std::optional<AuthNetTransactionDetails> AuthNetTransactionDetails::parse(const std::string& xml) {
-  xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "reply.xml", nullptr,
-                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-  if (!doc) return std::nullopt;
-  std::optional<AuthNetTransactionDetails> result;
-  const xmlNode* root = xmlDocGetRootElement(doc);
-  if (root && std::strcmp(reinterpret_cast<const char*>(root->name), "getTransactionDetailsResponse") == 0) {
-    AuthNetTransactionDetails details;
-    details.resultCode = anetText(anetChild(anetChild(root, "messages"), "resultCode"));
-    if (const xmlNode* t = anetChild(root, "transaction")) {
-      details.transId = anetText(anetChild(t, "transId"));
-      details.transactionStatus = anetText(anetChild(t, "transactionStatus"));
-      details.responseCode = anetText(anetChild(t, "responseCode"));
-      details.invoiceNumber = anetText(anetChild(anetChild(t, "order"), "invoiceNumber"));
-      details.authAmount = anetText(anetChild(t, "authAmount"));
-    }
-    result = details;
+  auto reply = OutsideXml::read(xml);
+  if (!reply) return std::nullopt;
+  const xmlNode* root = reply->root();
+  if (OutsideXml::localName(root) != "getTransactionDetailsResponse") return std::nullopt;
+  auto anetText = [&reply](const xmlNode* node) { return reply->text(node, kMaxAnetFieldBytes); };
+  AuthNetTransactionDetails details;
+  details.resultCode = anetText(anetChild(anetChild(root, "messages"), "resultCode"));
+  if (const xmlNode* t = anetChild(root, "transaction")) {
+    details.transId = anetText(anetChild(t, "transId"));
+    details.transactionStatus = anetText(anetChild(t, "transactionStatus"));
+    details.responseCode = anetText(anetChild(t, "responseCode"));
+    details.invoiceNumber = anetText(anetChild(anetChild(t, "order"), "invoiceNumber"));
+    details.authAmount = anetText(anetChild(t, "authAmount"));
   }
-  xmlFreeDoc(doc);
-  return result;
+  // A cut field is no answer to act on.
+  if (reply->anyFieldCut()) return std::nullopt;
+  return details;
 }
 
 AuthNetChargeState chargeState(const std::optional<AuthNetTransactionDetails>& details, const std::string& transId,
@@ -158,11 +155,8 @@ AuthNetChargeState chargeState(const std::optional<AuthNetTransactionDetails>& d
     return AuthNetChargeState::Declined;
   if ((status == "capturedPendingSettlement" || status == "settledSuccessfully") && details->responseCode == "1") {
     // Taken, but for another amount: not the fee's charge as the screen showed it.
-    char* end = nullptr;
-    const double taken = std::strtod(details->authAmount.c_str(), &end);
-    const double asked = std::strtod(amount.c_str(), nullptr);
-    if (details->authAmount.empty() || *end != '\0' || std::llround(taken * 100) != std::llround(asked * 100))
-      return AuthNetChargeState::NotKnown;
+    const auto taken = payPalCents(details->authAmount), asked = payPalCents(amount);
+    if (!taken || !asked || *taken != *asked) return AuthNetChargeState::NotKnown;
     return AuthNetChargeState::Approved;
   }
   return AuthNetChargeState::NotKnown;
