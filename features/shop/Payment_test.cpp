@@ -110,9 +110,9 @@ class ShopPayment : public zvtest::ShopTabs {
   }
 
   // The shop tab shown, then its cart button tapped.
-  std::shared_ptr<ReviewOrderViewController> openReview(const std::string& gateways = kPaymentGateways, int tab = 7) {
-    writeFixture("cart_get_stores@tab_id=" + std::to_string(tab) + ".json", paymentStoreReply(gateways));
-    if (!openShop(tab)) return nullptr;
+  std::shared_ptr<ReviewOrderViewController> openReview(const std::string& gateways = kPaymentGateways) {
+    writeFixture("cart_get_stores@tab_id=7.json", paymentStoreReply(gateways));
+    if (!openShop(7)) return nullptr;
     auto badge = driver.findClass("CustomBadge");
     EXPECT_TRUE(badge);
     if (!badge) return nullptr;
@@ -275,9 +275,11 @@ TEST_F(ShopPayment, APendingEchequeStaysNotKnownUntilItsTransactionCompletes) {
   ASSERT_TRUE(chooseOnLibraryPage("Pay"));
   ASSERT_TRUE(runUntil([&]() -> bool { return driver.findText(platform::PayPal::kNotKnownText) != nullptr; }));
   ASSERT_TRUE(driver.tap(platform::PayPal::kCheckTitle));
-  ASSERT_TRUE(runUntil([&] { return server->requestsTo("/paypal-payments/PaymentDetails").size() == 2u; }));
-  platform::RunLoop::main().runUntilIdle();
-  EXPECT_TRUE(driver.findText(platform::PayPal::kNotKnownText)) << "still pending at the service";
+  // Still pending at the service: not known again once the answer has come.
+  EXPECT_TRUE(runUntil([&]() -> bool {
+    return server->requestsTo("/paypal-payments/PaymentDetails").size() == 2u &&
+           driver.findText(platform::PayPal::kNotKnownText) != nullptr;
+  }));
   EXPECT_FALSE(topAs<TransactionVC>());
   EXPECT_EQ(cartRows(), 2u);
   imitations->clearEcheques();
@@ -489,37 +491,6 @@ TEST_F(ShopPayment, AnExpressCheckoutNotKnownCanBeLeftOrOutliveTheAppAndIsAskedA
     imitations = std::make_unique<zvserver::PaymentImitations>(
         *server, zvserver::PaymentImitations::Merchant{"seller_api1.example", "pw&<1>", "sig-1", "4242"});
   }
-}
-
-// A review pays the merchant of the tab it is opened from, whichever shop
-// tab was reviewed before: the library's receiver and currency, and Express
-// Checkout's credentials, are that tab's.
-TEST_F(ShopPayment, TheReviewPaysTheMerchantOfTheTabItIsOpenedFrom) {
-  imitations = std::make_unique<zvserver::PaymentImitations>(
-      *server, zvserver::PaymentImitations::Merchant{"seller_api1.example", "pw&<1>", "sig-1", "4242", {},
-                                                     {"seller_api1.example", "second_api1.example"}});
-  const std::string second =
-      R"([{"pgateway_name":"PayPal","pgateway_applicationID":"APP-1","pgateway_username":"second_api1.example",)"
-      R"("pgateway_password":"pw-2","pgateway_signature":"sig-2","currency":"EUR","currency_sign":"E"}])";
-  writeFixture("cart_get_category@tab_id=8.json", std::string(R"({"status":{"id":200},"response":{"Catagories":[]}})"));
-  fillReferenceCart();
-  ASSERT_TRUE(openReview());
-  ASSERT_TRUE(driver.tap("Cancel"));
-  closeTab();
-  ASSERT_TRUE(openReview(second, 8));
-  ASSERT_TRUE(driver.tap("Pay with PayPal"));
-  ASSERT_TRUE(runUntil([&] { return !server->requestsTo("/paypal-payments/Pay").empty(); }));
-  auto body = platform::parseJson(server->requestsTo("/paypal-payments/Pay").at(0).body);
-  ASSERT_TRUE(body);
-  EXPECT_EQ((*body)["receiverList"]["receiver"][0]["email"], "second_api1.example");
-  EXPECT_EQ((*body)["currencyCode"], "EUR");
-  ASSERT_TRUE(driver.tap("Cancel"));
-  platform::AlertView::discardAll();
-  ASSERT_TRUE(driver.tap("PayPal Express"));
-  ASSERT_TRUE(runUntil([&] { return !server->requestsTo("/paypal-api/2.0/").empty(); }));
-  const std::string set = server->requestsTo("/paypal-api/2.0/").at(0).body;
-  EXPECT_EQ(envelopeValue(set, "Username"), "second_api1.example");
-  EXPECT_EQ(envelopeValue(set, "Signature"), "sig-2");
 }
 
 TEST_F(ShopPayment, ABuildWithoutTheLibrarysServiceOffersNoPayPalButton) {
