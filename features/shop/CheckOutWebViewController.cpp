@@ -265,6 +265,9 @@ void CheckOutWebViewController::settle() {
 }
 
 void CheckOutWebViewController::paymentTakenForAnotherOrder(const std::string& amount, const std::string& currency) {
+  // Money may have been taken, for another order: the cart is not paid again
+  // from the app while its record stays, not known.
+  if (!recordId.empty()) platform::PaymentRecords::setState(std::exchange(recordId, ""), platform::PaymentState::NotKnown);
   std::string message = localizedString(kOtherAmountMessage);
   for (const auto& shown : {OrderMatch::shown(amount, currency),
                             OrderMatch::shown(order ? order->orderTotal : "", orderCurrency)})

@@ -6,6 +6,7 @@
 #include "features/shop/CheckOutWebViewController.h"
 #include "features/shop/GoogleCheckoutViewController.h"
 #include "features/shop/NotKnownPayments.h"
+#include "features/shop/OrderMatch.h"
 #include "features/shop/TransactionVC.h"
 #include "features/shop/ShopCartButton.h"
 #include "features/shop/ShopState.h"
@@ -679,7 +680,16 @@ void ReviewOrderViewController::getExpressCheckoutDetailsFinished(
     const platform::GetExpressCheckoutDetailsResponse& response) {
   if (settlingId_.empty()) return;
   switch (platform::checkoutOutcome(response)) {
-    case platform::ExpressCheckoutOutcome::Paid: settled(platform::PaymentState::Paid); return;
+    case platform::ExpressCheckoutOutcome::Paid: {
+      // Paid for this cart only when the details name this cart's order; a
+      // payment of another order may still have taken money: not known.
+      auto paypal = reviewGateway(tab_id, "PayPal");
+      const auto mine = expressCheckoutRequest();
+      const bool same = paypal && !mine.paymentDetails.empty() &&
+                        OrderMatch::sameOrder(mine.paymentDetails.front(), paypal->currency_code, response.paymentDetails);
+      settled(same ? platform::PaymentState::Paid : platform::PaymentState::NotKnown);
+      return;
+    }
     case platform::ExpressCheckoutOutcome::Refused: settled(platform::PaymentState::Refused); return;
     case platform::ExpressCheckoutOutcome::NotKnown: settled(platform::PaymentState::NotKnown); return;
   }
