@@ -155,6 +155,7 @@ std::optional<Reply> PaymentImitations::api(const RecordedRequest& request) {
   const char* response = xml.find("SetExpressCheckoutReq") != std::string::npos         ? "SetExpressCheckoutResponse"
                          : xml.find("GetExpressCheckoutDetailsReq") != std::string::npos ? "GetExpressCheckoutDetailsResponse"
                          : xml.find("DoExpressCheckoutPaymentReq") != std::string::npos  ? "DoExpressCheckoutPaymentResponse"
+                         : xml.find("GetTransactionDetailsReq") != std::string::npos    ? "GetTransactionDetailsResponse"
                                                                                           : nullptr;
   if (!response) return soapFailure("Response", "Unknown operation");
   auto text = [&](const char* name) { return xmlUnescaped(soapElementText(xml, name).value_or("")); };
@@ -188,6 +189,17 @@ std::optional<Reply> PaymentImitations::answerApi(const char* response, const st
     checkouts_[token] = checkout;
     return soapReply("<ns:SetExpressCheckoutResponse><ebl:Ack>Success</ebl:Ack><ebl:Version>60.0</ebl:Version>"
                      "<ns:Token>" + token + "</ns:Token></ns:SetExpressCheckoutResponse>");
+  }
+  if (kind == "GetTransactionDetailsResponse") {
+    const std::string transaction = text("TransactionID");
+    for (const auto& [token, checkout] : checkouts_)
+      if (!transaction.empty() && checkout.transactionId == transaction)
+        return soapReply("<ns:GetTransactionDetailsResponse><ebl:Ack>Success</ebl:Ack><ebl:Version>60.0</ebl:Version>"
+                         "<ebl:PaymentTransactionDetails><ebl:PaymentInfo><ebl:TransactionID>" + transaction +
+                         "</ebl:TransactionID><ebl:PaymentStatus>" + checkout.paymentStatus +
+                         "</ebl:PaymentStatus></ebl:PaymentInfo></ebl:PaymentTransactionDetails>"
+                         "</ns:GetTransactionDetailsResponse>");
+    return soapFailure(response, "The transaction id is not valid");
   }
   std::string token = text("Token");
   auto it = checkouts_.find(token);
@@ -264,7 +276,8 @@ std::optional<Reply> PaymentImitations::pay(const std::string& token, const std:
     case PaymentReply::Complete:
     case PaymentReply::Pending:
     case PaymentReply::AnswerLost:
-      checkout.status = mode == PaymentReply::Pending ? "PaymentActionInProgress" : "PaymentActionCompleted";
+      checkout.status = "PaymentActionCompleted";
+      checkout.paymentStatus = mode == PaymentReply::Pending ? "Pending" : "Completed";
       checkout.transactionId = transaction;
       charges_.push_back("express-checkout " + transaction + " " + total);
       reply = mode == PaymentReply::AnswerLost
@@ -409,7 +422,7 @@ void PaymentImitations::keepStateIn(const std::filesystem::path& file) {
   for (const auto& [token, c] : checkouts.items())
     checkouts_[token] = Checkout{c.value("returnURL", ""), c.value("cancelURL", ""), c.value("paymentDetails", ""),
                                  c.value("orderTotal", ""),  c.value("approved", false), c.value("status", ""),
-                                 c.value("transactionId", "")};
+                                 c.value("transactionId", ""), c.value("paymentStatus", "")};
   for (const auto& [key, p] : library.items()) {
     LibraryPayment payment;
     payment.amount = p.value("amount", "");
@@ -434,7 +447,7 @@ void PaymentImitations::saveLocked() const {
   for (const auto& [token, c] : checkouts_)
     checkouts[token] = {{"returnURL", c.returnURL}, {"cancelURL", c.cancelURL}, {"paymentDetails", c.paymentDetails},
                         {"orderTotal", c.orderTotal}, {"approved", c.approved}, {"status", c.status},
-                        {"transactionId", c.transactionId}};
+                        {"transactionId", c.transactionId}, {"paymentStatus", c.paymentStatus}};
   for (const auto& [key, p] : libraryPayments_)
     library[key] = {{"amount", p.amount},           {"currency", p.currency},   {"returnURL", p.returnURL},
                     {"cancelURL", p.cancelURL},     {"receiver", p.receiver},   {"status", p.status},       {"transactionId", p.transactionId},
@@ -457,6 +470,8 @@ void PaymentImitations::saveLocked() const {
 void PaymentImitations::clearEcheques() {
   std::lock_guard<std::mutex> lock(mutex_);
   for (auto& [key, payment] : libraryPayments_) payment.echeckPending = false;
+  for (auto& [token, checkout] : checkouts_)
+    if (checkout.paymentStatus == "Pending") checkout.paymentStatus = "Completed";
 }
 
 std::optional<Reply> PaymentImitations::approvalPage(const RecordedRequest& request) {

@@ -91,7 +91,7 @@ class PaymentImitations {
     RefusedCompleted,
     Denied,         // Success, a transaction, "Denied"; nothing charged
     Failed,         // Success, a transaction, "Failed"; nothing charged
-    Pending,        // charged, "Pending"
+    Pending,        // charged, "Pending" (an e-cheque: the checkout completed, its transaction pending)
     AnswerLost,     // charged, then the connection closes unanswered
   };
   std::atomic<PaymentReply> paymentReply{PaymentReply::Complete};
@@ -117,7 +117,8 @@ class PaymentImitations {
     // transaction "PENDING" until the e-cheque clears (clearEcheques)
     EcheckPending,
   };
-  // Every e-cheque payment's transaction completes.
+  // Every e-cheque payment's transaction completes, the library's and
+  // Express Checkout's pending ones.
   void clearEcheques();
   std::atomic<LibraryReply> libraryReply{LibraryReply::Complete};
 
@@ -168,6 +169,7 @@ class PaymentImitations {
     bool approved = false;
     std::string status = "PaymentActionNotInitiated";
     std::string transactionId;
+    std::string paymentStatus;  // the transaction's, once made
   };
 
   ContentServer& server_;

@@ -166,7 +166,9 @@ void CheckOutWebViewController::getExpressCheckoutDetailsFinished(
                                       named.empty() ? "" : named.front().currency);
           return;
         }
-        paymentSuccess(response.transactionID);
+        // Made; whether the money was taken is its transaction's to say.
+        platform::ExpressCheckout::sharedPayPalECInstance().getTransactionDetails(
+            response.transactionID, sharedAs<platform::ExpressCheckoutDelegate>());
         return;
       case platform::ExpressCheckoutOutcome::Refused:
         paymentRefused("");
@@ -232,6 +234,21 @@ void CheckOutWebViewController::doExpressCheckoutPaymentFinished(
 }
 
 bool CheckOutWebViewController::canLeave() const { return stage_ == Stage::NotKnown; }
+
+void CheckOutWebViewController::getTransactionDetailsFinished(const platform::TransactionDetailsResponse& response) {
+  if (stage_ != Stage::Checking) return;
+  switch (response.outcome()) {
+    case platform::ExpressCheckoutOutcome::Paid:
+      paymentSuccess(response.transactionID);
+      return;
+    case platform::ExpressCheckoutOutcome::Refused:
+      paymentRefused("");
+      return;
+    case platform::ExpressCheckoutOutcome::NotKnown:
+      paymentNotKnown();
+      return;
+  }
+}
 
 void CheckOutWebViewController::paymentNotKnown() {
   stage_ = Stage::NotKnown;

@@ -91,6 +91,7 @@ class CheckOutWebViewController : public platform::ViewController,
   void expressCheckoutFailed(const platform::Error& error) override;
   void getExpressCheckoutDetailsFinished(const platform::GetExpressCheckoutDetailsResponse& response) override;
   void doExpressCheckoutPaymentFinished(const platform::DoExpressCheckoutPaymentResponse& response) override;
+  void getTransactionDetailsFinished(const platform::TransactionDetailsResponse& response) override;
 
   void paymentSuccess(const std::string& transactionId);
   static std::string expressCheckoutCaption();

@@ -481,9 +481,11 @@ TEST_F(ShopPayment, AnExpressCheckoutNotKnownCanBeLeftOrOutliveTheAppAndIsAskedA
       EXPECT_EQ(cartRows(), 2u);
     }
     const auto asked = server->requestsTo("/paypal-api/2.0/");
-    ASSERT_EQ(asked.size(), 1u) << "one question, no new checkout";
+    // The checkout by its token, then its payment's transaction: no new checkout.
+    ASSERT_EQ(asked.size(), 2u);
     EXPECT_NE(asked[0].body.find("GetExpressCheckoutDetailsReq"), std::string::npos);
     EXPECT_EQ(envelopeValue(asked[0].body, "Token"), "EC-STANDIN1");
+    EXPECT_NE(asked[1].body.find("GetTransactionDetailsReq"), std::string::npos);
     EXPECT_EQ(imitations->charges().size(), 1u);
     platform::AlertView::discardAll();
     closeTab();
@@ -868,7 +870,17 @@ TEST_F(ShopPayment, APaymentWhoseAnswerIsLostIsNotKnownUntilCheckedNeverFailed) 
       EXPECT_EQ(cartRows(), 2u);
     }
     EXPECT_EQ(imitations->charges().size(), 1u);
-    EXPECT_EQ(server->requestsTo("/paypal-api/2.0/").size(), 4u) << "one lookup, no second payment";
+    // The checkout, then its transaction: completed says the payment was
+    // made, the transaction whether the money was taken.
+    EXPECT_EQ(server->requestsTo("/paypal-api/2.0/").size(), 5u) << "one lookup, no second payment";
+    if (!c.paid) {
+      // The e-cheque clears: the next Check finds it taken.
+      imitations->clearEcheques();
+      ASSERT_TRUE(driver.pressAlertButton(CheckOutWebViewController::kCheckButton));
+      ASSERT_TRUE(waitForTop<TransactionVC>());
+      EXPECT_EQ(cartRows(), 0u);
+      EXPECT_EQ(imitations->charges().size(), 1u);
+    }
     platform::AlertView::discardAll();
     closeTab();
     server->clearLog();

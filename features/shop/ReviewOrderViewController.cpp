@@ -676,6 +676,15 @@ void ReviewOrderViewController::setExpressCheckoutFinished(const std::optional<s
   listings::openScreen(*this, step);
 }
 
+void ReviewOrderViewController::getTransactionDetailsFinished(const platform::TransactionDetailsResponse& response) {
+  if (settlingId_.empty()) return;
+  switch (response.outcome()) {
+    case platform::ExpressCheckoutOutcome::Paid: settled(platform::PaymentState::Paid); return;
+    case platform::ExpressCheckoutOutcome::Refused: settled(platform::PaymentState::Refused); return;
+    case platform::ExpressCheckoutOutcome::NotKnown: settled(platform::PaymentState::NotKnown); return;
+  }
+}
+
 void ReviewOrderViewController::getExpressCheckoutDetailsFinished(
     const platform::GetExpressCheckoutDetailsResponse& response) {
   if (settlingId_.empty()) return;
@@ -687,7 +696,13 @@ void ReviewOrderViewController::getExpressCheckoutDetailsFinished(
       const auto mine = expressCheckoutRequest();
       const bool same = paypal && !mine.paymentDetails.empty() &&
                         OrderMatch::sameOrder(mine.paymentDetails.front(), paypal->currency_code, response.paymentDetails);
-      settled(same ? platform::PaymentState::Paid : platform::PaymentState::NotKnown);
+      if (!same) {
+        settled(platform::PaymentState::NotKnown);
+        return;
+      }
+      // Made; whether the money was taken is its transaction's to say.
+      platform::ExpressCheckout::sharedPayPalECInstance().getTransactionDetails(
+          response.transactionID, sharedAs<platform::ExpressCheckoutDelegate>());
       return;
     }
     case platform::ExpressCheckoutOutcome::Refused: settled(platform::PaymentState::Refused); return;

@@ -148,6 +148,7 @@ class ReviewOrderViewController : public ParentDetailViewController,
   void expressCheckoutFailed(const platform::Error& error) override;
   void setExpressCheckoutFinished(const std::optional<std::string>& token) override;
   void getExpressCheckoutDetailsFinished(const platform::GetExpressCheckoutDetailsResponse& response) override;
+  void getTransactionDetailsFinished(const platform::TransactionDetailsResponse& response) override;
 
   // The cart checkout form.
   std::string createGoogleCheckoutButtonHTML() const;

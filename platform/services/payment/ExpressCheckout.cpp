@@ -261,6 +261,19 @@ std::string ExpressCheckout::doExpressCheckoutPaymentEnvelope(const DoExpressChe
   return w.dump();
 }
 
+std::string ExpressCheckout::getTransactionDetailsEnvelope(const std::string& transactionID) const {
+  EnvelopeWriter w;
+  auto inner = beginRequest(w, "GetTransactionDetailsReq", "GetTransactionDetailsRequest", username_, password_,
+                            signature_);
+  w.text(inner, "TransactionID", transactionID, true);
+  return w.dump();
+}
+
+void ExpressCheckout::getTransactionDetails(const std::string& transactionID,
+                                            const std::weak_ptr<ExpressCheckoutDelegate>& delegate) {
+  send(Operation::Status, getTransactionDetailsEnvelope(transactionID), delegate);
+}
+
 void ExpressCheckout::setExpressCheckout(const SetExpressCheckoutRequest& request,
                                          const std::weak_ptr<ExpressCheckoutDelegate>& delegate) {
   send(Operation::Set, setExpressCheckoutEnvelope(request), delegate);
@@ -369,6 +382,9 @@ void ExpressCheckout::replied(Exchange& exchange, int status, const Data& body) 
     case Operation::Do:
       delegate->doExpressCheckoutPaymentFinished(reply->payment);
       return;
+    case Operation::Status:
+      delegate->getTransactionDetailsFinished(reply->transaction);
+      return;
   }
 }
 
@@ -413,6 +429,14 @@ std::optional<ExpressCheckout::Reply> ExpressCheckout::readReply(Operation opera
                                          currencyOf(*xml, childElement(info, "GrossAmount"))});
       break;
     }
+    case Operation::Status: {
+      auto& response = reply.transaction;
+      readAnswer(findElement(envelopeBody, "GetTransactionDetailsResponse"), response);
+      auto info = findElement(envelopeBody, "PaymentInfo");
+      response.transactionID = childText(*xml, info, "TransactionID");
+      response.paymentStatus = childText(*xml, info, "PaymentStatus");
+      break;
+    }
   }
   // A cut token or transaction id is no answer to act on.
   if (xml->anyFieldCut()) return std::nullopt;
@@ -427,6 +451,17 @@ ExpressCheckoutOutcome DoExpressCheckoutPaymentResponse::outcome() const {
     return ExpressCheckoutOutcome::Paid;
   if (status == "Pending" || status == "In-Progress") return ExpressCheckoutOutcome::NotKnown;
   return ExpressCheckoutOutcome::Refused;
+}
+
+ExpressCheckoutOutcome TransactionDetailsResponse::outcome() const {
+  if (!succeeded() || transactionID.empty()) return ExpressCheckoutOutcome::NotKnown;
+  const std::string& status = paymentStatus;
+  if (status == "Completed" || status == "Processed" || status == "Completed-Funds-Held")
+    return ExpressCheckoutOutcome::Paid;
+  if (status == "Denied" || status == "Failed" || status == "Voided" || status == "Reversed" ||
+      status == "Refunded" || status == "Expired")
+    return ExpressCheckoutOutcome::Refused;
+  return ExpressCheckoutOutcome::NotKnown;
 }
 
 ExpressCheckoutOutcome checkoutOutcome(const GetExpressCheckoutDetailsResponse& response) {

@@ -100,8 +100,21 @@ struct DoExpressCheckoutPaymentResponse : ExpressCheckoutAnswer {
 
 // The lookup of a payment by its token (GetExpressCheckoutDetails'
 // CheckoutStatus): Paid when completed with a transaction id, Refused when
-// the payment was never made or failed, otherwise NotKnown.
+// the payment was never made or failed, otherwise NotKnown. Completed says
+// the payment was made, not that the money was taken (a pending e-cheque
+// completes it too): its transaction's status says that
+// (getTransactionDetails).
 ExpressCheckoutOutcome checkoutOutcome(const GetExpressCheckoutDetailsResponse& response);
+
+// What GetTransactionDetails says of a payment's transaction.
+struct TransactionDetailsResponse : ExpressCheckoutAnswer {
+  std::string transactionID;
+  std::string paymentStatus;
+  // Paid only for the statuses documented as taken, NotKnown while pending
+  // or without a readable answer, Refused for those documented as not
+  // (denied, failed, voided, reversed, refunded, expired).
+  ExpressCheckoutOutcome outcome() const;
+};
 
 class ExpressCheckoutDelegate {
  public:
@@ -113,6 +126,7 @@ class ExpressCheckoutDelegate {
   virtual void setExpressCheckoutFinished(const std::optional<std::string>& token) { (void)token; }
   virtual void getExpressCheckoutDetailsFinished(const GetExpressCheckoutDetailsResponse& response) { (void)response; }
   virtual void doExpressCheckoutPaymentFinished(const DoExpressCheckoutPaymentResponse& response) { (void)response; }
+  virtual void getTransactionDetailsFinished(const TransactionDetailsResponse& response) { (void)response; }
 };
 
 class ExpressCheckout {
@@ -148,6 +162,8 @@ class ExpressCheckout {
   void getExpressCheckoutDetails(const std::string& token, const std::weak_ptr<ExpressCheckoutDelegate>& delegate);
   void doExpressCheckoutPayment(const DoExpressCheckoutPaymentRequest& request,
                                 const std::weak_ptr<ExpressCheckoutDelegate>& delegate);
+  // The status of a payment's transaction.
+  void getTransactionDetails(const std::string& transactionID, const std::weak_ptr<ExpressCheckoutDelegate>& delegate);
   // A delegate that goes away stops hearing of the request it sent.
   void detachDelegate(const ExpressCheckoutDelegate* delegate);
 
@@ -161,8 +177,9 @@ class ExpressCheckout {
   std::string setExpressCheckoutEnvelope(const SetExpressCheckoutRequest& request) const;
   std::string getExpressCheckoutDetailsEnvelope(const std::string& token) const;
   std::string doExpressCheckoutPaymentEnvelope(const DoExpressCheckoutPaymentRequest& request) const;
+  std::string getTransactionDetailsEnvelope(const std::string& transactionID) const;
 
-  enum class Operation { Set, Get, Do };
+  enum class Operation { Set, Get, Do, Status };
   struct Exchange;
   // What a reply to operation says: the token of Set (none when it carried
   // none), the details of Get, the payment of Do; nullopt when the body is
@@ -171,6 +188,7 @@ class ExpressCheckout {
     std::optional<std::string> token;
     GetExpressCheckoutDetailsResponse details;
     DoExpressCheckoutPaymentResponse payment;
+    TransactionDetailsResponse transaction;
   };
   static std::optional<Reply> readReply(Operation operation, const Data& body);
 
