@@ -30,7 +30,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto set = ExpressCheckout::readReply(ExpressCheckout::Operation::Set, body);
   const auto get = ExpressCheckout::readReply(ExpressCheckout::Operation::Get, body);
   const auto done = ExpressCheckout::readReply(ExpressCheckout::Operation::Do, body);
-  ZV_FUZZ_CHECK(set.has_value() == get.has_value() && get.has_value() == done.has_value(), body);
+  const auto status = ExpressCheckout::readReply(ExpressCheckout::Operation::Status, body);
+  ZV_FUZZ_CHECK(set.has_value() == get.has_value() && get.has_value() == done.has_value() &&
+                    done.has_value() == status.has_value(),
+                body);
+  if (status) {
+    const auto& transaction = status->transaction;
+    checkAnswer(transaction, body);
+    ZV_FUZZ_CHECK(zvfuzz::characters(transaction.transactionID) + zvfuzz::characters(transaction.paymentStatus) <=
+                      body.size(),
+                  body);
+    if (transaction.outcome() == ExpressCheckoutOutcome::Paid)
+      ZV_FUZZ_CHECK(transaction.succeeded() && !transaction.transactionID.empty() &&
+                        (transaction.paymentStatus == "Completed" || transaction.paymentStatus == "Processed" ||
+                         transaction.paymentStatus == "Completed-Funds-Held"),
+                    body);
+  }
   // A token is never empty: an empty one reads as none.
   ZV_FUZZ_CHECK(!set || !set->token || !set->token->empty(), body);
   ZV_FUZZ_CHECK(!set || !set->token || zvfuzz::characters(*set->token) <= body.size(), body);
