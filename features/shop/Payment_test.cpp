@@ -20,6 +20,7 @@
 #include "platform/services/payment/ExpressCheckout.h"
 #include "platform/services/payment/PayPal.h"
 #include "platform/services/payment/PayPalOrderAlert.h"
+#include "platform/services/payment/PaymentRecords.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/AlertView.h"
@@ -734,8 +735,15 @@ TEST_F(ShopPayment, AnExpressCheckoutAnswerForAnotherAmountOrCurrencyIsNotPaidAn
     EXPECT_EQ(top(), review);
     EXPECT_FALSE(topAs<TransactionVC>());
     EXPECT_EQ(cartRows(), 2u);
+    // Money may have gone, for another amount: the payment stays on record,
+    // not known, and the cart is not paid again from the app.
+    const auto kept = platform::PaymentRecords::all();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].state, platform::PaymentState::NotKnown);
     platform::AlertView::discardAll();
     closeTab();
+    // The next case is another buyer's app.
+    platform::PaymentRecords::close(kept[0].id);
   }
 }
 
