@@ -57,6 +57,8 @@ bool CheckOutWebViewController::pageInert() const { return stage_ != Stage::Brow
 void CheckOutWebViewController::showPaymentStage() {
   if (!isViewLoaded()) return;
   if (auto veil = view()->viewWithTag(kVeilTag)) veil->hidden = !pageInert();
+  // Not known waits on the buyer, not on the service: no plate for a spinner.
+  if (auto plate = view()->viewWithTag(kPlateTag)) plate->hidden = stage_ == Stage::NotKnown;
   if (auto spinner = indicator()) {
     // Waiting on the service; a payment not known waits on the buyer's Check.
     if (pageInert() && stage_ != Stage::NotKnown)
@@ -86,6 +88,7 @@ void CheckOutWebViewController::viewWillAppear(bool animated) {
     plate->layer.cornerRadius = 10;
     plate->layer.borderWidth = 1;
     plate->layer.borderColor = platform::Color::white(0.82);
+    plate->tag = kPlateTag;
     veil->addSubview(plate);
     view()->addSubview(veil);
     auto spinner = std::make_shared<platform::ActivityIndicatorView>(platform::ActivityIndicatorViewStyle::Gray);
@@ -253,6 +256,7 @@ void CheckOutWebViewController::getTransactionDetailsFinished(const platform::Tr
 void CheckOutWebViewController::paymentNotKnown() {
   stage_ = Stage::NotKnown;
   if (!recordId.empty()) platform::PaymentRecords::setState(recordId, platform::PaymentState::NotKnown);
+  setTitle(localizedString(kNotKnownTitle));
   showPaymentStage();
   // The buyer may go: the back button and the bar come back, the record stays.
   navigationItem()->hidesBackButton = false;

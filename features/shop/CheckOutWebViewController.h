@@ -38,6 +38,7 @@ class CheckOutWebViewController : public platform::ViewController,
   // indicator: the page's buttons, inert then, stop looking live, and the
   // indicator reads on a quiet ground whatever the page holds at its centre.
   static constexpr int kVeilTag = 6544;
+  static constexpr int kPlateTag = 6545;
   static constexpr const char* kNotKnownTitle = "Payment not known";
   static constexpr const char* kNotKnownMessage =
       "PayPal has not confirmed whether your payment went through. Do not pay again: tap Check to ask PayPal. "
