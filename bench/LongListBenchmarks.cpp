@@ -33,10 +33,10 @@ namespace {
 
 using zvbench::BenchEnvironment;
 
-// Ten screens scrolled from the list's middle, each laid out as drawn; the
-// most views the table held at any of them.
-std::size_t scrollTenScreens(platform::TableView& table) {
-  return zvbench::scrollTenScreens(table, table, [&] { return zvbench::viewsUnder(table); });
+// Ten screens scrolled from the list's middle, the screen laid out and
+// drawn at each; the most views the table held at any of them.
+std::size_t scrollTenScreens(platform::TableView& table, platform::View& screen) {
+  return zvbench::scrollTenScreens(table, screen, [&] { return zvbench::viewsUnder(table); });
 }
 
 int rowsOf(platform::TableView& table) {
@@ -95,7 +95,7 @@ void EventsScroll(benchmark::State& state, int events) {
   auto screen = openEvents(state, events);
   if (!screen) return;
   std::size_t views = 0;
-  for (auto _ : state) views = scrollTenScreens(*screen->masterTableView);
+  for (auto _ : state) views = scrollTenScreens(*screen->masterTableView, *screen->view());
   state.counters["views"] = double(views);
 }
 
@@ -141,7 +141,7 @@ void HistoryScroll(benchmark::State& state, int orders) {
     return;
   }
   std::size_t views = 0;
-  for (auto _ : state) views = scrollTenScreens(*screen->apptHistoryTable);
+  for (auto _ : state) views = scrollTenScreens(*screen->apptHistoryTable, *screen->view());
   state.counters["views"] = double(views);
 }
 
@@ -208,7 +208,7 @@ void ProductsScroll(benchmark::State& state, int products) {
   auto screen = openProducts(state, productsReply(products), products);
   if (!screen) return;
   std::size_t views = 0;
-  for (auto _ : state) views = scrollTenScreens(*screen->tableView);
+  for (auto _ : state) views = scrollTenScreens(*screen->tableView, *screen->view());
   state.counters["views"] = double(views);
 }
 

@@ -151,7 +151,7 @@ void MusicScroll(benchmark::State& state, int tracks) {
   auto& table = *music->masterTableView;
   std::size_t mostCells = 0;
   for (auto _ : state)
-    mostCells = std::max(mostCells, scrollTenScreens(table, table, [&] { return table.visibleCells().size(); }));
+    mostCells = std::max(mostCells, scrollTenScreens(table, *music->view(), [&] { return table.visibleCells().size(); }));
   if (table.numberOfRowsInSection(0) != tracks) state.SkipWithError("the music list did not show every track");
   state.counters["tracks"] = tracks;
   state.counters["cells"] = static_cast<double>(mostCells);
