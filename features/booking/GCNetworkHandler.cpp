@@ -4,6 +4,7 @@
 
 #include "features/booking/BookingPaymentSettings.h"
 #include "platform/foundation/Digest.h"
+#include "platform/foundation/Strings.h"
 #include "platform/foundation/Url.h"
 
 namespace zv {
@@ -12,43 +13,6 @@ namespace {
 
 constexpr const char* kGCCheckoutPath = "/api/checkout/v2/merchantCheckoutForm/Merchant/";
 constexpr const char* kGCReportsPath = "/api/checkout/v2/reportsForm/Merchant/";
-
-bool isUtf8Text(const std::string& text) {
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  while (i < n) {
-    auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t more;
-    unsigned code;
-    if (c >= 0xC2 && c <= 0xDF) {
-      more = 1;
-      code = c & 0x1Fu;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      more = 2;
-      code = c & 0x0Fu;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      more = 3;
-      code = c & 0x07u;
-    } else {
-      return false;
-    }
-    if (n - i <= more) return false;
-    for (std::size_t k = 1; k <= more; ++k) {
-      auto d = static_cast<unsigned char>(text[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
-      code = (code << 6) | (d & 0x3Fu);
-    }
-    if ((more == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
-        (more == 3 && (code < 0x10000 || code > 0x10FFFF)))
-      return false;
-    i += more + 1;
-  }
-  return true;
-}
 
 std::string replaceEvery(std::string text, const std::string& what, const std::string& with) {
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
@@ -183,7 +147,7 @@ void GCNetworkHandler::failed(const platform::Error& error) {
 
 GCReply GCNetworkHandler::parseReply(const std::string& text) {
   GCReply reply;
-  if (isUtf8Text(text)) {
+  if (platform::isUtf8(text)) {
     std::size_t start = 0;
     while (start <= text.size()) {
       std::size_t end = text.find('&', start);
@@ -193,7 +157,7 @@ GCReply GCNetworkHandler::parseReply(const std::string& text) {
       if (equals != std::string::npos) {
         std::string value = platform::percentDecode(part.substr(equals + 1));
         // A value whose bytes are not text is left out, as an undecodable one would be.
-        if (isUtf8Text(value)) reply[part.substr(0, equals)] = value;
+        if (platform::isUtf8(value)) reply[part.substr(0, equals)] = value;
       }
       start = end + 1;
     }

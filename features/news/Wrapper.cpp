@@ -1,30 +1,9 @@
 #include "features/news/Wrapper.h"
 
+#include "platform/foundation/Strings.h"
 #include "platform/foundation/Url.h"
 
 namespace zv {
-
-namespace {
-
-bool wrapperValidUtf8(const std::string& s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t extra = 0;
-    if (c < 0x80) extra = 0;
-    else if ((c >> 5) == 0x6 && c >= 0xC2) extra = 1;
-    else if ((c >> 4) == 0xE) extra = 2;
-    else if ((c >> 3) == 0x1E && c <= 0xF4) extra = 3;
-    else return false;
-    if (s.size() - i <= extra) return false;
-    for (std::size_t k = 1; k <= extra; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    i += extra + 1;
-  }
-  return true;
-}
-
-}  // namespace
 
 platform::UrlRequest Wrapper::buildRequest(const std::string& url, const std::string& verb,
                                            const std::optional<Parameters>& parameters,
@@ -81,7 +60,7 @@ void Wrapper::cancelConnection() {
 }
 
 std::optional<std::string> Wrapper::responseAsText() const {
-  if (!wrapperValidUtf8(receivedData)) return std::nullopt;
+  if (!platform::isUtf8(receivedData)) return std::nullopt;
   return receivedData;
 }
 
