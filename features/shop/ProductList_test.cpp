@@ -101,6 +101,9 @@ TEST_F(ShopProducts, TheOwnStoresProductsListByNameAndOrderByDecimalPriceAndRati
   auto list = openCategory();
   ASSERT_TRUE(list);
   EXPECT_EQ(names(*list), (std::vector<std::string>{"Assam", "Darjeeling", "oolong"}));
+  // The rows' pictures settle first (none of them can be fetched here), so
+  // the dump does not depend on how soon a failed fetch ends.
+  EXPECT_TRUE(runUntil([&] { return tree().find("[animating]") == std::string::npos; })) << tree();
   EXPECT_GOLDEN(tree(), "shop-product-list");
   ASSERT_TRUE(driver.tap("Price"));
   EXPECT_EQ(names(*list), (std::vector<std::string>{"Darjeeling", "oolong", "Assam"}));
