@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/content/FeedLoad.h"
+#include "framework/screens/LoadFailureNotice.h"
 #include "framework/testing/TestListScreen.h"
 #include "fuzz/FuzzEnvironment.h"
 #include "platform/foundation/RunLoop.h"
@@ -60,7 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t shown = 0;
     for (int s = 0; s < table.numberOfSections(); ++s) shown += static_cast<std::size_t>(table.numberOfRowsInSection(s));
     ZV_FUZZ_CHECK(showsRows ? shown == rowCount(*screen) : shown == 1, "rows shown differ from rows loaded");
-    if (!showsRows) ZV_FUZZ_CHECK(screen->messageText().starts_with("Error: No data in feed"), screen->messageText());
+    // An empty list says so; a reply that cannot be read says it could not be loaded.
+    if (!showsRows)
+      ZV_FUZZ_CHECK(screen->messageText().starts_with("Error: No data in feed") ||
+                        screen->messageText().starts_with(zv::LoadFailureNotice::kMessage),
+                    screen->messageText());
 
     scrollTopToBottom(table);
     if (auto cells = table.visibleCells(); !cells.empty()) {
