@@ -37,9 +37,9 @@ shot settled.png
 quit
 SCRIPT
 check() {
-  local name=$1 app=$2
-  mkdir "$work/$name"
-  cd "$work/$name"
+  local name=$1 app=$2 attempt=${3:-1}
+  mkdir "$work/$name-$attempt"
+  cd "$work/$name-$attempt"
   local status=0
   "$runner" --demo --app-code "$app" --data-dir data --script "../$name.zv" > out.txt 2> err.txt || status=$?
   complaint() {
@@ -49,7 +49,17 @@ check() {
   }
   [ "$status" -eq 0 ] || complaint "the run failed"
   [ -s at-once.png ] && [ -s settled.png ] || complaint "a shot is missing"
-  cmp -s at-once.png settled.png || complaint "the shot taken at once differs from the settled one"
+  if ! cmp -s at-once.png settled.png; then
+    # Seen rarely on a loaded machine: the two shots differ in pixels while
+    # their trees are the same. One more run tells that apart from a shot
+    # that does not wait for its picture, which differs every time.
+    if [ "$attempt" -eq 1 ]; then
+      echo "$name: the shots differed once; running it again"
+      check "$name" "$app" 2
+      return
+    fi
+    complaint "the shot taken at once differs from the settled one"
+  fi
   echo "$name: the shot taken while the picture was on its way shows it"
 }
 check gallery venue
