@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
 #include <regex>
 
 #include "features/booking/ANetPaymentViewController.h"
@@ -251,26 +255,62 @@ TEST_F(CardPayment, TheGatewayRefusesAnExpiredOrMistypedCardAndNothingIsBooked) 
   EXPECT_TRUE(bookings().empty());
 }
 
-// A fee paid by card is on disk once paid: an app that ends after the
-// salon refused the booking, saving nothing on the way out, still has it.
-TEST_F(CardPayment, APaidFeeIsOnDiskBeforeTheAppCanEnd) {
-  keepBookings(R"([{"error":"Slot taken"}])");
+// What a relaunch would find: the fees in the defaults file as it is on
+// disk now, read past UserDefaults (whose own save at the end of the turn,
+// or on its way out, would hide a store that never reached the disk).
+std::vector<Value> feesOnDisk(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto stored = platform::parseJson(text);
+  std::vector<Value> fees;
+  const Value* list = stored ? platform::find(*stored, BookingFees::kDefaultsKey) : nullptr;
+  if (list && list->is_array())
+    for (const auto& fee : *list) fees.push_back(fee);
+  return fees;
+}
+
+// Each step of a card fee is on disk before the next can go wrong: the app
+// may end as the charge leaves, or while the salon books (its post holds
+// the main thread, so nothing saved at the end of the turn has landed).
+TEST_F(CardPayment, EachStepOfTheFeeIsOnDiskBeforeTheAppCanEnd) {
+  const auto file = platform::UserDefaults::standard().file();
+  std::mutex diskMutex;
+  std::vector<Value> whenBooked;
+  server->setHandler("/iphone/reserv_order.php",
+                     [&](const zvserver::RecordedRequest& r) -> std::optional<zvserver::Reply> {
+                       if (r.argument("action") != "1") return std::nullopt;
+                       std::lock_guard lock(diskMutex);
+                       whenBooked = feesOnDisk(file);
+                       return zvserver::Reply{200, "application/json", R"([{"error":"Slot taken"}])"};
+                     });
   auto card = openCardForm();
   ASSERT_TRUE(card);
   fillCard(*card, kApprovedCard);
   ASSERT_TRUE(tapCheckOut());
+  // The charge is under way: its invoice number is what a retry after a relaunch must send.
+  auto asCharged = feesOnDisk(file);
+  ASSERT_EQ(asCharged.size(), 1u);
+  EXPECT_FALSE(platform::stringValue(asCharged[0], "invoice").empty());
+  EXPECT_TRUE(platform::boolValue(asCharged[0], "charge_unanswered"));
   ASSERT_TRUE(runUntil([&] { return !platform::AuthNet::getInstance()->isPending(); }));
   settleAll();
   platform::RunLoop::main().advance(platform::Duration(ANetPaymentViewController::kApprovedPause));
   settleAll();
   ASSERT_EQ(bookings().size(), 1u);
   ASSERT_EQ(anet.charges().size(), 1u);
-  platform::AlertView::discardAll();
-  platform::UserDefaults::resetStandard();
-  auto fees = BookingFees::all();
-  ASSERT_EQ(fees.size(), 1u);
-  EXPECT_EQ(fees[0].tranID, anet.charges()[0].transId);
-  EXPECT_EQ(fees[0].amount, "12.50");
+  {
+    // While the salon books: the fee paid, and a post that may have booked.
+    std::lock_guard lock(diskMutex);
+    ASSERT_EQ(whenBooked.size(), 1u);
+    EXPECT_EQ(platform::stringValue(whenBooked[0], "ti"), anet.charges()[0].transId);
+    EXPECT_TRUE(platform::boolValue(whenBooked[0], "post_unanswered"));
+  }
+  // Refused: the fee is kept for the slot.
+  auto afterRefusal = feesOnDisk(file);
+  ASSERT_EQ(afterRefusal.size(), 1u);
+  EXPECT_EQ(platform::stringValue(afterRefusal[0], "ti"), anet.charges()[0].transId);
+  EXPECT_EQ(platform::stringValue(afterRefusal[0], "amount"), "12.50");
+  EXPECT_FALSE(platform::boolValue(afterRefusal[0], "post_unanswered"));
 }
 
 TEST_F(CardPayment, ASecondCheckOutWhilePendingChargesNothingMore) {
