@@ -420,7 +420,14 @@ void PaymentIntegrateViewController::payWithGoogleCheckout() {
 void PaymentIntegrateViewController::googleCheckoutResponseReceived(
     const std::variant<GCReply, platform::Error>& reply) {
   const auto* fields = std::get_if<GCReply>(&reply);
-  if (!fields) return;
+  // No buy page came (the service not reached, or its deadline passed);
+  // nothing is charged at this step, so the buyer may simply try again.
+  if (!fields) {
+    std::make_shared<platform::AlertView>(localizedString("Payment failed"),
+                                          std::get<platform::Error>(reply).message, nullptr, localizedString("OK"))
+        ->show();
+    return;
+  }
   auto value = [fields](const char* key) {
     auto found = fields->find(key);
     return found == fields->end() ? std::string() : found->second;

@@ -431,6 +431,43 @@ TEST_F(PrePayment, AGoogleCheckoutRefusalIsShownAndTheButtonStays) {
   EXPECT_EQ(posts[0].formValue("shopping-cart.items.item-1.unit-price"), "12.50");
 }
 
+// The cart goes to the checkout service to be given its buy page (nothing
+// is charged there); a reply that trickles ends at the client's deadline,
+// on the run loop's clock, and the buyer is told and can try again.
+TEST_F(PrePayment, ACheckoutWhoseReplyTricklesEndsAtItsDeadlineAndSaysSo) {
+  writeFixture(kGatewayFixture, std::string("[") + kCheckoutRecord + "]");
+  const std::string api = "/checkout/api/checkout/v2/merchantCheckoutForm/Merchant/1234567890";
+  server->setHandler(api, [](const zvserver::RecordedRequest&) {
+    return zvserver::Reply{200, "application/x-www-form-urlencoded",
+                           "_type=error&error-message=Merchant%20key%20refused&serial-number=s-9"};
+  });
+  server->setFault(api, zvserver::Fault::trickle(std::chrono::milliseconds(200)));
+  auto payment = openPrePayment("12.5");
+  ASSERT_TRUE(payment);
+  ASSERT_TRUE(runUntil([&] {
+    settleAll();
+    return payment->payButton->currentBackgroundImage() != nullptr;
+  }));
+  ASSERT_TRUE(driver.tapView(payment->payButton));
+  ASSERT_TRUE(runUntil([&] { return server->requestsTo(api).size() == 1u; }));
+  platform::RunLoop::main().advance(platform::Duration(GCNetworkHandler::kDeadlineSeconds - 1));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_TRUE(platform::AlertView::visibleAlerts().empty()) << "still within the deadline";
+  EXPECT_TRUE(GCNetworkHandler::sharedInstance().isRequestRunning());
+  platform::RunLoop::main().advance(platform::Duration(1));
+  ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+  EXPECT_EQ(shownAlert()->title, "Payment failed");
+  EXPECT_FALSE(GCNetworkHandler::sharedInstance().isRequestRunning());
+  platform::AlertView::discardAll();
+  EXPECT_EQ(top(), payment);
+  // The button still offers the checkout.
+  server->clearFaults();
+  ASSERT_TRUE(driver.tapView(payment->payButton));
+  ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+  EXPECT_EQ(alertText(), "Payment failed|Merchant key refused|OK");
+  EXPECT_EQ(server->requestsTo(api).size(), 2u);
+}
+
 TEST_F(PrePayment, TheCheckoutButtonKeepsItsTitleWhenItsPictureFails) {
   writeFixture(kGatewayFixture, std::string("[") + kCheckoutRecord + "]");
   server->setFault("/checkout/buttons/checkout.gif", zvserver::Fault::httpStatus(404));

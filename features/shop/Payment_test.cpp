@@ -1157,6 +1157,42 @@ TEST_F(ShopPayment, ACartOrderWhoseAnswerDropsIsNotKnownAndNotPaidAgain) {
   EXPECT_EQ(imitations->charges().size(), 1u);
 }
 
+// The order placed and charged, and its answer coming a byte now and then:
+// the page's own deadline, on the run loop's clock, ends the wait as not
+// known, with the order on record as such.
+TEST_F(ShopPayment, ACartOrderWhoseAnswerTricklesIsNotKnownAtThePagesDeadline) {
+  fillReferenceCart();
+  auto review = openReview();
+  ASSERT_TRUE(review);
+  EXPECT_TRUE(runUntil([&] { return !review->webview->isLoading() && !review->webview->isLoadingResources(); }));
+  window->layoutIfNeeded();
+  ASSERT_TRUE(driver.tap("Fast checkout through Google"));
+  auto step = waitForTop<GoogleCheckoutViewController>();
+  ASSERT_TRUE(step);
+  ASSERT_TRUE(pageShown(*step->webview));
+  server->setFault("/m/placeorder", zvserver::Fault::trickle(std::chrono::milliseconds(200)));
+  ASSERT_TRUE(driver.tap("Place your order now"));
+  ASSERT_TRUE(runUntil([&] { return imitations->charges().size() == 1u; }));
+  platform::RunLoop::main().advance(platform::WebView::kPageDeadline - platform::Duration(1));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_TRUE(platform::AlertView::visibleAlerts().empty()) << "still within the deadline";
+  platform::RunLoop::main().advance(platform::Duration(1));
+  ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+  ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
+  EXPECT_EQ(onlyAlert()->title, GoogleCheckoutViewController::kNotKnownTitle);
+  EXPECT_EQ(onlyAlert()->message, GoogleCheckoutViewController::kNotKnownMessage);
+  auto records = platform::PaymentRecords::all();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].way, "google_checkout");
+  EXPECT_EQ(records[0].state, platform::PaymentState::NotKnown);
+  EXPECT_EQ(records[0].amount, "8.80");
+  ASSERT_TRUE(driver.pressAlertButton("OK"));
+  server->clearFaults();
+  EXPECT_EQ(top(), step);
+  EXPECT_EQ(cartRows(), 2u);
+  EXPECT_EQ(imitations->charges().size(), 1u);
+}
+
 TEST_F(ShopPayment, TheMerchantIdStaysOneSegmentOfTheCartFormsAddress) {
   const std::string merchant = "12/34?x=1";
   imitations = std::make_unique<zvserver::PaymentImitations>(
