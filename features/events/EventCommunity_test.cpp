@@ -412,6 +412,58 @@ TEST_F(EventPageTab, ThePhotosCountOpensTheGalleryWithTheirRecords) {
   EXPECT_TRUE(server->requestsTo("/iphone/gallery.php").empty()) << "the list came from the page";
 }
 
+// --- The page's room on a phone
+
+// Under the cover and the strip a phone had room for two or three rows: a
+// list tab scrolls the cover away so its rows start under the strip, even
+// a list too short to scroll; a drag down shows the cover again, and About
+// brings it back. Under the rows the page is in the rows' colour from its
+// first showing, not white.
+TEST_F(EventPageTab, OnAPhoneAListTabsRowsStartUnderTheStripWithTheCoverScrolledAway) {
+  Value guests = Value::array();
+  for (int i = 1; i <= 12; ++i)
+    guests.push_back(Value{{"id", i}, {"name", "Guest " + std::to_string(i)}, {"image", ""}});
+  writeFeed("going_list@id=77&tab_id=420", guests);
+  writeFeed("comment_list@id=77&tab_id=420",
+            Value::array({Value{{"id", "5"}, {"comment", "Lovely night!"}, {"image", ""}, {"name", "Ann"},
+                                {"time_ago", "2 hours ago"}}}));
+  writeFeed("photo_list@id=77&tab_id=420", Value::array());
+  auto page = openPage();
+  ASSERT_TRUE(page);
+  auto& table = *page->detailTable;
+  EXPECT_EQ(table.backgroundColor, root->evenRowColour) << "the ground under the rows";
+  auto inWindow = [](const platform::View& view) { return view.convertRect(view.bounds(), nullptr); };
+  const auto tableRect = inWindow(table);
+  const double cover = page->coverPhotoView->frame().height();
+
+  struct Case {
+    const char* tab;
+    int rows;       // the tab's rows
+    int wholeRows;  // rows a user sees whole at once
+  } cases[] = {{"Attend", 13, 6}, {"Comments", 1, 1}, {"Gallery", 2, 2}};
+  for (const auto& c : cases) {
+    selectTab(*page, c.tab);
+    ASSERT_EQ(table.numberOfRowsInSection(0), c.rows) << c.tab;
+    const auto strip = inWindow(*page->tabPanel);
+    EXPECT_EQ(strip.y(), tableRect.y()) << c.tab << ": the strip at the top, the cover scrolled away";
+    auto first = table.cellForRowAtIndexPath({0, 0});
+    ASSERT_TRUE(first) << c.tab;
+    EXPECT_EQ(inWindow(*first).y(), strip.maxY()) << c.tab;
+    auto lastWhole = table.cellForRowAtIndexPath({0, c.wholeRows - 1});
+    ASSERT_TRUE(lastWhole) << c.tab;
+    EXPECT_LE(inWindow(*lastWhole).maxY(), tableRect.maxY()) << c.tab;
+    EXPECT_EQ(table.maxContentOffset().y, c.rows > c.wholeRows ? table.contentSize.height - tableRect.height() : cover)
+        << c.tab << ": no room past a short list's end but the cover's";
+  }
+
+  ASSERT_TRUE(driver.scroll(page->detailTable, 0, -cover));
+  EXPECT_EQ(inWindow(*page->coverPhotoView).y(), tableRect.y()) << "a drag down shows the cover";
+  ASSERT_TRUE(driver.scroll(page->detailTable, 0, cover));
+  selectTab(*page, "About");
+  EXPECT_EQ(table.contentOffset().y, 0) << "About shows the cover";
+  EXPECT_EQ(table.tableFooterView(), page->infoView);
+}
+
 class EventPhotoUpload : public EventPageTab {
  protected:
   void TearDown() override {

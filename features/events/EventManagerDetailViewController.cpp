@@ -62,7 +62,6 @@ std::shared_ptr<platform::View> EventManagerDetailViewController::loadInterfaceF
   using platform::Rect;
   const double width = platform::Device::isPad() ? 768 : 320;
   const double height = platform::Device::isPad() ? 960 : 416;
-  // A phone keeps room for a few rows of the selected tab under the strip.
   const double coverHeight = platform::Device::isPad() ? 360 : 110;
   auto view = std::make_shared<platform::View>(Rect(0, 0, width, height));
   view->autoresizingMask = platform::ViewAutoresizingFlexibleWidth | platform::ViewAutoresizingFlexibleHeight;
@@ -98,6 +97,7 @@ std::shared_ptr<platform::View> EventManagerDetailViewController::loadInterfaceF
     screen->coverPhotoView = cover;
     screen->bottomToolBarView = toolbar;
     screen->commentButton = comment;
+    screen->coverScrollsAway_ = !platform::Device::isPad();
     std::weak_ptr<EventManagerDetailViewController> weak = screen->sharedAs<EventManagerDetailViewController>();
     comment->addTarget(platform::ControlEvent::TouchUpInside, [weak] {
       if (auto self = weak.lock()) self->clickCommentsButton();
@@ -243,26 +243,46 @@ void EventManagerDetailViewController::DidSelectTab(int index, const std::string
     case kAbout:
       detailTable->setTableFooterView(infoView);
       detailTable->reloadData();
+      detailTable->setContentOffset({0, 0});
       break;
     case kComments:
       rowHeight = 82;
-      detailTable->reloadData();
+      showListRows(true);
       loadComments();
       break;
     case kAttend:
       rowHeight = 48;
-      detailTable->reloadData();
+      showListRows(true);
       loadGoings();
       break;
     case kGallery:
       rowHeight = 48;
-      detailTable->reloadData();
+      showListRows(true);
       loadPhotos();
       break;
     default:
       detailTable->reloadData();
       break;
   }
+}
+
+void EventManagerDetailViewController::showListRows(bool toStrip) {
+  if (!detailTable) return;
+  if (!coverScrollsAway_ || selectedTabIndex == kAbout || !topView || !coverPhotoView) {
+    detailTable->reloadData();
+    return;
+  }
+  const double cover = coverPhotoView->frame().height();
+  double rows = 0;
+  const int count = numberOfRowsInSection(*detailTable, 0);
+  for (int row = 0; row < count; ++row) rows += heightForRowAtIndexPath(*detailTable, {0, row}).value_or(rowHeight);
+  const double strip = topView->frame().height() - cover;
+  const double room = std::max(0.0, detailTable->bounds().height() - strip - rows);
+  if (!listFiller_) listFiller_ = std::make_shared<platform::View>();
+  listFiller_->setFrame(platform::Rect(0, 0, detailTable->bounds().width(), room));
+  // Setting the footer lays the rows out anew.
+  detailTable->setTableFooterView(room > 0 ? listFiller_ : nullptr);
+  if (toStrip) detailTable->setContentOffset({0, cover});
 }
 
 int EventManagerDetailViewController::numberOfRowsInSection(platform::TableView&, int) {

@@ -192,6 +192,15 @@ class EventManagerDetailViewController : public ParentDetailViewController,
   void showMusicBar(bool visible);
   std::set<std::string> picturesAsked_;
   std::weak_ptr<platform::View> addPhotoSender_;
+  // On a phone the cover leaves room for two or three rows, so a list tab
+  // scrolls it out of sight and its rows start under the strip; a drag
+  // down brings it back.
+  bool coverScrollsAway_ = false;
+  // Below a list too short to scroll the cover away: blank room in the
+  // rows' colour, so it still can.
+  std::shared_ptr<platform::View> listFiller_;
+  // The selected list tab's rows shown anew; toStrip scrolls the cover away.
+  void showListRows(bool toStrip);
 };
 
 }  // namespace zv

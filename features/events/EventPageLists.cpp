@@ -89,7 +89,7 @@ void EventManagerDetailViewController::loadComments() {
     auto self = weak.lock();
     if (!self) return;
     self->event_comments = result.reply && result.reply->is_array() ? *result.reply : platform::Value::array();
-    if (self->detailTable) self->detailTable->reloadData();
+    self->showListRows(false);
   });
 }
 
@@ -108,7 +108,7 @@ void EventManagerDetailViewController::loadRows(FeedLoad& load, const std::strin
     auto self = weak.lock();
     if (!self) return;
     (*self).*rows = withoutPlaceholder(result.reply);
-    if (self->detailTable) self->detailTable->reloadData();
+    self->showListRows(false);
   });
 }
 
@@ -135,6 +135,9 @@ void EventManagerDetailViewController::styleRow(platform::TableViewCell& cell, i
     cell.contentView()->addSubview(top);
     cell.contentView()->addSubview(bottom);
   }
+  // A reused row may have been made for another height.
+  if (auto bottom = cell.contentView()->viewWithTag(kEventRowLineBottom))
+    bottom->setFrame(platform::Rect(0, height - 1, width, 1));
   cell.textLabel()->backgroundColor = platform::Color::clear();
 }
 

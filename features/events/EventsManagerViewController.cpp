@@ -116,11 +116,13 @@ void EventsManagerViewController::moveToListController(platform::IndexPath index
   detail->cur_event = *found;
   detail->tab_id = tab_id;
   detail->setTitle(localizedString("Events"));
-  listings::openScreen(*this, detail);
+  // Before it shows: the page takes its ground from the row colours as it
+  // appears, and a push here shows it at once.
   detail->oddRowColor = oddRowColour;
   detail->evenRowColor = evenRowColour;
   detail->evenRowTextColour = evenRowTextColour;
   detail->oddRowTextColour = oddRowTextColour;
+  listings::openScreen(*this, detail);
 }
 
 }  // namespace zv

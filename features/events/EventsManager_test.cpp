@@ -212,7 +212,7 @@ TEST_F(EventsManager, TheStripGivesEachTabItsTitleAndAnEqualShareAndSwitchesTheT
   window->layoutIfNeeded();
   EXPECT_EQ(page->selectedTabIndex, EventManagerDetailViewController::kComments);
   EXPECT_EQ(page->rowHeight, 82);
-  EXPECT_FALSE(page->detailTable->tableFooterView()) << "the About text leaves";
+  EXPECT_NE(page->detailTable->tableFooterView(), page->infoView) << "the About text leaves";
   auto second = strip.tab_list[1]->frame();
   EXPECT_EQ(strip.tabActive->frame(), platform::Rect(second.x() - 5, 0, second.width() + 10, 36));
 
