@@ -16,6 +16,7 @@
 #include "platform/services/testing/MimeReader.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Switch.h"
 #include "testing/Golden.h"
 #include "testing/HeldReply.h"
@@ -65,6 +66,10 @@ class ContactTab : public zvtest::FeatureTabs {
 const Value kCategories = Value::array({Value::array({3, "Live music"}), Value::array({"5", "Wine tastings"}),
                                         Value::array({7, "Kids' club"})});
 
+// The panel grows with the categories, every row of them showing (a
+// phone's third and later ones make the area taller instead of hiding in
+// it), and under Join with the whole info text; the page scrolls to the
+// panel's end.
 TEST_F(ContactTab, TheCategoryPanelGrowsWithTheFeedsCategories) {
   struct Case {
     Value categories;
@@ -77,18 +82,28 @@ TEST_F(ContactTab, TheCategoryPanelGrowsWithTheFeedsCategories) {
       {Value::array(), false, {10, 178, 300, 0}, 0, 0},
       {Value::array({kCategories[0]}), true, {10, 178, 300, 50}, 30, 20},
       {Value::array({kCategories[0], kCategories[1]}), true, {10, 178, 300, 75}, 75, 65},
+      {kCategories, true, {10, 178, 300, 109}, 109, 99},
   };
+  const std::string text = "News and offers from the harbour, the winter menu and the live music nights, about once a month.";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.categories.dump());
-    Value item{{"description", "News and offers from the harbour."}};
+    Value item{{"description", text}};
     if (!c.categories.is_null()) item["categories"] = c.categories;
     auto screen = openTab<MailingListViewController>("MailingListViewController", "mailing_list", 16, item);
     ASSERT_TRUE(screen);
     EXPECT_EQ(!screen->scrollAreaOfCategory->hidden, c.shown);
     EXPECT_EQ(screen->scrollAreaOfCategory->frame(), c.area);
-    EXPECT_EQ(screen->whiteBoxImageView->frame().height(), 250 + c.boxGrowth);
+    for (const auto& row : screen->scrollAreaOfCategory->subviews())
+      EXPECT_LE(row->frame().maxY(), c.area.height()) << "a category row below the area's edge";
     EXPECT_EQ(screen->btnMailingListJoin->frame().y(), 210 + c.joinDrop);
-    EXPECT_EQ(screen->lblInfo->frame().y(), screen->btnMailingListJoin->frame().maxY() + 1);
+    const Rect info = screen->lblInfo->frame();
+    EXPECT_EQ(info.y(), screen->btnMailingListJoin->frame().maxY() + 1);
+    auto shown = platform::measureText(text, screen->lblInfo->font, info.width() - 16);
+    EXPECT_GE(info.height(), shown.height + 16) << "the whole text";
+    const Rect box = screen->whiteBoxImageView->frame();
+    EXPECT_GE(box.height(), 250 + c.boxGrowth);
+    EXPECT_EQ(box.maxY(), std::max(8 + 250 + c.boxGrowth, info.maxY() + 4)) << "the text lies on the panel";
+    EXPECT_EQ(screen->formPage->contentSize.height, box.maxY() + 10) << "the page scrolls to the panel's end";
     if (c.categories.size() == 2) {
       EXPECT_EQ(screen->scrollAreaOfCategory->contentSize, (platform::Size{300, 70}));
       EXPECT_GOLDEN(driver.tree(), "mailing-list-two-categories");
@@ -96,11 +111,35 @@ TEST_F(ContactTab, TheCategoryPanelGrowsWithTheFeedsCategories) {
   }
 }
 
+// Taller than a phone's screen: a finger scrolls the page to the third
+// switch, which answers a tap, and to the end of the text.
+TEST_F(ContactTab, OnAPhoneTheWholeFormIsReachable) {
+  auto screen = openTab<MailingListViewController>(
+      "MailingListViewController", "mailing_list", 16,
+      Value{{"categories", kCategories},
+            {"description", "Hear first about live music nights, the winter menu and our harbour-side offers. We "
+                            "write about once a month and never share your address."}});
+  ASSERT_TRUE(screen);
+  auto page = screen->formPage;
+  const Rect seen = page->convertRect(page->bounds(), nullptr);
+  ASSERT_GT(screen->lblInfo->convertRect(screen->lblInfo->bounds(), nullptr).maxY(), seen.maxY())
+      << "the fixture is taller than the screen";
+  ASSERT_TRUE(driver.scrollAt({160, 300}, 0, -400));
+  EXPECT_LE(screen->lblInfo->convertRect(screen->lblInfo->bounds(), nullptr).maxY(), seen.maxY());
+  auto third = std::dynamic_pointer_cast<platform::Switch>(screen->scrollAreaOfCategory->viewWithTag(7));
+  ASSERT_TRUE(third);
+  ASSERT_TRUE(driver.tapView(third));
+  EXPECT_FALSE(third->isOn());
+  EXPECT_EQ(screen->categoriesText(), "3,5,");
+}
+
 TEST_F(ContactTab, OnATabletEverySwitchAndJoinLieOnTheFormsPanelAndAnswerTaps) {
   platform::Device::setProfile(platform::DeviceProfile::tablet());
   std::ofstream(fixtures.path() / business / "mailing_list_save.json") << "{}";
   auto screen = openTab<MailingListViewController>("MailingListViewController", "mailing_list", 16,
-                                                   Value{{"categories", kCategories}});
+                                                   Value{{"categories", kCategories},
+                                                         {"description", "Hear first about live music nights, the "
+                                                                         "winter menu and our harbour-side offers."}});
   ASSERT_TRUE(screen);
   auto window = [](const std::shared_ptr<platform::View>& v) { return v->convertRect(v->bounds(), nullptr); };
   Rect panel = window(screen->whiteBoxImageView);
@@ -115,6 +154,7 @@ TEST_F(ContactTab, OnATabletEverySwitchAndJoinLieOnTheFormsPanelAndAnswerTaps) {
   }
   ASSERT_EQ(toggles.size(), 3u);
   EXPECT_TRUE(onPanel(window(screen->btnMailingListJoin)));
+  EXPECT_TRUE(onPanel(window(screen->lblInfo))) << "the info text lies on the panel";
   ASSERT_TRUE(driver.tapView(toggles[1]));
   EXPECT_FALSE(toggles[1]->isOn());
   EXPECT_GOLDEN(driver.tree(), "mailing-list-tablet");

@@ -1,5 +1,8 @@
 #include "features/contact/MailingListViewController.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "features/contact/ContactForm.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/Commons.h"
@@ -11,6 +14,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/LayoutRegistry.h"
 #include "platform/ui/Switch.h"
 
@@ -62,11 +66,18 @@ std::shared_ptr<platform::View> buildMailingListForm(platform::Responder& owner,
   s->lblInfo->editable = false;
   s->lblInfo->backgroundColor = platform::Color::clear();
   s->lblInfo->font = platform::Font::systemFont(14);
+  view->addSubview(s->imgBackground);
+  // The form scrolls over the picture: on a phone a panel with its
+  // categories and the info text is taller than the screen.
+  s->formPage = std::make_shared<platform::ScrollView>(Rect(0, 0, frame.width(), frame.height()));
+  s->formPage->backgroundColor = platform::Color::clear();
+  s->formPage->autoresizingMask = platform::ViewAutoresizingFlexibleWidth | platform::ViewAutoresizingFlexibleHeight;
+  view->addSubview(s->formPage);
   for (const auto& v : std::initializer_list<std::shared_ptr<platform::View>>{
-           s->imgBackground, s->whiteBoxImageView, s->whiteFogBoxImageView, s->signupImageView, s->lblMailingListTitle,
-           s->txtName, s->txtEmail, s->lblMailingListNews, s->lblMailingListSpecialOffers, s->scrollAreaOfCategory,
+           s->whiteBoxImageView, s->whiteFogBoxImageView, s->signupImageView, s->lblMailingListTitle, s->txtName,
+           s->txtEmail, s->lblMailingListNews, s->lblMailingListSpecialOffers, s->scrollAreaOfCategory,
            s->btnMailingListJoin, s->lblInfo})
-    view->addSubview(v);
+    s->formPage->addSubview(v);
   return view;
 }
 
@@ -140,6 +151,7 @@ void MailingListViewController::viewDidUnload() {
   btnMailingListJoin.reset();
   signupImageView = whiteBoxImageView = whiteFogBoxImageView = nullptr;
   scrollAreaOfCategory.reset();
+  formPage.reset();
   AMDetailViewController::viewDidUnload();
 }
 
@@ -190,15 +202,21 @@ void MailingListViewController::populateFromDetail() {
     Rect box = whiteBoxImageView ? whiteBoxImageView->frame() : scrollAreaOfCategory->frame();
     bool one = m_numCats == 1;
     double height = pad ? (one ? 50 : 120) : (one ? 50 : 75);
+    // Every row shows: more rows than that height holds (a phone's third)
+    // make the area taller and move Join down by as much, instead of
+    // hiding them in a scroll inside the page's scroll.
+    const double rowsBottom = 35.0 * m_numCats + (pad ? 10 : 4);
+    const double more = one ? 0 : std::max(0.0, rowsBottom - height);
+    height += more;
     double y = pad ? scrollAreaOfCategory->frame().y() : 178;
     scrollAreaOfCategory->setFrame(Rect(box.x(), y, box.width(), height));
     scrollAreaOfCategory->contentSize = {box.width(), one ? 50.0 : 35.0 * m_numCats};
-    double down = pad ? (one ? 50 : 87) : (one ? 20 : 65);
+    double down = (pad ? (one ? 50 : 87) : (one ? 20 : 65)) + more;
     // The panel grows on a tablet too, so Join stays on it rather than
     // below its edge over the background.
     if (whiteBoxImageView)
       whiteBoxImageView->setFrame(
-          Rect(box.x(), box.y(), box.width(), box.height() + (pad ? down + 10 : (one ? 30 : 75))));
+          Rect(box.x(), box.y(), box.width(), box.height() + (pad ? down + 10 : (one ? 30 : 75) + more)));
     if (btnMailingListJoin) {
       Rect j = btnMailingListJoin->frame();
       btnMailingListJoin->setFrame(Rect(j.x(), j.y() + down, j.width(), j.height()));
@@ -207,7 +225,25 @@ void MailingListViewController::populateFromDetail() {
   if (lblInfo && btnMailingListJoin) {
     Rect j = btnMailingListJoin->frame();
     Rect info = lblInfo->frame();
-    lblInfo->setFrame(Rect(info.x(), j.maxY() + 1, info.width(), info.height()));
+    // The text whole (the view insets it by 8 points on each side), on the
+    // panel, which grows under it.
+    double height = info.height();
+    if (!lblInfo->text.empty())
+      height = std::ceil(platform::measureText(lblInfo->text, lblInfo->font, std::max(1.0, info.width() - 16),
+                                               platform::LineBreakMode::WordWrap)
+                             .height) +
+               16;
+    lblInfo->setFrame(Rect(info.x(), j.maxY() + 1, info.width(), height));
+    if (whiteBoxImageView && !lblInfo->text.empty()) {
+      Rect box = whiteBoxImageView->frame();
+      double bottom = std::max(box.maxY(), lblInfo->frame().maxY() + 4);
+      whiteBoxImageView->setFrame(Rect(box.x(), box.y(), box.width(), bottom - box.y()));
+    }
+  }
+  if (formPage) {
+    double bottom = whiteBoxImageView ? whiteBoxImageView->frame().maxY() : 0;
+    if (lblInfo) bottom = std::max(bottom, lblInfo->frame().maxY());
+    formPage->contentSize = {formPage->bounds().width(), bottom + 10};
   }
 }
 

@@ -43,6 +43,9 @@ class MailingListViewController : public AMDetailViewController,
   std::shared_ptr<platform::Button> btnMailingListJoin;
   std::shared_ptr<platform::ImageView> signupImageView, whiteBoxImageView, whiteFogBoxImageView;
   std::shared_ptr<platform::ScrollView> scrollAreaOfCategory;
+  // Holds the form over the background picture; scrolls when the form is
+  // taller than the screen.
+  std::shared_ptr<platform::ScrollView> formPage;
   std::shared_ptr<platform::Label> lbl_MainingList_Title, lbl_MainingList_Name, lbl_MainingList_Email;
   int tab_id = 0;
   int m_numCats = 0;
@@ -54,9 +57,6 @@ class MailingListViewController : public AMDetailViewController,
   // "3,7," for the categories switched on, in the feed's order.
   std::string categoriesText() const;
   bool textFieldShouldReturn(platform::TextField& field) override;
-
-
- private:
 };
 
 }  // namespace zv

@@ -112,7 +112,9 @@ std::shared_ptr<platform::View> buildLocation(platform::Responder& owner, Rect f
   // The hours lie on a light panel of their own: the business's text colour
   // is chosen for its pages, and over a dark picture it could not be read.
   auto hoursPanel = std::make_shared<platform::View>(Rect(6, 260, inner + 8, kHoursHeight + 4));
-  hoursPanel->backgroundColor = platform::Color::whiteColor().withAlpha(0.8);
+  // Nearly opaque: at 0.8 a striped picture behind (the lighthouse) showed
+  // through the text.
+  hoursPanel->backgroundColor = platform::Color::whiteColor().withAlpha(0.95);
   hoursPanel->layer.cornerRadius = 5;
   hoursPanel->userInteractionEnabled = false;
   scroller->addSubview(hoursPanel);
