@@ -1,8 +1,11 @@
 // The music tab's album selector: a horizontal strip of album names (index
 // 0 is every track), separated by thin columns, with a small arrow under the
 // chosen name and a music note beside it. The list hands it the names and
-// hears which one the user picks; the bar knows nothing of tracks.
+// hears which one the user picks; the bar knows nothing of tracks. Only the
+// names its scroll view shows have views: those scrolled away are handed to
+// the names scrolled to, so a bar of any length costs what is on screen.
 #pragma once
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,15 +33,17 @@ class AlbumBar : public platform::View {
   static constexpr double kSelectedShift = 10;
 
   explicit AlbumBar(platform::Rect frame);
+  ~AlbumBar() override;
 
   // Rebuilds the buttons and separators; colours apply from here on.
-  void setAlbums(const std::vector<std::string>& names);
+  void setAlbums(std::vector<std::string> names);
   const std::optional<std::vector<std::string>>& albums() const { return albums_; }
   void layoutSubviews() override;
   // A name's button was tapped.
   void clickAlbumButton(platform::Button& button);
 
-  // Album i's button at 2i, its separator at 2i + 1.
+  // The albums on screen, in order: each one's button (tagged with its
+  // index among the albums), then its separator.
   std::vector<std::shared_ptr<platform::View>> albumButtons;
   std::shared_ptr<platform::ScrollView> scrollView;
   std::shared_ptr<platform::View> bottomBorder;
@@ -53,8 +58,28 @@ class AlbumBar : public platform::View {
   bool albumSelected = false;
 
  private:
+  struct Slot {
+    std::shared_ptr<platform::Button> button;
+    std::shared_ptr<platform::ImageView> separator;
+  };
   void baseInit();
+  // Gives the albums the scroll view's bounds meet their views, placed.
+  void tile();
+  Slot makeSlot();
+  // Where album j's name ends (its separator's right edge), the chosen one's
+  // shift included.
+  double albumEnd(std::size_t j) const;
   std::optional<std::vector<std::string>> albums_;
+  // Each name's width in the title font, measured once per list of names;
+  // ends_[j]: the widths and margins of albums 0..j-1, without the shift.
+  std::vector<double> widths_;
+  std::vector<double> ends_;
+  std::pair<int, int> endsMargins_{-1, -1};
+  std::map<std::size_t, Slot> shown_;
+  std::vector<Slot> spare_;
+  std::shared_ptr<platform::Image> separatorPicture_;
+  // The first list's buttons lie under the music note, which came after them.
+  bool buttonsUnderIcon_ = true;
 };
 
 }  // namespace zv

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <sstream>
+
 #include "features/music/PodcastViewController.h"
 
 #include "features/music/MusicDetailViewController.h"
@@ -273,6 +277,102 @@ INSTANTIATE_TEST_SUITE_P(
                       MusicBuyCase{"Text", "sms:+441752000000", false},
                       MusicBuyCase{"Mail", "mailto:sales@example.com", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Tracks each on an album of its own ("Album 1" ...): a bar many screens wide.
+Value albumATrack(const std::vector<std::string>& tones, int tracks) {
+  Value list = Value::array();
+  for (int n = 1; n <= tracks; ++n)
+    list.push_back(Value{{"id", std::to_string(n)},
+                         {"title", "Track " + std::to_string(n)},
+                         {"album", "Album " + std::to_string(n)},
+                         {"previewUrl", tones.at(static_cast<std::size_t>(n - 1) % tones.size())},
+                         {"onsale", "0"}});
+  return list;
+}
+
+class AlbumBarScrolling : public MusicListTab {
+ protected:
+  static constexpr double kBarMiddleY = 64 + 22;
+  // Each name the bar shows, with where its button stands along the bar.
+  std::vector<std::pair<std::string, double>> shownAlbums(const MusicViewController& screen) {
+    std::vector<std::pair<std::string, double>> shown;
+    for (const auto& view : driver.visibleViews()) {
+      auto button = view->superview();
+      if (!std::dynamic_pointer_cast<platform::Button>(button) || button->superview() != screen.albumBar->scrollView)
+        continue;
+      shown.emplace_back(view->visibleText(), button->frame().x());
+    }
+    return shown;
+  }
+  // The bar's lines of the tree.
+  std::string barTree() {
+    std::istringstream lines(tree());
+    std::string out, line;
+    std::size_t depth = std::string::npos;
+    while (std::getline(lines, line)) {
+      const std::size_t indent = line.find_first_not_of(' ');
+      if (depth == std::string::npos && line.compare(indent, 9, "AlbumBar ") == 0) depth = indent;
+      else if (depth != std::string::npos && indent <= depth) break;
+      if (depth != std::string::npos) out += line + "\n";
+    }
+    return out;
+  }
+  static std::size_t viewsUnder(const platform::View& view) {
+    std::size_t n = 0;
+    for (const auto& sub : view.subviews()) n += 1 + viewsUnder(*sub);
+    return n;
+  }
+};
+
+TEST_F(AlbumBarScrolling, EachAlbumShowsInItsOwnPlaceWhereverTheBarIsScrolledAndATapPicksIt) {
+  constexpr int kAlbums = 60;
+  auto screen = openMusic(albumATrack(tones, kAlbums));
+  ASSERT_TRUE(screen);
+  auto& bar = *screen->albumBar->scrollView;
+  // Where each name was first seen: a view handed to another album shows it there again, or not at all.
+  std::map<std::string, double> seenAt;
+  std::size_t mostViews = 0;
+  auto look = [&] {
+    for (const auto& [name, x] : shownAlbums(*screen)) {
+      const auto [at, first] = seenAt.emplace(name, x);
+      EXPECT_EQ(at->second, x) << name << " moved, the bar at " << bar.contentOffset().x;
+    }
+    mostViews = std::max(mostViews, viewsUnder(bar));
+  };
+  look();
+  for (int step = 0; step < 100 && bar.contentOffset().x < bar.maxContentOffset().x; ++step) {
+    ASSERT_TRUE(driver.scrollAt({160, kBarMiddleY}, -150, 0));
+    look();
+  }
+  ASSERT_EQ(bar.contentOffset().x, bar.maxContentOffset().x) << "the bar scrolls to its end";
+  // Every name once, in the list's order along the bar.
+  std::vector<std::pair<double, std::string>> along;
+  for (const auto& [name, x] : seenAt) along.emplace_back(x, name);
+  std::sort(along.begin(), along.end());
+  ASSERT_EQ(along.size(), std::size_t(kAlbums + 1));
+  EXPECT_EQ(along.front().second, "All Tracks");
+  for (int n = 1; n <= kAlbums; ++n) EXPECT_EQ(along[std::size_t(n)].second, "Album " + std::to_string(n));
+  EXPECT_LT(mostViews, 30u) << "views for the names on screen only";
+
+  // Back towards the middle, the bar shows what one scrolled straight there shows.
+  for (int step = 0; step < 8; ++step) ASSERT_TRUE(driver.scrollAt({160, kBarMiddleY}, 170, 0));
+  const double middle = bar.contentOffset().x;
+  const std::string walked = barTree();
+  auto fresh = openMusic(albumATrack(tones, kAlbums));
+  ASSERT_TRUE(driver.scrollAt({160, kBarMiddleY}, -middle, 0));
+  ASSERT_EQ(fresh->albumBar->scrollView->contentOffset().x, middle);
+  EXPECT_EQ(barTree(), walked);
+
+  // A name far along the bar picks its own album.
+  const auto shown = shownAlbums(*fresh);
+  ASSERT_GE(shown.size(), 3u);
+  const std::string picked = shown[1].first;
+  ASSERT_TRUE(driver.tap(picked));
+  const std::string number = picked.substr(std::string("Album ").size());
+  EXPECT_EQ(shownTitles(*fresh), (std::vector<std::string>{"Track " + number}));
+  EXPECT_EQ(fresh->albumBar->selectedIndex, std::stoi(number));
+  EXPECT_GOLDEN(tree(), "music-album-far-along");
+}
 
 TEST_F(MusicListTab, AFailedListShowsTheRetryRowUncovered) {
   server->setFault("/iphone/music_list.php", zvserver::Fault::httpStatus(500));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "features/music/MusicDetailViewController.h"
 #include "features/music/MusicPictures.h"
@@ -373,14 +374,16 @@ void MusicViewController::playerItemDidReachEnd() {
 
 void MusicViewController::updateView() {
   std::vector<std::string> names{localizedString("All Tracks")};
+  // Names met so far, so a list of one album a track is not searched once a track.
+  std::unordered_set<std::string> named{names.front()};
   for (const auto& track : musicAlbums) {
     const Value* album = platform::find(track, "album");
     if (!album || album->is_null()) continue;
-    const std::string name = platform::stringValue(*album);
-    if (name.empty()) continue;
-    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    std::string name = platform::stringValue(*album);
+    if (name.empty() || !named.insert(name).second) continue;
+    names.push_back(std::move(name));
   }
-  if (albumBar) albumBar->setAlbums(names);
+  if (albumBar) albumBar->setAlbums(std::move(names));
 }
 
 void MusicViewController::selectedAlbum(int index) {
