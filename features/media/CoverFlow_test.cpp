@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "features/media/testing/MediaTabs.h"
+#include "framework/images/AsyncImageView.h"
 #include "framework/screens/WebViewController.h"
 #include "framework/testing/PaintedImage.h"
 #include "testing/Golden.h"
@@ -129,6 +131,61 @@ TEST_F(CoverFlowTab, AnAlbumsTitlesAreTextWhileTheServersNotesAreHtml) {
   EXPECT_EQ(album->itemAddress(record), "https://photos.example/a.jpg");
   auto server = std::make_shared<GalleryCoverFlowViewController>();
   EXPECT_EQ(server->notePage(record), "<meta name='viewport' content='width=320' /> Rock & <Roll> ");
+}
+
+// Each photo a colour of its own, so the dump's picture names which photo shows where.
+TEST_F(CoverFlowTab, SteppingThroughEveryPhotoShowsEachInTheMiddleAskingOnlyForThoseInSight) {
+  constexpr int kPhotos = 40;
+  Value images = Value::array();
+  for (int n = 1; n <= kPhotos; ++n) {
+    images.push_back(Value{{"id", std::to_string(n)}, {"info", "Note " + std::to_string(n)}});
+    writeStatic("gallery_thumbnails@id=" + std::to_string(n) + ".png",
+                zvtest::solidPng(32, 48, {static_cast<unsigned char>(6 * n), 60, 160, 255}));
+  }
+  writeCoverFlow(Value{{"images", images}});
+  auto screen = openCoverFlow();
+  ASSERT_TRUE(screen);
+  settleAll();
+  auto askedFor = [&] {
+    std::set<int> ids;
+    for (const auto& request : server->requestsTo("/gallery_thumbnails.php"))
+      for (const auto& [name, value] : request.query)
+        if (name == "id") ids.insert(std::stoi(value));
+    return ids;
+  };
+  // Photo 1 in the middle: only it and those around it (both ways, as they wrap) are asked for.
+  const std::set<int> first = askedFor();
+  EXPECT_LE(first.size(), 12u);
+  for (int id : first) EXPECT_LE(std::min((id - 1 + kPhotos) % kPhotos, (1 - id + kPhotos) % kPhotos), 6) << id;
+  const std::string opened = tree();
+  EXPECT_GOLDEN(opened, "coverflow-many");
+
+  const platform::Point middle{160, 64 + 208};
+  std::size_t mostItems = 0;
+  for (int step = 1; step <= kPhotos; ++step) {
+    ASSERT_TRUE(driver.drag(middle, -210, 0));
+    const int shown = step % kPhotos + 1;
+    ASSERT_EQ(screen->carousel->currentItemIndex(), shown - 1);
+    settleAll();
+    auto hit = window->hitTest(middle);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->accessibilityLabel, "Photo " + std::to_string(shown));
+    auto picture = std::dynamic_pointer_cast<AsyncImageView>(hit->superview()->subviews().front());
+    ASSERT_TRUE(picture);
+    EXPECT_NE(picture->url.find("id=" + std::to_string(shown) + "&"), std::string::npos) << picture->url;
+    mostItems = std::max(mostItems, screen->carousel->subviews().size());
+    if (shown == 26) {
+      ASSERT_TRUE(driver.tapAt(middle));
+      settleAll();
+      EXPECT_TRUE(driver.findText("Note 26")) << tree();
+      ASSERT_TRUE(driver.goBack());
+    }
+  }
+  EXPECT_LE(mostItems, 12u) << "views for the photos in sight only";
+  // Once round, the same photos in the same places as when it opened (the
+  // note's visit has put the bar's title and button in another order).
+  auto carouselPart = [](const std::string& text) { return text.substr(0, text.find("    NavigationBar")); };
+  EXPECT_EQ(carouselPart(tree()), carouselPart(opened));
 }
 
 TEST_F(CoverFlowTab, AFailedOrEmptyFeedShowsNoPhotos) {

@@ -70,7 +70,8 @@ double Carousel::itemWidth() const {
   double w = d ? d->carouselItemWidth(const_cast<Carousel&>(*this)) : 0;
   if (w > 0) return w;
   auto first = items_.find(0);
-  return first != items_.end() ? first->second->frame().width() : bounds().width();
+  if (first != items_.end()) return first->second->frame().width();
+  return itemSizeKnown_ ? itemSize_.width : bounds().width();
 }
 
 void Carousel::reloadData() {
@@ -78,15 +79,10 @@ void Carousel::reloadData() {
   for (auto& [i, view] : placeholders_) view->removeFromSuperview();
   items_.clear();
   placeholders_.clear();
+  itemSizeKnown_ = false;
   auto source = dataSource.lock();
   count_ = source ? std::max(0, source->numberOfItemsInCarousel(*this)) : 0;
   if (!source) return;
-  for (int i = 0; i < count_; ++i) {
-    auto view = source->carouselViewForItemAtIndex(*this, i);
-    if (!view) continue;
-    addSubview(view);
-    items_[i] = view;
-  }
   if (!wraps()) {
     int placeholders = std::max(0, source->numberOfPlaceholdersInCarousel(*this));
     for (int p = 0; p < placeholders; ++p) {
@@ -99,7 +95,7 @@ void Carousel::reloadData() {
     }
   }
   scrollOffset_ = count_ > 0 ? std::clamp(scrollOffset_, 0.0, static_cast<double>(count_ - 1)) : 0;
-  setNeedsLayout();
+  layoutItems();
 }
 
 int Carousel::currentItemIndex() const {
@@ -112,7 +108,8 @@ void Carousel::scrollToItemAtIndex(int index) {
   if (count_ == 0) return;
   int before = currentItemIndex();
   scrollOffset_ = wraps() ? (((index % count_) + count_) % count_) : std::clamp(index, 0, count_ - 1);
-  setNeedsLayout();
+  // The new middle item's view is there for whoever hears of it.
+  layoutItems();
   if (currentItemIndex() != before)
     if (auto d = delegate.lock()) d->carouselCurrentItemIndexDidChange(*this);
 }
@@ -121,6 +118,8 @@ std::shared_ptr<View> Carousel::itemViewAtIndex(int index) const {
   auto it = items_.find(index);
   return it == items_.end() ? nullptr : it->second;
 }
+
+double Carousel::offsetOf(int index) { return wraps() ? wrappedOffset(index) : index - scrollOffset_; }
 
 double Carousel::wrappedOffset(int index) const {
   double o = index - scrollOffset_;
@@ -162,6 +161,86 @@ Transform3D Carousel::transformForItemAtOffset(View& item, double offset) {
 
 void Carousel::layoutSubviews() {
   View::layoutSubviews();
+  layoutItems();
+}
+
+bool Carousel::wouldShow(View& item, double offset) {
+  const Size size = itemSize_;
+  item.alpha = 1;
+  Transform3D t = transformForItemAtOffset(item, offset);
+  // The custom layout may fade the item out.
+  if (item.alpha < 0.01) return false;
+  auto centre = t.apply(0, 0, 0);
+  auto left = t.apply(-size.width / 2, 0, 0);
+  auto right = t.apply(size.width / 2, 0, 0);
+  if (centre[3] <= 0.01 || left[3] <= 0.01 || right[3] <= 0.01 || size.width <= 0) return false;
+  const double scale = std::fabs(right[0] / right[3] - left[0] / left[3]) / size.width;
+  if (scale <= 0.001) return false;
+  const double width = size.width * scale, height = size.height / centre[3];
+  const Rect b = bounds();
+  const Rect seen(b.midX() + centre[0] / centre[3] - width / 2, b.midY() + centre[1] / centre[3] - height / 2, width,
+                  height);
+  return seen.maxX() > b.minX() && seen.minX() < b.maxX() && seen.maxY() > b.minY() && seen.minY() < b.maxY();
+}
+
+void Carousel::loadItemsInSight() {
+  auto source = dataSource.lock();
+  if (!source || count_ == 0) {
+    for (auto& [i, view] : items_) view->removeFromSuperview();
+    items_.clear();
+    return;
+  }
+  auto load = [&](int index) -> View* {
+    if (auto it = items_.find(index); it != items_.end()) return it->second.get();
+    auto view = source->carouselViewForItemAtIndex(*this, index);
+    if (!view) return nullptr;
+    if (!itemSizeKnown_) {
+      itemSize_ = view->frame().size;
+      itemSizeKnown_ = true;
+    }
+    addSubview(view);
+    items_[index] = view;
+    return view.get();
+  };
+  const bool wrapping = wraps();
+  const int middle = currentItemIndex();
+  // The middle item first: the others are judged at its size.
+  load(middle);
+  // Each index once, however few the items when they wrap.
+  const int reach = wrapping ? std::min(kReach, count_ / 2) : kReach;
+  std::vector<int> wanted;
+  for (int k = -reach; k <= reach; ++k) {
+    int index = middle + k;
+    if (wrapping)
+      index = ((index % count_) + count_) % count_;
+    else if (index < 0 || index >= count_)
+      continue;
+    if (std::find(wanted.begin(), wanted.end(), index) != wanted.end()) continue;
+    const double offset = offsetOf(index);
+    bool show = std::fabs(offset) <= kNearby;
+    if (!show) {
+      auto it = items_.find(index);
+      if (it == items_.end()) {
+        if (!probe_) probe_ = std::make_shared<View>(Rect(0, 0, itemSize_.width, itemSize_.height));
+        probe_->setFrame(Rect(0, 0, itemSize_.width, itemSize_.height));
+      }
+      show = wouldShow(it != items_.end() ? *it->second : *probe_, offset);
+    }
+    if (show) wanted.push_back(index);
+  }
+  for (auto it = items_.begin(); it != items_.end();) {
+    if (std::find(wanted.begin(), wanted.end(), it->first) != wanted.end()) {
+      ++it;
+      continue;
+    }
+    it->second->removeFromSuperview();
+    it = items_.erase(it);
+  }
+  for (int index : wanted) load(index);
+}
+
+void Carousel::layoutItems() {
+  loadItemsInSight();
   Rect b = bounds();
   struct Placed {
     std::shared_ptr<View> view;

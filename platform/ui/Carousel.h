@@ -3,7 +3,11 @@
 // per item. The item in the middle is the current one; a drag moves by
 // whole items; items may wrap around. The 3-D transforms are projected
 // with the carousel's perspective onto each item's position, scale and
-// drawing order, since views are drawn in two dimensions.
+// drawing order, since views are drawn in two dimensions. Only the items
+// the carousel shows, and those next to the middle one, have views: the
+// data source is asked for an item's view when it comes into sight and the
+// view is let go when it leaves, so a carousel of any length costs what is
+// on screen.
 #pragma once
 #include <array>
 #include <map>
@@ -73,13 +77,13 @@ class Carousel : public View {
   double perspective = -1.0 / 500.0;
 
   void setType(CarouselType t);
-  // Asks the data source for every item anew.
+  // Asks the data source for the count and the views in sight anew.
   void reloadData();
   int numberOfItems() const { return count_; }
   int currentItemIndex() const;
   void scrollToItemAtIndex(int index);
   double itemWidth() const;
-  // The item view at index (nullptr when there is none).
+  // The item view at index (nullptr when there is none or it is out of sight).
   std::shared_ptr<View> itemViewAtIndex(int index) const;
   // The transform of the item at offset items from the middle, by type.
   Transform3D transformForItemAtOffset(View& item, double offset);
@@ -88,12 +92,30 @@ class Carousel : public View {
   std::string dumpDetails() const override;
 
  private:
+  // Items this many places from the middle one keep their views out of
+  // sight too, so the next step's pictures are on their way.
+  static constexpr int kNearby = 2;
+  // The farthest an item is looked for on either side of the middle one.
+  static constexpr int kReach = 50;
+
   void dragged(GestureRecognizer& pan);
   double wrappedOffset(int index) const;
+  double offsetOf(int index);
   bool wraps();
+  // Views for the items in sight and nearby, none for the rest; then each placed.
+  void layoutItems();
+  void loadItemsInSight();
+  // Whether an item of the items' size at offset would show within the bounds.
+  bool wouldShow(View& item, double offset);
 
   int count_ = 0;
   double scrollOffset_ = 0;  // the middle item, in items
+  // The size of the first item view since the last reload: an item out of
+  // sight is judged at it.
+  Size itemSize_{};
+  bool itemSizeKnown_ = false;
+  // Stands for an item without a view when the delegate's transform asks for one.
+  std::shared_ptr<View> probe_;
   std::map<int, std::shared_ptr<View>> items_;         // index -> the container shown
   std::map<int, std::shared_ptr<View>> placeholders_;  // -1, -2 ... left; count, count + 1 ... right
 };

@@ -14,6 +14,7 @@ class CarouselItems : public CarouselDataSource, public CarouselDelegate {
  public:
   int numberOfItemsInCarousel(Carousel&) override { return count; }
   std::shared_ptr<View> carouselViewForItemAtIndex(Carousel&, int index) override {
+    ++asked;
     auto button = std::make_shared<Button>(ButtonType::Custom);
     button->setFrame(Rect(0, 0, 100, 100));
     button->accessibilityLabel = "Item " + std::to_string(index);
@@ -23,6 +24,7 @@ class CarouselItems : public CarouselDataSource, public CarouselDelegate {
   double carouselItemWidth(Carousel&) override { return 120; }
   bool carouselShouldWrap(Carousel&) override { return wrap; }
   int count = 5;
+  int asked = 0;
   bool wrap = true;
   std::vector<int> tapped;
 };
@@ -78,6 +80,29 @@ TEST_F(CarouselControl, TheCurrentItemIsInFrontAtFullSizeAndTakesTheTap) {
     items->tapped.clear();
     ASSERT_TRUE(driver.tapAt({160, 200}));
     EXPECT_EQ(items->tapped, std::vector<int>{2}) << static_cast<int>(type);
+  }
+}
+
+TEST_F(CarouselControl, TenThousandItemsHaveViewsOnlyInSightAndEachStepShowsTheRightOne) {
+  items->count = 10000;
+  for (auto type : {CarouselType::Linear, CarouselType::CoverFlow, CarouselType::Cylinder}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    carousel->setType(type);
+    carousel->scrollToItemAtIndex(0);
+    items->asked = 0;
+    carousel->reloadData();
+    window->layoutIfNeeded();
+    EXPECT_LE(items->asked, 12) << "the data source is asked for the items in sight";
+    Driver driver(window);
+    // Backwards from the first, round to the last ones, and on again.
+    for (int step = 1; step <= 4; ++step) {
+      ASSERT_TRUE(driver.drag({160, 200}, 130, 0));
+      items->tapped.clear();
+      ASSERT_TRUE(driver.tapAt({160, 200}));
+      EXPECT_EQ(items->tapped, std::vector<int>{10000 - step});
+      EXPECT_LE(carousel->subviews().size(), 12u);
+    }
+    EXPECT_LE(items->asked, 16) << "a step asks for the item coming into sight";
   }
 }
 
