@@ -178,7 +178,8 @@ void PodcastViewController::populateCell(const std::shared_ptr<platform::TableVi
   row->lblTitle->text = platform::stringValue(item, "title");
   row->lblDesc->text = platform::stringValue(item, "summary");
   row->lblDate->text = platform::stringValue(item, "subtitle");
-  // A reused cell starts from the interface file's places.
+  // A reused cell starts from the interface file's places, unmarked.
+  row->cellPlaying->image = nullptr;
   row->lblTitle->setFrame(Rect(88, 8, row->frame().width() - 96, 20));
   row->lblDesc->setFrame(Rect(88, 30, row->frame().width() - 96, 44));
   row->lblDate->setFrame(Rect(88, 76, row->frame().width() - 96, 16));

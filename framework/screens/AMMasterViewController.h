@@ -231,6 +231,11 @@ class AMMasterViewController : public platform::ViewController,
 
   std::optional<FeedResult> finished_;
   std::shared_ptr<FeedBackgroundListener> backgroundListener_;
+  // The identifier the rows' cells carry. A cell from an interface file names
+  // its own, and a table pools each cell leaving the screen under that name:
+  // asked for by another, the pool never gave one back and every reload added
+  // a screenful of new cells to it for as long as the screen lived.
+  std::string rowCellIdentifier_ = "Cell";
 };
 
 }  // namespace zv

@@ -105,8 +105,11 @@ std::shared_ptr<platform::TableViewCell> AMMasterViewController::cellForRowAtInd
     return std::make_shared<platform::TableViewCell>();
   }
   const platform::Value* item = itemAt(tableView, indexPath);
-  auto cell = tableView.dequeueReusableCell("Cell");
-  if (!cell) cell = makeCell();
+  auto cell = tableView.dequeueReusableCell(rowCellIdentifier_);
+  if (!cell) {
+    cell = makeCell();
+    rowCellIdentifier_ = cell->reuseIdentifier();
+  }
   if (!item) return cell;
 
   const platform::Value* id = platform::find(*item, idKey);
