@@ -13,6 +13,7 @@
 #include "framework/store/ObjectStore.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/screens/TabScreenRegistry.h"
+#include "framework/shell/LaunchTasks.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/UserDefaults.h"
@@ -59,6 +60,8 @@ long long numberOfVisibleColumns() {
 }  // namespace
 
 void RootViewController::displayTabBar() {
+  // Queued now, run once the tabs (or the grid) below have been built.
+  LaunchTasks::tabsShown();
   auto& defaults = UserDefaults::standard();
   Value settings = defaults.objectForKey(kSettings);
   deriveColoursFromSettings(settings);

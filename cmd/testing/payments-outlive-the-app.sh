@@ -48,23 +48,30 @@ google_pay='tap Fast checkout through Google
 wait 3
 tap Place your order now'
 
-# case name, app code, first run (ends in kill), second run
+# case name, app code, first run (ends in kill), second run, and what the
+# second run's launch tells the buyer of the payment left open (if anything)
 cases=()
-declare -A apps firsts seconds
+declare -A apps firsts seconds told
 add() {
   cases+=("$1")
   apps[$1]=$2
   firsts[$1]=$3
   seconds[$1]=$4
+  told[$1]=${5:-}
 }
 
-# The review asks about a payment left on record as it opens: paid, it
-# shows the completed transaction; a cart checkout order, which cannot be
-# asked about, is shown as not known and the cart is not paid again.
-settled="$back_to_review
+# A payment left on record is settled as the app starts, and the buyer is
+# told (the launch's alert, checked below): paid, the cart's review shows
+# the completed transaction; a cart checkout order, which cannot be asked
+# about, is not known, and the cart is not paid again.
+settled="wait 2
+alert OK
+$back_to_review
 $paid
 count charges 0"
-order_not_known="$back_to_review
+order_not_known="wait 2
+alert OK
+$back_to_review
 alert OK
 tap Fast checkout through Google
 alert OK
@@ -82,13 +89,13 @@ payments hold
 $library_pay
 wait 2
 count charges 1
-kill" "$settled"
+kill" "$settled" "Your payment of 2.75 USD in Chandlery went through."
 add library-not-known shop "$to_review
 payments drop
 $library_pay
 wait 2
 count charges 1
-kill" "$settled"
+kill" "$settled" "Your payment of 2.75 USD in Chandlery went through."
 
 add express-before shop "$to_review
 kill" "$back_to_review
@@ -100,14 +107,14 @@ payments hold
 $express_pay
 wait 2
 count charges 1
-kill" "$settled"
+kill" "$settled" "Your payment of 2.75 USD in Chandlery went through."
 add express-not-known shop "$to_review
 payments drop
 $express_pay
 wait 2
 alert OK
 count charges 1
-kill" "$settled"
+kill" "$settled" "Your payment of 2.75 USD in Chandlery went through."
 
 add google-before shop "$to_review
 kill" "$back_to_review
@@ -120,13 +127,18 @@ payments hold
 $google_pay
 wait 2
 count charges 1
-kill" "$order_not_known"
+kill" "$order_not_known" "Your order of 2.75 USD in Chandlery was placed and its answer was lost."
+# The buyer has the checkout service's e-mail: the order ends as placed.
 add google-not-known shop "$to_review
 answer /m/placeorder dropped
 $google_pay
 alert OK
 count charges 1
-kill" "$order_not_known"
+kill" "$order_not_known
+tap Pay with PayPal
+alert Order placed
+$paid
+count charges 0" "Your order of 2.75 USD in Chandlery was placed and its answer was lost."
 
 to_fee='wait 3
 tap Appointments
@@ -261,6 +273,9 @@ for name in "${wanted[@]}"; do
   grep -q '^! ' "$dir/first.txt" && problem="$problem; the first run failed a command"
   [ "$second_status" -eq 0 ] || problem="$problem; the second run failed (exit $second_status)"
   [ "$charges" -eq 1 ] || problem="$problem; the services took $charges charges"
+  if [ -n "${told[$name]}" ]; then
+    grep -qF "${told[$name]}" "$dir/second.txt" || problem="$problem; the launch did not say \"${told[$name]}\""
+  fi
   case $name in
     card-held) [ "$bookings" -eq 0 ] || problem="$problem; $bookings bookings for a held fee" ;;
     card-*|booking-*) [ "$bookings" -eq 1 ] || problem="$problem; the salon took $bookings bookings" ;;

@@ -11,9 +11,11 @@
 #include "features/shop/GoogleCheckoutViewController.h"
 #include "features/shop/NotKnownPayments.h"
 #include "features/shop/ProductDescriptionVC.h"
+#include "features/shop/ShopLaunchSettlement.h"
 #include "features/shop/ShopState.h"
 #include "features/shop/TransactionVC.h"
 #include "framework/content/StringsBundle.h"
+#include "framework/shell/LaunchTasks.h"
 #include "framework/store/ObjectStore.h"
 #include "features/shop/testing/ShopTabs.h"
 #include "platform/services/payment/CheckoutAddress.h"
@@ -490,6 +492,82 @@ TEST_F(ShopPayment, AnExpressCheckoutNotKnownCanBeLeftOrOutliveTheAppAndIsAskedA
     EXPECT_EQ(imitations->charges().size(), 1u);
     platform::AlertView::discardAll();
     closeTab();
+    server->clearLog();
+    imitations = std::make_unique<zvserver::PaymentImitations>(
+        *server, zvserver::PaymentImitations::Merchant{"seller_api1.example", "pw&<1>", "sig-1", "4242"});
+  }
+}
+
+// A payment left open when the app ended is asked about as the app starts
+// again, before any review opens, and the buyer is told how it ended and
+// where: a payment that went through ends in its cart's completed order.
+TEST_F(ShopPayment, APaymentLeftOpenIsAskedAboutAtLaunchAndTheBuyerTold) {
+  using Library = zvserver::PaymentImitations::LibraryReply;
+  using Express = zvserver::PaymentImitations::PaymentReply;
+  const std::string otherOrder =
+      R"(<ebl:PaymentDetails><ebl:OrderTotal currencyID="USD">19.00</ebl:OrderTotal></ebl:PaymentDetails>)";
+  struct Case {
+    const char* name;
+    bool library;
+    Library libraryReply;
+    Express expressReply;
+    bool anotherOrder;  // the token's details name another total
+    const char* told;
+    platform::PaymentState state;  // the record after the launch
+  };
+  const Case cases[] = {
+      {"LibraryAnswerLost", true, Library::DetailsLost, Express::Complete, false, ShopLaunchSettlement::kPaidTitle,
+       platform::PaymentState::Paid},
+      {"LibraryPending", true, Library::Pending, Express::Complete, false, ShopLaunchSettlement::kNotKnownTitle,
+       platform::PaymentState::NotKnown},
+      {"ExpressAnswerLost", false, Library::Complete, Express::AnswerLost, false, ShopLaunchSettlement::kPaidTitle,
+       platform::PaymentState::Paid},
+      {"ExpressForAnotherOrder", false, Library::Complete, Express::AnswerLost, true,
+       ShopLaunchSettlement::kNotKnownTitle, platform::PaymentState::NotKnown},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CartStore::clear();
+    fillReferenceCart();
+    imitations->libraryReply = c.libraryReply;
+    imitations->paymentReply = c.expressReply;
+    ASSERT_TRUE(openReview());
+    if (c.library) {
+      ASSERT_TRUE(driver.tap("Pay with PayPal"));
+      ASSERT_TRUE(chooseOnLibraryPage("Pay"));
+      ASSERT_TRUE(runUntil([&]() -> bool { return driver.findText(platform::PayPal::kNotKnownText) != nullptr; }));
+    } else {
+      ASSERT_TRUE(expressCheckoutPage());
+      ASSERT_TRUE(driver.tap("Pay Now"));
+      ASSERT_TRUE(runUntil([&] { return !platform::AlertView::visibleAlerts().empty(); }));
+    }
+    if (c.anotherOrder) imitations->answerDetails(otherOrder);
+    endTheAppAndLaunchAgain();
+    LaunchTasks::reset();
+    LaunchTasks::tabsShown();
+    ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+    EXPECT_FALSE(ShopLaunchSettlement::running());
+    ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
+    EXPECT_EQ(onlyAlert()->title, c.told);
+    EXPECT_NE(onlyAlert()->message.find("8.80 USD"), std::string::npos) << onlyAlert()->message;
+    auto records = platform::PaymentRecords::all();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].state, c.state);
+    ASSERT_TRUE(driver.pressAlertButton("OK"));
+    // Where the buyer looks: the cart.
+    openReview();
+    if (c.state == platform::PaymentState::Paid) {
+      ASSERT_TRUE(waitForTop<TransactionVC>());
+      EXPECT_EQ(cartRows(), 0u);
+      EXPECT_TRUE(platform::PaymentRecords::all().empty());
+    } else {
+      EXPECT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+      EXPECT_EQ(cartRows(), 2u);
+    }
+    EXPECT_EQ(imitations->charges().size(), 1u);
+    platform::AlertView::discardAll();
+    closeTab();
+    platform::UserDefaults::standard().removeObjectForKey(platform::PaymentRecords::kDefaultsKey);
     server->clearLog();
     imitations = std::make_unique<zvserver::PaymentImitations>(
         *server, zvserver::PaymentImitations::Merchant{"seller_api1.example", "pw&<1>", "sig-1", "4242"});
@@ -1154,6 +1232,13 @@ TEST_F(ShopPayment, ACartOrderWhoseAnswerDropsIsNotKnownAndNotPaidAgain) {
     }
   }
   EXPECT_EQ(cartRows(), 2u);
+  // The buyer has the service's e-mail: the order ends as placed, and nothing more is charged.
+  ASSERT_TRUE(driver.tap("Pay with PayPal"));
+  ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+  ASSERT_TRUE(driver.pressAlertButton(ReviewOrderViewController::kOrderPlacedButton));
+  ASSERT_TRUE(waitForTop<TransactionVC>());
+  EXPECT_EQ(cartRows(), 0u);
+  EXPECT_TRUE(platform::PaymentRecords::all().empty());
   EXPECT_EQ(imitations->charges().size(), 1u);
 }
 

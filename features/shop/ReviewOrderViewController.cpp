@@ -500,8 +500,10 @@ void ReviewOrderViewController::settleThen(std::function<void()> next) {
     return;
   }
   // A way whose service cannot be asked: the buyer is told, and nothing is paid again.
-  showReviewAlert(localizedString(GoogleCheckoutViewController::kNotKnownTitle),
-                  localizedString(kOrderNotKnownMessage), localizedString("OK"));
+  std::make_shared<platform::AlertView>(localizedString(GoogleCheckoutViewController::kNotKnownTitle),
+                                        localizedString(kOrderNotKnownMessage), sharedAs<platform::AlertViewDelegate>(),
+                                        localizedString("OK"), std::vector<std::string>{localizedString(kOrderPlacedButton)})
+      ->show();
 }
 
 void ReviewOrderViewController::settled(platform::PaymentState outcome) {
@@ -550,6 +552,17 @@ void ReviewOrderViewController::checkNotKnownPayment() { settleThen(nullptr); }
 
 void ReviewOrderViewController::clickedButtonAtIndex(platform::AlertView& alert, int buttonIndex) {
   if (platform::PayPalOrderAlert::isCheck(alert, buttonIndex)) checkNotKnownPayment();
+  if (alert.title == localizedString(GoogleCheckoutViewController::kNotKnownTitle) &&
+      alert.buttonTitleAtIndex(buttonIndex) == localizedString(kOrderPlacedButton))
+    orderPlacedAsTheBuyerSays();
+}
+
+void ReviewOrderViewController::orderPlacedAsTheBuyerSays() {
+  auto record = platform::PaymentRecords::openFor(paymentSubject());
+  if (!record || record->way != "google_checkout") return;
+  // Paid, then settled as any paid record is: the completed order empties the cart.
+  platform::PaymentRecords::setState(record->id, platform::PaymentState::Paid);
+  paymentSuccess("");
 }
 
 platform::PayPalAmounts ReviewOrderViewController::adjustAmountsForAddress(const platform::PayPalAddress&,

@@ -42,9 +42,12 @@ class ReviewOrderViewController : public ParentDetailViewController,
   static constexpr double kRowHeight = CartCell::kRowHeight;
   static constexpr const char* kNoPaymentMessage = "Payment information has not set up. Come back soon.";
   // An earlier order of this cart whose service cannot be asked about it.
+  // The buyer, who can see the service's e-mail, may end it as placed; never
+  // as not placed, which would let the cart be paid twice.
   static constexpr const char* kOrderNotKnownMessage =
       "An order of this cart was placed and its answer was lost. Check the e-mail the checkout service sends "
-      "for each order before you pay again: this cart is not paid again from here.";
+      "for each order: if it came, tap Order placed to finish. This cart is not paid again from here.";
+  static constexpr const char* kOrderPlacedButton = "Order placed";
   // The markers PayPal sends the buyer back to; the web step never loads them.
   static constexpr const char* kReturnURL = "http://ReturnURL";
   static constexpr const char* kCancelURL = "http://CancelURL";
@@ -139,6 +142,8 @@ class ReviewOrderViewController : public ParentDetailViewController,
   void paymentLibraryExit() override;
   // The not-known alert's Check: asks the service about notKnownPayKey.
   void checkNotKnownPayment();
+  // The buyer has the checkout service's word that the order not known was placed.
+  void orderPlacedAsTheBuyerSays();
   void clickedButtonAtIndex(platform::AlertView& alert, int buttonIndex) override;
   using platform::ActionSheetDelegate::clickedButtonAtIndex;
   platform::PayPalAmounts adjustAmountsForAddress(const platform::PayPalAddress& address,

@@ -8,8 +8,10 @@
 #include "features/shop/ProductViewController.h"
 #include "features/shop/ReviewOrderViewController.h"
 #include "features/shop/SearchBar.h"
+#include "features/shop/ShopLaunchSettlement.h"
 #include "features/shop/TableCell.h"
 #include "features/shop/TransactionVC.h"
+#include "framework/shell/LaunchTasks.h"
 #include "platform/ui/LayoutRegistry.h"
 
 namespace zv {
@@ -27,6 +29,8 @@ void ShopScreens::registerScreens() {
   ProductDescriptionVC::registerInterfaceFiles();
   // A product's reviews: the comment wall's own interface files.
   FanWallViewController::registerInterfaceFiles();
+  // A payment an earlier run left open is settled as the app starts.
+  LaunchTasks::add("shop payments", ShopLaunchSettlement::start);
 }
 
 }  // namespace zv

@@ -1,0 +1,221 @@
+#include "features/shop/ShopLaunchSettlement.h"
+
+#include <utility>
+
+#include "features/shop/OrderMatch.h"
+#include "features/shop/ShopState.h"
+#include "framework/content/StringsBundle.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/Value.h"
+#include "platform/services/payment/PayPal.h"
+#include "platform/ui/AlertView.h"
+
+namespace zv {
+
+namespace {
+
+constexpr const char* kShopPrefix = "shop:";
+
+std::shared_ptr<ShopLaunchSettlement>& underWay() {
+  static std::shared_ptr<ShopLaunchSettlement> settlement;
+  return settlement;
+}
+
+// "shop:<tab>:<cart>": the tab, 0 when the subject names none.
+long long tabOf(const std::string& subject) {
+  return subject.rfind(kShopPrefix, 0) == 0 ? platform::intFromText(subject.substr(std::string(kShopPrefix).size()))
+                                            : 0;
+}
+
+// The tab's label in the stored tab list, as the buyer knows the shop.
+std::string tabLabel(long long tab) {
+  return platform::UserDefaults::standard().read("tabs", [tab](const platform::Value& tabs) {
+    if (tabs.is_array())
+      for (const auto& t : tabs)
+        if (platform::intValue(t, "tab_id") == tab && platform::isNonEmptyString(t, "TabLabel"))
+          return platform::stringValue(t, "TabLabel");
+    return std::string();
+  });
+}
+
+std::string filledIn(std::string text, const std::vector<std::string>& values) {
+  for (const auto& value : values)
+    if (auto at = text.find("%@"); at != std::string::npos) text.replace(at, 2, value);
+  return text;
+}
+
+}  // namespace
+
+void ShopLaunchSettlement::start() {
+  if (underWay()) return;
+  auto records = platform::PaymentRecords::openWithPrefix(kShopPrefix);
+  if (records.empty()) return;
+  auto settlement = std::make_shared<ShopLaunchSettlement>();
+  settlement->pending_ = std::move(records);
+  underWay() = settlement;
+  settlement->next();
+}
+
+bool ShopLaunchSettlement::running() { return underWay() != nullptr; }
+
+void ShopLaunchSettlement::next() {
+  while (!pending_.empty()) {
+    platform::PaymentRecord record = std::move(pending_.front());
+    pending_.erase(pending_.begin());
+    // Settled meanwhile, by a review opened at once.
+    if (!platform::PaymentRecords::find(record.id)) continue;
+    if (record.state == platform::PaymentState::Paid) {
+      tell(record, kPaidTitle, kPaidMessage);
+      continue;
+    }
+    // A cart checkout order cannot be asked about: told once, not at every launch.
+    if (record.way == "google_checkout") {
+      if (record.ref("told").empty()) {
+        platform::PaymentRecords::setRef(record.id, "told", "1");
+        tell(record, kOrderNotKnownTitle, kOrderNotKnownMessage);
+      }
+      continue;
+    }
+    const bool library = record.way == "library";
+    if (!library && record.way != "express_checkout") continue;
+    // No pay key yet, or no payment asked for with the token: the buyer never
+    // approved, so nothing was paid.
+    if (record.ref(library ? "pay_key" : "token").empty() || (!library && record.ref("payer_id").empty())) {
+      platform::PaymentRecords::close(record.id);
+      continue;
+    }
+    current_ = std::move(record);
+    currentTab_ = tabOf(current_->subject);
+    if (gateways_.count(currentTab_)) {
+      ask();
+    } else {
+      // The shop's gateways, keys included, live in memory only: asked for as the shop asks.
+      if (!service_) service_ = std::make_shared<ProductStoreService>();
+      service_->getStoreInfo(shared_from_this(), currentTab_);
+    }
+    return;
+  }
+  finish();
+}
+
+void ShopLaunchSettlement::getStoreInfoDidFinish(GetStoreInfo&, const std::optional<std::vector<Store>>&,
+                                                 const std::optional<PaymentGateways>& gateways,
+                                                 const std::optional<platform::Error>& error, const std::string&,
+                                                 const std::string&) {
+  if (!current_) return;
+  gateways_[currentTab_] = error ? std::nullopt : gateways;
+  ask();
+}
+
+void ShopLaunchSettlement::ask() {
+  const auto& gateways = gateways_[currentTab_];
+  const PaymentGW* paypal = nullptr;
+  if (gateways)
+    if (auto it = gateways->find("PayPal"); it != gateways->end()) paypal = &it->second;
+  if (current_->way == "library") {
+    if (!paypal || paypal->pgateway_applicationID.empty()) {
+      settled(platform::PaymentState::NotKnown);
+      return;
+    }
+    platform::PayPal::initializeWithAppID(paypal->pgateway_applicationID, platform::PayPalEnvironment::Live);
+    std::weak_ptr<ShopLaunchSettlement> weak = shared_from_this();
+    const bool asked = platform::PayPal::getPayPalInst().lookUpPayment(
+        current_->ref("pay_key"), [weak](platform::PayPalPaymentStatus status) {
+          if (auto self = weak.lock())
+            self->settled(status == platform::PayPalPaymentStatus::Succeeded ? platform::PaymentState::Paid
+                          : status == platform::PayPalPaymentStatus::Failed  ? platform::PaymentState::Refused
+                                                                             : platform::PaymentState::NotKnown);
+        });
+    if (!asked) settled(platform::PaymentState::NotKnown);
+    return;
+  }
+  if (!paypal || paypal->pgateway_username.empty() || paypal->pgateway_password.empty() ||
+      paypal->pgateway_signature.empty()) {
+    settled(platform::PaymentState::NotKnown);
+    return;
+  }
+  auto& client = platform::ExpressCheckout::sharedPayPalECInstance();
+  client.setCredentials(paypal->pgateway_username, paypal->pgateway_password, paypal->pgateway_signature);
+  client.currencyCode = paypal->currency_code;
+  client.getExpressCheckoutDetails(current_->ref("token"), shared_from_this());
+}
+
+void ShopLaunchSettlement::expressCheckoutFailed(const platform::Error&) {
+  if (current_) settled(platform::PaymentState::NotKnown);
+}
+
+void ShopLaunchSettlement::getExpressCheckoutDetailsFinished(const platform::GetExpressCheckoutDetailsResponse& response) {
+  if (!current_) return;
+  switch (platform::checkoutOutcome(response)) {
+    case platform::ExpressCheckoutOutcome::Paid: {
+      // This record's payment only when the details name its total in its
+      // currency; any other may still have taken money: not known.
+      const bool same = response.paymentDetails.size() == 1 &&
+                        OrderMatch::sameAmount(response.paymentDetails.front().orderTotal, current_->amount) &&
+                        response.paymentDetails.front().currency == current_->currency;
+      if (!same) {
+        settled(platform::PaymentState::NotKnown);
+        return;
+      }
+      // Made; whether the money was taken is its transaction's to say.
+      platform::ExpressCheckout::sharedPayPalECInstance().getTransactionDetails(response.transactionID,
+                                                                                shared_from_this());
+      return;
+    }
+    case platform::ExpressCheckoutOutcome::Refused: settled(platform::PaymentState::Refused); return;
+    case platform::ExpressCheckoutOutcome::NotKnown: settled(platform::PaymentState::NotKnown); return;
+  }
+}
+
+void ShopLaunchSettlement::getTransactionDetailsFinished(const platform::TransactionDetailsResponse& response) {
+  if (!current_) return;
+  switch (response.outcome()) {
+    case platform::ExpressCheckoutOutcome::Paid: settled(platform::PaymentState::Paid); return;
+    case platform::ExpressCheckoutOutcome::Refused: settled(platform::PaymentState::Refused); return;
+    case platform::ExpressCheckoutOutcome::NotKnown: settled(platform::PaymentState::NotKnown); return;
+  }
+}
+
+void ShopLaunchSettlement::settled(platform::PaymentState outcome) {
+  platform::PaymentRecord record = std::move(*current_);
+  current_.reset();
+  // A review opened meanwhile may have settled it itself: its word stands.
+  if (platform::PaymentRecords::find(record.id)) {
+    switch (outcome) {
+      case platform::PaymentState::Paid:
+        platform::PaymentRecords::setState(record.id, platform::PaymentState::Paid);
+        tell(record, kPaidTitle, kPaidMessage);
+        break;
+      case platform::PaymentState::Refused:
+        platform::PaymentRecords::close(record.id);
+        tell(record, kRefusedTitle, kRefusedMessage);
+        break;
+      default:
+        platform::PaymentRecords::setState(record.id, platform::PaymentState::NotKnown);
+        tell(record, kNotKnownTitle, kNotKnownMessage);
+        break;
+    }
+  }
+  next();
+}
+
+void ShopLaunchSettlement::tell(const platform::PaymentRecord& record, const char* title, const char* message) {
+  std::string shop = tabLabel(tabOf(record.subject));
+  if (shop.empty()) shop = localizedString("the shop");
+  told_.push_back({localizedString(title),
+                   filledIn(localizedString(message), {OrderMatch::shown(record.amount, record.currency), shop})});
+}
+
+void ShopLaunchSettlement::finish() {
+  auto keep = underWay();
+  underWay().reset();
+  if (told_.empty()) return;
+  std::string title = told_.front().title, message;
+  for (const auto& told : told_) {
+    if (told.title != title) title = localizedString(kSeveralTitle);
+    message += (message.empty() ? "" : "\n\n") + told.message;
+  }
+  std::make_shared<platform::AlertView>(title, message, nullptr, localizedString("OK"))->show();
+}
+
+}  // namespace zv

@@ -1,0 +1,71 @@
+// Shop payments an earlier run left open, settled as the app starts rather
+// than only when their cart is reviewed again: the library's asked by its
+// pay key and Express Checkout's by its token (with the shop's gateways,
+// fetched as the shop itself fetches them); one never sent for the buyer's
+// approval is closed, as nothing can have been paid; a cart checkout order
+// cannot be asked about (it is told once). The buyer is then told, in one alert, of each
+// payment that went through, was not taken, or is still not known, and
+// that the shop's cart is where it ends: a paid record stays until the
+// review shows the completed order and empties the cart, a not known one
+// until a later settlement knows. Main thread only.
+#pragma once
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "features/shop/ProductStoreService.h"
+#include "platform/services/payment/ExpressCheckout.h"
+#include "platform/services/payment/PaymentRecords.h"
+
+namespace zv {
+
+class ShopLaunchSettlement : public GetStoreInfoDelegate,
+                             public platform::ExpressCheckoutDelegate,
+                             public std::enable_shared_from_this<ShopLaunchSettlement> {
+ public:
+  static constexpr const char* kPaidTitle = "Payment completed";
+  static constexpr const char* kPaidMessage = "Your payment of %@ in %@ went through. Its cart shows the completed order.";
+  static constexpr const char* kRefusedTitle = "Payment not taken";
+  static constexpr const char* kRefusedMessage = "Your payment of %@ in %@ was not taken. Its cart is kept: you can pay again.";
+  static constexpr const char* kNotKnownTitle = "Payment not known";
+  static constexpr const char* kNotKnownMessage =
+      "Whether your payment of %@ in %@ went through is not known yet. Its cart asks again before anything is paid.";
+  static constexpr const char* kOrderNotKnownTitle = "Order not known";
+  static constexpr const char* kOrderNotKnownMessage =
+      "Your order of %@ in %@ was placed and its answer was lost. Check the e-mail the checkout service sends for "
+      "each order: if it came, open its cart and tap Order placed. The cart is not paid again from the app.";
+  static constexpr const char* kSeveralTitle = "Payments";
+
+  // Settles the open shop records, if any; once a launch (LaunchTasks).
+  static void start();
+  // Under way (tests).
+  static bool running();
+
+  void getStoreInfoDidFinish(GetStoreInfo& invocation, const std::optional<std::vector<Store>>& stores,
+                             const std::optional<PaymentGateways>& gateways, const std::optional<platform::Error>& error,
+                             const std::string& backgroundImage, const std::string& customButton) override;
+  void expressCheckoutFailed(const platform::Error& error) override;
+  void getExpressCheckoutDetailsFinished(const platform::GetExpressCheckoutDetailsResponse& response) override;
+  void getTransactionDetailsFinished(const platform::TransactionDetailsResponse& response) override;
+
+ private:
+  struct Told {
+    std::string title, message;
+  };
+  void next();
+  void ask();
+  void settled(platform::PaymentState outcome);
+  void tell(const platform::PaymentRecord& record, const char* title, const char* message);
+  void finish();
+
+  std::vector<platform::PaymentRecord> pending_;
+  std::optional<platform::PaymentRecord> current_;
+  long long currentTab_ = 0;
+  std::map<long long, std::optional<PaymentGateways>> gateways_;
+  std::shared_ptr<ProductStoreService> service_;
+  std::vector<Told> told_;
+};
+
+}  // namespace zv

@@ -1,0 +1,19 @@
+// Work a launch does once the business is known: the tab list is in (fresh,
+// or the stored one when the server cannot be reached) and the tabs show.
+// Features add their tasks when they register their screens; the root runs
+// them once a process, each on a later turn of the run loop, so the screen
+// is up before anything they show. Main thread only.
+#pragma once
+#include <functional>
+#include <string>
+
+namespace zv::LaunchTasks {
+
+// Adds (or, under the same name, replaces) a task.
+void add(const std::string& name, std::function<void()> task);
+// The tabs show: the first call in a process runs the tasks.
+void tabsShown();
+// Forgets that they ran (tests, which launch many times in one process).
+void reset();
+
+}  // namespace zv::LaunchTasks
