@@ -204,38 +204,44 @@ payments hold
 $(card 4007000000027)
 wait 2
 count charges 1
-kill" "$back_to_fee
+kill" "wait 2
+alert OK
+$back_to_fee
 tap #4101
 wait 1
 $(card 4007000000027)
 $booked
 count charges 0
-count bookings 1"
+count bookings 1" "Whether the fee for your Hot stone massage on"
 add card-not-known salon "$to_fee
 answer /authorize-net/xml/v1/request.api dropped
 $(card 4007000000027)
 alert ok
 count charges 1
-kill" "$back_to_fee
+kill" "wait 2
+alert OK
+$back_to_fee
 tap #4101
 wait 1
 $(card 4007000000027)
 $booked
 count charges 0
-count bookings 1"
+count bookings 1" "Whether the fee for your Hot stone massage on"
 add card-held salon "$to_fee
 $(card 4012888818888)
 alert ok
 count charges 1
-kill" "$back_to_fee
+kill" "wait 2
+alert OK
+$back_to_fee
 tap #4101
 wait 1
 $(card 4012888818888)
 alert ok
 count charges 0
-count bookings 0"
+count bookings 0" "The card charge for your Hot stone massage on"
 # The salon books, then its answer is lost: the booking is not known; the
-# next run's Confirm finds it among the appointments instead of booking again.
+# next run finds it among the appointments as it starts, and says so.
 add booking-not-known salon "$to_fee
 answer /iphone/reserv_order.php dropped
 $(card 4007000000027)
@@ -243,10 +249,13 @@ wait 3
 alert OK
 count charges 1
 count bookings 1
-kill" "$back_to_fee
-$booked
+kill" "wait 2
+alert OK
+tap Appointments
+wait 2
+tap Hot stone massage
 count charges 0
-count bookings 0"
+count bookings 0" "is booked: see your appointments."
 
 [ $# -gt 0 ] && wanted=("$@") || wanted=("${cases[@]}")
 status=0

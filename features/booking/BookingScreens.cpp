@@ -1,6 +1,7 @@
 #include "features/booking/BookingScreens.h"
 
 #include "features/booking/ANetPaymentViewController.h"
+#include "features/booking/BookingLaunchSettlement.h"
 #include "features/booking/GCheckoutViewController.h"
 #include "features/booking/PaymentIntegrateViewController.h"
 #include "features/booking/ReservationAccountRecoveryViewController.h"
@@ -14,6 +15,7 @@
 #include "features/booking/ReservationTimeViewController.h"
 #include "features/booking/ReservationViewController.h"
 #include "framework/screens/TabScreenRegistry.h"
+#include "framework/shell/LaunchTasks.h"
 
 namespace zv {
 
@@ -43,6 +45,8 @@ void BookingScreens::registerScreens() {
   ReservationAccountRecoveryViewController::registerInterfaceFiles();
   PaymentIntegrateViewController::registerInterfaceFiles();
   ANetPaymentViewController::registerInterfaceFiles();
+  // A fee or booking an earlier run left open is settled as the app starts.
+  LaunchTasks::add("booking fees", BookingLaunchSettlement::start);
   // What the tab and the log-in screen open by name.
   BookingUi::addScreen("ReservationApptDetailViewController",
                        [] { return std::make_shared<ReservationApptDetailViewController>(); });

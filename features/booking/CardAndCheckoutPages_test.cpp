@@ -9,9 +9,11 @@
 
 #include "features/booking/ANetPaymentViewController.h"
 #include "features/booking/BookingFees.h"
+#include "features/booking/BookingLaunchSettlement.h"
 #include "features/booking/GCheckoutViewController.h"
 #include "features/booking/testing/PaymentTabs.h"
 #include "framework/content/StringsBundle.h"
+#include "framework/shell/LaunchTasks.h"
 #include "framework/store/ObjectStore.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
@@ -446,6 +448,55 @@ TEST_F(CardPayment, AChargeHeldForReviewIsNeitherFailedNorChargedAgain) {
   auto booked = bookings();
   ASSERT_EQ(booked.size(), 1u);
   EXPECT_EQ(booked[0].formValue("ti"), anet.charges()[0].transId);
+}
+
+// A charge held for review when the app ended is asked about as the app
+// starts again: the buyer hears how the review ended, and a fee approved
+// meanwhile books that time later without a second charge.
+TEST_F(CardPayment, AChargeHeldWhenTheAppEndedIsAskedAboutAtLaunch) {
+  for (bool approved : {true, false}) {
+    SCOPED_TRACE(approved);
+    const std::size_t before = anet.charges().size();
+    keepBookings();
+    auto card = openCardForm();
+    ASSERT_TRUE(card);
+    fillCard(*card, zvserver::AuthorizeNetImitation::kHeldCard);
+    ASSERT_TRUE(tapCheckOut());
+    ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+    EXPECT_EQ(alertText(), std::string(ANetPaymentViewController::kHeldTitle) + "|" +
+                               ANetPaymentViewController::kHeldMessage + "|ok");
+    // The app ends; the gateway's review ends meanwhile.
+    platform::AlertView::discardAll();
+    closeTab();
+    platform::AuthNet::reset();
+    anet.endReviews(approved);
+    LaunchTasks::reset();
+    LaunchTasks::tabsShown();
+    ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+    EXPECT_FALSE(BookingLaunchSettlement::running());
+    EXPECT_EQ(shownAlert()->title, approved ? BookingLaunchSettlement::kFeePaidTitle
+                                            : BookingLaunchSettlement::kFeeNotTakenTitle);
+    platform::AlertView::discardAll();
+    auto fees = BookingFees::all();
+    if (approved) {
+      ASSERT_EQ(fees.size(), 1u);
+      EXPECT_EQ(fees[0].tranID, anet.charges().back().transId);
+      EXPECT_TRUE(fees[0].heldTransID.empty());
+      // The same time chosen again books with that fee: no fee screen, no charge.
+      payment = openPrePayment("12.5");
+      EXPECT_FALSE(payment);
+      ASSERT_TRUE(runUntil([&] { return bookings().size() == 1u; }));
+      EXPECT_EQ(bookings()[0].formValue("ti"), anet.charges().back().transId);
+    } else {
+      EXPECT_TRUE(fees.empty()) << "nothing taken: the fee can be paid again";
+      EXPECT_TRUE(bookings().empty());
+    }
+    EXPECT_EQ(anet.charges().size(), before + 1);
+    platform::AlertView::discardAll();
+    closeTab();
+    for (const auto& fee : BookingFees::all()) BookingFees::remove(fee.slot);
+    server->clearLog();
+  }
 }
 
 // A byte now and then never trips the idle time-out; the charge's own

@@ -472,8 +472,15 @@ bool ReservationBookViewController::bookingRefused(const Value& first) {
 }
 
 std::optional<bool> ReservationBookViewController::alreadyBooked(const BookingSlot& slot) {
-  auto reply = ReservationRequest::send(ReservationRequest::request(
-      ReservationRequest::url("reserv_order", tab_id, {{"action", "2"}}, ReservationSession::token()), std::nullopt));
+  return bookedIn(ReservationRequest::send(appointmentsRequest(tab_id)), slot);
+}
+
+platform::UrlRequest ReservationBookViewController::appointmentsRequest(long long tabId) {
+  return ReservationRequest::request(
+      ReservationRequest::url("reserv_order", tabId, {{"action", "2"}}, ReservationSession::token()), std::nullopt);
+}
+
+std::optional<bool> ReservationBookViewController::bookedIn(const std::optional<Value>& reply, const BookingSlot& slot) {
   const Value* first = ReservationRequest::first(reply);
   if (!first) return std::nullopt;
   const Value* orders = platform::find(*first, "orders");

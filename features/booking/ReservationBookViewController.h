@@ -14,6 +14,7 @@
 #include "features/booking/ReservationLoginViewController.h"
 #include "framework/screens/ParentTableViewController.h"
 #include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/UrlConnection.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
@@ -87,6 +88,10 @@ class ReservationBookViewController : public ParentTableViewController, public R
   // missing or empty error books, and so does any number 0; a text that is
   // no number ("Slot taken", "0x1") refuses.
   static bool bookingRefused(const platform::Value& first);
+  // The upcoming appointments of the tab, and whether their list (nullopt:
+  // none came) holds slot's booking.
+  static platform::UrlRequest appointmentsRequest(long long tabId);
+  static std::optional<bool> bookedIn(const std::optional<platform::Value>& reply, const BookingSlot& slot);
 
   std::string urlForConfirmAppt() const;
   std::string bookingBody() const;
@@ -142,6 +147,7 @@ class ReservationBookViewController : public ParentTableViewController, public R
   // After a booking post whose answer was lost: whether the upcoming
   // appointments hold this slot's booking (nullopt when they could not be read).
   std::optional<bool> alreadyBooked(const BookingSlot& slot);
+
   void booked(const BookingSlot& slot);
   // The rows' text background once decoded: a row made anew at a reload
   // shows it at once instead of a bare row until it is decoded again.

@@ -1,0 +1,69 @@
+// Booking fees and bookings an earlier run left open, settled as the app
+// starts rather than only at the next Confirm or CheckOut: a booking post
+// whose answer was lost is looked up among the upcoming appointments; a card
+// charge held for review, or named by a duplicate refusal without saying
+// it was approved, is asked of the card gateway (with the tab's gateways,
+// fetched as the fee screen fetches them). A charge whose answer was lost
+// before the gateway named it cannot be asked about: the next CheckOut sends
+// it again as the same charge. The buyer is then told, in one alert, what
+// was booked, paid, not taken or is still not known, and where it ends: the
+// appointments, or the same time chosen again. Main thread only.
+#pragma once
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "features/booking/BookingFees.h"
+#include "platform/foundation/Value.h"
+
+namespace zv {
+
+class BookingLaunchSettlement : public std::enable_shared_from_this<BookingLaunchSettlement> {
+ public:
+  static constexpr const char* kBookedTitle = "Booked";
+  static constexpr const char* kBookedMessage = "Your %@ on %@ is booked: see your appointments.";
+  static constexpr const char* kNotBookedTitle = "Not booked";
+  static constexpr const char* kNotBookedMessage =
+      "Your %@ on %@ was not booked. The fee you paid is kept for that time: choose it again to book it.";
+  static constexpr const char* kBookingNotKnownTitle = "Booking not known";
+  static constexpr const char* kBookingNotKnownMessage =
+      "Whether your %@ on %@ was booked is not known yet: confirming that time again looks your appointments up "
+      "first.";
+  static constexpr const char* kFeePaidTitle = "Fee paid";
+  static constexpr const char* kFeePaidMessage =
+      "The fee for your %@ on %@ was paid: choose that time again to book it without paying twice.";
+  static constexpr const char* kFeeNotTakenTitle = "Fee not taken";
+  static constexpr const char* kFeeNotTakenMessage = "The fee for your %@ on %@ was not taken: you can pay it again.";
+  static constexpr const char* kFeeHeldTitle = "Fee held for review";
+  static constexpr const char* kFeeHeldMessage =
+      "The card charge for your %@ on %@ is still held for review: it is not charged again.";
+  static constexpr const char* kFeeNotKnownTitle = "Fee not known";
+  static constexpr const char* kFeeNotKnownMessage =
+      "Whether the fee for your %@ on %@ was paid is not known yet: choosing that time again asks the card gateway "
+      "before anything more is charged.";
+  static constexpr const char* kSeveralTitle = "Bookings";
+
+  // Settles the open fee entries, if any; once a launch (LaunchTasks).
+  static void start();
+  // Under way (tests).
+  static bool running();
+
+ private:
+  void next();
+  void lookUpBooking();
+  void askGateway();
+  void tell(const char* title, const char* message);
+  void finish();
+
+  std::vector<BookingFee> pending_;
+  std::optional<BookingFee> current_;
+  std::map<long long, std::optional<platform::Value>> gateways_;
+  struct Told {
+    std::string title, message;
+  };
+  std::vector<Told> told_;
+};
+
+}  // namespace zv
