@@ -160,7 +160,7 @@ bool wrapsWordByWord(gunichar c) {
   if (shapesWordByWord(c)) return c != 0xAD;  // a soft hyphen adds a hyphen where a line breaks at it
   return (c >= 0x250 && c <= 0x2FF) || (c >= 0x370 && c <= 0x3FF) || (c >= 0x400 && c <= 0x52F) ||
          (c >= 0x591 && c <= 0x5F4) || (c >= 0x60C && c <= 0x6FF && c != 0x61C) || (c >= 0x1E00 && c <= 0x1FFF) ||
-         c == 0x200D || (c >= 0x2030 && c <= 0x205E) || (c >= 0x2100 && c <= 0x27BF) ||
+         c == 0x200D || (c >= 0x2030 && c <= 0x205E) || (c >= 0x2100 && c <= 0x27BF) || (c >= 0x2B00 && c <= 0x2BFF) ||
          (c >= 0x3001 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
          (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xFE0E && c <= 0xFE0F) || (c >= 0xFF01 && c <= 0xFF60) ||
          (c >= 0x1F1E6 && c <= 0x1F1FF) || (c >= 0x1F300 && c <= 0x1FAFF);
@@ -168,6 +168,32 @@ bool wrapsWordByWord(gunichar c) {
 
 // A soft hyphen shows only where a line breaks at it.
 bool sumsAsLetters(gunichar c) { return shapesWordByWord(c) && c != 0xAD; }
+
+// Characters that stand alone in shaping: a box for one no font has is
+// placed as it is whatever its neighbours, where it is a character of its
+// own (an ideograph, a syllable, a pictograph, a punctuation mark) rather
+// than part of another's cluster or sequence (marks, joiners, variation
+// selectors, skin tones, flags' letters, jamo a syllable is composed of).
+bool standsAloneAsBox(gunichar c) {
+  switch (g_unichar_break_type(c)) {
+    case G_UNICODE_BREAK_COMBINING_MARK:
+    case G_UNICODE_BREAK_ZERO_WIDTH_JOINER:
+    case G_UNICODE_BREAK_EMOJI_MODIFIER:
+    case G_UNICODE_BREAK_REGIONAL_INDICATOR:
+    case G_UNICODE_BREAK_HANGUL_L_JAMO:
+    case G_UNICODE_BREAK_HANGUL_V_JAMO:
+    case G_UNICODE_BREAK_HANGUL_T_JAMO:
+    case G_UNICODE_BREAK_ZERO_WIDTH_SPACE:
+    case G_UNICODE_BREAK_WORD_JOINER:
+    case G_UNICODE_BREAK_SPACE:
+    case G_UNICODE_BREAK_UNKNOWN:
+    case G_UNICODE_BREAK_SURROGATE:
+    case G_UNICODE_BREAK_COMPLEX_CONTEXT:
+      return false;
+    default:
+      return true;
+  }
+}
 
 }  // namespace
 
@@ -208,7 +234,15 @@ std::optional<WordWidths::Extent> WordWidths::fromLetters(std::string_view word)
   for (std::size_t i = 0; i < word.size();) {
     const unsigned char byte = static_cast<unsigned char>(word[i]);
     const std::uint32_t c = byte < 0x80 ? byte : g_utf8_get_char(word.data() + i);
-    if (!sumsAsLetters(c) || !letter(c).single) return std::nullopt;
+    if (!sumsAsLetters(c)) {
+      // A box for a character no font has is summed as a letter: it is
+      // placed and moved by nothing around it.
+      if (c < 0x80) return std::nullopt;
+      const Letter& shape = letter(c);
+      if (!shape.single || !shape.box || !standsAloneAsBox(c)) return std::nullopt;
+    } else if (!letter(c).single) {
+      return std::nullopt;
+    }
     const int kerning = i == 0 ? 0 : pairKerning(previous, c);
     if (i != 0 && kerning == kShapedTogether)
       pieces.back().letter = 0;
@@ -330,8 +364,18 @@ bool WordWidths::shapedAdvances(std::string_view text, std::vector<int>& advance
 const WordWidths::Letter& WordWidths::letter(std::uint32_t c) {
   const bool ascii = c >= 0x20 && c < 0x7F;
   if (ascii && asciiLetters_[c - 0x20].known) return asciiLetters_[c - 0x20];
-  if (!ascii)
-    if (auto found = letters_.find(c); found != letters_.end()) return found->second;
+  Letter* page = nullptr;
+  if (!ascii) {
+    if (c < kPagedLetters) {
+      if (letterPages_.empty()) letterPages_.resize(kPagedLetters >> 8);
+      std::unique_ptr<Letter[]>& pageOf = letterPages_[c >> 8];
+      if (!pageOf) pageOf = std::make_unique<Letter[]>(256);
+      page = pageOf.get();
+      if (page[c & 0xFF].known) return page[c & 0xFF];
+    } else if (auto found = letters_.find(c); found != letters_.end()) {
+      return found->second;
+    }
+  }
   char text[8];
   const int length = g_unichar_to_utf8(c, text);
   thread_local std::vector<int> advances;
@@ -359,8 +403,11 @@ const WordWidths::Letter& WordWidths::letter(std::uint32_t c) {
     shape.advance = logical.width;
     shape.inkRight = ink.width > 0 ? ink.x + ink.width : 0;
     shape.single = logical.width == advances[0];
+    const PangoGlyphItem* run = static_cast<const PangoGlyphItem*>(pango_layout_get_line_readonly(layout_, 0)->runs->data);
+    shape.box = !ascii && (run->glyphs->glyphs[0].glyph & PANGO_GLYPH_UNKNOWN_FLAG) != 0;
   }
   if (ascii) return asciiLetters_[c - 0x20] = shape;
+  if (page) return page[c & 0xFF] = shape;
   return letters_.emplace(c, shape).first->second;
 }
 
@@ -377,6 +424,10 @@ int WordWidths::pairKerning(std::uint32_t a, std::uint32_t b) {
     if (*slot == kUnknownPair && !swept_[a - 0x20]) sweepPairsOf(a);
     if (*slot == kUnknownPair && !swept_[b - 0x20]) sweepPairsOf(b);
   } else {
+    // A box (a character no font has) is one glyph no font kerns or joins.
+    const Letter& first = letter(a);
+    const Letter& second = letter(b);
+    if (first.single && second.single && (first.box || second.box)) return 0;
     slot = &otherPairs_.try_emplace((std::uint64_t(a) << 32) | b, kUnknownPair).first->second;
   }
   if (*slot != kUnknownPair) return *slot;
@@ -551,6 +602,57 @@ int WordWidths::measureJoin(std::string_view together, const std::vector<int>& f
       !std::equal(second.begin(), second.end(), both.begin() + std::ptrdiff_t(first.size())))
     return kShapedTogether;
   return both[first.size() - 1] - first.back();
+}
+
+// Whether c is a box standing alone (see standsAloneAsBox).
+bool WordWidths::loneBox(std::uint32_t c) {
+  if (c < 0x80) return false;
+  const Letter& shape = letter(c);
+  return shape.single && shape.box && standsAloneAsBox(c);
+}
+
+namespace {
+
+std::uint32_t lastCharOf(std::string_view text) {
+  return g_utf8_get_char(g_utf8_find_prev_char(text.data(), text.data() + text.size()));
+}
+
+}  // namespace
+
+int WordWidths::joinOf(std::string_view first, std::string_view second, int firstWidth, int secondWidth) {
+  // Where either side of the meeting is a box, the two are placed side by
+  // side: a box neither kerns nor joins.
+  const std::uint32_t before = lastCharOf(first), after = g_utf8_get_char(second.data());
+  if ((loneBox(before) && standsAloneAsBox(after)) || (loneBox(after) && standsAloneAsBox(before))) return 0;
+  // A letter or digit beside a character an emoji variation selector
+  // follows (or ends) meets it across runs, which are shaped apart.
+  auto letterOrDigit = [](std::uint32_t c) {
+    return g_unichar_isalnum(c) && g_unichar_break_type(c) != G_UNICODE_BREAK_IDEOGRAPHIC;
+  };
+  const char* secondNext = g_utf8_next_char(second.data());
+  const bool secondIsEmoji = secondNext < second.data() + second.size() && g_utf8_get_char(secondNext) == 0xFE0F;
+  if ((secondIsEmoji && letterOrDigit(before)) || (before == 0xFE0F && letterOrDigit(after))) return 0;
+  // Only the letters that meet shape together: where the first word ends
+  // in a Latin letter of its own (no ligature with the one before), the
+  // join is that letter's with the second word, kept for every word ending
+  // in it rather than measured per word.
+  const std::size_t lastStart = std::size_t(g_utf8_find_prev_char(first.data(), first.data() + first.size()) - first.data());
+  if (lastStart > 0 && sumsAsLetters(before) && letter(before).single &&
+      pairKerning(lastCharOf(first.substr(0, lastStart)), before) != kShapedTogether) {
+    firstWidth = letter(before).advance;
+    first = first.substr(lastStart);
+  }
+  thread_local std::string together;
+  together.assign(first).append(second);
+  return of(together).width - firstWidth - secondWidth;
+}
+
+int WordWidths::spaceAfter(std::string_view word, int wordWidth) {
+  // A space after a box is the font's own: the box is of the font, and moves nothing.
+  if (loneBox(lastCharOf(word))) return space_;
+  thread_local std::string together;
+  together.assign(word).push_back(' ');
+  return of(together).width - wordWidth;
 }
 
 WordWidths::Extent WordWidths::fromLayout(std::string_view word) {
@@ -966,12 +1068,6 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
       segments.push_back({std::string_view(segmentStart, std::size_t(coreEnd - segmentStart)), trailing});
       segmentStart = p;
     }
-    thread_local std::string together;
-    auto joinOf = [&](const Segment& a, const Segment& b, int aWidth, int bWidth) -> std::optional<int> {
-      together.assign(a.core).append(b.core);
-      const int join = widths.of(together).width - aWidth - bWidth;
-      return join;
-    };
     // Right-to-left words are drawn in the opposite order to the line's
     // other words, so where a line's ink ends depends on that order; words
     // whose ink stays within their advance leave it at the line's end.
@@ -990,13 +1086,12 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
         std::optional<WordWidths::Extent> following = measured(segments[n + 1].core);
         if (!following) return std::nullopt;
         next = *following;
-        if (segments[n].trailing == 0) join = *joinOf(segments[n], segments[n + 1], extent.width, next.width);
+        if (segments[n].trailing == 0) join = widths.joinOf(segments[n].core, segments[n + 1].core, extent.width, next.width);
       }
       // A space takes the font of the letter before it where that font has one.
       int space = 0;
       if (segments[n].trailing > 0) {
-        together.assign(segments[n].core).push_back(' ');
-        space = widths.of(together).width - extent.width;
+        space = widths.spaceAfter(segments[n].core, extent.width);
       }
       const LineFiller::Placed placed = lines.add(extent, segments[n].trailing, join, space);
       if (placed == LineFiller::Placed::TooWide) return std::nullopt;

@@ -55,6 +55,12 @@ class WordWidths {
   // ASCII; wordEnd is set to where it ends.
   Extent ofWordAt(const char* word, const char* end, const char*& wordEnd);
   int spaceWidth() const { return space_; }
+  // What two words (valid UTF-8, of the widths given) shaped side by side,
+  // with no space between, add to their widths alone.
+  int joinOf(std::string_view first, std::string_view second, int firstWidth, int secondWidth);
+  // The width of a space after a word of the width given: its font may be
+  // the word's rather than this one.
+  int spaceAfter(std::string_view word, int wordWidth);
   // How many words (or joined pieces of them) a layout has measured whole.
   std::size_t wordsLaidOut() const { return laidOut_; }
   // How many letter pairs a layout of the two alone has measured.
@@ -82,11 +88,13 @@ class WordWidths {
     int advance = 0;
     int inkRight = 0;  // from the letter's own start; 0 with no ink
     bool single = false;  // false: words holding it are laid out whole
+    bool box = false;     // no font has it: drawn as a box with its code
     bool known = false;
   };
   static constexpr int kUnknownPair = INT32_MIN;
   static constexpr int kShapedTogether = INT32_MIN + 1;  // a ligature, another font: not a sum
   const Letter& letter(std::uint32_t c);
+  bool loneBox(std::uint32_t c);
   int pairKerning(std::uint32_t a, std::uint32_t b);
   void sweepPairsOf(unsigned c);
   const PangoAnalysis* latinAnalysis();
@@ -104,6 +112,10 @@ class WordWidths {
   PangoLayout* layout_ = nullptr;  // given each new word in turn
   std::unordered_map<std::string, Extent, Hash, std::equal_to<>> words_;  // those a layout measured
   Letter asciiLetters_[95];
+  // Letters past ASCII: those below kPagedLetters in pages of 256 made as
+  // first met (a title's letters are a few scripts' blocks), the rest by key.
+  static constexpr std::uint32_t kPagedLetters = 0x30000;
+  std::vector<std::unique_ptr<Letter[]>> letterPages_;
   std::unordered_map<std::uint32_t, Letter> letters_;
   std::unordered_map<std::string, int> joins_;  // pieces of more than one letter, "a\0b"
   std::unordered_map<std::string, std::vector<int>, Hash, std::equal_to<>> pieces_;

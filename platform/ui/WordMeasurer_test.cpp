@@ -54,6 +54,8 @@ const WrapTitle kWrapTitles[] = {
     {"Mixed 東京 and Latin words in one title", true},
     {"Party tonight 🎉🎶 bring friends 👍", true},
     {"Family 👨‍👩‍👧 day out👍🏽 flags 🇬🇧🇫🇷 love ❤️ coffee☕ and ✨✨✨ stars", true},
+    {"Stars ⭐ tonight, draw⭐ 7, anchor⚓ sun☀️ heart❤️wolf 1❤️ 🎉party 👍🏽ok ⬆️⬇️", true},
+    {"九時12分「切符」は、東京タワー。서울항구 「 12865」 ２０２６年（令和８年）！ ー〜ぁ東", true},
     {"مرحبا بكم في المطعم الجديد", true, true},
     {"يفتح الميناء في التاسعة، تغادر القوارب كل ساعة من الرصيف الشرقي حتى المساء", true, true},
     {"Shalom שלום and hello", false},  // both directions in one line
@@ -108,7 +110,8 @@ TEST(WordMeasurer, RandomTitlesOfEveryKindWrapAsPangoLaysThemOut) {
       {"гавань", "Ёлка-", "Щи/", "Юг", "«Эхо»", "причала,", "Київ"},
       {"λιμάνι", "Ψ-Ω", "ώρα;", "Ξ/ΐ", "«Σάββατο»"}};
   const std::vector<const char*> anyTitle = {"東京", "タワー", "、", "。", "「切符」", "항구", "🎉", "👍🏽", "👨‍👩‍👧",
-                                             "❤️", "24/7", "9-5", "20%", "€5.50", "—", "…"};
+                                             "❤️", "⭐", "☕", "⚓", "☀️", "（８）", "ー", "24/7", "9-5", "20%",
+                                             "€5.50", "—", "…"};
   const Font fonts[] = {Font::systemFont(14), Font::boldSystemFont(11), Font::named("Georgia", 16)};
   unsigned seed = 11;
   auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
@@ -217,6 +220,42 @@ TEST(WordMeasurer, WordsSummedFromLettersAreWhatALayoutOfTheWordGives) {
   const std::size_t before = widths.wordsLaidOut();
   for (const char* fresh : {"zebra", "quixotic", "jukebox", "Office", "waffles", "flight", "Fjords"}) widths.of(fresh);
   EXPECT_LE(widths.wordsLaidOut() - before, 2u) << "new words were laid out whole";
+}
+
+// With the fonts the app installs, ideographs, kana and most emoji
+// are boxes no font kerns: once each is known, titles of them in any new
+// order, beside any word, lay nothing out.
+TEST(WordMeasurer, TitlesOfKnownIdeographsAndEmojiInNewOrdersLayNothingOut) {
+  const Font font = Font::systemFont(14);
+  WordWidths& widths = wordWidthsFor(TextLayout::familyFor(font), false, false, 14);
+  const std::vector<std::string> pieces = {"東", "京", "タ", "ワー", "の", "「", "」", "、", "。", "🎉", "🚢", "✨"};
+  const std::vector<std::string> words = {"harbour", "tour", "draw", "9", "12"};
+  std::string known;
+  for (const auto& piece : pieces) known += piece + " ";
+  for (const auto& word : words) known += word + " ";
+  measureWrappedWords(known, font, 300, 0);
+  // Each piece once after each word and each ideograph, as the titles below meet them.
+  for (const auto& word : words)
+    for (const auto& piece : pieces) measureWrappedWords(word + piece + " " + piece + word, font, 300, 0);
+  unsigned seed = 5;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
+  const std::size_t before = widths.wordsLaidOut();
+  for (int n = 0; n < 200; ++n) {
+    // Words between spaces, pieces beside whatever comes.
+    std::string title;
+    bool word = false;
+    for (unsigned count = 3 + next() % 20; count; --count) {
+      const bool nextIsWord = next() % 4 == 0;
+      if (word && nextIsWord) title += " ";
+      title += nextIsWord ? words[next() % words.size()] : pieces[next() % pieces.size()];
+      word = nextIsWord;
+    }
+    SCOPED_TRACE(title);
+    const std::optional<Size> fromWords = measureWrappedWords(title, font, 200, 0);
+    ASSERT_TRUE(fromWords.has_value());
+    EXPECT_EQ(*fromWords, TextLayout(title, font, 200, LineBreakMode::WordWrap, 0).size());
+  }
+  EXPECT_EQ(widths.wordsLaidOut(), before) << "titles of known pieces were laid out";
 }
 
 // A font's letter pairs, measured in one layout per letter, are exactly what
