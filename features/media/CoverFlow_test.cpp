@@ -77,6 +77,28 @@ TEST_F(CoverFlowTab, AFailedLoadSaysSoOffersNoSwitchAndATapRetries) {
   EXPECT_EQ(screen->carousel->type, platform::CarouselType::Custom);
 }
 
+// In the grid layout Switch sits on the container's header, greyed too
+// while there are no photos.
+TEST_F(CoverFlowTab, InTheGridLayoutTheHeadersSwitchWaitsForPhotos) {
+  shell->grid = true;
+  writeCoverFlow(threePhotos());
+  server->setFault("/iphone/gallery.php", zvserver::Fault::garbageBody());
+  auto screen = openCoverFlow();
+  ASSERT_TRUE(screen);
+  ASSERT_EQ(shell->headerItems.size(), 1u);
+  auto switchItem = shell->headerItems[0];
+  EXPECT_EQ(switchItem->title, "Switch");
+  EXPECT_FALSE(switchItem->enabled);
+  switchItem->press();
+  EXPECT_EQ(screen->carousel->type, platform::CarouselType::CoverFlow) << "Switch turns nothing";
+  server->clearFaults();
+  ASSERT_TRUE(driver.tap("The content could not be loaded.\nTap here to retry"));
+  ASSERT_TRUE(runUntil([&] { return screen->carousel->numberOfItems() == 3; }));
+  EXPECT_TRUE(switchItem->enabled);
+  switchItem->press();
+  EXPECT_EQ(screen->carousel->type, platform::CarouselType::Custom);
+}
+
 TEST_F(CoverFlowTab, SwitchAlternatesTheLayoutAndTheCustomOneFadesItemsOnOneSide) {
   writeCoverFlow(threePhotos());
   auto screen = openCoverFlow();

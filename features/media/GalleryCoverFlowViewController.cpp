@@ -101,9 +101,14 @@ void GalleryCoverFlowViewController::viewWillAppear(bool animated) {
     switchButton =
         std::make_shared<platform::BarButtonItem>(localizedString("Switch"), platform::BarButtonItemStyle::Plain, change);
     navigationItem()->rightBarButtonItem = switchButton;
-    offerSwitch();
-  } else
-    shell->addNavigationBarButtonLeftWithType(-1, localizedString("Switch"), change);
+  } else {
+    // The container header's titled button, as an item the page keeps so
+    // that it greys while there is nothing to switch.
+    switchButton = std::make_shared<platform::BarButtonItem>(localizedString("Switch"),
+                                                             platform::BarButtonItemStyle::Bordered, change);
+    shell->addNavigationBarButtonWithItem(switchButton);
+  }
+  offerSwitch();
 }
 
 const platform::Value* GalleryCoverFlowViewController::images() const {

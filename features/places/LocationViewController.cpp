@@ -212,8 +212,15 @@ std::string LocationViewController::websiteAddress(const std::string& website) {
 
 void LocationViewController::viewDidLoad() {
   auto& store = ObjectStore::objectStore();
-  auto buttonText = store.get<platform::Color>("ButtonTextColor");
-  auto featureText = store.get<platform::Color>("FeatureTextColor");
+  // Only colours the settings gave: an absent one reads as black, which
+  // put black titles on the dark buttons of a start without its server.
+  auto held = [&store](const char* key) {
+    std::any value = store.objectForKey(key);
+    const auto* colour = std::any_cast<platform::Color>(&value);
+    return colour ? *colour : platform::Color::clear();
+  };
+  auto buttonText = held("ButtonTextColor");
+  auto featureText = held("FeatureTextColor");
   auto given = [](platform::Color c) { return c.a > 0; };
   platform::Color titleColour = given(buttonText) ? buttonText : platform::Color::whiteColor();
   const std::pair<std::shared_ptr<platform::Button>, const char*> titles[] = {
@@ -227,6 +234,9 @@ void LocationViewController::viewDidLoad() {
   if (imgWebsiteView) imgWebsiteView->image = listings::buttonTinted("WebsiteButton.png", "ButtonTextColor");
   if (imgEmailView) imgEmailView->image = listings::buttonTinted("EmailUsButton.png", "ButtonTextColor");
   if (imgBigButtonBackground) imgBigButtonBackground->image = listings::buttonTinted("MapButton.png");
+  // Untinted the Map picture is white on the white page: without the
+  // business's button colour it takes the other buttons' grey.
+  if (btnMap && !given(held("ButtonBgColor"))) btnMap->backgroundColor = platform::Color::rgba(0, 0, 0, 0.35);
   if (platform::Device::isPad()) {
     if (btnCallUs) btnCallUs->hidden = true;
     if (imgCallView) imgCallView->hidden = true;

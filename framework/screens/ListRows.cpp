@@ -38,7 +38,11 @@ const platform::Value* rowAt(const AMMasterViewController& list, platform::Index
 std::shared_ptr<platform::Image> buttonTinted(const std::string& resource, const std::string& colourName) {
   // Main thread only, as every caller fills views; one decode per picture and colour.
   static std::map<std::pair<std::string, std::string>, std::shared_ptr<platform::Image>> made;
-  auto colour = ObjectStore::objectStore().get<platform::Color>(colourName);
+  // A colour the store does not hold (no settings came) leaves the picture
+  // as drawn, where the store's default would paint it black.
+  std::any held = ObjectStore::objectStore().objectForKey(colourName);
+  const auto* stored = std::any_cast<platform::Color>(&held);
+  auto colour = stored ? *stored : platform::Color::clear();
   auto key = std::make_pair(resource, std::to_string(colour.r) + "," + std::to_string(colour.g) + "," +
                                           std::to_string(colour.b) + "," + std::to_string(colour.a));
   if (auto it = made.find(key); it != made.end()) return it->second;

@@ -106,6 +106,9 @@ class FeatureShellStandIn : public zv::AppDelegateOperations {
     leftButtons.push_back({type, text});
     leftAction = std::move(action);
   }
+  void addNavigationBarButtonWithItem(const std::shared_ptr<platform::BarButtonItem>& item) override {
+    headerItems.push_back(item);
+  }
   void showMusicPlayer(bool visible) override { musicBarShown.push_back(visible); }
   // Opened from its file in the test's data root on first use.
   zv::ZembraaAppDatabase* database() override {
@@ -124,6 +127,8 @@ class FeatureShellStandIn : public zv::AppDelegateOperations {
   int dismissals = 0, pops = 0;
   std::vector<std::pair<int, std::string>> leftButtons;
   std::function<void()> leftAction;
+  // The items given to the container's header, in order.
+  std::vector<std::shared_ptr<platform::BarButtonItem>> headerItems;
   // Every hide (false) and show (true) of the mini player, in order.
   std::vector<bool> musicBarShown;
   std::shared_ptr<FactoryRootStandIn> root = std::make_shared<FactoryRootStandIn>();

@@ -23,6 +23,7 @@
 #include "platform/ui/Driver.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/testing/GoldenPicture.h"
 #include "platform/ui/testing/LargePicture.h"
 #include "testing/Golden.h"
 
@@ -86,9 +87,8 @@ class WebPageTest : public ::testing::Test {
 
 // --- drawing
 
-// Compares a rendering with golden/<name>.png beside this file: a channel may
-// be off by a little anywhere, and a few pixels may be off by more (text
-// edges), so a font update does not fail it but a missing table does.
+// Compares a rendering with golden/<name>.png beside this file, as every
+// golden picture is compared (platform/ui/testing/GoldenPicture.h).
 void expectImageGolden(const Image& image, const std::string& name) {
   fs::path file = zvtest::sourceFolderOf(__FILE__) / "golden" / (name + ".png");
   const char* update = std::getenv("ZV_UPDATE_GOLDEN");
@@ -99,17 +99,8 @@ void expectImageGolden(const Image& image, const std::string& name) {
   }
   auto golden = Image::fromFile(file);
   ASSERT_TRUE(golden) << "no golden image " << file << " (ZV_UPDATE_GOLDEN=1 writes it)";
-  ASSERT_EQ(golden->pixelWidth(), image.pixelWidth());
-  ASSERT_EQ(golden->pixelHeight(), image.pixelHeight());
-  long off = 0;
-  for (int y = 0; y < image.pixelHeight(); ++y)
-    for (int x = 0; x < image.pixelWidth(); ++x) {
-      auto a = image.pixelAt(x, y), b = golden->pixelAt(x, y);
-      int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
-      if (d > 48) ++off;
-    }
-  long allowed = static_cast<long>(image.pixelWidth()) * image.pixelHeight() / 200;
-  EXPECT_LE(off, allowed) << off << " pixels differ from " << file << " (ZV_UPDATE_GOLDEN=1 rewrites it)";
+  EXPECT_EQ(zvtest::differenceFromGolden(image, *golden), "")
+      << file << " (ZV_UPDATE_GOLDEN=1 rewrites it)";
 }
 
 TEST_F(WebPageTest, DrawsHeadingListTableAndPicture) {
