@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "features/music/PodcastViewController.h"
@@ -200,6 +201,35 @@ TEST_F(MusicListTab, OnlyTheRowOfThePlayingTrackShowsThePauseLook) {
   ASSERT_TRUE(plays(tones.at(static_cast<std::size_t>(now))));
   platform::RunLoop::main().runUntilIdle();
   for (int row = 0; row < 5; ++row) EXPECT_EQ(rowCell(*screen, row)->isMusicPlaying(), row == now) << row;
+}
+
+// Each track change fills the rows again: with the rows they already had,
+// not new ones while the old pile up unused.
+TEST_F(MusicListTab, TrackChangesFillTheRowsAlreadyShown) {
+  auto screen = openMusic(fiveTracks());
+  ASSERT_TRUE(plays(tones[0]));
+  platform::RunLoop::main().runUntilIdle();
+  auto& table = *screen->masterTableView;
+  auto cellsShown = [&table] {
+    std::set<const platform::TableViewCell*> cells;
+    for (const auto& cell : table.visibleCells()) cells.insert(cell.get());
+    return cells;
+  };
+  const auto shown = cellsShown();
+  ASSERT_EQ(shown.size(), 5u);
+  const std::size_t pooled = table.pooledCellCount();
+  auto player = LittleMediaPlayer::sharedInstance();
+  for (int change = 1; change <= 3; ++change) {
+    SCOPED_TRACE(change);
+    advance(0.15);  // a tone's length: the track ends and the next starts
+    const int now = player->currentMusicIndex();
+    ASSERT_EQ(now, change);
+    ASSERT_TRUE(plays(tones.at(static_cast<std::size_t>(now))));
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(cellsShown(), shown);
+    EXPECT_EQ(table.pooledCellCount(), pooled);
+    for (int row = 0; row < 5; ++row) EXPECT_EQ(rowCell(*screen, row)->isMusicPlaying(), row == now) << row;
+  }
 }
 
 TEST_F(MusicListTab, AnAppWidePlayerIsOnlyHandedTheLists) {
