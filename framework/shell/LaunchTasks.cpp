@@ -26,8 +26,8 @@ void tabsShown() {
   auto& all = tasks();
   if (all.ran) return;
   all.ran = true;
-  for (const auto& [name, task] : all.byName)
-    platform::RunLoop::main().post([task] { task(); });
+  for (const auto& entry : all.byName)
+    platform::RunLoop::main().post([task = entry.second] { task(); });
 }
 
 void reset() { tasks().ran = false; }
