@@ -176,6 +176,7 @@ void CommentVC::didFailWithError(platform::UrlConnection&, const platform::Error
   connection.reset();
   response.reset();
   hideProgress();
+  sayNotSent();
 }
 
 void CommentVC::didFinishLoading(platform::UrlConnection&) {
@@ -184,6 +185,7 @@ void CommentVC::didFinishLoading(platform::UrlConnection&) {
   response.reset();
   if (status != 200) {
     hideProgress();
+    sayNotSent();
     return;
   }
   if (progressView) progressView->setProgress(1.0);
@@ -195,6 +197,15 @@ void CommentVC::hideProgress() {
   if (!progressView) return;
   progressView->setProgress(0);
   progressView->hidden = true;
+}
+
+void CommentVC::sayNotSent() {
+  // Without a word the bar only vanished, and the post looked sent; the text
+  // and photo stay for another try.
+  std::make_shared<platform::AlertView>(localizedString("Error"),
+                                        localizedString("Your post could not be sent. Please try again."), nullptr,
+                                        localizedString("OK"))
+      ->show();
 }
 
 void CommentVC::clear() {

@@ -87,6 +87,7 @@ class CommentVC : public ParentViewController,
  private:
   void close();
   void hideProgress();
+  void sayNotSent();
   void showMusicPlayer(bool visible);
   std::shared_ptr<platform::BarButtonItem> sendItem_;
 };

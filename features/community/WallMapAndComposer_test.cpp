@@ -372,21 +372,41 @@ TEST_F(WallComposerTab, ATextHoldingTheBoundaryIsSentWholeUnderAnotherBoundary) 
   EXPECT_EQ(sent[0].files[0].name, "image");
 }
 
-TEST_F(WallComposerTab, AServerErrorKeepsTheTextAndPhotoForAnotherTry) {
+// A post that fails says so, keeps the text and photo, and goes on the
+// next Send that is answered.
+TEST_F(WallComposerTab, AFailedPostSaysSoKeepsTheTextAndPhotoAndTheNextSendPostsIt) {
   auto composer = openComposer();
   ASSERT_TRUE(composer);
   ASSERT_TRUE(driver.type("Encore!"));
   pickPhoto("harbour-day.png");
-  std::size_t pages = listQueries().size();
-  server->setFault("/iphone/comment_post.php", zvserver::Fault::httpStatus(500));
+  const std::size_t pages = listQueries().size();
+  const struct {
+    const char* name;
+    zvserver::Fault fault;
+  } failures[] = {
+      {"a server error", zvserver::Fault::httpStatus(500)},
+      {"a dropped connection", zvserver::Fault::droppedConnection()},
+  };
+  for (const auto& failure : failures) {
+    SCOPED_TRACE(failure.name);
+    server->setFault("/iphone/comment_post.php", failure.fault);
+    ASSERT_TRUE(driver.tap("Send"));
+    EXPECT_TRUE(runUntil([&] { return !composer->isUploading(); }));
+    settleAll();
+    EXPECT_EQ(top(), composer);
+    EXPECT_GOLDEN(tree(), "wall-composer-not-sent");
+    EXPECT_EQ(composer->commentTextView->text, "Encore!");
+    EXPECT_FALSE(composer->imageData.empty());
+    EXPECT_EQ(listQueries().size(), pages) << "no postedComment, no reload";
+    ASSERT_TRUE(driver.pressAlertButton("OK"));
+  }
+  server->clearFaults();
   ASSERT_TRUE(driver.tap("Send"));
-  EXPECT_TRUE(runUntil([&] { return !composer->isUploading(); }));
-  settleAll();
-  EXPECT_EQ(top(), composer);
-  EXPECT_EQ(composer->commentTextView->text, "Encore!");
-  EXPECT_FALSE(composer->imageData.empty());
-  EXPECT_TRUE(composer->progressView->hidden);
-  EXPECT_EQ(listQueries().size(), pages) << "no postedComment, no reload";
+  EXPECT_TRUE(runUntil([&] { return top() != composer; }));
+  EXPECT_TRUE(alertTitles().empty());
+  ASSERT_FALSE(posts().empty());
+  EXPECT_EQ(posts().back().formValue("comment"), "Encore!");
+  EXPECT_EQ(posts().back().files.size(), 1u);
 }
 
 TEST_F(WallComposerTab, ASecondPhotoReplacesTheFirst) {
