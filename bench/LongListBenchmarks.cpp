@@ -3,12 +3,14 @@
 // 10,000 against the same scroll of one of 100 (a scroll should cost what
 // is on screen, whatever the length), with the most views the table held;
 // and opening the list of 10,000 against ten lists of 1,000 (the same
-// records in all: opening should cost each record once, linearly).
-#include <malloc.h>
+// records in all: opening should cost each record once, linearly). Then
+// what each list of 10,000 holds once open against one parsed copy of its
+// records.
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 
 #include "bench/BenchEnvironment.h"
 #include "bench/BenchScrolling.h"
+#include "bench/HeldMemory.h"
 #include "bench/RatioReporter.h"
 #include "features/booking/BookingScreens.h"
 #include "features/booking/ReservationApptHistoryViewController.h"
@@ -79,21 +82,21 @@ void storeEvents(int events) {
   zv::AMCache::waitForWrites();
 }
 
-std::shared_ptr<zv::EventsViewController> openEvents(benchmark::State& state, int events) {
+// The Events tab opened from the cache; null unless it shows every event.
+std::shared_ptr<zv::EventsViewController> openEvents(int events) {
   auto screen = std::make_shared<zv::EventsViewController>();
   screen->tab_id = kEventsTab;
   screen->view()->layoutIfNeeded();
-  if (!screen->masterTableView || rowsOf(*screen->masterTableView) != events) {
-    state.SkipWithError("the Events tab was not served from the cache");
-    return nullptr;
-  }
+  if (!screen->masterTableView || rowsOf(*screen->masterTableView) != events) return nullptr;
   return screen;
 }
 
+constexpr const char* kEventsNotServed = "the Events tab was not served from the cache";
+
 void EventsScroll(benchmark::State& state, int events) {
   storeEvents(events);
-  auto screen = openEvents(state, events);
-  if (!screen) return;
+  auto screen = openEvents(events);
+  if (!screen) return state.SkipWithError(kEventsNotServed);
   std::size_t views = 0;
   for (auto _ : state) views = scrollTenScreens(*screen->masterTableView, *screen->view());
   state.counters["views"] = double(views);
@@ -104,7 +107,7 @@ void EventsOpen(benchmark::State& state, int events, int lists) {
   storeEvents(events);
   for (auto _ : state)
     for (int n = 0; n < lists; ++n)
-      if (!openEvents(state, events)) return;
+      if (!openEvents(events)) return state.SkipWithError(kEventsNotServed);
 }
 
 // --- the appointment history: reserv_order's orders, one row each
@@ -183,8 +186,8 @@ platform::Data productsReply(int products) {
   return platform::Data(text.begin(), text.end());
 }
 
-std::shared_ptr<zv::ProductDetailViewController> openProducts(benchmark::State& state, const platform::Data& reply,
-                                                              int products) {
+// The category's list handed the reply; null unless it shows every product.
+std::shared_ptr<zv::ProductDetailViewController> openProducts(const platform::Data& reply, int products) {
   auto screen = zv::ProductDetailViewController::productDetailViewControllerWithOwner(
       zv::Category{"1", "Shirts"}, std::make_shared<zv::ProductStoreService>(), kShopTab, nullptr, nullptr);
   screen->view()->layoutIfNeeded();
@@ -195,18 +198,17 @@ std::shared_ptr<zv::ProductDetailViewController> openProducts(benchmark::State& 
   invocation->delegate = std::static_pointer_cast<zv::GetProductDelegate>(screen);
   invocation->handleHttpOK(reply);
   screen->tableView->layoutIfNeeded();
-  if (rowsOf(*screen->tableView) != products) {
-    state.SkipWithError("the product list did not take the reply");
-    return nullptr;
-  }
+  if (rowsOf(*screen->tableView) != products) return nullptr;
   return screen;
 }
+
+constexpr const char* kProductsNotTaken = "the product list did not take the reply";
 
 void ProductsScroll(benchmark::State& state, int products) {
   BenchEnvironment::freshRound();
   zv::ContentRequest::setBaseAddress("http://127.0.0.1:1");
-  auto screen = openProducts(state, productsReply(products), products);
-  if (!screen) return;
+  auto screen = openProducts(productsReply(products), products);
+  if (!screen) return state.SkipWithError(kProductsNotTaken);
   std::size_t views = 0;
   for (auto _ : state) views = scrollTenScreens(*screen->tableView, *screen->view());
   state.counters["views"] = double(views);
@@ -219,12 +221,64 @@ void ProductsOpen(benchmark::State& state, int products, int lists) {
   std::size_t heldKiB = 0;
   for (auto _ : state)
     for (int n = 0; n < lists; ++n) {
-      const auto before = mallinfo2().uordblks;
-      auto screen = openProducts(state, reply, products);
-      if (!screen) return;
-      heldKiB = (mallinfo2().uordblks - before) / 1024;
+      const auto before = zvbench::heapInUse();
+      auto screen = openProducts(reply, products);
+      if (!screen) return state.SkipWithError(kProductsNotTaken);
+      heldKiB = (zvbench::heapInUse() - before) / 1024;
     }
   state.counters["heldKiB"] = double(heldKiB);
+}
+
+// --- what each list of 10,000 holds once open
+
+constexpr int kHeldItems = 10000;
+
+double parsedCopyOf(const std::string& text) {
+  const std::size_t before = zvbench::heapInUse();
+  auto records = std::make_unique<std::optional<platform::Value>>(platform::parseJson(text));
+  return static_cast<double>(zvbench::heapInUse() - before);
+}
+
+// The Events tab served from its cache (what the cache keeps in memory
+// counted with the screen).
+void eventsMemory() {
+  const double oneCopy = parsedCopyOf(eventsOf(kHeldItems));
+  storeEvents(100);
+  openEvents(100);  // what any Events tab sets up once in a process
+  storeEvents(kHeldItems);
+  const std::size_t before = zvbench::heapInUse();
+  auto screen = openEvents(kHeldItems);
+  const double held = static_cast<double>(zvbench::heapInUse() - before);
+  if (!screen) BenchEnvironment::fail("the Events tab of 10,000 events was not served from the cache");
+  zvbench::printHeldAgainstOneCopy("Events tab", "of 10,000 events opened", held, oneCopy);
+}
+
+// The appointment history handed its orders as the history's reply brings
+// them, made inside the measure.
+void historyMemory() {
+  const double oneCopy = parsedCopyOf(platform::Value(ordersOf(kHeldItems)).dump());
+  BenchEnvironment::freshRound();
+  openHistory(ordersOf(100));
+  const std::size_t before = zvbench::heapInUse();
+  auto screen = openHistory(ordersOf(kHeldItems));
+  const double held = static_cast<double>(zvbench::heapInUse() - before);
+  if (rowsOf(*screen->apptHistoryTable) != kHeldItems) BenchEnvironment::fail("the history did not take its orders");
+  zvbench::printHeldAgainstOneCopy("appointment history", "of 10,000 orders opened", held, oneCopy);
+}
+
+// A category's product list handed GetProduct's reply (the reply's bytes
+// made before the measure, as the network hands them).
+void productsMemory() {
+  const platform::Data reply = productsReply(kHeldItems);
+  const double oneCopy = parsedCopyOf(std::string(reply.begin(), reply.end()));
+  BenchEnvironment::freshRound();
+  zv::ContentRequest::setBaseAddress("http://127.0.0.1:1");
+  openProducts(productsReply(100), 100);
+  const std::size_t before = zvbench::heapInUse();
+  auto screen = openProducts(reply, kHeldItems);
+  const double held = static_cast<double>(zvbench::heapInUse() - before);
+  if (!screen) BenchEnvironment::fail("the product list did not take its reply");
+  zvbench::printHeldAgainstOneCopy("product list", "of 10,000 products opened", held, oneCopy);
 }
 
 }  // namespace
@@ -265,5 +319,8 @@ int main(int argc, char** argv) {
                1.5);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  eventsMemory();
+  historyMemory();
+  productsMemory();
   return 0;
 }

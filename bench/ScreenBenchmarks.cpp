@@ -2,11 +2,10 @@
 // wall's list taking its 100th page against its 25th (a page should cost
 // its own rows), and the gallery grid of 10,000 photos scrolled a screen at
 // a time against one of 100 (a scroll should cost what is on screen), with
-// the views the grid holds; the music list of 10,000 tracks the same way,
-// and what it holds against one parsed copy of its records. Each pair prints
-// its ratio against its aim.
-#include <malloc.h>
-
+// the views the grid holds; the music list of 10,000 tracks the same way.
+// Then what the wall of 10,000 posts, the gallery of 10,000 photos and the
+// music list of 10,000 tracks hold once open against one parsed copy of
+// their records. Each pair prints its ratio against its aim.
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
@@ -19,6 +18,7 @@
 
 #include "bench/BenchEnvironment.h"
 #include "bench/BenchScrolling.h"
+#include "bench/HeldMemory.h"
 #include "bench/RatioReporter.h"
 #include "features/community/CommunityScreens.h"
 #include "features/community/WallPostVC.h"
@@ -34,6 +34,7 @@
 namespace {
 
 using zvbench::BenchEnvironment;
+using zvbench::heapInUse;
 using zvbench::scrollTenScreens;
 using zvbench::viewsUnder;
 
@@ -57,6 +58,17 @@ std::vector<platform::Value> wallPage(int page) {
   return posts;
 }
 
+// The wall's list handed pages [from, to) one after the other, as the
+// manager hands each page it appends to its one list of posts.
+void handWallPages(zv::WallPostVC& list, zv::SharedWallPosts& posts, int from, int to) {
+  for (int page = from; page < to; ++page) {
+    const std::size_t kept = posts.size();
+    for (auto& post : wallPage(page)) posts.push_back(std::move(post));
+    list.setWallPostData(posts, kept);
+    list.masterTableView->layoutIfNeeded();
+  }
+}
+
 // The wall's list handed its pages one after the other, as the manager
 // hands each page it appends; the last page is the one timed.
 void WallPage(benchmark::State& state, int pages) {
@@ -71,16 +83,9 @@ void WallPage(benchmark::State& state, int pages) {
     zv::ContentRequest::setBaseAddress("http://127.0.0.1:1");
     list = std::make_shared<zv::WallPostVC>();
     list->view()->layoutIfNeeded();
-    std::size_t kept = 0;
-    auto handPage = [&](int page) {
-      for (auto& post : wallPage(page)) posts.push_back(std::move(post));
-      list->setWallPostData(posts, kept);
-      list->masterTableView->layoutIfNeeded();
-      kept = posts.size();
-    };
-    for (int page = 0; page + 1 < pages; ++page) handPage(page);
+    handWallPages(*list, posts, 0, pages - 1);
     state.ResumeTiming();
-    handPage(pages - 1);
+    handWallPages(*list, posts, pages - 1, pages);
     if (list->masterTableView->numberOfRowsInSection(0) != pages * kWallPage + 1) {
       state.SkipWithError("the wall's list did not take every page");
       break;
@@ -97,8 +102,6 @@ platform::Value galleryList(int photos) {
                                      {"url_big", "http://127.0.0.1:1/photos/" + std::to_string(i) + ".jpg"}});
   return platform::Value{{"images", images}, {"width", "100"}, {"height", 100}};
 }
-
-std::size_t heapInUse() { return mallinfo2().uordblks; }
 
 // The grid of `photos` opened, then scrolled a screen at a time over ten
 // screens from its middle, each scroll laid out as the screen draws it.
@@ -159,27 +162,74 @@ void MusicScroll(benchmark::State& state, int tracks) {
   zv::LittleMediaPlayer::destroySharedInstance();
 }
 
+constexpr int kHeldItems = 10000;
+
+// The heap one parsed copy of `text` holds.
+double parsedCopyOf(const std::string& text) {
+  const std::size_t before = heapInUse();
+  auto records = std::make_unique<std::optional<platform::Value>>(platform::parseJson(text));
+  return static_cast<double>(heapInUse() - before);
+}
+
+// What the wall holds with 10,000 posts, handed as the manager hands its
+// pages (the manager's list of posts counted with the screen), against one
+// parsed copy of the same posts.
+void wallMemory() {
+  constexpr int kPages = kHeldItems / kWallPage;
+  platform::Value all = platform::Value::array();
+  for (int page = 0; page < kPages; ++page)
+    for (auto& post : wallPage(page)) all.push_back(std::move(post));
+  const double oneCopy = parsedCopyOf(all.dump());
+  all = platform::Value();
+  auto open = [](int pages) {
+    auto list = std::make_shared<zv::WallPostVC>();
+    zv::SharedWallPosts posts;
+    list->view()->layoutIfNeeded();
+    handWallPages(*list, posts, 0, pages);
+    return std::make_pair(list, posts);
+  };
+  BenchEnvironment::freshRound();
+  zv::ContentRequest::setBaseAddress("http://127.0.0.1:1");
+  open(5);  // what any wall sets up once in a process
+  const std::size_t before = heapInUse();
+  auto wall = open(kPages);
+  const double held = static_cast<double>(heapInUse() - before);
+  if (wall.first->masterTableView->numberOfRowsInSection(0) != kHeldItems + 1)
+    BenchEnvironment::fail("the wall's list did not take every page");
+  zvbench::printHeldAgainstOneCopy("wall", "of 10,000 posts opened", held, oneCopy);
+}
+
+// What the gallery grid holds with 10,000 photos, handed its list as an
+// album's reply brings it (the reply let go once handed), against one parsed
+// copy of the list.
+void galleryMemory() {
+  const double oneCopy = parsedCopyOf(galleryList(kHeldItems).dump());
+  auto open = [](int photos) {
+    auto gallery = std::make_shared<zv::GalleryViewController>();
+    gallery->makeDetailDataList(galleryList(photos));
+    gallery->view()->layoutIfNeeded();
+    return gallery;
+  };
+  BenchEnvironment::freshRound();
+  zv::ContentRequest::setBaseAddress("http://127.0.0.1:1");
+  open(100);
+  const std::size_t before = heapInUse();
+  auto gallery = open(kHeldItems);
+  const double held = static_cast<double>(heapInUse() - before);
+  zvbench::printHeldAgainstOneCopy("gallery", "of 10,000 photos opened", held, oneCopy);
+}
+
 // What the music list of 10,000 tracks holds once open (the screen, the app
 // and the player with it) against what one parsed copy of its records holds.
 void musicMemory() {
-  constexpr int kTracks = 10000;
   BenchEnvironment::freshRound();
   zv::ContentRequest::setBaseAddress("http://127.0.0.1:1");
-  const std::string reply = musicReply(kTracks);
-  std::size_t before = heapInUse();
-  auto records = std::make_unique<std::optional<platform::Value>>(platform::parseJson(reply));
-  const double oneCopy = static_cast<double>(heapInUse() - before);
-  records.reset();
-  before = heapInUse();
+  const std::string reply = musicReply(kHeldItems);
+  const double oneCopy = parsedCopyOf(reply);
+  const std::size_t before = heapInUse();
   auto music = openMusic(reply);
   const double held = static_cast<double>(heapInUse() - before);
-  const double ratio = oneCopy > 0 ? held / oneCopy : 0;
-  std::printf("music list of %d tracks opened: holds %.0f KiB; one parsed copy of its records %.0f KiB; %.2fx\n",
-              kTracks, held / 1024, oneCopy / 1024, ratio);
-  std::printf("  aim: the music list holds one copy of its records plus what is on screen (within 1.5x of one copy); "
-              "figure %.2fx: %s\n",
-              ratio, ratio <= 1.5 ? "holds" : "misses");
-  std::fflush(stdout);
+  zvbench::printHeldAgainstOneCopy("music list", "of 10,000 tracks opened", held, oneCopy);
   music.reset();
   zv::LittleMediaPlayer::destroySharedInstance();
 }
@@ -192,6 +242,7 @@ int main(int argc, char** argv) {
   BenchEnvironment::setUp();
   zv::CommunityScreens::registerScreens();
   zv::MusicScreens::registerScreens();
+  zv::MediaScreens::registerScreens();
 
   auto configure = [](benchmark::internal::Benchmark* b) {
     return b->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
@@ -211,6 +262,8 @@ int main(int argc, char** argv) {
   reporter.aim("MusicTenThousandScrolled", "a music list of 10,000 tracks scrolled within 1.5x of one of 100", 1.5);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  wallMemory();
+  galleryMemory();
   musicMemory();
   return 0;
 }
