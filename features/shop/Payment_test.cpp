@@ -1495,9 +1495,24 @@ TEST_F(ShopPayment, EachShopTabReviewsAndPaysOnlyItsOwnGoodsToItsOwnMerchant) {
   };
   const Paid paid[] = {{"SUBTOTAL (2 ITEMS)", "$5.50", "5.50 to seller_api1.example"},
                        {"SUBTOTAL (1 ITEMS)", "$43.30", "43.30 to outfitter_api1.example"}};
+  // Both tabs kept as the tab bar keeps them, the other shop's store loaded
+  // last: the first tab's cart is reviewed without its store loading again.
+  struct Kept {
+    std::shared_ptr<platform::Window> window;
+    std::shared_ptr<platform::NavigationController> navigation;
+  };
+  std::vector<Kept> kept;
+  for (const auto& shop : shops) {
+    ASSERT_TRUE(openShop(shop.tab));
+    kept.push_back({window, navigation});
+  }
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(shops[i].category);
-    ASSERT_TRUE(openShop(shops[i].tab));
+    window = kept[i].window;
+    navigation = kept[i].navigation;
+    window->makeKeyAndVisible();
+    window->layoutIfNeeded();
+    driver = platform::Driver(window);
     auto badge = driver.findClass("CustomBadge");
     ASSERT_TRUE(badge);
     EXPECT_TRUE(driver.findText("1")) << "the badge counts this shop's row alone";
