@@ -456,7 +456,8 @@ TEST_F(PrePayment, ACheckoutWhoseReplyTricklesEndsAtItsDeadlineAndSaysSo) {
   EXPECT_TRUE(GCNetworkHandler::sharedInstance().isRequestRunning());
   platform::RunLoop::main().advance(platform::Duration(1));
   ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
-  EXPECT_EQ(shownAlert()->title, "Payment failed");
+  // The deadline's failure, not the service's refusal trickling to its end.
+  EXPECT_EQ(alertText(), "Payment failed|The request did not finish within its deadline.|OK");
   EXPECT_FALSE(GCNetworkHandler::sharedInstance().isRequestRunning());
   platform::AlertView::discardAll();
   EXPECT_EQ(top(), payment);
