@@ -240,6 +240,18 @@ $(card 4012888818888)
 alert ok
 count charges 0
 count bookings 0" "The card charge for your Hot stone massage on"
+# The fee is paid and the app ends before the booking is posted (the card
+# form's closing pause): the next run books the same time with that fee.
+add booking-before salon "$to_fee
+$(card 4007000000027)
+wait 1
+count charges 1
+count bookings 0
+kill" "wait 2
+$back_to_fee
+$booked
+count charges 0
+count bookings 1"
 # The salon books, then its answer is lost: the booking is not known; the
 # next run finds it among the appointments as it starts, and says so.
 add booking-not-known salon "$to_fee
@@ -258,26 +270,22 @@ count charges 0
 count bookings 0" "is booked: see your appointments."
 
 [ $# -gt 0 ] && wanted=("$@") || wanted=("${cases[@]}")
-status=0
-for name in "${wanted[@]}"; do
-  [ -n "${apps[$name]:-}" ] || { echo "no case $name"; exit 2; }
-  app=${apps[$name]}
-  first=${firsts[$name]}
-  second=${seconds[$name]}
-  dir="$work/$name"
+# Each case on its own data folder and stand-in server: a few at a time.
+check() {
+  local name=$1 app=${apps[$1]} dir="$work/$1"
   mkdir -p "$dir"
-  printf '%s\n' "$first" > "$dir/first.zv"
-  printf '%s\nquit\n' "$second" > "$dir/second.zv"
+  printf '%s\n' "${firsts[$name]}" > "$dir/first.zv"
+  printf '%s\nquit\n' "${seconds[$name]}" > "$dir/second.zv"
   # In the background, so that the shell does not announce the kill.
   (cd "$dir" && exec "$runner" --demo --app-code "$app" --data-dir data --script first.zv > first.txt 2>&1) &
   { wait $!; } 2>/dev/null
-  first_status=$?
+  local first_status=$?
   (cd "$dir" && "$runner" --demo --app-code "$app" --data-dir data --script second.zv > second.txt 2>&1)
-  second_status=$?
+  local second_status=$?
+  local charges bookings problem=""
   charges=$(grep -o '"\(express-checkout\|paypal-library\|google-checkout\) [^"]*"\|"transId"' \
                  "$dir"/data-stand-in/*.json 2>/dev/null | wc -l)
   bookings=$(grep -o '"service_name"' "$dir/data-stand-in/bookings.json" 2>/dev/null | wc -l)
-  problem=""
   [ "$first_status" -eq 137 ] || problem="the first run was not ended by kill (exit $first_status)"
   grep -q '^! ' "$dir/first.txt" && problem="$problem; the first run failed a command"
   [ "$second_status" -eq 0 ] || problem="$problem; the second run failed (exit $second_status)"
@@ -290,12 +298,30 @@ for name in "${wanted[@]}"; do
     card-*|booking-*) [ "$bookings" -eq 1 ] || problem="$problem; the salon took $bookings bookings" ;;
   esac
   if [ -n "$problem" ]; then
-    status=1
     echo "FAIL $name: $problem"
     echo "--- first run"; grep -v '^ \|^Class\|^$' "$dir/first.txt" | tail -n 40
     echo "--- second run"; grep -v '^ \|^Class\|^$' "$dir/second.txt" | tail -n 40
   else
     echo "ok   $name: one charge across both runs"
+  fi > "$dir/result"
+}
+
+for name in "${wanted[@]}"; do
+  [ -n "${apps[$name]:-}" ] || { echo "no case $name"; exit 2; }
+done
+running=0
+for name in "${wanted[@]}"; do
+  check "$name" &
+  running=$((running + 1))
+  if [ "$running" -ge 4 ]; then
+    wait -n
+    running=$((running - 1))
   fi
+done
+wait
+status=0
+for name in "${wanted[@]}"; do
+  cat "$work/$name/result"
+  grep -q '^ok ' "$work/$name/result" || status=1
 done
 exit "$status"
