@@ -14,6 +14,7 @@
 #include "framework/screens/PullToRefreshWebViewController.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/screens/WebViewController.h"
+#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OperationQueue.h"
@@ -61,9 +62,11 @@ void ZembraVaruAppDelegate::showMusicPlayer(bool visible) {
 void ZembraVaruAppDelegate::tearDownMiniPlayer() { LittleMediaPlayer::tearDownSharedInstance(); }
 
 bool ZembraVaruAppDelegate::didFinishLaunchingWithOptions(const platform::Value&) {
-  // Fonts are read and set up while the start waits on the network, so a
-  // process's first page or list does not pay for them.
+  // Fonts and ICU's date tables are read and set up while the start waits
+  // on the network, so a process's first page, list or tab list does not
+  // pay for them.
   platform::prepareTextOffTheMainThread();
+  platform::DateFormatter::prepareOffTheMainThread();
   auto& audio = platform::AudioSession::shared();
   audio.setCategory(platform::kAudioSessionCategoryPlayback);
   audio.setActive(true);

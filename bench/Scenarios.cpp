@@ -38,6 +38,7 @@
 #include "framework/store/ObjectStore.h"
 #include "framework/content/StringsBundle.h"
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Value.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UrlConnection.h"
@@ -215,9 +216,9 @@ void pointAt(const std::string& server, const std::string& secureServer, const s
 // One side of the cold-start pair, in a process of its own (a user's start
 // is its process's first): `app` launches the app to its first tab's
 // content, `fetch` fetches and reads the four replies (given after the
-// server's addresses). The fonts are prepared first, outside the timing: a
-// launch prepares them on a thread of its own while the splash shows its
-// fixed second, which a start waits out anyway. Prints the milliseconds it
+// server's addresses). The fonts and ICU's date tables are prepared first,
+// outside the timing: a launch prepares them on threads of their own while
+// the splash shows its fixed second, which a start waits out anyway. Prints the milliseconds it
 // took and the main thread's CPU in them.
 int coldStartSide(int argc, char** argv) {
   if (argc < 6) return 2;
@@ -227,7 +228,10 @@ int coldStartSide(int argc, char** argv) {
   for (int i = 6; i < argc; ++i) coldStartRequests.push_back(argv[i]);
   registerFeatureScreens();
   firstLaunch();
-  if (side == "app") platform::prepareTextOffTheMainThread().wait();
+  if (side == "app") {
+    platform::prepareTextOffTheMainThread().wait();
+    platform::DateFormatter::prepareOffTheMainThread().wait();
+  }
   timespec cpu{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
   const double cpuBefore = cpu.tv_sec * 1e3 + cpu.tv_nsec / 1e6;

@@ -300,6 +300,37 @@ std::string DateFormatter::patternForSkeleton(const std::string& skeleton, const
   return utf8(pattern);
 }
 
+std::shared_future<void> DateFormatter::prepareOffTheMainThread() {
+  static std::mutex lock;
+  static std::shared_future<void> done;
+  std::lock_guard hold(lock);
+  if (done.valid()) return done;
+  // A process that ends while the thread reads must not free ICU's tables
+  // under it.
+  std::atexit([] {
+    std::shared_future<void> running;
+    {
+      std::lock_guard hold(lock);
+      running = done;
+    }
+    if (running.valid()) running.wait();
+  });
+  const std::string region = regionLocale();
+  done = std::async(std::launch::async, [region] {
+    // A fixed format read and a date written for people: what the first
+    // screens ask of the shared tables. The formatters themselves stay on
+    // this thread; each thread builds its own from the tables.
+    DateFormatter fixed;
+    fixed.setDateFormat("yyyy-MM-dd HH:mm:ss");
+    (void)fixed.dateFromString("2026-01-02 03:04:05");
+    DateFormatter written;
+    written.setLocale(region);
+    written.setDateFormat(mediumDatePattern(region) + " " + shortTimePattern(region));
+    (void)written.stringFromDate(Date{0});
+  }).share();
+  return done;
+}
+
 std::string DateFormatter::regionLocale() {
   std::lock_guard lock(regionMutex());
   return region();

@@ -1,6 +1,7 @@
 // Dates as the platform writes them: seconds since 1970 (Date), formatted
 // and parsed with ICU patterns (yyyy-MM-dd HH:mm:ss, EEE, MMM d ...).
 #pragma once
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +52,12 @@ class DateFormatter {
   // nullopt when the text does not match the whole pattern or names no real
   // date ("2026-02-30"); numbers may have fewer digits than the pattern.
   std::optional<Date> dateFromString(const std::string& text) const;
+
+  // Starts reading what ICU shares between threads for dates (the local
+  // zone, the calendars, names and numbers of en_US_POSIX and the region) on
+  // a thread of its own, once per process: a launch calls it, so the first
+  // date a screen reads (a tab list's update times) does not pay for it.
+  static std::shared_future<void> prepareOffTheMainThread();
 
  private:
   std::string pattern_;

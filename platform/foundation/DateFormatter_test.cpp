@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 #include "platform/foundation/RunLoop.h"
 
 namespace platform {
@@ -48,6 +51,19 @@ TEST(DateFormatter, FormatsAndParsesInTheGivenZone) {
       EXPECT_EQ(back->secondsSince1970, c.when);
     }
   }
+}
+
+// A launch starts the preparation and goes on reading dates on its own
+// thread at once: both read ICU's shared tables together.
+TEST(DateFormatter, DatesReadWhileThePreparationRuns) {
+  auto preparing = DateFormatter::prepareOffTheMainThread();
+  DateFormatter f = formatter("yyyy-MM-dd HH:mm:ss", "Europe/Paris");
+  auto read = f.dateFromString("2026-07-01 14:00:00");
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->secondsSince1970, kMidsummerNoonUtc);
+  preparing.wait();
+  EXPECT_EQ(DateFormatter::prepareOffTheMainThread().wait_for(std::chrono::seconds(0)), std::future_status::ready);
+  EXPECT_EQ(formatter("MMM d", "UTC").stringFromDate(Date{kNewYearNoonUtc}), "Jan 1");
 }
 
 TEST(DateFormatter, FixedOffsetZones) {

@@ -800,6 +800,9 @@ TEST(UrlConnectionTls, SecureRequestIsNeverRedirectedToPlainHttp) {
   plain.set_keep_alive_max_count(1);
   int plainPort = plain.bind_to_any_port("127.0.0.1");
   std::thread plainThread([&] { plain.listen_after_bind(); });
+  // A stop before the listening starts is lost and the join waits for ever;
+  // nothing else ever reaches this server to show it listens.
+  while (!plain.is_running()) std::this_thread::yield();
 
   httplib::SSLServer secure(cert.certFile.c_str(), cert.keyFile.c_str());
   secure.Get("/down", [&](const httplib::Request&, httplib::Response& res) {

@@ -745,7 +745,9 @@ std::shared_future<void> prepareTextOffTheMainThread() {
     static constexpr Face kFaces[] = {
         {"DejaVu Sans", false, false, 16}, {"DejaVu Sans", true, false, 16}, {"DejaVu Sans", false, true, 16},
         {"DejaVu Sans", true, true, 16},   {"DejaVu Serif", false, false, 16}, {"DejaVu Sans Mono", false, false, 16},
-        {"DejaVu Sans", false, false, 17}, {"DejaVu Sans", true, false, 17}, {"DejaVu Sans", false, false, 14}};
+        {"DejaVu Sans", false, false, 17}, {"DejaVu Sans", true, false, 17}, {"DejaVu Sans", false, false, 14},
+        // An alert's title: a first launch's prompt shows one.
+        {"DejaVu Sans", true, false, 18}};
     PangoContext* context = newTextContext(fonts);
     PangoLayout* layout = pango_layout_new(context);
     for (const Face& face : kFaces) {
