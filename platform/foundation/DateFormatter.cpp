@@ -315,18 +315,14 @@ std::shared_future<void> DateFormatter::prepareOffTheMainThread() {
     }
     if (running.valid()) running.wait();
   });
-  const std::string region = regionLocale();
-  done = std::async(std::launch::async, [region] {
-    // A fixed format read and a date written for people: what the first
-    // screens ask of the shared tables. The formatters themselves stay on
-    // this thread; each thread builds its own from the tables.
+  done = std::async(std::launch::async, [] {
+    // The servers' fixed format read, as a start reads its tab list's update
+    // times. Only what every start reads: the process's CPU is what a start
+    // costs, wherever it runs. The formatter itself stays on this thread;
+    // each thread builds its own from the shared tables.
     DateFormatter fixed;
     fixed.setDateFormat("yyyy-MM-dd HH:mm:ss");
     (void)fixed.dateFromString("2026-01-02 03:04:05");
-    DateFormatter written;
-    written.setLocale(region);
-    written.setDateFormat(mediumDatePattern(region) + " " + shortTimePattern(region));
-    (void)written.stringFromDate(Date{0});
   }).share();
   return done;
 }

@@ -54,9 +54,9 @@ class DateFormatter {
   std::optional<Date> dateFromString(const std::string& text) const;
 
   // Starts reading what ICU shares between threads for dates (the local
-  // zone, the calendars, names and numbers of en_US_POSIX and the region) on
-  // a thread of its own, once per process: a launch calls it, so the first
-  // date a screen reads (a tab list's update times) does not pay for it.
+  // zone, the calendar, names and numbers of en_US_POSIX) on a thread of its
+  // own, once per process: a launch calls it, so the first date a start
+  // reads (its tab list's update times) does not pay for it.
   static std::shared_future<void> prepareOffTheMainThread();
 
  private:
