@@ -310,6 +310,10 @@ struct ContentServer::Impl {
     }
 
     Reply reply = answered ? std::move(*answered) : answer(request);
+    if (reply.trickleEvery.count() > 0 && fault.kind == Fault::Kind::kNone) {
+      fault.kind = Fault::Kind::kTrickle;
+      fault.every = reply.trickleEvery;
+    }
     if (reply.lost) {
       if (int fd = socketOf(req); fd >= 0) ::shutdown(fd, SHUT_RDWR);
       return;

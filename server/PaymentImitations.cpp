@@ -276,6 +276,7 @@ std::optional<Reply> PaymentImitations::pay(const std::string& token, const std:
     case PaymentReply::Complete:
     case PaymentReply::Pending:
     case PaymentReply::AnswerLost:
+    case PaymentReply::AnswerTrickles:
       checkout.status = "PaymentActionCompleted";
       checkout.paymentStatus = mode == PaymentReply::Pending ? "Pending" : "Completed";
       checkout.transactionId = transaction;
@@ -283,6 +284,7 @@ std::optional<Reply> PaymentImitations::pay(const std::string& token, const std:
       reply = mode == PaymentReply::AnswerLost
                   ? Reply::answerLost()
                   : answer("Success", paymentInfo(transaction, mode == PaymentReply::Pending ? "Pending" : "Completed"));
+      if (mode == PaymentReply::AnswerTrickles) reply.trickleEvery = std::chrono::milliseconds(200);
       break;
   }
   return reply;

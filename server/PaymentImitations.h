@@ -93,6 +93,7 @@ class PaymentImitations {
     Failed,         // Success, a transaction, "Failed"; nothing charged
     Pending,        // charged, "Pending" (an e-cheque: the checkout completed, its transaction pending)
     AnswerLost,     // charged, then the connection closes unanswered
+    AnswerTrickles,  // charged, then the answer comes a byte every 200 ms
   };
   std::atomic<PaymentReply> paymentReply{PaymentReply::Complete};
   // A payment is charged at the total and currency DoExpressCheckoutPayment

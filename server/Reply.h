@@ -1,5 +1,6 @@
 // What the stand-in server answers: a status, a content type and the bytes.
 #pragma once
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,9 @@ struct Reply {
   // The request was acted on, but the connection closes before any answer
   // (an imitated service whose reply is lost on the way).
   bool lost = false;
+  // Non-zero: the answer goes a byte at a time, this long apart (an imitated
+  // service that acted at once and answers slowly).
+  std::chrono::milliseconds trickleEvery{0};
 
   static Reply notFound(std::string message) { return {404, "text/plain; charset=utf-8", std::move(message)}; }
   static Reply answerLost() {

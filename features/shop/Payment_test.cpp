@@ -975,6 +975,60 @@ TEST_F(ShopPayment, APaymentWhoseAnswerIsLostIsNotKnownUntilCheckedNeverFailed) 
   }
 }
 
+// Charged, and the answer coming a byte now and then, which never trips the
+// idle time-out: the request's own deadline, on the run loop's clock, ends
+// the wait as not known, on record as such, the cart kept.
+TEST_F(ShopPayment, APaymentWhoseAnswerTricklesIsNotKnownAtItsDeadline) {
+  struct Case {
+    const char* way;
+    double deadline;
+  };
+  const Case cases[] = {{"express_checkout", platform::ExpressCheckout::kDeadlineSeconds},
+                        {"library", platform::PayPal::kDeadlineSeconds}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.way);
+    const bool library = std::string(c.way) == "library";
+    CartStore::clear();
+    fillReferenceCart();
+    auto review = openReview();
+    ASSERT_TRUE(review);
+    auto notKnownShown = [&] {
+      return library ? driver.findText(platform::PayPal::kNotKnownText) != nullptr
+                     : !platform::AlertView::visibleAlerts().empty() &&
+                           onlyAlert()->title == CheckOutWebViewController::kNotKnownTitle;
+    };
+    if (library) {
+      server->setFault("/paypal-payments/PaymentDetails", zvserver::Fault::trickle(std::chrono::milliseconds(200)));
+      ASSERT_TRUE(driver.tap("Pay with PayPal"));
+      ASSERT_TRUE(chooseOnLibraryPage("Pay"));
+    } else {
+      imitations->paymentReply = zvserver::PaymentImitations::PaymentReply::AnswerTrickles;
+      ASSERT_TRUE(expressCheckoutPage());
+      ASSERT_TRUE(driver.tap("Pay Now"));
+    }
+    ASSERT_TRUE(runUntil([&] { return imitations->charges().size() == 1u; }));
+    platform::RunLoop::main().advance(platform::Duration(c.deadline - 1));
+    settleAll();
+    EXPECT_FALSE(notKnownShown()) << "still within the deadline";
+    platform::RunLoop::main().advance(platform::Duration(1));
+    ASSERT_TRUE(runUntil(notKnownShown));
+    auto records = platform::PaymentRecords::all();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].way, c.way);
+    EXPECT_EQ(records[0].state, platform::PaymentState::NotKnown);
+    EXPECT_FALSE(topAs<TransactionVC>());
+    EXPECT_EQ(cartRows(), 2u);
+    EXPECT_EQ(imitations->charges().size(), 1u);
+    server->clearFaults();
+    platform::AlertView::discardAll();
+    closeTab();
+    // The next case starts with no payment on record.
+    for (const auto& record : platform::PaymentRecords::all()) platform::PaymentRecords::close(record.id);
+    imitations = std::make_unique<zvserver::PaymentImitations>(
+        *server, zvserver::PaymentImitations::Merchant{"seller_api1.example", "pw&<1>", "sig-1", "4242"});
+  }
+}
+
 TEST_F(ShopPayment, APaymentLookedUpForAnotherOrderIsNotTakenForThisOne) {
   fillReferenceCart();
   imitations->paymentReply = zvserver::PaymentImitations::PaymentReply::AnswerLost;

@@ -342,7 +342,7 @@ void ExpressCheckout::send(Operation operation, const std::string& envelope,
   request.body = envelope;
   request.maxBodyBytes = kMaxEnvelopeBytes;
   request.followRedirects = false;
-  request.deadline = Duration(60.0);
+  request.deadline = Duration(ExpressCheckout::kDeadlineSeconds);
   exchange->connection = UrlConnection::start(std::move(request), exchange);
 }
 

@@ -132,6 +132,8 @@ class ExpressCheckoutDelegate {
 class ExpressCheckout {
  public:
   static constexpr const char* kVersion = "60.0";
+  // Every request ends by then, however steadily its answer trickles.
+  static constexpr double kDeadlineSeconds = 60;
   // The addresses of one environment: the SOAP endpoint and the base of the
   // web checkout page (scheme and host, "/cgi-bin/webscr" follows).
   struct Endpoints {

@@ -106,7 +106,7 @@ ServiceCall postToService(const PayPal::Endpoints& endpoints, const std::string&
   request.body = json;
   request.maxBodyBytes = kMaxReplyBytes;
   request.followRedirects = false;
-  request.deadline = Duration(60.0);
+  request.deadline = Duration(PayPal::kDeadlineSeconds);
   return {exchange, UrlConnection::start(std::move(request), exchange)};
 }
 

@@ -96,6 +96,8 @@ class PayPalCheckout;
 class PayPal {
  public:
   static constexpr int kButtonTypePayWithPayPal = 3;
+  // Every request to the service ends by then, however steadily its answer trickles.
+  static constexpr double kDeadlineSeconds = 60;
   static constexpr const char* kCancelTitle = "Cancel";
   static constexpr const char* kCheckTitle = "Check";
   static constexpr const char* kCloseTitle = "Close";
