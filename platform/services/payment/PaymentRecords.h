@@ -1,5 +1,7 @@
-// One durable record of every payment the app sends and of every booking
-// post, whatever the way to pay: written to disk before the request leaves,
+// One durable record of every payment the shop sends, whatever the way to
+// pay, and of the booking fee's PayPal payment (the fee's card charge and
+// the booking post are kept by the booking's own fee store): written to
+// disk before the request leaves,
 // with the way, the merchant, the amount and currency and what is being
 // paid for (a cart or a fee), then the service's references as they arrive
 // and the state the service's answers put it in. A record that is open
@@ -27,7 +29,7 @@ enum class PaymentState {
 };
 
 struct PaymentRecord {
-  // The ways: "library", "express_checkout", "google_checkout", "card", "booking".
+  // The ways: "library", "express_checkout", "google_checkout".
   std::string id, way, merchant, amount, currency, subject;
   // The service's references: "pay_key", "token", "payer_id", "invoice",
   // "transaction_id", "cart_number".
