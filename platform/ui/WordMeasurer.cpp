@@ -209,14 +209,17 @@ WordWidths::Extent WordWidths::of(std::string_view word) {
 // moves it. Where a boundary shapes otherwise (a ligature across it, a
 // letter from another font, an adjustment beyond the first piece's last
 // advance) the word is laid out whole.
-std::optional<WordWidths::Extent> WordWidths::fromLetters(std::string_view word) {
+std::optional<WordWidths::Extent> WordWidths::fromLetters(std::string_view word, std::uint32_t* lastLetter) {
+  if (lastLetter) *lastLetter = 0;
   if (word.empty()) return std::nullopt;
 
   // Most words: printable ASCII whose letters and pairs are all measured
   // and none joined, summed in one pass; anything else takes the pieces.
   const char* stopped = nullptr;
-  if (std::optional<Extent> summed = sumAsciiLetters<false>(word.data(), word.data() + word.size(), stopped))
+  if (std::optional<Extent> summed = sumAsciiLetters<false>(word.data(), word.data() + word.size(), stopped)) {
+    if (lastLetter) *lastLetter = static_cast<unsigned char>(word.back());
     return summed;
+  }
   bool ascii = true;
   for (char c : word) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
   if (!ascii && !g_utf8_validate(word.data(), gssize(word.size()), nullptr)) return std::nullopt;
@@ -276,6 +279,7 @@ std::optional<WordWidths::Extent> WordWidths::fromLetters(std::string_view word)
     if (piece.inkRight != 0) inkRight = std::max(inkRight, x + piece.inkRight);
     x += piece.width;
   }
+  if (lastLetter) *lastLetter = pieces.back().letter;
   return Extent{x, inkRight};
 }
 
@@ -655,8 +659,32 @@ int WordWidths::spaceAfter(std::string_view word, int wordWidth) {
   return of(together).width - wordWidth;
 }
 
+WordWidths::Spaced WordWidths::ofWithSpaceAfter(std::string_view word, bool spaced) {
+  std::uint32_t last = 0;
+  if (std::optional<Extent> summed = fromLetters(word, &last)) {
+    if (!spaced) return {*summed, 0};
+    // Summed from letters and ending in a letter of its own, the word and
+    // a space sum to it and the space's letter, moved by their pair: what
+    // the word and the space measured together give.
+    if (last != 0) {
+      const int kerning = pairKerning(last, ' ');
+      const Letter& space = letter(' ');
+      if (kerning > kShapedTogether && space.single) return {*summed, kerning + space.advance};
+    }
+    return {*summed, spaceAfter(word, summed->width)};
+  }
+  // A word laid out whole keeps the space after it with its width.
+  const Extent extent = fromLayout(word);
+  if (!spaced) return {extent, 0};
+  if (auto found = words_.find(word); found != words_.end() && found->second.spaceAfter != kUnknownPair)
+    return {extent, found->second.spaceAfter};
+  const int space = spaceAfter(word, extent.width);
+  if (auto found = words_.find(word); found != words_.end()) found->second.spaceAfter = space;
+  return {extent, space};
+}
+
 WordWidths::Extent WordWidths::fromLayout(std::string_view word) {
-  if (auto found = words_.find(word); found != words_.end()) return found->second;
+  if (auto found = words_.find(word); found != words_.end()) return found->second.extent;
   ++laidOut_;
   setLayoutText(word);
   PangoRectangle ink, logical;
@@ -664,7 +692,7 @@ WordWidths::Extent WordWidths::fromLayout(std::string_view word) {
   Extent extent{logical.width, ink.width > 0 ? ink.x + ink.width : 0};
   // Bounded: a long session's words start afresh rather than grow without end.
   if (words_.size() >= 65536) words_.clear();
-  words_.emplace(word, extent);
+  words_.emplace(word, LaidOut{extent});
   return extent;
 }
 
@@ -845,57 +873,276 @@ bool breaksOnlyAfterSpaces(const std::string& text) {
 
 namespace {
 
-// Where lines may break in text of letters of any alphabet (break class
-// alphabetic or Hebrew letter, accents joined to them), ASCII digits,
-// spaces, the ASCII punctuation breaksOnlyAfterSpaces takes, and hyphens
-// and slashes between two letters: after each run of spaces, and after
-// such a hyphen or slash. Pango's break pass gives the same for such text
-// at several times the cost. False, with breakBefore unfinished, for
-// anything else.
-bool breaksOfLetters(const std::string& text, std::vector<unsigned char>& breakBefore) {
-  enum Kind { kLetter, kDigit, kSpace, kEnding, kJoiner, kNone };
-  Kind before = kNone, previous = kNone;
-  std::size_t index = 0;
-  for (const char* p = text.data(); p < text.data() + text.size(); p = g_utf8_next_char(p), ++index) {
-    const unsigned char byte = static_cast<unsigned char>(*p);
-    Kind kind;
-    if (byte < 0x80) {
-      const unsigned char ascii = kByteKinds[byte];
-      kind = ascii == kSpaceByte ? kSpace
-             : ascii == kEndingByte ? kEnding
-             : ascii == kWordByte ? (g_ascii_isalpha(char(byte)) ? kLetter : kDigit)
-             : byte == '-' || byte == '/' ? kJoiner
-                                          : kNone;
-    } else {
-      const GUnicodeBreakType type = g_unichar_break_type(g_utf8_get_char(p));
-      kind = type == G_UNICODE_BREAK_ALPHABETIC || type == G_UNICODE_BREAK_HEBREW_LETTER ? kLetter
-             : type == G_UNICODE_BREAK_COMBINING_MARK && previous == kLetter ? kLetter
-                                                                            : kNone;
-    }
-    switch (kind) {
-      case kNone: return false;
-      case kLetter:
-      case kDigit:
-        if (previous == kEnding) return false;
-        // A hyphen or slash between two letters is a break after it; before a digit it is not.
-        if (previous == kJoiner && (kind != kLetter || before != kLetter)) return false;
-        breakBefore[index] = previous == kSpace || previous == kJoiner;
-        break;
-      case kSpace:
-        if (previous == kJoiner) return false;
-        break;
-      case kEnding:
-        if (previous != kLetter && previous != kDigit && previous != kEnding) return false;
-        break;
-      case kJoiner:
-        if (previous != kLetter) return false;
-        break;
-    }
-    before = previous;
-    previous = kind;
+// A character's line-breaking class as Pango resolves it, or kUnhandled for
+// those left to Pango's own break pass: hard breaks, spaces other than the
+// ASCII one, glue, joiners that steer breaks, dictionary scripts,
+// unassigned and private characters.
+constexpr int kUnhandled = -1;
+
+int breakClassOf(gunichar c) {
+  using B = GUnicodeBreakType;
+  if (c < 0x80) {
+    // The ASCII classes, one look-up: letters AL, digits NU and the
+    // punctuation as the Unicode tables give it.
+    static constexpr auto kAscii = [] {
+      std::array<signed char, 128> k{};
+      for (auto& v : k) v = kUnhandled;
+      for (int c = 'a'; c <= 'z'; ++c) k[std::size_t(c)] = G_UNICODE_BREAK_ALPHABETIC;
+      for (int c = 'A'; c <= 'Z'; ++c) k[std::size_t(c)] = G_UNICODE_BREAK_ALPHABETIC;
+      for (int c = '0'; c <= '9'; ++c) k[std::size_t(c)] = G_UNICODE_BREAK_NUMERIC;
+      k[' '] = G_UNICODE_BREAK_SPACE;
+      for (char c : {'!', '?'}) k[std::size_t(c)] = G_UNICODE_BREAK_EXCLAMATION;
+      for (char c : {',', '.', ':', ';'}) k[std::size_t(c)] = G_UNICODE_BREAK_INFIX_SEPARATOR;
+      for (char c : {'"', '\''}) k[std::size_t(c)] = G_UNICODE_BREAK_QUOTATION;
+      for (char c : {'#', '&', '*', '<', '=', '>', '@', '^', '_', '`', '~'}) k[std::size_t(c)] = G_UNICODE_BREAK_ALPHABETIC;
+      k['$'] = k['+'] = k['\\'] = G_UNICODE_BREAK_PREFIX;
+      k['%'] = G_UNICODE_BREAK_POSTFIX;
+      k['('] = k['['] = k['{'] = G_UNICODE_BREAK_OPEN_PUNCTUATION;
+      k[')'] = k[']'] = G_UNICODE_BREAK_CLOSE_PARANTHESIS;
+      k['}'] = G_UNICODE_BREAK_CLOSE_PUNCTUATION;
+      k['-'] = G_UNICODE_BREAK_HYPHEN;
+      k['/'] = G_UNICODE_BREAK_SYMBOL;
+      k['|'] = G_UNICODE_BREAK_AFTER;
+      return k;
+    }();
+    return kAscii[c];
   }
-  return previous != kJoiner;
+  if (c == 0xAD) return kUnhandled;  // a soft hyphen shows only where a line breaks at it
+  const B type = g_unichar_break_type(c);
+  switch (type) {
+    case G_UNICODE_BREAK_AMBIGUOUS:
+      return g_unichar_type(c) == G_UNICODE_PRIVATE_USE ? kUnhandled : G_UNICODE_BREAK_ALPHABETIC;
+    case G_UNICODE_BREAK_CONDITIONAL_JAPANESE_STARTER:
+      return G_UNICODE_BREAK_NON_STARTER;
+    case G_UNICODE_BREAK_ALPHABETIC:
+    case G_UNICODE_BREAK_HEBREW_LETTER:
+    case G_UNICODE_BREAK_NUMERIC:
+    case G_UNICODE_BREAK_IDEOGRAPHIC:
+    case G_UNICODE_BREAK_NON_STARTER:
+    case G_UNICODE_BREAK_OPEN_PUNCTUATION:
+    case G_UNICODE_BREAK_CLOSE_PUNCTUATION:
+    case G_UNICODE_BREAK_CLOSE_PARANTHESIS:
+    case G_UNICODE_BREAK_EXCLAMATION:
+    case G_UNICODE_BREAK_INFIX_SEPARATOR:
+    case G_UNICODE_BREAK_SYMBOL:
+    case G_UNICODE_BREAK_HYPHEN:
+    case G_UNICODE_BREAK_AFTER:
+    case G_UNICODE_BREAK_BEFORE:
+    case G_UNICODE_BREAK_QUOTATION:
+    case G_UNICODE_BREAK_PREFIX:
+    case G_UNICODE_BREAK_POSTFIX:
+    case G_UNICODE_BREAK_INSEPARABLE:
+    case G_UNICODE_BREAK_EMOJI_BASE:
+    case G_UNICODE_BREAK_EMOJI_MODIFIER:
+    case G_UNICODE_BREAK_ZERO_WIDTH_JOINER:
+    case G_UNICODE_BREAK_COMBINING_MARK:
+    case G_UNICODE_BREAK_REGIONAL_INDICATOR:
+    case G_UNICODE_BREAK_HANGUL_LV_SYLLABLE:
+    case G_UNICODE_BREAK_HANGUL_LVT_SYLLABLE:
+    case G_UNICODE_BREAK_HANGUL_L_JAMO:
+    case G_UNICODE_BREAK_HANGUL_V_JAMO:
+    case G_UNICODE_BREAK_HANGUL_T_JAMO:
+      return g_unichar_type(c) == G_UNICODE_UNASSIGNED ? kUnhandled : type;
+    default:
+      return kUnhandled;
+  }
 }
+
+// Where Pango's break pass puts line break opportunities in text of the
+// classes breakClassOf handles (the Unicode line-breaking rules with
+// numbers as one unit), which costs several times this one pass;
+// breakBefore[i]: a line may break before character i. False, with
+// breakBefore unfinished, where a class is left to Pango.
+bool findLineBreaks(const std::vector<std::uint32_t>& chars, std::vector<unsigned char>& breakBefore) {
+  using B = GUnicodeBreakType;
+  constexpr int AL = G_UNICODE_BREAK_ALPHABETIC, HL = G_UNICODE_BREAK_HEBREW_LETTER, NU = G_UNICODE_BREAK_NUMERIC,
+                SP = G_UNICODE_BREAK_SPACE, ID = G_UNICODE_BREAK_IDEOGRAPHIC, NS = G_UNICODE_BREAK_NON_STARTER,
+                OP = G_UNICODE_BREAK_OPEN_PUNCTUATION, CL = G_UNICODE_BREAK_CLOSE_PUNCTUATION,
+                CP = G_UNICODE_BREAK_CLOSE_PARANTHESIS, EX = G_UNICODE_BREAK_EXCLAMATION,
+                IS = G_UNICODE_BREAK_INFIX_SEPARATOR, SY = G_UNICODE_BREAK_SYMBOL, HY = G_UNICODE_BREAK_HYPHEN,
+                BA = G_UNICODE_BREAK_AFTER, BB = G_UNICODE_BREAK_BEFORE, QU = G_UNICODE_BREAK_QUOTATION,
+                PR = G_UNICODE_BREAK_PREFIX, PO = G_UNICODE_BREAK_POSTFIX, IN = G_UNICODE_BREAK_INSEPARABLE,
+                EB = G_UNICODE_BREAK_EMOJI_BASE, EM = G_UNICODE_BREAK_EMOJI_MODIFIER,
+                ZWJ = G_UNICODE_BREAK_ZERO_WIDTH_JOINER, CM = G_UNICODE_BREAK_COMBINING_MARK,
+                RI = G_UNICODE_BREAK_REGIONAL_INDICATOR, H2 = G_UNICODE_BREAK_HANGUL_LV_SYLLABLE,
+                H3 = G_UNICODE_BREAK_HANGUL_LVT_SYLLABLE, JL = G_UNICODE_BREAK_HANGUL_L_JAMO,
+                JV = G_UNICODE_BREAK_HANGUL_V_JAMO, JT = G_UNICODE_BREAK_HANGUL_T_JAMO;
+  (void)sizeof(B);
+  const std::size_t n = chars.size();
+  thread_local std::vector<signed char> classes;
+  classes.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const int k = breakClassOf(chars[i]);
+    if (k == kUnhandled) return false;
+    classes[i] = static_cast<signed char>(k);
+  }
+  auto letter = [](int k) { return k == AL || k == HL; };
+  auto wide = [](std::uint32_t c) { return g_unichar_iswide(c) || (c >= 0xFF61 && c <= 0xFFDC); };
+  auto insideWord = [](std::uint32_t before, std::uint32_t after) {
+    // A mark carries on the word of what it marks, whatever follows it.
+    bool afterMark = false;
+    auto wordish = [&afterMark](std::uint32_t c, bool digits) {
+      if (c < 0x80) return g_ascii_isalpha(char(c)) || (digits && (g_ascii_isdigit(char(c)) || c == '_'));
+      switch (g_unichar_type(c)) {
+        case G_UNICODE_LOWERCASE_LETTER:
+        case G_UNICODE_UPPERCASE_LETTER:
+        case G_UNICODE_TITLECASE_LETTER:
+        case G_UNICODE_MODIFIER_LETTER:
+        case G_UNICODE_OTHER_LETTER:
+          break;
+        case G_UNICODE_NON_SPACING_MARK:
+        case G_UNICODE_SPACING_MARK:
+        case G_UNICODE_ENCLOSING_MARK:
+          if (!digits) return afterMark = true;
+          break;
+        case G_UNICODE_DECIMAL_NUMBER:
+        case G_UNICODE_LETTER_NUMBER:
+        case G_UNICODE_OTHER_NUMBER:
+        case G_UNICODE_CONNECT_PUNCTUATION:
+        case G_UNICODE_MODIFIER_SYMBOL:
+          if (!digits) return false;
+          break;
+        default:
+          return false;
+      }
+      if (digits && afterMark) return true;
+      switch (g_unichar_get_script(c)) {
+        case G_UNICODE_SCRIPT_HAN:
+        case G_UNICODE_SCRIPT_HIRAGANA:
+        case G_UNICODE_SCRIPT_KATAKANA:
+          return false;
+        case G_UNICODE_SCRIPT_HANGUL:
+          return digits;
+        default:
+          return true;
+      }
+    };
+    return wordish(before, false) && wordish(after, true);
+  };
+  int prev = -1;          // the class before, marks taken into their base; -1 at the start
+  int prevRaw = -1;       // the class of the character just before itself
+  int beforeSpaces = -1;  // the class before the spaces that end at prev
+  int prevPrev = -1;      // the class before prev (marks taken in)
+  std::uint32_t prevBase = 0;
+  int regional = 0;  // regional indicators in a row up to prev
+  int number = 0;    // 1: within NU (NU|SY|IS)*; 2: after such a run and CL or CP
+  for (std::size_t i = 0; i < n; ++i) {
+    int cur = classes[i];
+    bool breaks;
+    if (i == 0) {
+      breaks = false;
+      if (cur == CM || cur == ZWJ) cur = AL;
+    } else if (cur == SP) {
+      breaks = false;
+    } else if (prevRaw == ZWJ) {
+      breaks = false;
+      if ((cur == CM || cur == ZWJ) && prev != SP) {
+        breakBefore[i] = 0;
+        prevRaw = cur;
+        continue;
+      }
+      if (cur == CM || cur == ZWJ) cur = AL;
+    } else if ((cur == CM || cur == ZWJ) && prev != SP) {
+      // A mark belongs to the character before it and takes its class.
+      breakBefore[i] = 0;
+      prevRaw = cur;
+      continue;
+    } else {
+      if (cur == CM || cur == ZWJ) cur = AL;  // a mark after a space stands as a letter
+      if (cur == CL || cur == CP || cur == EX || cur == IS || cur == SY)
+        breaks = false;
+      else if (beforeSpaces == OP)
+        breaks = false;
+      else if (beforeSpaces == QU && cur == OP)
+        breaks = false;
+      else if ((beforeSpaces == CL || beforeSpaces == CP) && cur == NS)
+        breaks = false;
+      else if (prev == SP)
+        breaks = true;
+      else if (cur == QU || prev == QU)
+        breaks = false;
+      else if (cur == BA || cur == HY || cur == NS || prev == BB)
+        breaks = false;
+      else if (prevPrev == HL && (prev == HY || prev == BA))
+        breaks = false;
+      else if (prev == SY && cur == HL)
+        breaks = false;
+      else if (cur == IN)
+        breaks = false;
+      else if ((letter(prev) && cur == NU) || (prev == NU && letter(cur)))
+        breaks = false;
+      else if ((prev == PR && (cur == ID || cur == EB || cur == EM)) || ((prev == ID || prev == EB || prev == EM) && cur == PO))
+        breaks = false;
+      else if (((prev == PR || prev == PO) && letter(cur)) || (letter(prev) && (cur == PR || cur == PO)))
+        breaks = false;
+      else if ((prev == PR || prev == PO) && cur == NU)
+        breaks = false;
+      else if ((prev == PR || prev == PO) && (cur == OP || cur == HY) && i + 1 < n && classes[i + 1] == NU)
+        breaks = false;
+      else if ((prev == OP || prev == HY) && cur == NU)
+        breaks = false;
+      else if (number == 1 && (cur == NU || cur == SY || cur == IS || cur == CL || cur == CP))
+        breaks = false;
+      else if (number != 0 && (cur == PO || cur == PR))
+        breaks = false;
+      else if ((prev == JL && (cur == JL || cur == JV || cur == H2 || cur == H3)) ||
+               ((prev == JV || prev == H2) && (cur == JV || cur == JT)) || ((prev == JT || prev == H3) && cur == JT))
+        breaks = false;
+      else if (((prev == JL || prev == JV || prev == JT || prev == H2 || prev == H3) && cur == PO) ||
+               (prev == PR && (cur == JL || cur == JV || cur == JT || cur == H2 || cur == H3)))
+        breaks = false;
+      else if (letter(prev) && letter(cur))
+        breaks = false;
+      else if (prev == IS && letter(cur))
+        breaks = false;
+      else if (((letter(prev) || prev == NU) && cur == OP && !wide(chars[i])) ||
+               (prev == CP && !wide(prevBase) && (letter(cur) || cur == NU)))
+        breaks = false;
+      else if (prev == RI && cur == RI && regional % 2 == 1)
+        breaks = false;
+      else if (prev == EB && cur == EM)
+        breaks = false;
+      else
+        breaks = true;
+    }
+    // Pango adds a hyphen where a line breaks inside a word (between a
+    // letter and another letter, digit or modifier, outside the scripts
+    // written without spaces), which changes the line's letters.
+    if (breaks && prev != SP && insideWord(chars[i - 1], chars[i])) return false;
+    breakBefore[i] = breaks;
+    prevRaw = classes[i];
+    if (cur == SP) {
+      prevPrev = SP;
+      prev = SP;
+      number = 0;
+      regional = 0;
+      continue;
+    }
+    regional = cur == RI ? regional + 1 : 0;
+    number = cur == NU                                       ? 1
+             : number == 1 && (cur == SY || cur == IS)       ? 1
+             : number == 1 && (cur == CL || cur == CP)       ? 2
+                                                             : 0;
+    prevPrev = prev;
+    prev = cur;
+    beforeSpaces = cur;
+    prevBase = chars[i];
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<bool>> lineBreakOpportunities(std::string_view text) {
+  if (!g_utf8_validate(text.data(), gssize(text.size()), nullptr)) return std::nullopt;
+  std::vector<std::uint32_t> codes;
+  for (const char* p = text.data(); p < text.data() + text.size(); p = g_utf8_next_char(p)) codes.push_back(g_utf8_get_char(p));
+  std::vector<unsigned char> breakBefore(codes.size() + 1, 0);
+  if (!findLineBreaks(codes, breakBefore)) return std::nullopt;
+  return std::vector<bool>(breakBefore.begin(), breakBefore.begin() + std::ptrdiff_t(codes.size()));
+}
+
+namespace {
 
 // Text with no space at either end whose only break opportunities are
 // after its runs of spaces (breaksOnlyAfterSpaces, so printable ASCII):
@@ -963,21 +1210,39 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
   const bool plain = plainAsciiWords(text);
 
   int chars = 0;
+  thread_local std::vector<std::uint32_t> codes, starts;
   bool rightToLeft = false, leftToRight = false;
   unsigned alphabets = 0;  // Latin 1, Greek 2, Cyrillic 4
   if (!plain) {
     if (!g_utf8_validate(text.data(), gssize(text.size()), nullptr)) return std::nullopt;
-    for (const char* p = text.data(); p < text.data() + text.size(); p = g_utf8_next_char(p)) {
-      const gunichar c = g_utf8_get_char(p);
+    // The characters and where each starts, for the break pass and the segments.
+    codes.clear();
+    starts.clear();
+    const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t at = 0; at < text.size();) {
+      const unsigned char byte = bytes[at];
+      codes.push_back(byte < 0x80 ? byte : g_utf8_get_char(text.data() + at));
+      starts.push_back(std::uint32_t(at));
+      at += byte < 0x80 ? 1 : std::size_t(g_utf8_skip[byte]);
+      const gunichar c = codes.back();
+      if (c < 0x80) {
+        if (c < 0x20 || c == 0x7F) return std::nullopt;
+        if (g_ascii_isalpha(char(c))) {
+          leftToRight = true;
+          alphabets |= 1;
+        }
+        continue;
+      }
       if (!wrapsWordByWord(c)) return std::nullopt;
       if (c >= 0x590 && c <= 0x6FF) {
         rightToLeft = true;
-      } else if (c > 0x40 && g_unichar_isalpha(c)) {
+      } else if (g_unichar_isalpha(c)) {
         leftToRight = true;
         alphabets |= c >= 0x370 && c <= 0x3FF ? 2 : c >= 0x1F00 && c <= 0x1FFF ? 2 : c >= 0x400 && c <= 0x52F ? 4 : c < 0x2000 ? 1 : 0;
       }
-      ++chars;
     }
+    chars = int(codes.size());
+    starts.push_back(std::uint32_t(text.size()));
     // Right-to-left words beside left-to-right ones share their spaces
     // with runs of either direction, in fonts of either: left to Pango.
     if (rightToLeft && leftToRight) return std::nullopt;
@@ -1031,7 +1296,7 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
     // breakBefore[i]: a line may break before character i.
     thread_local std::vector<unsigned char> breakBefore;
     breakBefore.assign(std::size_t(chars) + 1, 0);
-    if (!breaksOfLetters(text, breakBefore)) {
+    if (!findLineBreaks(codes, breakBefore)) {
       breakBefore.assign(std::size_t(chars) + 1, 0);
       thread_local std::vector<PangoLogAttr> attrs;
       attrs.assign(std::size_t(chars) + 1, PangoLogAttr{});
@@ -1056,10 +1321,9 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
     thread_local std::vector<Segment> segments;
     segments.clear();
     const char* segmentStart = text.data();
-    const char* p = text.data();
     for (int index = 1; index <= chars; ++index) {
-      p = g_utf8_next_char(p);
       if (index < chars && !breakBefore[std::size_t(index)]) continue;
+      const char* const p = text.data() + starts[std::size_t(index)];
       const char* coreEnd = p;
       int trailing = 0;
       while (coreEnd > segmentStart && coreEnd[-1] == ' ') {
@@ -1073,32 +1337,29 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
     // Right-to-left words are drawn in the opposite order to the line's
     // other words, so where a line's ink ends depends on that order; words
     // whose ink stays within their advance leave it at the line's end.
-    auto measured = [&](std::string_view core) -> std::optional<WordWidths::Extent> {
-      const WordWidths::Extent e = widths.of(core);
-      if (rightToLeft && e.inkRight > e.width) return std::nullopt;
+    auto measured = [&](const Segment& segment) -> std::optional<WordWidths::Spaced> {
+      const WordWidths::Spaced e = widths.ofWithSpaceAfter(segment.core, segment.trailing > 0);
+      if (rightToLeft && e.extent.inkRight > e.extent.width) return std::nullopt;
       return e;
     };
-    std::optional<WordWidths::Extent> first = measured(segments.front().core);
+    std::optional<WordWidths::Spaced> first = measured(segments.front());
     if (!first) return std::nullopt;
-    WordWidths::Extent extent = *first;
+    WordWidths::Spaced segment = *first;
     for (std::size_t n = 0; n < segments.size(); ++n) {
-      WordWidths::Extent next;
+      WordWidths::Spaced next;
       int join = 0;
       if (n + 1 < segments.size()) {
-        std::optional<WordWidths::Extent> following = measured(segments[n + 1].core);
+        std::optional<WordWidths::Spaced> following = measured(segments[n + 1]);
         if (!following) return std::nullopt;
         next = *following;
-        if (segments[n].trailing == 0) join = widths.joinOf(segments[n].core, segments[n + 1].core, extent.width, next.width);
+        if (segments[n].trailing == 0)
+          join = widths.joinOf(segments[n].core, segments[n + 1].core, segment.extent.width, next.extent.width);
       }
       // A space takes the font of the letter before it where that font has one.
-      int space = 0;
-      if (segments[n].trailing > 0) {
-        space = widths.spaceAfter(segments[n].core, extent.width);
-      }
-      const LineFiller::Placed placed = lines.add(extent, segments[n].trailing, join, space);
+      const LineFiller::Placed placed = lines.add(segment.extent, segments[n].trailing, join, segment.spaceAfter);
       if (placed == LineFiller::Placed::TooWide) return std::nullopt;
       if (placed == LineFiller::Placed::Full) break;
-      extent = next;
+      segment = next;
     }
   }
   const int widest = lines.finish();

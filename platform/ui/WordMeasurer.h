@@ -61,6 +61,14 @@ class WordWidths {
   // The width of a space after a word of the width given: its font may be
   // the word's rather than this one.
   int spaceAfter(std::string_view word, int wordWidth);
+  // The word's extent and the width of a space after it, found together: a
+  // line's words are measured with their spaces at the cost of the words.
+  struct Spaced {
+    Extent extent;
+    int spaceAfter = 0;
+  };
+  // spaced false: no space follows, and spaceAfter is 0.
+  Spaced ofWithSpaceAfter(std::string_view word, bool spaced);
   // How many words (or joined pieces of them) a layout has measured whole.
   std::size_t wordsLaidOut() const { return laidOut_; }
   // How many letter pairs a layout of the two alone has measured.
@@ -103,14 +111,20 @@ class WordWidths {
   const std::vector<int>& pieceAdvances(std::string_view piece);
   bool glyphAdvances(std::string_view text, std::vector<int>& advances);
   bool shapedAdvances(std::string_view text, std::vector<int>& advances);
-  std::optional<Extent> fromLetters(std::string_view word);
+  // lastLetter: set to the word's last letter where it ends in a piece of
+  // that letter alone, 0 otherwise.
+  std::optional<Extent> fromLetters(std::string_view word, std::uint32_t* lastLetter = nullptr);
   template <bool untilSpace>
   std::optional<Extent> sumAsciiLetters(const char* text, const char* end, const char*& stopped);
   Extent fromLayout(std::string_view word);
 
   PangoFontDescription* description_ = nullptr;
   PangoLayout* layout_ = nullptr;  // given each new word in turn
-  std::unordered_map<std::string, Extent, Hash, std::equal_to<>> words_;  // those a layout measured
+  struct LaidOut {
+    Extent extent;
+    int spaceAfter = kUnknownPair;  // a space after the word, once asked for
+  };
+  std::unordered_map<std::string, LaidOut, Hash, std::equal_to<>> words_;  // those a layout measured
   Letter asciiLetters_[95];
   // Letters past ASCII: those below kPagedLetters in pages of 256 made as
   // first met (a title's letters are a few scripts' blocks), the rest by key.
@@ -146,6 +160,11 @@ std::shared_future<void> prepareTextOffTheMainThread();
 
 // The table of a family ("DejaVu Sans"), weight, slant and size in points.
 WordWidths& wordWidthsFor(const std::string& family, bool bold, bool italic, double size);
+
+// Where Pango's break pass lets a line break in text: element i is a break
+// before character i. Empty for text whose characters are left to Pango's
+// own pass (see measureWrappedWords) and for broken UTF-8.
+std::optional<std::vector<bool>> lineBreakOpportunities(std::string_view text);
 
 // The size TextLayout gives text wrapped at words within maxWidth (above 0),
 // at most maxLines lines (0: no limit), worked out from the font's word

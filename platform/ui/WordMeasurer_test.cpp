@@ -137,6 +137,46 @@ TEST(WordMeasurer, RandomTitlesOfEveryKindWrapAsPangoLaysThemOut) {
   EXPECT_GT(answered, asked * 3 / 4) << "most titles were left to Pango";
 }
 
+// Where lines may break, found without Pango's break pass, is where that
+// pass puts them, in text of every kind of character a title holds mixed
+// at random, spaces included; a break Pango would hyphenate is left to it.
+TEST(WordMeasurer, LineBreaksAreThoseOfPangosBreakPass) {
+  std::vector<std::string> alphabet;
+  for (char c = 0x20; c < 0x7F; ++c) alphabet.push_back(std::string(1, c));
+  for (const char* other :
+       {"é", "ß", "Ł", "ж", "Ё", "λ", "Ω", "ש", "ם", "ع", "ب", "東", "京", "タ", "ー", "ぁ", "ッ", "の", "、", "。", "「",
+        "」", "（", "）", "２", "Ａ", "！", "？", "항", "구", "서", "ᄀ", "ᅡ", "ᆨ", "🎉", "👍", "🏽", "\u200d", "\ufe0f", "❤",
+        "☕", "⭐", "✨", "☀", "⚓", "🇬", "🇧", "“", "”", "‘", "’", "«", "»", "—", "–", "…", "€", "£", "§", "°", "×", "·",
+        "‐", "\u0301", "\u05b8", "\u064e", "・", "〜", "々", "〃", "¿", "¡", "№", "™", "©", "→", "★", "•", "‰", "′", "″",
+        "‹", "›", "¢", "±", "½", "²", "\u00a0", "\u00ad", "\u200b", "\u2060", "ภ", "\t"})
+    alphabet.push_back(other);
+  unsigned seed = 3;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
+  int found = 0;
+  for (int n = 0; n < 20000; ++n) {
+    std::string text;
+    for (unsigned length = 1 + next() % 16; length; --length)
+      text += next() % 5 == 0 ? std::string(next() % 3 ? " " : "  ") : alphabet[next() % alphabet.size()];
+    const std::optional<std::vector<bool>> breaks = lineBreakOpportunities(text);
+    if (!breaks) continue;
+    ++found;
+    const int chars = int(g_utf8_strlen(text.data(), gssize(text.size())));
+    ASSERT_EQ(int(breaks->size()), chars) << text;
+    std::vector<PangoLogAttr> attrs(std::size_t(chars) + 1);
+    pango_default_break(text.data(), int(text.size()), nullptr, attrs.data(), chars + 1);
+    for (int i = 0; i < chars; ++i) {
+      const PangoLogAttr& at = attrs[std::size_t(i)];
+      ASSERT_EQ((*breaks)[std::size_t(i)], bool(at.is_line_break)) << "[" << text << "] before character " << i;
+      if (at.is_line_break && i > 0)
+        ASSERT_FALSE(at.break_inserts_hyphen || at.break_removes_preceding) << "[" << text << "] before character " << i;
+    }
+  }
+  EXPECT_GT(found, 20000 / 2) << "most texts were left to Pango's pass";
+  // Characters whose breaks steer or change the text are left to Pango.
+  for (const char* left : {"a\u00adb", "a\u200bb", "a\u00a0b", "ภาษา", "a\tb", "a\nb", "Z구", "A\U0001F3FD"})
+    EXPECT_FALSE(lineBreakOpportunities(left).has_value()) << left;
+}
+
 TEST(WordMeasurer, BreaksAtTheLastWordThatFitsToThePangoUnit) {
   // The line exactly as wide as two words and a space holds them; a hair
   // narrower sends the second to the next line.
