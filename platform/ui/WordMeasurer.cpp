@@ -220,6 +220,16 @@ std::optional<WordWidths::Extent> WordWidths::fromLetters(std::string_view word,
     if (lastLetter) *lastLetter = static_cast<unsigned char>(word.back());
     return summed;
   }
+  // One character past ASCII (an ideograph, an emoji between others): its letter alone.
+  const unsigned char lead = static_cast<unsigned char>(word[0]);
+  if (lead >= 0xC0 && std::size_t(g_utf8_skip[lead]) == word.size() &&
+      g_utf8_validate(word.data(), gssize(word.size()), nullptr)) {
+    const std::uint32_t c = g_utf8_get_char(word.data());
+    const Letter& shape = letter(c);
+    if (!shape.single || (!sumsAsLetters(c) && !(shape.box && standsAloneAsBox(c)))) return std::nullopt;
+    if (lastLetter) *lastLetter = c;
+    return Extent{shape.advance, shape.inkRight};
+  }
   bool ascii = true;
   for (char c : word) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
   if (!ascii && !g_utf8_validate(word.data(), gssize(word.size()), nullptr)) return std::nullopt;
@@ -948,6 +958,145 @@ int breakClassOf(gunichar c) {
   }
 }
 
+// The character of strict UTF-8 at text + at, moving at past it; empty
+// where the bytes there are broken (overlong, a surrogate, past U+10FFFF,
+// cut short).
+std::optional<gunichar> decodeUtf8(const unsigned char* text, std::size_t size, std::size_t& at) {
+  const unsigned char b0 = text[at];
+  auto continuation = [&](std::size_t i, unsigned char low = 0x80, unsigned char high = 0xBF) {
+    return at + i < size && text[at + i] >= low && text[at + i] <= high;
+  };
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    if (!continuation(1)) return std::nullopt;
+    const gunichar c = (gunichar(b0 & 0x1F) << 6) | (text[at + 1] & 0x3F);
+    at += 2;
+    return c;
+  }
+  if (b0 >= 0xE0 && b0 <= 0xEF) {
+    const unsigned char low = b0 == 0xE0 ? 0xA0 : 0x80, high = b0 == 0xED ? 0x9F : 0xBF;
+    if (!continuation(1, low, high) || !continuation(2)) return std::nullopt;
+    const gunichar c = (gunichar(b0 & 0x0F) << 12) | (gunichar(text[at + 1] & 0x3F) << 6) | (text[at + 2] & 0x3F);
+    at += 3;
+    return c;
+  }
+  if (b0 >= 0xF0 && b0 <= 0xF4) {
+    const unsigned char low = b0 == 0xF0 ? 0x90 : 0x80, high = b0 == 0xF4 ? 0x8F : 0xBF;
+    if (!continuation(1, low, high) || !continuation(2) || !continuation(3)) return std::nullopt;
+    const gunichar c = (gunichar(b0 & 0x07) << 18) | (gunichar(text[at + 1] & 0x3F) << 12) |
+                       (gunichar(text[at + 2] & 0x3F) << 6) | (text[at + 3] & 0x3F);
+    at += 4;
+    return c;
+  }
+  return std::nullopt;
+}
+
+// What wrapping asks of a character: its break class and how it wraps.
+struct CharInfo {
+  signed char breakClass;
+  unsigned char kind;  // the bits below
+  unsigned char word;  // WordFlags
+};
+// Pango adds a hyphen where a line breaks inside a word: after a letter or
+// a mark, before a letter, mark, digit or modifier, outside the scripts
+// written without spaces (Han, kana, and Hangul after a letter). A mark
+// carries on the word of what it marks, whatever follows it.
+enum WordFlags : unsigned char {
+  kWordMark = 1,      // a mark: a break after it is inside a word before any of kWordAfterAny
+  kWordBefore = 2,    // a letter a break after may be inside a word
+  kWordAfterAny = 4,  // a letter, mark, digit, connector or modifier
+  kWordAfter = 8,     // the same outside Han and kana
+};
+
+unsigned char wordFlagsOf(gunichar c) {
+  if (c < 0x80) {
+    if (g_ascii_isalpha(char(c))) return kWordBefore | kWordAfterAny | kWordAfter;
+    return g_ascii_isdigit(char(c)) || c == '_' ? kWordAfterAny | kWordAfter : 0;
+  }
+  unsigned char flags = 0;
+  switch (g_unichar_type(c)) {
+    case G_UNICODE_LOWERCASE_LETTER:
+    case G_UNICODE_UPPERCASE_LETTER:
+    case G_UNICODE_TITLECASE_LETTER:
+    case G_UNICODE_MODIFIER_LETTER:
+    case G_UNICODE_OTHER_LETTER:
+      flags = kWordBefore | kWordAfterAny;
+      break;
+    case G_UNICODE_NON_SPACING_MARK:
+    case G_UNICODE_SPACING_MARK:
+    case G_UNICODE_ENCLOSING_MARK:
+      flags = kWordMark | kWordAfterAny;
+      break;
+    case G_UNICODE_DECIMAL_NUMBER:
+    case G_UNICODE_LETTER_NUMBER:
+    case G_UNICODE_OTHER_NUMBER:
+    case G_UNICODE_CONNECT_PUNCTUATION:
+    case G_UNICODE_MODIFIER_SYMBOL:
+      flags = kWordAfterAny;
+      break;
+    default:
+      return 0;
+  }
+  switch (g_unichar_get_script(c)) {
+    case G_UNICODE_SCRIPT_HAN:
+    case G_UNICODE_SCRIPT_HIRAGANA:
+    case G_UNICODE_SCRIPT_KATAKANA:
+      return flags & ~kWordBefore;
+    case G_UNICODE_SCRIPT_HANGUL:
+      return (flags & ~kWordBefore) | (flags & kWordAfterAny ? kWordAfter : 0);
+    default:
+      return flags | (flags & kWordAfterAny ? kWordAfter : 0);
+  }
+}
+enum : unsigned char {
+  kWraps = 1,             // wrapsWordByWord
+  kRightToLeft = 2,       // a Hebrew or Arabic character
+  kLeftToRightLetter = 4, // a letter of a left-to-right script
+  kLatin = 8,
+  kGreek = 16,
+  kCyrillic = 32,
+};
+
+CharInfo charInfoOf(gunichar c) {
+  CharInfo info{static_cast<signed char>(breakClassOf(c)), 0, wordFlagsOf(c)};
+  if (!wrapsWordByWord(c)) return info;
+  info.kind = kWraps;
+  if (c >= 0x590 && c <= 0x6FF) {
+    info.kind |= kRightToLeft;
+  } else if (c > 0x40 && g_unichar_isalpha(c)) {
+    info.kind |= kLeftToRightLetter;
+    info.kind |= c >= 0x370 && c <= 0x3FF     ? kGreek
+                 : c >= 0x1F00 && c <= 0x1FFF ? kGreek
+                 : c >= 0x400 && c <= 0x52F   ? kCyrillic
+                 : c < 0x2000                 ? kLatin
+                                              : 0;
+  }
+  return info;
+}
+
+// The same, each looked up once: a title's characters are a few blocks'.
+CharInfo charInfo(gunichar c) {
+  static const std::array<CharInfo, 128> kAscii = [] {
+    std::array<CharInfo, 128> infos{};
+    for (gunichar a = 0; a < 128; ++a) infos[a] = charInfoOf(a);
+    return infos;
+  }();
+  if (c < 0x80) return kAscii[c];
+  constexpr gunichar kPaged = 0x30000;
+  if (c >= kPaged) return charInfoOf(c);
+  struct Page {
+    bool known[256] = {};
+    CharInfo info[256];
+  };
+  thread_local std::unique_ptr<Page> pages[kPaged >> 8];
+  std::unique_ptr<Page>& page = pages[c >> 8];
+  if (!page) page = std::make_unique<Page>();
+  if (!page->known[c & 0xFF]) {
+    page->info[c & 0xFF] = charInfoOf(c);
+    page->known[c & 0xFF] = true;
+  }
+  return page->info[c & 0xFF];
+}
+
 // Where Pango's break pass puts line break opportunities in text of the
 // classes breakClassOf handles (the Unicode line-breaking rules with
 // numbers as one unit), which costs several times this one pass;
@@ -972,52 +1121,18 @@ bool findLineBreaks(const std::vector<std::uint32_t>& chars, std::vector<unsigne
   thread_local std::vector<signed char> classes;
   classes.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const int k = breakClassOf(chars[i]);
+    const int k = charInfo(chars[i]).breakClass;
     if (k == kUnhandled) return false;
     classes[i] = static_cast<signed char>(k);
   }
   auto letter = [](int k) { return k == AL || k == HL; };
   auto wide = [](std::uint32_t c) { return g_unichar_iswide(c) || (c >= 0xFF61 && c <= 0xFFDC); };
+  // Pango adds a hyphen where a line breaks inside a word, which changes
+  // the line's letters (see WordFlags).
   auto insideWord = [](std::uint32_t before, std::uint32_t after) {
-    // A mark carries on the word of what it marks, whatever follows it.
-    bool afterMark = false;
-    auto wordish = [&afterMark](std::uint32_t c, bool digits) {
-      if (c < 0x80) return g_ascii_isalpha(char(c)) || (digits && (g_ascii_isdigit(char(c)) || c == '_'));
-      switch (g_unichar_type(c)) {
-        case G_UNICODE_LOWERCASE_LETTER:
-        case G_UNICODE_UPPERCASE_LETTER:
-        case G_UNICODE_TITLECASE_LETTER:
-        case G_UNICODE_MODIFIER_LETTER:
-        case G_UNICODE_OTHER_LETTER:
-          break;
-        case G_UNICODE_NON_SPACING_MARK:
-        case G_UNICODE_SPACING_MARK:
-        case G_UNICODE_ENCLOSING_MARK:
-          if (!digits) return afterMark = true;
-          break;
-        case G_UNICODE_DECIMAL_NUMBER:
-        case G_UNICODE_LETTER_NUMBER:
-        case G_UNICODE_OTHER_NUMBER:
-        case G_UNICODE_CONNECT_PUNCTUATION:
-        case G_UNICODE_MODIFIER_SYMBOL:
-          if (!digits) return false;
-          break;
-        default:
-          return false;
-      }
-      if (digits && afterMark) return true;
-      switch (g_unichar_get_script(c)) {
-        case G_UNICODE_SCRIPT_HAN:
-        case G_UNICODE_SCRIPT_HIRAGANA:
-        case G_UNICODE_SCRIPT_KATAKANA:
-          return false;
-        case G_UNICODE_SCRIPT_HANGUL:
-          return digits;
-        default:
-          return true;
-      }
-    };
-    return wordish(before, false) && wordish(after, true);
+    const CharInfo first = charInfo(before), second = charInfo(after);
+    if (first.word & kWordMark) return (second.word & kWordAfterAny) != 0;
+    return (first.word & kWordBefore) && (second.word & kWordAfter);
   };
   int prev = -1;          // the class before, marks taken into their base; -1 at the start
   int prevRaw = -1;       // the class of the character just before itself
@@ -1028,6 +1143,25 @@ bool findLineBreaks(const std::vector<std::uint32_t>& chars, std::vector<unsigne
   int number = 0;    // 1: within NU (NU|SY|IS)*; 2: after such a run and CL or CP
   for (std::size_t i = 0; i < n; ++i) {
     int cur = classes[i];
+    // Most characters: a space, or a letter after a letter, where no rule
+    // before the one keeping letters together applies.
+    if (i > 0 && prevRaw != ZWJ) {
+      if (cur == SP) {
+        breakBefore[i] = 0;
+        prevRaw = prevPrev = prev = SP;
+        number = regional = 0;
+        continue;
+      }
+      if (cur == AL && letter(prev)) {
+        breakBefore[i] = 0;
+        prevRaw = AL;
+        prevPrev = prev;
+        prev = beforeSpaces = AL;
+        number = regional = 0;
+        prevBase = chars[i];
+        continue;
+      }
+    }
     bool breaks;
     if (i == 0) {
       breaks = false;
@@ -1214,33 +1348,35 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
   bool rightToLeft = false, leftToRight = false;
   unsigned alphabets = 0;  // Latin 1, Greek 2, Cyrillic 4
   if (!plain) {
-    if (!g_utf8_validate(text.data(), gssize(text.size()), nullptr)) return std::nullopt;
-    // The characters and where each starts, for the break pass and the segments.
-    codes.clear();
-    starts.clear();
+    // The characters and where each starts, for the break pass and the
+    // segments, decoded as they are checked; broken UTF-8 is left to Pango.
     const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text.data());
-    for (std::size_t at = 0; at < text.size();) {
+    const std::size_t size = text.size();
+    codes.resize(size);
+    starts.resize(size + 1);
+    unsigned kinds = 0;
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < size; ++count) {
+      starts[count] = std::uint32_t(at);
       const unsigned char byte = bytes[at];
-      codes.push_back(byte < 0x80 ? byte : g_utf8_get_char(text.data() + at));
-      starts.push_back(std::uint32_t(at));
-      at += byte < 0x80 ? 1 : std::size_t(g_utf8_skip[byte]);
-      const gunichar c = codes.back();
-      if (c < 0x80) {
-        if (c < 0x20 || c == 0x7F) return std::nullopt;
-        if (g_ascii_isalpha(char(c))) {
-          leftToRight = true;
-          alphabets |= 1;
-        }
-        continue;
+      gunichar c = byte;
+      if (byte < 0x80) {
+        ++at;
+      } else if (std::optional<gunichar> decoded = decodeUtf8(bytes, size, at)) {
+        c = *decoded;
+      } else {
+        return std::nullopt;
       }
-      if (!wrapsWordByWord(c)) return std::nullopt;
-      if (c >= 0x590 && c <= 0x6FF) {
-        rightToLeft = true;
-      } else if (g_unichar_isalpha(c)) {
-        leftToRight = true;
-        alphabets |= c >= 0x370 && c <= 0x3FF ? 2 : c >= 0x1F00 && c <= 0x1FFF ? 2 : c >= 0x400 && c <= 0x52F ? 4 : c < 0x2000 ? 1 : 0;
-      }
+      codes[count] = c;
+      const CharInfo info = charInfo(c);
+      if (!(info.kind & kWraps)) return std::nullopt;
+      kinds |= info.kind;
     }
+    codes.resize(count);
+    starts.resize(count);
+    rightToLeft = (kinds & kRightToLeft) != 0;
+    leftToRight = (kinds & kLeftToRightLetter) != 0;
+    alphabets = (kinds & kLatin ? 1 : 0) | (kinds & kGreek ? 2 : 0) | (kinds & kCyrillic ? 4 : 0);
     chars = int(codes.size());
     starts.push_back(std::uint32_t(text.size()));
     // Right-to-left words beside left-to-right ones share their spaces

@@ -65,6 +65,9 @@ const WrapTitle kWrapTitles[] = {
     {"Tab\tseparated", false},
     {" leading and trailing spaces ", false},
     {"soft\u00adhyphen in a long word", false},
+    // Broken UTF-8: overlong, a surrogate, past U+10FFFF, cut short.
+    {"Caf\xc3\xa9 \xc0\xaf slash \xed\xa0\x80 half \xf4\x90\x80\x80 far", false},
+    {"Кафе \xe2\x82", false},
     {"ภาษาไทย ไม่มีช่องว่างระหว่างคำ", false},
     {"", true},
 };
