@@ -221,7 +221,9 @@ TEST_F(MusicListTab, TrackChangesFillTheRowsAlreadyShown) {
   auto player = LittleMediaPlayer::sharedInstance();
   for (int change = 1; change <= 3; ++change) {
     SCOPED_TRACE(change);
-    advance(0.15);  // a tone's length: the track ends and the next starts
+    // Small steps: a tone is a tenth of a second, so one long step could see
+    // the next track end too once it starts within that step.
+    for (int step = 0; step < 100 && player->currentMusicIndex() == change - 1; ++step) advance(0.01);
     const int now = player->currentMusicIndex();
     ASSERT_EQ(now, change);
     ASSERT_TRUE(plays(tones.at(static_cast<std::size_t>(now))));
