@@ -1254,7 +1254,8 @@ TEST_F(ShopPayment, ACartOrderWhoseAnswerDropsIsNotKnownAndNotPaidAgain) {
   ASSERT_TRUE(driver.pressAlertButton("OK"));
   EXPECT_EQ(imitations->charges().size(), 1u);
   server->clearFaults();
-  ASSERT_TRUE(driver.goBack()) << "the page can be left";
+  EXPECT_FALSE(navigation->isNavigationBarHidden()) << "the page can be left";
+  ASSERT_TRUE(driver.goBack());
   platform::RunLoop::main().runUntilIdle();
   ASSERT_EQ(top(), review);
   for (bool relaunched : {false, true}) {
