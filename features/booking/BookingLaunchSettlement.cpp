@@ -200,13 +200,7 @@ void BookingLaunchSettlement::tell(const char* title, const char* message) {
 void BookingLaunchSettlement::finish() {
   auto keep = underWay();
   underWay().reset();
-  if (told_.empty()) return;
-  std::string title = told_.front().title, message;
-  for (const auto& told : told_) {
-    if (told.title != title) title = localizedString(kSeveralTitle);
-    message += (message.empty() ? "" : "\n\n") + told.message;
-  }
-  std::make_shared<platform::AlertView>(title, message, nullptr, localizedString("OK"))->show();
+  LaunchTasks::tellInOneAlert(told_, localizedString(kSeveralTitle));
 }
 
 }  // namespace zv

@@ -9,6 +9,7 @@
 // was booked, paid, not taken or is still not known, and where it ends: the
 // appointments, or the same time chosen again. Main thread only.
 #pragma once
+#include "framework/shell/LaunchTasks.h"
 #include <map>
 #include <memory>
 #include <optional>
@@ -60,10 +61,7 @@ class BookingLaunchSettlement : public std::enable_shared_from_this<BookingLaunc
   std::vector<BookingFee> pending_;
   std::optional<BookingFee> current_;
   std::map<long long, std::optional<platform::Value>> gateways_;
-  struct Told {
-    std::string title, message;
-  };
-  std::vector<Told> told_;
+  std::vector<LaunchTasks::Finding> told_;
 };
 
 }  // namespace zv

@@ -9,6 +9,7 @@
 // review shows the completed order and empties the cart, a not known one
 // until a later settlement knows. Main thread only.
 #pragma once
+#include "framework/shell/LaunchTasks.h"
 #include <map>
 #include <memory>
 #include <optional>
@@ -51,9 +52,6 @@ class ShopLaunchSettlement : public GetStoreInfoDelegate,
   void getTransactionDetailsFinished(const platform::TransactionDetailsResponse& response) override;
 
  private:
-  struct Told {
-    std::string title, message;
-  };
   void next();
   void ask();
   void settled(platform::PaymentState outcome);
@@ -65,7 +63,7 @@ class ShopLaunchSettlement : public GetStoreInfoDelegate,
   long long currentTab_ = 0;
   std::map<long long, std::optional<PaymentGateways>> gateways_;
   std::shared_ptr<ProductStoreService> service_;
-  std::vector<Told> told_;
+  std::vector<LaunchTasks::Finding> told_;
 };
 
 }  // namespace zv

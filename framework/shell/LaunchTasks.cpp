@@ -2,7 +2,9 @@
 
 #include <map>
 
+#include "framework/content/StringsBundle.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/AlertView.h"
 
 namespace zv::LaunchTasks {
 
@@ -28,6 +30,16 @@ void tabsShown() {
   all.ran = true;
   for (const auto& entry : all.byName)
     platform::RunLoop::main().post([task = entry.second] { task(); });
+}
+
+void tellInOneAlert(const std::vector<Finding>& findings, const std::string& severalTitle) {
+  if (findings.empty()) return;
+  std::string title = findings.front().title, message;
+  for (const auto& found : findings) {
+    if (found.title != title) title = severalTitle;
+    message += (message.empty() ? "" : "\n\n") + found.message;
+  }
+  std::make_shared<platform::AlertView>(title, message, nullptr, localizedString("OK"))->show();
 }
 
 void reset() { tasks().ran = false; }

@@ -6,6 +6,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace zv::LaunchTasks {
 
@@ -13,6 +14,13 @@ namespace zv::LaunchTasks {
 void add(const std::string& name, std::function<void()> task);
 // The tabs show: the first call in a process runs the tasks.
 void tabsShown();
+// What a task found that the buyer must hear of, all of it in one alert
+// rather than one per finding: the findings' title when they share one,
+// severalTitle when they don't. Nothing found, nothing shown.
+struct Finding {
+  std::string title, message;
+};
+void tellInOneAlert(const std::vector<Finding>& findings, const std::string& severalTitle);
 // Forgets that they ran (tests, which launch many times in one process).
 void reset();
 
