@@ -226,7 +226,7 @@ std::optional<WordWidths::Extent> WordWidths::fromLetters(std::string_view word,
       g_utf8_validate(word.data(), gssize(word.size()), nullptr)) {
     const std::uint32_t c = g_utf8_get_char(word.data());
     const Letter& shape = letter(c);
-    if (!shape.single || (!sumsAsLetters(c) && !(shape.box && standsAloneAsBox(c)))) return std::nullopt;
+    if (!shape.single || (!sumsAsLetters(c) && !shape.alone())) return std::nullopt;
     if (lastLetter) *lastLetter = c;
     return Extent{shape.advance, shape.inkRight};
   }
@@ -252,7 +252,7 @@ std::optional<WordWidths::Extent> WordWidths::fromLetters(std::string_view word,
       // placed and moved by nothing around it.
       if (c < 0x80) return std::nullopt;
       const Letter& shape = letter(c);
-      if (!shape.single || !shape.box || !standsAloneAsBox(c)) return std::nullopt;
+      if (!shape.alone()) return std::nullopt;
     } else if (!letter(c).single) {
       return std::nullopt;
     }
@@ -395,6 +395,7 @@ const WordWidths::Letter& WordWidths::letter(std::uint32_t c) {
   thread_local std::vector<int> advances;
   Letter shape;
   shape.known = true;
+  shape.standsAlone = standsAloneAsBox(c);
   // A Latin letter alone is the one glyph a layout's Latin run gives it:
   // shaped as that run, its ink the glyph's own.
   const PangoAnalysis* analysis = ascii && g_ascii_isalpha(char(c)) ? latinAnalysis() : nullptr;
@@ -622,7 +623,7 @@ int WordWidths::measureJoin(std::string_view together, const std::vector<int>& f
 bool WordWidths::loneBox(std::uint32_t c) {
   if (c < 0x80) return false;
   const Letter& shape = letter(c);
-  return shape.single && shape.box && standsAloneAsBox(c);
+  return shape.alone();
 }
 
 namespace {
@@ -637,7 +638,7 @@ int WordWidths::joinOf(std::string_view first, std::string_view second, int firs
   // Where either side of the meeting is a box, the two are placed side by
   // side: a box neither kerns nor joins.
   const std::uint32_t before = lastCharOf(first), after = g_utf8_get_char(second.data());
-  if ((loneBox(before) && standsAloneAsBox(after)) || (loneBox(after) && standsAloneAsBox(before))) return 0;
+  if ((loneBox(before) && letter(after).standsAlone) || (loneBox(after) && letter(before).standsAlone)) return 0;
   // A letter or digit beside a character an emoji variation selector
   // follows (or ends) meets it across runs, which are shaped apart.
   auto letterOrDigit = [](std::uint32_t c) {
@@ -1075,26 +1076,26 @@ CharInfo charInfoOf(gunichar c) {
 
 // The same, each looked up once: a title's characters are a few blocks'.
 CharInfo charInfo(gunichar c) {
-  static const std::array<CharInfo, 128> kAscii = [] {
-    std::array<CharInfo, 128> infos{};
-    for (gunichar a = 0; a < 128; ++a) infos[a] = charInfoOf(a);
-    return infos;
-  }();
-  if (c < 0x80) return kAscii[c];
   constexpr gunichar kPaged = 0x30000;
   if (c >= kPaged) return charInfoOf(c);
-  struct Page {
-    bool known[256] = {};
-    CharInfo info[256];
+  constexpr signed char kNotLookedUp = -2;
+  struct Pages {
+    std::unique_ptr<CharInfo[]> pages[kPaged >> 8];
   };
-  thread_local std::unique_ptr<Page> pages[kPaged >> 8];
-  std::unique_ptr<Page>& page = pages[c >> 8];
-  if (!page) page = std::make_unique<Page>();
-  if (!page->known[c & 0xFF]) {
-    page->info[c & 0xFF] = charInfoOf(c);
-    page->known[c & 0xFF] = true;
+  // Reached through a plain pointer: a title asks for every character.
+  thread_local Pages* table = nullptr;
+  if (!table) {
+    thread_local Pages owned;
+    table = &owned;
   }
-  return page->info[c & 0xFF];
+  std::unique_ptr<CharInfo[]>& page = table->pages[c >> 8];
+  if (!page) {
+    page = std::make_unique<CharInfo[]>(256);
+    for (int i = 0; i < 256; ++i) page[i].breakClass = kNotLookedUp;
+  }
+  CharInfo& info = page[c & 0xFF];
+  if (info.breakClass == kNotLookedUp) info = charInfoOf(c);
+  return info;
 }
 
 // Where Pango's break pass puts line break opportunities in text of the

@@ -97,7 +97,9 @@ class WordWidths {
     int inkRight = 0;  // from the letter's own start; 0 with no ink
     bool single = false;  // false: words holding it are laid out whole
     bool box = false;     // no font has it: drawn as a box with its code
+    bool standsAlone = false;  // a character of its own in shaping (not a mark, joiner, selector...)
     bool known = false;
+    bool alone() const { return single && box && standsAlone; }
   };
   static constexpr int kUnknownPair = INT32_MIN;
   static constexpr int kShapedTogether = INT32_MIN + 1;  // a ligature, another font: not a sum
