@@ -137,6 +137,7 @@ PaymentImitations::PaymentImitations(ContentServer& server, Merchant merchant, s
   server_.setHandler("/view/buy", [this](const RecordedRequest& r) { return buyPage(r); });
   server_.setHandler("/m/confirmation", [this](const RecordedRequest& r) { return confirmation(r); });
   server_.setHandler("/m/placeorder", [this](const RecordedRequest& r) { return placeOrder(r); });
+  server_.setHandler("/checkout/placeorder", [this](const RecordedRequest& r) { return placeFeeOrder(r); });
 }
 
 std::string PaymentImitations::apiEndpoint() const { return server_.httpsBaseUrl() + prefix_ + "-api/2.0/"; }
@@ -570,6 +571,22 @@ std::optional<Reply> PaymentImitations::placeOrder(const RecordedRequest& reques
   }
   hold_.waitWhileHeld();
   std::string next = server_.httpsBaseUrl() + "/m/confirmation?shoppingcart=" + queryEscaped(cart);
+  Reply reply{302, "text/html; charset=utf-8", "<a href=\"" + next + "\">Found</a>"};
+  reply.headers.push_back({"Location", next});
+  return reply;
+}
+
+// A booking fee's order (the sandbox pages mounted under /checkout): each
+// arrival is a new order and charges, as a buyer placing it twice would be.
+std::optional<Reply> PaymentImitations::placeFeeOrder(const RecordedRequest& request) {
+  std::string serial = request.queryValue("serial-number").value_or("");
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    charges_.push_back("google-checkout fee " + serial);
+    saveLocked();
+  }
+  hold_.waitWhileHeld();
+  std::string next = server_.httpsBaseUrl() + "/checkout/confirmation?serial-number=" + queryEscaped(serial);
   Reply reply{302, "text/html; charset=utf-8", "<a href=\"" + next + "\">Found</a>"};
   reply.headers.push_back({"Location", next});
   return reply;

@@ -26,6 +26,9 @@
 //   (/api/checkout/v2/checkoutForm/Merchant/<id>, /view/buy, /m/confirmation):
 //   "Place your order now" on the buy page charges the cart's total once
 //   (/m/placeorder) and redirects to the confirmation page.
+// - a booking fee's order on the Google Checkout sandbox pages
+//   (/checkout/placeorder?serial-number=): charges at each arrival and
+//   redirects to /checkout/confirmation.
 //
 // While payments are held, each charging step (Express Checkout's payment,
 // the library's completion, the order placed) waits after charging until
@@ -143,6 +146,7 @@ class PaymentImitations {
   std::optional<Reply> buyPage(const RecordedRequest& request);
   std::optional<Reply> confirmation(const RecordedRequest& request);
   std::optional<Reply> placeOrder(const RecordedRequest& request);
+  std::optional<Reply> placeFeeOrder(const RecordedRequest& request);
   std::optional<Reply> pay(const std::string& token, const std::string& total, const std::string& currency);
   std::optional<Reply> payments(const RecordedRequest& request);
   std::optional<Reply> answerPayments(const RecordedRequest& request, const nlohmann::json& body, bool* charged);

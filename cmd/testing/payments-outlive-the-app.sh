@@ -269,6 +269,27 @@ tap Hot stone massage
 count charges 0
 count bookings 0" "is booked: see your appointments."
 
+# The barber's fee through the Google Checkout pages: the order is placed
+# and charged, its answer dropped. It cannot be asked about, so the next
+# run's pay button says it is not known instead of charging; the buyer, who
+# has the service's e-mail, ends it as placed and the time is booked.
+to_barber_fee=${to_fee/tap Spa/tap Barber}
+back_to_barber_fee=${back_to_fee/tap Spa/tap Barber}
+add google-fee-not-known salon "$to_barber_fee
+wait 2
+answer /checkout/placeorder dropped
+tap Place your order now
+wait 2
+alert OK
+count charges 1
+kill" "$back_to_barber_fee
+tap #4101
+wait 1
+alert Order placed
+$booked
+count charges 0
+count bookings 1"
+
 [ $# -gt 0 ] && wanted=("$@") || wanted=("${cases[@]}")
 # Each case on its own data folder and stand-in server: a few at a time.
 check() {
@@ -295,7 +316,7 @@ check() {
   fi
   case $name in
     card-held) [ "$bookings" -eq 0 ] || problem="$problem; $bookings bookings for a held fee" ;;
-    card-*|booking-*) [ "$bookings" -eq 1 ] || problem="$problem; the salon took $bookings bookings" ;;
+    card-*|booking-*|google-fee-*) [ "$bookings" -eq 1 ] || problem="$problem; the salon took $bookings bookings" ;;
   esac
   if [ -n "$problem" ]; then
     echo "FAIL $name: $problem"

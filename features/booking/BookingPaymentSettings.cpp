@@ -11,6 +11,14 @@ std::string BookingPaymentSettings::googleCheckoutConfirmationURL() const {
   return googleCheckoutSandboxHost.empty() ? "" : "https://" + googleCheckoutSandboxHost + "/checkout/confirmation";
 }
 
+std::string BookingPaymentSettings::googleCheckoutPlaceOrderURL() const {
+  static const std::string kPage = "/confirmation";
+  std::string confirmation = googleCheckoutConfirmationURL();
+  if (confirmation.size() < kPage.size() || confirmation.compare(confirmation.size() - kPage.size(), kPage.size(), kPage))
+    return "";
+  return confirmation.substr(0, confirmation.size() - kPage.size()) + "/placeorder";
+}
+
 BookingPaymentSettings& BookingPaymentSettings::shared() {
   static BookingPaymentSettings settings;
   return settings;

@@ -28,6 +28,9 @@ struct BookingPaymentSettings {
 
   // The confirmation page of the environment in use.
   std::string googleCheckoutConfirmationURL() const;
+  // Where the buy page places the order (and the service charges): beside
+  // the confirmation page, ".../placeorder"; empty when that is unknown.
+  std::string googleCheckoutPlaceOrderURL() const;
   std::string authorizeNetEndpoint() const {
     return authorizeNetProduction ? authorizeNetProductionEndpoint : authorizeNetTestEndpoint;
   }

@@ -18,6 +18,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/payment/AuthorizeNet.h"
+#include "platform/services/payment/PaymentRecords.h"
 #include "platform/services/system/Device.h"
 #include "server/ContentServer.h"
 #include "testing/Golden.h"
@@ -630,12 +631,71 @@ TEST_F(CheckoutPages, PlacingTheOrderHandsTheSerialNumberToTheBookingOnce) {
   EXPECT_EQ(step->startURL, server->httpsBaseUrl() + "/checkout/buy/standin-cart-1");
   EXPECT_GOLDEN(std::regex_replace(driver.tree(), std::regex(":[0-9]+/"), ":PORT/"), "checkout-pages");
   ASSERT_TRUE(driver.tap("Place your order now"));
+  EXPECT_TRUE(runUntil([&] { return top()->isKindOf("ReservationViewController"); }));
   settleAll();
-  EXPECT_TRUE(top()->isKindOf("ReservationViewController"));
   auto booked = bookings();
   ASSERT_EQ(booked.size(), 1u);
   EXPECT_EQ(booked[0].formValue("ti"), "standin-serial-1");
   EXPECT_EQ(booked[0].formValue("cm"), "2");
+  EXPECT_EQ(payPal->charges(), std::vector<std::string>{"google-checkout fee standin-serial-1"});
+  EXPECT_TRUE(platform::PaymentRecords::all().empty()) << "the booking holds the paid fee";
+}
+
+// The order placed and charged, and its answer dropped: not known, the page
+// can be left, and the fee is not paid again, whichever way, until the
+// buyer, who has the service's e-mail, says the order was placed.
+TEST_F(CheckoutPages, AnOrderWhoseAnswerDropsIsNotKnownAndTheFeeIsNotPaidAgain) {
+  auto step = openCheckoutPages();
+  ASSERT_TRUE(step);
+  server->setFault("/checkout/placeorder", zvserver::Fault::droppedConnection().afterTheAnswer());
+  ASSERT_TRUE(driver.tap("Place your order now"));
+  ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+  EXPECT_EQ(alertText(), std::string(GCheckoutViewController::kNotKnownTitle) + "|" +
+                             GCheckoutViewController::kNotKnownMessage + "|OK");
+  ASSERT_TRUE(driver.pressAlertButton("OK"));
+  server->clearFaults();
+  ASSERT_EQ(payPal->charges().size(), 1u);
+  auto records = platform::PaymentRecords::all();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].way, "google_checkout");
+  EXPECT_EQ(records[0].state, platform::PaymentState::NotKnown);
+  EXPECT_EQ(records[0].amount, "15.00");
+  EXPECT_EQ(records[0].subject, payment->feeSubject());
+  EXPECT_TRUE(bookings().empty());
+  ASSERT_TRUE(driver.goBack()) << "the page can be left";
+  settleAll();
+  ASSERT_EQ(top(), payment);
+
+  // The pay button again, here and from a fee screen opened anew with
+  // another way to pay: the same answer, nothing sent.
+  for (const char* gateways : {kOnlyCheckoutGateway, kOnlyCardGateway}) {
+    SCOPED_TRACE(gateways);
+    if (gateways == kOnlyCardGateway) {
+      writeFixture(kGatewayFixture, gateways);
+      payment = openPrePayment();
+      ASSERT_TRUE(payment);
+    }
+    server->clearLog();
+    ASSERT_TRUE(driver.tapView(payment->payButton));
+    settleAll();
+    ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
+    EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->title, GCheckoutViewController::kNotKnownTitle);
+    EXPECT_EQ(top(), payment);
+    EXPECT_TRUE(server->requestsTo("/checkout/api").empty());
+    if (gateways != kOnlyCardGateway) {
+      platform::AlertView::discardAll();
+      continue;
+    }
+    ASSERT_TRUE(driver.pressAlertButton(PaymentIntegrateViewController::kOrderPlacedButton));
+  }
+  settleAll();
+  EXPECT_EQ(payPal->charges().size(), 1u);
+  EXPECT_TRUE(anet.charges().empty());
+  auto booked = bookings();
+  ASSERT_EQ(booked.size(), 1u);
+  EXPECT_EQ(booked[0].formValue("ti"), "standin-serial-1");
+  EXPECT_EQ(booked[0].formValue("cm"), "2");
+  EXPECT_TRUE(platform::PaymentRecords::all().empty());
 }
 
 TEST_F(CheckoutPages, CancellingLeavesThePaymentToTryAgain) {

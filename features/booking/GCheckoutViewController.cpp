@@ -1,6 +1,7 @@
 #include "features/booking/GCheckoutViewController.h"
 
 #include <cmath>
+#include <utility>
 
 #include "features/booking/BookingPaymentSettings.h"
 #include "features/booking/BookingUi.h"
@@ -10,6 +11,7 @@
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/Url.h"
 #include "platform/services/payment/CheckoutAddress.h"
+#include "platform/services/payment/PaymentRecords.h"
 #include "platform/ui/AlertView.h"
 
 namespace zv {
@@ -90,11 +92,28 @@ bool GCheckoutViewController::webView(platform::WebView&, const platform::UrlReq
     case Watched::Cancel:
       paymentCanceled();
       return false;
-    case Watched::Confirmed:
+    case Watched::Confirmed: {
+      const std::string placed = std::exchange(recordId_, "");
       paymentSuccess(GCNetworkHandler::sharedInstance().serialNumber.value_or(""));
+      // The booking holds the paid fee now.
+      if (!placed.empty()) platform::PaymentRecords::close(placed);
       return true;
+    }
     case Watched::Load:
-      return true;
+      break;
+  }
+  const std::string placeOrder = BookingPaymentSettings::shared().googleCheckoutPlaceOrderURL();
+  if (!placeOrder.empty() && platform::CheckoutAddress::leadsTo(request.url, placeOrder)) {
+    if (!recordId_.empty() || ended_) return false;  // placed once
+    // The order leaves: on record first, so an app ended now still knows of it.
+    auto prev = prevViewController.lock();
+    if (!prev) return false;
+    recordId_ =
+        platform::PaymentRecords::open("google_checkout", prev->merchantId, prev->subTotal, prev->currency,
+                                       prev->feeSubject())
+            .id;
+    platform::PaymentRecords::setRef(recordId_, "serial_number",
+                                     GCNetworkHandler::sharedInstance().serialNumber.value_or(""));
   }
   return true;
 }
@@ -112,6 +131,12 @@ void GCheckoutViewController::webViewDidFinishLoad(platform::WebView&) {
 void GCheckoutViewController::webView(platform::WebView&, const platform::Error&) {
   setTitle(localizedString("Connection failed"));
   loadingView()->stopAnimating();
+  if (recordId_.empty() || ended_) return;
+  // The order was sent and its answer lost: it may be placed. The record stays; the buyer can go back.
+  platform::PaymentRecords::setState(recordId_, platform::PaymentState::NotKnown);
+  std::make_shared<platform::AlertView>(localizedString(kNotKnownTitle), localizedString(kNotKnownMessage), nullptr,
+                                        localizedString("OK"))
+      ->show();
 }
 
 void GCheckoutViewController::paymentSuccess(const std::string& serialNumber) {

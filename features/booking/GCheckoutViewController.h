@@ -3,7 +3,10 @@
 // about to load is watched: the cancel address closes the step and says so;
 // the confirmation page (https, the confirmation host, a path under the
 // confirmation path) hands the checkout's serial number to the pre-payment
-// screen once and closes the step while the page still loads.
+// screen once and closes the step while the page still loads. The order
+// is on record (PaymentRecords, the fee's subject) before it leaves; one
+// whose answer is lost is "not known": the step can be left and the fee
+// screen does not pay that fee again.
 #pragma once
 #include <memory>
 #include <string>
@@ -24,6 +27,10 @@ class GCheckoutViewController : public platform::ViewController,
  public:
   ZV_CLASS_NAME(GCheckoutViewController, ViewController)
   static constexpr int kLoadingViewTag = 6543;
+  static constexpr const char* kNotKnownTitle = "Order not known";
+  static constexpr const char* kNotKnownMessage =
+      "Your order was sent but its answer was lost: it may be placed. The fee is not paid again from here; check "
+      "the e-mail Google Checkout sends for each order. You can go back.";
 
   GCheckoutViewController(std::string startURL, std::string returnURL, std::string cancelURL);
   ~GCheckoutViewController() override;
@@ -55,6 +62,7 @@ class GCheckoutViewController : public platform::ViewController,
  private:
   std::shared_ptr<platform::WebView> webView_;
   bool ended_ = false;
+  std::string recordId_;
 };
 
 }  // namespace zv

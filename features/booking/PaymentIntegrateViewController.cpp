@@ -269,6 +269,7 @@ void PaymentIntegrateViewController::addGoogleCheckOutButton() {
 }
 
 void PaymentIntegrateViewController::paypalPayment() {
+  if (tellOrderNotKnown()) return;
   auto& library = platform::PayPal::getPayPalInst();
   library.shippingEnabled = true;
   library.dynamicAmountUpdateEnabled = true;
@@ -397,11 +398,34 @@ void PaymentIntegrateViewController::checkNotKnownPayment() {
   });
 }
 
+bool PaymentIntegrateViewController::tellOrderNotKnown() {
+  auto record = platform::PaymentRecords::openFor(feeSubject());
+  if (!record || record->way != "google_checkout") return false;
+  std::make_shared<platform::AlertView>(localizedString(GCheckoutViewController::kNotKnownTitle),
+                                        localizedString(GCheckoutViewController::kNotKnownMessage),
+                                        sharedAs<platform::AlertViewDelegate>(), localizedString("OK"),
+                                        std::vector<std::string>{localizedString(kOrderPlacedButton)})
+      ->show();
+  return true;
+}
+
 void PaymentIntegrateViewController::clickedButtonAtIndex(platform::AlertView& alert, int buttonIndex) {
-  if (platform::PayPalOrderAlert::isCheck(alert, buttonIndex)) checkNotKnownPayment();
+  if (platform::PayPalOrderAlert::isCheck(alert, buttonIndex)) {
+    checkNotKnownPayment();
+    return;
+  }
+  if (alert.title != localizedString(GCheckoutViewController::kNotKnownTitle) ||
+      alert.buttonTitleAtIndex(buttonIndex) != localizedString(kOrderPlacedButton))
+    return;
+  // The buyer has the service's e-mail: the order was placed, and its serial number pays the fee.
+  auto record = platform::PaymentRecords::openFor(feeSubject());
+  if (!record || record->way != "google_checkout") return;
+  paymentCompleted(record->ref("serial_number"), kGoogleCheckoutMethod);
+  platform::PaymentRecords::close(record->id);
 }
 
 void PaymentIntegrateViewController::payWithGoogleCheckout() {
+  if (tellOrderNotKnown()) return;
   auto& client = GCNetworkHandler::sharedInstance();
   client.isSandBox = BookingPaymentSettings::shared().googleCheckoutSandbox;
   client.merchantId = merchantId;
@@ -449,6 +473,7 @@ void PaymentIntegrateViewController::openGoogleCheckoutStep(const std::string& r
 }
 
 void PaymentIntegrateViewController::onClickAuthorizeNetCheckOutButton() {
+  if (tellOrderNotKnown()) return;
   auto card = std::make_shared<ANetPaymentViewController>();
   card->prevViewController = sharedAs<PaymentIntegrateViewController>();
   card->APILoginID = authorizeLoginId;

@@ -115,6 +115,11 @@ class PaymentIntegrateViewController : public platform::ViewController,
   void paymentLibraryExit() override;
   // The not-known alert's Check: asks the service about notKnownPayKey.
   void checkNotKnownPayment();
+  // A Google Checkout order of this fee whose answer was lost: says so
+  // (with "Order placed" for a buyer who has the service's e-mail) and
+  // answers true, so that nothing is charged again.
+  bool tellOrderNotKnown();
+  static constexpr const char* kOrderPlacedButton = "Order placed";
   // The payment records' subject of the fee's slot.
   std::string feeSubject() const;
   void clickedButtonAtIndex(platform::AlertView& alert, int buttonIndex) override;
