@@ -1104,7 +1104,6 @@ CharInfo charInfo(gunichar c) {
 // breakBefore[i]: a line may break before character i. False, with
 // breakBefore unfinished, where a class is left to Pango.
 bool findLineBreaks(const std::vector<std::uint32_t>& chars, std::vector<unsigned char>& breakBefore) {
-  using B = GUnicodeBreakType;
   constexpr int AL = G_UNICODE_BREAK_ALPHABETIC, HL = G_UNICODE_BREAK_HEBREW_LETTER, NU = G_UNICODE_BREAK_NUMERIC,
                 SP = G_UNICODE_BREAK_SPACE, ID = G_UNICODE_BREAK_IDEOGRAPHIC, NS = G_UNICODE_BREAK_NON_STARTER,
                 OP = G_UNICODE_BREAK_OPEN_PUNCTUATION, CL = G_UNICODE_BREAK_CLOSE_PUNCTUATION,
@@ -1117,7 +1116,6 @@ bool findLineBreaks(const std::vector<std::uint32_t>& chars, std::vector<unsigne
                 RI = G_UNICODE_BREAK_REGIONAL_INDICATOR, H2 = G_UNICODE_BREAK_HANGUL_LV_SYLLABLE,
                 H3 = G_UNICODE_BREAK_HANGUL_LVT_SYLLABLE, JL = G_UNICODE_BREAK_HANGUL_L_JAMO,
                 JV = G_UNICODE_BREAK_HANGUL_V_JAMO, JT = G_UNICODE_BREAK_HANGUL_T_JAMO;
-  (void)sizeof(B);
   const std::size_t n = chars.size();
   thread_local std::vector<signed char> classes;
   classes.resize(n);
