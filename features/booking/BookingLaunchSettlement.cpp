@@ -200,7 +200,7 @@ void BookingLaunchSettlement::tell(const char* title, const char* message) {
 void BookingLaunchSettlement::finish() {
   auto keep = underWay();
   underWay().reset();
-  LaunchTasks::tellInOneAlert(told_, localizedString(kSeveralTitle));
+  LaunchTasks::tellInOneAlert(told_, localizedString(kSeveralTitle), localizedString("OK"));
 }
 
 }  // namespace zv

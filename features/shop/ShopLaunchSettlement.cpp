@@ -209,7 +209,7 @@ void ShopLaunchSettlement::tell(const platform::PaymentRecord& record, const cha
 void ShopLaunchSettlement::finish() {
   auto keep = underWay();
   underWay().reset();
-  LaunchTasks::tellInOneAlert(told_, localizedString(kSeveralTitle));
+  LaunchTasks::tellInOneAlert(told_, localizedString(kSeveralTitle), localizedString("OK"));
 }
 
 }  // namespace zv

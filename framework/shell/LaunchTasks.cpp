@@ -2,7 +2,6 @@
 
 #include <map>
 
-#include "framework/content/StringsBundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertView.h"
 
@@ -32,14 +31,14 @@ void tabsShown() {
     platform::RunLoop::main().post([task = entry.second] { task(); });
 }
 
-void tellInOneAlert(const std::vector<Finding>& findings, const std::string& severalTitle) {
+void tellInOneAlert(const std::vector<Finding>& findings, const std::string& severalTitle, const std::string& ok) {
   if (findings.empty()) return;
   std::string title = findings.front().title, message;
   for (const auto& found : findings) {
     if (found.title != title) title = severalTitle;
     message += (message.empty() ? "" : "\n\n") + found.message;
   }
-  std::make_shared<platform::AlertView>(title, message, nullptr, localizedString("OK"))->show();
+  std::make_shared<platform::AlertView>(title, message, nullptr, ok)->show();
 }
 
 void reset() { tasks().ran = false; }

@@ -16,11 +16,12 @@ void add(const std::string& name, std::function<void()> task);
 void tabsShown();
 // What a task found that the buyer must hear of, all of it in one alert
 // rather than one per finding: the findings' title when they share one,
-// severalTitle when they don't. Nothing found, nothing shown.
+// severalTitle when they don't; ok, the button, in the buyer's language.
+// Nothing found, nothing shown.
 struct Finding {
   std::string title, message;
 };
-void tellInOneAlert(const std::vector<Finding>& findings, const std::string& severalTitle);
+void tellInOneAlert(const std::vector<Finding>& findings, const std::string& severalTitle, const std::string& ok);
 // Forgets that they ran (tests, which launch many times in one process).
 void reset();
 
