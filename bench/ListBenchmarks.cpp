@@ -365,14 +365,16 @@ void ScrollList(benchmark::State& state, int rows) {
 }
 
 // One side of the fresh-process pair, in a process of its own: what the
-// app's launch prepares off the main thread (the fonts) and a feed whose
-// every word is new stored (outside the timing), then either the Messages
-// screen opened over it or the file read and parsed, timed once. Prints
-// the microseconds it took.
-int freshProcessSide(bool open) {
+// app's launch prepares off the main thread (the fonts) and a feed of the
+// kind of words stored (outside the timing; plain words each new, and in a
+// fresh process every word of another kind is new too), then either the
+// Messages screen opened over it or the file read and parsed, timed once.
+// Prints the microseconds it took.
+int freshProcessSide(bool open, Words kind) {
   BenchEnvironment::setUp();
   if (open) platform::prepareTextOffTheMainThread().wait();
-  const auto file = zv::AMCache::getCacheFilePath(storeMessagesFeed(newMessagesOf(1000, 1, -1)));
+  const auto file = zv::AMCache::getCacheFilePath(
+      storeMessagesFeed(newMessagesOf(1000, 1, kind == Words::Plain ? -1 : 0, kind)));
   const auto start = std::chrono::steady_clock::now();
   bool done = false;
   if (open) {
@@ -391,10 +393,12 @@ int freshProcessSide(bool open) {
 }
 
 // The first open in a fresh process against the first read and parse in
-// one: `pairs` processes of each, taken in turn, medians.
-void freshProcessPair(int pairs) {
-  auto side = [](const char* flag) {
-    const std::string command = std::filesystem::read_symlink("/proc/self/exe").string() + " " + flag;
+// one, for each kind of words: `pairs` processes of each, taken in turn,
+// medians.
+void freshProcessPair(int pairs, const char* name, Words kind) {
+  auto side = [kind](const char* flag) {
+    const std::string command = std::filesystem::read_symlink("/proc/self/exe").string() + " " + flag + " " +
+                                std::to_string(static_cast<int>(kind));
     FILE* child = popen(command.c_str(), "r");
     double us = 0;
     if (!child || std::fscanf(child, "%lf", &us) != 1) us = 0;
@@ -412,19 +416,21 @@ void freshProcessPair(int pairs) {
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
   };
   const double open = median(opens), parse = median(parses);
-  std::printf("MessagesFirstOpenFreshProcess: %.0f us against %.0f us (medians of %d processes each)\n", open,
-              parse, pairs);
-  std::printf("  aim: the first open in a fresh process of the cached 1,000-row Messages screen, every word new, "
+  const std::string label = kind == Words::Plain ? "" : name;
+  std::printf("MessagesFirstOpenFreshProcess%s: %.0f us against %.0f us (medians of %d processes each)\n",
+              label.c_str(), open, parse, pairs);
+  std::printf("  aim: the first open in a fresh process of the cached 1,000-row Messages screen, %s%s, "
               "within 3x its first read and parse; figure %.2fx: %s\n",
-              open / parse, open / parse <= 3 ? "holds" : "misses");
+              kind == Words::Plain ? "every word new" : "new titles in ", label.c_str(), open / parse,
+              open / parse <= 3 ? "holds" : "misses");
   std::fflush(stdout);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::string(argv[1]) == "--fresh-open") return freshProcessSide(true);
-  if (argc == 2 && std::string(argv[1]) == "--fresh-parse") return freshProcessSide(false);
+  if (argc == 3 && std::string(argv[1]) == "--fresh-open") return freshProcessSide(true, Words(std::stoi(argv[2])));
+  if (argc == 3 && std::string(argv[1]) == "--fresh-parse") return freshProcessSide(false, Words(std::stoi(argv[2])));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   BenchEnvironment::setUp();
@@ -479,6 +485,7 @@ int main(int argc, char** argv) {
   reporter.aim("ScrollThousandSections", "scrolling per row within 1.5x from 1 to 1,000 sections", 1.5);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  freshProcessPair(7);
+  freshProcessPair(7, "", Words::Plain);
+  for (const auto& [name, kind] : kinds) freshProcessPair(7, name, kind);
   return 0;
 }
