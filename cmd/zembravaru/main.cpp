@@ -319,7 +319,15 @@ class Runner {
       if (!argument.empty()) return report(platform::DriverResult::failure("clear takes nothing"));
       result = driver_.clearText();
     } else if (command == "alert") {
-      result = patiently([&] { return driver_.pressAlertButton(argument); });
+      // What the alert said goes into the output: it may have come and gone
+      // between two trees, and a script's reader checks its words.
+      result = patiently([&] {
+        auto alerts = platform::AlertView::visibleAlerts();
+        const std::string said = alerts.empty() ? "" : alerts.back()->title + ": " + alerts.back()->message;
+        auto pressed = driver_.pressAlertButton(argument);
+        if (pressed && !said.empty()) std::cout << "alert said " << said << "\n";
+        return pressed;
+      });
     } else if (command == "back") {
       // A person cannot reach the back button under an alert.
       if (auto alerts = platform::AlertView::visibleAlerts(); !alerts.empty())
