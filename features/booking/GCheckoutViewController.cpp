@@ -109,7 +109,7 @@ bool GCheckoutViewController::webView(platform::WebView&, const platform::UrlReq
     auto prev = prevViewController.lock();
     if (!prev) return false;
     recordId_ =
-        platform::PaymentRecords::open("google_checkout", prev->merchantId, prev->subTotal, prev->currency,
+        platform::PaymentRecords::open(platform::kGoogleCheckoutWay, prev->merchantId, prev->subTotal, prev->currency,
                                        prev->feeSubject())
             .id;
     platform::PaymentRecords::setRef(recordId_, "serial_number",

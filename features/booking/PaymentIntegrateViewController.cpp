@@ -296,7 +296,7 @@ void PaymentIntegrateViewController::paypalPayment() {
     return;
   }
   status = platform::PayPalPaymentStatus::None;
-  payment.recordId = platform::PaymentRecords::open("library", paypalRecipient, subTotal, currency, feeSubject()).id;
+  payment.recordId = platform::PaymentRecords::open(platform::kLibraryWay, paypalRecipient, subTotal, currency, feeSubject()).id;
   if (!library.checkoutWithPayment(payment, sharedAs<PaymentIntegrateViewController>())) {
     platform::PaymentRecords::close(payment.recordId);
     // A payment the library will not start (no amount, no service) is said, not left without a word.
@@ -400,7 +400,7 @@ void PaymentIntegrateViewController::checkNotKnownPayment() {
 
 bool PaymentIntegrateViewController::tellOrderNotKnown() {
   auto record = platform::PaymentRecords::openFor(feeSubject());
-  if (!record || record->way != "google_checkout") return false;
+  if (!record || record->way != platform::kGoogleCheckoutWay) return false;
   std::make_shared<platform::AlertView>(localizedString(GCheckoutViewController::kNotKnownTitle),
                                         localizedString(GCheckoutViewController::kNotKnownMessage),
                                         sharedAs<platform::AlertViewDelegate>(), localizedString("OK"),
@@ -419,7 +419,7 @@ void PaymentIntegrateViewController::clickedButtonAtIndex(platform::AlertView& a
     return;
   // The buyer has the service's e-mail: the order was placed, and its serial number pays the fee.
   auto record = platform::PaymentRecords::openFor(feeSubject());
-  if (!record || record->way != "google_checkout") return;
+  if (!record || record->way != platform::kGoogleCheckoutWay) return;
   paymentCompleted(record->ref("serial_number"), kGoogleCheckoutMethod);
   platform::PaymentRecords::close(record->id);
 }

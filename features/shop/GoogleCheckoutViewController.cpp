@@ -108,7 +108,7 @@ bool GoogleCheckoutViewController::webView(platform::WebView&, const platform::U
   // The order leaves: on record first, so an app ended now still knows of it.
   if (platform::CheckoutAddress::leadsTo(request.url, checkoutAddress("/m/placeorder")) && !paymentSubject.empty()) {
     if (!recordId_.empty()) return false;  // placed once
-    recordId_ = platform::PaymentRecords::open("google_checkout", merchant, amount, currency, paymentSubject).id;
+    recordId_ = platform::PaymentRecords::open(platform::kGoogleCheckoutWay, merchant, amount, currency, paymentSubject).id;
     return true;
   }
   const std::string cart = merchantCartPage();

@@ -416,7 +416,7 @@ void ReviewOrderViewController::startLibraryCheckout() {
   // Each checkout starts with no result, so an exit without one is not taken for the last.
   status = kStatusNone;
   auto payment = libraryPayment();
-  const auto record = platform::PaymentRecords::open("library", payment.recipient, ShopMoney::decimal(money.totalCents()),
+  const auto record = platform::PaymentRecords::open(platform::kLibraryWay, payment.recipient, ShopMoney::decimal(money.totalCents()),
                                                      payment.paymentCurrency, paymentSubject());
   payment.recordId = record.id;
   if (!library.checkoutWithPayment(payment, sharedAs<platform::PayPalPaymentDelegate>())) {
@@ -447,7 +447,7 @@ void ReviewOrderViewController::settleThen(std::function<void()> next) {
   // A not-known pay key kept by an earlier version of the app joins the records.
   if (auto key = NotKnownPayments::find(tab_id, cartKey()); !key.empty()) {
     auto paypal = reviewGateway(tab_id, "PayPal");
-    auto record = platform::PaymentRecords::open("library", paypal ? paypal->pgateway_username : "",
+    auto record = platform::PaymentRecords::open(platform::kLibraryWay, paypal ? paypal->pgateway_username : "",
                                                  ShopMoney::decimal(money.totalCents()),
                                                  paypal ? paypal->currency_code : "", paymentSubject());
     platform::PaymentRecords::setRef(record.id, "pay_key", key);
@@ -464,8 +464,8 @@ void ReviewOrderViewController::settleThen(std::function<void()> next) {
     return;
   }
   std::weak_ptr<ReviewOrderViewController> weak = sharedAs<ReviewOrderViewController>();
-  if (record->way == "library" || record->way == "express_checkout") {
-    const bool library = record->way == "library";
+  if (record->way == platform::kLibraryWay || record->way == platform::kExpressCheckoutWay) {
+    const bool library = record->way == platform::kLibraryWay;
     const std::string ref = record->ref(library ? "pay_key" : "token");
     // No key yet, or no payment sent for the token: the buyer never reached
     // the approval, or the payment was never asked for, so nothing was paid.
@@ -559,7 +559,7 @@ void ReviewOrderViewController::clickedButtonAtIndex(platform::AlertView& alert,
 
 void ReviewOrderViewController::orderPlacedAsTheBuyerSays() {
   auto record = platform::PaymentRecords::openFor(paymentSubject());
-  if (!record || record->way != "google_checkout") return;
+  if (!record || record->way != platform::kGoogleCheckoutWay) return;
   // Paid, then settled as any paid record is: the completed order empties the cart.
   platform::PaymentRecords::setState(record->id, platform::PaymentState::Paid);
   paymentSuccess("");
@@ -645,7 +645,7 @@ void ReviewOrderViewController::startExpressCheckout() {
   auto paypal = reviewGateway(tab_id, "PayPal");
   if (!paypal) return;
   if (!expressRecordId_.empty()) platform::PaymentRecords::close(expressRecordId_);
-  expressRecordId_ = platform::PaymentRecords::open("express_checkout", paypal->pgateway_username,
+  expressRecordId_ = platform::PaymentRecords::open(platform::kExpressCheckoutWay, paypal->pgateway_username,
                                                     ShopMoney::decimal(money.totalCents()), paypal->currency_code,
                                                     paymentSubject())
                          .id;

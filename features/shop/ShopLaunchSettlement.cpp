@@ -69,15 +69,15 @@ void ShopLaunchSettlement::next() {
       continue;
     }
     // A cart checkout order cannot be asked about: told once, not at every launch.
-    if (record.way == "google_checkout") {
+    if (record.way == platform::kGoogleCheckoutWay) {
       if (record.ref("told").empty()) {
         platform::PaymentRecords::setRef(record.id, "told", "1");
         tell(record, kOrderNotKnownTitle, kOrderNotKnownMessage);
       }
       continue;
     }
-    const bool library = record.way == "library";
-    if (!library && record.way != "express_checkout") continue;
+    const bool library = record.way == platform::kLibraryWay;
+    if (!library && record.way != platform::kExpressCheckoutWay) continue;
     // No pay key yet, or no payment asked for with the token: the buyer never
     // approved, so nothing was paid.
     if (record.ref(library ? "pay_key" : "token").empty() || (!library && record.ref("payer_id").empty())) {
@@ -112,7 +112,7 @@ void ShopLaunchSettlement::ask() {
   const PaymentGW* paypal = nullptr;
   if (gateways)
     if (auto it = gateways->find("PayPal"); it != gateways->end()) paypal = &it->second;
-  if (current_->way == "library") {
+  if (current_->way == platform::kLibraryWay) {
     if (!paypal || paypal->pgateway_applicationID.empty()) {
       settled(platform::PaymentState::NotKnown);
       return;

@@ -28,8 +28,14 @@ enum class PaymentState {
   NotKnown,  // the answer was lost or is pending
 };
 
+// The ways to pay a record names, as stored: a record written by one screen
+// is matched by another, and by a later launch.
+inline constexpr const char* kLibraryWay = "library";
+inline constexpr const char* kExpressCheckoutWay = "express_checkout";
+inline constexpr const char* kGoogleCheckoutWay = "google_checkout";
+
 struct PaymentRecord {
-  // The ways: "library", "express_checkout", "google_checkout".
+  // way: one of the ways above.
   std::string id, way, merchant, amount, currency, subject;
   // The service's references: "pay_key", "token", "payer_id", "invoice",
   // "transaction_id", "cart_number".
