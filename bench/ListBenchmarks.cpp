@@ -29,6 +29,7 @@
 #include "framework/content/AMCache.h"
 #include "framework/content/ContentRequest.h"
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/WordMeasurer.h"
 
@@ -365,14 +366,21 @@ void ScrollList(benchmark::State& state, int rows) {
 }
 
 // One side of the fresh-process pair, in a process of its own: what the
-// app's launch prepares off the main thread (the fonts) and a feed of the
+// app's launch prepares off the main thread (the fonts, ICU's date tables)
+// and a feed of the
 // kind of words stored (outside the timing; plain words each new, and in a
 // fresh process every word of another kind is new too), then either the
 // Messages screen opened over it or the file read and parsed, timed once.
 // Prints the microseconds it took.
 int freshProcessSide(bool open, Words kind) {
   BenchEnvironment::setUp();
-  if (open) platform::prepareTextOffTheMainThread().wait();
+  if (open) {
+    // What the app's launch starts (the splash's second gives it time).
+    auto text = platform::prepareTextOffTheMainThread();
+    auto dates = platform::DateFormatter::prepareOffTheMainThread();
+    text.wait();
+    dates.wait();
+  }
   const auto file = zv::AMCache::getCacheFilePath(
       storeMessagesFeed(newMessagesOf(1000, 1, kind == Words::Plain ? -1 : 0, kind)));
   const auto start = std::chrono::steady_clock::now();

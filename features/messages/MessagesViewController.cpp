@@ -44,9 +44,12 @@ const std::string& MessagesViewController::shownDate(const std::string& date) {
 }
 
 double MessagesViewController::rowHeightForTitle(const std::optional<std::string>& title) {
-  if (!title) return kMinRowHeight;
+  return title ? rowHeightForTitle(*title) : kMinRowHeight;
+}
+
+double MessagesViewController::rowHeightForTitle(const std::string& title) {
   double text =
-      ZembraKitText::calcTextHeight(*title, MessageTableCell::kMessageWidth, MessageTableCell::kMessageFontSize).height;
+      ZembraKitText::calcTextHeight(title, MessageTableCell::kMessageWidth, MessageTableCell::kMessageFontSize).height;
   return std::clamp(text + 20, kMinRowHeight, kMaxRowHeight);
 }
 
@@ -76,7 +79,10 @@ std::optional<double> MessagesViewController::heightForRowAtIndexPath(platform::
   const platform::Value* item = itemAt(tableView, indexPath);
   if (!item) return PullToRefreshTableViewController::heightForRowAtIndexPath(tableView, indexPath);
   const platform::Value* title = platform::find(*item, "title");
-  return rowHeightForTitle(title ? std::optional<std::string>(platform::stringValue(*title)) : std::nullopt);
+  if (!title) return kMinRowHeight;
+  // Every row asks when the list is filled: the title as it stands, not a copy.
+  if (title->is_string()) return rowHeightForTitle(title->get_ref<const std::string&>());
+  return rowHeightForTitle(platform::stringValue(*title));
 }
 
 }  // namespace zv

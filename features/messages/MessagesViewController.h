@@ -33,6 +33,7 @@ class MessagesViewController : public PullToRefreshTableViewController {
   // The row for a message title: its height wrapped at the message width
   // plus 20, held between 40 and 140; 40 without a title.
   static double rowHeightForTitle(const std::optional<std::string>& title);
+  static double rowHeightForTitle(const std::string& title);
 
   void viewDidLoad() override;
   void populateCell(const std::shared_ptr<platform::TableViewCell>& cell, const platform::Value& item,

@@ -18,6 +18,8 @@ class ZembraKitText {
   // width, no taller than kHeightLimit; (0, 0) without a text.
   static platform::Size calcTextHeight(const std::optional<std::string>& text, double width,
                                        double fontSize = kDefaultFontSize);
+  // The same for a text there is: lists ask row after row, with no copy.
+  static platform::Size calcTextHeight(const std::string& text, double width, double fontSize = kDefaultFontSize);
 };
 
 }  // namespace zv

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
 #include <optional>
 #include <unordered_map>
 
@@ -39,7 +42,8 @@ class MeasureCache {
     key_.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
     int flags[] = {font.bold, font.italic, static_cast<int>(mode), maxLines};
     key_.append(reinterpret_cast<const char*>(flags), sizeof flags);
-    if (auto it = sizes_.find(key_); it != sizes_.end()) return it->second;
+    const Fingerprint print = fingerprintOf(key_);
+    if (auto it = sizes_.find(print); it != sizes_.end()) return it->second;
     // A wrapped title is worked out from its words' widths where that is
     // exact; the rest, and whatever the words can't answer, Pango lays out.
     std::optional<Size> fromWords;
@@ -47,19 +51,45 @@ class MeasureCache {
     Size size = fromWords ? *fromWords : TextLayout(text, font, maxWidth, mode, maxLines).size();
     // Bounded: a long session's texts start afresh rather than grow without end.
     if (sizes_.size() >= kLimit) sizes_.clear();
-    sizes_.emplace(key_, size);
+    sizes_.emplace(print, size);
     return size;
   }
 
  private:
   static constexpr std::size_t kLimit = 8192;
+  // A question is kept by two 64-bit hashes of different make rather than
+  // a copy of its text: a list's first fill asks once per row, and copies of
+  // a thousand titles were most of the memory (and the fresh pages) the
+  // fill touched. Two texts agreeing in all 128 bits is not to be met.
+  struct Fingerprint {
+    std::uint64_t first, second;
+    bool operator==(const Fingerprint&) const = default;
+  };
+  struct FingerprintHash {
+    std::size_t operator()(const Fingerprint& f) const { return std::size_t(f.first); }
+  };
+  static Fingerprint fingerprintOf(std::string_view key) {
+    std::uint64_t mixed = 0x243F6A8885A308D3ull ^ key.size();
+    std::size_t i = 0;
+    for (; i + 8 <= key.size(); i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, key.data() + i, 8);
+      mixed = (mixed ^ word) * 0x9E3779B97F4A7C15ull;
+      mixed ^= mixed >> 29;
+    }
+    for (; i < key.size(); ++i) mixed = (mixed ^ static_cast<unsigned char>(key[i])) * 0x100000001B3ull;
+    mixed ^= mixed >> 32;
+    mixed *= 0xD6E8FEB86659FD93ull;
+    mixed ^= mixed >> 32;
+    return {std::hash<std::string_view>()(key), mixed};
+  }
   void append(const std::string& s) {
     std::size_t n = s.size();
     key_.append(reinterpret_cast<const char*>(&n), sizeof n);
     key_.append(s);
   }
   std::string key_;
-  std::unordered_map<std::string, Size> sizes_;
+  std::unordered_map<Fingerprint, Size, FingerprintHash> sizes_;
 };
 
 }  // namespace

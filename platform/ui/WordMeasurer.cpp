@@ -375,7 +375,7 @@ bool WordWidths::shapedAdvances(std::string_view text, std::vector<int>& advance
   return !advances.empty();
 }
 
-const WordWidths::Letter& WordWidths::letter(std::uint32_t c) {
+const WordWidths::Letter& WordWidths::findLetter(std::uint32_t c) {
   const bool ascii = c >= 0x20 && c < 0x7F;
   if (ascii && asciiLetters_[c - 0x20].known) return asciiLetters_[c - 0x20];
   Letter* page = nullptr;
@@ -671,6 +671,33 @@ int WordWidths::spaceAfter(std::string_view word, int wordWidth) {
 }
 
 WordWidths::Spaced WordWidths::ofWithSpaceAfter(std::string_view word, bool spaced) {
+  // Printable ASCII whose letters and pairs are known sums faster than any
+  // look-up; words past it (accents, other scripts) and words with joined
+  // letters cost a pass over their pieces and a hash per pair, and a list's
+  // titles repeat their words: those are kept whole.
+  const char* stopped = nullptr;
+  if (std::optional<Extent> summed = sumAsciiLetters<false>(word.data(), word.data() + word.size(), stopped)) {
+    if (!spaced) return {*summed, 0};
+    const unsigned last = static_cast<unsigned char>(word.back());
+    const int kerning = pairKerning(last, ' ');
+    const Letter& space = letter(' ');
+    if (kerning > kShapedTogether && space.single) return {*summed, kerning + space.advance};
+    return {*summed, spaceAfter(word, summed->width)};
+  }
+  auto found = segments_.find(word);
+  if (found != segments_.end() && (!spaced || found->second.spaceAfter != kUnknownPair))
+    return {found->second.extent, spaced ? found->second.spaceAfter : 0};
+  const Spaced measured = measureWithSpaceAfter(word, spaced);
+  if (found == segments_.end()) {
+    // Bounded as the widths are.
+    if (segments_.size() >= 16384) segments_.clear();
+    found = segments_.emplace(word, LaidOut{measured.extent}).first;
+  }
+  if (spaced) found->second.spaceAfter = measured.spaceAfter;
+  return measured;
+}
+
+WordWidths::Spaced WordWidths::measureWithSpaceAfter(std::string_view word, bool spaced) {
   std::uint32_t last = 0;
   if (std::optional<Extent> summed = fromLetters(word, &last)) {
     if (!spaced) return {*summed, 0};
@@ -1075,22 +1102,30 @@ CharInfo charInfoOf(gunichar c) {
 }
 
 // The same, each looked up once: a title's characters are a few blocks'.
-CharInfo charInfo(gunichar c) {
-  constexpr gunichar kPaged = 0x30000;
-  if (c >= kPaged) return charInfoOf(c);
-  constexpr signed char kNotLookedUp = -2;
+// Every character of every title asks, so the look-up of one already met
+// is a couple of loads inline: ASCII from a table made once, the rest from
+// this thread's pages through a plain pointer (no thread-local wrapper).
+constexpr gunichar kPagedInfo = 0x30000;
+constexpr signed char kNotLookedUp = -2;
+const std::array<CharInfo, 128> kAsciiInfo = [] {
+  std::array<CharInfo, 128> table{};
+  for (gunichar c = 0; c < 128; ++c) table[c] = charInfoOf(c);
+  return table;
+}();
+thread_local CharInfo** infoPages = nullptr;
+
+CharInfo charInfoSlow(gunichar c) {
+  if (c >= kPagedInfo) return charInfoOf(c);
   struct Pages {
-    std::unique_ptr<CharInfo[]> pages[kPaged >> 8];
+    std::unique_ptr<CharInfo[]> owned[kPagedInfo >> 8];
+    CharInfo* pages[kPagedInfo >> 8] = {};
   };
-  // Reached through a plain pointer: a title asks for every character.
-  thread_local Pages* table = nullptr;
-  if (!table) {
-    thread_local Pages owned;
-    table = &owned;
-  }
-  std::unique_ptr<CharInfo[]>& page = table->pages[c >> 8];
+  thread_local Pages table;
+  infoPages = table.pages;
+  CharInfo*& page = table.pages[c >> 8];
   if (!page) {
-    page = std::make_unique<CharInfo[]>(256);
+    table.owned[c >> 8] = std::make_unique<CharInfo[]>(256);
+    page = table.owned[c >> 8].get();
     for (int i = 0; i < 256; ++i) page[i].breakClass = kNotLookedUp;
   }
   CharInfo& info = page[c & 0xFF];
@@ -1098,12 +1133,25 @@ CharInfo charInfo(gunichar c) {
   return info;
 }
 
+inline CharInfo charInfo(gunichar c) {
+  if (c < 0x80) return kAsciiInfo[c];
+  if (CharInfo** pages = infoPages; pages && c < kPagedInfo) {
+    if (const CharInfo* page = pages[c >> 8]) {
+      const CharInfo info = page[c & 0xFF];
+      if (info.breakClass != kNotLookedUp) return info;
+    }
+  }
+  return charInfoSlow(c);
+}
+
 // Where Pango's break pass puts line break opportunities in text of the
 // classes breakClassOf handles (the Unicode line-breaking rules with
 // numbers as one unit), which costs several times this one pass;
 // breakBefore[i]: a line may break before character i. False, with
-// breakBefore unfinished, where a class is left to Pango.
-bool findLineBreaks(const std::vector<std::uint32_t>& chars, std::vector<unsigned char>& breakBefore) {
+// breakBefore unfinished, where a class is left to Pango. infos[i] is
+// charInfo(chars[i]), looked up once by the caller as it decodes.
+bool findLineBreaks(const std::vector<std::uint32_t>& chars, const std::vector<CharInfo>& infos,
+                    std::vector<unsigned char>& breakBefore) {
   constexpr int AL = G_UNICODE_BREAK_ALPHABETIC, HL = G_UNICODE_BREAK_HEBREW_LETTER, NU = G_UNICODE_BREAK_NUMERIC,
                 SP = G_UNICODE_BREAK_SPACE, ID = G_UNICODE_BREAK_IDEOGRAPHIC, NS = G_UNICODE_BREAK_NON_STARTER,
                 OP = G_UNICODE_BREAK_OPEN_PUNCTUATION, CL = G_UNICODE_BREAK_CLOSE_PUNCTUATION,
@@ -1117,19 +1165,15 @@ bool findLineBreaks(const std::vector<std::uint32_t>& chars, std::vector<unsigne
                 H3 = G_UNICODE_BREAK_HANGUL_LVT_SYLLABLE, JL = G_UNICODE_BREAK_HANGUL_L_JAMO,
                 JV = G_UNICODE_BREAK_HANGUL_V_JAMO, JT = G_UNICODE_BREAK_HANGUL_T_JAMO;
   const std::size_t n = chars.size();
-  thread_local std::vector<signed char> classes;
-  classes.resize(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const int k = charInfo(chars[i]).breakClass;
-    if (k == kUnhandled) return false;
-    classes[i] = static_cast<signed char>(k);
-  }
+  for (std::size_t i = 0; i < n; ++i)
+    if (infos[i].breakClass == kUnhandled) return false;
+  auto classOf = [&infos](std::size_t i) -> int { return infos[i].breakClass; };
   auto letter = [](int k) { return k == AL || k == HL; };
   auto wide = [](std::uint32_t c) { return g_unichar_iswide(c) || (c >= 0xFF61 && c <= 0xFFDC); };
   // Pango adds a hyphen where a line breaks inside a word, which changes
   // the line's letters (see WordFlags).
-  auto insideWord = [](std::uint32_t before, std::uint32_t after) {
-    const CharInfo first = charInfo(before), second = charInfo(after);
+  auto insideWord = [&infos](std::size_t before, std::size_t after) {
+    const CharInfo first = infos[before], second = infos[after];
     if (first.word & kWordMark) return (second.word & kWordAfterAny) != 0;
     return (first.word & kWordBefore) && (second.word & kWordAfter);
   };
@@ -1141,7 +1185,7 @@ bool findLineBreaks(const std::vector<std::uint32_t>& chars, std::vector<unsigne
   int regional = 0;  // regional indicators in a row up to prev
   int number = 0;    // 1: within NU (NU|SY|IS)*; 2: after such a run and CL or CP
   for (std::size_t i = 0; i < n; ++i) {
-    int cur = classes[i];
+    int cur = classOf(i);
     // Most characters: a space, or a letter after a letter, where no rule
     // before the one keeping letters together applies.
     if (i > 0 && prevRaw != ZWJ) {
@@ -1210,7 +1254,7 @@ bool findLineBreaks(const std::vector<std::uint32_t>& chars, std::vector<unsigne
         breaks = false;
       else if ((prev == PR || prev == PO) && cur == NU)
         breaks = false;
-      else if ((prev == PR || prev == PO) && (cur == OP || cur == HY) && i + 1 < n && classes[i + 1] == NU)
+      else if ((prev == PR || prev == PO) && (cur == OP || cur == HY) && i + 1 < n && classOf(i + 1) == NU)
         breaks = false;
       else if ((prev == OP || prev == HY) && cur == NU)
         breaks = false;
@@ -1241,9 +1285,9 @@ bool findLineBreaks(const std::vector<std::uint32_t>& chars, std::vector<unsigne
     // Pango adds a hyphen where a line breaks inside a word (between a
     // letter and another letter, digit or modifier, outside the scripts
     // written without spaces), which changes the line's letters.
-    if (breaks && prev != SP && insideWord(chars[i - 1], chars[i])) return false;
+    if (breaks && prev != SP && insideWord(i - 1, i)) return false;
     breakBefore[i] = breaks;
-    prevRaw = classes[i];
+    prevRaw = classOf(i);
     if (cur == SP) {
       prevPrev = SP;
       prev = SP;
@@ -1270,8 +1314,10 @@ std::optional<std::vector<bool>> lineBreakOpportunities(std::string_view text) {
   if (!g_utf8_validate(text.data(), gssize(text.size()), nullptr)) return std::nullopt;
   std::vector<std::uint32_t> codes;
   for (const char* p = text.data(); p < text.data() + text.size(); p = g_utf8_next_char(p)) codes.push_back(g_utf8_get_char(p));
+  std::vector<CharInfo> infos;
+  for (std::uint32_t c : codes) infos.push_back(charInfo(c));
   std::vector<unsigned char> breakBefore(codes.size() + 1, 0);
-  if (!findLineBreaks(codes, breakBefore)) return std::nullopt;
+  if (!findLineBreaks(codes, infos, breakBefore)) return std::nullopt;
   return std::vector<bool>(breakBefore.begin(), breakBefore.begin() + std::ptrdiff_t(codes.size()));
 }
 
@@ -1344,6 +1390,7 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
 
   int chars = 0;
   thread_local std::vector<std::uint32_t> codes, starts;
+  thread_local std::vector<CharInfo> infos;
   bool rightToLeft = false, leftToRight = false;
   unsigned alphabets = 0;  // Latin 1, Greek 2, Cyrillic 4
   if (!plain) {
@@ -1352,6 +1399,7 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
     const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
     codes.resize(size);
+    infos.resize(size);
     starts.resize(size + 1);
     unsigned kinds = 0;
     std::size_t count = 0;
@@ -1368,10 +1416,12 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
       }
       codes[count] = c;
       const CharInfo info = charInfo(c);
+      infos[count] = info;
       if (!(info.kind & kWraps)) return std::nullopt;
       kinds |= info.kind;
     }
     codes.resize(count);
+    infos.resize(count);
     starts.resize(count);
     rightToLeft = (kinds & kRightToLeft) != 0;
     leftToRight = (kinds & kLeftToRightLetter) != 0;
@@ -1431,7 +1481,7 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
     // breakBefore[i]: a line may break before character i.
     thread_local std::vector<unsigned char> breakBefore;
     breakBefore.assign(std::size_t(chars) + 1, 0);
-    if (!findLineBreaks(codes, breakBefore)) {
+    if (!findLineBreaks(codes, infos, breakBefore)) {
       breakBefore.assign(std::size_t(chars) + 1, 0);
       thread_local std::vector<PangoLogAttr> attrs;
       attrs.assign(std::size_t(chars) + 1, PangoLogAttr{});

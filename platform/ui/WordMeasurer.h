@@ -103,7 +103,14 @@ class WordWidths {
   };
   static constexpr int kUnknownPair = INT32_MIN;
   static constexpr int kShapedTogether = INT32_MIN + 1;  // a ligature, another font: not a sum
-  const Letter& letter(std::uint32_t c);
+  // Every letter of a word asks: those met before are found inline.
+  const Letter& letter(std::uint32_t c) {
+    if (c - 0x20u < 95u && asciiLetters_[c - 0x20].known) return asciiLetters_[c - 0x20];
+    if (c >= 0x80 && c < kPagedLetters && !letterPages_.empty())
+      if (const Letter* page = letterPages_[c >> 8].get(); page && page[c & 0xFF].known) return page[c & 0xFF];
+    return findLetter(c);
+  }
+  const Letter& findLetter(std::uint32_t c);
   bool loneBox(std::uint32_t c);
   int pairKerning(std::uint32_t a, std::uint32_t b);
   void sweepPairsOf(unsigned c);
@@ -127,6 +134,10 @@ class WordWidths {
     int spaceAfter = kUnknownPair;  // a space after the word, once asked for
   };
   std::unordered_map<std::string, LaidOut, Hash, std::equal_to<>> words_;  // those a layout measured
+  // Words and segments past printable ASCII, or with joined letters, as
+  // ofWithSpaceAfter found them.
+  std::unordered_map<std::string, LaidOut, Hash, std::equal_to<>> segments_;
+  Spaced measureWithSpaceAfter(std::string_view word, bool spaced);
   Letter asciiLetters_[95];
   // Letters past ASCII: those below kPagedLetters in pages of 256 made as
   // first met (a title's letters are a few scripts' blocks), the rest by key.
