@@ -95,6 +95,8 @@ class WorkerPool {
 
 }  // namespace
 
+void runOnWorkerThread(std::function<void()> job) { WorkerPool::shared().run(std::move(job)); }
+
 const Operation* Operation::current() { return runningHere; }
 
 struct OperationQueue::State {

@@ -12,6 +12,11 @@
 
 namespace platform {
 
+// Runs job on one of the process's pooled worker threads, at once: a parked
+// one, or a new one when none is free, so jobs never wait on each other. For
+// work that would otherwise start a short-lived thread of its own.
+void runOnWorkerThread(std::function<void()> job);
+
 class Operation : public std::enable_shared_from_this<Operation> {
  public:
   virtual ~Operation() = default;

@@ -1,5 +1,6 @@
 #include "platform/ui/WordMeasurer.h"
 
+#include <dlfcn.h>
 #include <hb.h>
 #include <pango/pangocairo.h>
 
@@ -8,12 +9,14 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/OperationQueue.h"
 #include "platform/ui/TextLayout.h"
 
 namespace platform {
@@ -1553,3 +1556,21 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
 }
 
 }  // namespace platform
+
+// Pango's font map starts a thread of its own for fontconfig's set-up and
+// two for every font it has not looked up before (its best match and its
+// fallbacks), and lets each end unjoined: a start of the app made some
+// forty, and on a virtual machine a thread's start and end cost half a
+// millisecond of CPU, more than the look-up itself. Those run on the
+// process's pooled workers instead; every other caller of glib's threads
+// gets a thread of its own, as before. Pango drops the handle at once, so
+// it is handed one that stays valid.
+extern "C" GThread* g_thread_new(const gchar* name, GThreadFunc func, gpointer data) {
+  using Start = GThread* (*)(const gchar*, GThreadFunc, gpointer);
+  static const Start own = reinterpret_cast<Start>(dlsym(RTLD_NEXT, "g_thread_new"));
+  constexpr char kPango[] = "[pango] ";
+  if (own && (!name || !func || std::strncmp(name, kPango, sizeof kPango - 1) != 0)) return own(name, func, data);
+  static GThread* const handle = g_thread_ref(g_thread_self());
+  platform::runOnWorkerThread([func, data] { func(data); });
+  return g_thread_ref(handle);
+}
