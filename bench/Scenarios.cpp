@@ -5,7 +5,9 @@
 // each through a list's image queue against fetching them one after
 // another; and the CPU the app spends in a second of doing nothing.
 #include <curl/curl.h>
+#include <pthread.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <time.h>
 
 #include <algorithm>
@@ -16,6 +18,9 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <iterator>
+#include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -40,6 +45,7 @@
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Value.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UrlConnection.h"
 #include "platform/foundation/Zip.h"
@@ -310,6 +316,60 @@ long threadWakes() {
   return ec ? -1 : total;
 }
 
+// The main thread's CPU, page faults and times put on a core over a window of
+// the real clock, read by a thread of the benchmark's own at both ends: read
+// on the main thread, the window's end was a wake the benchmark made (a
+// wake costs this machine's virtual CPU about a tenth of a millisecond),
+// and counting tracks once a second added a wake a second. The main thread
+// runs its loop meanwhile (run() below).
+class MainThreadWindow {
+ public:
+  struct Counts {
+    double cpuMs = 0;
+    long faults = 0, ran = 0;
+  };
+  MainThreadWindow() : tid_(static_cast<long>(gettid())) { pthread_getcpuclockid(pthread_self(), &clock_); }
+
+  // Runs the main loop for lead + span + a little, and reads the window [lead, lead + span).
+  Counts run(double leadSeconds, double spanSeconds) {
+    using steady = std::chrono::steady_clock;
+    const auto start = steady::now();
+    auto at = [&](double s) { return start + std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(s)); };
+    Counts before, after;
+    std::thread reader([&] {
+      std::this_thread::sleep_until(at(leadSeconds));
+      before = read();
+      std::this_thread::sleep_until(at(leadSeconds + spanSeconds));
+      after = read();
+    });
+    RunLoop::main().runFor(platform::Duration(leadSeconds + spanSeconds + 0.2));
+    reader.join();
+    return {after.cpuMs - before.cpuMs, after.faults - before.faults, after.ran - before.ran};
+  }
+
+ private:
+  Counts read() const {
+    Counts c;
+    c.cpuMs = cpuClockMs(clock_);
+    const std::string task = "/proc/self/task/" + std::to_string(tid_);
+    std::ifstream stat(task + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // Fields after the command's closing parenthesis: state is the 3rd, minflt the 10th, majflt the 12th.
+    const auto close = line.rfind(')');
+    std::istringstream fields(line);
+    if (close != std::string::npos) fields.seekg(static_cast<std::streamoff>(close + 1));
+    std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
+    if (close != std::string::npos && f.size() > 9) c.faults = std::stol(f[7]) + std::stol(f[9]);
+    std::ifstream sched(task + "/schedstat");
+    unsigned long long ranNs = 0, waited = 0, slices = 0;
+    if (sched >> ranNs >> waited >> slices) c.ran = static_cast<long>(slices);
+    return c;
+  }
+  long tid_;
+  clockid_t clock_{};
+};
+
 // The app launched on the real clock with its first tab shown, then left
 // alone: the CPU the process (its network thread and the in-process server
 // included) and its main thread spend per second.
@@ -338,14 +398,6 @@ void idleCpu() {
   std::fflush(stdout);
   app.reset();
   root.reset();
-}
-
-// The main thread's CPU per second over a few seconds of the real clock.
-double mainThreadMsPerSecond() {
-  constexpr double kSeconds = 3;
-  const double before = cpuClockMs(CLOCK_THREAD_CPUTIME_ID);
-  RunLoop::main().runFor(platform::Duration(kSeconds));
-  return (cpuClockMs(CLOCK_THREAD_CPUTIME_ID) - before) / kSeconds;
 }
 
 // The music business's Music tab open on the real clock: its player plays
@@ -388,27 +440,29 @@ void idleMusic() {
   loop.runFor(platform::Duration(1.0));
   // Long enough for several of the demo's 5-second tracks to end and the
   // next to start, which is most of what playing costs the main thread;
-  // the track's place in the queue is read once a second to count them.
+  // the player's own notice counts them.
   constexpr int kPlayingSeconds = 16;
   int trackChanges = 0;
-  int track = zv::LittleMediaPlayer::sharedInstance()->currentMusicIndex();
-  const double playingBefore = cpuClockMs(CLOCK_THREAD_CPUTIME_ID);
-  for (int second = 0; second < kPlayingSeconds; ++second) {
-    loop.runFor(platform::Duration(1.0));
-    const int now = zv::LittleMediaPlayer::sharedInstance()->currentMusicIndex();
-    if (now != track) ++trackChanges;
-    track = now;
-  }
-  const double whilePlaying = (cpuClockMs(CLOCK_THREAD_CPUTIME_ID) - playingBefore) / kPlayingSeconds;
+  auto counting = std::make_shared<int>(0);
+  platform::NotificationCenter::defaultCenter().addObserver(counting, zv::kMusicTrackChangeNotification,
+                                                            [&](const platform::Notification&) { ++trackChanges; });
+  MainThreadWindow window;
+  const MainThreadWindow::Counts played = window.run(0, kPlayingSeconds);
+  counting.reset();
+  const double whilePlaying = played.cpuMs / kPlayingSeconds;
   zv::LittleMediaPlayer::sharedInstance()->pause();
-  loop.runFor(platform::Duration(1.0));
-  const double paused = mainThreadMsPerSecond();
+  constexpr int kPausedSeconds = 3;
+  const MainThreadWindow::Counts pausedCounts = window.run(1, kPausedSeconds);
+  const double paused = pausedCounts.cpuMs / kPausedSeconds;
   std::printf("%-34s %9.2f ms per second (%d s, %d track changes)\n", "Music tab, main thread, playing:", whilePlaying,
               kPlayingSeconds, trackChanges);
-  std::printf("%-34s %9.2f ms per second\n", "  paused:", paused);
+  std::printf("%-34s %9.1f times on a core, %.1f page faults a second\n", "  main thread playing:",
+              played.ran / double(kPlayingSeconds), played.faults / double(kPlayingSeconds));
+  std::printf("%-34s %9.3f ms per second (%ld times on a core, %ld page faults in %d s)\n", "  paused:", paused,
+              pausedCounts.ran, pausedCounts.faults, kPausedSeconds);
   std::printf("  aim: the Music tab playing under 1 ms of main-thread CPU a second; figure %.2f ms: %s\n", whilePlaying,
               whilePlaying < 1 ? "holds" : "misses");
-  // A paused player still measures a few microseconds of the loop's own waking to read the clock.
+  // Paused, nothing the app keeps should wake the main thread at all.
   std::printf("  aim: the Music tab with nothing playing 0 ms a second (under 0.05); figure %.3f ms: %s\n", paused,
               paused < 0.05 ? "holds" : "misses");
   std::fflush(stdout);

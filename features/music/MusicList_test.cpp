@@ -203,7 +203,7 @@ TEST_F(MusicListTab, OnlyTheRowOfThePlayingTrackShowsThePauseLook) {
   for (int row = 0; row < 5; ++row) EXPECT_EQ(rowCell(*screen, row)->isMusicPlaying(), row == now) << row;
 }
 
-// Each track change fills the rows again: with the rows they already had,
+// Each track change moves the mark on the rows already shown,
 // not new ones while the old pile up unused.
 TEST_F(MusicListTab, TrackChangesFillTheRowsAlreadyShown) {
   auto screen = openMusic(fiveTracks());

@@ -345,12 +345,9 @@ void MusicViewController::populateCell(const std::shared_ptr<platform::TableView
   if (!row) return;
   row->setMusicData(item);
   row->setIndexRow(indexPath.row);
-  if (auto player = LittleMediaPlayer::sharedInstance(); player && indexPath.section == 0 && masterTableView) {
-    const int k = player->currentMusicIndex();
-    const int rows = numberOfRowsInSection(*masterTableView, 0);
-    if (const Value* playing = itemAt(*masterTableView, {0, k >= 0 && k < rows ? k : 0}))
+  if (indexPath.section == 0)
+    if (const Value* playing = playingItem())
       row->musicPlaying(platform::stringValue(item, "previewUrl") == platform::stringValue(*playing, "previewUrl"));
-  }
   row->accessoryType = platform::TableViewCellAccessoryType::None;
 }
 
@@ -366,8 +363,33 @@ void MusicViewController::openRow(platform::IndexPath indexPath) {
   listings::openScreen(*this, detail);
 }
 
+const Value* MusicViewController::playingItem() {
+  auto player = LittleMediaPlayer::sharedInstance();
+  if (!player || !masterTableView) return nullptr;
+  const int k = player->currentMusicIndex();
+  const int rows = numberOfRowsInSection(*masterTableView, 0);
+  return itemAt(*masterTableView, {0, k >= 0 && k < rows ? k : 0});
+}
+
 void MusicViewController::playerItemDidReachEnd() {
-  if (masterTableView) masterTableView->reloadData();
+  if (!masterTableView) return;
+  // A track change moves the playing mark and nothing else in the rows, so
+  // the rows on screen have their marks set again: filling them again looked
+  // up each row's texts and pictures, twice a change (its end and the next
+  // track's start each tell), on a thread woken for it.
+  if (tableIsEmpty || refreshingDownloadData || !rowsInSharedList()) {
+    masterTableView->reloadData();
+    return;
+  }
+  const Value* playing = playingItem();
+  if (!playing) return;
+  const std::string playingAddress = platform::stringValue(*playing, "previewUrl");
+  for (const auto& path : masterTableView->indexPathsForVisibleRows()) {
+    if (path.section != 0) continue;
+    auto row = std::dynamic_pointer_cast<MusicTableCell>(masterTableView->cellForRowAtIndexPath(path));
+    const Value* item = itemAt(*masterTableView, path);
+    if (row && item) row->musicPlaying(platform::stringValue(*item, "previewUrl") == playingAddress);
+  }
 }
 
 // --- albums

@@ -78,6 +78,8 @@ class MusicViewController : public PullToRefreshTableViewController, public Albu
   bool rowsInSharedList() const;
   void handListToPlayer(const platform::SharedValue& tracks);
   void showHeader(const std::string& address, double width, double height);
+  // The row of the track the player is on (the first row when its place is not in the list).
+  const platform::Value* playingItem();
   std::shared_ptr<int> playerObservers_;
   platform::SharedValue handedList_;
   // The screen disappeared since the player last played its list.
