@@ -1022,11 +1022,15 @@ std::optional<gunichar> decodeUtf8(const unsigned char* text, std::size_t size, 
 }
 
 // What wrapping asks of a character: its break class and how it wraps.
-struct CharInfo {
+// Four bytes, copied whole: three were copied a byte and a pair at a time,
+// and read back at once stalled every character of every title.
+struct alignas(4) CharInfo {
   signed char breakClass;
   unsigned char kind;  // the bits below
   unsigned char word;  // WordFlags
+  unsigned char unused = 0;
 };
+static_assert(sizeof(CharInfo) == 4);
 // Pango adds a hyphen where a line breaks inside a word: after a letter or
 // a mark, before a letter, mark, digit or modifier, outside the scripts
 // written without spaces (Han, kana, and Hangul after a letter). A mark

@@ -139,9 +139,11 @@ class WordWidths {
   std::unordered_map<std::string, LaidOut, Hash, std::equal_to<>> segments_;
   Spaced measureWithSpaceAfter(std::string_view word, bool spaced);
   Letter asciiLetters_[95];
-  // Letters past ASCII: those below kPagedLetters in pages of 256 made as
-  // first met (a title's letters are a few scripts' blocks), the rest by key.
-  static constexpr std::uint32_t kPagedLetters = 0x30000;
+  // Letters past ASCII: the alphabets' blocks below kPagedLetters in pages
+  // of 256 made as first met (a title's letters are a few blocks'), the
+  // rest by key: ideographs, syllables and emoji spread over many blocks a
+  // few letters each, and a page each was a fresh page of memory each.
+  static constexpr std::uint32_t kPagedLetters = 0x3000;
   std::vector<std::unique_ptr<Letter[]>> letterPages_;
   std::unordered_map<std::uint32_t, Letter> letters_;
   std::unordered_map<std::string, int> joins_;  // pieces of more than one letter, "a\0b"
