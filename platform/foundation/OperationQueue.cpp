@@ -9,9 +9,13 @@
 namespace platform {
 namespace {
 
-// "Unlimited" still needs a bound on threads; past it, operations wait for a
-// free worker.
-constexpr int kUnlimitedThreadCap = 64;
+// A queue with no maximum set runs this many operations at once; past it,
+// operations wait for a free worker. Its operations are mostly downloads
+// that hold their worker until the reply is in, and a server is asked at
+// most six things at once anyway, as a device's connections to one host
+// are: a start of the app queued some twenty tab icons and got a thread
+// for each, at half a millisecond of CPU a thread on a virtual machine.
+constexpr int kUnlimitedThreadCap = 6;
 
 thread_local const Operation* runningHere = nullptr;
 
@@ -101,7 +105,6 @@ const Operation* Operation::current() { return runningHere; }
 
 struct OperationQueue::State {
   mutable std::mutex mutex;
-  std::condition_variable wake;     // workers: work to do, or stop
   std::condition_variable settled;  // waiters: something finished
   std::condition_variable left;     // the destructor: a worker went back to the pool
   std::deque<std::shared_ptr<Operation>> queued;
@@ -146,9 +149,13 @@ struct OperationQueue::State {
     queueHere = this;
     std::unique_lock lock(mutex);
     while (true) {
-      wake.wait(lock, [&] { return stopping || canStart(); });
+      // With nothing to start the worker goes back to the pool rather than
+      // wait for this queue's next operation: the app keeps a dozen queues,
+      // and each held its own idle threads, so a start made a thread for
+      // every queue that ever had work (half a millisecond of CPU each on a
+      // virtual machine) where a few shared ones would do.
       --idleWorkers;
-      if (stopping) {
+      if (stopping || !canStart()) {
         --workers;
         queueHere = nullptr;
         left.notify_all();
@@ -160,9 +167,6 @@ struct OperationQueue::State {
         running.push_back(op);
         op->executing_ = true;
         recount();
-        // Passes the wake-up on: addOperation wakes one worker per burst. (A
-        // worker that skips a cancelled operation looks again itself.)
-        if (canStart()) wake.notify_one();
         lock.unlock();
         runningHere = op.get();
         op->main();
@@ -178,7 +182,6 @@ struct OperationQueue::State {
       lock.lock();
       ++idleWorkers;
       settled.notify_all();
-      if (canStart()) wake.notify_one();
     }
   }
 };
@@ -193,7 +196,6 @@ OperationQueue::~OperationQueue() {
   dropped.swap(state_->queued);
   state_->stopping = true;
   state_->recount();
-  state_->wake.notify_all();
   // The last owner may be an operation of this very queue: its own worker
   // leaves once that operation returns.
   const int own = queueHere == state_.get() ? 1 : 0;
@@ -205,7 +207,6 @@ void OperationQueue::setMaxConcurrentOperationCount(int count) {
   std::lock_guard lock(state_->mutex);
   state_->maxConcurrent = count < 0 ? kDefaultMaxConcurrentOperationCount : std::max(1, count);
   state_->spawnIfNeeded(state_);
-  state_->wake.notify_all();
 }
 
 int OperationQueue::maxConcurrentOperationCount() const {
@@ -220,9 +221,6 @@ void OperationQueue::addOperation(std::shared_ptr<Operation> op) {
   state_->queued.push_back(std::move(op));
   state_->recount();
   state_->spawnIfNeeded(state_);
-  // Operations already waiting have a worker on its way, which wakes the
-  // next one when it takes its operation (see work).
-  if (state_->queued.size() == 1) state_->wake.notify_one();
 }
 
 void OperationQueue::addOperationWithBlock(std::function<void()> fn) {
@@ -236,10 +234,7 @@ void OperationQueue::setSuspended(bool suspended) {
   if (state_->suspended == suspended) return;
   state_->suspended = suspended;
   state_->recount();
-  if (!suspended) {
-    state_->spawnIfNeeded(state_);
-    state_->wake.notify_all();
-  }
+  if (!suspended) state_->spawnIfNeeded(state_);
 }
 
 bool OperationQueue::isSuspended() const {

@@ -46,7 +46,7 @@ TEST(OperationQueue, RunsAtMostTheMaximumAtOnce) {
   struct Case {
     int max;
     int expectedPeak;
-  } cases[] = {{1, 1}, {2, 2}, {4, 4}, {OperationQueue::kDefaultMaxConcurrentOperationCount, 12}};
+  } cases[] = {{1, 1}, {2, 2}, {4, 4}, {OperationQueue::kDefaultMaxConcurrentOperationCount, 6}};
   const int total = 12;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.max);
