@@ -36,7 +36,23 @@ RunLoop& RunLoop::main() {
 
 RunLoop::RunLoop() : clock_(std::make_shared<SystemClock>()), thread_(std::this_thread::get_id()) {}
 
-RunLoop::~RunLoop() = default;
+RunLoop::~RunLoop() {
+  // A task left behind may hold the last reference to an object whose
+  // destructor posts to this loop (an image operation settling its relay):
+  // the main loop is destroyed at the process's exit with such tasks queued.
+  // What those posts add is dropped as well, not left in a queue no one frees.
+  for (;;) {
+    std::deque<std::function<void()>> oldTasks;
+    std::multimap<std::pair<TimePoint, TaskId>, std::function<void()>> oldTimers;
+    {
+      std::lock_guard lock(mutex_);
+      oldTasks.swap(tasks_);
+      oldTimers.swap(timers_);
+      timerIndex_.clear();
+    }
+    if (oldTasks.empty() && oldTimers.empty()) return;
+  }
+}
 
 void RunLoop::reset(std::shared_ptr<Clock> clock) {
   std::deque<std::function<void()>> oldTasks;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -174,6 +175,33 @@ TEST(RunLoop, ResetDropsPendingWork) {
   loop.advance(Duration(5));
   EXPECT_FALSE(ran);
   EXPECT_EQ(loop.pendingTimerCount(), 0u);
+}
+
+// A dropped task's capture may post from its destructor, as an image
+// operation does when its last owner goes; the main loop drops such tasks
+// at the process's exit, and what they post must be freed with them (the
+// leak checker fails the binary otherwise).
+TEST(RunLoop, TasksPostedWhileTheLoopIsDestroyedAreFreedToo) {
+  struct PostsWhenDestroyed {
+    RunLoop* loop = nullptr;
+    std::shared_ptr<int> destroyed;
+    ~PostsWhenDestroyed() {
+      loop->post([destroyed = destroyed] { ++*destroyed; });
+      loop->postAfter(Duration(1), [destroyed = destroyed] { ++*destroyed; });
+    }
+  };
+  auto destroyed = std::make_shared<int>(0);
+  {
+    RunLoop loop;
+    auto holder = std::make_shared<PostsWhenDestroyed>();
+    holder->loop = &loop;
+    holder->destroyed = destroyed;
+    loop.post([holder] {});
+    loop.postAfter(Duration(5), [holder = std::move(holder)] {});
+  }
+  // Only this test's reference is left: every task that held one was freed.
+  EXPECT_EQ(destroyed.use_count(), 1);
+  EXPECT_EQ(*destroyed, 0);
 }
 
 // The timers due within the span fire at once, in order, each within a
