@@ -145,10 +145,34 @@ void Renderer::drawTree(View& view, Painter& painter, bool root) const {
   drawShadow(view, painter);
   double alpha = std::min(view.alpha, 1.0);
   bool group = alpha < 1;
-  if (group) cairo_push_group(cr);
-
   const Entry* entry = drawerFor(view);
   Rect local(0, 0, w, h);
+  if (group) {
+    // A group is as large as the clip when pushed: a whole screen for each
+    // faded row of a list, several megabytes on a tablet, made and freed
+    // row by row on every drawing. A view that draws only its own
+    // background and border (no drawer, nothing inside it) puts no ink
+    // outside its box, so its group is bounded by the box in whole device
+    // pixels: fills only, nothing sampled, the same pixels.
+    if (!entry && view.subviews().empty()) {
+      double xs[] = {0, w, w, 0}, ys[] = {0, 0, h, h};
+      double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+      for (int i = 0; i < 4; ++i) {
+        cairo_user_to_device(cr, &xs[i], &ys[i]);
+        x0 = std::min(x0, xs[i]), y0 = std::min(y0, ys[i]), x1 = std::max(x1, xs[i]), y1 = std::max(y1, ys[i]);
+      }
+      cairo_matrix_t m;
+      cairo_get_matrix(cr, &m);
+      cairo_identity_matrix(cr);
+      cairo_new_path(cr);
+      x0 = std::floor(x0) - 1, y0 = std::floor(y0) - 1;
+      cairo_rectangle(cr, x0, y0, std::ceil(x1) + 1 - x0, std::ceil(y1) + 1 - y0);
+      cairo_clip(cr);
+      cairo_set_matrix(cr, &m);
+    }
+    cairo_push_group(cr);
+  }
+
   double radius = view.layer.cornerRadius;
   if (view.clipsToBounds) painter.clip(local, radius);
   bool ownsBackground = entry && entry->ownsBackground;

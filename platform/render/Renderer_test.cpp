@@ -331,6 +331,64 @@ TEST(Renderer, FadedViewShowsAllItsTreeReaches) {
     }
 }
 
+// A faded view that draws nothing but its own background and border (a
+// list row's faded backdrop) is grouped within its own box rather than the
+// whole screen; the pixels must be those of the screen-sized group, which
+// a faded view holding anything still takes (here an empty hidden view).
+TEST(Renderer, FadedPlainViewDrawsAsThroughAWholeScreenGroup) {
+  struct Case {
+    const char* what;
+    std::function<void(View& faded)> shape;
+  } cases[] = {
+      {"on whole points", [](View&) {}},
+      {"on fractions of a point", [](View& f) { f.setFrame(Rect(10.3, 20.7, 33.45, 17.2)); }},
+      {"rounded, with a border",
+       [](View& f) {
+         f.layer.cornerRadius = 6;
+         f.layer.borderWidth = 1.5;
+         f.layer.borderColor = Color::rgba(0.1, 0.8, 0.2);
+       }},
+      {"turned", [](View& f) { f.transform = AffineTransform::rotation(0.4); }},
+      {"clipping, with a shadow",
+       [](View& f) {
+         f.clipsToBounds = true;
+         f.layer.shadowColor = Color::whiteColor();
+         f.layer.shadowOpacity = 0.8;
+         f.layer.shadowRadius = 3;
+       }},
+      {"partly off-screen", [](View& f) { f.setFrame(Rect(-12.5, 70, 40, 40)); }},
+  };
+  auto draw = [](double scale, const Case& c, bool holdsAView) {
+    auto root = std::make_shared<View>(Rect(0, 0, 100, 100));
+    root->backgroundColor = Color::rgba(0.2, 0.3, 0.9);
+    // Inside a faded, moved parent too: its group is the screen's, the child's its own box.
+    auto parent = std::make_shared<View>(Rect(5.5, 3, 90, 90));
+    parent->alpha = 0.8;
+    root->addSubview(parent);
+    auto faded = std::make_shared<View>(Rect(20, 30, 40, 24));
+    faded->backgroundColor = Color::rgba(0.9, 0.6, 0.1, 0.9);
+    faded->alpha = 0.7;
+    parent->addSubview(faded);
+    c.shape(*faded);
+    if (holdsAView) {
+      auto nothing = std::make_shared<View>(Rect(0, 0, 1, 1));
+      nothing->hidden = true;
+      faded->addSubview(nothing);
+    }
+    return Renderer(scale).render(*root);
+  };
+  for (double scale : {1.0, 2.0})
+    for (const auto& c : cases) {
+      auto bounded = draw(scale, c, false), whole = draw(scale, c, true);
+      ASSERT_TRUE(bounded && whole) << c.what;
+      int differing = 0;
+      for (int y = 0; y < bounded->pixelHeight(); ++y)
+        for (int x = 0; x < bounded->pixelWidth(); ++x)
+          if (bounded->pixelAt(x, y) != whole->pixelAt(x, y)) ++differing;
+      EXPECT_EQ(differing, 0) << c.what << " at " << scale;
+    }
+}
+
 // A line taller than its label sits centred on it, past both edges.
 TEST(Renderer, FadedLabelKeepsTheLineItsHeightCannotHold) {
   auto root = std::make_shared<View>(Rect(0, 0, 100, 70));
