@@ -390,6 +390,7 @@ const WordWidths::Letter& WordWidths::findLetter(std::uint32_t c) {
       page = pageOf.get();
       if (page[c & 0xFF].known) return page[c & 0xFF];
     } else if (auto found = letters_.find(c); found != letters_.end()) {
+      recentLetters_[c % kRecentLetters] = {c, &found->second};
       return found->second;
     }
   }
@@ -426,7 +427,9 @@ const WordWidths::Letter& WordWidths::findLetter(std::uint32_t c) {
   }
   if (ascii) return asciiLetters_[c - 0x20] = shape;
   if (page) return page[c & 0xFF] = shape;
-  return letters_.emplace(c, shape).first->second;
+  const Letter& kept = letters_.emplace(c, shape).first->second;
+  recentLetters_[c % kRecentLetters] = {c, &kept};
+  return kept;
 }
 
 // What a pair of letters adds to their advances: the kerning Pango puts on
@@ -631,16 +634,35 @@ bool WordWidths::loneBox(std::uint32_t c) {
 
 namespace {
 
-std::uint32_t lastCharOf(std::string_view text) {
-  return g_utf8_get_char(g_utf8_find_prev_char(text.data(), text.data() + text.size()));
+// The character text (valid UTF-8, not empty) starts with, decoded inline:
+// joins between segments ask for two per segment.
+std::uint32_t firstCharOf(std::string_view text) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char b0 = p[0];
+  if (b0 < 0x80) return b0;
+  const std::size_t length = std::size_t(g_utf8_skip[b0]);
+  if (length > text.size() || length > 4) return g_utf8_get_char_validated(text.data(), gssize(text.size()));
+  if (length == 2) return (std::uint32_t(b0 & 0x1F) << 6) | (p[1] & 0x3F);
+  if (length == 3) return (std::uint32_t(b0 & 0x0F) << 12) | (std::uint32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+  return (std::uint32_t(b0 & 0x07) << 18) | (std::uint32_t(p[1] & 0x3F) << 12) | (std::uint32_t(p[2] & 0x3F) << 6) |
+         (p[3] & 0x3F);
 }
+
+// Where the last character of text (valid UTF-8, not empty) starts.
+std::size_t lastCharStart(std::string_view text) {
+  std::size_t at = text.size() - 1;
+  while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+  return at;
+}
+
+std::uint32_t lastCharOf(std::string_view text) { return firstCharOf(text.substr(lastCharStart(text))); }
 
 }  // namespace
 
 int WordWidths::joinOf(std::string_view first, std::string_view second, int firstWidth, int secondWidth) {
   // Where either side of the meeting is a box, the two are placed side by
   // side: a box neither kerns nor joins.
-  const std::uint32_t before = lastCharOf(first), after = g_utf8_get_char(second.data());
+  const std::uint32_t before = lastCharOf(first), after = firstCharOf(second);
   if ((loneBox(before) && letter(after).standsAlone) || (loneBox(after) && letter(before).standsAlone)) return 0;
   // A letter or digit beside a character an emoji variation selector
   // follows (or ends) meets it across runs, which are shaped apart.
@@ -648,13 +670,15 @@ int WordWidths::joinOf(std::string_view first, std::string_view second, int firs
     return g_unichar_isalnum(c) && g_unichar_break_type(c) != G_UNICODE_BREAK_IDEOGRAPHIC;
   };
   const char* secondNext = g_utf8_next_char(second.data());
-  const bool secondIsEmoji = secondNext < second.data() + second.size() && g_utf8_get_char(secondNext) == 0xFE0F;
+  const bool secondIsEmoji =
+      secondNext < second.data() + second.size() &&
+      firstCharOf(second.substr(std::size_t(secondNext - second.data()))) == 0xFE0F;
   if ((secondIsEmoji && letterOrDigit(before)) || (before == 0xFE0F && letterOrDigit(after))) return 0;
   // Only the letters that meet shape together: where the first word ends
   // in a Latin letter of its own (no ligature with the one before), the
   // join is that letter's with the second word, kept for every word ending
   // in it rather than measured per word.
-  const std::size_t lastStart = std::size_t(g_utf8_find_prev_char(first.data(), first.data() + first.size()) - first.data());
+  const std::size_t lastStart = lastCharStart(first);
   if (lastStart > 0 && sumsAsLetters(before) && letter(before).single &&
       pairKerning(lastCharOf(first.substr(0, lastStart)), before) != kShapedTogether) {
     firstWidth = letter(before).advance;
@@ -686,6 +710,17 @@ WordWidths::Spaced WordWidths::ofWithSpaceAfter(std::string_view word, bool spac
     const Letter& space = letter(' ');
     if (kerning > kShapedTogether && space.single) return {*summed, kerning + space.advance};
     return {*summed, spaceAfter(word, summed->width)};
+  }
+  // One character past ASCII with nothing after it (an ideograph or emoji
+  // between others, a segment of its own): its letter alone, as
+  // fromLetters finds it, without a look-up by text.
+  const unsigned char lead = word.empty() ? 0 : static_cast<unsigned char>(word[0]);
+  if (!spaced && lead >= 0xC0 && std::size_t(g_utf8_skip[lead]) == word.size()) {
+    const gunichar c = g_utf8_get_char_validated(word.data(), gssize(word.size()));
+    if (c < 0x110000) {
+      const Letter& shape = letter(c);
+      if (shape.single && (sumsAsLetters(c) || shape.alone())) return {{shape.advance, shape.inkRight}, 0};
+    }
   }
   auto found = segments_.find(word);
   if (found != segments_.end() && (!spaced || found->second.spaceAfter != kUnknownPair))

@@ -108,6 +108,8 @@ class WordWidths {
     if (c - 0x20u < 95u && asciiLetters_[c - 0x20].known) return asciiLetters_[c - 0x20];
     if (c >= 0x80 && c < kPagedLetters && !letterPages_.empty())
       if (const Letter* page = letterPages_[c >> 8].get(); page && page[c & 0xFF].known) return page[c & 0xFF];
+    if (c >= kPagedLetters)
+      if (const RecentLetter& recent = recentLetters_[c % kRecentLetters]; recent.code == c) return *recent.letter;
     return findLetter(c);
   }
   const Letter& findLetter(std::uint32_t c);
@@ -145,7 +147,15 @@ class WordWidths {
   // few letters each, and a page each was a fresh page of memory each.
   static constexpr std::uint32_t kPagedLetters = 0x3000;
   std::vector<std::unique_ptr<Letter[]>> letterPages_;
-  std::unordered_map<std::uint32_t, Letter> letters_;
+  std::unordered_map<std::uint32_t, Letter> letters_;  // never dropped: what recentLetters_ points at stays
+  // The last letter of letters_ met in each slot: a title of ideographs asks
+  // for each of its letters on its own and beside each neighbour.
+  struct RecentLetter {
+    std::uint32_t code = 0;  // 0: none (letters_ holds only letters from kPagedLetters on)
+    const Letter* letter = nullptr;
+  };
+  static constexpr std::uint32_t kRecentLetters = 512;
+  RecentLetter recentLetters_[kRecentLetters];
   std::unordered_map<std::string, int> joins_;  // pieces of more than one letter, "a\0b"
   std::unordered_map<std::string, std::vector<int>, Hash, std::equal_to<>> pieces_;
   // Kerning of pairs of printable ASCII letters, by index; the rest by key.
