@@ -447,7 +447,8 @@ void idleMusic() {
   platform::NotificationCenter::defaultCenter().addObserver(counting, zv::kMusicTrackChangeNotification,
                                                             [&](const platform::Notification&) { ++trackChanges; });
   MainThreadWindow window;
-  const MainThreadWindow::Counts played = window.run(0, kPlayingSeconds);
+  // A quarter of a second in: the reading thread's start is the main thread's work, not the playing's.
+  const MainThreadWindow::Counts played = window.run(0.25, kPlayingSeconds);
   counting.reset();
   const double whilePlaying = played.cpuMs / kPlayingSeconds;
   zv::LittleMediaPlayer::sharedInstance()->pause();
