@@ -1246,6 +1246,17 @@ bool findLineBreaks(const std::vector<std::uint32_t>& chars, const std::vector<C
         prevBase = chars[i];
         continue;
       }
+      // An ideograph right after another (no mark between): no rule before
+      // the last keeps them together, so a line may break between them,
+      // unless that break would be inside a word of a script that hyphenates.
+      if (cur == ID && prevRaw == ID) {
+        if (insideWord(i - 1, i)) return false;
+        breakBefore[i] = 1;
+        prevPrev = prev = beforeSpaces = ID;
+        number = regional = 0;
+        prevBase = chars[i];
+        continue;
+      }
     }
     bool breaks;
     if (i == 0) {
