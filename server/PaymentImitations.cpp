@@ -92,6 +92,14 @@ Reply soapFailure(const std::string& response, const std::string& message) {
                    platform::htmlEscaped(message) + "</ebl:LongMessage></ebl:Errors></ns:" + response + ">");
 }
 
+// A page that sends the browser on to `to` (302 Found, 303 See other).
+Reply redirect(int status, const std::string& to) {
+  Reply reply{status, "text/html; charset=utf-8",
+              "<a href=\"" + to + "\">" + (status == 303 ? "See other" : "Found") + "</a>"};
+  reply.headers.push_back({"Location", to});
+  return reply;
+}
+
 Reply htmlPage(const std::string& title, const std::string& body) {
   return {200, "text/html; charset=utf-8",
           "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + platform::htmlEscaped(title) +
@@ -524,9 +532,7 @@ std::optional<Reply> PaymentImitations::cartForm(const RecordedRequest& request)
   carts_[std::to_string(cart)] = CartOrder{cartTotal(request.form), false};
   saveLocked();
   std::string buy = server_.httpsBaseUrl() + "/view/buy?o=shoppingcart&shoppingcart=" + std::to_string(cart);
-  Reply reply{303, "text/html; charset=utf-8", "<a href=\"" + buy + "\">See other</a>"};
-  reply.headers.push_back({"Location", buy});
-  return reply;
+  return redirect(303, buy);
 }
 
 std::optional<Reply> PaymentImitations::buyPage(const RecordedRequest& request) {
@@ -570,10 +576,7 @@ std::optional<Reply> PaymentImitations::placeOrder(const RecordedRequest& reques
     }
   }
   hold_.waitWhileHeld();
-  std::string next = server_.httpsBaseUrl() + "/m/confirmation?shoppingcart=" + queryEscaped(cart);
-  Reply reply{302, "text/html; charset=utf-8", "<a href=\"" + next + "\">Found</a>"};
-  reply.headers.push_back({"Location", next});
-  return reply;
+  return redirect(302, server_.httpsBaseUrl() + "/m/confirmation?shoppingcart=" + queryEscaped(cart));
 }
 
 // A booking fee's order (the sandbox pages mounted under /checkout): each
@@ -586,10 +589,7 @@ std::optional<Reply> PaymentImitations::placeFeeOrder(const RecordedRequest& req
     saveLocked();
   }
   hold_.waitWhileHeld();
-  std::string next = server_.httpsBaseUrl() + "/checkout/confirmation?serial-number=" + queryEscaped(serial);
-  Reply reply{302, "text/html; charset=utf-8", "<a href=\"" + next + "\">Found</a>"};
-  reply.headers.push_back({"Location", next});
-  return reply;
+  return redirect(302, server_.httpsBaseUrl() + "/checkout/confirmation?serial-number=" + queryEscaped(serial));
 }
 
 std::optional<Reply> PaymentImitations::confirmation(const RecordedRequest&) {

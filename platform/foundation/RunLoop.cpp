@@ -42,26 +42,28 @@ RunLoop::~RunLoop() {
   // the main loop is destroyed at the process's exit with such tasks queued.
   // What those posts add is dropped as well, not left in a queue no one frees.
   for (;;) {
-    std::deque<std::function<void()>> oldTasks;
-    std::multimap<std::pair<TimePoint, TaskId>, std::function<void()>> oldTimers;
+    Queued dropped;
     {
       std::lock_guard lock(mutex_);
-      oldTasks.swap(tasks_);
-      oldTimers.swap(timers_);
-      timerIndex_.clear();
+      dropped = takeQueued();
     }
-    if (oldTasks.empty() && oldTimers.empty()) return;
+    if (dropped.empty()) return;
   }
 }
 
+RunLoop::Queued RunLoop::takeQueued() {
+  Queued taken;
+  taken.tasks.swap(tasks_);
+  taken.timers.swap(timers_);
+  timerIndex_.clear();
+  return taken;
+}
+
 void RunLoop::reset(std::shared_ptr<Clock> clock) {
-  std::deque<std::function<void()>> oldTasks;
-  std::multimap<std::pair<TimePoint, TaskId>, std::function<void()>> oldTimers;
+  Queued dropped;
   {
     std::lock_guard lock(mutex_);
-    oldTasks.swap(tasks_);
-    oldTimers.swap(timers_);
-    timerIndex_.clear();
+    dropped = takeQueued();
     clock_ = clock ? std::move(clock) : std::make_shared<SystemClock>();
     stopped_ = false;
     thread_ = std::this_thread::get_id();

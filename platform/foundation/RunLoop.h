@@ -81,6 +81,16 @@ class RunLoop {
   void sleep(std::unique_lock<std::mutex>& lock, std::optional<std::chrono::steady_clock::time_point> deadline,
              bool wakeOnStop);
 
+  // What is queued, taken out whole so that it is destroyed outside the
+  // lock (captures may post again).
+  struct Queued {
+    std::deque<std::function<void()>> tasks;
+    std::multimap<std::pair<TimePoint, TaskId>, std::function<void()>> timers;
+    bool empty() const { return tasks.empty() && timers.empty(); }
+  };
+  // Called with the lock held.
+  Queued takeQueued();
+
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> tasks_;

@@ -31,6 +31,43 @@ struct WordWidths::Shaping {
 
 namespace {
 
+// The character of strict UTF-8 at text + at, moving at past it; empty
+// where the bytes there are broken (overlong, a surrogate, past U+10FFFF,
+// cut short).
+[[gnu::always_inline]] inline std::optional<gunichar> decodeUtf8(const unsigned char* text, std::size_t size,
+                                                                  std::size_t& at) {
+  const unsigned char b0 = text[at];
+  if (b0 < 0x80) {
+    ++at;
+    return b0;
+  }
+  auto continuation = [&](std::size_t i, unsigned char low = 0x80, unsigned char high = 0xBF) {
+    return at + i < size && text[at + i] >= low && text[at + i] <= high;
+  };
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    if (!continuation(1)) return std::nullopt;
+    const gunichar c = (gunichar(b0 & 0x1F) << 6) | (text[at + 1] & 0x3F);
+    at += 2;
+    return c;
+  }
+  if (b0 >= 0xE0 && b0 <= 0xEF) {
+    const unsigned char low = b0 == 0xE0 ? 0xA0 : 0x80, high = b0 == 0xED ? 0x9F : 0xBF;
+    if (!continuation(1, low, high) || !continuation(2)) return std::nullopt;
+    const gunichar c = (gunichar(b0 & 0x0F) << 12) | (gunichar(text[at + 1] & 0x3F) << 6) | (text[at + 2] & 0x3F);
+    at += 3;
+    return c;
+  }
+  if (b0 >= 0xF0 && b0 <= 0xF4) {
+    const unsigned char low = b0 == 0xF0 ? 0x90 : 0x80, high = b0 == 0xF4 ? 0x8F : 0xBF;
+    if (!continuation(1, low, high) || !continuation(2) || !continuation(3)) return std::nullopt;
+    const gunichar c = (gunichar(b0 & 0x07) << 18) | (gunichar(text[at + 1] & 0x3F) << 12) |
+                       (gunichar(text[at + 2] & 0x3F) << 6) | (text[at + 3] & 0x3F);
+    at += 4;
+    return c;
+  }
+  return std::nullopt;
+}
+
 // Unhinted metrics and unrounded glyph positions, at 72 dots an inch.
 PangoContext* newTextContext(PangoFontMap* fonts) {
   PangoContext* context = pango_font_map_create_context(fonts);
@@ -223,15 +260,10 @@ std::optional<WordWidths::Extent> WordWidths::fromLetters(std::string_view word,
     if (lastLetter) *lastLetter = static_cast<unsigned char>(word.back());
     return summed;
   }
-  // One character past ASCII (an ideograph, an emoji between others): its letter alone.
-  const unsigned char lead = static_cast<unsigned char>(word[0]);
-  if (lead >= 0xC0 && std::size_t(g_utf8_skip[lead]) == word.size() &&
-      g_utf8_validate(word.data(), gssize(word.size()), nullptr)) {
-    const std::uint32_t c = g_utf8_get_char(word.data());
-    const Letter& shape = letter(c);
-    if (!shape.single || (!sumsAsLetters(c) && !shape.alone())) return std::nullopt;
-    if (lastLetter) *lastLetter = c;
-    return Extent{shape.advance, shape.inkRight};
+  std::uint32_t sole = 0;
+  if (std::optional<Extent> alone = soleLetter(word, sole)) {
+    if (lastLetter) *lastLetter = sole;
+    return alone;
   }
   bool ascii = true;
   for (char c : word) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
@@ -634,8 +666,9 @@ bool WordWidths::loneBox(std::uint32_t c) {
 
 namespace {
 
-// The character text (valid UTF-8, not empty) starts with, decoded inline:
-// joins between segments ask for two per segment.
+// The character text (valid UTF-8, not empty) starts with, decoded inline
+// without decodeUtf8's checks, which the text passed already: joins between
+// segments ask for two per segment.
 std::uint32_t firstCharOf(std::string_view text) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
   const unsigned char b0 = p[0];
@@ -697,6 +730,34 @@ int WordWidths::spaceAfter(std::string_view word, int wordWidth) {
   return of(together).width - wordWidth;
 }
 
+// A word summed from letters and ending in a letter of its own (last, 0
+// where it does not): the word and a space sum to it and the space's
+// letter, moved by their pair, what the two measured together give.
+int WordWidths::spaceAfterLetter(std::string_view word, std::uint32_t last, int wordWidth) {
+  if (last != 0) {
+    const int kerning = pairKerning(last, ' ');
+    const Letter& space = letter(' ');
+    if (kerning > kShapedTogether && space.single) return kerning + space.advance;
+  }
+  return spaceAfter(word, wordWidth);
+}
+
+// One character past ASCII (an ideograph, an emoji between others) summed
+// as its letter alone; c is set to it. Empty for any other word, and where
+// the letter does not sum.
+std::optional<WordWidths::Extent> WordWidths::soleLetter(std::string_view word, std::uint32_t& c) {
+  const unsigned char lead = word.empty() ? 0 : static_cast<unsigned char>(word[0]);
+  if (lead < 0xC0 || std::size_t(g_utf8_skip[lead]) != word.size()) return std::nullopt;
+  std::size_t at = 0;
+  const std::optional<gunichar> decoded =
+      decodeUtf8(reinterpret_cast<const unsigned char*>(word.data()), word.size(), at);
+  if (!decoded) return std::nullopt;
+  c = *decoded;
+  const Letter& shape = letter(c);
+  if (!shape.single || (!sumsAsLetters(c) && !shape.alone())) return std::nullopt;
+  return Extent{shape.advance, shape.inkRight};
+}
+
 WordWidths::Spaced WordWidths::ofWithSpaceAfter(std::string_view word, bool spaced) {
   // Printable ASCII whose letters and pairs are known sums faster than any
   // look-up; words past it (accents, other scripts) and words with joined
@@ -705,23 +766,14 @@ WordWidths::Spaced WordWidths::ofWithSpaceAfter(std::string_view word, bool spac
   const char* stopped = nullptr;
   if (std::optional<Extent> summed = sumAsciiLetters<false>(word.data(), word.data() + word.size(), stopped)) {
     if (!spaced) return {*summed, 0};
-    const unsigned last = static_cast<unsigned char>(word.back());
-    const int kerning = pairKerning(last, ' ');
-    const Letter& space = letter(' ');
-    if (kerning > kShapedTogether && space.single) return {*summed, kerning + space.advance};
-    return {*summed, spaceAfter(word, summed->width)};
+    return {*summed, spaceAfterLetter(word, static_cast<unsigned char>(word.back()), summed->width)};
   }
   // One character past ASCII with nothing after it (an ideograph or emoji
-  // between others, a segment of its own): its letter alone, as
-  // fromLetters finds it, without a look-up by text.
-  const unsigned char lead = word.empty() ? 0 : static_cast<unsigned char>(word[0]);
-  if (!spaced && lead >= 0xC0 && std::size_t(g_utf8_skip[lead]) == word.size()) {
-    const gunichar c = g_utf8_get_char_validated(word.data(), gssize(word.size()));
-    if (c < 0x110000) {
-      const Letter& shape = letter(c);
-      if (shape.single && (sumsAsLetters(c) || shape.alone())) return {{shape.advance, shape.inkRight}, 0};
-    }
-  }
+  // between others, a segment of its own): its letter alone, without a
+  // look-up by text.
+  std::uint32_t sole = 0;
+  if (!spaced)
+    if (std::optional<Extent> alone = soleLetter(word, sole)) return {*alone, 0};
   auto found = segments_.find(word);
   if (found != segments_.end() && (!spaced || found->second.spaceAfter != kUnknownPair))
     return {found->second.extent, spaced ? found->second.spaceAfter : 0};
@@ -739,15 +791,7 @@ WordWidths::Spaced WordWidths::measureWithSpaceAfter(std::string_view word, bool
   std::uint32_t last = 0;
   if (std::optional<Extent> summed = fromLetters(word, &last)) {
     if (!spaced) return {*summed, 0};
-    // Summed from letters and ending in a letter of its own, the word and
-    // a space sum to it and the space's letter, moved by their pair: what
-    // the word and the space measured together give.
-    if (last != 0) {
-      const int kerning = pairKerning(last, ' ');
-      const Letter& space = letter(' ');
-      if (kerning > kShapedTogether && space.single) return {*summed, kerning + space.advance};
-    }
-    return {*summed, spaceAfter(word, summed->width)};
+    return {*summed, spaceAfterLetter(word, last, summed->width)};
   }
   // A word laid out whole keeps the space after it with its width.
   const Extent extent = fromLayout(word);
@@ -1022,38 +1066,6 @@ int breakClassOf(gunichar c) {
     default:
       return kUnhandled;
   }
-}
-
-// The character of strict UTF-8 at text + at, moving at past it; empty
-// where the bytes there are broken (overlong, a surrogate, past U+10FFFF,
-// cut short).
-std::optional<gunichar> decodeUtf8(const unsigned char* text, std::size_t size, std::size_t& at) {
-  const unsigned char b0 = text[at];
-  auto continuation = [&](std::size_t i, unsigned char low = 0x80, unsigned char high = 0xBF) {
-    return at + i < size && text[at + i] >= low && text[at + i] <= high;
-  };
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    if (!continuation(1)) return std::nullopt;
-    const gunichar c = (gunichar(b0 & 0x1F) << 6) | (text[at + 1] & 0x3F);
-    at += 2;
-    return c;
-  }
-  if (b0 >= 0xE0 && b0 <= 0xEF) {
-    const unsigned char low = b0 == 0xE0 ? 0xA0 : 0x80, high = b0 == 0xED ? 0x9F : 0xBF;
-    if (!continuation(1, low, high) || !continuation(2)) return std::nullopt;
-    const gunichar c = (gunichar(b0 & 0x0F) << 12) | (gunichar(text[at + 1] & 0x3F) << 6) | (text[at + 2] & 0x3F);
-    at += 3;
-    return c;
-  }
-  if (b0 >= 0xF0 && b0 <= 0xF4) {
-    const unsigned char low = b0 == 0xF0 ? 0x90 : 0x80, high = b0 == 0xF4 ? 0x8F : 0xBF;
-    if (!continuation(1, low, high) || !continuation(2) || !continuation(3)) return std::nullopt;
-    const gunichar c = (gunichar(b0 & 0x07) << 18) | (gunichar(text[at + 1] & 0x3F) << 12) |
-                       (gunichar(text[at + 2] & 0x3F) << 6) | (text[at + 3] & 0x3F);
-    at += 4;
-    return c;
-  }
-  return std::nullopt;
 }
 
 // What wrapping asks of a character: its break class and how it wraps.
@@ -1364,11 +1376,14 @@ bool findLineBreaks(const std::vector<std::uint32_t>& chars, const std::vector<C
 }  // namespace
 
 std::optional<std::vector<bool>> lineBreakOpportunities(std::string_view text) {
-  if (!g_utf8_validate(text.data(), gssize(text.size()), nullptr)) return std::nullopt;
   std::vector<std::uint32_t> codes;
-  for (const char* p = text.data(); p < text.data() + text.size(); p = g_utf8_next_char(p)) codes.push_back(g_utf8_get_char(p));
   std::vector<CharInfo> infos;
-  for (std::uint32_t c : codes) infos.push_back(charInfo(c));
+  for (std::size_t at = 0; at < text.size();) {
+    const std::optional<gunichar> decoded = decodeUtf8(reinterpret_cast<const unsigned char*>(text.data()), text.size(), at);
+    if (!decoded) return std::nullopt;
+    codes.push_back(*decoded);
+    infos.push_back(charInfo(*decoded));
+  }
   std::vector<unsigned char> breakBefore(codes.size() + 1, 0);
   if (!findLineBreaks(codes, infos, breakBefore)) return std::nullopt;
   return std::vector<bool>(breakBefore.begin(), breakBefore.begin() + std::ptrdiff_t(codes.size()));
@@ -1458,9 +1473,9 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
     std::size_t count = 0;
     for (std::size_t at = 0; at < size; ++count) {
       starts[count] = std::uint32_t(at);
-      const unsigned char byte = bytes[at];
-      gunichar c = byte;
-      if (byte < 0x80) {
+      // Most of a title's characters are ASCII even in other scripts (spaces, digits).
+      gunichar c = bytes[at];
+      if (c < 0x80) {
         ++at;
       } else if (std::optional<gunichar> decoded = decodeUtf8(bytes, size, at)) {
         c = *decoded;

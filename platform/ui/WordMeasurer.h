@@ -140,6 +140,8 @@ class WordWidths {
   // ofWithSpaceAfter found them.
   std::unordered_map<std::string, LaidOut, Hash, std::equal_to<>> segments_;
   Spaced measureWithSpaceAfter(std::string_view word, bool spaced);
+  int spaceAfterLetter(std::string_view word, std::uint32_t last, int wordWidth);
+  std::optional<Extent> soleLetter(std::string_view word, std::uint32_t& c);
   Letter asciiLetters_[95];
   // Letters past ASCII: the alphabets' blocks below kPagedLetters in pages
   // of 256 made as first met (a title's letters are a few blocks'), the
