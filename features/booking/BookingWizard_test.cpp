@@ -195,7 +195,9 @@ TEST_F(BookingWizard, AFeeThatIsNoExactAmountBooksNothingAndSaysSo) {
     ASSERT_TRUE(driver.tap("CONFIRM"));
     settleAll();
     EXPECT_EQ(alertText(), std::string("Cannot be booked|") + ReservationBookViewController::kFeeNotKnownMessage + "|OK");
-    if (std::string(fee) == "abc") EXPECT_GOLDEN(tree(), "booking-fee-not-known");
+    if (std::string(fee) == "abc") {
+      EXPECT_GOLDEN(tree(), "booking-fee-not-known");
+    }
     platform::AlertView::discardAll();
     EXPECT_EQ(top(), wizard) << "no payment screen";
   }

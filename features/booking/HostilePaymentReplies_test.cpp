@@ -106,7 +106,9 @@ TEST_F(HostilePaymentReplies, ACardChargeAnsweredWithEntitiesOrAnOverlongIdIsNot
     ASSERT_TRUE(client.purchaseWithRequest(request, [&] { ended = true; }));
     ASSERT_TRUE(runUntil([&] { return ended; }));
     ASSERT_EQ(client.response().has_value(), c.read);
-    if (c.read) EXPECT_EQ(ANetPaymentViewController::paidTransaction(*client.response()), "60123456789");
+    if (c.read) {
+      EXPECT_EQ(ANetPaymentViewController::paidTransaction(*client.response()), "60123456789");
+    }
   }
 }
 

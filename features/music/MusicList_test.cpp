@@ -126,7 +126,9 @@ TEST_F(MusicListTab, AClosedMusicOrPodcastScreenLetsGoOfEverything) {
     shell->grid = round % 2 == 1;
     auto musicScreen = openMusic(fiveTracks());
     ASSERT_TRUE(musicScreen);
-    if (!appWide) ASSERT_TRUE(plays(tones[0]));
+    if (!appWide) {
+      ASSERT_TRUE(plays(tones[0]));
+    }
     std::weak_ptr<platform::ViewController> music = musicScreen;
     std::weak_ptr<platform::TableViewCell> musicRow = rowCell(*musicScreen, 0);
     musicScreen.reset();

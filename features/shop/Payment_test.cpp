@@ -774,9 +774,10 @@ TEST_F(ShopPayment, APaymentTheServiceDidNotTakeIsAFailureAndKeepsTheCart) {
     EXPECT_TRUE(runUntil([&] { return !platform::AlertView::visibleAlerts().empty(); }));
     ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
     EXPECT_EQ(onlyAlert()->title, c.alert);
-    if (c.reply == Reply::Refused)
+    if (c.reply == Reply::Refused) {
       EXPECT_EQ(onlyAlert()->message, CheckOutWebViewController::kFundingRefusedMessage)
           << "10486's own text is for the merchant";
+    }
     EXPECT_EQ(onlyAlert()->message.find("Pay with PayPal"), std::string::npos);
     EXPECT_EQ(top(), review);
     EXPECT_FALSE(topAs<TransactionVC>());
