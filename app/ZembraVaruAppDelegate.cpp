@@ -19,6 +19,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/Url.h"
+#include "platform/foundation/TlsPreparation.h"
 #include "platform/foundation/UrlConnection.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/store/Bundle.h"
@@ -62,11 +63,12 @@ void ZembraVaruAppDelegate::showMusicPlayer(bool visible) {
 void ZembraVaruAppDelegate::tearDownMiniPlayer() { LittleMediaPlayer::tearDownSharedInstance(); }
 
 bool ZembraVaruAppDelegate::didFinishLaunchingWithOptions(const platform::Value&) {
-  // Fonts and ICU's date tables are read and set up while the start waits
-  // on the network, so a process's first page, list or tab list does not
-  // pay for them.
+  // Fonts, ICU's date tables and the TLS library are read and set up while
+  // the start waits (the splash, then the network), so a process's first
+  // page, list, tab list or secure connection does not pay for them.
   platform::prepareTextOffTheMainThread();
   platform::DateFormatter::prepareOffTheMainThread();
+  platform::prepareTlsOffTheMainThread();
   auto& audio = platform::AudioSession::shared();
   audio.setCategory(platform::kAudioSessionCategoryPlayback);
   audio.setActive(true);

@@ -1,11 +1,14 @@
 #include "platform/foundation/UrlConnection.h"
 
 #include <curl/curl.h>
+#include <openssl/crypto.h>
+#include <openssl/ssl.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -15,6 +18,7 @@
 #include "platform/foundation/Activity.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/TlsPreparation.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/Value.h"
 #include "platform/foundation/UrlTimeoutClock.h"
@@ -830,6 +834,46 @@ void UrlConnection::setCaFile(const std::string& path) {
 std::string UrlConnection::caFile() {
   std::lock_guard lock(caMutex());
   return caPath();
+}
+
+std::shared_future<void> prepareTlsOffTheMainThread() {
+  static std::mutex lock;
+  static std::shared_future<void> done;
+  std::lock_guard hold(lock);
+  if (done.valid()) return done;
+  const char* backend = curl_version_info(CURLVERSION_NOW)->ssl_version;
+  if (!backend || std::string_view(backend).substr(0, 7) != "OpenSSL") {
+    std::promise<void> nothing;
+    nothing.set_value();
+    return done = nothing.get_future().share();
+  }
+  // The library's own clean-up at exit is registered now, before the wait
+  // below, so the wait runs first: a process that ends while the worker
+  // builds its context must not tear the library down under it.
+  OPENSSL_init_crypto(0, nullptr);
+  auto finished = std::make_shared<std::promise<void>>();
+  done = finished->get_future().share();
+  std::atexit([] {
+    std::shared_future<void> running;
+    {
+      std::lock_guard hold(lock);
+      running = done;
+    }
+    if (running.valid()) running.wait();
+  });
+  runOnWorkerThread([finished] {
+    // What libcurl's global set-up asks for (each step runs once per
+    // process, so its own call finds it done or waits for it), then a
+    // context and a connection's state, freed: the next ones are a tenth
+    // of the first.
+    OPENSSL_init_ssl(OPENSSL_INIT_LOAD_CONFIG, nullptr);
+    if (SSL_CTX* context = SSL_CTX_new(TLS_client_method())) {
+      if (SSL* ssl = SSL_new(context)) SSL_free(ssl);
+      SSL_CTX_free(context);
+    }
+    finished->set_value();
+  });
+  return done;
 }
 
 void UrlConnection::setTimeoutLimit(Duration limit) { timeoutLimitSeconds() = std::max(0.0, limit.count()); }

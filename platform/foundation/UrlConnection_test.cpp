@@ -21,6 +21,7 @@
 
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/Settle.h"
+#include "platform/foundation/TlsPreparation.h"
 #include "platform/foundation/UrlTimeoutClock.h"
 #include "platform/foundation/Value.h"
 #include "testing/TempDir.h"
@@ -785,6 +786,43 @@ TEST(UrlConnectionTls, OnlyTheAuthorityNowSetIsTrusted) {
   ASSERT_EQ(resumed.size(), 3u);
   EXPECT_FALSE(resumed[0]);
   EXPECT_TRUE(resumed[1]);
+}
+
+// A launch readies the TLS library on a worker while its first requests go
+// out: connections made meanwhile still trust only the authority set, and
+// the library is readied once per process.
+TEST(UrlConnectionTls, ReadyingTheLibraryMeanwhileChangesNoVerdict) {
+  zvtest::TempDir dir;
+  SelfSignedCertificate cert(dir.path());
+  HelloTlsServer server(cert);
+  ASSERT_TRUE(server.server.is_valid());
+  const std::string address = server.url("127.0.0.1");
+
+  auto readied = prepareTlsOffTheMainThread();
+  auto untrusted = get(address);
+  ASSERT_EQ(untrusted->events, (std::vector<std::string>{"fail"}));
+  EXPECT_EQ(untrusted->error->code, kUrlErrorServerCertificateUntrusted) << untrusted->error->message;
+  UrlConnection::setCaFile(cert.certFile);
+  auto trusted = get(address);
+  EXPECT_EQ(trusted->events, (std::vector<std::string>{"response", "data", "finish"}));
+  EXPECT_EQ(trusted->body, "secret");
+
+  readied.wait();
+  EXPECT_EQ(prepareTlsOffTheMainThread().wait_for(std::chrono::seconds(0)), std::future_status::ready);
+}
+
+// A process may end at any moment of a launch, also while the worker still
+// readies the library: the library's own clean-up at exit must not run
+// under it.
+TEST(UrlConnectionTlsDeathTest, AProcessEndingWhileTheLibraryIsReadiedExitsCleanly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EXIT(
+        {
+          prepareTlsOffTheMainThread();
+          std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 // The strings bundle was once fetched over plain http after a 302 from https.
