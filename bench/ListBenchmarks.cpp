@@ -7,6 +7,7 @@
 // a 100-row one, counting the cells made and the memory the screen holds.
 // Each pair prints its ratio against the aim it should hold.
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -371,7 +372,7 @@ void ScrollList(benchmark::State& state, int rows) {
 // kind of words stored (outside the timing; plain words each new, and in a
 // fresh process every word of another kind is new too), then either the
 // Messages screen opened over it or the file read and parsed, timed once.
-// Prints the microseconds it took.
+// Prints the microseconds it took and the page faults it met.
 int freshProcessSide(bool open, Words kind) {
   BenchEnvironment::setUp();
   if (open) {
@@ -383,6 +384,12 @@ int freshProcessSide(bool open, Words kind) {
   }
   const auto file = zv::AMCache::getCacheFilePath(
       storeMessagesFeed(newMessagesOf(1000, 1, kind == Words::Plain ? -1 : 0, kind)));
+  auto faults = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+  };
+  const long faultsBefore = faults();
   const auto start = std::chrono::steady_clock::now();
   bool done = false;
   if (open) {
@@ -395,8 +402,10 @@ int freshProcessSide(bool open, Words kind) {
     done = parsed && parsed->size() == 1000;
   }
   const auto took = std::chrono::steady_clock::now() - start;
+  const long faulted = faults() - faultsBefore;
   if (!done) BenchEnvironment::fail(open ? "the Messages screen was not served from the cache" : "the file did not parse");
-  std::printf("%.1f\n", std::chrono::duration<double, std::micro>(took).count());
+  // The page faults after the time: the pair reads the time alone.
+  std::printf("%.1f %ld\n", std::chrono::duration<double, std::micro>(took).count(), faulted);
   return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ui/WordMeasurer.h"
 
 #include <dlfcn.h>
+#include <fontconfig/fontconfig.h>
 #include <hb.h>
 #include <pango/pangocairo.h>
 
@@ -206,6 +207,13 @@ bool wrapsWordByWord(gunichar c) {
          (c >= 0x1F1E6 && c <= 0x1F1FF) || (c >= 0x1F300 && c <= 0x1FAFF);
 }
 
+// A letter of the Latin script: a layout of it alone makes one Latin run,
+// in the font's own glyph where the font has it.
+bool latinLetter(std::uint32_t c) {
+  if (c < 0x80) return g_ascii_isalpha(char(c));
+  return g_unichar_isalpha(c) && g_unichar_get_script(c) == G_UNICODE_SCRIPT_LATIN;
+}
+
 // A soft hyphen shows only where a line breaks at it.
 bool sumsAsLetters(gunichar c) { return shapesWordByWord(c) && c != 0xAD; }
 
@@ -387,14 +395,23 @@ bool WordWidths::glyphAdvances(std::string_view text, std::vector<int>& advances
   return logical.x == 0 && !advances.empty();
 }
 
-// The same for text of printable ASCII with a letter in it, which a layout
-// makes one Latin run of in this font: shaped alone, as that run is.
+// The same for text of printable ASCII and Latin letters with a letter in
+// it, which a layout makes one Latin run of in this font where the font has
+// every letter: shaped alone, as that run is.
 bool WordWidths::shapedAdvances(std::string_view text, std::vector<int>& advances) {
   bool latin = false;
-  for (char c : text) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte >= 0x7F) return glyphAdvances(text, advances);
-    latin = latin || std::isalpha(byte);
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x20 && byte < 0x7F) {
+      latin = latin || std::isalpha(byte);
+      ++i;
+      continue;
+    }
+    std::size_t at = i;
+    const std::optional<gunichar> c = decodeUtf8(reinterpret_cast<const unsigned char*>(text.data()), text.size(), at);
+    if (!c || !latinLetter(*c)) return glyphAdvances(text, advances);
+    latin = true;
+    i = at;
   }
   const PangoAnalysis* analysis = latin ? latinAnalysis() : nullptr;
   if (!analysis) return glyphAdvances(text, advances);
@@ -409,6 +426,96 @@ bool WordWidths::shapedAdvances(std::string_view text, std::vector<int>& advance
   }
   return !advances.empty();
 }
+
+namespace {
+
+// Characters a box stands for as it stands for any other of as many hex
+// digits: those standing alone, visible, assigned and not private. Spaces,
+// controls, format characters and the fillers Pango draws as nothing or
+// otherwise are left to a layout of their own.
+bool plainBox(std::uint32_t c) {
+  if (c < 0x80 || c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0xFFA0 || !standsAloneAsBox(c)) return false;
+  switch (g_unichar_type(c)) {
+    case G_UNICODE_CONTROL:
+    case G_UNICODE_FORMAT:
+    case G_UNICODE_UNASSIGNED:
+    case G_UNICODE_PRIVATE_USE:
+    case G_UNICODE_SURROGATE:
+    case G_UNICODE_SPACE_SEPARATOR:
+    case G_UNICODE_LINE_SEPARATOR:
+    case G_UNICODE_PARAGRAPH_SEPARATOR:
+    case G_UNICODE_NON_SPACING_MARK:
+    case G_UNICODE_SPACING_MARK:
+    case G_UNICODE_ENCLOSING_MARK:
+      return false;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+// A box's width is its digits' (four up to U+FFFF, six past it); its script
+// and break class are kept apart too, as what a layout makes its run of.
+std::uint32_t WordWidths::boxKindOf(std::uint32_t c) {
+  return (c > 0xFFFF ? 1u : 0u) | (std::uint32_t(g_unichar_get_script(c)) << 1) |
+         (std::uint32_t(g_unichar_break_type(c)) << 16);
+}
+
+namespace {
+
+// The character sets of every font fontconfig lists, which Pango's font
+// map takes every font it may fall back on from: a character none has is a
+// box in any font. Read once per process, from fontconfig as Pango's font
+// map already loaded it (its functions found in the process, not linked).
+class FontCharsets {
+ public:
+  static const FontCharsets& instance() {
+    static const FontCharsets charsets;
+    return charsets;
+  }
+  // False where the sets could not be read: the caller lays the character out.
+  bool noneHas(std::uint32_t c) const {
+    if (!hasChar_ || sets_.empty()) return false;
+    for (const FcCharSet* set : sets_)
+      if (hasChar_(set, c)) return false;
+    return true;
+  }
+
+ private:
+  FontCharsets() {
+    using Reference = FcConfig* (*)(FcConfig*);
+    using GetFonts = FcFontSet* (*)(FcConfig*, FcSetName);
+    using GetCharSet = FcResult (*)(const FcPattern*, const char*, int, FcCharSet**);
+    const auto reference = reinterpret_cast<Reference>(dlsym(RTLD_DEFAULT, "FcConfigReference"));
+    const auto getFonts = reinterpret_cast<GetFonts>(dlsym(RTLD_DEFAULT, "FcConfigGetFonts"));
+    const auto getCharSet = reinterpret_cast<GetCharSet>(dlsym(RTLD_DEFAULT, "FcPatternGetCharSet"));
+    hasChar_ = reinterpret_cast<HasChar>(dlsym(RTLD_DEFAULT, "FcCharSetHasChar"));
+    if (!reference || !getFonts || !getCharSet || !hasChar_) return;
+    // Held for the process: the sets belong to it.
+    FcConfig* config = reference(nullptr);
+    if (!config) return;
+    for (FcSetName which : {FcSetSystem, FcSetApplication}) {
+      const FcFontSet* fonts = getFonts(config, which);
+      for (int i = 0; fonts && i < fonts->nfont; ++i) {
+        FcCharSet* set = nullptr;
+        // A font listed without its characters could have any: no shortcut.
+        if (getCharSet(fonts->fonts[i], FC_CHARSET, 0, &set) != FcResultMatch || !set) {
+          sets_.clear();
+          return;
+        }
+        if (std::find(sets_.begin(), sets_.end(), set) == sets_.end()) sets_.push_back(set);
+      }
+    }
+  }
+  using HasChar = FcBool (*)(const FcCharSet*, FcChar32);
+  HasChar hasChar_ = nullptr;
+  std::vector<const FcCharSet*> sets_;
+};
+
+}  // namespace
+
+bool WordWidths::noFontHas(std::uint32_t c) { return FontCharsets::instance().noneHas(c); }
 
 const WordWidths::Letter& WordWidths::findLetter(std::uint32_t c) {
   const bool ascii = c >= 0x20 && c < 0x7F;
@@ -426,15 +533,29 @@ const WordWidths::Letter& WordWidths::findLetter(std::uint32_t c) {
       return found->second;
     }
   }
-  char text[8];
-  const int length = g_unichar_to_utf8(c, text);
-  thread_local std::vector<int> advances;
+  auto keep = [&](const Letter& shape) -> const Letter& {
+    if (ascii) return asciiLetters_[c - 0x20] = shape;
+    if (page) return page[c & 0xFF] = shape;
+    const Letter& kept = letters_.emplace(c, shape).first->second;
+    recentLetters_[c % kRecentLetters] = {c, &kept};
+    return kept;
+  };
   Letter shape;
   shape.known = true;
   shape.standsAlone = standsAloneAsBox(c);
+  // A box like one laid out before: no layout (each loads the fontset and
+  // finds no font, several times a letter's shaping).
+  const bool box = plainBox(c) && noFontHas(c);
+  const std::uint32_t boxKind = box ? boxKindOf(c) : 0;
+  if (box)
+    for (const BoxKind& known : boxes_)
+      if (known.kind == boxKind) return keep(known.letter);
+  char text[8];
+  const int length = g_unichar_to_utf8(c, text);
+  thread_local std::vector<int> advances;
   // A Latin letter alone is the one glyph a layout's Latin run gives it:
   // shaped as that run, its ink the glyph's own.
-  const PangoAnalysis* analysis = ascii && g_ascii_isalpha(char(c)) ? latinAnalysis() : nullptr;
+  const PangoAnalysis* analysis = latinLetter(c) ? latinAnalysis() : nullptr;
   if (analysis) {
     shapeLatin(std::string_view(text, std::size_t(length)));
     const PangoGlyphInfo* info = sweepGlyphs_->num_glyphs == 1 ? &sweepGlyphs_->glyphs[0] : nullptr;
@@ -445,7 +566,7 @@ const WordWidths::Letter& WordWidths::findLetter(std::uint32_t c) {
       shape.advance = info->geometry.width;
       shape.inkRight = ink.width > 0 ? ink.x + ink.width : 0;
       shape.single = true;
-      return asciiLetters_[c - 0x20] = shape;
+      return keep(shape);
     }
   }
   if (glyphAdvances(std::string_view(text, std::size_t(length)), advances) && advances.size() == 1) {
@@ -457,11 +578,8 @@ const WordWidths::Letter& WordWidths::findLetter(std::uint32_t c) {
     const PangoGlyphItem* run = static_cast<const PangoGlyphItem*>(pango_layout_get_line_readonly(layout_, 0)->runs->data);
     shape.box = !ascii && (run->glyphs->glyphs[0].glyph & PANGO_GLYPH_UNKNOWN_FLAG) != 0;
   }
-  if (ascii) return asciiLetters_[c - 0x20] = shape;
-  if (page) return page[c & 0xFF] = shape;
-  const Letter& kept = letters_.emplace(c, shape).first->second;
-  recentLetters_[c % kRecentLetters] = {c, &kept};
-  return kept;
+  if (box && shape.box && shape.single) boxes_.push_back({boxKind, shape});
+  return keep(shape);
 }
 
 // What a pair of letters adds to their advances: the kerning Pango puts on
@@ -1124,6 +1242,10 @@ unsigned char wordFlagsOf(gunichar c) {
     case G_UNICODE_SCRIPT_KATAKANA:
       return flags & ~kWordBefore;
     case G_UNICODE_SCRIPT_HANGUL:
+      return (flags & ~kWordBefore) | (flags & kWordAfterAny ? kWordAfter : 0);
+    // A letter of no script of its own (a prolonged sound mark, a modifier
+    // letter) ends no word Pango hyphenates.
+    case G_UNICODE_SCRIPT_COMMON:
       return (flags & ~kWordBefore) | (flags & kWordAfterAny ? kWordAfter : 0);
     default:
       return flags | (flags & kWordAfterAny ? kWordAfter : 0);

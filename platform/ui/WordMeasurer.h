@@ -113,6 +113,16 @@ class WordWidths {
     return findLetter(c);
   }
   const Letter& findLetter(std::uint32_t c);
+  // A character no font of this one's fallbacks has is drawn as a box of
+  // its code in hex, as wide as any other box of as many digits: the first
+  // box of each kind is laid out, the rest are that one's letter.
+  static bool noFontHas(std::uint32_t c);
+  static std::uint32_t boxKindOf(std::uint32_t c);
+  struct BoxKind {
+    std::uint32_t kind;
+    Letter letter;
+  };
+  std::vector<BoxKind> boxes_;
   bool loneBox(std::uint32_t c);
   int pairKerning(std::uint32_t a, std::uint32_t b);
   void sweepPairsOf(unsigned c);

@@ -151,7 +151,7 @@ TEST(WordMeasurer, LineBreaksAreThoseOfPangosBreakPass) {
         "」", "（", "）", "２", "Ａ", "！", "？", "항", "구", "서", "ᄀ", "ᅡ", "ᆨ", "🎉", "👍", "🏽", "\u200d", "\ufe0f", "❤",
         "☕", "⭐", "✨", "☀", "⚓", "🇬", "🇧", "“", "”", "‘", "’", "«", "»", "—", "–", "…", "€", "£", "§", "°", "×", "·",
         "‐", "\u0301", "\u05b8", "\u064e", "・", "〜", "々", "〃", "¿", "¡", "№", "™", "©", "→", "★", "•", "‰", "′", "″",
-        "‹", "›", "¢", "±", "½", "²", "\u00a0", "\u00ad", "\u200b", "\u2060", "ภ", "\t"})
+        "‹", "›", "¢", "±", "½", "²", "ｰ", "ʹ", "ª", "\u00a0", "\u00ad", "\u200b", "\u2060", "ภ", "\t"})
     alphabet.push_back(other);
   unsigned seed = 3;
   auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
@@ -299,6 +299,46 @@ TEST(WordMeasurer, TitlesOfKnownIdeographsAndEmojiInNewOrdersLayNothingOut) {
     EXPECT_EQ(*fromWords, TextLayout(title, font, 200, LineBreakMode::WordWrap, 0).size());
   }
   EXPECT_EQ(widths.wordsLaidOut(), before) << "titles of known pieces were laid out";
+}
+
+// Characters no installed font has are boxes of their code in hex: after
+// the first of each kind is laid out, the rest are answered as wide as it,
+// which must be what a layout of each alone gives, in every face; those
+// some font has, and those Pango draws otherwise (spaces, fillers, format
+// and private characters), stay what their own layout gives.
+TEST(WordMeasurer, CharactersNoFontHasMeasureAsALayoutOfEachAlone) {
+  const std::vector<std::string> characters = {
+      // Ideographs, kana, syllables and emoji of four hex digits and of five.
+      "東", "京", "一", "龍", "㐀", "の", "タ", "ー", "「", "。", "항", "구", "가", "힣", "✨", "⭐", "🎉", "🍕", "🐶",
+      "🚢", "🧿", "🇬", "𠀀", "𠀁", "𪚥", "𐀀",
+      // Had by a font here, beside boxes of their kind.
+      "☕", "⚓", "😀", "❤", "ж", "é", "Ω", "ש", "ع", "é", "ł", "ẞ", "Ǆ",
+      // Drawn otherwise than a box of their digits.
+      "\u3164", "\uffa0", "\u3000", "\u2060", "\ue000", "\U000F0000", "\u0378", "\ufe0f", "\U0001F3FD"};
+  struct Face {
+    const char* family;
+    bool bold, italic;
+    double size;
+  };
+  for (const Face& face : {Face{"DejaVu Sans", false, false, 14}, Face{"DejaVu Serif", true, true, 19.5},
+                           Face{"DejaVu Sans Mono", false, false, 12}}) {
+    WordWidths widths(face.family, face.bold, face.italic, face.size);
+    PangoLayout* layout = pango_layout_new(pangoTextContext());
+    PangoFontDescription* description = newPangoDescription(face.family, face.bold, face.italic, face.size);
+    pango_layout_set_font_description(layout, description);
+    for (int round = 0; round < 2; ++round)
+      for (const std::string& c : characters) {
+        SCOPED_TRACE(std::string(face.family) + " | " + c);
+        pango_layout_set_text(layout, c.data(), int(c.size()));
+        PangoRectangle ink, logical;
+        pango_layout_get_extents(layout, &ink, &logical);
+        const WordWidths::Extent extent = widths.of(c);
+        EXPECT_EQ(extent.width, logical.width);
+        EXPECT_EQ(extent.inkRight, ink.width > 0 ? ink.x + ink.width : 0);
+      }
+    pango_font_description_free(description);
+    g_object_unref(layout);
+  }
 }
 
 // A font's letter pairs, measured in one layout per letter, are exactly what
