@@ -998,32 +998,34 @@ std::shared_future<void> prepareTextOffTheMainThread() {
   PangoFontMap* fonts = pango_cairo_font_map_new();
   prepared.fonts = fonts;
   prepared.done = std::async(std::launch::async, [fonts] {
-    // Each face once, at the size pages default to: fontconfig's lists and
-    // the font files read and parsed; and the interface's default size (17,
-    // a label's and a cell's) and most used one (14). Another size costs
-    // the thread that first uses it about half a millisecond; preparing
-    // every common size took a process more CPU than the rest of its start.
+    // The faces a start draws with, each once: fontconfig's lists and the
+    // font files read and parsed. The pages' default size (16) in Sans,
+    // regular and bold, and Serif (the demo's pages), with the metrics a
+    // page asks of each of its fonts; the interface's default size (17, a
+    // label's and a cell's) and most used one (14). Another size costs the
+    // thread that first uses it about half a millisecond, another face file
+    // more. Every common size, and the italics and Sans Mono, which no first
+    // screen draws, were CPU a process spent for nothing.
     struct Face {
       const char* family;
-      bool bold, italic;
+      bool bold;
       double size;
+      bool page;
     };
-    static constexpr Face kFaces[] = {
-        {"DejaVu Sans", false, false, 16}, {"DejaVu Sans", true, false, 16}, {"DejaVu Sans", false, true, 16},
-        {"DejaVu Sans", true, true, 16},   {"DejaVu Serif", false, false, 16}, {"DejaVu Sans Mono", false, false, 16},
-        {"DejaVu Sans", false, false, 17}, {"DejaVu Sans", true, false, 17}, {"DejaVu Sans", false, false, 14},
-        // An alert's title: a first launch's prompt shows one.
-        {"DejaVu Sans", true, false, 18}};
+    static constexpr Face kFaces[] = {{"DejaVu Sans", false, 16, true}, {"DejaVu Sans", true, 16, true},
+                                      {"DejaVu Serif", false, 16, true}, {"DejaVu Sans", false, 17, false},
+                                      {"DejaVu Sans", true, 17, false},  {"DejaVu Sans", false, 14, false},
+                                      // An alert's title: a first launch's prompt shows one.
+                                      {"DejaVu Sans", true, 18, false}};
     PangoContext* context = newTextContext(fonts);
     PangoLayout* layout = pango_layout_new(context);
     for (const Face& face : kFaces) {
-      PangoFontDescription* description = newPangoDescription(face.family, face.bold, face.italic, face.size);
+      PangoFontDescription* description = newPangoDescription(face.family, face.bold, false, face.size);
       pango_layout_set_font_description(layout, description);
       pango_layout_set_text(layout, "Harbour 0123, caf\u00e9", -1);
       PangoRectangle ink;
       pango_layout_get_extents(layout, &ink, nullptr);
-      PangoFontMetrics* metrics = pango_context_get_metrics(context, description, nullptr);
-      pango_font_metrics_unref(metrics);
+      if (face.page) pango_font_metrics_unref(pango_context_get_metrics(context, description, nullptr));
       pango_font_description_free(description);
     }
     g_object_unref(layout);
