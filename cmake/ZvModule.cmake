@@ -176,7 +176,8 @@ function(zv_test_binary name dir)
   set(ctest_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D TEST_BINARY=$<TARGET_FILE:${name}> -D CTEST_FILE=${ctest_file}
-            -D TEST_TIMEOUT=600 -D TEST_COST=${A_COST} -D WORKING_DIRECTORY=${ZV_TEST_WORK_DIR}
+            -D TEST_TIMEOUT=600 -D TEST_COST=${A_COST} -D SUITES_PER_TEST=${ZV_SUITES_PER_TEST}
+            -D WORKING_DIRECTORY=${ZV_TEST_WORK_DIR}
             -P ${PROJECT_SOURCE_DIR}/cmake/ZvTestSuites.cmake
     BYPRODUCTS ${ctest_file}
     VERBATIM)
