@@ -8,10 +8,13 @@
 #include "features/music/PodcastViewController.h"
 
 #include "features/music/MusicDetailViewController.h"
+#include "features/music/MusicPictures.h"
 #include "features/music/MusicTableCell.h"
 #include "features/music/MusicViewController.h"
 #include "features/music/testing/MusicTabs.h"
 #include "framework/helpers/Commons.h"
+#include "framework/store/ObjectStore.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "framework/testing/PaintedImage.h"
 #include "platform/services/system/Application.h"
 #include "testing/Golden.h"
@@ -65,6 +68,20 @@ class MusicListTab : public zvtest::MusicTabs {
     for (int row = 0; row < table.numberOfRowsInSection(0); ++row)
       titles.push_back(platform::stringValue(*screen.itemAt(table, {0, row}), "title"));
     return titles;
+  }
+
+  // The names of a row's play button pictures, and those of the look for a
+  // mark in the colours stored now.
+  static std::pair<std::string, std::string> lookOf(MusicTableCell& row) {
+    auto background = row.playButton->backgroundImageForState(platform::ControlStateNormal);
+    return {row.playPauseIconView->image ? row.playPauseIconView->image->name() : "",
+            background ? background->name() : ""};
+  }
+  static std::pair<std::string, std::string> expectedLook(bool playing) {
+    return {music::tintedPicture(playing ? "pauseIconPressed.png" : "playIcon.png",
+                                 music::storedColour("ButtonTextColor"))->name(),
+            music::tintedPicture(playing ? "playPasueBox.png" : "playBox.png",
+                                 music::storedColour("ButtonBgColor"))->name()};
   }
 
   std::vector<std::string> tones;
@@ -232,7 +249,27 @@ TEST_F(MusicListTab, TrackChangesFillTheRowsAlreadyShown) {
     platform::RunLoop::main().runUntilIdle();
     EXPECT_EQ(cellsShown(), shown);
     EXPECT_EQ(table.pooledCellCount(), pooled);
-    for (int row = 0; row < 5; ++row) EXPECT_EQ(rowCell(*screen, row)->isMusicPlaying(), row == now) << row;
+    for (int row = 0; row < 5; ++row) {
+      EXPECT_EQ(rowCell(*screen, row)->isMusicPlaying(), row == now) << row;
+      EXPECT_EQ(lookOf(*rowCell(*screen, row)), expectedLook(row == now)) << row;
+    }
+  }
+}
+
+// A row keeps its look while its mark stays, and takes new colours when
+// the rows are filled again, playing or not.
+TEST_F(MusicListTab, RowsShowTheirMarkInTheColoursOfTheirLastFill) {
+  auto screen = openMusic(fiveTracks());
+  ASSERT_TRUE(plays(tones[0]));
+  platform::RunLoop::main().runUntilIdle();
+  ObjectStore::objectStore().setObject(platform::Color::rgba(0, 0.5, 0), "ButtonBgColor");
+  ObjectStore::objectStore().setObject(platform::Color::rgba(1, 1, 0), "ButtonTextColor");
+  screen->masterTableView->reloadData();
+  screen->view()->layoutIfNeeded();
+  platform::NotificationCenter::defaultCenter().post(kMusicTrackChangeNotification);
+  for (int row = 0; row < 5; ++row) {
+    EXPECT_EQ(rowCell(*screen, row)->isMusicPlaying(), row == 0) << row;
+    EXPECT_EQ(lookOf(*rowCell(*screen, row)), expectedLook(row == 0)) << row;
   }
 }
 

@@ -93,6 +93,11 @@ void MusicTableCell::musicPlaying(bool playing) {
   isMusicPlaying_ = playing;
   const platform::Color buttonText = music::storedColour("ButtonTextColor");
   const platform::Color buttonBg = music::storedColour("ButtonBgColor");
+  // Each track change sets the mark on every row shown, and two of them change.
+  if (shownMark_ && shownMark_->playing == playing && shownMark_->text == buttonText &&
+      shownMark_->background == buttonBg)
+    return;
+  shownMark_ = ShownMark{playing, buttonText, buttonBg};
   playPauseIconView->image = music::tintedPicture(playing ? "pauseIconPressed.png" : "playIcon.png", buttonText);
   playButton->setBackgroundImage(music::tintedPicture(playing ? "playPasueBox.png" : "playBox.png", buttonBg));
   playButton->accessibilityLabel = playing ? "Pause track" : "Play track";

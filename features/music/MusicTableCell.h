@@ -2,6 +2,7 @@
 // that drives the mini player, and a Buy button for tracks on sale.
 #pragma once
 #include <memory>
+#include <optional>
 
 #include "platform/foundation/Value.h"
 #include "platform/ui/Button.h"
@@ -45,6 +46,12 @@ class MusicTableCell : public platform::TableViewCell {
   platform::Value musicData_;
   int indexRow_ = 0;
   bool isMusicPlaying_ = false;
+  // The mark as last put on the row: the state and the colours it was tinted in.
+  struct ShownMark {
+    bool playing = false;
+    platform::Color text, background;
+  };
+  std::optional<ShownMark> shownMark_;
 };
 
 }  // namespace zv

@@ -88,8 +88,6 @@ void CustomProgressBar::redraw() {
 std::shared_ptr<platform::Image> CustomProgressBar::drawnImage(double scale) const {
   double w = frame().width(), h = frame().height();
   if (w <= 0 || h <= 0) return nullptr;
-  platform::BitmapContext context(platform::Size{w, h}, scale);
-  if (!context.isValid()) return nullptr;
   platform::Color fillColour = ObjectStore::objectStore().get<platform::Color>("ButtonBgColor");
   if (!tiles_.read) {
     tiles_.track = progressResourceImage("progress_back");
@@ -116,19 +114,31 @@ std::shared_ptr<platform::Image> CustomProgressBar::drawnImage(double scale) con
     tiles_.layerScale = scale;
     tiles_.layerColour = fillColour;
   }
-  cairo_t* cr = context.cairo();
-  if (tiles_.trackLayer && tiles_.trackLayer->surface()) {
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, tiles_.trackLayer->surface(), 0, 0);
+  // The player moves the fill a few times a second and the screen shows the
+  // bar far less often than that (on a device, when it draws a frame; here,
+  // when a shot is taken): the picture is painted where it is drawn, so a
+  // move costs no bitmap and no stroke on the main thread.
+  const double fillTo = h / 2 + (w - h) * static_cast<double>(progress_);
+  auto track = tiles_.trackLayer;
+  auto fillTile = tiles_.fillTile;
+  return platform::Image::paintedWhenDrawn(platform::Size{w, h}, scale, [track, fillTile, h, fillTo,
+                                                                        scale](cairo_t* cr) {
+    // Track and fill are put together first, then laid over what lies
+    // under the bar: the same pixels as a bitmap of the bar drawn there.
+    cairo_push_group(cr);
+    if (track && track->surface()) {
+      cairo_save(cr);
+      cairo_scale(cr, 1 / scale, 1 / scale);
+      cairo_set_source_surface(cr, track->surface(), 0, 0);
+      cairo_paint(cr);
+      cairo_restore(cr);
+    }
+    cairo_pattern_t* fill = tilePattern(fillTile, scale);
+    strokeLine(cr, fill, h, h / 2, fillTo);
+    if (fill) cairo_pattern_destroy(fill);
+    cairo_pop_group_to_source(cr);
     cairo_paint(cr);
-    cairo_restore(cr);
-  }
-  cairo_pattern_t* fill = tilePattern(tiles_.fillTile, scale);
-  strokeLine(cr, fill, h, h / 2, h / 2 + (w - h) * static_cast<double>(progress_));
-  if (fill) cairo_pattern_destroy(fill);
-  return context.takeImage();
+  });
 }
 
 std::string CustomProgressBar::dumpDetails() const {

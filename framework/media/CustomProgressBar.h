@@ -1,6 +1,7 @@
 // The mini player's progress bar: a rounded track of "progress_back.png"
-// tiles and a fill of "progress_empty.png" tiles in the button colour, drawn
-// into an image the bar shows, redrawn when the progress or the size changes.
+// tiles and a fill of "progress_empty.png" tiles in the button colour: a
+// picture the bar shows, made again when the progress or the size changes
+// and painted where it is drawn.
 #pragma once
 #include <memory>
 #include <optional>

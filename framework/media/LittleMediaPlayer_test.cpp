@@ -15,6 +15,9 @@
 #include "platform/services/media/AudioSession.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Window.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/BitmapContext.h"
+#include "platform/ui/Screen.h"
 
 namespace zv {
 namespace {
@@ -487,6 +490,37 @@ TEST(CustomProgressBar, RedrawnBarMatchesAFreshOne) {
   auto blue = bar.drawnImage(2);
   EXPECT_TRUE(samePixels(blue, fresh(Rect(0, 0, 120, 10), 0.1f, 2)));
   EXPECT_GT(blue->pixelAt(6, 10).b, 200);
+}
+
+// The bar's picture is painted where the screen draws it: off the
+// screen's origin, over what lies under it, it shows what its picture drawn
+// there as a bitmap would.
+TEST(CustomProgressBar, OnAScreenItShowsWhatItsPictureHolds) {
+  ObjectStore::objectStore().setObject(platform::Color::rgba(1, 0, 0), "ButtonBgColor");
+  const platform::Color under = platform::Color::rgba(0.2, 0.4, 0.9);
+  for (double scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    platform::Screen::main().scale = scale;
+    auto screen = std::make_shared<platform::View>(Rect(0, 0, 60, 20));
+    screen->backgroundColor = under;
+    auto bar = std::make_shared<CustomProgressBar>(Rect(10, 6, 24, 8));
+    screen->addSubview(bar);
+    screen->layoutIfNeeded();
+    bar->setProgress(0.4f);
+    auto shot = platform::Renderer(scale).render(*screen);
+    platform::BitmapContext expected(platform::Size{60, 20}, scale);
+    expected.fillRect(Rect(0, 0, 60, 20), under);
+    auto own = bar->drawnImage(scale);
+    ASSERT_TRUE(own && own->surface());  // its pixels made: drawn as a bitmap
+    own->draw(expected.cairo(), Rect(10, 6, 24, 8), 1);
+    auto want = expected.image();
+    ASSERT_TRUE(shot && want);
+    int differing = 0;
+    for (int y = 0; y < want->pixelHeight(); ++y)
+      for (int x = 0; x < want->pixelWidth(); ++x) differing += !(shot->pixelAt(x, y) == want->pixelAt(x, y));
+    EXPECT_EQ(differing, 0);
+  }
+  platform::Screen::main().reset();
 }
 
 }  // namespace
