@@ -48,6 +48,20 @@ void TableView::SlotHeights::set(std::size_t slot, double height) {
   for (std::size_t i = slot + 1; i < tree_.size(); i += i & (~i + 1)) tree_[i] += delta;
 }
 
+void TableView::SlotHeights::pushBack(double height) {
+  heights_.push_back(height);
+  // Node i sums the slots (i - lowbit(i), i]: the new one and those before it in its range.
+  const std::size_t i = heights_.size();
+  const std::size_t from = i - (i & (~i + 1));
+  tree_.push_back(height + before(i - 1) - before(from));
+}
+
+void TableView::SlotHeights::popBack() {
+  // No node of an earlier slot sums a later one.
+  heights_.pop_back();
+  tree_.pop_back();
+}
+
 double TableView::SlotHeights::before(std::size_t slot) const {
   double sum = 0;
   for (std::size_t i = std::min(slot, heights_.size()); i > 0; i -= i & (~i + 1)) sum += tree_[i];
@@ -242,6 +256,31 @@ bool TableView::insertIntoGeometry(std::vector<IndexPath> paths) {
     if (p.row >= sections_[static_cast<std::size_t>(p.section)].rows + added[static_cast<std::size_t>(p.section)])
       return false;
   auto dg = delegate();
+  auto heightOf = [&](IndexPath path) {
+    auto h = dg ? dg->heightForRowAtIndexPath(*this, path) : std::nullopt;
+    return std::max(0.0, h.value_or(rowHeight));
+  };
+  // Rows added after the last row of the last section (a list's next page):
+  // its footer moves down past them and nothing before them moves, so a page
+  // costs its own rows however long the table is.
+  {
+    const int last = numberOfSections() - 1;
+    auto& g = sections_.back();
+    bool appended = true;
+    for (std::size_t i = 0; i < paths.size() && appended; ++i)
+      appended = g.footerSlot() + 1 == slots_.size() && paths[i].section == last &&
+                 paths[i].row == g.rows + static_cast<int>(i);
+    if (appended) {
+      const double footer = slots_.at(g.footerSlot());
+      slots_.popBack();
+      for (const auto& p : paths) slots_.pushBack(heightOf(p));
+      slots_.pushBack(footer);
+      g.rows += static_cast<int>(paths.size());
+      ++geometryChanges_;
+      updateContentHeight();
+      return true;
+    }
+  }
   std::vector<double> heights;
   heights.reserve(slots_.size() + paths.size());
   auto next = paths.begin();
@@ -256,8 +295,7 @@ bool TableView::insertIntoGeometry(std::vector<IndexPath> paths) {
     for (int r = 0; r < g.rows; ++r) {
       if (next != paths.end() && next->section == static_cast<int>(s) && next->row == r) {
         ++next;
-        auto h = dg ? dg->heightForRowAtIndexPath(*this, {static_cast<int>(s), r}) : std::nullopt;
-        heights.push_back(std::max(0.0, h.value_or(rowHeight)));
+        heights.push_back(heightOf({static_cast<int>(s), r}));
       } else {
         heights.push_back(slots_.at(oldFirst + 1 + static_cast<std::size_t>(old++)));
       }

@@ -128,6 +128,10 @@ class TableView : public ScrollView {
    public:
     void assign(std::vector<double> heights);
     void set(std::size_t slot, double height);
+    // A slot added after the last, and the last taken off: each costs the
+    // tree's depth, not its size.
+    void pushBack(double height);
+    void popBack();
     double at(std::size_t slot) const { return heights_[slot]; }
     std::size_t size() const { return heights_.size(); }
     // Sum of the slots before slot.
