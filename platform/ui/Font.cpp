@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 #include <optional>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/foundation/Strings.h"
 #include "platform/ui/TextLayout.h"
@@ -43,15 +43,13 @@ class MeasureCache {
     int flags[] = {font.bold, font.italic, static_cast<int>(mode), maxLines};
     key_.append(reinterpret_cast<const char*>(flags), sizeof flags);
     const Fingerprint print = fingerprintOf(key_);
-    if (auto it = sizes_.find(print); it != sizes_.end()) return it->second;
+    if (const Entry* found = find(print)) return found->size;
     // A wrapped title is worked out from its words' widths where that is
     // exact; the rest, and whatever the words can't answer, Pango lays out.
     std::optional<Size> fromWords;
     if (mode == LineBreakMode::WordWrap) fromWords = measureWrappedWords(text, font, maxWidth, maxLines);
     Size size = fromWords ? *fromWords : TextLayout(text, font, maxWidth, mode, maxLines).size();
-    // Bounded: a long session's texts start afresh rather than grow without end.
-    if (sizes_.size() >= kLimit) sizes_.clear();
-    sizes_.emplace(print, size);
+    keep(print, size);
     return size;
   }
 
@@ -65,9 +63,42 @@ class MeasureCache {
     std::uint64_t first, second;
     bool operator==(const Fingerprint&) const = default;
   };
-  struct FingerprintHash {
-    std::size_t operator()(const Fingerprint& f) const { return std::size_t(f.first); }
+  // The answers in the order asked, and an open-addressed table of their
+  // places (one more than the index; 0 empty), at most half full: a node
+  // per answer took twice the room, and a list's first fill touches every
+  // page of what it keeps.
+  struct Entry {
+    Fingerprint print;
+    Size size;
   };
+  const Entry* find(const Fingerprint& print) const {
+    if (slots_.empty()) return nullptr;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = std::size_t(print.first) & mask;; at = (at + 1) & mask) {
+      const std::uint32_t place = slots_[at];
+      if (place == 0) return nullptr;
+      if (entries_[place - 1].print == print) return &entries_[place - 1];
+    }
+  }
+  void keep(const Fingerprint& print, const Size& size) {
+    // Bounded: a long session's texts start afresh rather than grow without end.
+    if (entries_.size() >= kLimit) {
+      entries_.clear();
+      slots_.assign(slots_.size(), 0);
+    }
+    if ((entries_.size() + 1) * 2 > slots_.size()) {
+      slots_.assign(std::max<std::size_t>(64, slots_.size() * 2), 0);
+      for (std::size_t i = 0; i < entries_.size(); ++i) place(entries_[i].print, std::uint32_t(i + 1));
+    }
+    entries_.push_back({print, size});
+    place(print, std::uint32_t(entries_.size()));
+  }
+  void place(const Fingerprint& print, std::uint32_t index) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = std::size_t(print.first) & mask;
+    while (slots_[at] != 0) at = (at + 1) & mask;
+    slots_[at] = index;
+  }
   static Fingerprint fingerprintOf(std::string_view key) {
     std::uint64_t mixed = 0x243F6A8885A308D3ull ^ key.size();
     std::size_t i = 0;
@@ -89,7 +120,8 @@ class MeasureCache {
     key_.append(s);
   }
   std::string key_;
-  std::unordered_map<Fingerprint, Size, FingerprintHash> sizes_;
+  std::vector<Entry> entries_;
+  std::vector<std::uint32_t> slots_;
 };
 
 }  // namespace

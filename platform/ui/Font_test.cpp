@@ -139,5 +139,31 @@ TEST(Font, DrawnTextStaysInsideItsMeasuredSize) {
           << c.text << " at " << scale << "x";
 }
 
+// What measureText keeps is what it answered for that very question, as
+// its table grows and after it starts afresh at its bound: texts, widths
+// and fonts that differ by a little are never taken for one another.
+TEST(Font, KeptSizesAnswerTheirOwnQuestionAcrossGrowthAndTheBound) {
+  const Font fonts[] = {Font::systemFont(14), Font::boldSystemFont(14)};
+  auto question = [](int i) { return "Title " + std::to_string(i) + std::string(std::size_t(i % 7), 'w'); };
+  auto expected = [&](int i, const Font& font, double width) {
+    return TextLayout(question(i), font, width, LineBreakMode::WordWrap, 0).size();
+  };
+  // Past the bound of 8,192 questions: every answer asked again at points of the way.
+  for (int i = 0; i < 9000; ++i) {
+    const Font& font = fonts[i % 2];
+    const double width = 40 + (i % 3);
+    ASSERT_EQ(measureText(question(i), font, width, LineBreakMode::WordWrap), expected(i, font, width)) << i;
+    if (i % 997 == 0)
+      for (int j = std::max(0, i - 300); j <= i; j += 37) {
+        ASSERT_EQ(measureText(question(j), fonts[j % 2], 40 + (j % 3), LineBreakMode::WordWrap),
+                  expected(j, fonts[j % 2], 40 + (j % 3)))
+            << j << " asked again at " << i;
+        ASSERT_EQ(measureText(question(j), fonts[(j + 1) % 2], 40 + (j % 3), LineBreakMode::WordWrap),
+                  expected(j, fonts[(j + 1) % 2], 40 + (j % 3)))
+            << j << " in the other face";
+      }
+  }
+}
+
 }  // namespace
 }  // namespace platform

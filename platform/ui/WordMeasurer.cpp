@@ -362,9 +362,9 @@ std::optional<WordWidths::Extent> WordWidths::sumAsciiLetters(const char* text, 
     // A pair holds a kerning only once both its letters are known and
     // single, and the markers sit at the bottom of int's range, below any
     // kerning: one comparison stands for all three.
-    static_assert(kUnknownPair < kShapedTogether);
+    static_assert(kUnknownAsciiPair < kJoinedAsciiPair);
     const int kerning = asciiPairs_[c * 95 + next];
-    if (kerning <= kShapedTogether) return std::nullopt;
+    if (kerning <= kJoinedAsciiPair) return std::nullopt;
     x += kerning;
     c = next;
   }
@@ -585,32 +585,44 @@ const WordWidths::Letter& WordWidths::findLetter(std::uint32_t c) {
 // What a pair of letters adds to their advances: the kerning Pango puts on
 // the first glyph's advance, or kShapedTogether.
 int WordWidths::pairKerning(std::uint32_t a, std::uint32_t b) {
-  int* slot = nullptr;
   if (a >= 0x20 && a < 0x7F && b >= 0x20 && b < 0x7F) {
-    if (asciiPairs_.empty()) asciiPairs_.assign(95 * 95, kUnknownPair);
-    slot = &asciiPairs_[(a - 0x20) * 95 + (b - 0x20)];
+    if (asciiPairs_.empty()) asciiPairs_.assign(95 * 95, kUnknownAsciiPair);
+    std::int16_t& stored = asciiPairs_[(a - 0x20) * 95 + (b - 0x20)];
     // A fresh process meets hundreds of new pairs in its first list: each
     // letter's pairs are measured together, in one layout, the first time
     // one of them is asked for.
-    if (*slot == kUnknownPair && !swept_[a - 0x20]) sweepPairsOf(a);
-    if (*slot == kUnknownPair && !swept_[b - 0x20]) sweepPairsOf(b);
-  } else {
-    // A box (a character no font has) is one glyph no font kerns or joins.
-    const Letter& first = letter(a);
-    const Letter& second = letter(b);
-    if (first.single && second.single && (first.box || second.box)) return 0;
-    slot = &otherPairs_.try_emplace((std::uint64_t(a) << 32) | b, kUnknownPair).first->second;
+    if (stored == kUnknownAsciiPair && !swept_[a - 0x20]) sweepPairsOf(a);
+    if (stored == kUnknownAsciiPair && !swept_[b - 0x20]) sweepPairsOf(b);
+    if (stored == kUnknownAsciiPair) stored = asciiPair(measurePair(a, b));
+    return stored == kJoinedAsciiPair ? kShapedTogether : stored;
   }
-  if (*slot != kUnknownPair) return *slot;
+  // A box (a character no font has) is one glyph no font kerns or joins.
+  const Letter& first = letter(a);
+  const Letter& second = letter(b);
+  if (first.single && second.single && (first.box || second.box)) return 0;
+  int& slot = otherPairs_.try_emplace((std::uint64_t(a) << 32) | b, kUnknownPair).first->second;
+  if (slot == kUnknownPair) slot = measurePair(a, b);
+  return slot;
+}
+
+// A pair's kerning as the table of ASCII pairs keeps it, in half the room
+// of an int (a table per font, its pages touched by a fresh process's first
+// list): one past the range is kept as shaped together, which lays the word
+// out.
+std::int16_t WordWidths::asciiPair(int kerning) {
+  if (kerning == kShapedTogether || kerning <= kJoinedAsciiPair || kerning > INT16_MAX) return kJoinedAsciiPair;
+  return std::int16_t(kerning);
+}
+
+int WordWidths::measurePair(std::uint32_t a, std::uint32_t b) {
   const Letter first = letter(a), second = letter(b);
-  if (!first.single || !second.single) return *slot = kShapedTogether;
+  if (!first.single || !second.single) return kShapedTogether;
   // Each letter alone is one glyph of its advance: only the pair is laid out.
   ++pairsLaidOut_;
   char text[16];
   int length = g_unichar_to_utf8(a, text);
   length += g_unichar_to_utf8(b, text + length);
-  *slot = measureJoin(std::string_view(text, std::size_t(length)), {first.advance}, {second.advance});
-  return *slot;
+  return measureJoin(std::string_view(text, std::size_t(length)), {first.advance}, {second.advance});
 }
 
 // The analysis a layout gives a run of Latin letters in this font: its
@@ -701,8 +713,8 @@ void WordWidths::sweepPairsOf(unsigned c) {
     const Letter& known = asciiLetters_[other - 0x20];
     if (!known.known || !known.single) continue;
     // Pairs an earlier sweep measured both ways need no shaping again.
-    if (asciiPairs_[(c - 0x20) * 95 + (other - 0x20)] != kUnknownPair &&
-        asciiPairs_[(other - 0x20) * 95 + (c - 0x20)] != kUnknownPair)
+    if (asciiPairs_[(c - 0x20) * 95 + (other - 0x20)] != kUnknownAsciiPair &&
+        asciiPairs_[(other - 0x20) * 95 + (c - 0x20)] != kUnknownAsciiPair)
       continue;
     text.push_back(char(other));
     text.push_back(char(c));
@@ -730,9 +742,9 @@ void WordWidths::sweepPairsOf(unsigned c) {
   for (std::size_t i = 0; i + 1 < text.size(); ++i) {
     if (glyphOf[i] < 0 || glyphOf[i + 1] < 0) continue;
     const unsigned first = static_cast<unsigned char>(text[i]), second = static_cast<unsigned char>(text[i + 1]);
-    int& pair = asciiPairs_[(first - 0x20) * 95 + (second - 0x20)];
-    if (pair == kUnknownPair)
-      pair = glyphs->glyphs[glyphOf[i]].geometry.width - asciiLetters_[first - 0x20].advance;
+    std::int16_t& pair = asciiPairs_[(first - 0x20) * 95 + (second - 0x20)];
+    if (pair == kUnknownAsciiPair)
+      pair = asciiPair(glyphs->glyphs[glyphOf[i]].geometry.width - asciiLetters_[first - 0x20].advance);
   }
 }
 
@@ -1294,16 +1306,17 @@ thread_local CharInfo** infoPages = nullptr;
 
 CharInfo charInfoSlow(gunichar c) {
   if (c >= kPagedInfo) return charInfoOf(c);
+  // The pages' owners apart from the index of them: a fresh process's
+  // first list touches as few pages of the index as it can.
   struct Pages {
-    std::unique_ptr<CharInfo[]> owned[kPagedInfo >> 8];
+    std::vector<std::unique_ptr<CharInfo[]>> owned;
     CharInfo* pages[kPagedInfo >> 8] = {};
   };
   thread_local Pages table;
   infoPages = table.pages;
   CharInfo*& page = table.pages[c >> 8];
   if (!page) {
-    table.owned[c >> 8] = std::make_unique<CharInfo[]>(256);
-    page = table.owned[c >> 8].get();
+    page = table.owned.emplace_back(std::make_unique<CharInfo[]>(256)).get();
     for (int i = 0; i < 256; ++i) page[i].breakClass = kNotLookedUp;
   }
   CharInfo& info = page[c & 0xFF];

@@ -171,7 +171,11 @@ class WordWidths {
   std::unordered_map<std::string, int> joins_;  // pieces of more than one letter, "a\0b"
   std::unordered_map<std::string, std::vector<int>, Hash, std::equal_to<>> pieces_;
   // Kerning of pairs of printable ASCII letters, by index; the rest by key.
-  std::vector<int> asciiPairs_;
+  static constexpr std::int16_t kUnknownAsciiPair = INT16_MIN;
+  static constexpr std::int16_t kJoinedAsciiPair = INT16_MIN + 1;
+  static std::int16_t asciiPair(int kerning);
+  int measurePair(std::uint32_t a, std::uint32_t b);
+  std::vector<std::int16_t> asciiPairs_;
   bool swept_[95] = {};  // the letter's pairs with every letter known then were measured in one layout
   std::unordered_map<std::uint64_t, int> otherPairs_;
   std::unordered_map<std::string, Glyphs, Hash, std::equal_to<>> drawn_;  // glyphs null: draw a layout

@@ -238,7 +238,9 @@ TEST(WordMeasurer, WordsSummedFromLettersAreWhatALayoutOfTheWordGives) {
   };
   const Face faces[] = {{"DejaVu Sans", false, false, 15}, {"DejaVu Sans", true, true, 10.5},
                         {"DejaVu Serif", false, true, 17}, {"DejaVu Serif", true, false, 13},
-                        {"DejaVu Sans Mono", false, false, 12}, {"DejaVu Sans", false, false, 33.3}};
+                        {"DejaVu Sans Mono", false, false, 12}, {"DejaVu Sans", false, false, 33.3},
+                        // Kerning past what the pairs' table holds.
+                        {"DejaVu Serif", true, false, 640}};
   for (const Face& face : faces) {
     WordWidths& widths = wordWidthsFor(face.family, face.bold, face.italic, face.size);
     PangoLayout* layout = pango_layout_new(pangoTextContext());
