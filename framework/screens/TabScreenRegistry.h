@@ -135,9 +135,13 @@ class TabScreenRegistry {
       if (auto* typed = dynamic_cast<T*>(&screen)) row(*typed, tab);
     };
   }
+  // A plain cast: entriesFor keeps the answers by class of screen, so
+  // keeping each pair's answer as well (platform::isInstanceOf) only cost a
+  // fresh process a map node, a lock and a hash for every registered class
+  // tried on every class of its first tab list, ahead of its first screen.
   template <class T>
   static bool isInstance(const platform::ViewController& screen) {
-    return platform::isInstanceOf<T>(screen);
+    return dynamic_cast<const T*>(&screen) != nullptr;
   }
   // Emptied whenever a registration changes what an entry matches.
   static const ClassEntries& entriesFor(const platform::ViewController& screen);

@@ -1,8 +1,8 @@
 // Whether an object is an instance of a class, answered once per class of
 // object: a failed dynamic_cast walks the object's whole class tree, and the
-// answer belongs to the class, so it holds for the life of the process (the
-// screen registry asks it of every registered class for each class of a tab
-// list, again at each launch; each arriving tab icon asks it of every tab).
+// answer belongs to the class, so it holds for the life of the process
+// (asked again and again of the same few classes, such as a list's cells
+// and screens).
 // Answers are kept by the address of the class's type_info: hashing a
 // type_index hashes the class's mangled name, which cost more than the rest
 // of the question. Distinct classes never share one; a class whose type_info
