@@ -260,22 +260,31 @@ bool TableView::insertIntoGeometry(std::vector<IndexPath> paths) {
     auto h = dg ? dg->heightForRowAtIndexPath(*this, path) : std::nullopt;
     return std::max(0.0, h.value_or(rowHeight));
   };
-  // Rows added after the last row of the last section (a list's next page):
-  // its footer moves down past them and nothing before them moves, so a page
-  // costs its own rows however long the table is.
+  // A run of rows added near the table's end (a list's next page, above
+  // the row that asks for more): the few slots after them move down past
+  // them and nothing before them moves, so a page costs its own rows however
+  // long the table is.
   {
-    const int last = numberOfSections() - 1;
-    auto& g = sections_.back();
-    bool appended = true;
-    for (std::size_t i = 0; i < paths.size() && appended; ++i)
-      appended = g.footerSlot() + 1 == slots_.size() && paths[i].section == last &&
-                 paths[i].row == g.rows + static_cast<int>(i);
-    if (appended) {
-      const double footer = slots_.at(g.footerSlot());
-      slots_.popBack();
+    const IndexPath first = paths.front();
+    auto& g = sections_[static_cast<std::size_t>(first.section)];
+    bool run = true;
+    for (std::size_t i = 0; i < paths.size() && run; ++i)
+      run = paths[i].section == first.section && paths[i].row == first.row + static_cast<int>(i);
+    const std::size_t from = g.rowSlot(first.row);
+    const std::size_t after = slots_.size() - from;
+    if (run && after <= paths.size() + 32) {
+      std::vector<double> moved;
+      moved.reserve(after);
+      for (std::size_t slot = from; slot < slots_.size(); ++slot) moved.push_back(slots_.at(slot));
+      for (std::size_t n = 0; n < after; ++n) slots_.popBack();
       for (const auto& p : paths) slots_.pushBack(heightOf(p));
-      slots_.pushBack(footer);
+      for (double h : moved) slots_.pushBack(h);
       g.rows += static_cast<int>(paths.size());
+      for (std::size_t s = static_cast<std::size_t>(first.section) + 1; s < sections_.size(); ++s)
+        sections_[s].firstSlot += paths.size();
+      // The selection follows its row down past the rows inserted above it.
+      if (selected_ && selected_->section == first.section && selected_->row >= first.row)
+        selected_->row += static_cast<int>(paths.size());
       ++geometryChanges_;
       updateContentHeight();
       return true;

@@ -269,33 +269,41 @@ TEST(TableView, InsertedRowsAreTheOnlyOnesMeasuredAndEverythingElseStandsAsAFres
   EXPECT_EQ(table->numberOfRowsInSection(0), 7);
 }
 
-// A list's pages added at its end, page after page, across the sizes where
-// the table's sums of heights change shape: each page's rows are the only
-// ones measured, and every row and the content stand where a fresh table
-// puts them.
+// A list's pages added at its end, above its row that asks for more and a
+// section after it, page after page across the sizes where the table's sums
+// of heights change shape: each page's rows are the only ones measured, and
+// every row, the selection and the content stand where a fresh table has them.
 TEST(TableView, PagesAddedAtTheEndStandAsInAFreshTable) {
-  auto rows = std::make_shared<Rows>(std::vector<int>{2, 1});
+  auto rows = std::make_shared<Rows>(std::vector<int>{2, 2, 1});
   rows->headers[1] = "Posts";
-  rows->footers[1] = "Load more";
+  rows->footers[1] = "End of the page";
+  rows->headers[2] = "About";
+  auto heights = [&rows] {
+    rows->heights.clear();
+    const int more = rows->sections[1] - 1;
+    for (int row = 0; row < more; ++row) rows->heights[{1, row}] = 30 + (row * 7) % 23 + 0.25 * (row % 3);
+    rows->heights[{1, more}] = 44;
+  };
+  heights();
   auto table = tableFor(rows);
-  table->selectRowAtIndexPath(IndexPath{1, 0}, false, TableViewScrollPosition::None);
+  table->selectRowAtIndexPath(IndexPath{1, 1}, false, TableViewScrollPosition::None);
   for (int page : {1, 3, 1, 4, 9, 17, 2}) {
     SCOPED_TRACE(rows->sections[1]);
+    const int more = rows->sections[1] - 1;
     std::vector<IndexPath> added;
-    for (int i = 0; i < page; ++i) {
-      IndexPath p{1, rows->sections[1] + i};
-      rows->heights[p] = 30 + (p.row * 7) % 23 + 0.25 * (p.row % 3);
-      added.push_back(p);
-    }
+    for (int i = 0; i < page; ++i) added.push_back({1, more + i});
     rows->sections[1] += page;
+    heights();
     rows->heightsAsked.clear();
     table->insertRowsAtIndexPaths(added, TableViewRowAnimation::None);
     EXPECT_EQ(rows->heightsAsked, added);
     auto fresh = tableFor(rows);
     for (int row = 0; row < rows->sections[1]; ++row)
       ASSERT_EQ(table->rectForRowAtIndexPath({1, row}), fresh->rectForRowAtIndexPath({1, row})) << row;
+    EXPECT_EQ(table->rectForHeaderInSection(2), fresh->rectForHeaderInSection(2));
+    EXPECT_EQ(table->rectForRowAtIndexPath({2, 0}), fresh->rectForRowAtIndexPath({2, 0}));
     EXPECT_EQ(table->contentSize.height, fresh->contentSize.height);
-    EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{1, 0}));
+    EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{1, more + page})) << "the selection follows its row";
   }
 }
 
