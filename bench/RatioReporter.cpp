@@ -1,5 +1,6 @@
 #include "bench/RatioReporter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 
@@ -11,7 +12,7 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     if (run.error_occurred) continue;
     const std::string& name = run.run_name.function_name;
     if (run.run_type == Run::RT_Iteration)
-      singles_[name] = run.GetAdjustedRealTime();
+      singles_[name].push_back(run.GetAdjustedRealTime());
     else if (run.aggregate_name == "median")
       medians_[name] = run.GetAdjustedRealTime();
   }
@@ -19,16 +20,23 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
 
 double RatioReporter::timeOf(const std::string& name) const {
   if (auto it = medians_.find(name); it != medians_.end()) return it->second;
-  if (auto it = singles_.find(name); it != singles_.end()) return it->second;
+  if (auto it = singles_.find(name); it != singles_.end() && !it->second.empty()) {
+    std::vector<double> times = it->second;
+    std::sort(times.begin(), times.end());
+    const std::size_t n = times.size();
+    return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+  }
   return 0;
 }
 
 void RatioReporter::Finalize() {
   ConsoleReporter::Finalize();
   std::set<std::string> pairs;
-  for (const auto* times : {&singles_, &medians_})
-    for (const auto& [name, time] : *times)
-      if (name.ends_with("/scenario")) pairs.insert(name.substr(0, name.size() - 9));
+  auto pair = [&pairs](const std::string& name) {
+    if (name.ends_with("/scenario")) pairs.insert(name.substr(0, name.size() - 9));
+  };
+  for (const auto& named : singles_) pair(named.first);
+  for (const auto& named : medians_) pair(named.first);
   for (const auto& name : pairs) {
     const double scenario = timeOf(name + "/scenario");
     const double baseline = timeOf(name + "/baseline");
@@ -40,6 +48,25 @@ void RatioReporter::Finalize() {
                   ratio <= aim->second.second ? "holds" : "misses");
   }
   std::fflush(stdout);
+}
+
+void inTurn(const std::string& name, int rounds, int iterations, const std::function<void(benchmark::State&)>& scenario,
+            const std::function<void(benchmark::State&)>& baseline) {
+  auto one = [iterations](const std::string& run, const std::function<void(benchmark::State&)>& fn) {
+    benchmark::RegisterBenchmark(run.c_str(), fn)->Unit(benchmark::kMicrosecond)->Iterations(iterations)->UseRealTime();
+  };
+  // Named apart from the pair, so the reporter leaves them out.
+  one(name + "/warm-up-scenario", scenario);
+  one(name + "/warm-up-baseline", baseline);
+  for (int round = 0; round < rounds; ++round) {
+    if (round % 2 == 0) {
+      one(name + "/scenario", scenario);
+      one(name + "/baseline", baseline);
+    } else {
+      one(name + "/baseline", baseline);
+      one(name + "/scenario", scenario);
+    }
+  }
 }
 
 }  // namespace zvbench

@@ -249,8 +249,10 @@ int main(int argc, char** argv) {
   };
   // Each round rebuilds the pages before the one timed, outside the timing;
   // left to choose its own count, the library would add rounds for minutes.
-  configure(benchmark::RegisterBenchmark("WallHundredthPage/scenario", WallPage, 100))->Iterations(3);
-  configure(benchmark::RegisterBenchmark("WallHundredthPage/baseline", WallPage, 25))->Iterations(3);
+  // A page is tens of microseconds: both sides in turn, many times.
+  zvbench::inTurn(
+      "WallHundredthPage", 15, 10, [](benchmark::State& state) { WallPage(state, 100); },
+      [](benchmark::State& state) { WallPage(state, 25); });
   configure(benchmark::RegisterBenchmark("GalleryTenThousandScrolled/scenario", GalleryScroll, 10000));
   configure(benchmark::RegisterBenchmark("GalleryTenThousandScrolled/baseline", GalleryScroll, 100));
   configure(benchmark::RegisterBenchmark("MusicTenThousandScrolled/scenario", MusicScroll, 10000));

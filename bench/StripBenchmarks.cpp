@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -170,6 +171,16 @@ void CoverFlowStep(benchmark::State& state, int photos) {
   state.counters["views"] = static_cast<double>(mostViews);
 }
 
+// Walks a buffer larger than the machine's caches: what the caches held
+// before (a list of 10,000 copied, another screen let go) is gone from them.
+void coolCaches() {
+  static std::vector<unsigned char> buffer(64u << 20);
+  static unsigned char turn = 0;
+  ++turn;
+  for (std::size_t i = 0; i < buffer.size(); i += 64) buffer[i] = static_cast<unsigned char>(buffer[i] + turn);
+  benchmark::DoNotOptimize(buffer.data());
+}
+
 void CoverFlowOpen(benchmark::State& state, int photos) {
   BenchEnvironment::freshRound();
   zv::ContentRequest::setBaseAddress("http://127.0.0.1:1");
@@ -179,6 +190,10 @@ void CoverFlowOpen(benchmark::State& state, int photos) {
     // Reading the list is the gallery's, not the carousel's: its copy is made outside the timing.
     state.PauseTiming();
     platform::Value copy = list;
+    // Copying 10,000 records fills the caches with them, and 100 do not: each
+    // side opens with caches that hold nothing of its own, so the two differ
+    // by what the open itself does.
+    coolCaches();
     state.ResumeTiming();
     auto screen = openCoverFlow(std::move(copy));
     state.PauseTiming();
@@ -210,8 +225,10 @@ int main(int argc, char** argv) {
   configure(benchmark::RegisterBenchmark("AlbumBarTenThousandOpened/baseline", AlbumBarOpen, 1000, 10))->Iterations(3);
   configure(benchmark::RegisterBenchmark("CoverFlowTenThousandStepped/scenario", CoverFlowStep, 10000));
   configure(benchmark::RegisterBenchmark("CoverFlowTenThousandStepped/baseline", CoverFlowStep, 100));
-  configure(benchmark::RegisterBenchmark("CoverFlowTenThousandOpened/scenario", CoverFlowOpen, 10000))->Iterations(3);
-  configure(benchmark::RegisterBenchmark("CoverFlowTenThousandOpened/baseline", CoverFlowOpen, 100))->Iterations(3);
+  // An open is about a millisecond: both sides in turn, many times.
+  zvbench::inTurn(
+      "CoverFlowTenThousandOpened", 15, 10, [](benchmark::State& state) { CoverFlowOpen(state, 10000); },
+      [](benchmark::State& state) { CoverFlowOpen(state, 100); });
 
   zvbench::RatioReporter reporter;
   reporter.aim("AlbumBarTenThousandScrolled",
