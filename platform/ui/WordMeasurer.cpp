@@ -467,7 +467,7 @@ namespace {
 // The character sets of every font fontconfig lists, which Pango's font
 // map takes every font it may fall back on from: a character none has is a
 // box in any font. Read once per process, from fontconfig as Pango's font
-// map already loaded it (its functions found in the process, not linked).
+// map already loaded it.
 class FontCharsets {
  public:
   static const FontCharsets& instance() {
@@ -476,31 +476,23 @@ class FontCharsets {
   }
   // False where the sets could not be read: the caller lays the character out.
   bool noneHas(std::uint32_t c) const {
-    if (!hasChar_ || sets_.empty()) return false;
+    if (sets_.empty()) return false;
     for (const FcCharSet* set : sets_)
-      if (hasChar_(set, c)) return false;
+      if (FcCharSetHasChar(set, c)) return false;
     return true;
   }
 
  private:
   FontCharsets() {
-    using Reference = FcConfig* (*)(FcConfig*);
-    using GetFonts = FcFontSet* (*)(FcConfig*, FcSetName);
-    using GetCharSet = FcResult (*)(const FcPattern*, const char*, int, FcCharSet**);
-    const auto reference = reinterpret_cast<Reference>(dlsym(RTLD_DEFAULT, "FcConfigReference"));
-    const auto getFonts = reinterpret_cast<GetFonts>(dlsym(RTLD_DEFAULT, "FcConfigGetFonts"));
-    const auto getCharSet = reinterpret_cast<GetCharSet>(dlsym(RTLD_DEFAULT, "FcPatternGetCharSet"));
-    hasChar_ = reinterpret_cast<HasChar>(dlsym(RTLD_DEFAULT, "FcCharSetHasChar"));
-    if (!reference || !getFonts || !getCharSet || !hasChar_) return;
     // Held for the process: the sets belong to it.
-    FcConfig* config = reference(nullptr);
+    FcConfig* config = FcConfigReference(nullptr);
     if (!config) return;
     for (FcSetName which : {FcSetSystem, FcSetApplication}) {
-      const FcFontSet* fonts = getFonts(config, which);
+      const FcFontSet* fonts = FcConfigGetFonts(config, which);
       for (int i = 0; fonts && i < fonts->nfont; ++i) {
         FcCharSet* set = nullptr;
         // A font listed without its characters could have any: no shortcut.
-        if (getCharSet(fonts->fonts[i], FC_CHARSET, 0, &set) != FcResultMatch || !set) {
+        if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &set) != FcResultMatch || !set) {
           sets_.clear();
           return;
         }
@@ -508,8 +500,6 @@ class FontCharsets {
       }
     }
   }
-  using HasChar = FcBool (*)(const FcCharSet*, FcChar32);
-  HasChar hasChar_ = nullptr;
   std::vector<const FcCharSet*> sets_;
 };
 

@@ -170,8 +170,9 @@ TEST(WordMeasurer, LineBreaksAreThoseOfPangosBreakPass) {
     for (int i = 0; i < chars; ++i) {
       const PangoLogAttr& at = attrs[std::size_t(i)];
       ASSERT_EQ((*breaks)[std::size_t(i)], bool(at.is_line_break)) << "[" << text << "] before character " << i;
-      if (at.is_line_break && i > 0)
+      if (at.is_line_break && i > 0) {
         ASSERT_FALSE(at.break_inserts_hyphen || at.break_removes_preceding) << "[" << text << "] before character " << i;
+      }
     }
   }
   EXPECT_GT(found, 20000 / 2) << "most texts were left to Pango's pass";
