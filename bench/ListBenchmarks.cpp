@@ -25,6 +25,7 @@
 
 #include "bench/BenchEnvironment.h"
 #include "bench/BenchListScreen.h"
+#include "bench/Median.h"
 #include "bench/RatioReporter.h"
 #include "features/messages/MessagesViewController.h"
 #include "framework/content/AMCache.h"
@@ -428,11 +429,7 @@ void freshProcessPair(int pairs, const char* name, Words kind) {
     opens.push_back(side("--fresh-open"));
     parses.push_back(side("--fresh-parse"));
   }
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-  };
-  const double open = median(opens), parse = median(parses);
+  const double open = zvbench::median(opens), parse = zvbench::median(parses);
   const std::string label = kind == Words::Plain ? "" : name;
   std::printf("MessagesFirstOpenFreshProcess%s: %.0f us against %.0f us (medians of %d processes each)\n",
               label.c_str(), open, parse, pairs);

@@ -1,8 +1,9 @@
 #include "bench/RatioReporter.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <set>
+
+#include "bench/Median.h"
 
 namespace zvbench {
 
@@ -20,12 +21,7 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
 
 double RatioReporter::timeOf(const std::string& name) const {
   if (auto it = medians_.find(name); it != medians_.end()) return it->second;
-  if (auto it = singles_.find(name); it != singles_.end() && !it->second.empty()) {
-    std::vector<double> times = it->second;
-    std::sort(times.begin(), times.end());
-    const std::size_t n = times.size();
-    return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
-  }
+  if (auto it = singles_.find(name); it != singles_.end()) return median(it->second);
   return 0;
 }
 

@@ -1,10 +1,10 @@
 #include "bench/ScenarioTimer.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
 #include "bench/BenchEnvironment.h"
+#include "bench/Median.h"
 
 namespace zvbench {
 namespace {
@@ -16,12 +16,6 @@ double timedMs(const ScenarioTimer::Step& step) {
   auto end = std::chrono::steady_clock::now();
   if (!ok) BenchEnvironment::fail(step.label + " did not complete");
   return std::chrono::duration<double, std::milli>(end - start).count();
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  std::size_t mid = values.size() / 2;
-  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
 }  // namespace

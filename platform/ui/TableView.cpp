@@ -264,52 +264,45 @@ bool TableView::insertIntoGeometry(std::vector<IndexPath> paths) {
   // the row that asks for more): the few slots after them move down past
   // them and nothing before them moves, so a page costs its own rows however
   // long the table is.
-  {
-    const IndexPath first = paths.front();
-    auto& g = sections_[static_cast<std::size_t>(first.section)];
-    bool run = true;
-    for (std::size_t i = 0; i < paths.size() && run; ++i)
-      run = paths[i].section == first.section && paths[i].row == first.row + static_cast<int>(i);
-    const std::size_t from = g.rowSlot(first.row);
-    const std::size_t after = slots_.size() - from;
-    if (run && after <= paths.size() + 32) {
-      std::vector<double> moved;
-      moved.reserve(after);
-      for (std::size_t slot = from; slot < slots_.size(); ++slot) moved.push_back(slots_.at(slot));
-      for (std::size_t n = 0; n < after; ++n) slots_.popBack();
-      for (const auto& p : paths) slots_.pushBack(heightOf(p));
-      for (double h : moved) slots_.pushBack(h);
-      g.rows += static_cast<int>(paths.size());
-      for (std::size_t s = static_cast<std::size_t>(first.section) + 1; s < sections_.size(); ++s)
-        sections_[s].firstSlot += paths.size();
-      // The selection follows its row down past the rows inserted above it.
-      if (selected_ && selected_->section == first.section && selected_->row >= first.row)
-        selected_->row += static_cast<int>(paths.size());
-      ++geometryChanges_;
-      updateContentHeight();
-      return true;
-    }
-  }
-  std::vector<double> heights;
-  heights.reserve(slots_.size() + paths.size());
-  auto next = paths.begin();
-  for (std::size_t s = 0; s < sections_.size(); ++s) {
-    auto& g = sections_[s];
-    const std::size_t oldFirst = g.firstSlot;
-    const int oldRows = g.rows;
-    g.firstSlot = heights.size();
-    g.rows += added[s];
-    heights.push_back(slots_.at(oldFirst));
-    int old = 0;
-    for (int r = 0; r < g.rows; ++r) {
-      if (next != paths.end() && next->section == static_cast<int>(s) && next->row == r) {
-        ++next;
-        heights.push_back(heightOf({static_cast<int>(s), r}));
-      } else {
-        heights.push_back(slots_.at(oldFirst + 1 + static_cast<std::size_t>(old++)));
+  const IndexPath first = paths.front();
+  bool run = true;
+  for (std::size_t i = 0; i < paths.size() && run; ++i)
+    run = paths[i].section == first.section && paths[i].row == first.row + static_cast<int>(i);
+  const std::size_t from = sections_[static_cast<std::size_t>(first.section)].rowSlot(first.row);
+  const std::size_t after = slots_.size() - from;
+  if (run && after <= paths.size() + 32) {
+    std::vector<double> moved;
+    moved.reserve(after);
+    for (std::size_t slot = from; slot < slots_.size(); ++slot) moved.push_back(slots_.at(slot));
+    for (std::size_t n = 0; n < after; ++n) slots_.popBack();
+    for (const auto& p : paths) slots_.pushBack(heightOf(p));
+    for (double h : moved) slots_.pushBack(h);
+    sections_[static_cast<std::size_t>(first.section)].rows += static_cast<int>(paths.size());
+    for (std::size_t s = static_cast<std::size_t>(first.section) + 1; s < sections_.size(); ++s)
+      sections_[s].firstSlot += paths.size();
+  } else {
+    std::vector<double> heights;
+    heights.reserve(slots_.size() + paths.size());
+    auto next = paths.begin();
+    for (std::size_t s = 0; s < sections_.size(); ++s) {
+      auto& g = sections_[s];
+      const std::size_t oldFirst = g.firstSlot;
+      const int oldRows = g.rows;
+      g.firstSlot = heights.size();
+      g.rows += added[s];
+      heights.push_back(slots_.at(oldFirst));
+      int old = 0;
+      for (int r = 0; r < g.rows; ++r) {
+        if (next != paths.end() && next->section == static_cast<int>(s) && next->row == r) {
+          ++next;
+          heights.push_back(heightOf({static_cast<int>(s), r}));
+        } else {
+          heights.push_back(slots_.at(oldFirst + 1 + static_cast<std::size_t>(old++)));
+        }
       }
+      heights.push_back(slots_.at(oldFirst + 1 + static_cast<std::size_t>(oldRows)));
     }
-    heights.push_back(slots_.at(oldFirst + 1 + static_cast<std::size_t>(oldRows)));
+    slots_.assign(std::move(heights));
   }
   if (selected_) {
     // The selection follows its row down past the rows inserted above it.
@@ -318,7 +311,6 @@ bool TableView::insertIntoGeometry(std::vector<IndexPath> paths) {
       if (p.section == moved.section && p.row <= moved.row) ++moved.row;
     selected_ = moved;
   }
-  slots_.assign(std::move(heights));
   ++geometryChanges_;
   updateContentHeight();
   return true;

@@ -1245,10 +1245,9 @@ unsigned char wordFlagsOf(gunichar c) {
     case G_UNICODE_SCRIPT_HIRAGANA:
     case G_UNICODE_SCRIPT_KATAKANA:
       return flags & ~kWordBefore;
-    case G_UNICODE_SCRIPT_HANGUL:
-      return (flags & ~kWordBefore) | (flags & kWordAfterAny ? kWordAfter : 0);
     // A letter of no script of its own (a prolonged sound mark, a modifier
-    // letter) ends no word Pango hyphenates.
+    // letter) ends no word Pango hyphenates, as a Hangul syllable does not.
+    case G_UNICODE_SCRIPT_HANGUL:
     case G_UNICODE_SCRIPT_COMMON:
       return (flags & ~kWordBefore) | (flags & kWordAfterAny ? kWordAfter : 0);
     default:

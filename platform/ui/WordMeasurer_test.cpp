@@ -15,6 +15,31 @@
 namespace platform {
 namespace {
 
+// A face as the tests ask Pango and the word widths for it.
+struct Face {
+  const char* family;
+  bool bold, italic;
+  double size;
+};
+
+// Each text's width and ink as a layout of the text alone in the face gives them.
+void expectExtentsOfLayouts(WordWidths& widths, const Face& face, const std::vector<std::string>& texts) {
+  PangoLayout* layout = pango_layout_new(pangoTextContext());
+  PangoFontDescription* description = newPangoDescription(face.family, face.bold, face.italic, face.size);
+  pango_layout_set_font_description(layout, description);
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(std::string(face.family) + " " + std::to_string(face.size) + " | " + text);
+    pango_layout_set_text(layout, text.data(), int(text.size()));
+    PangoRectangle ink, logical;
+    pango_layout_get_extents(layout, &ink, &logical);
+    const WordWidths::Extent extent = widths.of(text);
+    EXPECT_EQ(extent.width, logical.width);
+    EXPECT_EQ(extent.inkRight, ink.width > 0 ? ink.x + ink.width : 0);
+  }
+  pango_font_description_free(description);
+  g_object_unref(layout);
+}
+
 struct WrapTitle {
   const char* text;
   bool fromWords;  // answered from word widths; otherwise Pango's
@@ -232,33 +257,13 @@ TEST(WordMeasurer, WordsSummedFromLettersAreWhatALayoutOfTheWordGives) {
     for (unsigned length = 1 + next() % 9; length; --length) word += letters[next() % letters.size()];
     words.push_back(word);
   }
-  struct Face {
-    const char* family;
-    bool bold, italic;
-    double size;
-  };
   const Face faces[] = {{"DejaVu Sans", false, false, 15}, {"DejaVu Sans", true, true, 10.5},
                         {"DejaVu Serif", false, true, 17}, {"DejaVu Serif", true, false, 13},
                         {"DejaVu Sans Mono", false, false, 12}, {"DejaVu Sans", false, false, 33.3},
                         // Kerning past what the pairs' table holds.
                         {"DejaVu Serif", true, false, 640}};
-  for (const Face& face : faces) {
-    WordWidths& widths = wordWidthsFor(face.family, face.bold, face.italic, face.size);
-    PangoLayout* layout = pango_layout_new(pangoTextContext());
-    PangoFontDescription* description = newPangoDescription(face.family, face.bold, face.italic, face.size);
-    pango_layout_set_font_description(layout, description);
-    for (const std::string& word : words) {
-      SCOPED_TRACE(std::string(face.family) + " " + std::to_string(face.size) + " | " + word);
-      pango_layout_set_text(layout, word.data(), int(word.size()));
-      PangoRectangle ink, logical;
-      pango_layout_get_extents(layout, &ink, &logical);
-      const WordWidths::Extent extent = widths.of(word);
-      EXPECT_EQ(extent.width, logical.width);
-      EXPECT_EQ(extent.inkRight, ink.width > 0 ? ink.x + ink.width : 0);
-    }
-    pango_font_description_free(description);
-    g_object_unref(layout);
-  }
+  for (const Face& face : faces)
+    expectExtentsOfLayouts(wordWidthsFor(face.family, face.bold, face.italic, face.size), face, words);
   // Once the letters and pairs are known, a title of words never seen lays
   // out nothing but its joined pieces, which repeat.
   WordWidths& widths = wordWidthsFor("DejaVu Sans", false, false, 15);
@@ -318,29 +323,11 @@ TEST(WordMeasurer, CharactersNoFontHasMeasureAsALayoutOfEachAlone) {
       "☕", "⚓", "😀", "❤", "ж", "é", "Ω", "ש", "ع", "é", "ł", "ẞ", "Ǆ",
       // Drawn otherwise than a box of their digits.
       "\u3164", "\uffa0", "\u3000", "\u2060", "\ue000", "\U000F0000", "\u0378", "\ufe0f", "\U0001F3FD"};
-  struct Face {
-    const char* family;
-    bool bold, italic;
-    double size;
-  };
   for (const Face& face : {Face{"DejaVu Sans", false, false, 14}, Face{"DejaVu Serif", true, true, 19.5},
                            Face{"DejaVu Sans Mono", false, false, 12}}) {
     WordWidths widths(face.family, face.bold, face.italic, face.size);
-    PangoLayout* layout = pango_layout_new(pangoTextContext());
-    PangoFontDescription* description = newPangoDescription(face.family, face.bold, face.italic, face.size);
-    pango_layout_set_font_description(layout, description);
-    for (int round = 0; round < 2; ++round)
-      for (const std::string& c : characters) {
-        SCOPED_TRACE(std::string(face.family) + " | " + c);
-        pango_layout_set_text(layout, c.data(), int(c.size()));
-        PangoRectangle ink, logical;
-        pango_layout_get_extents(layout, &ink, &logical);
-        const WordWidths::Extent extent = widths.of(c);
-        EXPECT_EQ(extent.width, logical.width);
-        EXPECT_EQ(extent.inkRight, ink.width > 0 ? ink.x + ink.width : 0);
-      }
-    pango_font_description_free(description);
-    g_object_unref(layout);
+    // The second round answers every box from the first of its kind.
+    for (int round = 0; round < 2; ++round) expectExtentsOfLayouts(widths, face, characters);
   }
 }
 
