@@ -1030,6 +1030,19 @@ std::shared_future<void> prepareTextOffTheMainThread() {
       if (face.page) pango_font_metrics_unref(pango_context_get_metrics(context, description, nullptr));
       pango_font_description_free(description);
     }
+    // A character no installed font has (ideographs, most emoji here) is
+    // drawn as a box of its code: the first one a font draws makes Pango
+    // try every fallback font and load the small monospace face the box's
+    // digits come from, about 2 ms of the main thread under a list's first
+    // title in another script; later boxes, of any script, then cost tens
+    // of microseconds. Laid out once here, in the lists' size, with an
+    // unassigned character no font can have.
+    PangoFontDescription* description = newPangoDescription("DejaVu Sans", false, false, 14);
+    pango_layout_set_font_description(layout, description);
+    pango_layout_set_text(layout, "\u0378", -1);
+    PangoRectangle ink;
+    pango_layout_get_extents(layout, &ink, nullptr);
+    pango_font_description_free(description);
     g_object_unref(layout);
     g_object_unref(context);
   }).share();
@@ -1280,21 +1293,41 @@ CharInfo charInfoOf(gunichar c) {
   return info;
 }
 
-// The same, each looked up once: a title's characters are a few blocks'.
-// Every character of every title asks, so the look-up of one already met
-// is a couple of loads inline: ASCII from a table made once, the rest from
-// this thread's pages through a plain pointer (no thread-local wrapper).
-constexpr gunichar kPagedInfo = 0x30000;
+// The same, each looked up once. Every character of every title asks, so
+// the look-up of one already met is a couple of loads inline: ASCII from a
+// table made once, the alphabets' blocks (below kPagedInfo) from this
+// thread's pages of 256 made as first met, through a plain pointer (no
+// thread-local wrapper), and the rest (ideographs, syllables, emoji: a few
+// characters from each of many blocks, a fresh page of memory each as
+// pages) kept by key, the last one met per slot.
+constexpr gunichar kPagedInfo = 0x3000;
 constexpr signed char kNotLookedUp = -2;
 const std::array<CharInfo, 128> kAsciiInfo = [] {
   std::array<CharInfo, 128> table{};
   for (gunichar c = 0; c < 128; ++c) table[c] = charInfoOf(c);
   return table;
 }();
+struct KeyedInfo {
+  gunichar code;  // 0: none (only characters from kPagedInfo on are kept here)
+  CharInfo info;
+};
+constexpr std::size_t kKeyedInfoBits = 10;
 thread_local CharInfo** infoPages = nullptr;
+thread_local KeyedInfo* keyedInfo = nullptr;
+
+inline std::size_t keyedInfoSlot(gunichar c) { return std::size_t(c) & ((std::size_t(1) << kKeyedInfoBits) - 1); }
 
 CharInfo charInfoSlow(gunichar c) {
-  if (c >= kPagedInfo) return charInfoOf(c);
+  if (c >= kPagedInfo) {
+    thread_local std::unique_ptr<KeyedInfo[]> keyed;
+    if (!keyed) {
+      keyed = std::make_unique<KeyedInfo[]>(std::size_t(1) << kKeyedInfoBits);
+      keyedInfo = keyed.get();
+    }
+    KeyedInfo& slot = keyedInfo[keyedInfoSlot(c)];
+    slot = {c, charInfoOf(c)};
+    return slot.info;
+  }
   // The pages' owners apart from the index of them: a fresh process's
   // first list touches as few pages of the index as it can.
   struct Pages {
@@ -1315,11 +1348,15 @@ CharInfo charInfoSlow(gunichar c) {
 
 inline CharInfo charInfo(gunichar c) {
   if (c < 0x80) return kAsciiInfo[c];
-  if (CharInfo** pages = infoPages; pages && c < kPagedInfo) {
-    if (const CharInfo* page = pages[c >> 8]) {
-      const CharInfo info = page[c & 0xFF];
-      if (info.breakClass != kNotLookedUp) return info;
+  if (c < kPagedInfo) {
+    if (CharInfo** pages = infoPages) {
+      if (const CharInfo* page = pages[c >> 8]) {
+        const CharInfo info = page[c & 0xFF];
+        if (info.breakClass != kNotLookedUp) return info;
+      }
     }
+  } else if (const KeyedInfo* keyed = keyedInfo) {
+    if (const KeyedInfo& slot = keyed[keyedInfoSlot(c)]; slot.code == c) return slot.info;
   }
   return charInfoSlow(c);
 }

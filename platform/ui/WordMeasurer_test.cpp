@@ -176,7 +176,10 @@ TEST(WordMeasurer, LineBreaksAreThoseOfPangosBreakPass) {
         "」", "（", "）", "２", "Ａ", "！", "？", "항", "구", "서", "ᄀ", "ᅡ", "ᆨ", "🎉", "👍", "🏽", "\u200d", "\ufe0f", "❤",
         "☕", "⭐", "✨", "☀", "⚓", "🇬", "🇧", "“", "”", "‘", "’", "«", "»", "—", "–", "…", "€", "£", "§", "°", "×", "·",
         "‐", "\u0301", "\u05b8", "\u064e", "・", "〜", "々", "〃", "¿", "¡", "№", "™", "©", "→", "★", "•", "‰", "′", "″",
-        "‹", "›", "¢", "±", "½", "²", "ｰ", "ʹ", "ª", "\u00a0", "\u00ad", "\u200b", "\u2060", "ภ", "\t"})
+        "‹", "›", "¢", "±", "½", "²", "ｰ", "ʹ", "ª", "\u00a0", "\u00ad", "\u200b", "\u2060", "ภ", "\t",
+        // Ideographs whose codes end as those of 、 and 。 do: met in turn,
+        // each takes the other's place in the characters' table.
+        "㐁", "㐂"})
     alphabet.push_back(other);
   unsigned seed = 3;
   auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
@@ -369,7 +372,7 @@ TEST(WordMeasurer, EveryPairOfLettersMeasuresAsALayoutOfThePairAlone) {
 TEST(WordMeasurer, FontsPreparedOffTheThreadMeasureAndDrawAsItsOwn) {
   struct Seen {
     bool prepared = false;
-    Size size;
+    Size size, listSize;
     std::vector<unsigned char> pixels;
   };
   auto onThreadOfItsOwn = [](bool prepare) {
@@ -377,8 +380,11 @@ TEST(WordMeasurer, FontsPreparedOffTheThreadMeasureAndDrawAsItsOwn) {
     std::thread([&] {
       if (prepare) prepareTextOffTheMainThread().wait();
       seen.prepared = pango_context_get_font_map(pangoTextContext()) != pango_cairo_font_map_get_default();
-      const std::string text = "Harbour tours, café and “fjords” at 9:30 — every hour";
+      // Boxes too: characters no font here has, whose first one is drawn
+      // with what the preparation made.
+      const std::string text = "Harbour tours, café and “fjords” at 9:30 — every hour 東京✨";
       seen.size = TextLayout(text, Font::named("Georgia-Italic", 17), 150).size();
+      seen.listSize = TextLayout(text, Font::systemFont(14), 150).size();
       cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 320, 120);
       cairo_t* cr = cairo_create(surface);
       cairo_scale(cr, 2, 2);
@@ -397,6 +403,7 @@ TEST(WordMeasurer, FontsPreparedOffTheThreadMeasureAndDrawAsItsOwn) {
   EXPECT_TRUE(prepared.prepared) << "the thread that asked did not get the prepared fonts";
   EXPECT_FALSE(own.prepared) << "another thread got them";
   EXPECT_EQ(prepared.size, own.size);
+  EXPECT_EQ(prepared.listSize, own.listSize);
   EXPECT_TRUE(prepared.pixels == own.pixels);
 }
 
