@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -662,6 +664,250 @@ TEST_F(UrlConnectionTest, DeadlineEndsAReplyThatTricklesForEver) {
   quick.deadline = Duration(20.0);
   EXPECT_EQ(load(quick)->events.back(), "finish");
   EXPECT_EQ(RunLoop::main().pendingTimerCount(), timers);
+}
+
+// A server on 127.0.0.1 that answers each request with the bytes its script
+// gives, exactly as given, and keeps what it was sent. A connection stays
+// open for more requests until a reply says "Connection: close"; an empty
+// reply closes it unanswered.
+class ScriptedServer {
+ public:
+  struct Seen {
+    int connection;
+    std::string head;
+    std::string body;
+  };
+  using Script = std::function<std::string(const Seen&, int index)>;
+
+  explicit ScriptedServer(Script script) : script_(std::move(script)) {
+    listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(listen_, 16);
+    socklen_t len = sizeof addr;
+    ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port = ntohs(addr.sin_port);
+    acceptor_ = std::thread([this] { acceptLoop(); });
+  }
+  ~ScriptedServer() {
+    stop_ = true;
+    acceptor_.join();
+    for (auto& t : connections_) t.join();
+    ::close(listen_);
+  }
+  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+  std::vector<Seen> seen() {
+    std::lock_guard lock(mutex_);
+    return seen_;
+  }
+  int connections() {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(connections_.size());
+  }
+  int port = 0;
+
+ private:
+  // Waits for fd to be readable, looking at the stop flag meanwhile.
+  bool readable(int fd) {
+    while (!stop_) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 20) > 0) return true;
+    }
+    return false;
+  }
+  void acceptLoop() {
+    while (readable(listen_)) {
+      int fd = ::accept(listen_, nullptr, nullptr);
+      if (fd < 0) continue;
+      std::lock_guard lock(mutex_);
+      int index = static_cast<int>(connections_.size());
+      connections_.emplace_back([this, fd, index] { serve(fd, index); });
+    }
+  }
+  void serve(int fd, int connection) {
+    std::string in;
+    char buffer[65536];
+    while (true) {
+      std::size_t end;
+      while ((end = in.find("\r\n\r\n")) == std::string::npos) {
+        if (!readable(fd)) return (void)::close(fd);
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) return (void)::close(fd);
+        in.append(buffer, static_cast<std::size_t>(n));
+      }
+      Seen request{connection, in.substr(0, end + 4), ""};
+      std::size_t length = 0;
+      if (auto at = request.head.find("Content-Length: "); at != std::string::npos)
+        length = std::stoul(request.head.substr(at + 16));
+      in.erase(0, end + 4);
+      while (in.size() < length) {
+        if (!readable(fd)) return (void)::close(fd);
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) return (void)::close(fd);
+        in.append(buffer, static_cast<std::size_t>(n));
+      }
+      request.body = in.substr(0, length);
+      in.erase(0, length);
+      int index;
+      {
+        std::lock_guard lock(mutex_);
+        index = static_cast<int>(seen_.size());
+        seen_.push_back(request);
+      }
+      std::string reply = script_(request, index);
+      if (reply.empty()) return (void)::close(fd);
+      ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+      if (reply.find("Connection: close") != std::string::npos) return (void)::close(fd);
+    }
+  }
+
+  Script script_;
+  int listen_ = -1;
+  std::atomic<bool> stop_{false};
+  std::thread acceptor_;
+  std::mutex mutex_;
+  std::vector<std::thread> connections_;
+  std::vector<Seen> seen_;
+};
+
+std::string reply(const std::string& body, const std::string& more = "") {
+  return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + more + "\r\n" + body;
+}
+
+// Requests to one server go over one connection, one after another, unless
+// the request or the reply says the connection closes.
+TEST(UrlConnectionKeepAlive, AConnectionCarriesRequestsUntilEitherSideClosesIt) {
+  ScriptedServer server([](const ScriptedServer::Seen& r, int) {
+    bool close = r.head.find("/closing") != std::string::npos;
+    return reply("ok", close ? "Connection: close\r\n" : "");
+  });
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(get(server.url("/a"))->body, "ok");
+  EXPECT_EQ(server.connections(), 1);
+
+  UrlRequest asked;
+  asked.url = server.url("/b");
+  asked.setHeader("Connection", "close");
+  EXPECT_EQ(load(asked)->body, "ok");
+  EXPECT_EQ(get(server.url("/closing"))->body, "ok");
+  EXPECT_EQ(get(server.url("/c"))->body, "ok");
+  auto seen = server.seen();
+  ASSERT_EQ(seen.size(), 6u);
+  EXPECT_EQ(seen[3].connection, 0) << "the request asking to close still went on the kept connection";
+  EXPECT_EQ(seen[4].connection, 1);
+  EXPECT_EQ(seen[5].connection, 2) << "the reply said close";
+  EXPECT_NE(seen[0].head.find("Accept-Encoding: gzip, deflate\r\n"), std::string::npos);
+}
+
+// A kept connection that the server drops as a request arrives: a GET is
+// sent once more on a new connection; a POST never is, since the server may
+// have acted on it (a charge made twice).
+TEST(UrlConnectionKeepAlive, OnlyIdempotentRequestsAreSentAgainAfterAKeptConnectionDrops) {
+  for (std::string method : {"GET", "PUT", "POST", "PATCH"}) {
+    SCOPED_TRACE(method);
+    ScriptedServer server([](const ScriptedServer::Seen& r, int index) {
+      // The second request on the first connection is dropped unanswered.
+      return r.connection == 0 && index == 1 ? std::string() : reply("done");
+    });
+    EXPECT_EQ(get(server.url("/warm"))->body, "done");
+    UrlRequest req;
+    req.url = server.url("/pay");
+    req.method = method;
+    req.body = "amount=10";
+    auto r = load(req);
+    auto seen = server.seen();
+    int arrived = 0;
+    for (const auto& s : seen) arrived += s.head.starts_with(method + " /pay ");
+    if (method == "GET" || method == "PUT") {
+      EXPECT_EQ(r->events.back(), "finish");
+      EXPECT_EQ(r->body, "done");
+      EXPECT_EQ(arrived, 2);
+    } else {
+      ASSERT_EQ(r->events.back(), "fail");
+      EXPECT_EQ(r->error->code, kUrlErrorNetworkConnectionLost);
+      EXPECT_EQ(arrived, 1) << "sent once, whatever became of it";
+    }
+  }
+}
+
+TEST(UrlConnectionReplies, MalformedOrUndecodableRepliesFailWithTheirCodes) {
+  std::map<std::string, std::string> replies = {
+      {"/not-http", "SSH-2.0-OpenSSH_9.2\r\n"},
+      {"/bad-chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n"},
+      {"/huge-header", "HTTP/1.1 200 OK\r\nX-Big: " + std::string(70000, 'h') + "\r\n\r\n"},
+      {"/two-lengths", "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab"},
+      {"/damaged-gzip", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 8\r\n\r\nnotgzip!"},
+      {"/unknown-encoding", "HTTP/1.1 200 OK\r\nContent-Encoding: br\r\nContent-Length: 2\r\n\r\nxx"},
+      {"/nothing", ""},
+  };
+  ScriptedServer server([&](const ScriptedServer::Seen& r, int) {
+    std::string path = r.head.substr(4, r.head.find(' ', 4) - 4);
+    return replies.at(path);
+  });
+  struct Case {
+    const char* path;
+    int code;
+  } cases[] = {
+      {"/not-http", kUrlErrorBadServerResponse},
+      {"/bad-chunk", kUrlErrorBadServerResponse},
+      {"/huge-header", kUrlErrorBadServerResponse},
+      {"/two-lengths", kUrlErrorBadServerResponse},
+      {"/damaged-gzip", kUrlErrorCannotDecodeContentData},
+      {"/unknown-encoding", kUrlErrorCannotDecodeContentData},
+      {"/nothing", kUrlErrorNetworkConnectionLost},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto r = get(server.url(c.path));
+    ASSERT_EQ(r->events.back(), "fail");
+    EXPECT_EQ(r->error->code, c.code) << r->error->detail;
+    EXPECT_FALSE(r->error->detail.empty());
+  }
+}
+
+// Relative addresses resolve against the one redirected from; a loop ends
+// after ten steps.
+TEST(UrlConnectionReplies, RedirectsResolveRelativeAddressesAndEndAfterTen) {
+  ScriptedServer server([](const ScriptedServer::Seen& r, int) {
+    std::string target = r.head.substr(4, r.head.find(' ', 4) - 4);
+    auto redirect = [](const std::string& to) {
+      return "HTTP/1.1 302 Found\r\nLocation: " + to + "\r\nContent-Length: 4\r\n\r\nmove";
+    };
+    if (target == "/shop/list/start") return redirect("../item?id=7");
+    if (target == "/loop") return redirect("/loop");
+    return reply("at " + target);
+  });
+  auto relative = get(server.url("/shop/list/start"));
+  EXPECT_EQ(relative->body, "at /shop/item?id=7");
+  EXPECT_EQ(relative->response.url, server.url("/shop/item?id=7"));
+
+  auto loop = get(server.url("/loop"));
+  ASSERT_EQ(loop->events.back(), "fail");
+  EXPECT_EQ(loop->error->code, kUrlErrorHTTPTooManyRedirects);
+  EXPECT_EQ(server.seen().size(), 2u + 11u);
+}
+
+// A header's name or value is the caller's, often from outside: one that
+// would write a header line of its own, or a request, is refused unsent.
+TEST(UrlConnectionReplies, AHeaderThatWouldSplitTheRequestIsRefusedUnsent) {
+  ScriptedServer server([](const ScriptedServer::Seen&, int) { return reply("ok"); });
+  struct Case {
+    std::string name, value, method;
+  } cases[] = {
+      {"X-Note", "a\r\nX-Admin: 1", "GET"},
+      {"X-Note\r\nX-Admin", "1", "GET"},
+      {"X-Note", "ok", "GET / HTTP/1.1\r\nX:"},
+  };
+  for (const auto& c : cases) {
+    UrlRequest req;
+    req.url = server.url("/");
+    req.method = c.method;
+    req.headers = {{c.name, c.value}};
+    auto r = load(req);
+    ASSERT_EQ(r->events, (std::vector<std::string>{"fail"}));
+  }
+  EXPECT_TRUE(server.seen().empty());
 }
 
 // A self-signed certificate for 127.0.0.1, written as PEM files.
