@@ -1210,7 +1210,7 @@ struct alignas(4) CharInfo {
   signed char breakClass;
   unsigned char kind;  // the bits below
   unsigned char word;  // WordFlags
-  unsigned char unused = 0;
+  unsigned char spaced = 0;  // SpacedFlags
 };
 static_assert(sizeof(CharInfo) == 4);
 // Pango adds a hyphen where a line breaks inside a word: after a letter or
@@ -1267,6 +1267,12 @@ unsigned char wordFlagsOf(gunichar c) {
       return flags | (flags & kWordAfterAny ? kWordAfter : 0);
   }
 }
+// What a character is to text whose lines break only after its spaces
+// (breaksOnlyAfterSpacesIn): ORed over a text's characters, kSpacedOut rules it out.
+enum SpacedFlags : unsigned char {
+  kSpacedOut = 1,     // anything but a space, letter or digit, ' or % and the marks below
+  kSpacedEnding = 2,  // . , : ; ! ? (after a word, before a space or the end)
+};
 enum : unsigned char {
   kWraps = 1,             // wrapsWordByWord
   kRightToLeft = 2,       // a Hebrew or Arabic character
@@ -1276,8 +1282,20 @@ enum : unsigned char {
   kCyrillic = 32,
 };
 
+unsigned char spacedFlagsOf(gunichar c, int breakClass) {
+  if (c < 0x80) {
+    if (c == ' ' || c == '\'' || c == '%' || g_ascii_isalnum(char(c))) return 0;
+    return c == '.' || c == ',' || c == ':' || c == ';' || c == '!' || c == '?' ? kSpacedEnding : kSpacedOut;
+  }
+  return breakClass == G_UNICODE_BREAK_ALPHABETIC || breakClass == G_UNICODE_BREAK_HEBREW_LETTER ||
+                 breakClass == G_UNICODE_BREAK_NUMERIC
+             ? 0
+             : kSpacedOut;
+}
+
 CharInfo charInfoOf(gunichar c) {
-  CharInfo info{static_cast<signed char>(breakClassOf(c)), 0, wordFlagsOf(c)};
+  const int breakClass = breakClassOf(c);
+  CharInfo info{static_cast<signed char>(breakClass), 0, wordFlagsOf(c), spacedFlagsOf(c, breakClass)};
   if (!wrapsWordByWord(c)) return info;
   info.kind = kWraps;
   if (c >= 0x590 && c <= 0x6FF) {
@@ -1536,19 +1554,45 @@ bool findLineBreaks(const std::vector<std::uint32_t>& chars, const std::vector<C
   return true;
 }
 
+// Text of letters and digits of any script and spaces, with ' and %
+// anywhere in a word and . , : ; ! ? only after a word's first character
+// and before a space, the end or more of them (breaksOnlyAfterSpaces's
+// text, with the letters and digits of every script): the rules give it a
+// line break opportunity after each run of spaces and nowhere else, so most
+// titles in an alphabet other than ASCII's need no break pass. spaced: the
+// spaced flags of its characters ORed, which leave the ending marks (rare
+// in titles) to be looked at here.
+bool breaksOnlyAfterSpacesIn(std::string_view text, unsigned spaced) {
+  if (spaced & kSpacedOut) return false;
+  if (!(spaced & kSpacedEnding)) return true;
+  auto ending = [](unsigned char c) { return c < 0x80 && kAsciiInfo[c].spaced == kSpacedEnding; };
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (!ending(static_cast<unsigned char>(text[at]))) continue;
+    if (at == 0 || text[at - 1] == ' ') return false;
+    if (at + 1 < text.size() && text[at + 1] != ' ' && !ending(static_cast<unsigned char>(text[at + 1]))) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::vector<bool>> lineBreakOpportunities(std::string_view text) {
   std::vector<std::uint32_t> codes;
   std::vector<CharInfo> infos;
+  unsigned spaced = 0;
   for (std::size_t at = 0; at < text.size();) {
     const std::optional<gunichar> decoded = decodeUtf8(reinterpret_cast<const unsigned char*>(text.data()), text.size(), at);
     if (!decoded) return std::nullopt;
     codes.push_back(*decoded);
     infos.push_back(charInfo(*decoded));
+    spaced |= infos.back().spaced;
   }
   std::vector<unsigned char> breakBefore(codes.size() + 1, 0);
-  if (!findLineBreaks(codes, infos, breakBefore)) return std::nullopt;
+  if (breaksOnlyAfterSpacesIn(text, spaced)) {
+    for (std::size_t i = 1; i < codes.size(); ++i) breakBefore[i] = codes[i] != ' ' && codes[i - 1] == ' ';
+  } else if (!findLineBreaks(codes, infos, breakBefore)) {
+    return std::nullopt;
+  }
   return std::vector<bool>(breakBefore.begin(), breakBefore.begin() + std::ptrdiff_t(codes.size()));
 }
 
@@ -1623,6 +1667,7 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
   thread_local std::vector<std::uint32_t> codes, starts;
   thread_local std::vector<CharInfo> infos;
   bool rightToLeft = false, leftToRight = false;
+  bool spacedOnly = false;  // breaks only after its spaces (breaksOnlyAfterSpacesIn)
   unsigned alphabets = 0;  // Latin 1, Greek 2, Cyrillic 4
   if (!plain) {
     // The characters and where each starts, for the break pass and the
@@ -1632,7 +1677,7 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
     codes.resize(size);
     infos.resize(size);
     starts.resize(size + 1);
-    unsigned kinds = 0;
+    unsigned kinds = 0, spaced = 0;
     std::size_t count = 0;
     for (std::size_t at = 0; at < size; ++count) {
       starts[count] = std::uint32_t(at);
@@ -1650,10 +1695,12 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
       infos[count] = info;
       if (!(info.kind & kWraps)) return std::nullopt;
       kinds |= info.kind;
+      spaced |= info.spaced;
     }
     codes.resize(count);
     infos.resize(count);
     starts.resize(count);
+    spacedOnly = breaksOnlyAfterSpacesIn(text, spaced);
     rightToLeft = (kinds & kRightToLeft) != 0;
     leftToRight = (kinds & kLeftToRightLetter) != 0;
     alphabets = (kinds & kLatin ? 1 : 0) | (kinds & kGreek ? 2 : 0) | (kinds & kCyrillic ? 4 : 0);
@@ -1709,22 +1756,6 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
       word = next;
     }
   } else {
-    // breakBefore[i]: a line may break before character i.
-    thread_local std::vector<unsigned char> breakBefore;
-    breakBefore.assign(std::size_t(chars) + 1, 0);
-    if (!findLineBreaks(codes, infos, breakBefore)) {
-      breakBefore.assign(std::size_t(chars) + 1, 0);
-      thread_local std::vector<PangoLogAttr> attrs;
-      attrs.assign(std::size_t(chars) + 1, PangoLogAttr{});
-      pango_default_break(text.data(), int(text.size()), nullptr, attrs.data(), chars + 1);
-      for (int i = 0; i <= chars; ++i) {
-        const PangoLogAttr& at = attrs[std::size_t(i)];
-        // A break that adds or takes away a hyphen changes the line's letters.
-        if (i > 0 && i < chars && at.is_line_break && (at.break_inserts_hyphen || at.break_removes_preceding))
-          return std::nullopt;
-        breakBefore[std::size_t(i)] = at.is_line_break;
-      }
-    }
     // The segments: each runs from one line break opportunity to the next,
     // its trailing spaces included. Segments with no space between them (a
     // break after a hyphen or slash, between ideographs or emoji) are shaped
@@ -1736,19 +1767,49 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
     };
     thread_local std::vector<Segment> segments;
     segments.clear();
-    const char* segmentStart = text.data();
-    for (int index = 1; index <= chars; ++index) {
-      if (index < chars && !breakBefore[std::size_t(index)]) continue;
-      const char* const p = text.data() + starts[std::size_t(index)];
-      const char* coreEnd = p;
-      int trailing = 0;
-      while (coreEnd > segmentStart && coreEnd[-1] == ' ') {
-        --coreEnd;
-        ++trailing;
+    if (spacedOnly) {
+      // Breaks after each run of spaces and nowhere else: the words
+      // between the spaces (the text has none at either end).
+      const char* const end = text.data() + text.size();
+      for (const char* word = text.data(); word < end;) {
+        const char* coreEnd = static_cast<const char*>(std::memchr(word, ' ', std::size_t(end - word)));
+        if (!coreEnd) coreEnd = end;
+        const char* next = coreEnd;
+        while (next < end && *next == ' ') ++next;
+        segments.push_back({std::string_view(word, std::size_t(coreEnd - word)), int(next - coreEnd)});
+        word = next;
       }
-      if (coreEnd == segmentStart) return std::nullopt;
-      segments.push_back({std::string_view(segmentStart, std::size_t(coreEnd - segmentStart)), trailing});
-      segmentStart = p;
+    } else {
+      // breakBefore[i]: a line may break before character i.
+      thread_local std::vector<unsigned char> breakBefore;
+      breakBefore.assign(std::size_t(chars) + 1, 0);
+      if (!findLineBreaks(codes, infos, breakBefore)) {
+        breakBefore.assign(std::size_t(chars) + 1, 0);
+        thread_local std::vector<PangoLogAttr> attrs;
+        attrs.assign(std::size_t(chars) + 1, PangoLogAttr{});
+        pango_default_break(text.data(), int(text.size()), nullptr, attrs.data(), chars + 1);
+        for (int i = 0; i <= chars; ++i) {
+          const PangoLogAttr& at = attrs[std::size_t(i)];
+          // A break that adds or takes away a hyphen changes the line's letters.
+          if (i > 0 && i < chars && at.is_line_break && (at.break_inserts_hyphen || at.break_removes_preceding))
+            return std::nullopt;
+          breakBefore[std::size_t(i)] = at.is_line_break;
+        }
+      }
+      const char* segmentStart = text.data();
+      for (int index = 1; index <= chars; ++index) {
+        if (index < chars && !breakBefore[std::size_t(index)]) continue;
+        const char* const p = text.data() + starts[std::size_t(index)];
+        const char* coreEnd = p;
+        int trailing = 0;
+        while (coreEnd > segmentStart && coreEnd[-1] == ' ') {
+          --coreEnd;
+          ++trailing;
+        }
+        if (coreEnd == segmentStart) return std::nullopt;
+        segments.push_back({std::string_view(segmentStart, std::size_t(coreEnd - segmentStart)), trailing});
+        segmentStart = p;
+      }
     }
     // Right-to-left words are drawn in the opposite order to the line's
     // other words, so where a line's ink ends depends on that order; words
