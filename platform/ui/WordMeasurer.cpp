@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/foundation/OperationQueue.h"
+#include "platform/ui/FontConfiguration.h"
 #include "platform/ui/TextLayout.h"
 
 namespace platform {
@@ -111,7 +112,9 @@ PangoFontMap* takePreparedFonts() {
   std::shared_future<void> done;
   {
     std::lock_guard<std::mutex> hold(prepared.lock);
-    if (!prepared.fonts || prepared.forThread != std::this_thread::get_id()) return nullptr;
+    // The fonts are made on the preparation's thread: until it ends they
+    // may not be there yet.
+    if (!prepared.done.valid() || prepared.forThread != std::this_thread::get_id()) return nullptr;
     done = prepared.done;
   }
   done.wait();
@@ -130,6 +133,7 @@ PangoContext* pangoTextContext() {
         context = newTextContext(prepared);
         g_object_unref(prepared);  // the context holds it now
       } else {
+        useAppFontConfiguration();
         context = newTextContext(pango_cairo_font_map_get_default());
       }
     }
@@ -997,9 +1001,16 @@ std::shared_future<void> prepareTextOffTheMainThread() {
     }
     if (done.valid()) done.wait();
   });
-  PangoFontMap* fonts = pango_cairo_font_map_new();
-  prepared.fonts = fonts;
-  prepared.done = std::async(std::launch::async, [fonts] {
+  prepared.done = std::async(std::launch::async, [] {
+    // Fontconfig's configuration is read here, not on the thread that asked:
+    // the font map, once made, reads the current one at once.
+    useAppFontConfiguration();
+    PangoFontMap* fonts = pango_cairo_font_map_new();
+    {
+      PreparedFonts& handed = preparedFonts();
+      std::lock_guard<std::mutex> hold(handed.lock);
+      handed.fonts = fonts;
+    }
     // The faces a start draws with, each once: fontconfig's lists and the
     // font files read and parsed. The pages' default size (16) in Sans,
     // regular and bold, and Serif (the demo's pages), with the metrics a
