@@ -23,6 +23,7 @@
 #include "app/RootViewController.h"
 #include "app/ZembraVaruAppDelegate.h"
 #include "cmd/zembravaru/FeatureScreens.h"
+#include "framework/content/AMCache.h"
 #include "framework/shell/AppShell.h"
 #include "framework/settings/BuildSettings.h"
 #include "framework/media/LittleMediaPlayer.h"
@@ -710,9 +711,47 @@ struct ScratchFolder {
   }
 };
 
+// Whether the leak checker runs at the process's exit.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLeakChecked = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kLeakChecked = true;
+#else
+constexpr bool kLeakChecked = false;
+#endif
+#else
+constexpr bool kLeakChecked = false;
+#endif
+
+// Ends the process once what it keeps has reached the disk: the user's
+// defaults, the content cache's and the other queued writes, the output (the
+// databases were closed, the stand-in's records written and its scratch
+// folder removed with the session). What an ordinary exit does after that
+// only frees memory the system takes back anyway: the statics' destructors,
+// the text tables of every thread, the libraries' clean-up (the TLS
+// library's, the text libraries') and the parked workers' joins, a few
+// milliseconds of a short run. The leak checker needs that clean-up and runs
+// after it, so under the sanitizers the exit is the ordinary one.
+[[noreturn]] void endProcess(int status) {
+  if (kLeakChecked) std::exit(status);
+  zv::AMCache::waitForWrites();
+  platform::files::waitForLaterWrites();
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  ::_exit(status);
+}
+
+int runSession(int argc, char** argv);
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) { endProcess(runSession(argc, argv)); }
+
+namespace {
+
+int runSession(int argc, char** argv) {
   // Two heaps, not one per thread: the app's workers, the network thread and
   // the font library's short-lived threads each got a heap of their own,
   // whose first pages every new thread faulted in, for work that is brief.
@@ -899,8 +938,12 @@ int main(int argc, char** argv) {
   }
   zv::ObjectStore::objectStore().reset();
   if (server) server->stop();
+  // Anything the app's teardown set since.
+  platform::UserDefaults::standard().synchronize();
   return failed ? 1 : 0;
 }
+
+}  // namespace
 
 // Fontconfig keeps its caches until the process ends; under the leak checker
 // that is not ours to report.
