@@ -181,6 +181,7 @@ class RootViewController : public platform::ViewController,
   void storeColours(const platform::Value& settings);
 
   void loadTabIcon(const std::string& address, long long tabId);
+  void startHeldTabIcons();
   void assignTabIcon(const std::shared_ptr<platform::Image>& icon, int tag);
 
   std::shared_ptr<platform::ViewController> splashController_;
@@ -190,6 +191,9 @@ class RootViewController : public platform::ViewController,
   platform::TaskId mailingListTask_ = 0;
   // Icon views whose picture has not arrived yet; each goes when it reports.
   std::vector<std::shared_ptr<AsyncImageView>> tabIcons_;
+  // While the tab bar is built, the icons' downloads wait here, so that the
+  // first tab's content is asked for before them (null: not building).
+  std::unique_ptr<std::vector<std::pair<std::string, long long>>> heldTabIcons_;
   // Where an arriving tab icon goes, by tab id: the tab bar's position of the
   // first screen with that id behind a navigation controller or in a
   // listing. Asking every screen class of every tab for its id on each icon

@@ -126,11 +126,21 @@ std::shared_ptr<platform::ViewController> RootViewController::viewControllerFrom
 }
 
 void RootViewController::loadTabIcon(const std::string& address, long long tabId) {
+  if (heldTabIcons_) {
+    heldTabIcons_->emplace_back(address, tabId);
+    return;
+  }
   auto icon = std::make_shared<AsyncImageView>(Rect(), false);
   icon->tag = static_cast<int>(tabId);
   icon->delegate = weakAs<AsyncImageViewDelegate>();
   tabIcons_.push_back(icon);
   icon->loadImageFromURL(address);
+}
+
+void RootViewController::startHeldTabIcons() {
+  auto held = std::move(heldTabIcons_);
+  if (held)
+    for (const auto& [address, tabId] : *held) loadTabIcon(address, tabId);
 }
 
 void RootViewController::finishedLoadingAnImageWithImageSize(AsyncImageView& view, platform::Size) {

@@ -87,6 +87,9 @@ void RootViewController::displayTabBar() {
     tabs = defaults.objectForKey(kTabs);
   }
 
+  // The icons are small and the first tab's rows are what the user waits
+  // for: its request goes out as its screen loads below, the icons' after it.
+  heldTabIcons_ = std::make_unique<std::vector<std::pair<std::string, long long>>>();
   ScreenList screens;
   TabFreshness freshness;
   for (const Value& tab : tabs) {
@@ -114,6 +117,7 @@ void RootViewController::displayTabBar() {
     tabBarController->beginAppearanceTransition(true, false);
     tabBarController->endAppearanceTransition();
   }
+  startHeldTabIcons();
 
   auto moreNavigation = tabBarController->moreNavigationController();
   if (tintColor) moreNavigation->setTintColor(*tintColor);
