@@ -1,5 +1,7 @@
 #include "framework/screens/TabScreenRegistry.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <set>
 #include <typeindex>
@@ -23,6 +25,29 @@ void listScreenRow(AMMasterViewController& screen, const TabScreenRegistry::Tab&
         platform::Device::isPad() ? platform::Rect(0, 0, 768, 845) : platform::Rect(0, 0, 320, 317);
 }
 
+// A class and every class it derives from, read from its type information.
+// A failed dynamic_cast searches the screen's whole class tree, and a fresh
+// process's first tab list tried every registered class on each of its
+// classes that way: most of building the tab bar. A class not among these
+// can never be the target of a successful cast, so it is not tried.
+struct ClassOf {
+  const std::type_info* type;
+  std::size_t hash;
+};
+void addClassAndBases(const std::type_info& type, std::vector<ClassOf>& classes) {
+  const std::size_t hash = type.hash_code();
+  for (const ClassOf& known : classes)
+    if (known.hash == hash && *known.type == type) return;
+  classes.push_back({&type, hash});
+  // A type's information is exactly one of the ABI's kinds: compared, not cast.
+  if (typeid(type) == typeid(abi::__si_class_type_info)) {
+    addClassAndBases(*static_cast<const abi::__si_class_type_info&>(type).__base_type, classes);
+  } else if (typeid(type) == typeid(abi::__vmi_class_type_info)) {
+    const auto& several = static_cast<const abi::__vmi_class_type_info&>(type);
+    for (unsigned i = 0; i < several.__base_count; ++i) addClassAndBases(*several.__base_info[i].__base_type, classes);
+  }
+}
+
 }  // namespace
 
 std::vector<TabScreenRegistry::Entry>& TabScreenRegistry::entries() {
@@ -31,6 +56,8 @@ std::vector<TabScreenRegistry::Entry>& TabScreenRegistry::entries() {
     list.name = "AMMasterViewController";
     list.apply = typedRow<AMMasterViewController>(listScreenRow);
     list.appliesTo = &isInstance<AMMasterViewController>;
+    list.type = &typeid(AMMasterViewController);
+    list.typeHash = typeid(AMMasterViewController).hash_code();
     return std::vector<Entry>{std::move(list)};
   }();
   return all;
@@ -79,12 +106,19 @@ void TabScreenRegistry::forgetRowsByClass() { entriesByScreenClass().clear(); }
 const TabScreenRegistry::ClassEntries& TabScreenRegistry::entriesFor(const platform::ViewController& screen) {
   auto [known, added] = entriesByScreenClass().try_emplace(&typeid(screen));
   if (added) {
+    std::vector<ClassOf> classes;
+    addClassAndBases(typeid(screen), classes);
+    auto derivesFrom = [&classes](const Entry& entry) {
+      if (!entry.type) return true;
+      return std::any_of(classes.begin(), classes.end(),
+                         [&entry](const ClassOf& c) { return c.hash == entry.typeHash && *c.type == *entry.type; });
+    };
     const auto& all = entries();
     for (std::size_t i = 0; i < all.size(); ++i) {
       const Entry& entry = all[i];
       const bool row = entry.apply && entry.appliesTo;
       const bool tabId = entry.tabId && entry.hasTabIdOf;
-      if (!row && !tabId) continue;
+      if ((!row && !tabId) || !derivesFrom(entry)) continue;
       const bool rowMatches = row && entry.appliesTo(screen);
       if (rowMatches) known->second.rows.push_back(i);
       // A class's row and its tab id test for the same class: one test answers both.

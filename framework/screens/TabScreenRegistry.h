@@ -74,6 +74,8 @@ class TabScreenRegistry {
       entry.create = []() -> std::shared_ptr<platform::ViewController> { return std::make_shared<T>(); };
     entry.apply = typedRow(std::move(row));
     if (entry.apply) entry.appliesTo = &isInstance<T>;
+    entry.type = &typeid(T);
+    entry.typeHash = typeid(T).hash_code();
     if constexpr (requires(const T& t) { t.tab_id; }) {
       entry.hasTabIdOf = &isInstance<T>;
       entry.tabId = [](const platform::ViewController& screen) -> std::optional<long long> {
@@ -116,6 +118,10 @@ class TabScreenRegistry {
     std::function<std::optional<long long>(const platform::ViewController&)> tabId;
     // Whether tabId reads a screen (set with tabId).
     bool (*hasTabIdOf)(const platform::ViewController&) = nullptr;
+    // The class both test for: a screen whose class does not derive from it
+    // is not tested at all.
+    const std::type_info* type = nullptr;
+    std::size_t typeHash = 0;
   };
   // What each class of screen met so far takes from the registry: the rows
   // that apply to it and the entries whose tabId can read it (the first

@@ -23,6 +23,14 @@ class DerivedScreen : public BaseScreen {
   ZV_CLASS_NAME(DerivedScreen, BaseScreen)
 };
 
+// A screen with another base before its registered one: its registered
+// ancestors are found past the first base.
+struct Extra {
+  virtual ~Extra() = default;
+  int extra = 0;
+};
+class MixedScreen : public Extra, public DerivedScreen {};
+
 class ListScreen : public AMMasterViewController {
  public:
   ZV_CLASS_NAME(ListScreen, AMMasterViewController)
@@ -92,6 +100,11 @@ TEST(TabScreenRegistry, RowsOfEveryMatchingClassRunBaseFirst) {
   auto list = std::dynamic_pointer_cast<ListScreen>(TabScreenRegistry::create("ListScreen"));
   TabScreenRegistry::applyRows(*list, {descriptor, 0, root});
   EXPECT_FALSE(list->useAlternatingBackgroundColours);
+
+  MixedScreen mixed;
+  TabScreenRegistry::applyRows(mixed, {descriptor, 0, root});
+  EXPECT_EQ(mixed.rowsRun, (std::vector<std::string>{"base", "derived"}));
+  EXPECT_EQ(TabScreenRegistry::tabIdOf(mixed), 31);
 
   EXPECT_EQ(TabScreenRegistry::tabIdOf(platform::ViewController()), std::nullopt);
 }
