@@ -358,9 +358,9 @@ std::optional<WordWidths::Extent> WordWidths::fromLetters(std::string_view word,
       // An emoji sequence or a pictograph Pango shapes as a run of its own
       // is a piece of its own, as wide as laid out alone, that meets the
       // letters on either side across runs: no kerning, no ligature.
-      const std::size_t end = apartClusterEnd(word, i, c, previous);
-      if (end == kNotApart) return std::nullopt;
-      if (end != 0) {
+      if (!letter(c).alone()) {
+        const std::size_t end = apartClusterEnd(word, i, c, previous);
+        if (end == kNotApart) return std::nullopt;
         pieces.push_back({i, 0, kApartPiece});
         previous = 0;
         i = end;
@@ -922,18 +922,15 @@ bool WordWidths::apartCluster(std::string_view cluster) {
   return apart;
 }
 
-// Where the apart cluster starting at byte at of word (with c there and
-// previous before it, 0 where that ends an apart cluster) ends, where one
-// starts there and sums with its neighbours; 0 where c is a box standing
-// alone, summed as a letter; kNotApart where neither. Kept out of
-// fromLetters, whose loop most words run.
+// Where the apart cluster starting at byte at of word (with c there, not
+// a box standing alone, and previous before it, 0 where that ends an apart
+// cluster) ends, where one starts there and sums with its neighbours;
+// kNotApart where not. Kept out of fromLetters, whose loop most words run.
 [[gnu::noinline]] std::size_t WordWidths::apartClusterEnd(std::string_view word, std::size_t at, std::uint32_t c,
                                                         std::uint32_t previous) {
-  const bool mayBeApart = mayStartApartCluster(c);
-  const std::size_t single = at + std::size_t(g_utf8_skip[static_cast<unsigned char>(word[at])]);
-  const std::size_t end = mayBeApart ? clusterEnd(word, at) : single;
-  if (end == single && letter(c).alone()) return 0;
-  if (!mayBeApart || (at > 0 && !besideApartCluster(previous)) ||
+  if (!mayStartApartCluster(c)) return kNotApart;
+  const std::size_t end = clusterEnd(word, at);
+  if ((at > 0 && !besideApartCluster(previous)) ||
       (end < word.size() && !besideApartCluster(g_utf8_get_char(word.data() + end))))
     return kNotApart;
   // A cluster alone needs no proof of how it meets others.
@@ -958,10 +955,13 @@ WordWidths::Extent WordWidths::clusterExtent(std::string_view cluster) {
 bool WordWidths::besideApartCluster(std::uint32_t c) { return sumsAsLetters(c) && c != ' ' && c != 0xA0; }
 
 // What two segments add where one ends, or the other starts, with an apart
-// cluster and the other side is a letter, digit or mark a word sums: 0.
+// cluster and the other side a letter, digit or punctuation mark a word
+// sums: 0.
 // Empty where that is not the meeting.
-std::optional<int> WordWidths::joinAcrossApartCluster(std::string_view first, std::string_view second,
-                                                      std::uint32_t before, std::uint32_t after) {
+// Kept out of joinOf, which every meeting of segments without a space asks.
+[[gnu::noinline]] std::optional<int> WordWidths::joinAcrossApartCluster(std::string_view first,
+                                                                       std::string_view second, std::uint32_t before,
+                                                                       std::uint32_t after) {
   if (besideApartCluster(before) && mayStartApartCluster(after)) {
     const std::string_view cluster = second.substr(0, clusterEnd(second, 0));
     if ((cluster.size() == second.size() || besideApartCluster(firstCharOf(second.substr(cluster.size())))) &&
@@ -971,7 +971,8 @@ std::optional<int> WordWidths::joinAcrossApartCluster(std::string_view first, st
     const std::size_t start = lastClusterStart(first);
     const std::string_view cluster = first.substr(start);
     if (mayStartApartCluster(firstCharOf(cluster)) &&
-        (start == 0 || besideApartCluster(lastCharOf(first.substr(0, start)))) && apartCluster(cluster))
+        (start == 0 || besideApartCluster(g_utf8_get_char(g_utf8_prev_char(first.data() + start)))) &&
+        apartCluster(cluster))
       return 0;
   }
   return std::nullopt;
@@ -995,7 +996,8 @@ int WordWidths::joinOf(std::string_view first, std::string_view second, int firs
   // An emoji sequence or pictograph of a run of its own (apartCluster)
   // meets a letter, digit or punctuation mark a word sums across runs,
   // which are shaped apart.
-  if (std::optional<int> apart = joinAcrossApartCluster(first, second, before, after)) return *apart;
+  if (std::max(before, after) >= 0x80)
+    if (std::optional<int> apart = joinAcrossApartCluster(first, second, before, after)) return *apart;
   // Only the letters that meet shape together: where the first word ends
   // in a Latin letter of its own (no ligature with the one before), the
   // join is that letter's with the second word, kept for every word ending
@@ -1022,7 +1024,7 @@ int WordWidths::spaceAfter(std::string_view word, int wordWidth) {
     const std::size_t start = lastClusterStart(word);
     const std::string_view cluster = word.substr(start);
     if (start > 0 && mayStartApartCluster(firstCharOf(cluster)) &&
-        besideApartCluster(lastCharOf(word.substr(0, start))) && apartCluster(cluster))
+        besideApartCluster(g_utf8_get_char(g_utf8_prev_char(word.data() + start))) && apartCluster(cluster))
       return spaceAfter(cluster, clusterExtent(cluster).width);
   }
   thread_local std::string together;
