@@ -896,30 +896,40 @@ std::uint32_t lastCharOf(std::string_view text) { return firstCharOf(text.substr
 // gives emoji a run of their own, in the font it picks for emoji, so no
 // kerning or ligature crosses its edges, and it is as wide as laid out
 // alone. Found once per cluster from Pango's own itemizing of it between
-// two letters of the font, which costs a fraction of a layout: a run
-// exactly the cluster's, left to right. A pictograph of the font drawn as
-// text (no emoji presentation) shares the letters' run and is not apart.
-bool WordWidths::apartCluster(std::string_view cluster) {
+// letters of the font, which costs a fraction of a layout: a run exactly
+// the cluster's, left to right. A pictograph of the font drawn as text (no
+// emoji presentation) shares the letters' run and is not apart. The same
+// itemizing shows whether a space after it goes with the next word's run,
+// in the font's own space (kSpaceOfTheFont).
+unsigned char WordWidths::apartnessOf(std::string_view cluster) {
   if (auto found = apart_.find(cluster); found != apart_.end()) return found->second;
+  // a, the cluster, a, the cluster, a space and a: five runs.
   std::string probe = "a";
   probe.append(cluster).push_back('a');
+  probe.append(cluster).append(" a");
   PangoAttrList* attributes = pango_attr_list_new();
   pango_attr_list_insert(attributes, pango_attr_font_desc_new(description_));
   GList* items =
       pango_itemize(pango_layout_get_context(layout_), probe.data(), 0, int(probe.size()), attributes, nullptr);
-  bool apart = g_list_length(items) == 3;
-  int at = 0;
-  for (GList* i = items; apart && i; i = i->next) {
+  const int size = int(cluster.size());
+  const int lengths[] = {1, size, 1, size, 2};
+  unsigned char apartness = 0;
+  const PangoItem* run[5] = {};
+  int count = 0, at = 0;
+  bool expected = true;
+  for (GList* i = items; i && expected; i = i->next, ++count) {
     const PangoItem* item = static_cast<const PangoItem*>(i->data);
-    const int length = i == items || !i->next ? 1 : int(cluster.size());
-    apart = item->offset == at && item->length == length && item->analysis.level == 0;
-    at += length;
+    expected = count < 5 && item->offset == at && item->length == lengths[count] && item->analysis.level == 0;
+    if (expected) run[count] = item;
+    at += count < 5 ? lengths[count] : 0;
   }
+  if (run[2]) apartness |= kApart;
+  if (expected && count == 5 && run[4]->analysis.font == run[0]->analysis.font) apartness |= kSpaceOfTheFont;
   g_list_free_full(items, reinterpret_cast<GDestroyNotify>(pango_item_free));
   pango_attr_list_unref(attributes);
   if (apart_.size() >= 4096) apart_.clear();  // bounded as the joins are
-  apart_.emplace(cluster, apart);
-  return apart;
+  apart_.emplace(cluster, apartness);
+  return apartness;
 }
 
 // Where the apart cluster starting at byte at of word (with c there, not
@@ -1018,14 +1028,18 @@ int WordWidths::spaceAfter(std::string_view word, int wordWidth) {
   const std::uint32_t last = lastCharOf(word);
   if (loneBox(last)) return space_;
   // After an emoji sequence or pictograph of a run of its own, the space
-  // is the one after that run alone, whatever the letters before it: one
-  // layout per cluster rather than one per word ending in it.
+  // goes with the next word, in the font's own space where its itemizing
+  // shows it; otherwise it is the one after that run alone, whatever the
+  // letters before it: one layout per cluster, not one per word.
   if (last >= 0x80 && !sumsAsLetters(last)) {
     const std::size_t start = lastClusterStart(word);
     const std::string_view cluster = word.substr(start);
-    if (start > 0 && mayStartApartCluster(firstCharOf(cluster)) &&
-        besideApartCluster(g_utf8_get_char(g_utf8_prev_char(word.data() + start))) && apartCluster(cluster))
-      return spaceAfter(cluster, clusterExtent(cluster).width);
+    if (mayStartApartCluster(firstCharOf(cluster)) &&
+        (start == 0 || besideApartCluster(g_utf8_get_char(g_utf8_prev_char(word.data() + start))))) {
+      const unsigned char apartness = apartnessOf(cluster);
+      if (apartness & kSpaceOfTheFont) return space_;
+      if (start > 0 && (apartness & kApart)) return spaceAfter(cluster, clusterExtent(cluster).width);
+    }
   }
   thread_local std::string together;
   together.assign(word).push_back(' ');
