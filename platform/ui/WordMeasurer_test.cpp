@@ -255,7 +255,8 @@ TEST(WordMeasurer, WordsSummedFromLettersAreWhatALayoutOfTheWordGives) {
                                     "fjord", "Straße", "Ærø", "Łódź", "€5.50", "a—b", "x\u00a0y", "soft\u00adhyphen",
                                     // Emoji sequences and pictographs before, after and between letters, digits
                                     // and punctuation, and what is not a run of its own (text presentation,
-                                    // a lone skin tone or flag letter, a mark, joiner or space beside it).
+                                    // a lone skin tone or flag letter, a mark, joiner or space beside it, and
+                                    // invisible characters of no script that letters kern across).
                                     "tour⚓", "⚓tour", "AV⚓AV", "f⚓fi", "T⚓.", "(⚓)", "1⚓2", "é⚓ß", "tea☕", "☕Yo",
                                     "x😀y", "market👍🏽", "👍🏽ok", "tea❤️", "❤️wolf", "1❤️", "a☀️b", "fam👨‍👩‍👧ily",
                                     "go🇬🇧", "🇬🇧uk", "x🇬🇧🇫🇷y", "tour⚓ ", "⚓ tour", "x\u00a0⚓", "t❤x", "a☀b",
