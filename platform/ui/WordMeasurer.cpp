@@ -247,6 +247,61 @@ bool standsAloneAsBox(gunichar c) {
   }
 }
 
+// Characters that belong to the cluster of the character before them, as
+// Pango's emoji runs take them: variation selectors, skin tones, the
+// keycap's and other enclosing marks, tags and the marks of any script.
+bool extendsCluster(gunichar c) {
+  if (c == 0xFE0E || c == 0xFE0F || (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F)) return true;
+  switch (g_unichar_type(c)) {
+    case G_UNICODE_NON_SPACING_MARK:
+    case G_UNICODE_SPACING_MARK:
+    case G_UNICODE_ENCLOSING_MARK:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool regionalIndicator(gunichar c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
+
+// Where the cluster starting at byte at of word (valid UTF-8) ends: the
+// character, what extends it, a second regional indicator after a first
+// (a flag), and whatever a zero-width joiner joins on.
+std::size_t clusterEnd(std::string_view word, std::size_t at) {
+  auto charAt = [&](std::size_t i) { return g_utf8_get_char(word.data() + i); };
+  auto after = [&](std::size_t i) { return i + std::size_t(g_utf8_skip[static_cast<unsigned char>(word[i])]); };
+  const gunichar base = charAt(at);
+  at = after(at);
+  if (regionalIndicator(base) && at < word.size() && regionalIndicator(charAt(at))) at = after(at);
+  while (at < word.size()) {
+    const gunichar c = charAt(at);
+    if (c == 0x200D) {
+      at = after(at);
+      if (at < word.size()) at = after(at);
+    } else if (extendsCluster(c)) {
+      at = after(at);
+    } else {
+      break;
+    }
+  }
+  return at;
+}
+
+// Where the last cluster of word (valid UTF-8, not empty) starts.
+std::size_t lastClusterStart(std::string_view word) {
+  std::size_t start = 0;
+  for (std::size_t end = clusterEnd(word, 0); end < word.size(); end = clusterEnd(word, end)) start = end;
+  return start;
+}
+
+// A character a cluster Pango may shape as a run of its own can start
+// with: a pictograph, symbol or flag's letter of no script, past the
+// letters a word sums (see WordWidths::apartCluster).
+bool mayStartApartCluster(gunichar c) {
+  return c >= 0x80 && !sumsAsLetters(c) && c != 0x200D && !extendsCluster(c) &&
+         g_unichar_get_script(c) == G_UNICODE_SCRIPT_COMMON;
+}
+
 }  // namespace
 
 WordWidths::Extent WordWidths::of(std::string_view word) {
@@ -286,11 +341,13 @@ std::optional<WordWidths::Extent> WordWidths::fromLetters(std::string_view word,
   struct Piece {
     std::size_t start;
     int letterKerning;
-    std::uint32_t letter;  // its only letter; 0 when it has more
+    std::uint32_t letter;  // its only letter; 0 when it has more, kApartPiece for an apart cluster
   };
+  // Past any character: a cluster shaped as a run of its own (apartCluster).
+  constexpr std::uint32_t kApartPiece = 0xFFFFFFFF;
   thread_local std::vector<Piece> pieces;
   pieces.clear();
-  std::uint32_t previous = 0;
+  std::uint32_t previous = 0;  // 0 after an apart cluster
   for (std::size_t i = 0; i < word.size();) {
     const unsigned char byte = static_cast<unsigned char>(word[i]);
     const std::uint32_t c = byte < 0x80 ? byte : g_utf8_get_char(word.data() + i);
@@ -298,12 +355,22 @@ std::optional<WordWidths::Extent> WordWidths::fromLetters(std::string_view word,
       // A box for a character no font has is summed as a letter: it is
       // placed and moved by nothing around it.
       if (c < 0x80) return std::nullopt;
-      const Letter& shape = letter(c);
-      if (!shape.alone()) return std::nullopt;
+      // An emoji sequence or a pictograph Pango shapes as a run of its own
+      // is a piece of its own, as wide as laid out alone, that meets the
+      // letters on either side across runs: no kerning, no ligature.
+      if (!letter(c).alone()) {
+        const std::size_t end = apartClusterEnd(word, i, c, previous);
+        if (end == kNotApart) return std::nullopt;
+        pieces.push_back({i, 0, kApartPiece});
+        previous = 0;
+        i = end;
+        continue;
+      }
+      if (i > 0 && previous == 0) return std::nullopt;  // a box after an apart cluster may share its run
     } else if (!letter(c).single) {
       return std::nullopt;
     }
-    const int kerning = i == 0 ? 0 : pairKerning(previous, c);
+    const int kerning = previous == 0 ? 0 : pairKerning(previous, c);
     if (i != 0 && kerning == kShapedTogether)
       pieces.back().letter = 0;
     else
@@ -316,18 +383,22 @@ std::optional<WordWidths::Extent> WordWidths::fromLetters(std::string_view word,
   int inkRight = 0;
   for (std::size_t n = 0; n < pieces.size(); ++n) {
     const std::size_t to = n + 1 < pieces.size() ? pieces[n + 1].start : word.size();
-    const std::string_view text = word.substr(pieces[n].start, to - pieces[n].start);
+    const std::string_view text(word.data() + pieces[n].start, to - pieces[n].start);
     if (n > 0) {
       int kerning = pieces[n].letterKerning;
-      if (!pieces[n].letter || !pieces[n - 1].letter) {
+      if (pieces[n].letter == kApartPiece || pieces[n - 1].letter == kApartPiece) {
+        kerning = 0;
+      } else if (!pieces[n].letter || !pieces[n - 1].letter) {
         const std::size_t from = pieces[n - 1].start;
-        kerning = joinKerning(word.substr(from, pieces[n].start - from), text);
+        kerning = joinKerning(std::string_view(word.data() + from, pieces[n].start - from), text);
         if (kerning == kShapedTogether) return std::nullopt;
       }
       x += kerning;
     }
     Extent piece;
-    if (pieces[n].letter) {
+    if (pieces[n].letter == kApartPiece) {
+      piece = clusterExtent(text);
+    } else if (pieces[n].letter) {
       const Letter& shape = letter(pieces[n].letter);
       piece = {shape.advance, shape.inkRight};
     } else {
@@ -336,7 +407,7 @@ std::optional<WordWidths::Extent> WordWidths::fromLetters(std::string_view word,
     if (piece.inkRight != 0) inkRight = std::max(inkRight, x + piece.inkRight);
     x += piece.width;
   }
-  if (lastLetter) *lastLetter = pieces.back().letter;
+  if (lastLetter) *lastLetter = pieces.back().letter == kApartPiece ? 0 : pieces.back().letter;
   return Extent{x, inkRight};
 }
 
@@ -537,6 +608,10 @@ const WordWidths::Letter& WordWidths::findLetter(std::uint32_t c) {
   Letter shape;
   shape.known = true;
   shape.standsAlone = standsAloneAsBox(c);
+  // Part of another's cluster (a selector, joiner, skin tone, flag's
+  // letter, mark): never a box alone nor a letter a word sums, so no
+  // layout of it alone is asked for (its clusters are laid out whole).
+  if (!shape.standsAlone && !sumsAsLetters(c)) return keep(shape);
   // A box like one laid out before: no layout (each loads the fontset and
   // finds no font, several times a letter's shaping).
   const bool box = plainBox(c) && noFontHas(c);
@@ -816,6 +891,103 @@ std::uint32_t lastCharOf(std::string_view text) { return firstCharOf(text.substr
 
 }  // namespace
 
+// Whether a cluster (clusterEnd's: a pictograph, an emoji sequence, a
+// flag) is shaped apart from the Latin letters on either side of it: Pango
+// gives emoji a run of their own, in the font it picks for emoji, so no
+// kerning or ligature crosses its edges, and it is as wide as laid out
+// alone. Found once per cluster from Pango's own itemizing of it between
+// letters of the font, which costs a fraction of a layout: a run exactly
+// the cluster's, left to right. A pictograph of the font drawn as text (no
+// emoji presentation) shares the letters' run and is not apart. The same
+// itemizing shows whether a space after it goes with the next word's run,
+// in the font's own space (kSpaceOfTheFont).
+unsigned char WordWidths::apartnessOf(std::string_view cluster) {
+  if (auto found = apart_.find(cluster); found != apart_.end()) return found->second;
+  // a, the cluster, a, the cluster, a space and a: five runs.
+  std::string probe = "a";
+  probe.append(cluster).push_back('a');
+  probe.append(cluster).append(" a");
+  PangoAttrList* attributes = pango_attr_list_new();
+  pango_attr_list_insert(attributes, pango_attr_font_desc_new(description_));
+  GList* items =
+      pango_itemize(pango_layout_get_context(layout_), probe.data(), 0, int(probe.size()), attributes, nullptr);
+  const int size = int(cluster.size());
+  const int lengths[] = {1, size, 1, size, 2};
+  unsigned char apartness = 0;
+  const PangoItem* run[5] = {};
+  int count = 0, at = 0;
+  bool expected = true;
+  for (GList* i = items; i && expected; i = i->next, ++count) {
+    const PangoItem* item = static_cast<const PangoItem*>(i->data);
+    expected = count < 5 && item->offset == at && item->length == lengths[count] && item->analysis.level == 0;
+    if (expected) run[count] = item;
+    at += count < 5 ? lengths[count] : 0;
+  }
+  if (run[2]) apartness |= kApart;
+  if (expected && count == 5 && run[4]->analysis.font == run[0]->analysis.font) apartness |= kSpaceOfTheFont;
+  g_list_free_full(items, reinterpret_cast<GDestroyNotify>(pango_item_free));
+  pango_attr_list_unref(attributes);
+  if (apart_.size() >= 4096) apart_.clear();  // bounded as the joins are
+  apart_.emplace(cluster, apartness);
+  return apartness;
+}
+
+// Where the apart cluster starting at byte at of word (with c there, not
+// a box standing alone, and previous before it, 0 where that ends an apart
+// cluster) ends, where one starts there and sums with its neighbours;
+// kNotApart where not. Kept out of fromLetters, whose loop most words run.
+[[gnu::noinline]] std::size_t WordWidths::apartClusterEnd(std::string_view word, std::size_t at, std::uint32_t c,
+                                                        std::uint32_t previous) {
+  if (!mayStartApartCluster(c)) return kNotApart;
+  const std::size_t end = clusterEnd(word, at);
+  if ((at > 0 && !besideApartCluster(previous)) ||
+      (end < word.size() && !besideApartCluster(g_utf8_get_char(word.data() + end))))
+    return kNotApart;
+  // A cluster alone needs no proof of how it meets others.
+  if ((at > 0 || end < word.size()) && !apartCluster(word.substr(at, end - at))) return kNotApart;
+  return end;
+}
+
+// An apart cluster's extent: a pictograph's letter, where a layout of it
+// alone is one glyph, or the cluster laid out alone.
+WordWidths::Extent WordWidths::clusterExtent(std::string_view cluster) {
+  const unsigned char lead = static_cast<unsigned char>(cluster[0]);
+  if (std::size_t(g_utf8_skip[lead]) == cluster.size()) {
+    const Letter& shape = letter(g_utf8_get_char(cluster.data()));
+    if (shape.single) return {shape.advance, shape.inkRight};
+  }
+  return fromLayout(cluster);
+}
+
+// A character beside an apart cluster as apartCluster proves it: a letter,
+// digit or mark a word sums, but a space (after such a run a space takes a
+// font of its own).
+bool WordWidths::besideApartCluster(std::uint32_t c) { return sumsAsLetters(c) && c != ' ' && c != 0xA0; }
+
+// What two segments add where one ends, or the other starts, with an apart
+// cluster and the other side a letter, digit or punctuation mark a word
+// sums: 0.
+// Empty where that is not the meeting.
+// Kept out of joinOf, which every meeting of segments without a space asks.
+[[gnu::noinline]] std::optional<int> WordWidths::joinAcrossApartCluster(std::string_view first,
+                                                                       std::string_view second, std::uint32_t before,
+                                                                       std::uint32_t after) {
+  if (besideApartCluster(before) && mayStartApartCluster(after)) {
+    const std::string_view cluster = second.substr(0, clusterEnd(second, 0));
+    if ((cluster.size() == second.size() || besideApartCluster(firstCharOf(second.substr(cluster.size())))) &&
+        apartCluster(cluster))
+      return 0;
+  } else if (besideApartCluster(after) && before >= 0x80 && !sumsAsLetters(before)) {
+    const std::size_t start = lastClusterStart(first);
+    const std::string_view cluster = first.substr(start);
+    if (mayStartApartCluster(firstCharOf(cluster)) &&
+        (start == 0 || besideApartCluster(g_utf8_get_char(g_utf8_prev_char(first.data() + start)))) &&
+        apartCluster(cluster))
+      return 0;
+  }
+  return std::nullopt;
+}
+
 int WordWidths::joinOf(std::string_view first, std::string_view second, int firstWidth, int secondWidth) {
   // Where either side of the meeting is a box, the two are placed side by
   // side: a box neither kerns nor joins.
@@ -831,6 +1003,11 @@ int WordWidths::joinOf(std::string_view first, std::string_view second, int firs
       secondNext < second.data() + second.size() &&
       firstCharOf(second.substr(std::size_t(secondNext - second.data()))) == 0xFE0F;
   if ((secondIsEmoji && letterOrDigit(before)) || (before == 0xFE0F && letterOrDigit(after))) return 0;
+  // An emoji sequence or pictograph of a run of its own (apartCluster)
+  // meets a letter, digit or punctuation mark a word sums across runs,
+  // which are shaped apart.
+  if (std::max(before, after) >= 0x80)
+    if (std::optional<int> apart = joinAcrossApartCluster(first, second, before, after)) return *apart;
   // Only the letters that meet shape together: where the first word ends
   // in a Latin letter of its own (no ligature with the one before), the
   // join is that letter's with the second word, kept for every word ending
@@ -848,7 +1025,22 @@ int WordWidths::joinOf(std::string_view first, std::string_view second, int firs
 
 int WordWidths::spaceAfter(std::string_view word, int wordWidth) {
   // A space after a box is the font's own: the box is of the font, and moves nothing.
-  if (loneBox(lastCharOf(word))) return space_;
+  const std::uint32_t last = lastCharOf(word);
+  if (loneBox(last)) return space_;
+  // After an emoji sequence or pictograph of a run of its own, the space
+  // goes with the next word, in the font's own space where its itemizing
+  // shows it; otherwise it is the one after that run alone, whatever the
+  // letters before it: one layout per cluster, not one per word.
+  if (last >= 0x80 && !sumsAsLetters(last)) {
+    const std::size_t start = lastClusterStart(word);
+    const std::string_view cluster = word.substr(start);
+    if (mayStartApartCluster(firstCharOf(cluster)) &&
+        (start == 0 || besideApartCluster(g_utf8_get_char(g_utf8_prev_char(word.data() + start))))) {
+      const unsigned char apartness = apartnessOf(cluster);
+      if (apartness & kSpaceOfTheFont) return space_;
+      if (start > 0 && (apartness & kApart)) return spaceAfter(cluster, clusterExtent(cluster).width);
+    }
+  }
   thread_local std::string together;
   together.assign(word).push_back(' ');
   return of(together).width - wordWidth;

@@ -170,6 +170,18 @@ class WordWidths {
   RecentLetter recentLetters_[kRecentLetters];
   std::unordered_map<std::string, int> joins_;  // pieces of more than one letter, "a\0b"
   std::unordered_map<std::string, std::vector<int>, Hash, std::equal_to<>> pieces_;
+  // Emoji sequences and pictographs Pango shapes as a run of their own
+  // beside letters, summed in words as pieces of their own.
+  enum : unsigned char { kApart = 1, kSpaceOfTheFont = 2 };
+  unsigned char apartnessOf(std::string_view cluster);
+  bool apartCluster(std::string_view cluster) { return (apartnessOf(cluster) & kApart) != 0; }
+  static constexpr std::size_t kNotApart = std::size_t(-1);
+  std::size_t apartClusterEnd(std::string_view word, std::size_t at, std::uint32_t c, std::uint32_t previous);
+  Extent clusterExtent(std::string_view cluster);
+  static bool besideApartCluster(std::uint32_t c);
+  std::optional<int> joinAcrossApartCluster(std::string_view first, std::string_view second, std::uint32_t before,
+                                            std::uint32_t after);
+  std::unordered_map<std::string, unsigned char, Hash, std::equal_to<>> apart_;  // by the cluster's text
   // Kerning of pairs of printable ASCII letters, by index; the rest by key.
   static constexpr std::int16_t kUnknownAsciiPair = INT16_MIN;
   static constexpr std::int16_t kJoinedAsciiPair = INT16_MIN + 1;

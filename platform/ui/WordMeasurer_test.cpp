@@ -80,6 +80,10 @@ const WrapTitle kWrapTitles[] = {
     {"Party tonight 🎉🎶 bring friends 👍", true},
     {"Family 👨‍👩‍👧 day out👍🏽 flags 🇬🇧🇫🇷 love ❤️ coffee☕ and ✨✨✨ stars", true},
     {"Stars ⭐ tonight, draw⭐ 7, anchor⚓ sun☀️ heart❤️wolf 1❤️ 🎉party 👍🏽ok ⬆️⬇️", true},
+    // Emoji of a run of their own against letters, digits and punctuation,
+    // on either side, and ending lines with and without spaces after them.
+    {"AV⚓AV tour⚓ 1⚓2 (⚓) f⚓fi T⚓. tea☕ ☕tea y😀 😀x go🇬🇧 🇬🇧uk fam👨‍👩‍👧ily ok👍🏽 sun☀️. ❤️wolf end⚓", true},
+    {"tour⚓ ⚓ east⚓  ⚓⚓ 🎉⚓ ☕😀 t❤x ⚓︎tour a☀b", true},
     {"九時12分「切符」は、東京タワー。서울항구 「 12865」 ２０２６年（令和８年）！ ー〜ぁ東", true},
     {"مرحبا بكم في المطعم الجديد", true, true},
     {"يفتح الميناء في التاسعة، تغادر القوارب كل ساعة من الرصيف الشرقي حتى المساء", true, true},
@@ -139,7 +143,7 @@ TEST(WordMeasurer, RandomTitlesOfEveryKindWrapAsPangoLaysThemOut) {
       {"λιμάνι", "Ψ-Ω", "ώρα;", "Ξ/ΐ", "«Σάββατο»"}};
   const std::vector<const char*> anyTitle = {"東京", "タワー", "、", "。", "「切符」", "항구", "🎉", "👍🏽", "👨‍👩‍👧",
                                              "❤️", "⭐", "☕", "⚓", "☀️", "（８）", "ー", "24/7", "9-5", "20%",
-                                             "€5.50", "—", "…"};
+                                             "€5.50", "—", "…", "😀", "🇬🇧", "tour⚓", "x⚓1"};
   const Font fonts[] = {Font::systemFont(14), Font::boldSystemFont(11), Font::named("Georgia", 16)};
   unsigned seed = 11;
   auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
@@ -248,7 +252,16 @@ TEST(WordMeasurer, WordWidthsAreWhatALayoutOfTheWordGives) {
 // included, in every face and at odd sizes; only joined pieces are laid out.
 TEST(WordMeasurer, WordsSummedFromLettersAreWhatALayoutOfTheWordGives) {
   std::vector<std::string> words = {"office", "fluffy", "ffl", "baffling", "Wolf", "AVAYA", "T.", "Yo,", "L'Ty",
-                                    "fjord", "Straße", "Ærø", "Łódź", "€5.50", "a—b", "x\u00a0y", "soft\u00adhyphen"};
+                                    "fjord", "Straße", "Ærø", "Łódź", "€5.50", "a—b", "x\u00a0y", "soft\u00adhyphen",
+                                    // Emoji sequences and pictographs before, after and between letters, digits
+                                    // and punctuation, and what is not a run of its own (text presentation,
+                                    // a lone skin tone or flag letter, a mark, joiner or space beside it, and
+                                    // invisible characters of no script that letters kern across).
+                                    "tour⚓", "⚓tour", "AV⚓AV", "f⚓fi", "T⚓.", "(⚓)", "1⚓2", "é⚓ß", "tea☕", "☕Yo",
+                                    "x😀y", "market👍🏽", "👍🏽ok", "tea❤️", "❤️wolf", "1❤️", "a☀️b", "fam👨‍👩‍👧ily",
+                                    "go🇬🇧", "🇬🇧uk", "x🇬🇧🇫🇷y", "tour⚓ ", "⚓ tour", "x\u00a0⚓", "t❤x", "a☀b",
+                                    "⚓︎tour", "1️⃣a", "a\u0301⚓", "⚓\u0301a", "a🏽", "🇬a", "a\u200d⚓", "⚓⚓", "🎉⚓",
+                                    "⚓🎉", "a⚓☕b", "A\u00adV", "A\u2060V", "T\u200bo", "A\u200fV", "A\u3000V"};
   // Random words over the Latin letters and punctuation a title holds.
   std::vector<std::string> letters;
   for (char32_t c = 0x21; c < 0x7F; ++c) letters.push_back(std::string(1, char(c)));
@@ -274,6 +287,38 @@ TEST(WordMeasurer, WordsSummedFromLettersAreWhatALayoutOfTheWordGives) {
   const std::size_t before = widths.wordsLaidOut();
   for (const char* fresh : {"zebra", "quixotic", "jukebox", "Office", "waffles", "flight", "Fjords"}) widths.of(fresh);
   EXPECT_LE(widths.wordsLaidOut() - before, 2u) << "new words were laid out whole";
+}
+
+// A word with an emoji sequence or pictograph attached sums from its
+// pieces: each cluster laid out once, alone, and every new pairing with a
+// word, in the word or across a line break opportunity, then lays nothing
+// out, in a regular and a bold face, and measures what Pango lays out.
+TEST(WordMeasurer, WordsWithEmojiAttachedSumFromTheirPiecesLayingOutNothingNew) {
+  const std::vector<std::string> clusters = {"⚓", "☕", "😀", "🇬🇧", "❤️", "☀️", "👍🏽", "👨‍👩‍👧"};
+  const std::vector<std::string> words = {"harbour", "AVA", "office", "Łódź", "9", "(tea)", "T."};
+  for (const Font& font : {Font::systemFont(14), Font::boldSystemFont(11)}) {
+    SCOPED_TRACE(font.name + (font.bold ? " bold" : ""));
+    WordWidths& widths = wordWidthsFor(TextLayout::familyFor(font), font.bold, false, font.pointSize);
+    // Each cluster alone, with a space after it and with a first word on
+    // either side; the words' own joined letters (ffi).
+    std::string known = "office";
+    for (const std::string& cluster : clusters) known += " " + cluster + " a" + cluster + "a";
+    measureWrappedWords(known, font, 300, 0);
+    const std::size_t before = widths.wordsLaidOut();
+    std::vector<std::string> titles;
+    for (const std::string& cluster : clusters)
+      for (const std::string& word : words)
+        titles.push_back(word + cluster + " " + cluster + word + " " + word + cluster + word + " ok");
+    for (const std::string& title : titles) {
+      SCOPED_TRACE(title);
+      for (double width : {150.5, 201.0, 300.0}) {
+        const std::optional<Size> fromWords = measureWrappedWords(title, font, width, 0);
+        ASSERT_TRUE(fromWords.has_value());
+        EXPECT_EQ(*fromWords, TextLayout(title, font, width, LineBreakMode::WordWrap, 0).size());
+      }
+    }
+    EXPECT_EQ(widths.wordsLaidOut(), before) << "words pairing known emoji with letters were laid out";
+  }
 }
 
 // With the fonts the app installs, ideographs, kana and most emoji
