@@ -69,6 +69,10 @@ class WordWidths {
   };
   // spaced false: no space follows, and spaceAfter is 0.
   Spaced ofWithSpaceAfter(std::string_view word, bool spaced);
+  // Whether every character of text (valid UTF-8, not empty) is a box
+  // standing alone, which no font kerns or joins with what stands beside
+  // it: set to its extent, the boxes' advances side by side, where it is.
+  bool ofBoxesAlone(std::string_view text, Extent& extent);
   // How many words (or joined pieces of them) a layout has measured whole.
   std::size_t wordsLaidOut() const { return laidOut_; }
   // How many letter pairs a layout of the two alone has measured.
@@ -152,6 +156,7 @@ class WordWidths {
   Spaced measureWithSpaceAfter(std::string_view word, bool spaced);
   int spaceAfterLetter(std::string_view word, std::uint32_t last, int wordWidth);
   std::optional<Extent> soleLetter(std::string_view word, std::uint32_t& c);
+  bool sumBoxesAlone(std::string_view text, std::size_t at, int x, int inkRight, Extent& extent);
   Letter asciiLetters_[95];
   // Letters past ASCII: the alphabets' blocks below kPagedLetters in pages
   // of 256 made as first met (a title's letters are a few blocks'), the

@@ -81,6 +81,13 @@ const WrapTitle kWrapTitles[] = {
     {"Family 👨‍👩‍👧 day out👍🏽 flags 🇬🇧🇫🇷 love ❤️ coffee☕ and ✨✨✨ stars", true},
     {"Stars ⭐ tonight, draw⭐ 7, anchor⚓ sun☀️ heart❤️wolf 1❤️ 🎉party 👍🏽ok ⬆️⬇️", true},
     {"九時12分「切符」は、東京タワー。서울항구 「 12865」 ２０２６年（令和８年）！ ー〜ぁ東", true},
+    // Runs of boxes beside Latin words and digits on either side, with one
+    // space, two, or none; hangul against kana; boxes of emoji (six hex
+    // digits) and symbols among ideographs; characters a font has inside a run.
+    {"Tokyo東京タワーTower 2026年の夜景night 12東京34  港の「切符」、毎日 Ferry", true},
+    {"「東京」タワー、横浜の港。서울항구매일아홉시개장하고ツアーは毎日九時から営業", true},
+    {"🎉🚢東京🎉タワー✨の港🍕 🐶🎉 東✨", true},
+    {"東京☕タワー⚓港と横浜☕の夜景⚓", true},
     {"مرحبا بكم في المطعم الجديد", true, true},
     {"يفتح الميناء في التاسعة، تغادر القوارب كل ساعة من الرصيف الشرقي حتى المساء", true, true},
     {"Shalom שלום and hello", false},  // both directions in one line
@@ -100,9 +107,12 @@ const WrapTitle kWrapTitles[] = {
 TEST(WordMeasurer, WrapsTitlesExactlyAsPangoLaysThemOut) {
   const Font fonts[] = {Font::systemFont(10), Font::boldSystemFont(14), Font::named("Georgia-Italic", 17),
                         Font::named("Courier", 12)};
+  // The narrowest hold less than one ideograph's box, or two.
+  std::vector<double> widths = {4.5, 9.5, 14.5};
+  for (double width = 24; width <= 420; width += 13.37) widths.push_back(width);
   for (const auto& title : kWrapTitles) {
     for (const auto& font : fonts) {
-      for (double width = 24; width <= 420; width += 13.37) {
+      for (double width : widths) {
         for (int maxLines : {0, 2}) {
           SCOPED_TRACE(std::string(title.text) + " | " + font.name + " | " + std::to_string(width) + " | " +
                        std::to_string(maxLines));
@@ -137,7 +147,7 @@ TEST(WordMeasurer, RandomTitlesOfEveryKindWrapAsPangoLaysThemOut) {
        "Really?!", "¿Qué?", "(under-6s)", "“quoted”"},
       {"гавань", "Ёлка-", "Щи/", "Юг", "«Эхо»", "причала,", "Київ"},
       {"λιμάνι", "Ψ-Ω", "ώρα;", "Ξ/ΐ", "«Σάββατο»"}};
-  const std::vector<const char*> anyTitle = {"東京", "タワー", "、", "。", "「切符」", "항구", "🎉", "👍🏽", "👨‍👩‍👧",
+  const std::vector<const char*> anyTitle = {"東京", "タワー", "、", "。", "「切符」", "항구", "매일", "九時✨", "🎉", "👍🏽", "👨‍👩‍👧",
                                              "❤️", "⭐", "☕", "⚓", "☀️", "（８）", "ー", "24/7", "9-5", "20%",
                                              "€5.50", "—", "…"};
   const Font fonts[] = {Font::systemFont(14), Font::boldSystemFont(11), Font::named("Georgia", 16)};
