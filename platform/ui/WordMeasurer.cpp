@@ -1889,10 +1889,11 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
     for (std::size_t n = 0; n < segments.size(); ++n) {
       WordWidths::Spaced next;
       int join = 0;
-      if (boxesMayRun && n + 1 < segments.size() && segments[n].trailing == 0 && segments[n + 1].trailing == 0 &&
+      if (boxesMayRun && n + 1 < segments.size() && segments[n].trailing == 0 &&
           (segmentIsBoxes || widths.ofBoxesAlone(segments[n].core, boxes)) &&
           widths.ofBoxesAlone(segments[n + 1].core, boxes)) {
-        next = {boxes, 0};
+        // A space after a box is the font's own: the box moves nothing.
+        next = {boxes, segments[n + 1].trailing > 0 ? widths.spaceWidth() : 0};
         segmentIsBoxes = true;
       } else if (n + 1 < segments.size()) {
         segmentIsBoxes = false;

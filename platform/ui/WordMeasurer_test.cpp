@@ -84,10 +84,13 @@ const WrapTitle kWrapTitles[] = {
     // Runs of boxes beside Latin words and digits on either side, with one
     // space, two, or none; hangul against kana; boxes of emoji (six hex
     // digits) and symbols among ideographs; characters a font has inside a run.
-    {"Tokyo東京タワーTower 2026年の夜景night 12東京34  港の「切符」、毎日 Ferry", true},
+    {"Tokyo東京タワーTower 2026年の夜景night 12東京34  港の「切符」、毎日  Ferry", true},
     {"「東京」タワー、横浜の港。서울항구매일아홉시개장하고ツアーは毎日九時から営業", true},
     {"🎉🚢東京🎉タワー✨の港🍕 🐶🎉 東✨", true},
     {"東京☕タワー⚓港と横浜☕の夜景⚓", true},
+    // Words of letters past ASCII with no space between, a line break
+    // allowed at each dash: their letters kern (ÀÝ) as no box does.
+    {"ÀÝ—ÝÀ—ŤÀ—«Ý»—ÀŸ—Ÿ", true},
     {"مرحبا بكم في المطعم الجديد", true, true},
     {"يفتح الميناء في التاسعة، تغادر القوارب كل ساعة من الرصيف الشرقي حتى المساء", true, true},
     {"Shalom שלום and hello", false},  // both directions in one line
@@ -221,17 +224,28 @@ TEST(WordMeasurer, LineBreaksAreThoseOfPangosBreakPass) {
 
 TEST(WordMeasurer, BreaksAtTheLastWordThatFitsToThePangoUnit) {
   // The line exactly as wide as two words and a space holds them; a hair
-  // narrower sends the second to the next line.
+  // narrower sends the second to the next line. Ideographs and kana (boxes
+  // here) break between any two: their line ends inside the second word.
+  struct Fit {
+    const char* text;
+    const char* first;
+    const char* second;
+  };
+  const Fit fits[] = {{"harbour opens wide", "harbour", "opens"},
+                      {"港の 夜景です", "港の", "夜景"},
+                      {"🎉✨ 🚢🎉🍕", "🎉✨", "🚢🎉"}};
   const Font font = Font::systemFont(15);
   WordWidths& widths = wordWidthsFor(TextLayout::familyFor(font), false, false, 15);
-  const int both = widths.of("harbour").width + widths.spaceWidth() + widths.of("opens").width;
-  for (int delta : {0, -1, 1, -PANGO_SCALE / 2}) {
-    double width = double(both + delta) / PANGO_SCALE;
-    SCOPED_TRACE(delta);
-    Size pango = TextLayout("harbour opens wide", font, width, LineBreakMode::WordWrap).size();
-    std::optional<Size> fromWords = measureWrappedWords("harbour opens wide", font, width, 0);
-    ASSERT_TRUE(fromWords.has_value());
-    EXPECT_EQ(*fromWords, pango);
+  for (const Fit& fit : fits) {
+    const int both = widths.of(fit.first).width + widths.spaceWidth() + widths.of(fit.second).width;
+    for (int delta : {0, -1, 1, -PANGO_SCALE / 2}) {
+      double width = double(both + delta) / PANGO_SCALE;
+      SCOPED_TRACE(std::string(fit.text) + " | " + std::to_string(delta));
+      Size pango = TextLayout(fit.text, font, width, LineBreakMode::WordWrap).size();
+      std::optional<Size> fromWords = measureWrappedWords(fit.text, font, width, 0);
+      ASSERT_TRUE(fromWords.has_value());
+      EXPECT_EQ(*fromWords, pango);
+    }
   }
 }
 
