@@ -882,13 +882,12 @@ std::optional<WordWidths::Extent> WordWidths::soleLetter(std::string_view word, 
   return Extent{shape.advance, shape.inkRight};
 }
 
-// What fromLetters sums such text to, without its pieces: a box's
-// kerning with any letter beside it is nothing. A run of ideographs, kana
-// or syllables asks for every one of them, each a segment of its own: those
-// of three bytes whose letters were met lately are summed here, in a pass
-// that keeps to few registers, and the rest of the text is left to
-// sumBoxesAlone.
-bool WordWidths::ofBoxesAlone(std::string_view text, Extent& extent) {
+// ofBoxesAlone's text of more than one character or one not met lately:
+// what fromLetters sums it to, without its pieces, a box's kerning with any
+// letter beside it being nothing. Characters of three bytes whose letters
+// were met lately are summed in a pass that keeps to few registers, the
+// rest of the text left to sumBoxesAloneFrom.
+bool WordWidths::sumBoxesAlone(std::string_view text, Extent& extent) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
   const unsigned char* const end = p + text.size();
   int x = 0, inkRight = 0;
@@ -907,11 +906,12 @@ bool WordWidths::ofBoxesAlone(std::string_view text, Extent& extent) {
     extent = {x, inkRight};
     return true;
   }
-  return sumBoxesAlone(text, std::size_t(p - reinterpret_cast<const unsigned char*>(text.data())), x, inkRight, extent);
+  return sumBoxesAloneFrom(text, std::size_t(p - reinterpret_cast<const unsigned char*>(text.data())), x, inkRight,
+                           extent);
 }
 
 // The same from text's byte at on, given the sum of the boxes before it.
-bool WordWidths::sumBoxesAlone(std::string_view text, std::size_t at, int x, int inkRight, Extent& extent) {
+bool WordWidths::sumBoxesAloneFrom(std::string_view text, std::size_t at, int x, int inkRight, Extent& extent) {
   const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text.data());
   if (text.empty()) return false;
   while (at < text.size()) {
