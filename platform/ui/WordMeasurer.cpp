@@ -1074,6 +1074,50 @@ std::optional<WordWidths::Extent> WordWidths::soleLetter(std::string_view word, 
   return Extent{shape.advance, shape.inkRight};
 }
 
+// ofBoxesAlone's text of more than one character or one not met lately:
+// what fromLetters sums it to, without its pieces, a box's kerning with any
+// letter beside it being nothing. Characters of three bytes whose letters
+// were met lately are summed in a pass that keeps to few registers, the
+// rest of the text left to sumBoxesAloneFrom.
+bool WordWidths::sumBoxesAlone(std::string_view text, Extent& extent) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* const end = p + text.size();
+  int x = 0, inkRight = 0;
+  while (p < end) {
+    if ((p[0] & 0xF0) != 0xE0 || end - p < 3) break;
+    const std::uint32_t c = (std::uint32_t(p[0] & 0x0F) << 12) | (std::uint32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+    const RecentLetter& recent = recentLetters_[c % kRecentLetters];
+    if (c < kPagedLetters || recent.code != c) break;
+    const Letter& shape = *recent.letter;
+    if (!shape.alone()) return false;
+    if (shape.inkRight != 0) inkRight = std::max(inkRight, x + shape.inkRight);
+    x += shape.advance;
+    p += 3;
+  }
+  if (p == end && !text.empty()) {
+    extent = {x, inkRight};
+    return true;
+  }
+  return sumBoxesAloneFrom(text, std::size_t(p - reinterpret_cast<const unsigned char*>(text.data())), x, inkRight,
+                           extent);
+}
+
+// The same from text's byte at on, given the sum of the boxes before it.
+bool WordWidths::sumBoxesAloneFrom(std::string_view text, std::size_t at, int x, int inkRight, Extent& extent) {
+  const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  if (text.empty()) return false;
+  while (at < text.size()) {
+    const std::optional<gunichar> c = decodeUtf8(bytes, text.size(), at);
+    if (!c || *c < 0x80) return false;
+    const Letter& shape = letter(*c);
+    if (!shape.alone()) return false;
+    if (shape.inkRight != 0) inkRight = std::max(inkRight, x + shape.inkRight);
+    x += shape.advance;
+  }
+  extent = {x, inkRight};
+  return true;
+}
+
 WordWidths::Spaced WordWidths::ofWithSpaceAfter(std::string_view word, bool spaced) {
   // Printable ASCII whose letters and pairs are known sums faster than any
   // look-up; words past it (accents, other scripts) and words with joined
@@ -2025,10 +2069,26 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
     std::optional<WordWidths::Spaced> first = measured(segments.front());
     if (!first) return std::nullopt;
     WordWidths::Spaced segment = *first;
+    // Segments of boxes standing alone (ideographs, kana and syllables no
+    // font has, a line break allowed between almost any two) meeting with
+    // no space between: each is its boxes' advances and none joins the
+    // next, so a run of them is placed from its letters alone, without a
+    // segment's look-up by text and a join each. Text of ASCII alone has
+    // no boxes, and text broken only at its spaces no such run.
+    const bool boxesMayRun = !rightToLeft && !spacedOnly && std::size_t(chars) != text.size();
+    bool segmentIsBoxes = false;  // segments[n] is, as found when it was the next one
+    WordWidths::Extent boxes;
     for (std::size_t n = 0; n < segments.size(); ++n) {
       WordWidths::Spaced next;
       int join = 0;
-      if (n + 1 < segments.size()) {
+      if (boxesMayRun && n + 1 < segments.size() && segments[n].trailing == 0 &&
+          (segmentIsBoxes || widths.ofBoxesAlone(segments[n].core, boxes)) &&
+          widths.ofBoxesAlone(segments[n + 1].core, boxes)) {
+        // A space after a box is the font's own: the box moves nothing.
+        next = {boxes, segments[n + 1].trailing > 0 ? widths.spaceWidth() : 0};
+        segmentIsBoxes = true;
+      } else if (n + 1 < segments.size()) {
+        segmentIsBoxes = false;
         std::optional<WordWidths::Spaced> following = measured(segments[n + 1]);
         if (!following) return std::nullopt;
         next = *following;

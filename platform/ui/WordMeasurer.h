@@ -69,6 +69,23 @@ class WordWidths {
   };
   // spaced false: no space follows, and spaceAfter is 0.
   Spaced ofWithSpaceAfter(std::string_view word, bool spaced);
+  // Whether every character of text (valid UTF-8, not empty) is a box
+  // standing alone, which no font kerns or joins with what stands beside
+  // it: set to its extent, the boxes' advances side by side, where it is.
+  bool ofBoxesAlone(std::string_view text, Extent& extent) {
+    // Most segments of a run: one ideograph, kana or syllable, met lately.
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+    if (text.size() == 3 && (p[0] & 0xF0) == 0xE0) {
+      const std::uint32_t c = (std::uint32_t(p[0] & 0x0F) << 12) | (std::uint32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+      const RecentLetter& recent = recentLetters_[c % kRecentLetters];
+      if (c >= kPagedLetters && recent.code == c) {
+        if (!recent.letter->alone()) return false;
+        extent = {recent.letter->advance, recent.letter->inkRight};
+        return true;
+      }
+    }
+    return sumBoxesAlone(text, extent);
+  }
   // How many words (or joined pieces of them) a layout has measured whole.
   std::size_t wordsLaidOut() const { return laidOut_; }
   // How many letter pairs a layout of the two alone has measured.
@@ -152,6 +169,8 @@ class WordWidths {
   Spaced measureWithSpaceAfter(std::string_view word, bool spaced);
   int spaceAfterLetter(std::string_view word, std::uint32_t last, int wordWidth);
   std::optional<Extent> soleLetter(std::string_view word, std::uint32_t& c);
+  bool sumBoxesAlone(std::string_view text, Extent& extent);
+  bool sumBoxesAloneFrom(std::string_view text, std::size_t at, int x, int inkRight, Extent& extent);
   Letter asciiLetters_[95];
   // Letters past ASCII: the alphabets' blocks below kPagedLetters in pages
   // of 256 made as first met (a title's letters are a few blocks'), the

@@ -85,6 +85,16 @@ const WrapTitle kWrapTitles[] = {
     {"AV⚓AV tour⚓ 1⚓2 (⚓) f⚓fi T⚓. tea☕ ☕tea y😀 😀x go🇬🇧 🇬🇧uk fam👨‍👩‍👧ily ok👍🏽 sun☀️. ❤️wolf end⚓", true},
     {"tour⚓ ⚓ east⚓  ⚓⚓ 🎉⚓ ☕😀 t❤x ⚓︎tour a☀b", true},
     {"九時12分「切符」は、東京タワー。서울항구 「 12865」 ２０２６年（令和８年）！ ー〜ぁ東", true},
+    // Runs of boxes beside Latin words and digits on either side, with one
+    // space, two, or none; hangul against kana; boxes of emoji (six hex
+    // digits) and symbols among ideographs; characters a font has inside a run.
+    {"Tokyo東京タワーTower 2026年の夜景night 12東京34  港の「切符」、毎日  Ferry", true},
+    {"「東京」タワー、横浜の港。서울항구매일아홉시개장하고ツアーは毎日九時から営業", true},
+    {"🎉🚢東京🎉タワー✨の港🍕 🐶🎉 東✨", true},
+    {"東京☕タワー⚓港と横浜☕の夜景⚓", true},
+    // Words of letters past ASCII with no space between, a line break
+    // allowed at each dash: their letters kern (ÀÝ) as no box does.
+    {"ÀÝ—ÝÀ—ŤÀ—«Ý»—ÀŸ—Ÿ", true},
     {"مرحبا بكم في المطعم الجديد", true, true},
     {"يفتح الميناء في التاسعة، تغادر القوارب كل ساعة من الرصيف الشرقي حتى المساء", true, true},
     {"Shalom שלום and hello", false},  // both directions in one line
@@ -104,9 +114,12 @@ const WrapTitle kWrapTitles[] = {
 TEST(WordMeasurer, WrapsTitlesExactlyAsPangoLaysThemOut) {
   const Font fonts[] = {Font::systemFont(10), Font::boldSystemFont(14), Font::named("Georgia-Italic", 17),
                         Font::named("Courier", 12)};
+  // The narrowest hold less than one ideograph's box, or two.
+  std::vector<double> widths = {4.5, 9.5, 14.5};
+  for (double width = 24; width <= 420; width += 13.37) widths.push_back(width);
   for (const auto& title : kWrapTitles) {
     for (const auto& font : fonts) {
-      for (double width = 24; width <= 420; width += 13.37) {
+      for (double width : widths) {
         for (int maxLines : {0, 2}) {
           SCOPED_TRACE(std::string(title.text) + " | " + font.name + " | " + std::to_string(width) + " | " +
                        std::to_string(maxLines));
@@ -141,7 +154,7 @@ TEST(WordMeasurer, RandomTitlesOfEveryKindWrapAsPangoLaysThemOut) {
        "Really?!", "¿Qué?", "(under-6s)", "“quoted”"},
       {"гавань", "Ёлка-", "Щи/", "Юг", "«Эхо»", "причала,", "Київ"},
       {"λιμάνι", "Ψ-Ω", "ώρα;", "Ξ/ΐ", "«Σάββατο»"}};
-  const std::vector<const char*> anyTitle = {"東京", "タワー", "、", "。", "「切符」", "항구", "🎉", "👍🏽", "👨‍👩‍👧",
+  const std::vector<const char*> anyTitle = {"東京", "タワー", "、", "。", "「切符」", "항구", "매일", "九時✨", "🎉", "👍🏽", "👨‍👩‍👧",
                                              "❤️", "⭐", "☕", "⚓", "☀️", "（８）", "ー", "24/7", "9-5", "20%",
                                              "€5.50", "—", "…", "😀", "🇬🇧", "tour⚓", "x⚓1"};
   const Font fonts[] = {Font::systemFont(14), Font::boldSystemFont(11), Font::named("Georgia", 16)};
@@ -215,17 +228,28 @@ TEST(WordMeasurer, LineBreaksAreThoseOfPangosBreakPass) {
 
 TEST(WordMeasurer, BreaksAtTheLastWordThatFitsToThePangoUnit) {
   // The line exactly as wide as two words and a space holds them; a hair
-  // narrower sends the second to the next line.
+  // narrower sends the second to the next line. Ideographs and kana (boxes
+  // here) break between any two: their line ends inside the second word.
+  struct Fit {
+    const char* text;
+    const char* first;
+    const char* second;
+  };
+  const Fit fits[] = {{"harbour opens wide", "harbour", "opens"},
+                      {"港の 夜景です", "港の", "夜景"},
+                      {"🎉✨ 🚢🎉🍕", "🎉✨", "🚢🎉"}};
   const Font font = Font::systemFont(15);
   WordWidths& widths = wordWidthsFor(TextLayout::familyFor(font), false, false, 15);
-  const int both = widths.of("harbour").width + widths.spaceWidth() + widths.of("opens").width;
-  for (int delta : {0, -1, 1, -PANGO_SCALE / 2}) {
-    double width = double(both + delta) / PANGO_SCALE;
-    SCOPED_TRACE(delta);
-    Size pango = TextLayout("harbour opens wide", font, width, LineBreakMode::WordWrap).size();
-    std::optional<Size> fromWords = measureWrappedWords("harbour opens wide", font, width, 0);
-    ASSERT_TRUE(fromWords.has_value());
-    EXPECT_EQ(*fromWords, pango);
+  for (const Fit& fit : fits) {
+    const int both = widths.of(fit.first).width + widths.spaceWidth() + widths.of(fit.second).width;
+    for (int delta : {0, -1, 1, -PANGO_SCALE / 2}) {
+      double width = double(both + delta) / PANGO_SCALE;
+      SCOPED_TRACE(std::string(fit.text) + " | " + std::to_string(delta));
+      Size pango = TextLayout(fit.text, font, width, LineBreakMode::WordWrap).size();
+      std::optional<Size> fromWords = measureWrappedWords(fit.text, font, width, 0);
+      ASSERT_TRUE(fromWords.has_value());
+      EXPECT_EQ(*fromWords, pango);
+    }
   }
 }
 
