@@ -1089,13 +1089,14 @@ namespace {
 
 // What a byte is to breaksOnlyAfterSpaces: one table look-up a character,
 // which titles of a thousand rows make worth it.
-enum : unsigned char { kOtherByte, kWordByte, kSpaceByte, kEndingByte };
+enum : unsigned char { kOtherByte, kWordByte, kSpaceByte, kEndingByte, kPercentByte };
 constexpr std::array<unsigned char, 256> kByteKinds = [] {
   std::array<unsigned char, 256> kinds{};
   for (int c = 'a'; c <= 'z'; ++c) kinds[std::size_t(c)] = kWordByte;
   for (int c = 'A'; c <= 'Z'; ++c) kinds[std::size_t(c)] = kWordByte;
   for (int c = '0'; c <= '9'; ++c) kinds[std::size_t(c)] = kWordByte;
-  kinds['\''] = kinds['%'] = kWordByte;
+  kinds['\''] = kWordByte;
+  kinds['%'] = kPercentByte;
   kinds[' '] = kSpaceByte;
   for (char c : {'.', ',', ':', ';', '!', '?'}) kinds[static_cast<unsigned char>(c)] = kEndingByte;
   return kinds;
@@ -1109,7 +1110,8 @@ constexpr std::array<unsigned char, 256> kNeedsLook = [] {
 }();
 
 // ASCII letters, digits and spaces, with apostrophes and per cent signs
-// anywhere in a word (no break on either side of them), and
+// anywhere in a word (no break on either side of them, but between two
+// per cent signs), and
 // . , : ; ! ? only after a word's first character and before a space, the
 // end or more of them: the line-breaking rules give such text a break after
 // each run of spaces and nowhere else, so Pango's own (costly) break pass,
@@ -1128,6 +1130,10 @@ bool breaksOnlyAfterSpaces(const std::string& text) {
     if (i == size) break;
     const unsigned char kind = kByteKinds[bytes[i]];
     if (kind == kWordByte || kind == kSpaceByte) continue;
+    if (kind == kPercentByte) {
+      if (i + 1 < size && text[i + 1] == '%') return false;
+      continue;
+    }
     if (kind != kEndingByte || i == 0 || text[i - 1] == ' ') return false;
     if (i + 1 < size && text[i + 1] != ' ' && kByteKinds[static_cast<unsigned char>(text[i + 1])] != kEndingByte)
       return false;
@@ -1283,6 +1289,7 @@ unsigned char wordFlagsOf(gunichar c) {
 enum SpacedFlags : unsigned char {
   kSpacedOut = 1,     // anything but a space, letter or digit, ' or % and the marks below
   kSpacedEnding = 2,  // . , : ; ! ? (after a word, before a space or the end)
+  kSpacedPercent = 4, // % (a line may break between two)
 };
 enum : unsigned char {
   kWraps = 1,             // wrapsWordByWord
@@ -1295,7 +1302,8 @@ enum : unsigned char {
 
 unsigned char spacedFlagsOf(gunichar c, int breakClass) {
   if (c < 0x80) {
-    if (c == ' ' || c == '\'' || c == '%' || g_ascii_isalnum(char(c))) return 0;
+    if (c == '%') return kSpacedPercent;
+    if (c == ' ' || c == '\'' || g_ascii_isalnum(char(c))) return 0;
     return c == '.' || c == ',' || c == ':' || c == ';' || c == '!' || c == '?' ? kSpacedEnding : kSpacedOut;
   }
   return breakClass == G_UNICODE_BREAK_ALPHABETIC || breakClass == G_UNICODE_BREAK_HEBREW_LETTER ||
@@ -1566,7 +1574,7 @@ bool findLineBreaks(const std::vector<std::uint32_t>& chars, const std::vector<C
 }
 
 // Text of letters and digits of any script and spaces, with ' and %
-// anywhere in a word and . , : ; ! ? only after a word's first character
+// anywhere in a word (but %% , which may break between) and . , : ; ! ? only after a word's first character
 // and before a space, the end or more of them (breaksOnlyAfterSpaces's
 // text, with the letters and digits of every script): the rules give it a
 // line break opportunity after each run of spaces and nowhere else, so most
@@ -1575,9 +1583,10 @@ bool findLineBreaks(const std::vector<std::uint32_t>& chars, const std::vector<C
 // in titles) to be looked at here.
 bool breaksOnlyAfterSpacesIn(std::string_view text, unsigned spaced) {
   if (spaced & kSpacedOut) return false;
-  if (!(spaced & kSpacedEnding)) return true;
+  if (!(spaced & (kSpacedEnding | kSpacedPercent))) return true;
   auto ending = [](unsigned char c) { return c < 0x80 && kAsciiInfo[c].spaced == kSpacedEnding; };
   for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '%' && at + 1 < text.size() && text[at + 1] == '%') return false;
     if (!ending(static_cast<unsigned char>(text[at]))) continue;
     if (at == 0 || text[at - 1] == ' ') return false;
     if (at + 1 < text.size() && text[at + 1] != ' ' && !ending(static_cast<unsigned char>(text[at + 1]))) return false;

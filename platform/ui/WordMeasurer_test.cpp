@@ -69,6 +69,7 @@ const WrapTitle kWrapTitles[] = {
     {"Stops.Inside words,and:after;them", true},
     {"Supercalifragilisticexpialidocioussupercalifragilisticexpialidocioussupercalifragilisticexpialidocious", false},  // wider than most lines
     {"See https://example.com/path/to/a/page?query=1 for more", true},
+    {"Sale: 50%% off all jackets, 20% off boots and 100%%", true},
     {"Гавань открывается в девять часов, лодки отходят каждый час от восточного причала", true},
     {"Київ, Україна: їжа, ґанок; Ёлка-палка, Щи/Юг — Эхо «Ярославль»", true},
     {"Ελληνικά γράμματα", true},
@@ -204,6 +205,16 @@ TEST(WordMeasurer, LineBreaksAreThoseOfPangosBreakPass) {
     }
   }
   EXPECT_GT(found, 20000 / 2) << "most texts were left to Pango's pass";
+  // A line may break between two per cent signs, in ASCII titles and
+  // others: where Pango's pass breaks ('|' before a character).
+  for (const auto& [title, breaks] : std::vector<std::pair<const char*, const char*>>{
+           {"50%% off", "...|.|.."}, {"a%%%b", "..||."}, {"%%", ".|"}, {"Café 50%% off", ".....|..|.|.."}}) {
+    const std::optional<std::vector<bool>> found = lineBreakOpportunities(title);
+    ASSERT_TRUE(found.has_value()) << title;
+    std::string shown;
+    for (bool at : *found) shown += at ? '|' : '.';
+    EXPECT_EQ(shown, breaks) << title;
+  }
   // Characters whose breaks steer or change the text are left to Pango.
   for (const char* left : {"a\u00adb", "a\u200bb", "a\u00a0b", "ภาษา", "a\tb", "a\nb", "Z구", "A\U0001F3FD"})
     EXPECT_FALSE(lineBreakOpportunities(left).has_value()) << left;
