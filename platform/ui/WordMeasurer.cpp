@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -1404,8 +1405,8 @@ inline CharInfo charInfo(gunichar c) {
 // breakBefore[i]: a line may break before character i. False, with
 // breakBefore unfinished, where a class is left to Pango. infos[i] is
 // charInfo(chars[i]), looked up once by the caller as it decodes.
-bool findLineBreaks(const std::vector<std::uint32_t>& chars, const std::vector<CharInfo>& infos,
-                    std::vector<unsigned char>& breakBefore) {
+bool findLineBreaks(std::span<const std::uint32_t> chars, std::span<const CharInfo> infos,
+                    std::span<unsigned char> breakBefore) {
   constexpr int AL = G_UNICODE_BREAK_ALPHABETIC, HL = G_UNICODE_BREAK_HEBREW_LETTER, NU = G_UNICODE_BREAK_NUMERIC,
                 SP = G_UNICODE_BREAK_SPACE, ID = G_UNICODE_BREAK_IDEOGRAPHIC, NS = G_UNICODE_BREAK_NON_STARTER,
                 OP = G_UNICODE_BREAK_OPEN_PUNCTUATION, CL = G_UNICODE_BREAK_CLOSE_PUNCTUATION,
@@ -1594,13 +1595,96 @@ bool breaksOnlyAfterSpacesIn(std::string_view text, unsigned spaced) {
   return true;
 }
 
+// Where a line may break in text (good UTF-8), as findLineBreaks over the
+// whole of it gives, with that pass run over only the words that need it.
+// A word (a run of characters other than the space) of
+// breaksOnlyAfterSpacesIn's text has no opportunity inside it whatever is
+// around it, since every rule's state but the class before the spaces
+// starts again after them; and as such a word's first character is none of
+// the classes a rule across spaces holds to what comes before (OP SP* x,
+// QU SP* x OP, CL/CP SP* x NS, x CL/CP/EX/IS/SY), it breaks after its
+// spaces but where the word before ends in OP. So the pass runs over each
+// run of other words from the last character of the word before (the class
+// that reaches across the spaces) to the first of the word after (whose
+// break the run's last class decides); every other break is after a run of
+// spaces, and those words are never decoded into characters. breaks: the
+// byte offsets of the characters a line may break before, ascending. False
+// as findLineBreaks, with breaks unfinished.
+bool findLineBreaksByWords(std::string_view text, std::vector<std::uint32_t>& breaks) {
+  const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  constexpr std::size_t kNone = std::size_t(-1);
+  auto pass = [&](std::size_t from, std::size_t to) {
+    thread_local std::vector<std::uint32_t> codes, starts;
+    thread_local std::vector<CharInfo> infos;
+    thread_local std::vector<unsigned char> breakBefore;
+    codes.clear();
+    infos.clear();
+    starts.clear();
+    for (std::size_t at = from; at < to;) {
+      starts.push_back(std::uint32_t(at));
+      const gunichar c = *decodeUtf8(bytes, size, at);
+      codes.push_back(c);
+      infos.push_back(charInfo(c));
+    }
+    breakBefore.assign(codes.size() + 1, 0);
+    if (!findLineBreaks(codes, infos, breakBefore)) return false;
+    // None before the first character: it keeps its own, where it starts a word.
+    for (std::size_t i = 1; i < codes.size(); ++i)
+      if (breakBefore[i]) breaks.push_back(starts[i]);
+    return true;
+  };
+  auto ending = [](unsigned char c) { return c < 0x80 && kAsciiInfo[c].spaced == kSpacedEnding; };
+  std::size_t at = 0;
+  while (at < size && bytes[at] == ' ') ++at;
+  std::size_t from = kNone;       // where the pending run's pass starts
+  std::size_t plainLast = kNone;  // the last character of the last word that breaks only after spaces
+  while (at < size) {
+    const std::size_t start = at;
+    std::size_t last = at, firstEnd = kNone;
+    unsigned spaced = 0;
+    while (at < size && bytes[at] != ' ') {
+      last = at;
+      if (bytes[at] < 0x80) {
+        spaced |= kAsciiInfo[bytes[at++]].spaced;
+      } else {
+        spaced |= charInfo(*decodeUtf8(bytes, size, at)).spaced;
+      }
+      if (firstEnd == kNone) firstEnd = at;
+    }
+    const std::size_t end = at;
+    bool own = (spaced & kSpacedOut) != 0;
+    if (!own && (spaced & (kSpacedEnding | kSpacedPercent))) {
+      // . , : ; ! ? only after the word's first character and before its
+      // end or more of them, and no %%, as breaksOnlyAfterSpacesIn has them.
+      for (std::size_t k = start; k < end && !own; ++k)
+        own = (ending(bytes[k]) && (k == start || (k + 1 < end && !ending(bytes[k + 1])))) ||
+              (bytes[k] == '%' && k + 1 < end && bytes[k + 1] == '%');
+    }
+    while (at < size && bytes[at] == ' ') ++at;
+    if (own) {
+      if (from == kNone) from = plainLast == kNone ? 0 : plainLast;
+      continue;
+    }
+    if (from != kNone) {
+      if (!pass(from, firstEnd)) return false;
+      from = kNone;
+    } else if (start > 0) {
+      breaks.push_back(std::uint32_t(start));
+    }
+    plainLast = last;
+  }
+  return from == kNone || pass(from, size);
+}
+
 }  // namespace
 
 std::optional<std::vector<bool>> lineBreakOpportunities(std::string_view text) {
-  std::vector<std::uint32_t> codes;
+  std::vector<std::uint32_t> codes, starts;
   std::vector<CharInfo> infos;
   unsigned spaced = 0;
   for (std::size_t at = 0; at < text.size();) {
+    starts.push_back(std::uint32_t(at));
     const std::optional<gunichar> decoded = decodeUtf8(reinterpret_cast<const unsigned char*>(text.data()), text.size(), at);
     if (!decoded) return std::nullopt;
     codes.push_back(*decoded);
@@ -1610,13 +1694,29 @@ std::optional<std::vector<bool>> lineBreakOpportunities(std::string_view text) {
   std::vector<unsigned char> breakBefore(codes.size() + 1, 0);
   if (breaksOnlyAfterSpacesIn(text, spaced)) {
     for (std::size_t i = 1; i < codes.size(); ++i) breakBefore[i] = codes[i] != ' ' && codes[i - 1] == ' ';
-  } else if (!findLineBreaks(codes, infos, breakBefore)) {
-    return std::nullopt;
+  } else {
+    std::vector<std::uint32_t> breaks;
+    if (!findLineBreaksByWords(text, breaks)) return std::nullopt;
+    std::size_t i = 0;
+    for (std::uint32_t at : breaks) {
+      while (starts[i] < at) ++i;
+      breakBefore[i] = 1;
+    }
   }
   return std::vector<bool>(breakBefore.begin(), breakBefore.begin() + std::ptrdiff_t(codes.size()));
 }
 
 namespace {
+
+// What measureWrappedWords' first pass ORs of each character: its kinds,
+// its spaced flags, and whether it wraps word by word at all.
+constexpr unsigned kSeenUnwrapped = 1u << 16;
+unsigned seenOf(CharInfo info) { return info.kind | unsigned(info.spaced) << 8 | (info.kind & kWraps ? 0 : kSeenUnwrapped); }
+const std::array<unsigned, 128> kAsciiSeen = [] {
+  std::array<unsigned, 128> seen{};
+  for (std::size_t c = 0; c < 128; ++c) seen[c] = seenOf(kAsciiInfo[c]);
+  return seen;
+}();
 
 // Text with no space at either end whose only break opportunities are
 // after its runs of spaces (breaksOnlyAfterSpaces, so printable ASCII):
@@ -1683,49 +1783,42 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
   if (text.empty()) return Size{0, 0};
   const bool plain = plainAsciiWords(text);
 
-  int chars = 0;
-  thread_local std::vector<std::uint32_t> codes, starts;
-  thread_local std::vector<CharInfo> infos;
   bool rightToLeft = false, leftToRight = false;
   bool spacedOnly = false;  // breaks only after its spaces (breaksOnlyAfterSpacesIn)
   unsigned alphabets = 0;  // Latin 1, Greek 2, Cyrillic 4
   if (!plain) {
-    // The characters and where each starts, for the break pass and the
-    // segments, decoded as they are checked; broken UTF-8 is left to Pango.
+    // What the characters are, ORed; broken UTF-8 is left to Pango. Most
+    // such titles break only after their spaces and need nothing stored
+    // per character, and most of a title's characters are ASCII even in
+    // other scripts (spaces, digits): a table look-up each.
     const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
-    codes.resize(size);
-    infos.resize(size);
-    starts.resize(size + 1);
-    unsigned kinds = 0, spaced = 0;
-    std::size_t count = 0;
-    for (std::size_t at = 0; at < size; ++count) {
-      starts[count] = std::uint32_t(at);
-      // Most of a title's characters are ASCII even in other scripts (spaces, digits).
-      gunichar c = bytes[at];
-      if (c < 0x80) {
-        ++at;
-      } else if (std::optional<gunichar> decoded = decodeUtf8(bytes, size, at)) {
-        c = *decoded;
-      } else {
-        return std::nullopt;
+    unsigned seen = 0;
+    for (std::size_t at = 0; at < size;) {
+      std::uint64_t eight;
+      if (at + 8 <= size && (std::memcpy(&eight, bytes + at, 8), (eight & 0x8080808080808080u) == 0)) {
+        seen |= kAsciiSeen[bytes[at]] | kAsciiSeen[bytes[at + 1]] | kAsciiSeen[bytes[at + 2]] |
+                kAsciiSeen[bytes[at + 3]] | kAsciiSeen[bytes[at + 4]] | kAsciiSeen[bytes[at + 5]] |
+                kAsciiSeen[bytes[at + 6]] | kAsciiSeen[bytes[at + 7]];
+        at += 8;
+        continue;
       }
-      codes[count] = c;
-      const CharInfo info = charInfo(c);
-      infos[count] = info;
+      if (bytes[at] < 0x80) {
+        seen |= kAsciiSeen[bytes[at++]];
+        continue;
+      }
+      const std::optional<gunichar> decoded = decodeUtf8(bytes, size, at);
+      if (!decoded) return std::nullopt;
+      const CharInfo info = charInfo(*decoded);
       if (!(info.kind & kWraps)) return std::nullopt;
-      kinds |= info.kind;
-      spaced |= info.spaced;
+      seen |= seenOf(info);
     }
-    codes.resize(count);
-    infos.resize(count);
-    starts.resize(count);
+    if (seen & kSeenUnwrapped) return std::nullopt;
+    const unsigned kinds = seen & 0xFF, spaced = (seen >> 8) & 0xFF;
     spacedOnly = breaksOnlyAfterSpacesIn(text, spaced);
     rightToLeft = (kinds & kRightToLeft) != 0;
     leftToRight = (kinds & kLeftToRightLetter) != 0;
     alphabets = (kinds & kLatin ? 1 : 0) | (kinds & kGreek ? 2 : 0) | (kinds & kCyrillic ? 4 : 0);
-    chars = int(codes.size());
-    starts.push_back(std::uint32_t(text.size()));
     // Right-to-left words beside left-to-right ones share their spaces
     // with runs of either direction, in fonts of either: left to Pango.
     if (rightToLeft && leftToRight) return std::nullopt;
@@ -1800,26 +1893,28 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
         word = next;
       }
     } else {
-      // breakBefore[i]: a line may break before character i.
-      thread_local std::vector<unsigned char> breakBefore;
-      breakBefore.assign(std::size_t(chars) + 1, 0);
-      if (!findLineBreaks(codes, infos, breakBefore)) {
-        breakBefore.assign(std::size_t(chars) + 1, 0);
+      // The byte offsets of the characters a line may break before.
+      thread_local std::vector<std::uint32_t> breaks;
+      breaks.clear();
+      if (!findLineBreaksByWords(text, breaks)) {
+        breaks.clear();
+        const int chars = int(g_utf8_strlen(text.data(), gssize(text.size())));
         thread_local std::vector<PangoLogAttr> attrs;
         attrs.assign(std::size_t(chars) + 1, PangoLogAttr{});
         pango_default_break(text.data(), int(text.size()), nullptr, attrs.data(), chars + 1);
-        for (int i = 0; i <= chars; ++i) {
+        const char* p = text.data();
+        for (int i = 0; i < chars; ++i, p = g_utf8_next_char(p)) {
           const PangoLogAttr& at = attrs[std::size_t(i)];
+          if (i == 0 || !at.is_line_break) continue;
           // A break that adds or takes away a hyphen changes the line's letters.
-          if (i > 0 && i < chars && at.is_line_break && (at.break_inserts_hyphen || at.break_removes_preceding))
-            return std::nullopt;
-          breakBefore[std::size_t(i)] = at.is_line_break;
+          if (at.break_inserts_hyphen || at.break_removes_preceding) return std::nullopt;
+          breaks.push_back(std::uint32_t(p - text.data()));
         }
       }
+      breaks.push_back(std::uint32_t(text.size()));
       const char* segmentStart = text.data();
-      for (int index = 1; index <= chars; ++index) {
-        if (index < chars && !breakBefore[std::size_t(index)]) continue;
-        const char* const p = text.data() + starts[std::size_t(index)];
+      for (std::uint32_t at : breaks) {
+        const char* const p = text.data() + at;
         const char* coreEnd = p;
         int trailing = 0;
         while (coreEnd > segmentStart && coreEnd[-1] == ' ') {
