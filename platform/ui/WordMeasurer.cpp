@@ -1610,6 +1610,17 @@ bool breaksOnlyAfterSpacesIn(std::string_view text, unsigned spaced) {
 // spaces, and those words are never decoded into characters. breaks: the
 // byte offsets of the characters a line may break before, ascending. False
 // as findLineBreaks, with breaks unfinished.
+// A byte's spaced flags where it is an ASCII character other than the
+// space; kSpacedSpace for the space, kSpacedPastAscii where it is part of
+// another character.
+constexpr unsigned char kSpacedPastAscii = 0x80, kSpacedSpace = 0x40;
+const std::array<unsigned char, 256> kByteSpaced = [] {
+  std::array<unsigned char, 256> spaced{};
+  for (std::size_t c = 0; c < 256; ++c) spaced[c] = c < 0x80 ? kAsciiInfo[c].spaced : kSpacedPastAscii;
+  spaced[' '] = kSpacedSpace;
+  return spaced;
+}();
+
 bool findLineBreaksByWords(std::string_view text, std::vector<std::uint32_t>& breaks) {
   const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
@@ -1641,18 +1652,27 @@ bool findLineBreaksByWords(std::string_view text, std::vector<std::uint32_t>& br
   std::size_t plainLast = kNone;  // the last character of the last word that breaks only after spaces
   while (at < size) {
     const std::size_t start = at;
-    std::size_t last = at, firstEnd = kNone;
+    // The word's spaced flags: its ASCII bytes' from a table, its other
+    // characters' (rarer) looked up one by one after.
     unsigned spaced = 0;
-    while (at < size && bytes[at] != ' ') {
-      last = at;
-      if (bytes[at] < 0x80) {
-        spaced |= kAsciiInfo[bytes[at++]].spaced;
-      } else {
-        spaced |= charInfo(*decodeUtf8(bytes, size, at)).spaced;
-      }
-      if (firstEnd == kNone) firstEnd = at;
+    for (; at < size; ++at) {
+      const unsigned char flags = kByteSpaced[bytes[at]];
+      if (flags == kSpacedSpace) break;
+      spaced |= flags;
     }
     const std::size_t end = at;
+    if ((spaced & (kSpacedPastAscii | kSpacedOut)) == kSpacedPastAscii) {
+      spaced &= ~unsigned(kSpacedPastAscii);
+      for (std::size_t k = start; k < end;) {
+        if (bytes[k] < 0x80)
+          ++k;
+        else
+          spaced |= charInfo(*decodeUtf8(bytes, size, k)).spaced;
+      }
+    }
+    const std::size_t firstEnd = start + (bytes[start] < 0x80 ? 1 : bytes[start] < 0xE0 ? 2 : bytes[start] < 0xF0 ? 3 : 4);
+    std::size_t last = end - 1;
+    while (last > start && (bytes[last] & 0xC0) == 0x80) --last;
     bool own = (spaced & kSpacedOut) != 0;
     if (!own && (spaced & (kSpacedEnding | kSpacedPercent))) {
       // . , : ; ! ? only after the word's first character and before its
