@@ -1621,6 +1621,27 @@ const std::array<unsigned char, 256> kByteSpaced = [] {
   return spaced;
 }();
 
+// The character at text + at of UTF-8 decodeUtf8 has passed, moving at past it.
+inline gunichar decodeGoodUtf8(const unsigned char* text, std::size_t& at) {
+  const unsigned char b0 = text[at];
+  gunichar c;
+  if (b0 < 0x80) {
+    c = b0;
+    at += 1;
+  } else if (b0 < 0xE0) {
+    c = (gunichar(b0 & 0x1F) << 6) | (text[at + 1] & 0x3F);
+    at += 2;
+  } else if (b0 < 0xF0) {
+    c = (gunichar(b0 & 0x0F) << 12) | (gunichar(text[at + 1] & 0x3F) << 6) | (text[at + 2] & 0x3F);
+    at += 3;
+  } else {
+    c = (gunichar(b0 & 0x07) << 18) | (gunichar(text[at + 1] & 0x3F) << 12) | (gunichar(text[at + 2] & 0x3F) << 6) |
+        (text[at + 3] & 0x3F);
+    at += 4;
+  }
+  return c;
+}
+
 bool findLineBreaksByWords(std::string_view text, std::vector<std::uint32_t>& breaks) {
   const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
@@ -1629,19 +1650,21 @@ bool findLineBreaksByWords(std::string_view text, std::vector<std::uint32_t>& br
     thread_local std::vector<std::uint32_t> codes, starts;
     thread_local std::vector<CharInfo> infos;
     thread_local std::vector<unsigned char> breakBefore;
-    codes.clear();
-    infos.clear();
-    starts.clear();
-    for (std::size_t at = from; at < to;) {
-      starts.push_back(std::uint32_t(at));
-      const gunichar c = *decodeUtf8(bytes, size, at);
-      codes.push_back(c);
-      infos.push_back(charInfo(c));
+    if (codes.size() < to - from) {
+      codes.resize(to - from);
+      infos.resize(to - from);
+      starts.resize(to - from);
     }
-    breakBefore.assign(codes.size() + 1, 0);
-    if (!findLineBreaks(codes, infos, breakBefore)) return false;
+    std::size_t n = 0;
+    for (std::size_t at = from; at < to; ++n) {
+      starts[n] = std::uint32_t(at);
+      codes[n] = decodeGoodUtf8(bytes, at);
+      infos[n] = charInfo(codes[n]);
+    }
+    breakBefore.assign(n + 1, 0);
+    if (!findLineBreaks(std::span(codes).first(n), std::span(infos).first(n), breakBefore)) return false;
     // None before the first character: it keeps its own, where it starts a word.
-    for (std::size_t i = 1; i < codes.size(); ++i)
+    for (std::size_t i = 1; i < n; ++i)
       if (breakBefore[i]) breaks.push_back(starts[i]);
     return true;
   };
@@ -1663,11 +1686,11 @@ bool findLineBreaksByWords(std::string_view text, std::vector<std::uint32_t>& br
     const std::size_t end = at;
     if ((spaced & (kSpacedPastAscii | kSpacedOut)) == kSpacedPastAscii) {
       spaced &= ~unsigned(kSpacedPastAscii);
-      for (std::size_t k = start; k < end;) {
+      for (std::size_t k = start; k < end && !(spaced & kSpacedOut);) {
         if (bytes[k] < 0x80)
           ++k;
         else
-          spaced |= charInfo(*decodeUtf8(bytes, size, k)).spaced;
+          spaced |= charInfo(decodeGoodUtf8(bytes, k)).spaced;
       }
     }
     const std::size_t firstEnd = start + (bytes[start] < 0x80 ? 1 : bytes[start] < 0xE0 ? 2 : bytes[start] < 0xF0 ? 3 : 4);
@@ -1738,6 +1761,41 @@ const std::array<unsigned, 128> kAsciiSeen = [] {
   return seen;
 }();
 
+// The characters of text, their infos and where each starts, the infos
+// ORed into seen as seenOf has them; false for broken UTF-8 or a character
+// that does not wrap word by word. A function of its own: a second
+// charInfo in measureWrappedWords left the one of its first pass out of
+// line, a call for every character of every title.
+[[gnu::noinline]] bool decodeWhole(std::string_view text, std::vector<std::uint32_t>& codes, std::vector<CharInfo>& infos,
+                                   std::vector<std::uint32_t>& starts, unsigned& seen) {
+  const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  codes.resize(size);
+  infos.resize(size);
+  starts.resize(size);
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < size; ++count) {
+    starts[count] = std::uint32_t(at);
+    gunichar c = bytes[at];
+    if (c < 0x80) {
+      ++at;
+    } else if (std::optional<gunichar> decoded = decodeUtf8(bytes, size, at)) {
+      c = *decoded;
+    } else {
+      return false;
+    }
+    codes[count] = c;
+    const CharInfo info = charInfo(c);
+    infos[count] = info;
+    if (!(info.kind & kWraps)) return false;
+    seen |= seenOf(info);
+  }
+  codes.resize(count);
+  infos.resize(count);
+  starts.resize(count);
+  return true;
+}
+
 // Text with no space at either end whose only break opportunities are
 // after its runs of spaces (breaksOnlyAfterSpaces, so printable ASCII):
 // most titles. Its words are then simply what the spaces separate.
@@ -1805,6 +1863,9 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
 
   bool rightToLeft = false, leftToRight = false;
   bool spacedOnly = false;  // breaks only after its spaces (breaksOnlyAfterSpacesIn)
+  bool whole = false;       // its characters are in codes, infos and starts, for the break pass over all
+  thread_local std::vector<std::uint32_t> codes, starts;
+  thread_local std::vector<CharInfo> infos;
   unsigned alphabets = 0;  // Latin 1, Greek 2, Cyrillic 4
   if (!plain) {
     // What the characters are, ORed; broken UTF-8 is left to Pango. Most
@@ -1814,7 +1875,12 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
     const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
     unsigned seen = 0;
-    for (std::size_t at = 0; at < size;) {
+    // A title that starts with ideographs, kana, syllables or emoji (from
+    // U+3000 on: UTF-8 lead bytes from E3) mostly has them run together,
+    // all for the break pass: its characters are stored as they are
+    // checked, for one pass over all.
+    whole = bytes[0] >= 0xE3;
+    for (std::size_t at = 0; at < size && !whole;) {
       std::uint64_t eight;
       if (at + 8 <= size && (std::memcpy(&eight, bytes + at, 8), (eight & 0x8080808080808080u) == 0)) {
         seen |= kAsciiSeen[bytes[at]] | kAsciiSeen[bytes[at + 1]] | kAsciiSeen[bytes[at + 2]] |
@@ -1833,6 +1899,7 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
       if (!(info.kind & kWraps)) return std::nullopt;
       seen |= seenOf(info);
     }
+    if (whole && !decodeWhole(text, codes, infos, starts, seen)) return std::nullopt;
     if (seen & kSeenUnwrapped) return std::nullopt;
     const unsigned kinds = seen & 0xFF, spaced = (seen >> 8) & 0xFF;
     spacedOnly = breaksOnlyAfterSpacesIn(text, spaced);
@@ -1916,7 +1983,17 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
       // The byte offsets of the characters a line may break before.
       thread_local std::vector<std::uint32_t> breaks;
       breaks.clear();
-      if (!findLineBreaksByWords(text, breaks)) {
+      bool found;
+      if (whole) {
+        thread_local std::vector<unsigned char> breakBefore;
+        breakBefore.assign(codes.size() + 1, 0);
+        found = findLineBreaks(codes, infos, breakBefore);
+        for (std::size_t i = 1; found && i < codes.size(); ++i)
+          if (breakBefore[i]) breaks.push_back(starts[i]);
+      } else {
+        found = findLineBreaksByWords(text, breaks);
+      }
+      if (!found) {
         breaks.clear();
         const int chars = int(g_utf8_strlen(text.data(), gssize(text.size())));
         thread_local std::vector<PangoLogAttr> attrs;
