@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -1325,13 +1326,14 @@ namespace {
 
 // What a byte is to breaksOnlyAfterSpaces: one table look-up a character,
 // which titles of a thousand rows make worth it.
-enum : unsigned char { kOtherByte, kWordByte, kSpaceByte, kEndingByte };
+enum : unsigned char { kOtherByte, kWordByte, kSpaceByte, kEndingByte, kPercentByte };
 constexpr std::array<unsigned char, 256> kByteKinds = [] {
   std::array<unsigned char, 256> kinds{};
   for (int c = 'a'; c <= 'z'; ++c) kinds[std::size_t(c)] = kWordByte;
   for (int c = 'A'; c <= 'Z'; ++c) kinds[std::size_t(c)] = kWordByte;
   for (int c = '0'; c <= '9'; ++c) kinds[std::size_t(c)] = kWordByte;
-  kinds['\''] = kinds['%'] = kWordByte;
+  kinds['\''] = kWordByte;
+  kinds['%'] = kPercentByte;
   kinds[' '] = kSpaceByte;
   for (char c : {'.', ',', ':', ';', '!', '?'}) kinds[static_cast<unsigned char>(c)] = kEndingByte;
   return kinds;
@@ -1345,7 +1347,8 @@ constexpr std::array<unsigned char, 256> kNeedsLook = [] {
 }();
 
 // ASCII letters, digits and spaces, with apostrophes and per cent signs
-// anywhere in a word (no break on either side of them), and
+// anywhere in a word (no break on either side of them, but between two
+// per cent signs), and
 // . , : ; ! ? only after a word's first character and before a space, the
 // end or more of them: the line-breaking rules give such text a break after
 // each run of spaces and nowhere else, so Pango's own (costly) break pass,
@@ -1364,6 +1367,10 @@ bool breaksOnlyAfterSpaces(const std::string& text) {
     if (i == size) break;
     const unsigned char kind = kByteKinds[bytes[i]];
     if (kind == kWordByte || kind == kSpaceByte) continue;
+    if (kind == kPercentByte) {
+      if (i + 1 < size && text[i + 1] == '%') return false;
+      continue;
+    }
     if (kind != kEndingByte || i == 0 || text[i - 1] == ' ') return false;
     if (i + 1 < size && text[i + 1] != ' ' && kByteKinds[static_cast<unsigned char>(text[i + 1])] != kEndingByte)
       return false;
@@ -1519,6 +1526,7 @@ unsigned char wordFlagsOf(gunichar c) {
 enum SpacedFlags : unsigned char {
   kSpacedOut = 1,     // anything but a space, letter or digit, ' or % and the marks below
   kSpacedEnding = 2,  // . , : ; ! ? (after a word, before a space or the end)
+  kSpacedPercent = 4, // % (a line may break between two)
 };
 enum : unsigned char {
   kWraps = 1,             // wrapsWordByWord
@@ -1531,7 +1539,8 @@ enum : unsigned char {
 
 unsigned char spacedFlagsOf(gunichar c, int breakClass) {
   if (c < 0x80) {
-    if (c == ' ' || c == '\'' || c == '%' || g_ascii_isalnum(char(c))) return 0;
+    if (c == '%') return kSpacedPercent;
+    if (c == ' ' || c == '\'' || g_ascii_isalnum(char(c))) return 0;
     return c == '.' || c == ',' || c == ':' || c == ';' || c == '!' || c == '?' ? kSpacedEnding : kSpacedOut;
   }
   return breakClass == G_UNICODE_BREAK_ALPHABETIC || breakClass == G_UNICODE_BREAK_HEBREW_LETTER ||
@@ -1632,8 +1641,8 @@ inline CharInfo charInfo(gunichar c) {
 // breakBefore[i]: a line may break before character i. False, with
 // breakBefore unfinished, where a class is left to Pango. infos[i] is
 // charInfo(chars[i]), looked up once by the caller as it decodes.
-bool findLineBreaks(const std::vector<std::uint32_t>& chars, const std::vector<CharInfo>& infos,
-                    std::vector<unsigned char>& breakBefore) {
+bool findLineBreaks(std::span<const std::uint32_t> chars, std::span<const CharInfo> infos,
+                    std::span<unsigned char> breakBefore) {
   constexpr int AL = G_UNICODE_BREAK_ALPHABETIC, HL = G_UNICODE_BREAK_HEBREW_LETTER, NU = G_UNICODE_BREAK_NUMERIC,
                 SP = G_UNICODE_BREAK_SPACE, ID = G_UNICODE_BREAK_IDEOGRAPHIC, NS = G_UNICODE_BREAK_NON_STARTER,
                 OP = G_UNICODE_BREAK_OPEN_PUNCTUATION, CL = G_UNICODE_BREAK_CLOSE_PUNCTUATION,
@@ -1802,7 +1811,7 @@ bool findLineBreaks(const std::vector<std::uint32_t>& chars, const std::vector<C
 }
 
 // Text of letters and digits of any script and spaces, with ' and %
-// anywhere in a word and . , : ; ! ? only after a word's first character
+// anywhere in a word (but %% , which may break between) and . , : ; ! ? only after a word's first character
 // and before a space, the end or more of them (breaksOnlyAfterSpaces's
 // text, with the letters and digits of every script): the rules give it a
 // line break opportunity after each run of spaces and nowhere else, so most
@@ -1811,9 +1820,10 @@ bool findLineBreaks(const std::vector<std::uint32_t>& chars, const std::vector<C
 // in titles) to be looked at here.
 bool breaksOnlyAfterSpacesIn(std::string_view text, unsigned spaced) {
   if (spaced & kSpacedOut) return false;
-  if (!(spaced & kSpacedEnding)) return true;
+  if (!(spaced & (kSpacedEnding | kSpacedPercent))) return true;
   auto ending = [](unsigned char c) { return c < 0x80 && kAsciiInfo[c].spaced == kSpacedEnding; };
   for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '%' && at + 1 < text.size() && text[at + 1] == '%') return false;
     if (!ending(static_cast<unsigned char>(text[at]))) continue;
     if (at == 0 || text[at - 1] == ' ') return false;
     if (at + 1 < text.size() && text[at + 1] != ' ' && !ending(static_cast<unsigned char>(text[at + 1]))) return false;
@@ -1821,13 +1831,139 @@ bool breaksOnlyAfterSpacesIn(std::string_view text, unsigned spaced) {
   return true;
 }
 
+// Where a line may break in text (good UTF-8), as findLineBreaks over the
+// whole of it gives, with that pass run over only the words that need it.
+// A word (a run of characters other than the space) of
+// breaksOnlyAfterSpacesIn's text has no opportunity inside it whatever is
+// around it, since every rule's state but the class before the spaces
+// starts again after them; and as such a word's first character is none of
+// the classes a rule across spaces holds to what comes before (OP SP* x,
+// QU SP* x OP, CL/CP SP* x NS, x CL/CP/EX/IS/SY), it breaks after its
+// spaces but where the word before ends in OP. So the pass runs over each
+// run of other words from the last character of the word before (the class
+// that reaches across the spaces) to the first of the word after (whose
+// break the run's last class decides); every other break is after a run of
+// spaces, and those words are never decoded into characters. breaks: the
+// byte offsets of the characters a line may break before, ascending. False
+// as findLineBreaks, with breaks unfinished.
+// A byte's spaced flags where it is an ASCII character other than the
+// space; kSpacedSpace for the space, kSpacedPastAscii where it is part of
+// another character.
+constexpr unsigned char kSpacedPastAscii = 0x80, kSpacedSpace = 0x40;
+const std::array<unsigned char, 256> kByteSpaced = [] {
+  std::array<unsigned char, 256> spaced{};
+  for (std::size_t c = 0; c < 256; ++c) spaced[c] = c < 0x80 ? kAsciiInfo[c].spaced : kSpacedPastAscii;
+  spaced[' '] = kSpacedSpace;
+  return spaced;
+}();
+
+// The character at text + at of UTF-8 decodeUtf8 has passed, moving at past it.
+inline gunichar decodeGoodUtf8(const unsigned char* text, std::size_t& at) {
+  const unsigned char b0 = text[at];
+  gunichar c;
+  if (b0 < 0x80) {
+    c = b0;
+    at += 1;
+  } else if (b0 < 0xE0) {
+    c = (gunichar(b0 & 0x1F) << 6) | (text[at + 1] & 0x3F);
+    at += 2;
+  } else if (b0 < 0xF0) {
+    c = (gunichar(b0 & 0x0F) << 12) | (gunichar(text[at + 1] & 0x3F) << 6) | (text[at + 2] & 0x3F);
+    at += 3;
+  } else {
+    c = (gunichar(b0 & 0x07) << 18) | (gunichar(text[at + 1] & 0x3F) << 12) | (gunichar(text[at + 2] & 0x3F) << 6) |
+        (text[at + 3] & 0x3F);
+    at += 4;
+  }
+  return c;
+}
+
+bool findLineBreaksByWords(std::string_view text, std::vector<std::uint32_t>& breaks) {
+  const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  constexpr std::size_t kNone = std::size_t(-1);
+  auto pass = [&](std::size_t from, std::size_t to) {
+    thread_local std::vector<std::uint32_t> codes, starts;
+    thread_local std::vector<CharInfo> infos;
+    thread_local std::vector<unsigned char> breakBefore;
+    if (codes.size() < to - from) {
+      codes.resize(to - from);
+      infos.resize(to - from);
+      starts.resize(to - from);
+    }
+    std::size_t n = 0;
+    for (std::size_t at = from; at < to; ++n) {
+      starts[n] = std::uint32_t(at);
+      codes[n] = decodeGoodUtf8(bytes, at);
+      infos[n] = charInfo(codes[n]);
+    }
+    breakBefore.assign(n + 1, 0);
+    if (!findLineBreaks(std::span(codes).first(n), std::span(infos).first(n), breakBefore)) return false;
+    // None before the first character: it keeps its own, where it starts a word.
+    for (std::size_t i = 1; i < n; ++i)
+      if (breakBefore[i]) breaks.push_back(starts[i]);
+    return true;
+  };
+  auto ending = [](unsigned char c) { return c < 0x80 && kAsciiInfo[c].spaced == kSpacedEnding; };
+  std::size_t at = 0;
+  while (at < size && bytes[at] == ' ') ++at;
+  std::size_t from = kNone;       // where the pending run's pass starts
+  std::size_t plainLast = kNone;  // the last character of the last word that breaks only after spaces
+  while (at < size) {
+    const std::size_t start = at;
+    // The word's spaced flags: its ASCII bytes' from a table, its other
+    // characters' (rarer) looked up one by one after.
+    unsigned spaced = 0;
+    for (; at < size; ++at) {
+      const unsigned char flags = kByteSpaced[bytes[at]];
+      if (flags == kSpacedSpace) break;
+      spaced |= flags;
+    }
+    const std::size_t end = at;
+    if ((spaced & (kSpacedPastAscii | kSpacedOut)) == kSpacedPastAscii) {
+      spaced &= ~unsigned(kSpacedPastAscii);
+      for (std::size_t k = start; k < end && !(spaced & kSpacedOut);) {
+        if (bytes[k] < 0x80)
+          ++k;
+        else
+          spaced |= charInfo(decodeGoodUtf8(bytes, k)).spaced;
+      }
+    }
+    const std::size_t firstEnd = start + (bytes[start] < 0x80 ? 1 : bytes[start] < 0xE0 ? 2 : bytes[start] < 0xF0 ? 3 : 4);
+    std::size_t last = end - 1;
+    while (last > start && (bytes[last] & 0xC0) == 0x80) --last;
+    bool own = (spaced & kSpacedOut) != 0;
+    if (!own && (spaced & (kSpacedEnding | kSpacedPercent))) {
+      // . , : ; ! ? only after the word's first character and before its
+      // end or more of them, and no %%, as breaksOnlyAfterSpacesIn has them.
+      for (std::size_t k = start; k < end && !own; ++k)
+        own = (ending(bytes[k]) && (k == start || (k + 1 < end && !ending(bytes[k + 1])))) ||
+              (bytes[k] == '%' && k + 1 < end && bytes[k + 1] == '%');
+    }
+    while (at < size && bytes[at] == ' ') ++at;
+    if (own) {
+      if (from == kNone) from = plainLast == kNone ? 0 : plainLast;
+      continue;
+    }
+    if (from != kNone) {
+      if (!pass(from, firstEnd)) return false;
+      from = kNone;
+    } else if (start > 0) {
+      breaks.push_back(std::uint32_t(start));
+    }
+    plainLast = last;
+  }
+  return from == kNone || pass(from, size);
+}
+
 }  // namespace
 
 std::optional<std::vector<bool>> lineBreakOpportunities(std::string_view text) {
-  std::vector<std::uint32_t> codes;
+  std::vector<std::uint32_t> codes, starts;
   std::vector<CharInfo> infos;
   unsigned spaced = 0;
   for (std::size_t at = 0; at < text.size();) {
+    starts.push_back(std::uint32_t(at));
     const std::optional<gunichar> decoded = decodeUtf8(reinterpret_cast<const unsigned char*>(text.data()), text.size(), at);
     if (!decoded) return std::nullopt;
     codes.push_back(*decoded);
@@ -1837,13 +1973,64 @@ std::optional<std::vector<bool>> lineBreakOpportunities(std::string_view text) {
   std::vector<unsigned char> breakBefore(codes.size() + 1, 0);
   if (breaksOnlyAfterSpacesIn(text, spaced)) {
     for (std::size_t i = 1; i < codes.size(); ++i) breakBefore[i] = codes[i] != ' ' && codes[i - 1] == ' ';
-  } else if (!findLineBreaks(codes, infos, breakBefore)) {
-    return std::nullopt;
+  } else {
+    std::vector<std::uint32_t> breaks;
+    if (!findLineBreaksByWords(text, breaks)) return std::nullopt;
+    std::size_t i = 0;
+    for (std::uint32_t at : breaks) {
+      while (starts[i] < at) ++i;
+      breakBefore[i] = 1;
+    }
   }
   return std::vector<bool>(breakBefore.begin(), breakBefore.begin() + std::ptrdiff_t(codes.size()));
 }
 
 namespace {
+
+// What measureWrappedWords' first pass ORs of each character: its kinds,
+// its spaced flags, and whether it wraps word by word at all.
+constexpr unsigned kSeenUnwrapped = 1u << 16;
+unsigned seenOf(CharInfo info) { return info.kind | unsigned(info.spaced) << 8 | (info.kind & kWraps ? 0 : kSeenUnwrapped); }
+const std::array<unsigned, 128> kAsciiSeen = [] {
+  std::array<unsigned, 128> seen{};
+  for (std::size_t c = 0; c < 128; ++c) seen[c] = seenOf(kAsciiInfo[c]);
+  return seen;
+}();
+
+// The characters of text, their infos and where each starts, the infos
+// ORed into seen as seenOf has them; false for broken UTF-8 or a character
+// that does not wrap word by word. A function of its own: a second
+// charInfo in measureWrappedWords left the one of its first pass out of
+// line, a call for every character of every title.
+[[gnu::noinline]] bool decodeWhole(std::string_view text, std::vector<std::uint32_t>& codes, std::vector<CharInfo>& infos,
+                                   std::vector<std::uint32_t>& starts, unsigned& seen) {
+  const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  codes.resize(size);
+  infos.resize(size);
+  starts.resize(size);
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < size; ++count) {
+    starts[count] = std::uint32_t(at);
+    gunichar c = bytes[at];
+    if (c < 0x80) {
+      ++at;
+    } else if (std::optional<gunichar> decoded = decodeUtf8(bytes, size, at)) {
+      c = *decoded;
+    } else {
+      return false;
+    }
+    codes[count] = c;
+    const CharInfo info = charInfo(c);
+    infos[count] = info;
+    if (!(info.kind & kWraps)) return false;
+    seen |= seenOf(info);
+  }
+  codes.resize(count);
+  infos.resize(count);
+  starts.resize(count);
+  return true;
+}
 
 // Text with no space at either end whose only break opportunities are
 // after its runs of spaces (breaksOnlyAfterSpaces, so printable ASCII):
@@ -1910,49 +2097,51 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
   if (text.empty()) return Size{0, 0};
   const bool plain = plainAsciiWords(text);
 
-  int chars = 0;
-  thread_local std::vector<std::uint32_t> codes, starts;
-  thread_local std::vector<CharInfo> infos;
   bool rightToLeft = false, leftToRight = false;
   bool spacedOnly = false;  // breaks only after its spaces (breaksOnlyAfterSpacesIn)
+  bool whole = false;       // its characters are in codes, infos and starts, for the break pass over all
+  thread_local std::vector<std::uint32_t> codes, starts;
+  thread_local std::vector<CharInfo> infos;
   unsigned alphabets = 0;  // Latin 1, Greek 2, Cyrillic 4
   if (!plain) {
-    // The characters and where each starts, for the break pass and the
-    // segments, decoded as they are checked; broken UTF-8 is left to Pango.
+    // What the characters are, ORed; broken UTF-8 is left to Pango. Most
+    // such titles break only after their spaces and need nothing stored
+    // per character, and most of a title's characters are ASCII even in
+    // other scripts (spaces, digits): a table look-up each.
     const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
-    codes.resize(size);
-    infos.resize(size);
-    starts.resize(size + 1);
-    unsigned kinds = 0, spaced = 0;
-    std::size_t count = 0;
-    for (std::size_t at = 0; at < size; ++count) {
-      starts[count] = std::uint32_t(at);
-      // Most of a title's characters are ASCII even in other scripts (spaces, digits).
-      gunichar c = bytes[at];
-      if (c < 0x80) {
-        ++at;
-      } else if (std::optional<gunichar> decoded = decodeUtf8(bytes, size, at)) {
-        c = *decoded;
-      } else {
-        return std::nullopt;
+    unsigned seen = 0;
+    // A title that starts with ideographs, kana, syllables or emoji (from
+    // U+3000 on: UTF-8 lead bytes from E3) mostly has them run together,
+    // all for the break pass: its characters are stored as they are
+    // checked, for one pass over all.
+    whole = bytes[0] >= 0xE3;
+    for (std::size_t at = 0; at < size && !whole;) {
+      std::uint64_t eight;
+      if (at + 8 <= size && (std::memcpy(&eight, bytes + at, 8), (eight & 0x8080808080808080u) == 0)) {
+        seen |= kAsciiSeen[bytes[at]] | kAsciiSeen[bytes[at + 1]] | kAsciiSeen[bytes[at + 2]] |
+                kAsciiSeen[bytes[at + 3]] | kAsciiSeen[bytes[at + 4]] | kAsciiSeen[bytes[at + 5]] |
+                kAsciiSeen[bytes[at + 6]] | kAsciiSeen[bytes[at + 7]];
+        at += 8;
+        continue;
       }
-      codes[count] = c;
-      const CharInfo info = charInfo(c);
-      infos[count] = info;
+      if (bytes[at] < 0x80) {
+        seen |= kAsciiSeen[bytes[at++]];
+        continue;
+      }
+      const std::optional<gunichar> decoded = decodeUtf8(bytes, size, at);
+      if (!decoded) return std::nullopt;
+      const CharInfo info = charInfo(*decoded);
       if (!(info.kind & kWraps)) return std::nullopt;
-      kinds |= info.kind;
-      spaced |= info.spaced;
+      seen |= seenOf(info);
     }
-    codes.resize(count);
-    infos.resize(count);
-    starts.resize(count);
+    if (whole && !decodeWhole(text, codes, infos, starts, seen)) return std::nullopt;
+    if (seen & kSeenUnwrapped) return std::nullopt;
+    const unsigned kinds = seen & 0xFF, spaced = (seen >> 8) & 0xFF;
     spacedOnly = breaksOnlyAfterSpacesIn(text, spaced);
     rightToLeft = (kinds & kRightToLeft) != 0;
     leftToRight = (kinds & kLeftToRightLetter) != 0;
     alphabets = (kinds & kLatin ? 1 : 0) | (kinds & kGreek ? 2 : 0) | (kinds & kCyrillic ? 4 : 0);
-    chars = int(codes.size());
-    starts.push_back(std::uint32_t(text.size()));
     // Right-to-left words beside left-to-right ones share their spaces
     // with runs of either direction, in fonts of either: left to Pango.
     if (rightToLeft && leftToRight) return std::nullopt;
@@ -2027,26 +2216,38 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
         word = next;
       }
     } else {
-      // breakBefore[i]: a line may break before character i.
-      thread_local std::vector<unsigned char> breakBefore;
-      breakBefore.assign(std::size_t(chars) + 1, 0);
-      if (!findLineBreaks(codes, infos, breakBefore)) {
-        breakBefore.assign(std::size_t(chars) + 1, 0);
+      // The byte offsets of the characters a line may break before.
+      thread_local std::vector<std::uint32_t> breaks;
+      breaks.clear();
+      bool found;
+      if (whole) {
+        thread_local std::vector<unsigned char> breakBefore;
+        breakBefore.assign(codes.size() + 1, 0);
+        found = findLineBreaks(codes, infos, breakBefore);
+        for (std::size_t i = 1; found && i < codes.size(); ++i)
+          if (breakBefore[i]) breaks.push_back(starts[i]);
+      } else {
+        found = findLineBreaksByWords(text, breaks);
+      }
+      if (!found) {
+        breaks.clear();
+        const int chars = int(g_utf8_strlen(text.data(), gssize(text.size())));
         thread_local std::vector<PangoLogAttr> attrs;
         attrs.assign(std::size_t(chars) + 1, PangoLogAttr{});
         pango_default_break(text.data(), int(text.size()), nullptr, attrs.data(), chars + 1);
-        for (int i = 0; i <= chars; ++i) {
+        const char* p = text.data();
+        for (int i = 0; i < chars; ++i, p = g_utf8_next_char(p)) {
           const PangoLogAttr& at = attrs[std::size_t(i)];
+          if (i == 0 || !at.is_line_break) continue;
           // A break that adds or takes away a hyphen changes the line's letters.
-          if (i > 0 && i < chars && at.is_line_break && (at.break_inserts_hyphen || at.break_removes_preceding))
-            return std::nullopt;
-          breakBefore[std::size_t(i)] = at.is_line_break;
+          if (at.break_inserts_hyphen || at.break_removes_preceding) return std::nullopt;
+          breaks.push_back(std::uint32_t(p - text.data()));
         }
       }
+      breaks.push_back(std::uint32_t(text.size()));
       const char* segmentStart = text.data();
-      for (int index = 1; index <= chars; ++index) {
-        if (index < chars && !breakBefore[std::size_t(index)]) continue;
-        const char* const p = text.data() + starts[std::size_t(index)];
+      for (std::uint32_t at : breaks) {
+        const char* const p = text.data() + at;
         const char* coreEnd = p;
         int trailing = 0;
         while (coreEnd > segmentStart && coreEnd[-1] == ' ') {

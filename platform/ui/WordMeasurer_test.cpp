@@ -69,6 +69,12 @@ const WrapTitle kWrapTitles[] = {
     {"Stops.Inside words,and:after;them", true},
     {"Supercalifragilisticexpialidocioussupercalifragilisticexpialidocioussupercalifragilisticexpialidocious", false},  // wider than most lines
     {"See https://example.com/path/to/a/page?query=1 for more", true},
+    // Words the break pass must look at among words that break only after
+    // their spaces: first, last, side by side and apart.
+    {"fly-by-night tours leave the harbour at 9-5 and/or 10-12 every day, walk-in 24/7", true},
+    {"http://example.com/menu opens at nine ( tickets ) and “ quoted ” words [ by the gate ]", true},
+    {"Sale: 50%% off all jackets, 20% off boots and 100%%", true},
+    {"Prices from $ 5 to 10 % and -5 degrees on Mon/Tue, up-to-date in/out", true},
     {"Гавань открывается в девять часов, лодки отходят каждый час от восточного причала", true},
     {"Київ, Україна: їжа, ґанок; Ёлка-палка, Щи/Юг — Эхо «Ярославль»", true},
     {"Ελληνικά γράμματα", true},
@@ -182,6 +188,26 @@ TEST(WordMeasurer, RandomTitlesOfEveryKindWrapAsPangoLaysThemOut) {
   EXPECT_GT(answered, asked * 3 / 4) << "most titles were left to Pango";
 }
 
+// Empty where the line breaks found in text are where Pango's break pass
+// puts them, or where they are left to Pango (found then false); otherwise
+// where they differ.
+std::string breaksUnlikePangos(const std::string& text, bool& found) {
+  const std::optional<std::vector<bool>> breaks = lineBreakOpportunities(text);
+  found = breaks.has_value();
+  if (!breaks) return "";
+  const int chars = int(g_utf8_strlen(text.data(), gssize(text.size())));
+  if (int(breaks->size()) != chars) return "[" + text + "] has " + std::to_string(breaks->size()) + " characters";
+  std::vector<PangoLogAttr> attrs(std::size_t(chars) + 1);
+  pango_default_break(text.data(), int(text.size()), nullptr, attrs.data(), chars + 1);
+  for (int i = 0; i < chars; ++i) {
+    const PangoLogAttr& at = attrs[std::size_t(i)];
+    if ((*breaks)[std::size_t(i)] != bool(at.is_line_break) ||
+        (at.is_line_break && i > 0 && (at.break_inserts_hyphen || at.break_removes_preceding)))
+      return "[" + text + "] before character " + std::to_string(i);
+  }
+  return "";
+}
+
 // Where lines may break, found without Pango's break pass, is where that
 // pass puts them, in text of every kind of character a title holds mixed
 // at random, spaces included; a break Pango would hyphenate is left to it.
@@ -205,25 +231,70 @@ TEST(WordMeasurer, LineBreaksAreThoseOfPangosBreakPass) {
     std::string text;
     for (unsigned length = 1 + next() % 16; length; --length)
       text += next() % 5 == 0 ? std::string(next() % 3 ? " " : "  ") : alphabet[next() % alphabet.size()];
-    const std::optional<std::vector<bool>> breaks = lineBreakOpportunities(text);
-    if (!breaks) continue;
-    ++found;
-    const int chars = int(g_utf8_strlen(text.data(), gssize(text.size())));
-    ASSERT_EQ(int(breaks->size()), chars) << text;
-    std::vector<PangoLogAttr> attrs(std::size_t(chars) + 1);
-    pango_default_break(text.data(), int(text.size()), nullptr, attrs.data(), chars + 1);
-    for (int i = 0; i < chars; ++i) {
-      const PangoLogAttr& at = attrs[std::size_t(i)];
-      ASSERT_EQ((*breaks)[std::size_t(i)], bool(at.is_line_break)) << "[" << text << "] before character " << i;
-      if (at.is_line_break && i > 0) {
-        ASSERT_FALSE(at.break_inserts_hyphen || at.break_removes_preceding) << "[" << text << "] before character " << i;
-      }
-    }
+    bool answered = false;
+    ASSERT_EQ(breaksUnlikePangos(text, answered), "");
+    found += answered;
   }
   EXPECT_GT(found, 20000 / 2) << "most texts were left to Pango's pass";
+  // A line may break between two per cent signs, in ASCII titles and
+  // others: where Pango's pass breaks ('|' before a character).
+  for (const auto& [title, breaks] : std::vector<std::pair<const char*, const char*>>{
+           {"50%% off", "...|.|.."}, {"a%%%b", "..||."}, {"%%", ".|"}, {"Café 50%% off", ".....|..|.|.."}}) {
+    const std::optional<std::vector<bool>> found = lineBreakOpportunities(title);
+    ASSERT_TRUE(found.has_value()) << title;
+    std::string shown;
+    for (bool at : *found) shown += at ? '|' : '.';
+    EXPECT_EQ(shown, breaks) << title;
+  }
   // Characters whose breaks steer or change the text are left to Pango.
   for (const char* left : {"a\u00adb", "a\u200bb", "a\u00a0b", "ภาษา", "a\tb", "a\nb", "Z구", "A\U0001F3FD"})
     EXPECT_FALSE(lineBreakOpportunities(left).has_value()) << left;
+}
+
+// Titles of words that break only after their spaces, among which a few
+// need the rules of the break pass, some of them across spaces: what those
+// few give their neighbours (and these them) is what Pango's pass over the
+// whole title gives.
+TEST(WordMeasurer, LineBreaksAroundWordsOfPunctuationAreThoseOfPangosBreakPass) {
+  for (const char* title : {
+           "fly-by-night tours and/or walk-in 24/7", "tours at 9-5 or 10-12", "x-ray", "open 24/7",
+           "http://example.com/menu for the menu", "menu at http://example.com/menu", "see /menu/ or a/ or /b",
+           "( harbour tour )", "harbour (", "( harbour", "tour ) and", "a (b) c [ d ] e { f } g", "x ( y",
+           "say \"  (hello) ' (there)", "don' (t)", "\" quoted \" and ' single '", "“ curly ” ‘ quotes ’ « Эхо »",
+           "-5 degrees", "a -5 b", "a - b", "--flag and -x", "$ 5 and $5 and 5 $", "5 % and 5% and %5 and 50%% off",
+           "%% and a%%b and %%%", "x , y . z ! w ? v : u ;", "1,000.50 or 12:30 to 1/2 or 3-4", "(12) and 12) and (12",
+           "+ 5 + and 5 + 5", "Really?! ¿Qué? Wait…what", "a / b", "a b c-d e f g-h i j", "a-b c d-e", "-a b -c",
+           "a-", "-a", "a -", "- a", "(", ")", "a ( ) b", "tour – pier", "Café-crème à la carte/menu",
+           "гавань Ёлка-палка Щи/Юг причала", "שלום-עולם a/b", "東京 tour-bus", "🎉-party a/b"}) {
+    bool found = false;
+    EXPECT_EQ(breaksUnlikePangos(title, found), "");
+    EXPECT_TRUE(found) << title << " was left to Pango's pass";
+  }
+  // A character left to Pango's pass anywhere leaves the whole title to it.
+  for (const char* left : {"a\u00a0b c-d", "x-y tab\there", "tour — pier", "ภาษา a-b", "a-b c d e a\u200bb"})
+    EXPECT_FALSE(lineBreakOpportunities(left).has_value()) << left;
+  // At random: words of both sorts, one to three spaces apart, at either
+  // end of the title too.
+  const std::vector<const char*> words = {
+      "harbour", "a", "9", "don't", "20%", "nine.", "up,", "Café", "гавань", "λιμάνι", "שלום", "Really?!", "x",
+      "fly-by-night", "and/or", "24/7", "9-5", "-5", "(", ")", "(under-6s)", "[x]", "“quoted”", "«Эхо»", "\"", "'",
+      "$", "$5", "10%%", "http://example.com/menu", "--flag", "/", "a/", "-a", ",", "...", "x.y", "東京", "🎉", "—",
+      "1,000.50", "(12)", "12)", "+", "-", "}", "{", "!", "¿Qué?", "‘", "’", "ー", "、", "\u0301a"};
+  unsigned seed = 9;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
+  int found = 0;
+  for (int n = 0; n < 5000; ++n) {
+    std::string title;
+    for (unsigned count = 1 + next() % 24; count; --count) {
+      if (!title.empty() || next() % 8 == 0) title += std::string(1 + (next() % 6 == 0) + (next() % 12 == 0), ' ');
+      title += words[next() % words.size()];
+    }
+    if (next() % 8 == 0) title += " ";
+    bool answered = false;
+    ASSERT_EQ(breaksUnlikePangos(title, answered), "");
+    found += answered;
+  }
+  EXPECT_GT(found, 5000 / 2) << "most titles were left to Pango's pass";
 }
 
 TEST(WordMeasurer, BreaksAtTheLastWordThatFitsToThePangoUnit) {
