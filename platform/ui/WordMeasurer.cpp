@@ -2100,6 +2100,7 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
   bool rightToLeft = false, leftToRight = false;
   bool spacedOnly = false;  // breaks only after its spaces (breaksOnlyAfterSpacesIn)
   bool whole = false;       // its characters are in codes, infos and starts, for the break pass over all
+  bool pastAscii = false;   // a character past ASCII in it
   thread_local std::vector<std::uint32_t> codes, starts;
   thread_local std::vector<CharInfo> infos;
   unsigned alphabets = 0;  // Latin 1, Greek 2, Cyrillic 4
@@ -2134,7 +2135,9 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
       const CharInfo info = charInfo(*decoded);
       if (!(info.kind & kWraps)) return std::nullopt;
       seen |= seenOf(info);
+      pastAscii = true;
     }
+    pastAscii = pastAscii || whole;
     if (whole && !decodeWhole(text, codes, infos, starts, seen)) return std::nullopt;
     if (seen & kSeenUnwrapped) return std::nullopt;
     const unsigned kinds = seen & 0xFF, spaced = (seen >> 8) & 0xFF;
@@ -2276,7 +2279,7 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
     // next, so a run of them is placed from its letters alone, without a
     // segment's look-up by text and a join each. Text of ASCII alone has
     // no boxes, and text broken only at its spaces no such run.
-    const bool boxesMayRun = !rightToLeft && !spacedOnly && std::size_t(chars) != text.size();
+    const bool boxesMayRun = !rightToLeft && !spacedOnly && pastAscii;
     bool segmentIsBoxes = false;  // segments[n] is, as found when it was the next one
     WordWidths::Extent boxes;
     for (std::size_t n = 0; n < segments.size(); ++n) {
