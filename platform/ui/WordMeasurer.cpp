@@ -1284,10 +1284,12 @@ std::shared_future<void> prepareTextOffTheMainThread() {
     // digits come from, about 2 ms of the main thread under a list's first
     // title in another script; later boxes, of any script, then cost tens
     // of microseconds. Laid out once here, in the lists' size, with an
-    // unassigned character no font can have.
+    // unassigned character no font can have. An emoji beside it: the first
+    // one makes Pango look up the fonts for emoji (an emoji font where there
+    // is one, the fallbacks where not), as much again.
     PangoFontDescription* description = newPangoDescription("DejaVu Sans", false, false, 14);
     pango_layout_set_font_description(layout, description);
-    pango_layout_set_text(layout, "\u0378", -1);
+    pango_layout_set_text(layout, "\u0378 \U0001F600", -1);
     PangoRectangle ink;
     pango_layout_get_extents(layout, &ink, nullptr);
     pango_font_description_free(description);
