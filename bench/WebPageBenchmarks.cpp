@@ -326,8 +326,12 @@ int main(int argc, char** argv) {
   }
   for (const auto& page : pages) {
     const std::string name = "DemoPage " + page.name;
-    configure(benchmark::RegisterBenchmark((name + "/scenario").c_str(), ShowDemoPage, page.html));
-    configure(benchmark::RegisterBenchmark((name + "/baseline").c_str(), ParseAndPaintText, page.html));
+    // A demo page is a fraction of a millisecond: both sides in turn, many
+    // times, so that a moment of the machine's falls on both (five in a row
+    // a side once read one page's side at 1.7 times its usual time).
+    zvbench::inTurn(
+        name, 15, 40, [html = page.html](benchmark::State& state) { ShowDemoPage(state, html); },
+        [html = page.html](benchmark::State& state) { ParseAndPaintText(state, html); });
     reporter.aim(name, "the demo's page " + page.name + " (" + std::to_string(page.html.size()) +
                            " bytes) laid out and painted within 3x of parsing it and painting its text", 3);
   }
