@@ -153,13 +153,80 @@ PangoFontDescription* newPangoDescription(const std::string& family, bool bold, 
   return d;
 }
 
+namespace {
+
+// The ASCII letters and pairs measured off the main thread, by font: a new
+// table of the same font starts from them. Only data, no font or layout:
+// the values are what the table would measure itself (the same font map,
+// a context set up alike).
+struct PreparedAscii {
+  const void* fonts = nullptr;  // the font map they were measured with; only compared
+  std::string family;
+  bool bold = false, italic = false;
+  double size = 0;
+  std::vector<std::int16_t> pairs;
+  std::vector<char> swept;
+  std::vector<std::array<int, 2>> advancesAndInk;  // by letter, for those known and single
+  std::vector<char> single;
+};
+std::mutex& preparedAsciiLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::vector<PreparedAscii>& preparedAscii() {
+  static std::vector<PreparedAscii> all;
+  return all;
+}
+
+}  // namespace
+
 WordWidths::WordWidths(const std::string& family, bool bold, bool italic, double size)
+    : WordWidths(pangoTextContext(), family, bold, italic, size) {
+  const void* fonts = pango_context_get_font_map(pango_layout_get_context(layout_));
+  std::lock_guard<std::mutex> hold(preparedAsciiLock());
+  for (const PreparedAscii& prepared : preparedAscii()) {
+    if (prepared.fonts != fonts || prepared.family != family || prepared.bold != bold || prepared.italic != italic || prepared.size != size)
+      continue;
+    for (int i = 0; i < 95; ++i) {
+      if (!prepared.single[std::size_t(i)]) continue;
+      Letter& letter = asciiLetters_[i];
+      letter.known = letter.single = letter.standsAlone = true;
+      letter.box = false;
+      letter.advance = prepared.advancesAndInk[std::size_t(i)][0];
+      letter.inkRight = prepared.advancesAndInk[std::size_t(i)][1];
+      swept_[i] = prepared.swept[std::size_t(i)] != 0;
+    }
+    asciiPairs_ = prepared.pairs;
+    break;
+  }
+}
+
+WordWidths::WordWidths(PangoContext* context, const std::string& family, bool bold, bool italic, double size)
     : description_(newPangoDescription(family, bold, italic, size)) {
   // One layout per font, given each word in turn: a layout of its own per
   // word would set up the font and its fallbacks again every time.
-  layout_ = pango_layout_new(pangoTextContext());
+  layout_ = pango_layout_new(context);
   pango_layout_set_font_description(layout_, description_);
   space_ = of(" ").width;
+}
+
+void WordWidths::prepareAsciiForOtherThreads(const std::string& family, bool bold, bool italic, double size) {
+  if (asciiPairs_.empty()) asciiPairs_.assign(95 * 95, kUnknownAsciiPair);
+  for (unsigned c = 0x20; c < 0x7F; ++c) letter(c);
+  for (unsigned c = 0x20; c < 0x7F; ++c)
+    if (!swept_[c - 0x20]) sweepPairsOf(c);
+  PreparedAscii prepared{pango_context_get_font_map(pango_layout_get_context(layout_)),
+                         family, bold, italic, size, asciiPairs_, {}, {}, {}};
+  for (int i = 0; i < 95; ++i) {
+    const Letter& known = asciiLetters_[i];
+    // Only what a letter alone in this font is: one glyph of its own.
+    const bool plain = known.known && known.single && !known.box && known.standsAlone;
+    prepared.single.push_back(plain);
+    prepared.swept.push_back(plain && swept_[i]);
+    prepared.advancesAndInk.push_back({known.advance, known.inkRight});
+  }
+  std::lock_guard<std::mutex> hold(preparedAsciiLock());
+  preparedAscii().push_back(std::move(prepared));
 }
 
 WordWidths::~WordWidths() {
@@ -1294,6 +1361,15 @@ std::shared_future<void> prepareTextOffTheMainThread() {
     pango_layout_get_extents(layout, &ink, nullptr);
     pango_font_description_free(description);
     g_object_unref(layout);
+    // A list's titles' font: every ASCII letter and pair of it measured here
+    // is one the main thread's first list does not measure.
+    {
+      const Font titles = Font::systemFont(14);
+      const std::string family = TextLayout::familyFor(titles);
+      const double size = TextLayout::usablePointSize(titles.pointSize);
+      WordWidths widths(context, family, titles.bold, titles.italic, size);
+      widths.prepareAsciiForOtherThreads(family, titles.bold, titles.italic, size);
+    }
     g_object_unref(context);
   }).share();
   return prepared.done;

@@ -45,7 +45,15 @@ class WordWidths {
   };
 
   WordWidths(const std::string& family, bool bold, bool italic, double size);
+  // The same on a context of the caller's (the launch's preparation, on the
+  // font map it hands to the main thread once done).
+  WordWidths(PangoContext* context, const std::string& family, bool bold, bool italic, double size);
   ~WordWidths();
+  // Measures every printable ASCII letter and pair, and keeps them for the
+  // tables of this font on the same font map that threads make from now on
+  // (the main thread's, once handed the launch's): a fresh process's first
+  // list measured them on its main thread, letter by letter.
+  void prepareAsciiForOtherThreads(const std::string& family, bool bold, bool italic, double size);
   WordWidths(const WordWidths&) = delete;
   WordWidths& operator=(const WordWidths&) = delete;
 

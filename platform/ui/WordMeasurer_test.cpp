@@ -547,6 +547,36 @@ TEST(WordMeasurer, FontsPreparedOffTheThreadMeasureAndDrawAsItsOwn) {
   EXPECT_TRUE(prepared.pixels == own.pixels);
 }
 
+// ASCII letters and pairs measured for other tables of a font map (the
+// launch's preparation does it for the thread it hands its fonts to): a
+// table made later starts from them, and measures every letter and pair as
+// a table measuring them itself.
+TEST(WordMeasurer, AsciiPreparedOffTheThreadMeasuresAsItsOwn) {
+  // On a thread of its own, whose font map no other table has used.
+  std::thread([] {
+    const Font titles = Font::systemFont(14);
+    const std::string family = TextLayout::familyFor(titles);
+    const double size = TextLayout::usablePointSize(titles.pointSize);
+    {
+      WordWidths preparing(pangoTextContext(), family, titles.bold, titles.italic, size);
+      preparing.prepareAsciiForOtherThreads(family, titles.bold, titles.italic, size);
+    }
+    WordWidths prepared(family, titles.bold, titles.italic, size);
+    WordWidths own(pangoTextContext(), family, titles.bold, titles.italic, size);
+    for (char a = 0x20; a < 0x7F; ++a) {
+      const auto got = prepared.of(std::string(1, a)), expected = own.of(std::string(1, a));
+      EXPECT_EQ(got.width, expected.width) << a;
+      EXPECT_EQ(got.inkRight, expected.inkRight) << a;
+      for (char b = 0x20; b < 0x7F; ++b) {
+        const std::string pair{a, b};
+        EXPECT_EQ(prepared.of(pair).width, own.of(pair).width) << pair;
+      }
+    }
+    // Taken from what was prepared, not measured again.
+    EXPECT_LT(prepared.pairsLaidOut(), own.pairsLaidOut());
+  }).join();
+}
+
 // A word drawn from its stored glyphs, baseline at the point, has exactly
 // the pixels of the word's layout drawn with its baseline there, at 2x
 // and at an odd offset; words needing more than one run are left to a layout.
