@@ -1018,15 +1018,23 @@ class Network {
     }
   }
 
-  // Decoded body bytes go to the sink while they fit under the cap.
+  // Decoded body bytes go to the sink up to the cap, then the load fails:
+  // a caller that shows what came (a page cut at its size) gets every byte
+  // up to the cap, however the reads happened to split the reply.
   static void deliver(Transfer& t, std::string_view piece) {
     if (t.redirecting || t.tooLarge || !t.bodyFault.empty()) return;
     bool ok = t.decoder->decode(piece, [&t](std::string_view decoded) {
-      t.bodyBytes += decoded.size();
-      if (t.maxBodyBytes && t.bodyBytes > t.maxBodyBytes) {
+      if (t.maxBodyBytes && t.bodyBytes + decoded.size() > t.maxBodyBytes) {
+        const std::size_t room = static_cast<std::size_t>(t.maxBodyBytes - t.bodyBytes);
+        if (room > 0) {
+          t.bodyBytes += room;
+          t.sendResponseOnce();
+          t.sink->data(Data(decoded.substr(0, room)));
+        }
         t.tooLarge = true;
         return false;
       }
+      t.bodyBytes += decoded.size();
       t.sendResponseOnce();
       t.sink->data(Data(decoded));
       return true;
