@@ -212,9 +212,13 @@ WordWidths::WordWidths(PangoContext* context, const std::string& family, bool bo
 
 void WordWidths::prepareAsciiForOtherThreads(const std::string& family, bool bold, bool italic, double size) {
   if (asciiPairs_.empty()) asciiPairs_.assign(95 * 95, kUnknownAsciiPair);
-  for (unsigned c = 0x20; c < 0x7F; ++c) letter(c);
+  // The letters most words are made of: their pairs are a sweep's cost
+  // squared, and a rarer letter is measured, with its pairs, where met.
+  auto common = [](unsigned c) { return g_ascii_isalnum(char(c)) || std::strchr(" .,'-!?:%&", int(c)); };
   for (unsigned c = 0x20; c < 0x7F; ++c)
-    if (!swept_[c - 0x20]) sweepPairsOf(c);
+    if (common(c)) letter(c);
+  for (unsigned c = 0x20; c < 0x7F; ++c)
+    if (common(c) && !swept_[c - 0x20]) sweepPairsOf(c);
   PreparedAscii prepared{pango_context_get_font_map(pango_layout_get_context(layout_)),
                          family, bold, italic, size, asciiPairs_, {}, {}, {}};
   for (int i = 0; i < 95; ++i) {
