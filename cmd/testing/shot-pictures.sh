@@ -58,6 +58,11 @@ check() {
       check "$name" "$app" 2
       return
     fi
+    # Both runs' shots are kept for a look at what differed.
+    local kept
+    kept=$(mktemp -d "${TMPDIR:-/tmp}/zv-shot-pictures-differed-XXXXXX")
+    cp -r "$work/$name-1" "$work/$name-2" "$kept/"
+    echo "$name: both runs' shots are kept in $kept"
     complaint "the shot taken at once differs from the settled one"
   fi
   echo "$name: the shot taken while the picture was on its way shows it"
