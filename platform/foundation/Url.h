@@ -39,6 +39,9 @@ std::string formEncode(std::string_view text);
 // already present, reserved characters (:/?#[]@!$&'()*+,;=) and unreserved
 // ones stay as they are.
 std::string encodeIllegalCharacters(std::string_view text);
+// A path with its "." and ".." segments resolved (RFC 3986 5.2.4): what a
+// relative reference's path becomes against its base.
+std::string removeDotSegments(const std::string& path);
 // %XX to bytes; "+" to space when plusAsSpace. A bad escape stays as written.
 std::string percentDecode(std::string_view text, bool plusAsSpace = false);
 // Joins name=value pairs with "&", both encoded as query components.

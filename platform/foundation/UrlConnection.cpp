@@ -193,34 +193,6 @@ bool isNumericAddress(const std::string& host) {
   return ::inet_pton(AF_INET, host.c_str(), &a4) == 1 || ::inet_pton(AF_INET6, host.c_str(), &a6) == 1;
 }
 
-std::string removeDotSegments(std::string_view path) {
-  std::vector<std::string_view> kept;
-  bool trailingSlash = false;
-  std::size_t at = path.starts_with('/') ? 1 : 0;
-  while (at <= path.size()) {
-    auto slash = path.find('/', at);
-    std::string_view segment = path.substr(at, slash == std::string_view::npos ? std::string_view::npos : slash - at);
-    trailingSlash = false;
-    if (segment == "..") {
-      if (!kept.empty()) kept.pop_back();
-      trailingSlash = true;
-    } else if (segment == ".") {
-      trailingSlash = true;
-    } else {
-      kept.push_back(segment);
-    }
-    if (slash == std::string_view::npos) break;
-    at = slash + 1;
-  }
-  std::string out;
-  for (auto s : kept) {
-    out += '/';
-    out.append(s);
-  }
-  if (trailingSlash || out.empty()) out += '/';
-  return out;
-}
-
 // A Location header's reference resolved against the address it came from.
 std::string resolveReference(const Url& base, std::string_view ref) {
   std::size_t i = 0;

@@ -91,34 +91,6 @@ std::string asUtf8(const std::string& body, const std::string& encoding) {
   return out;
 }
 
-// RFC 3986 5.2.4.
-std::string removeDotSegments(const std::string& path) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  bool absolute = !path.empty() && path[0] == '/';
-  if (absolute) start = 1;
-  bool trailing = false;
-  while (start <= path.size()) {
-    auto slash = path.find('/', start);
-    std::string seg = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    trailing = false;
-    if (seg == "..") {
-      if (!out.empty()) out.pop_back();
-      trailing = true;
-    } else if (seg == ".") {
-      trailing = true;
-    } else {
-      out.push_back(seg);
-    }
-    if (slash == std::string::npos) break;
-    start = slash + 1;
-  }
-  std::string result = absolute ? "/" : "";
-  for (std::size_t i = 0; i < out.size(); ++i) result += (i ? "/" : "") + out[i];
-  if (trailing && (result.empty() || result.back() != '/')) result += '/';
-  return result;
-}
-
 // The character set a Content-Type names; empty when it names none.
 std::string charsetOf(const std::string& contentType) {
   auto at = asciiLowercase(contentType).find("charset=");
