@@ -189,8 +189,16 @@ class RootViewController : public platform::ViewController,
   std::shared_ptr<MoreTableViewDataSource> moreDataSource_;
   std::weak_ptr<MoreTableViewControlleriPad> moreList_;
   platform::TaskId mailingListTask_ = 0;
-  // Icon views whose picture has not arrived yet; each goes when it reports.
-  std::vector<std::shared_ptr<AsyncImageView>> tabIcons_;
+  // Icon downloads under way, one per address, with the tabs waiting for
+  // each: tabs often share an icon, and a download each was as many
+  // requests, decodings and cache writes of the same picture. Each goes
+  // when it reports.
+  struct TabIconDownload {
+    std::shared_ptr<AsyncImageView> view;
+    std::string address;
+    std::vector<int> tabIds;
+  };
+  std::vector<TabIconDownload> tabIcons_;
   // While the tab bar is built, the icons' downloads wait here, so that the
   // first tab's content is asked for before them (null: not building).
   std::unique_ptr<std::vector<std::pair<std::string, long long>>> heldTabIcons_;

@@ -130,10 +130,15 @@ void RootViewController::loadTabIcon(const std::string& address, long long tabId
     heldTabIcons_->emplace_back(address, tabId);
     return;
   }
+  for (auto& download : tabIcons_)
+    if (download.address == address) {
+      download.tabIds.push_back(static_cast<int>(tabId));
+      return;
+    }
   auto icon = std::make_shared<AsyncImageView>(Rect(), false);
   icon->tag = static_cast<int>(tabId);
   icon->delegate = weakAs<AsyncImageViewDelegate>();
-  tabIcons_.push_back(icon);
+  tabIcons_.push_back({icon, address, {static_cast<int>(tabId)}});
   icon->loadImageFromURL(address);
 }
 
@@ -145,10 +150,15 @@ void RootViewController::startHeldTabIcons() {
 
 void RootViewController::finishedLoadingAnImageWithImageSize(AsyncImageView& view, platform::Size) {
   auto icon = view.myImageView ? view.myImageView->image : nullptr;
-  int tag = view.tag;
+  std::vector<int> tabIds;
   // The download still holds the view while it reports.
-  std::erase_if(tabIcons_, [&](const auto& v) { return v.get() == &view; });
-  if (icon) assignTabIcon(icon, tag);
+  std::erase_if(tabIcons_, [&](TabIconDownload& download) {
+    if (download.view.get() != &view) return false;
+    tabIds = std::move(download.tabIds);
+    return true;
+  });
+  if (icon)
+    for (int tabId : tabIds) assignTabIcon(icon, tabId);
 }
 
 void RootViewController::refreshIconTargets(const std::vector<std::shared_ptr<platform::ViewController>>& controllers) {
