@@ -3,6 +3,7 @@
 #include "app/ContentChangerViewController.h"
 #include "app/MotionWindow.h"
 #include "app/RootViewController.h"
+#include "app/StoredKeys.h"
 #include "app/StringsBundleDownload.h"
 #include "app/SuperuserViewController.h"
 #include "framework/content/AMCache.h"
@@ -11,7 +12,9 @@
 #include "framework/location/LocationManagerController.h"
 #include "framework/media/LittleMediaPlayer.h"
 #include "framework/store/ObjectStore.h"
+#include "framework/screens/AMMasterViewController.h"
 #include "framework/screens/PullToRefreshWebViewController.h"
+#include "framework/screens/TabScreenRegistry.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/screens/WebViewController.h"
 #include "platform/foundation/DateFormatter.h"
@@ -62,11 +65,29 @@ void ZembraVaruAppDelegate::showMusicPlayer(bool visible) {
 
 void ZembraVaruAppDelegate::tearDownMiniPlayer() { LittleMediaPlayer::tearDownSharedInstance(); }
 
+namespace {
+
+// What the first tab of the tab list an earlier start stored lays out: a
+// first start's list or page prepares its own faces.
+platform::FirstScreenText storedFirstScreenText() {
+  const std::string screenClass = UserDefaults::standard().read(kTabs, [](const platform::Value& tabs) {
+    return tabs.is_array() && !tabs.empty() ? platform::stringValue(tabs.front(), "ViewController") : std::string();
+  });
+  if (screenClass.empty()) return platform::FirstScreenText::Other;
+  if (TabScreenRegistry::makesKindOf<AMMasterViewController>(screenClass)) return platform::FirstScreenText::List;
+  if (TabScreenRegistry::makesKindOf<WebViewController>(screenClass)) return platform::FirstScreenText::Page;
+  return platform::FirstScreenText::Other;
+}
+
+}  // namespace
+
 bool ZembraVaruAppDelegate::didFinishLaunchingWithOptions(const platform::Value&) {
   // Fonts, ICU's date tables and the TLS library are read and set up while
   // the start waits (the splash, then the network), so a process's first
   // page, list, tab list or secure connection does not pay for them.
-  platform::prepareTextOffTheMainThread();
+  WebViewController::registerClass();
+  PullToRefreshWebViewController::registerClass();
+  platform::prepareTextOffTheMainThread(storedFirstScreenText());
   platform::DateFormatter::prepareOffTheMainThread();
   platform::prepareTlsOffTheMainThread();
   auto& audio = platform::AudioSession::shared();
@@ -95,8 +116,6 @@ bool ZembraVaruAppDelegate::didFinishLaunchingWithOptions(const platform::Value&
   UserDefaults::standard().removeObjectForKey(kAppCode);
 
   ContentChangerViewController::registerClass();
-  WebViewController::registerClass();
-  PullToRefreshWebViewController::registerClass();
   SuperuserViewController::registerClass();
   installRootViewController();
   rootViewController_->storedAppCode = storedCode;

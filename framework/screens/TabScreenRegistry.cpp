@@ -162,6 +162,16 @@ bool TabScreenRegistry::isKindOf(const std::string& name, const std::string& anc
   return false;
 }
 
+bool TabScreenRegistry::derivesFrom(const std::string& name, const std::type_info& base) {
+  for (const auto& entry : entries()) {
+    if (!entry.screenClass || entry.name != name || !entry.type) continue;
+    std::vector<ClassOf> classes;
+    addClassAndBases(*entry.type, classes);
+    return std::any_of(classes.begin(), classes.end(), [&](const ClassOf& c) { return *c.type == base; });
+  }
+  return false;
+}
+
 std::vector<std::string>& TabScreenRegistry::adFree() {
   static std::vector<std::string> names;
   return names;

@@ -87,10 +87,18 @@ class TabScreenRegistry {
   }
 
   static bool contains(const std::string& name);
+  // makesKindOf's question, by the base's type information.
+  static bool derivesFrom(const std::string& name, const std::type_info& base);
   // Every registered screen class, in registration order.
   static std::vector<std::string> names();
   // True when name is ancestor or derives from it through registered parents.
   static bool isKindOf(const std::string& name, const std::string& ancestor);
+  // True when the class registered under name is T or derives from it in
+  // C++, whatever the parents it was registered with; no screen is made.
+  template <class T>
+  static bool makesKindOf(const std::string& name) {
+    return derivesFrom(name, typeid(T));
+  }
   // A screen of this class (or of a subclass) never shows the ad banner.
   // The class's own registration says so.
   static void markAdFree(const std::string& name);

@@ -75,6 +75,15 @@ TEST(TabScreenRegistry, MakesOnlyRegisteredTabScreenClasses) {
   EXPECT_TRUE(TabScreenRegistry::isKindOf("DerivedScreen", "BaseScreen"));
   EXPECT_TRUE(TabScreenRegistry::isKindOf("DerivedScreen", "ViewController"));
   EXPECT_FALSE(TabScreenRegistry::isKindOf("BaseScreen", "DerivedScreen"));
+  // By the classes themselves, not their registered parents: a list's
+  // subclass, whatever name it was registered with, is a list.
+  TabScreenRegistry::add<MixedScreen>("MixedScreen", "ViewController");
+  EXPECT_TRUE(TabScreenRegistry::makesKindOf<AMMasterViewController>("ListScreen"));
+  EXPECT_TRUE(TabScreenRegistry::makesKindOf<BaseScreen>("MixedScreen"));
+  EXPECT_FALSE(TabScreenRegistry::isKindOf("MixedScreen", "BaseScreen"));
+  EXPECT_FALSE(TabScreenRegistry::makesKindOf<AMMasterViewController>("DerivedScreen"));
+  EXPECT_FALSE(TabScreenRegistry::makesKindOf<WebViewController>("NoSuchViewController"));
+  TabScreenRegistry::remove("MixedScreen");
 
   TabScreenRegistry::remove("DerivedScreen");
   EXPECT_EQ(TabScreenRegistry::create("DerivedScreen"), nullptr);

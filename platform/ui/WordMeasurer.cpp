@@ -1281,7 +1281,7 @@ const WordWidths::Glyphs* WordWidths::glyphsOf(std::string_view word) {
   return at->second.glyphs ? &at->second : nullptr;
 }
 
-std::shared_future<void> prepareTextOffTheMainThread() {
+std::shared_future<void> prepareTextOffTheMainThread(FirstScreenText first) {
   PreparedFonts& prepared = preparedFonts();
   std::lock_guard<std::mutex> hold(prepared.lock);
   if (prepared.done.valid()) return prepared.done;
@@ -1309,7 +1309,7 @@ std::shared_future<void> prepareTextOffTheMainThread() {
     }
     if (done.valid()) done.wait();
   });
-  prepared.done = std::async(std::launch::async, [] {
+  prepared.done = std::async(std::launch::async, [first] {
     // Fontconfig's configuration is read here, not on the thread that asked:
     // the font map, once made, reads the current one at once.
     useAppFontConfiguration();
@@ -1319,28 +1319,32 @@ std::shared_future<void> prepareTextOffTheMainThread() {
       std::lock_guard<std::mutex> hold(handed.lock);
       handed.fonts = fonts;
     }
-    // The faces a start draws with, each once: fontconfig's lists and the
-    // font files read and parsed. The pages' default size (16) in Sans,
-    // regular and bold, and Serif (the demo's pages), with the metrics a
-    // page asks of each of its fonts; the interface's default size (17, a
-    // label's and a cell's) and most used one (14). Another size costs the
-    // thread that first uses it about half a millisecond, another face file
-    // more. Every common size, and the italics and Sans Mono, which no first
-    // screen draws, were CPU a process spent for nothing.
+    // The faces a start lays out, each once: fontconfig's lists and the
+    // font files read and parsed. Another size costs the thread that first
+    // uses it about half a millisecond, another face file more, so only
+    // what the first screen will use: a face prepared for a screen that
+    // does not show is CPU the process spent for nothing (the lists' faces
+    // and pages' faces were a tenth of a start's CPU on a home screen).
     struct Face {
       const char* family;
       bool bold;
       double size;
-      bool page;
+      bool page;  // with the metrics a page asks of each of its fonts
     };
-    static constexpr Face kFaces[] = {{"DejaVu Sans", false, 16, true}, {"DejaVu Sans", true, 16, true},
-                                      {"DejaVu Serif", false, 16, true}, {"DejaVu Sans", false, 17, false},
-                                      {"DejaVu Sans", true, 17, false},  {"DejaVu Sans", false, 14, false},
-                                      // An alert's title: a first launch's prompt shows one.
-                                      {"DejaVu Sans", true, 18, false}};
+    // Every start: the default size (16), whose face file the others share,
+    // a navigation bar's title (most tab screens sit in one) and an alert's
+    // (a first launch's prompt shows one).
+    static constexpr Face kEveryStart[] = {
+        {"DejaVu Sans", false, 16, false}, {"DejaVu Sans", true, 20, false}, {"DejaVu Sans", true, 18, false}};
+    // A page's default size in Sans, regular and bold, and Serif (the demo's
+    // pages).
+    static constexpr Face kPage[] = {
+        {"DejaVu Sans", false, 16, true}, {"DejaVu Sans", true, 16, true}, {"DejaVu Serif", false, 16, true}};
+    // A list's cells (17); its titles' size (14) comes with their letters below.
+    static constexpr Face kList[] = {{"DejaVu Sans", false, 17, false}};
     PangoContext* context = newTextContext(fonts);
     PangoLayout* layout = pango_layout_new(context);
-    for (const Face& face : kFaces) {
+    auto prepare = [&](const Face& face) {
       PangoFontDescription* description = newPangoDescription(face.family, face.bold, false, face.size);
       pango_layout_set_font_description(layout, description);
       pango_layout_set_text(layout, "Harbour 0123, caf\u00e9", -1);
@@ -1348,7 +1352,16 @@ std::shared_future<void> prepareTextOffTheMainThread() {
       pango_layout_get_extents(layout, &ink, nullptr);
       if (face.page) pango_font_metrics_unref(pango_context_get_metrics(context, description, nullptr));
       pango_font_description_free(description);
+    };
+    for (const Face& face : kEveryStart) prepare(face);
+    if (first == FirstScreenText::Page)
+      for (const Face& face : kPage) prepare(face);
+    if (first != FirstScreenText::List) {
+      g_object_unref(layout);
+      g_object_unref(context);
+      return;
     }
+    for (const Face& face : kList) prepare(face);
     // A character no installed font has (ideographs, most emoji here) is
     // drawn as a box of its code: the first one a font draws makes Pango
     // try every fallback font and load the small monospace face the box's

@@ -231,12 +231,17 @@ class WordWidths {
   std::size_t pairsLaidOut_ = 0;
 };
 
+// What a start's first screen lays out, where the start knows it (from the
+// tab list an earlier start stored): its faces are prepared with the rest.
+enum class FirstScreenText { Other, List, Page };
+
 // Does, once per process and on a thread of its own, the part of a
 // process's first text that threads share: fontconfig's configuration and
-// font lists, and the DejaVu faces read from disk and parsed. A start calls
-// it so that its first page or list does not wait for them; asking again
-// returns the same preparation.
-std::shared_future<void> prepareTextOffTheMainThread();
+// font lists, and the DejaVu faces read from disk and parsed: those every
+// start uses, and a list's or a page's when the first screen is one. A
+// start calls it so that its first screen does not wait for them; asking
+// again returns the same preparation, whatever it names.
+std::shared_future<void> prepareTextOffTheMainThread(FirstScreenText first = FirstScreenText::Other);
 
 // The table of a family ("DejaVu Sans"), weight, slant and size in points.
 WordWidths& wordWidthsFor(const std::string& family, bool bold, bool italic, double size);
