@@ -469,12 +469,17 @@ class Runner {
       return false;
     };
     for (;;) {
+      // Work elsewhere counts itself out only after posting its result: a
+      // count of none read before the loop runs what is posted means the
+      // picture, if it came, is in place below. Read after, it could be the
+      // count of a download whose picture was posted and not yet placed.
+      const bool nothingUnderWay = platform::activity::pending() == 0;
       loop.runUntilIdle();
       // Lists make their rows, and maps ask for their tiles, as they lay out.
       window.layoutIfNeeded();
       if (!loadingInView(window)) return;
       // Settled with something still loading: nothing under way can end it.
-      if (platform::activity::pending() == 0) return;
+      if (nothingUnderWay && platform::activity::pending() == 0) return;
       const auto now = std::chrono::steady_clock::now();
       if (now >= deadline) return;
       loop.runUntil([&] { return !loadingInView(window) || platform::activity::pending() == 0; },
