@@ -67,16 +67,27 @@ void ZembraVaruAppDelegate::tearDownMiniPlayer() { LittleMediaPlayer::tearDownSh
 
 namespace {
 
-// What the first tab of the tab list an earlier start stored lays out: a
-// first start's list or page prepares its own faces.
-platform::FirstScreenText storedFirstScreenText() {
-  const std::string screenClass = UserDefaults::standard().read(kTabs, [](const platform::Value& tabs) {
-    return tabs.is_array() && !tabs.empty() ? platform::stringValue(tabs.front(), "ViewController") : std::string();
+// What the tab bar of the tab list an earlier start stored shows: a list
+// or a page there is likely opened, and its faces are prepared at launch.
+// A first start knows none, and its first list or page loads its own.
+platform::StartScreens storedTabBarScreens() {
+  // The bar's own tabs: the rest are a tap on More further.
+  constexpr std::size_t kTabBarTabs = 5;
+  const std::vector<std::string> classes = UserDefaults::standard().read(kTabs, [](const platform::Value& tabs) {
+    std::vector<std::string> names;
+    if (tabs.is_array())
+      for (const auto& tab : tabs) {
+        if (names.size() == kTabBarTabs) break;
+        names.push_back(platform::stringValue(tab, "ViewController"));
+      }
+    return names;
   });
-  if (screenClass.empty()) return platform::FirstScreenText::Other;
-  if (TabScreenRegistry::makesKindOf<AMMasterViewController>(screenClass)) return platform::FirstScreenText::List;
-  if (TabScreenRegistry::makesKindOf<WebViewController>(screenClass)) return platform::FirstScreenText::Page;
-  return platform::FirstScreenText::Other;
+  platform::StartScreens screens;
+  for (const std::string& screenClass : classes) {
+    screens.list = screens.list || TabScreenRegistry::makesKindOf<AMMasterViewController>(screenClass);
+    screens.page = screens.page || TabScreenRegistry::makesKindOf<WebViewController>(screenClass);
+  }
+  return screens;
 }
 
 }  // namespace
@@ -87,7 +98,7 @@ bool ZembraVaruAppDelegate::didFinishLaunchingWithOptions(const platform::Value&
   // page, list, tab list or secure connection does not pay for them.
   WebViewController::registerClass();
   PullToRefreshWebViewController::registerClass();
-  platform::prepareTextOffTheMainThread(storedFirstScreenText());
+  platform::prepareTextOffTheMainThread(storedTabBarScreens());
   platform::DateFormatter::prepareOffTheMainThread();
   platform::prepareTlsOffTheMainThread();
   auto& audio = platform::AudioSession::shared();

@@ -377,9 +377,9 @@ void ScrollList(benchmark::State& state, int rows) {
 int freshProcessSide(bool open, Words kind) {
   BenchEnvironment::setUp();
   if (open) {
-    // What the app's launch starts when the tab list it stored opens on a
-    // list (the splash's second gives it time).
-    auto text = platform::prepareTextOffTheMainThread(platform::FirstScreenText::List);
+    // What the app's launch starts when the tab bar it stored holds a list
+    // (the splash's second gives it time).
+    auto text = platform::prepareTextOffTheMainThread({.list = true});
     auto dates = platform::DateFormatter::prepareOffTheMainThread();
     text.wait();
     dates.wait();

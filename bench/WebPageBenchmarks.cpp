@@ -257,11 +257,11 @@ void ParseAndPaintText(benchmark::State& state, const std::string& html) {
 // One side of the first-page pair, in a process of its own: the first demo
 // page shown (built, laid out, its first screenful painted) as a process's
 // first page, after what the app's start prepares off its path when the
-// tab list it stored opens on a page, if asked.
+// tab bar it stored holds a page, if asked.
 int firstPageSide(bool prepared) {
   const auto pages = demoPages();
   if (pages.empty()) return 1;
-  if (prepared) platform::prepareTextOffTheMainThread(platform::FirstScreenText::Page).wait();
+  if (prepared) platform::prepareTextOffTheMainThread({.page = true}).wait();
   const auto start = std::chrono::steady_clock::now();
   platform::BitmapContext context(platform::Size{320, 480}, 2);
   platform::HtmlPage laidOut(pages.front().html, "http://example.com/page.html");

@@ -1281,7 +1281,7 @@ const WordWidths::Glyphs* WordWidths::glyphsOf(std::string_view word) {
   return at->second.glyphs ? &at->second : nullptr;
 }
 
-std::shared_future<void> prepareTextOffTheMainThread(FirstScreenText first) {
+std::shared_future<void> prepareTextOffTheMainThread(StartScreens screens) {
   PreparedFonts& prepared = preparedFonts();
   std::lock_guard<std::mutex> hold(prepared.lock);
   if (prepared.done.valid()) return prepared.done;
@@ -1309,7 +1309,7 @@ std::shared_future<void> prepareTextOffTheMainThread(FirstScreenText first) {
     }
     if (done.valid()) done.wait();
   });
-  prepared.done = std::async(std::launch::async, [first] {
+  prepared.done = std::async(std::launch::async, [screens] {
     // Fontconfig's configuration is read here, not on the thread that asked:
     // the font map, once made, reads the current one at once.
     useAppFontConfiguration();
@@ -1322,7 +1322,7 @@ std::shared_future<void> prepareTextOffTheMainThread(FirstScreenText first) {
     // The faces a start lays out, each once: fontconfig's lists and the
     // font files read and parsed. Another size costs the thread that first
     // uses it about half a millisecond, another face file more, so only
-    // what the first screen will use: a face prepared for a screen that
+    // what the start's screens will use: a face prepared for a screen that
     // does not show is CPU the process spent for nothing (the lists' faces
     // and pages' faces were a tenth of a start's CPU on a home screen).
     struct Face {
@@ -1354,9 +1354,9 @@ std::shared_future<void> prepareTextOffTheMainThread(FirstScreenText first) {
       pango_font_description_free(description);
     };
     for (const Face& face : kEveryStart) prepare(face);
-    if (first == FirstScreenText::Page)
+    if (screens.page)
       for (const Face& face : kPage) prepare(face);
-    if (first != FirstScreenText::List) {
+    if (!screens.list) {
       g_object_unref(layout);
       g_object_unref(context);
       return;

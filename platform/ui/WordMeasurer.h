@@ -231,17 +231,21 @@ class WordWidths {
   std::size_t pairsLaidOut_ = 0;
 };
 
-// What a start's first screen lays out, where the start knows it (from the
-// tab list an earlier start stored): its faces are prepared with the rest.
-enum class FirstScreenText { Other, List, Page };
+// What the screens a start shows first lay out, where the start knows them
+// (from the tab list an earlier start stored): their faces are prepared
+// with the rest.
+struct StartScreens {
+  bool list = false;  // a list among them
+  bool page = false;  // a web page among them
+};
 
 // Does, once per process and on a thread of its own, the part of a
 // process's first text that threads share: fontconfig's configuration and
 // font lists, and the DejaVu faces read from disk and parsed: those every
-// start uses, and a list's or a page's when the first screen is one. A
-// start calls it so that its first screen does not wait for them; asking
+// start uses, and a list's or a page's where the start's screens hold one.
+// A start calls it so that its first screens do not wait for them; asking
 // again returns the same preparation, whatever it names.
-std::shared_future<void> prepareTextOffTheMainThread(FirstScreenText first = FirstScreenText::Other);
+std::shared_future<void> prepareTextOffTheMainThread(StartScreens screens = {});
 
 // The table of a family ("DejaVu Sans"), weight, slant and size in points.
 WordWidths& wordWidthsFor(const std::string& family, bool bold, bool italic, double size);

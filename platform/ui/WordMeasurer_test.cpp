@@ -518,7 +518,7 @@ TEST(WordMeasurer, FontsPreparedOffTheThreadMeasureAndDrawAsItsOwn) {
   auto onThreadOfItsOwn = [](bool prepare) {
     Seen seen;
     std::thread([&] {
-      if (prepare) prepareTextOffTheMainThread(FirstScreenText::List).wait();
+      if (prepare) prepareTextOffTheMainThread({.list = true, .page = true}).wait();
       seen.prepared = pango_context_get_font_map(pangoTextContext()) != pango_cairo_font_map_get_default();
       // Boxes too: characters no font here has, whose first one is drawn
       // with what the preparation made.
