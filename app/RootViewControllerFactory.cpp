@@ -136,7 +136,6 @@ void RootViewController::loadTabIcon(const std::string& address, long long tabId
       return;
     }
   auto icon = std::make_shared<AsyncImageView>(Rect(), false);
-  icon->tag = static_cast<int>(tabId);
   icon->delegate = weakAs<AsyncImageViewDelegate>();
   tabIcons_.push_back({icon, address, {static_cast<int>(tabId)}});
   icon->loadImageFromURL(address);

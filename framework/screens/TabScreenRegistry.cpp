@@ -48,6 +48,10 @@ void addClassAndBases(const std::type_info& type, std::vector<ClassOf>& classes)
   }
 }
 
+bool among(const std::vector<ClassOf>& classes, const std::type_info& type, std::size_t hash) {
+  return std::any_of(classes.begin(), classes.end(), [&](const ClassOf& c) { return c.hash == hash && *c.type == type; });
+}
+
 }  // namespace
 
 std::vector<TabScreenRegistry::Entry>& TabScreenRegistry::entries() {
@@ -109,9 +113,7 @@ const TabScreenRegistry::ClassEntries& TabScreenRegistry::entriesFor(const platf
     std::vector<ClassOf> classes;
     addClassAndBases(typeid(screen), classes);
     auto derivesFrom = [&classes](const Entry& entry) {
-      if (!entry.type) return true;
-      return std::any_of(classes.begin(), classes.end(),
-                         [&entry](const ClassOf& c) { return c.hash == entry.typeHash && *c.type == *entry.type; });
+      return !entry.type || among(classes, *entry.type, entry.typeHash);
     };
     const auto& all = entries();
     for (std::size_t i = 0; i < all.size(); ++i) {
@@ -167,7 +169,7 @@ bool TabScreenRegistry::derivesFrom(const std::string& name, const std::type_inf
     if (!entry.screenClass || entry.name != name || !entry.type) continue;
     std::vector<ClassOf> classes;
     addClassAndBases(*entry.type, classes);
-    return std::any_of(classes.begin(), classes.end(), [&](const ClassOf& c) { return *c.type == base; });
+    return among(classes, base, base.hash_code());
   }
   return false;
 }

@@ -87,8 +87,6 @@ class TabScreenRegistry {
   }
 
   static bool contains(const std::string& name);
-  // makesKindOf's question, by the base's type information.
-  static bool derivesFrom(const std::string& name, const std::type_info& base);
   // Every registered screen class, in registration order.
   static std::vector<std::string> names();
   // True when name is ancestor or derives from it through registered parents.
@@ -115,6 +113,9 @@ class TabScreenRegistry {
   static void remove(const std::string& name);
 
  private:
+  // makesKindOf's question, by the base's type information.
+  static bool derivesFrom(const std::string& name, const std::type_info& base);
+
   struct Entry {
     std::string name;
     std::string parent;

@@ -1356,37 +1356,32 @@ std::shared_future<void> prepareTextOffTheMainThread(StartScreens screens) {
     for (const Face& face : kEveryStart) prepare(face);
     if (screens.page)
       for (const Face& face : kPage) prepare(face);
-    if (!screens.list) {
-      g_object_unref(layout);
-      g_object_unref(context);
-      return;
-    }
-    for (const Face& face : kList) prepare(face);
-    // A character no installed font has (ideographs, most emoji here) is
-    // drawn as a box of its code: the first one a font draws makes Pango
-    // try every fallback font and load the small monospace face the box's
-    // digits come from, about 2 ms of the main thread under a list's first
-    // title in another script; later boxes, of any script, then cost tens
-    // of microseconds. Laid out once here, in the lists' size, with an
-    // unassigned character no font can have. An emoji beside it: the first
-    // one makes Pango look up the fonts for emoji (an emoji font where there
-    // is one, the fallbacks where not), as much again.
-    PangoFontDescription* description = newPangoDescription("DejaVu Sans", false, false, 14);
-    pango_layout_set_font_description(layout, description);
-    pango_layout_set_text(layout, "\u0378 \U0001F600", -1);
-    PangoRectangle ink;
-    pango_layout_get_extents(layout, &ink, nullptr);
-    pango_font_description_free(description);
-    g_object_unref(layout);
-    // A list's titles' font: every ASCII letter and pair of it measured here
-    // is one the main thread's first list does not measure.
-    {
+    if (screens.list) {
+      for (const Face& face : kList) prepare(face);
+      // A character no installed font has (ideographs, most emoji here) is
+      // drawn as a box of its code: the first one a font draws makes Pango
+      // try every fallback font and load the small monospace face the box's
+      // digits come from, about 2 ms of the main thread under a list's first
+      // title in another script; later boxes, of any script, then cost tens
+      // of microseconds. Laid out once here, in the lists' size, with an
+      // unassigned character no font can have. An emoji beside it: the first
+      // one makes Pango look up the fonts for emoji (an emoji font where there
+      // is one, the fallbacks where not), as much again.
+      PangoFontDescription* description = newPangoDescription("DejaVu Sans", false, false, 14);
+      pango_layout_set_font_description(layout, description);
+      pango_layout_set_text(layout, "\u0378 \U0001F600", -1);
+      PangoRectangle ink;
+      pango_layout_get_extents(layout, &ink, nullptr);
+      pango_font_description_free(description);
+      // A list's titles' font: every ASCII letter and pair of it measured here
+      // is one the main thread's first list does not measure.
       const Font titles = Font::systemFont(14);
       const std::string family = TextLayout::familyFor(titles);
       const double size = TextLayout::usablePointSize(titles.pointSize);
       WordWidths widths(context, family, titles.bold, titles.italic, size);
       widths.prepareAsciiForOtherThreads(family, titles.bold, titles.italic, size);
     }
+    g_object_unref(layout);
     g_object_unref(context);
   }).share();
   return prepared.done;
@@ -1973,6 +1968,20 @@ inline gunichar decodeGoodUtf8(const unsigned char* text, std::size_t& at) {
   return c;
 }
 
+// The break pass over decoded characters (codes and their infos, starts
+// their byte offsets): where a line may break, as byte offsets, appended to
+// breaks. None before the first character: it keeps its own, where it
+// starts a word. False as findLineBreaks.
+bool appendLineBreaks(std::span<const std::uint32_t> codes, std::span<const CharInfo> infos,
+                      std::span<const std::uint32_t> starts, std::vector<std::uint32_t>& breaks) {
+  thread_local std::vector<unsigned char> breakBefore;
+  breakBefore.assign(codes.size() + 1, 0);
+  if (!findLineBreaks(codes, infos, breakBefore)) return false;
+  for (std::size_t i = 1; i < codes.size(); ++i)
+    if (breakBefore[i]) breaks.push_back(starts[i]);
+  return true;
+}
+
 bool findLineBreaksByWords(std::string_view text, std::vector<std::uint32_t>& breaks) {
   const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
@@ -1980,7 +1989,6 @@ bool findLineBreaksByWords(std::string_view text, std::vector<std::uint32_t>& br
   auto pass = [&](std::size_t from, std::size_t to) {
     thread_local std::vector<std::uint32_t> codes, starts;
     thread_local std::vector<CharInfo> infos;
-    thread_local std::vector<unsigned char> breakBefore;
     if (codes.size() < to - from) {
       codes.resize(to - from);
       infos.resize(to - from);
@@ -1992,12 +2000,7 @@ bool findLineBreaksByWords(std::string_view text, std::vector<std::uint32_t>& br
       codes[n] = decodeGoodUtf8(bytes, at);
       infos[n] = charInfo(codes[n]);
     }
-    breakBefore.assign(n + 1, 0);
-    if (!findLineBreaks(std::span(codes).first(n), std::span(infos).first(n), breakBefore)) return false;
-    // None before the first character: it keeps its own, where it starts a word.
-    for (std::size_t i = 1; i < n; ++i)
-      if (breakBefore[i]) breaks.push_back(starts[i]);
-    return true;
+    return appendLineBreaks(std::span(codes).first(n), std::span(infos).first(n), std::span(starts).first(n), breaks);
   };
   auto ending = [](unsigned char c) { return c < 0x80 && kAsciiInfo[c].spaced == kSpacedEnding; };
   std::size_t at = 0;
@@ -2024,7 +2027,7 @@ bool findLineBreaksByWords(std::string_view text, std::vector<std::uint32_t>& br
           spaced |= charInfo(decodeGoodUtf8(bytes, k)).spaced;
       }
     }
-    const std::size_t firstEnd = start + (bytes[start] < 0x80 ? 1 : bytes[start] < 0xE0 ? 2 : bytes[start] < 0xF0 ? 3 : 4);
+    const std::size_t firstEnd = start + std::size_t(g_utf8_skip[bytes[start]]);
     std::size_t last = end - 1;
     while (last > start && (bytes[last] & 0xC0) == 0x80) --last;
     bool own = (spaced & kSpacedOut) != 0;
@@ -2317,16 +2320,8 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
       // The byte offsets of the characters a line may break before.
       thread_local std::vector<std::uint32_t> breaks;
       breaks.clear();
-      bool found;
-      if (whole) {
-        thread_local std::vector<unsigned char> breakBefore;
-        breakBefore.assign(codes.size() + 1, 0);
-        found = findLineBreaks(codes, infos, breakBefore);
-        for (std::size_t i = 1; found && i < codes.size(); ++i)
-          if (breakBefore[i]) breaks.push_back(starts[i]);
-      } else {
-        found = findLineBreaksByWords(text, breaks);
-      }
+      const bool found =
+          whole ? appendLineBreaks(codes, infos, starts, breaks) : findLineBreaksByWords(text, breaks);
       if (!found) {
         breaks.clear();
         const int chars = int(g_utf8_strlen(text.data(), gssize(text.size())));
