@@ -1,7 +1,8 @@
 // The list screens in process (Google Benchmark): the Messages screen of
 // 1,000 rows opened from the cache against reading and parsing its cached
-// file, once with titles the process has measured before and once with
-// titles new to it; one row reloaded in a list of 10,000 rows against one of 100; a list
+// file, once with titles the process has measured before, once with
+// titles new to it, and with titles of every kind of writing whose every
+// word is new to the process, in process and in fresh processes; one row reloaded in a list of 10,000 rows against one of 100; a list
 // of 10,000 rows in 10,000 and in 1,000 sections scrolled to its end against
 // the same rows in one section; a 10,000-row list loaded and scrolled against
 // a 100-row one, counting the cells made and the memory the screen holds.
@@ -26,6 +27,7 @@
 #include "bench/BenchEnvironment.h"
 #include "bench/BenchListScreen.h"
 #include "bench/Median.h"
+#include "bench/NewWords.h"
 #include "bench/RatioReporter.h"
 #include "features/messages/MessagesViewController.h"
 #include "framework/content/AMCache.h"
@@ -95,10 +97,6 @@ std::string newWord() {
   return word;
 }
 
-// The words titles are written in: plain English, and the kinds of words
-// whose line breaks and shapes differ from it.
-enum class Words { Plain, Accented, HyphensAndSlashes, Cyrillic, Greek, Cjk, RightToLeft, Emoji };
-
 std::vector<std::string> wordsOf(const char* text) {
   std::istringstream words(text);
   std::vector<std::string> list;
@@ -106,7 +104,8 @@ std::vector<std::string> wordsOf(const char* text) {
   return list;
 }
 
-const std::vector<std::string>& vocabularyOf(Words kind) {
+// Plain English, the words a list's titles repeat.
+const std::vector<std::string>& vocabulary() {
   static const std::vector<std::string> plain = wordsOf(
       "the harbour opens at nine and boats leave every hour from east pier until evening tickets kiosk by "
       "gate children under six ride free dogs on a lead tonight live music in our courtyard with friends "
@@ -116,87 +115,44 @@ const std::vector<std::string>& vocabularyOf(Words kind) {
       "photos are up see gallery prize draw winners announced soon quiz night starts 8pm free entry "
       "parking behind the hall limited spaces rain or shine we will be there too lovely day out ferry "
       "island walk guided tour meets outside museum shop sale ends Friday 20% off all jackets boots");
-  static const std::vector<std::string> accented = wordsOf(
-      "café crème brûlée déjà vu naïve façade fête à la carte entrée été hôtel théâtre château forêt "
-      "Straße Grüße Müller über schön Bäckerei Öffnungszeiten Frühstück Käse Brötchen für Ærø Ålborg "
-      "smørrebrød Łódź Kraków żurek świeże ciasto jalapeño señor mañana niño año Zürich São Paulo ação "
-      "coração pão açúcar Dvořák Škoda Čaj řeka Ŝtelo ĉiu Ğ İstanbul şehir güzel öğle yemeği ve çay "
-      "menu du jour ouvert tous les jours sauf lundi réservation conseillée");
-  static const std::vector<std::string> hyphens = wordsOf(
-      "fly-by-night well-known drop-in self-service check-in half-price and/or 24/7 Mon/Tue Sat/Sun "
-      "up-to-date family-friendly follow-up walk-in x-ray co-op e-mail 9-5 10-12 pick-up/drop-off "
-      "http://example.com/menu in/out yes/no A-Z T-shirts Wi-Fi open-air all-you-can-eat");
-  static const std::vector<std::string> cyrillic = wordsOf(
-      "гавань открывается в девять часов лодки отходят каждый час от восточного причала до вечера билеты "
-      "в киоске у ворот дети до шести лет бесплатно собаки на поводке сегодня живая музыка во дворе с "
-      "друзьями приходите всей семьёй на ужин меню меняется каждую неделю свежая рыба хлеб кофе торт "
-      "суббота воскресенье понедельник ярмарка Київ Україна їжа ґанок Ёлка Щи Юг Эхо Ярославль");
-  static const std::vector<std::string> greek = wordsOf(
-      "το λιμάνι ανοίγει στις εννέα τα σκάφη φεύγουν κάθε ώρα από την ανατολική προβλήτα μέχρι το βράδυ "
-      "εισιτήρια στο περίπτερο δίπλα στην πύλη παιδιά κάτω των έξι δωρεάν σκύλοι με λουρί απόψε ζωντανή "
-      "μουσική στην αυλή μας Σάββατο Κυριακή Δευτέρα αγορά ψάρι ψωμί καφές γλυκό Ψ Ω Ξ ΐ ΰ");
-  static const std::vector<std::string> cjk = wordsOf(
-      "東京 タワー の 夜景 と 横浜 の 港 を 巡る ツアー 毎日 九時 から 営業 しています 船 は 一時間 ごと に "
-      "東 の 桟橋 から 出発 します 切符 は 門 の 横 の 売店 で 六歳 未満 無料 今夜 中庭 で ライブ 音楽 "
-      "、 。 「 」 港口 每天 开放 渔船 每小时 出发 门票 儿童 免费 晚上 音乐会 서울 항구 매일 아홉시 개장");
-  static const std::vector<std::string> rtl = wordsOf(
-      "הנמל נפתח בתשע הסירות יוצאות כל שעה מהמזח המזרחי עד הערב כרטיסים בקיוסק ליד השער ילדים מתחת "
-      "לגיל שש חינם שלום תודה ערב מוזיקה חיה "
-      "يفتح الميناء في التاسعة تغادر القوارب كل ساعة من الرصيف الشرقي حتى المساء التذاكر في الكشك بجانب "
-      "البوابة الأطفال دون السادسة مجانا الليلة موسيقى حية في الفناء مرحبا بكم في المطعم الجديد");
-  static const std::vector<std::string> emoji = wordsOf(
-      "🎉 🎶 👍 ❤️ 😀 🍕 ☕ 🚢 ⚓ 🌊 ☀️ 🎂 👨‍👩‍👧 👍🏽 🇬🇧 ✨ 🔥 🙏 ⭐ 🐶");
-  switch (kind) {
-    case Words::Plain: return plain;
-    case Words::Accented: return accented;
-    case Words::HyphensAndSlashes: return hyphens;
-    case Words::Cyrillic: return cyrillic;
-    case Words::Greek: return greek;
-    case Words::Cjk: return cjk;
-    case Words::RightToLeft: return rtl;
-    case Words::Emoji: return emoji;
-  }
   return plain;
 }
 
 // Titles as people write them, new to the process in each round: drawn from
 // one vocabulary, so words repeat across titles while no title does. With
 // newWords 1, one word of each title is new to the process; with a
-// negative newWords every word is. Titles of another kind of words take
-// theirs from its vocabulary: all of them for other scripts (CJK with no
-// space between its words), one in three for accented Latin, one a title
-// for hyphens and slashes and for emoji (beside a word or on its own),
-// the rest plain; a counter keeps each title new.
-std::string newMessagesOf(int rows, unsigned round, int newWords = 0, Words kind = Words::Plain) {
-  const std::vector<std::string>& vocabulary = vocabularyOf(Words::Plain);
-  const std::vector<std::string>& kindWords = vocabularyOf(kind);
+// negative newWords every word is.
+std::string newMessagesOf(int rows, unsigned round, int newWords = 0) {
+  const std::vector<std::string>& words = vocabulary();
   std::mt19937 pick(round);
   platform::Value list = platform::Value::array();
   for (int i = 0; i < rows; ++i) {
     std::string title;
-    const int words = 4 + int(pick() % 24);
-    const int fresh = newWords < 0 ? words : std::min(newWords, words);
-    const int special = int(pick() % unsigned(words));
-    for (int w = 0; w < words; ++w) {
-      std::string word;
-      if (w < fresh)
-        word = newWord();
-      else if (kind == Words::Plain)
-        word = vocabulary[pick() % vocabulary.size()];
-      else if (kind == Words::Cyrillic || kind == Words::Greek || kind == Words::Cjk || kind == Words::RightToLeft ||
-               (kind == Words::Accented && pick() % 3 == 0) || w == special)
-        word = kindWords[pick() % kindWords.size()];
-      else
-        word = vocabulary[pick() % vocabulary.size()];
-      const bool attached = (kind == Words::Cjk && w > 0) || (kind == Words::Emoji && w == special && pick() % 2);
-      title += (w && !attached ? " " : "") + word;
-    }
-    if (kind != Words::Plain) title += " " + std::to_string(round * unsigned(rows) + unsigned(i));
+    const int count = 4 + int(pick() % 24);
+    const int fresh = newWords < 0 ? count : std::min(newWords, count);
+    for (int w = 0; w < count; ++w) title += (w ? " " : "") + (w < fresh ? newWord() : words[pick() % words.size()]);
     char date[32];
     std::snprintf(date, sizeof date, "2026-%02d-%02d %02d:%02d:00", 1 + i % 12, 1 + i % 28, i % 24, i % 60);
     list.push_back({{"id", std::to_string(i)}, {"title", title}, {"date", date}});
   }
   return list.dump();
+}
+
+// 1,000 titles of a kind of writing whose every word is new to the process.
+std::string newMessagesOf(int rows, zvbench::NewWords& words, zvbench::WordKind kind) {
+  platform::Value list = platform::Value::array();
+  for (int i = 0; i < rows; ++i) {
+    char date[32];
+    std::snprintf(date, sizeof date, "2026-%02d-%02d %02d:%02d:00", 1 + i % 12, 1 + i % 28, i % 24, i % 60);
+    list.push_back({{"id", std::to_string(i)}, {"title", words.title(kind)}, {"date", date}});
+  }
+  return list.dump();
+}
+
+// The words of the benchmarks run in process.
+zvbench::NewWords& inProcessWords() {
+  static zvbench::NewWords words(0);
+  return words;
 }
 
 // A round no other in the process has had, so its titles are new whichever
@@ -267,21 +223,39 @@ void ReadAndParseMessagesFile(benchmark::State& state) {
 
 // The Messages screen of 1,000 titles it has not measured before: each round
 // stores a feed of new titles (outside the timing) and opens the screen.
-void MessagesNewTitles(benchmark::State& state, int newWords, Words kind) {
+void MessagesNewTitles(benchmark::State& state, int newWords) {
   for (auto _ : state) {
     state.PauseTiming();
-    storeMessagesFeed(newMessagesOf(1000, nextRound(), newWords, kind));
+    storeMessagesFeed(newMessagesOf(1000, nextRound(), newWords));
     state.ResumeTiming();
     if (!openMessagesFromCache(state)) break;
   }
 }
 
 // Reading and parsing such a file, new in each round as well.
-void ReadAndParseNewMessagesFile(benchmark::State& state, int newWords, Words kind) {
+void ReadAndParseNewMessagesFile(benchmark::State& state, int newWords) {
   for (auto _ : state) {
     state.PauseTiming();
-    const auto file =
-        zv::AMCache::getCacheFilePath(storeMessagesFeed(newMessagesOf(1000, nextRound(), newWords, kind)));
+    const auto file = zv::AMCache::getCacheFilePath(storeMessagesFeed(newMessagesOf(1000, nextRound(), newWords)));
+    state.ResumeTiming();
+    if (!readAndParseMessages(state, file)) break;
+  }
+}
+
+// The same two of titles of a kind of writing whose every word is new.
+void MessagesEveryWordNewOfKind(benchmark::State& state, zvbench::WordKind kind) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    storeMessagesFeed(newMessagesOf(1000, inProcessWords(), kind));
+    state.ResumeTiming();
+    if (!openMessagesFromCache(state)) break;
+  }
+}
+
+void ReadAndParseEveryWordNewOfKind(benchmark::State& state, zvbench::WordKind kind) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    const auto file = zv::AMCache::getCacheFilePath(storeMessagesFeed(newMessagesOf(1000, inProcessWords(), kind)));
     state.ResumeTiming();
     if (!readAndParseMessages(state, file)) break;
   }
@@ -367,14 +341,14 @@ void ScrollList(benchmark::State& state, int rows) {
   state.counters["heldKiB"] = heldKiB;
 }
 
-// One side of the fresh-process pair, in a process of its own: what the
-// app's launch prepares off the main thread (the fonts, ICU's date tables)
-// and a feed of the
-// kind of words stored (outside the timing; plain words each new, and in a
-// fresh process every word of another kind is new too), then either the
-// Messages screen opened over it or the file read and parsed, timed once.
-// Prints the microseconds it took and the page faults it met.
-int freshProcessSide(bool open, Words kind) {
+// One side of the fresh-process pair, in a process of its own (the
+// process'th of the run, whose words no other process has): what the app's
+// launch prepares off the main thread (the fonts, ICU's date tables) and a
+// feed of titles whose every word is new, of the kind (negative: plain
+// words) stored outside the timing, then either the Messages screen opened
+// over it or the file read and parsed, timed once. Prints the microseconds
+// it took and the page faults it met.
+int freshProcessSide(bool open, int kind, unsigned process) {
   BenchEnvironment::setUp();
   if (open) {
     // What the app's launch starts when the tab bar it stored holds a list
@@ -384,8 +358,9 @@ int freshProcessSide(bool open, Words kind) {
     text.wait();
     dates.wait();
   }
-  const auto file = zv::AMCache::getCacheFilePath(
-      storeMessagesFeed(newMessagesOf(1000, 1, kind == Words::Plain ? -1 : 0, kind)));
+  zvbench::NewWords words(process);
+  const auto file = zv::AMCache::getCacheFilePath(storeMessagesFeed(
+      kind < 0 ? newMessagesOf(1000, process, -1) : newMessagesOf(1000, words, zvbench::WordKind(kind))));
   auto faults = [] {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -412,12 +387,14 @@ int freshProcessSide(bool open, Words kind) {
 }
 
 // The first open in a fresh process against the first read and parse in
-// one, for each kind of words: `pairs` processes of each, taken in turn,
-// medians.
-void freshProcessPair(int pairs, const char* name, Words kind) {
+// one, for a kind of writing (negative: plain words), every word new:
+// `pairs` processes of each, taken in turn, each pair starting with the
+// other side, medians.
+void freshProcessPair(int pairs, int kind) {
+  static unsigned processes = 0;
   auto side = [kind](const char* flag) {
     const std::string command = std::filesystem::read_symlink("/proc/self/exe").string() + " " + flag + " " +
-                                std::to_string(static_cast<int>(kind));
+                                std::to_string(kind) + " " + std::to_string(++processes);
     FILE* child = popen(command.c_str(), "r");
     double us = 0;
     if (!child || std::fscanf(child, "%lf", &us) != 1) us = 0;
@@ -427,25 +404,29 @@ void freshProcessPair(int pairs, const char* name, Words kind) {
   };
   std::vector<double> opens, parses;
   for (int i = 0; i < pairs; ++i) {
-    opens.push_back(side("--fresh-open"));
-    parses.push_back(side("--fresh-parse"));
+    if (i % 2 == 0) {
+      opens.push_back(side("--fresh-open"));
+      parses.push_back(side("--fresh-parse"));
+    } else {
+      parses.push_back(side("--fresh-parse"));
+      opens.push_back(side("--fresh-open"));
+    }
   }
   const double open = zvbench::median(opens), parse = zvbench::median(parses);
-  const std::string label = kind == Words::Plain ? "" : name;
+  const std::string label = kind < 0 ? "" : nameOf(zvbench::WordKind(kind));
   std::printf("MessagesFirstOpenFreshProcess%s: %.0f us against %.0f us (medians of %d processes each)\n",
               label.c_str(), open, parse, pairs);
-  std::printf("  aim: the first open in a fresh process of the cached 1,000-row Messages screen, %s%s, "
+  std::printf("  aim: the first open in a fresh process of the cached 1,000-row Messages screen, every word new%s%s, "
               "within 3x its first read and parse; figure %.2fx: %s\n",
-              kind == Words::Plain ? "every word new" : "new titles in ", label.c_str(), open / parse,
-              open / parse <= 3 ? "holds" : "misses");
+              kind < 0 ? "" : ": ", label.c_str(), open / parse, open / parse <= 3 ? "holds" : "misses");
   std::fflush(stdout);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--fresh-open") return freshProcessSide(true, Words(std::stoi(argv[2])));
-  if (argc == 3 && std::string(argv[1]) == "--fresh-parse") return freshProcessSide(false, Words(std::stoi(argv[2])));
+  if (argc == 4 && (std::string(argv[1]) == "--fresh-open" || std::string(argv[1]) == "--fresh-parse"))
+    return freshProcessSide(std::string(argv[1]) == "--fresh-open", std::stoi(argv[2]), unsigned(std::stoul(argv[3])));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   BenchEnvironment::setUp();
@@ -455,22 +436,18 @@ int main(int argc, char** argv) {
   };
   configure(benchmark::RegisterBenchmark("MessagesFromCache/scenario", MessagesFromCache));
   configure(benchmark::RegisterBenchmark("MessagesFromCache/baseline", ReadAndParseMessagesFile));
-  configure(benchmark::RegisterBenchmark("MessagesNewTitles/scenario", MessagesNewTitles, 0, Words::Plain));
-  configure(benchmark::RegisterBenchmark("MessagesNewTitles/baseline", ReadAndParseNewMessagesFile, 0, Words::Plain));
-  configure(benchmark::RegisterBenchmark("MessagesNewWordPerTitle/scenario", MessagesNewTitles, 1, Words::Plain));
-  configure(benchmark::RegisterBenchmark("MessagesNewWordPerTitle/baseline", ReadAndParseNewMessagesFile, 1, Words::Plain));
-  configure(benchmark::RegisterBenchmark("MessagesEveryWordNew/scenario", MessagesNewTitles, -1, Words::Plain));
-  configure(benchmark::RegisterBenchmark("MessagesEveryWordNew/baseline", ReadAndParseNewMessagesFile, -1, Words::Plain));
-  const std::pair<const char*, Words> kinds[] = {
-      {"Accented", Words::Accented}, {"HyphensAndSlashes", Words::HyphensAndSlashes}, {"Cyrillic", Words::Cyrillic},
-      {"Greek", Words::Greek},       {"Cjk", Words::Cjk},                             {"RightToLeft", Words::RightToLeft},
-      {"Emoji", Words::Emoji}};
-  for (const auto& [name, kind] : kinds) {
-    configure(benchmark::RegisterBenchmark((std::string("MessagesWords") + name + "/scenario").c_str(),
-                                           MessagesNewTitles, 0, kind));
-    configure(benchmark::RegisterBenchmark((std::string("MessagesWords") + name + "/baseline").c_str(),
-                                           ReadAndParseNewMessagesFile, 0, kind));
-  }
+  configure(benchmark::RegisterBenchmark("MessagesNewTitles/scenario", MessagesNewTitles, 0));
+  configure(benchmark::RegisterBenchmark("MessagesNewTitles/baseline", ReadAndParseNewMessagesFile, 0));
+  configure(benchmark::RegisterBenchmark("MessagesNewWordPerTitle/scenario", MessagesNewTitles, 1));
+  configure(benchmark::RegisterBenchmark("MessagesNewWordPerTitle/baseline", ReadAndParseNewMessagesFile, 1));
+  configure(benchmark::RegisterBenchmark("MessagesEveryWordNew/scenario", MessagesNewTitles, -1));
+  configure(benchmark::RegisterBenchmark("MessagesEveryWordNew/baseline", ReadAndParseNewMessagesFile, -1));
+  // Each kind's pair in turn, each round starting with the other side.
+  for (zvbench::WordKind kind : zvbench::kWordKinds)
+    zvbench::inTurn(
+        std::string("MessagesEveryWordNew") + nameOf(kind), 9, 2,
+        [kind](benchmark::State& state) { MessagesEveryWordNewOfKind(state, kind); },
+        [kind](benchmark::State& state) { ReadAndParseEveryWordNewOfKind(state, kind); });
   configure(benchmark::RegisterBenchmark("ReloadOneRow/scenario", ReloadOneRow, 10000));
   configure(benchmark::RegisterBenchmark("ReloadOneRow/baseline", ReloadOneRow, 100));
   configure(benchmark::RegisterBenchmark("ScrollTenThousandSections/scenario", ScrollSections, 10000));
@@ -490,17 +467,17 @@ int main(int argc, char** argv) {
   reporter.aim("MessagesEveryWordNew",
                "the cached 1,000-row Messages screen whose every word is new to the process within 3x reading and "
                "parsing its file", 3);
-  for (const auto& [name, kind] : kinds)
-    reporter.aim(std::string("MessagesWords") + name,
-                 std::string("the cached 1,000-row Messages screen of new titles in ") + name +
-                     " words within 3x reading and parsing its file",
+  for (zvbench::WordKind kind : zvbench::kWordKinds)
+    reporter.aim(std::string("MessagesEveryWordNew") + nameOf(kind),
+                 std::string("the cached 1,000-row Messages screen, every word new: ") + nameOf(kind) +
+                     ", within 3x reading and parsing its file",
                  3);
   reporter.aim("ReloadOneRow", "one-row reload at 10,000 rows within 2x of 100 rows", 2);
   reporter.aim("ScrollTenThousandSections", "scrolling per row within 1.5x from 1 to 10,000 sections", 1.5);
   reporter.aim("ScrollThousandSections", "scrolling per row within 1.5x from 1 to 1,000 sections", 1.5);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  freshProcessPair(7, "", Words::Plain);
-  for (const auto& [name, kind] : kinds) freshProcessPair(7, name, kind);
+  freshProcessPair(7, -1);
+  for (zvbench::WordKind kind : zvbench::kWordKinds) freshProcessPair(7, int(kind));
   return 0;
 }

@@ -139,13 +139,13 @@ platform::Value galleryList(int photos) {
   return platform::Value{{"images", images}, {"width", "100"}, {"height", 100}};
 }
 
-// Cover Flow handed its list, as the base hands what it read, laid out and drawn.
+// Cover Flow opened with its list as an album's photo-list builder hands it
+// (the screen's entry point for an album), laid out and drawn.
 std::shared_ptr<zv::GalleryCoverFlowViewController> openCoverFlow(platform::Value list) {
   auto screen = std::make_shared<zv::GalleryCoverFlowViewController>();
   screen->tab_id = 72;
   screen->view()->layoutIfNeeded();
-  screen->detailData = std::move(list);
-  screen->populateFromDetail();
+  screen->downloadDidFinish(std::move(list));
   drawScreen(*screen->view());
   return screen;
 }
@@ -187,7 +187,9 @@ void CoverFlowOpen(benchmark::State& state, int photos) {
   const platform::Value list = galleryList(photos);
   std::size_t views = 0;
   for (auto _ : state) {
-    // Reading the list is the gallery's, not the carousel's: its copy is made outside the timing.
+    // The builder's list is its own, parsed from its reply: each open is
+    // handed one of its own, made outside the timing; the entry point is timed
+    // from the hand-over on.
     state.PauseTiming();
     platform::Value copy = list;
     // Copying 10,000 records fills the caches with them, and 100 do not: each

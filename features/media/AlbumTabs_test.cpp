@@ -379,7 +379,7 @@ TEST(AlbumPhotoLists, EachSetnameReadsItsOwnReply) {
 
 class PhotoListRecorder : public FlickrJSONForLibraryDownloaderDelegate {
  public:
-  void downloadDidFinish(const Value&) override { ++deliveries; }
+  void downloadDidFinish(Value) override { ++deliveries; }
   int deliveries = 0;
 };
 

@@ -83,7 +83,7 @@ void FlickrJSONForLibraryDownloader::downloadPhotoList() {
 void FlickrJSONForLibraryDownloader::downloadDidFinish(const std::string& text) {
   auto list = galleryListFromReply(platform::stringValue(dictionaryFORAPI, "setname"), text);
   if (!list) return;
-  if (auto d = delegate_.lock()) d->downloadDidFinish(*list);
+  if (auto d = delegate_.lock()) d->downloadDidFinish(std::move(*list));
 }
 
 std::optional<platform::Value> FlickrJSONForLibraryDownloader::galleryListFromReply(const std::string& setname,

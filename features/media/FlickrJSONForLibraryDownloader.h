@@ -18,7 +18,9 @@ namespace zv {
 class FlickrJSONForLibraryDownloaderDelegate {
  public:
   virtual ~FlickrJSONForLibraryDownloaderDelegate() = default;
-  virtual void downloadDidFinish(const platform::Value& galleryList) = 0;
+  // The list is the screen's to keep: an album of thousands of photos is
+  // handed over, not copied on the main thread.
+  virtual void downloadDidFinish(platform::Value galleryList) = 0;
 };
 
 class FlickrJSONForLibraryDownloader : public std::enable_shared_from_this<FlickrJSONForLibraryDownloader> {

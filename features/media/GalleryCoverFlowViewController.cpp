@@ -82,8 +82,8 @@ void GalleryCoverFlowViewController::refreshData() {
   if (!flickrLibraryDownloader) loadAlbum();
 }
 
-void GalleryCoverFlowViewController::downloadDidFinish(const platform::Value& galleryList) {
-  detailData = galleryList;
+void GalleryCoverFlowViewController::downloadDidFinish(platform::Value galleryList) {
+  detailData = std::move(galleryList);
   populateFromDetail();
   flickrLibraryDownloader.reset();
   // An album's list that could not be read brings no photos.

@@ -38,7 +38,7 @@ class GalleryCoverFlowViewController : public ParentDetailViewController,
   void populateFromMaster() override {}
   void populateFromDetail() override;
   // The album's photos, from the builder.
-  void downloadDidFinish(const platform::Value& galleryList) override;
+  void downloadDidFinish(platform::Value galleryList) override;
   // The failure notice's retry: the album's list is asked for again.
   void refreshData() override;
 

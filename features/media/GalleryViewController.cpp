@@ -223,8 +223,8 @@ void GalleryViewController::showThumbnail(Thumbnail& thumbnail, std::size_t inde
   contentView->addSubview(thumbnail.button);
 }
 
-void GalleryViewController::downloadDidFinish(const platform::Value& galleryList) {
-  detailData = galleryList;
+void GalleryViewController::downloadDidFinish(platform::Value galleryList) {
+  detailData = std::move(galleryList);
   populateFromDetail();
   flickrLibraryDownloader.reset();
 }

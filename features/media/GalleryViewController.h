@@ -58,7 +58,7 @@ class GalleryViewController : public ParentDetailViewController, public FlickrJS
   // away are used again for the photos scrolled to.
   void tileGrid();
   // The album's photos, from the builder.
-  void downloadDidFinish(const platform::Value& galleryList) override;
+  void downloadDidFinish(platform::Value galleryList) override;
   // A gallery list handed in: shown with ready addresses.
   void makeDetailDataList(const platform::Value& list);
 
