@@ -20,6 +20,7 @@
 
 #include "platform/foundation/OperationQueue.h"
 #include "platform/ui/FontConfiguration.h"
+#include "platform/ui/ScriptRun.h"
 #include "platform/ui/TextLayout.h"
 
 namespace platform {
@@ -1237,6 +1238,7 @@ WordWidths::Spaced WordWidths::measureWithSpaceAfter(std::string_view word, bool
 
 WordWidths::Extent WordWidths::fromLayout(std::string_view word) {
   if (auto found = words_.find(word); found != words_.end()) return found->second.extent;
+  if (std::optional<Extent> shaped = shapedInItsScript(word)) return *shaped;
   ++laidOut_;
   setLayoutText(word);
   PangoRectangle ink, logical;

@@ -163,6 +163,13 @@ class WordWidths {
   template <bool untilSpace>
   std::optional<Extent> sumAsciiLetters(const char* text, const char* end, const char*& stopped);
   Extent fromLayout(std::string_view word);
+  // A word of one alphabet past Latin's (Cyrillic, Greek, Hebrew, Arabic)
+  // whose every letter the font has, shaped as a layout's one run of it
+  // shapes it, without the layout; empty for any other word.
+  std::optional<Extent> shapedInItsScript(std::string_view word);
+  struct ScriptRun;  // per alphabet: the analysis a layout gives its run, HarfBuzz set up as Pango sets it
+  std::unique_ptr<ScriptRun> scriptRuns_[4];
+  ScriptRun* scriptRun(int alphabet);
 
   PangoFontDescription* description_ = nullptr;
   PangoLayout* layout_ = nullptr;  // given each new word in turn

@@ -384,6 +384,40 @@ TEST(WordMeasurer, WordsSummedFromLettersAreWhatALayoutOfTheWordGives) {
   EXPECT_LE(widths.wordsLaidOut() - before, 2u) << "new words were laid out whole";
 }
 
+// Words of Cyrillic, Greek, Hebrew and Arabic never met before, with their
+// marks, digits, punctuation and the space after them, measure exactly what
+// a layout of each gives, ink included, in every face (Arabic and Hebrew
+// joining and reordering; faces without those letters taking another font);
+// in a face that has the letters, no word is laid out.
+TEST(WordMeasurer, WordsOfOtherAlphabetsAreWhatALayoutOfTheWordGives) {
+  const std::vector<std::vector<const char*>> alphabets = {
+      {"а", "б", "в", "ж", "Ё", "Щ", "ї", "ґ", "Ъ", "я", "ю", "й", "\u0301", ",", "-", "«", "»", "1", "…", ".", "("},
+      {"α", "β", "γ", "ς", "σ", "Ω", "ά", "ΐ", "ώ", "Ψ", "ξ", "ῆ", "ἀ", ";", "—", "2", "’", ")", "!"},
+      {"א", "ב", "ג", "ש", "ם", "ת", "ך", "\u05b8", "\u05bc", "\u05b4"},
+      {"ا", "ب", "ت", "ل", "م", "ع", "ة", "ى", "ء", "ي", "ك", "\u064e", "\u0651", "\u0650", "لا"}};
+  unsigned seed = 17;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
+  std::vector<std::string> words = {"гавань", "Ёлка-палка", "«Эхо»", "λιμάνι", "ώρα;", "שלום", "הנמל", "مرحبا",
+                                    "الميناء", "لا", "а\u0301", "гавань ", "שלום ", "مرحبا ", "\u0301а", "Σ1"};
+  for (int n = 0; n < 240; ++n) {
+    const std::vector<const char*>& letters = alphabets[next() % alphabets.size()];
+    std::string word;
+    for (unsigned length = 1 + next() % 10; length; --length) word += letters[next() % letters.size()];
+    if (next() % 4 == 0) word += " ";
+    words.push_back(word);
+  }
+  const Face faces[] = {{"DejaVu Sans", false, false, 15}, {"DejaVu Sans", true, true, 10.5},
+                        {"DejaVu Serif", false, true, 17}, {"DejaVu Sans Mono", true, false, 12},
+                        {"DejaVu Sans", false, false, 33.3}};
+  for (const Face& face : faces)
+    expectExtentsOfLayouts(wordWidthsFor(face.family, face.bold, face.italic, face.size), face, words);
+  WordWidths& widths = wordWidthsFor("DejaVu Sans", false, false, 14.5);
+  widths.of("warm");
+  const std::size_t before = widths.wordsLaidOut();
+  for (const char* fresh : {"причал", "Ξενοδοχείο", "ירושלים", "القوارب", "Ёж, ", "ساعة "}) widths.of(fresh);
+  EXPECT_EQ(widths.wordsLaidOut(), before) << "words of other alphabets were laid out whole";
+}
+
 // A word with an emoji sequence or pictograph attached sums from its
 // pieces: each cluster laid out once, alone, and every new pairing with a
 // word, in the word or across a line break opportunity, then lays nothing
