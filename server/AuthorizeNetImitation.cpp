@@ -114,6 +114,27 @@ Reply AuthorizeNetImitation::details(const std::string& xml) {
   return reply("Error", "E00040", "");
 }
 
+Reply AuthorizeNetImitation::unsettled() {
+  std::string transactions;
+  std::size_t count = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // Newest first, as asked.
+    for (auto c = charges_.rbegin(); c != charges_.rend(); ++c, ++count)
+      transactions += "<transaction><transId>" + c->transId + "</transId><transactionStatus>" + c->status +
+                      "</transactionStatus><invoiceNumber>" + c->invoiceNumber +
+                      "</invoiceNumber><accountType>Visa</accountType><accountNumber>XXXX" +
+                      c->cardNumber.substr(c->cardNumber.size() > 4 ? c->cardNumber.size() - 4 : 0) +
+                      "</accountNumber><settleAmount>" + c->amount + "</settleAmount></transaction>";
+  }
+  return Reply{200, "application/xml; charset=utf-8",
+               "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><getUnsettledTransactionListResponse "
+               "xmlns=\"AnetApi/xml/v1/schema/AnetApiSchema.xsd\"><messages><resultCode>Ok</resultCode><message><code>"
+               "I00001</code><text>Successful.</text></message></messages><transactions>" +
+                   transactions + "</transactions><totalNumInResultSet>" + std::to_string(count) +
+                   "</totalNumInResultSet></getUnsettledTransactionListResponse>"};
+}
+
 void AuthorizeNetImitation::endReviews(bool approve) {
   std::lock_guard<std::mutex> lock(mutex_);
   for (auto& c : charges_)
@@ -171,11 +192,13 @@ void AuthorizeNetImitation::saveLocked() const {
 Reply AuthorizeNetImitation::answer(const RecordedRequest& request) {
   const std::string& xml = request.body;
   const bool lookup = xml.find("<getTransactionDetailsRequest") != std::string::npos;
-  if (request.method != "POST" || (!lookup && xml.find("<createTransactionRequest") == std::string::npos))
+  const bool list = xml.find("<getUnsettledTransactionListRequest") != std::string::npos;
+  if (request.method != "POST" || (!lookup && !list && xml.find("<createTransactionRequest") == std::string::npos))
     return anetReply("Error", "E00003", "The request is not a createTransactionRequest.", "");
   if (anetTag(xml, "name") != login_ || anetTag(xml, "transactionKey") != key_)
     return anetReply("Error", "E00007", "User authentication failed due to invalid authentication values.", "");
   if (lookup) return details(xml);
+  if (list) return unsettled();
   std::string card = anetTag(xml, "cardNumber");
   std::string expiry = anetTag(xml, "expirationDate");
   std::string amountText = anetTag(xml, "amount");
@@ -218,6 +241,7 @@ Reply AuthorizeNetImitation::answer(const RecordedRequest& request) {
 void AuthorizeNetImitation::agePastCharges(std::chrono::seconds by) {
   std::lock_guard<std::mutex> lock(mutex_);
   for (auto& charge : charges_) charge.at -= by;
+  saveLocked();
 }
 
 std::vector<AuthorizeNetImitation::Charge> AuthorizeNetImitation::charges() const {

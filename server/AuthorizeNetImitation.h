@@ -9,7 +9,8 @@
 // for review (response code 4) until the review ends (endReviews).
 // A wrong login or key gets the service's authentication error and no
 // transaction response. Every approved or held charge is recorded, and
-// getTransactionDetailsRequest tells its status. A charge with
+// getTransactionDetailsRequest tells its status, the list of unsettled
+// transactions each charge's with its invoice number. A charge with
 // the invoice number, card and amount of one approved within the request's
 // duplicate window is refused as a duplicate (response code 3, error 11)
 // and names the original transaction, as the service does. Charges can be
@@ -36,6 +37,8 @@ class AuthorizeNetImitation {
   void install(ContentServer& server, const std::string& prefix);
   Reply answer(const RecordedRequest& request);
   Reply details(const std::string& xml);
+  // getUnsettledTransactionListRequest: every charge recorded, newest first.
+  Reply unsettled();
 
   struct Charge {
     std::string transId, invoiceNumber, cardNumber, amount;

@@ -207,12 +207,11 @@ count charges 1
 kill" "wait 2
 alert OK
 $back_to_fee
-tap #4101
-wait 1
-$(card 4007000000027)
 $booked
 count charges 0
-count bookings 1" "Whether the fee for your Hot stone massage on"
+count bookings 1" "was paid: choose that time again to book it"
+# The charge's answer is lost: the launch finds it by its invoice among the
+# gateway's unsettled transactions, and the same time books with it.
 add card-not-known salon "$to_fee
 answer /authorize-net/xml/v1/request.api dropped
 $(card 4007000000027)
@@ -221,12 +220,39 @@ count charges 1
 kill" "wait 2
 alert OK
 $back_to_fee
-tap #4101
-wait 1
-$(card 4007000000027)
 $booked
 count charges 0
-count bookings 1" "Whether the fee for your Hot stone massage on"
+count bookings 1" "was paid: choose that time again to book it"
+# The same, the buyer coming back past the gateway's duplicate window.
+add card-past-window salon "$to_fee
+answer /authorize-net/xml/v1/request.api dropped
+$(card 4007000000027)
+alert ok
+count charges 1
+payments later 9
+kill" "wait 2
+alert OK
+$back_to_fee
+$booked
+count charges 0
+count bookings 1" "was paid: choose that time again to book it"
+# Within the run, the buyer tries another card after the lost answer.
+add card-another-card salon "$to_fee
+answer /authorize-net/xml/v1/request.api dropped
+$(card 4007000000027)
+alert ok
+count charges 1
+answer /authorize-net/xml/v1/request.api normal
+tap 160,127
+clear
+type 4111111111111111
+tap CheckOut
+$booked
+count charges 0
+count bookings 1
+kill" "wait 2
+count charges 0
+count bookings 0"
 add card-held salon "$to_fee
 $(card 4012888818888)
 alert ok

@@ -8,6 +8,7 @@
 // The payment gateways' sandboxes are imitated too, and the booking
 // payments pointed at them; the card gateway records every charge.
 #pragma once
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -32,6 +33,8 @@ class DemoBookingServices {
   std::vector<std::string> charges() const;
   // While held, the card gateway answers an approved charge only once released.
   void holdCharges(bool hold) { cards_.holdCharges(hold); }
+  // The card charges so far were made that much earlier.
+  void passTime(std::chrono::seconds by) { cards_.agePastCharges(by); }
   // Keeps the bookings, cancellations and card charges in folder (read now,
   // written as they change), so a run on the same folder meets the same salon.
   void keepStateIn(const std::filesystem::path& folder);

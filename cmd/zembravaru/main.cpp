@@ -86,7 +86,7 @@ const char* const kUsage =
     "          location LAT,LON | camera FILE.png... | camera off | wait SECONDS | sleep SECONDS |\n"
     "          shot FILE.png | quit |\n"
     "          return (the keyboard's return key) | delete TEXT (swipes a list row away) |\n"
-    "          answer PATH dropped|cut|garbled|late SECONDS|normal | payments hold|release|drop|normal |\n"
+    "          answer PATH dropped|cut|garbled|late SECONDS|normal | payments hold|release|drop|normal|later H |\n"
     "          count charges|bookings N   (the last three with --demo)\n"
     "  tree prints each visible view with its rectangle in window points; \"tree all\" adds the\n"
     "  views covered by others. tap and alert wait up to ten seconds for what they name to show;\n"
@@ -107,7 +107,8 @@ const char* const kUsage =
     "  answer SECONDS late, until normal. payments hold makes every stand-in\n"
     "  payment service charge and then keep its answer until payments release; payments drop makes\n"
     "  the payment library's and Express Checkout's services charge and lose their answer, until\n"
-    "  payments normal. count charges N\n"
+    "  payments normal; payments later HOURS makes the card gateway's charges that much older (past its\n"
+    "  duplicate window, as a buyer coming back the next day). count charges N\n"
     "  prints the charges all the stand-in payment services (the shop's, the card gateway) recorded\n"
     "  since the last count of charges and fails unless there were N; count bookings N the same for\n"
     "  the bookings the salon's booking service took; both count only what this run's services took.\n"
@@ -667,8 +668,18 @@ class Runner {
                                      : zvserver::PaymentImitations::LibraryReply::Complete;
       return std::nullopt;
     }
+    if (argument.rfind("later ", 0) == 0) {
+      // The card gateway sees that many hours pass: its duplicate window with them.
+      double hours = -1;
+      std::istringstream words(argument.substr(6));
+      std::string rest;
+      if (!(words >> hours) || !(hours >= 0) || hours > 24 * 366 || (words >> rest))
+        return platform::DriverResult::failure("payments later takes a number of hours");
+      booking_->passTime(std::chrono::seconds(static_cast<long long>(hours * 3600)));
+      return std::nullopt;
+    }
     if (argument != "hold" && argument != "release")
-      return platform::DriverResult::failure("payments takes hold, release, drop or normal");
+      return platform::DriverResult::failure("payments takes hold, release, drop, normal or later HOURS");
     payments_->holdPayments(argument == "hold");
     booking_->holdCharges(argument == "hold");
     return std::nullopt;

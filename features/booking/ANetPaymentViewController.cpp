@@ -285,7 +285,51 @@ void ANetPaymentViewController::AuthNetPurchase() {
       lookUp(client, unsettled, !fee->heldTransID.empty());
       return;
     }
+    // A charge of this fee whose answer never came may have been made, with
+    // this card or another, a minute or days ago: the gateway's list says,
+    // by the invoice it was sent with, before any card is charged.
+    if (fee->chargeUnanswered && !fee->invoiceNumber.empty()) {
+      lookUpInvoice(client, fee->invoiceNumber);
+      return;
+    }
   }
+  charge(client);
+}
+
+void ANetPaymentViewController::lookUpInvoice(platform::AuthNet& client, const std::string& invoice) {
+  activityIndicator->hidden = false;
+  activityIndicator->startAnimating();
+  purchasing_ = true;
+  std::weak_ptr<ANetPaymentViewController> weak = sharedAs<ANetPaymentViewController>();
+  const std::string charged = amount;
+  const bool asked = client.lookUpUnsettled(
+      APILoginID, TransactionKey, [weak, invoice, charged](std::optional<platform::AuthNetUnsettledList> list) {
+        auto s = weak.lock();
+        if (!s) return;
+        s->activityIndicator->stopAnimating();
+        s->purchasing_ = false;
+        auto found = platform::chargeOfInvoice(list, invoice, charged);
+        if (found.state == platform::AuthNetChargeState::Declined) {
+          // Nothing of that invoice is listed: this CheckOut is the charge,
+          // sent as a retry of the lost one, so that a first charge the list
+          // did not show yet is still refused as its duplicate.
+          if (auto* client = platform::AuthNet::getInstance()) s->charge(*client);
+          return;
+        }
+        if (found.state == platform::AuthNetChargeState::NotKnown) {
+          s->showAlert(kNotKnownTitle, kNotKnownMessage);
+          return;
+        }
+        s->settleCharge(found.transId, found.state);
+      });
+  if (!asked) {
+    activityIndicator->stopAnimating();
+    purchasing_ = false;
+    showAlert(kNotKnownTitle, kNotKnownMessage);
+  }
+}
+
+void ANetPaymentViewController::charge(platform::AuthNet& client) {
   auto request = purchaseRequest();
   if (auto prev = prevViewController.lock()) {
     const auto& b = request.billTo;

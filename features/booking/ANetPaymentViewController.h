@@ -32,12 +32,12 @@ class ANetPaymentViewController : public ParentDetailViewController,
   static constexpr const char* kInterfaceFile = "ANetPaymentViewController";
   static constexpr int kBillingRows = 10;
   static constexpr double kApprovedPause = 2.0;
-  // No answer from the gateway: the card may have been charged, and only a
-  // retry with the same card is known to be recognised as the same charge.
+  // No answer from the gateway: the card may have been charged. The next
+  // CheckOut, with whatever card, asks the gateway about that charge first.
   static constexpr const char* kNotKnownTitle = "Payment not known";
   static constexpr const char* kNotKnownMessage =
-      "The card gateway did not answer, so the card may have been charged. Tap CheckOut again with the same card: "
-      "it will not be charged twice.";
+      "The card gateway did not answer, so the card may have been charged. Tap CheckOut again: the gateway is "
+      "asked about this charge before any card is charged.";
   // The gateway took the charge for review: neither paid nor failed.
   static constexpr const char* kHeldTitle = "Payment held for review";
   static constexpr const char* kHeldMessage =
@@ -121,6 +121,11 @@ class ANetPaymentViewController : public ParentDetailViewController,
   // for review, or named by a duplicate refusal), then settles the fee by
   // its answer.
   void lookUp(platform::AuthNet& client, const std::string& transId, bool held);
+  // Asks the gateway's list of unsettled transactions for the charge sent
+  // with the fee's invoice whose answer never came; charges only when the
+  // list shows that nothing was taken.
+  void lookUpInvoice(platform::AuthNet& client, const std::string& invoice);
+  void charge(platform::AuthNet& client);
   void settleCharge(const std::string& transId, platform::AuthNetChargeState state);
   void paidWith(const std::string& transId);
   bool retryingLost_ = false;

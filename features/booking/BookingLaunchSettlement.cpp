@@ -66,12 +66,12 @@ void BookingLaunchSettlement::next() {
       return;
     }
     if (current_->paid()) continue;
-    if (!current_->heldTransID.empty() || !current_->notKnownTransID.empty()) {
+    // Lost before the gateway named it, the charge is found by its invoice.
+    if (!current_->heldTransID.empty() || !current_->notKnownTransID.empty() ||
+        (current_->chargeUnanswered && !current_->invoiceNumber.empty())) {
       askGateway();
       return;
     }
-    // Lost before the gateway named it: no charge to ask about; the next
-    // CheckOut is the same charge, which the gateway will not take twice.
     if (current_->chargeUnanswered) tell(kFeeNotKnownTitle, kFeeNotKnownMessage);
   }
   current_.reset();
@@ -129,17 +129,18 @@ void BookingLaunchSettlement::askGateway() {
     }
   }
   const bool held = !current_->heldTransID.empty();
-  const std::string transId = held ? current_->heldTransID : current_->notKnownTransID;
+  const std::string named = held ? current_->heldTransID : current_->notKnownTransID;
   auto [login, key] = cardGateway(gateways_[tab]);
   const auto& settings = BookingPaymentSettings::shared();
   auto& client = platform::AuthNet::authNetWithEnvironment(
       settings.authorizeNetProduction ? platform::AuthNetEnvironment::Production : platform::AuthNetEnvironment::Test,
       settings.authorizeNetEndpoint());
   auto self = shared_from_this();
-  auto settle = [self, transId, held](platform::AuthNetChargeState state) {
+  auto settle = [self, named, held](platform::AuthNetChargeState state, const std::string& transId) {
     auto fee = BookingFees::find(self->current_->slot);
     // Settled meanwhile by a CheckOut: its word stands.
-    if (!fee || fee->paid() || (fee->heldTransID != transId && fee->notKnownTransID != transId)) {
+    if (!fee || fee->paid() || (named.empty() ? !fee->chargeUnanswered
+                                              : fee->heldTransID != named && fee->notKnownTransID != named)) {
       self->next();
       return;
     }
@@ -158,7 +159,7 @@ void BookingLaunchSettlement::askGateway() {
         fee->notKnownTransID.clear();
         fee->invoiceNumber.clear();
         fee->chargeUnanswered = false;
-        if (fee->postUnanswered)
+        if (fee->postUnanswered || !fee->notKnownPayKey.empty())
           BookingFees::save(*fee);
         else
           BookingFees::remove(fee->slot);
@@ -168,6 +169,7 @@ void BookingLaunchSettlement::askGateway() {
         if (!held) {
           fee->heldTransID = transId;
           fee->notKnownTransID.clear();
+          fee->chargeUnanswered = false;
           BookingFees::save(*fee);
         }
         self->tell(kFeeHeldTitle, kFeeHeldMessage);
@@ -179,13 +181,21 @@ void BookingLaunchSettlement::askGateway() {
     self->next();
   };
   const std::string invoice = current_->invoiceNumber, amount = current_->amount;
-  const bool asked =
-      !login.empty() && !key.empty() &&
-      client.lookUpTransaction(login, key, transId,
-                               [settle, transId, invoice, amount](std::optional<platform::AuthNetTransactionDetails> details) {
-                                 settle(platform::chargeState(details, transId, invoice, amount));
-                               });
-  if (!asked) settle(platform::AuthNetChargeState::NotKnown);
+  bool asked = false;
+  if (!login.empty() && !key.empty()) {
+    if (!named.empty())
+      asked = client.lookUpTransaction(
+          login, key, named, [settle, named, invoice, amount](std::optional<platform::AuthNetTransactionDetails> details) {
+            settle(platform::chargeState(details, named, invoice, amount), named);
+          });
+    else
+      asked = client.lookUpUnsettled(login, key,
+                                     [settle, invoice, amount](std::optional<platform::AuthNetUnsettledList> list) {
+                                       auto found = platform::chargeOfInvoice(list, invoice, amount);
+                                       settle(found.state, found.transId);
+                                     });
+  }
+  if (!asked) settle(platform::AuthNetChargeState::NotKnown, named);
 }
 
 void BookingLaunchSettlement::tell(const char* title, const char* message) {

@@ -3,9 +3,9 @@
 // whose answer was lost is looked up among the upcoming appointments; a card
 // charge held for review, or named by a duplicate refusal without saying
 // it was approved, is asked of the card gateway (with the tab's gateways,
-// fetched as the fee screen fetches them). A charge whose answer was lost
-// before the gateway named it cannot be asked about: the next CheckOut sends
-// it again as the same charge. The buyer is then told, in one alert, what
+// fetched as the fee screen fetches them), and one whose answer was lost
+// before the gateway named it is found by its invoice among the gateway's
+// unsettled transactions. The buyer is then told, in one alert, what
 // was booked, paid, not taken or is still not known, and where it ends: the
 // appointments, or the same time chosen again. Main thread only.
 #pragma once

@@ -332,45 +332,97 @@ TEST_F(CardPayment, ASecondCheckOutWhilePendingChargesNothingMore) {
   EXPECT_EQ(bookings().size(), 1u);
 }
 
-TEST_F(CardPayment, ARetryAfterALostAnswerIsTheSameChargeNotASecond) {
+// A charge whose answer was lost is found by its invoice among the
+// gateway's unsettled transactions before anything more is charged: the
+// buyer may come back with the same card at once, with another card, or
+// after the gateway's duplicate window has passed, and the app may have
+// ended meanwhile. One charge, one booking, with the first charge's id.
+TEST_F(CardPayment, AFeeWhoseChargeWasLostIsFoundByItsInvoiceWhateverTheBuyerDoesNext) {
+  struct Case {
+    const char* name;
+    const char* card;
+    std::chrono::seconds later;
+    bool relaunch;
+  };
+  const Case cases[] = {
+      {"the same card at once", kApprovedCard, std::chrono::seconds(0), false},
+      {"another card", "4111111111111111", std::chrono::seconds(60), false},
+      {"another card after a relaunch", "4111111111111111", std::chrono::hours(1), true},
+      {"past the duplicate window", kApprovedCard, std::chrono::hours(9), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    keepBookings();
+    {
+      std::lock_guard<std::mutex> lock(bookedMutex);
+      booked = Value::array();
+    }
+    const std::size_t before = anet.charges().size();
+    auto card = openCardForm();
+    ASSERT_TRUE(card);
+    fillCard(*card, kApprovedCard);
+    // The gateway charges, then the connection drops before its answer.
+    server->setFault(kAnetPath, zvserver::Fault::droppedConnection().afterTheAnswer());
+    ASSERT_TRUE(tapCheckOut());
+    ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+    // Not a failure: the card was charged.
+    EXPECT_EQ(alertText(), std::string(ANetPaymentViewController::kNotKnownTitle) + "|" +
+                               ANetPaymentViewController::kNotKnownMessage + "|ok");
+    platform::AlertView::discardAll();
+    ASSERT_EQ(anet.charges().size(), before + 1);
+    server->clearFaults();
+    anet.agePastCharges(c.later);
+    if (c.relaunch) {
+      closeTab();
+      platform::AuthNet::reset();
+      card = openCardForm();
+      ASSERT_TRUE(card);
+    }
+    server->clearLog();
+    fillCard(*card, c.card);
+    ASSERT_TRUE(tapCheckOut());
+    ASSERT_TRUE(runUntil([&] { return !server->requestsTo(kAnetPath).empty(); }));
+    ASSERT_TRUE(runUntil([&] { return !platform::AuthNet::getInstance()->isPending(); }));
+    settleAll();
+    platform::RunLoop::main().advance(platform::Duration(ANetPaymentViewController::kApprovedPause));
+    settleAll();
+    EXPECT_EQ(anet.charges().size(), before + 1);
+    auto asked = server->requestsTo(kAnetPath);
+    ASSERT_EQ(asked.size(), 1u) << "asked, not charged";
+    EXPECT_NE(asked[0].body.find("<getUnsettledTransactionListRequest"), std::string::npos);
+    auto booked = bookings();
+    ASSERT_EQ(booked.size(), 1u);
+    EXPECT_EQ(booked[0].formValue("ti"), anet.charges().back().transId);
+    EXPECT_TRUE(top()->isKindOf("ReservationViewController"));
+    EXPECT_TRUE(BookingFees::all().empty());
+    closeTab();
+  }
+}
+
+// A charge lost before it reached the gateway took nothing: the list shows
+// no transaction of its invoice, and the next CheckOut charges once.
+TEST_F(CardPayment, AChargeThatNeverReachedTheGatewayIsMadeOnceOnTheNextCheckOut) {
   keepBookings();
   auto card = openCardForm();
   ASSERT_TRUE(card);
   fillCard(*card, kApprovedCard);
-  // The gateway charges, then the connection drops before its answer.
-  server->setFault(kAnetPath, zvserver::Fault::droppedConnection().afterTheAnswer());
+  server->setFault(kAnetPath, zvserver::Fault::httpStatus(502));
   ASSERT_TRUE(tapCheckOut());
   ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
-  // Not a failure: the card was charged.
-  EXPECT_EQ(alertText(), std::string(ANetPaymentViewController::kNotKnownTitle) + "|" +
-                             ANetPaymentViewController::kNotKnownMessage + "|ok");
+  EXPECT_EQ(shownAlert()->title, ANetPaymentViewController::kNotKnownTitle);
   platform::AlertView::discardAll();
-  ASSERT_EQ(anet.charges().size(), 1u);
-
-  // The buyer tries again a minute later, long past the gateway's usual duplicate window.
-  anet.agePastCharges(std::chrono::minutes(1));
+  EXPECT_TRUE(anet.charges().empty());
   server->clearFaults();
+  fillCard(*card, "4111111111111111");
   ASSERT_TRUE(tapCheckOut());
-  ASSERT_TRUE(runUntil([&] { return server->requestsTo(kAnetPath).size() == 3u; }));
+  ASSERT_TRUE(runUntil([&] { return anet.charges().size() == 1u; }));
   ASSERT_TRUE(runUntil([&] { return !platform::AuthNet::getInstance()->isPending(); }));
   settleAll();
   platform::RunLoop::main().advance(platform::Duration(ANetPaymentViewController::kApprovedPause));
   settleAll();
   EXPECT_EQ(anet.charges().size(), 1u);
-  auto charges = server->requestsTo(kAnetPath);
-  ASSERT_EQ(charges.size(), 3u);
-  std::smatch first, second;
-  const std::regex invoice("<invoiceNumber>([^<]+)</invoiceNumber>");
-  ASSERT_TRUE(std::regex_search(charges[0].body, first, invoice));
-  ASSERT_TRUE(std::regex_search(charges[1].body, second, invoice));
-  EXPECT_EQ(first[1], second[1]);
-  // The duplicate names the first charge; paid is what the gateway says of it when asked.
-  EXPECT_NE(charges[2].body.find("<getTransactionDetailsRequest"), std::string::npos);
-  EXPECT_NE(charges[2].body.find("<transId>" + anet.charges()[0].transId + "</transId>"), std::string::npos);
-  auto booked = bookings();
-  ASSERT_EQ(booked.size(), 1u);
-  EXPECT_EQ(booked[0].formValue("ti"), anet.charges()[0].transId);
-  EXPECT_TRUE(top()->isKindOf("ReservationViewController"));
+  ASSERT_EQ(bookings().size(), 1u);
+  EXPECT_EQ(bookings()[0].formValue("ti"), anet.charges()[0].transId);
 }
 
 // A duplicate refusal names a first charge; when the gateway does not say
@@ -385,9 +437,18 @@ TEST_F(CardPayment, ADuplicateWhoseFirstChargeCannotBeAskedAboutIsNotKnownNeverP
   ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
   platform::AlertView::discardAll();
   server->clearFaults();
-  // The gateway refuses the retry as a duplicate, then is not reached for the look-up.
+  // The first charge is not listed yet when the retry asks (it reached the
+  // gateway late); the gateway refuses the retry as a duplicate, then is not
+  // reached for the look-up of the first.
   std::atomic<int> asked{0};
   server->setHandler("/authorize-net", [this, &asked](const zvserver::RecordedRequest& r) -> std::optional<zvserver::Reply> {
+    if (r.body.find("<getUnsettledTransactionListRequest") != std::string::npos) {
+      auto listed = anet.unsettled();
+      const auto from = listed.body.find("<transactions>"), to = listed.body.find("</transactions>");
+      listed.body.erase(from + 14, to - from - 14);
+      listed.body.replace(listed.body.find("<totalNumInResultSet>") + 21, 1, "0");
+      return listed;
+    }
     if (r.body.find("<getTransactionDetailsRequest") == std::string::npos) return anet.answer(r);
     ++asked;
     return zvserver::Reply{503, "text/plain", "busy"};
@@ -608,6 +669,64 @@ TEST_F(CardPayment, RepliesAreReadFromTheServicesXml) {
     EXPECT_EQ(reply->transactionResponse->responseCode, c.responseCode);
     EXPECT_EQ(reply->transactionResponse->transId, c.transId);
   }
+}
+
+// What the gateway says of a charge when asked, by its id or among the
+// unsettled transactions by its invoice: only a transaction of the fee's
+// own invoice and amount, captured with response code 1, is paid.
+TEST_F(CardPayment, ALookedUpChargeIsPaidOnlyWhenItsEveryFieldSaysSo) {
+  using State = platform::AuthNetChargeState;
+  struct Case {
+    const char* name;
+    platform::AuthNetTransactionDetails details;
+    State byId, byInvoice;
+  };
+  const Case cases[] = {
+      {"approved", {"Ok", "601", "capturedPendingSettlement", "1", "BF1", "15.00"}, State::Approved, State::Approved},
+      {"settled", {"Ok", "601", "settledSuccessfully", "1", "BF1", "15.0"}, State::Approved, State::Approved},
+      {"captured, code 2", {"Ok", "601", "capturedPendingSettlement", "2", "BF1", "15.00"}, State::NotKnown,
+       State::Approved},
+      {"another amount", {"Ok", "601", "capturedPendingSettlement", "1", "BF1", "1.50"}, State::NotKnown,
+       State::NotKnown},
+      {"another invoice", {"Ok", "601", "capturedPendingSettlement", "1", "BF2", "15.00"}, State::NotKnown,
+       State::Declined},
+      {"another transaction", {"Ok", "602", "capturedPendingSettlement", "1", "BF1", "15.00"}, State::NotKnown,
+       State::Approved},
+      {"held", {"Ok", "601", "FDSPendingReview", "4", "BF1", "15.00"}, State::Held, State::Held},
+      {"declined", {"Ok", "601", "declined", "2", "BF1", "15.00"}, State::Declined, State::Declined},
+      {"no such transaction", {"Error", "", "", "", "", ""}, State::NotKnown, State::NotKnown},
+      {"status unheard of", {"Ok", "601", "somethingNew", "1", "BF1", "15.00"}, State::NotKnown, State::NotKnown},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(platform::chargeState(c.details, "601", "BF1", "15.00"), c.byId);
+    platform::AuthNetUnsettledList list{c.details.resultCode, {c.details}, 1};
+    EXPECT_EQ(platform::chargeOfInvoice(list, "BF1", "15.00").state, c.byInvoice);
+  }
+  EXPECT_EQ(platform::chargeState(std::nullopt, "601", "BF1", "15.00"), State::NotKnown);
+  EXPECT_EQ(platform::chargeOfInvoice(std::nullopt, "BF1", "15.00").state, State::NotKnown);
+  // An approved charge of the invoice outweighs a declined one, whatever their order.
+  platform::AuthNetUnsettledList both{"Ok",
+                                      {{"Ok", "700", "declined", "", "BF1", "15.00"},
+                                       {"Ok", "701", "capturedPendingSettlement", "", "BF1", "15.00"}},
+                                      2};
+  auto found = platform::chargeOfInvoice(both, "BF1", "15.00");
+  EXPECT_EQ(found.state, State::Approved);
+  EXPECT_EQ(found.transId, "701");
+  // A list the service says is partial cannot show that nothing was taken.
+  platform::AuthNetUnsettledList partial{"Ok", {{"Ok", "700", "capturedPendingSettlement", "", "BF9", "15.00"}}, 1500};
+  EXPECT_EQ(platform::chargeOfInvoice(partial, "BF1", "15.00").state, State::NotKnown);
+  // The gateway's own reply is read field by field.
+  auto read = platform::AuthNetUnsettledList::parse(
+      "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><getUnsettledTransactionListResponse "
+      "xmlns=\"AnetApi/xml/v1/schema/AnetApiSchema.xsd\"><messages><resultCode>Ok</resultCode></messages><transactions>"
+      "<transaction><transId>801</transId><transactionStatus>capturedPendingSettlement</transactionStatus>"
+      "<invoiceNumber>BF1</invoiceNumber><settleAmount>15.00</settleAmount></transaction></transactions>"
+      "<totalNumInResultSet>1</totalNumInResultSet></getUnsettledTransactionListResponse>");
+  ASSERT_TRUE(read);
+  found = platform::chargeOfInvoice(read, "BF1", "15.00");
+  EXPECT_EQ(found.state, State::Approved);
+  EXPECT_EQ(found.transId, "801");
 }
 
 class CheckoutPages : public CardPayment {

@@ -113,6 +113,73 @@ TEST_F(PrePayment, ABookingAnsweredTooLateIsNotKnownAndLookedUpNotPostedAgain) {
   EXPECT_TRUE(BookingFees::all().empty());
 }
 
+// Whatever became of the booking post's answer, the salon may have booked:
+// the buyer hears "Booking not known", and the next Confirm looks the
+// booking up before posting again, so there is one booking either way.
+TEST_F(PrePayment, ABookingPostWithoutAReadableAnswerIsNotKnownAndBookedOnce) {
+  struct Case {
+    const char* name;
+    zvserver::Fault fault;
+    bool salonBooked;
+  };
+  const Case cases[] = {
+      {"500", zvserver::Fault::httpStatus(500), false},
+      {"dropped", zvserver::Fault::droppedConnection().afterTheAnswer(), true},
+      {"cut", zvserver::Fault::truncatedBody().afterTheAnswer(), true},
+      {"garbled", zvserver::Fault::garbageBody().afterTheAnswer(), true},
+      {"late", zvserver::Fault::delayed(std::chrono::seconds(60)).afterTheAnswer(), true},
+  };
+  timeOutOnTheClockAfter(1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      std::lock_guard<std::mutex> lock(bookedMutex);
+      booked = Value::array();
+    }
+    keepBookings();
+    // A service without a fee: Confirm posts the booking at once.
+    open<ReservationViewController>(salonTab());
+    ASSERT_TRUE(driver.tap("Schedule Reservation"));
+    settleAll();
+    wizard = std::dynamic_pointer_cast<ReservationBookViewController>(top());
+    ASSERT_TRUE(wizard);
+    ASSERT_TRUE(driver.tap("1. Select a Location"));
+    ASSERT_TRUE(driver.tap("14 Copper Lane Harbourton, NY 10012"));
+    wizard->setService(Value{{"id", "31"}, {"name", "Cut & finish"}, {"price", "42"}, {"reserv_fee", "0"}});
+    wizard->setApptDate({1388415600});
+    wizard->setApptTime(Value{{"from", "540"}, {"to", "570"}});
+    wizard->setBookStep(3);
+    wizard->bookTableView->reloadData();
+    server->clearLog();
+    server->setFault("/iphone/reserv_order.php", c.fault);
+    {
+      zvtest::TimeOutWhenHeld held([&] { return !bookings().empty(); }, platform::Duration(1));
+      ASSERT_TRUE(driver.tap("CONFIRM"));
+      settleAll();
+    }
+    EXPECT_EQ(alertText(), std::string(ReservationBookViewController::kBookingNotKnownTitle) + "|" +
+                               ReservationBookViewController::kBookingNotKnownMessage + "|OK");
+    platform::AlertView::discardAll();
+    EXPECT_EQ(top(), wizard);
+    auto fees = BookingFees::all();
+    ASSERT_EQ(fees.size(), 1u);
+    EXPECT_TRUE(fees[0].postUnanswered);
+    server->clearFaults();
+    // Confirm again: looked up first, posted again only when the salon has no such booking.
+    ASSERT_TRUE(driver.tap("CONFIRM"));
+    settleAll();
+    EXPECT_TRUE(platform::AlertView::visibleAlerts().empty()) << alertText();
+    EXPECT_TRUE(top()->isKindOf("ReservationViewController"));
+    EXPECT_EQ(bookings().size(), c.salonBooked ? 1u : 2u);
+    {
+      std::lock_guard<std::mutex> lock(bookedMutex);
+      EXPECT_EQ(booked.size(), 1u);
+    }
+    EXPECT_TRUE(BookingFees::all().empty());
+    closeTab();
+  }
+}
+
 TEST_F(PrePayment, ABookingNotKnownIsLookedUpBeforeAnotherTimeIsPaidForOrBooked) {
   ASSERT_TRUE(loseTheBookingsAnswer());
   // The buyer, believing it failed, picks another time of the same service.

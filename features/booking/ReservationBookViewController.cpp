@@ -560,16 +560,19 @@ void ReservationBookViewController::processConfirmAppt() {
     return;
   }
   const Value* first = ReservationRequest::first(reply);
-  if (!first || bookingRefused(*first)) {
-    // An answer that could not be read says nothing: the post stays unanswered.
-    if (first) {
-      entry.postUnanswered = false;
-      if (entry.paid())
-        BookingFees::save(entry);
-      else
-        BookingFees::remove(slot);
-    }
-    if (first && platform::stringValue(*first, "error") == "9") ReservationSession::logOut();
+  // An answer that cannot be read says nothing either: the post stays
+  // unanswered, and is looked up before it is posted again.
+  if (!first) {
+    showBookingNotKnown();
+    return;
+  }
+  if (bookingRefused(*first)) {
+    entry.postUnanswered = false;
+    if (entry.paid())
+      BookingFees::save(entry);
+    else
+      BookingFees::remove(slot);
+    if (platform::stringValue(*first, "error") == "9") ReservationSession::logOut();
     // Say what did not happen, and that a fee already paid is not lost with it.
     std::string message = localizedString(kNotBooked);
     if (!paymentTranID.empty()) message += " " + localizedString(kFeeKept);

@@ -141,25 +141,92 @@ std::optional<AuthNetTransactionDetails> AuthNetTransactionDetails::parse(const 
   return details;
 }
 
-AuthNetChargeState chargeState(const std::optional<AuthNetTransactionDetails>& details, const std::string& transId,
-                               const std::string& invoiceNumber, const std::string& amount) {
-  if (!details || details->resultCode != "Ok" || details->transId != transId) return AuthNetChargeState::NotKnown;
-  // Another order's transaction says nothing of this one.
-  if (details->invoiceNumber != invoiceNumber.substr(0, 20)) return AuthNetChargeState::NotKnown;
-  const std::string& status = details->transactionStatus;
+std::optional<AuthNetUnsettledList> AuthNetUnsettledList::parse(const std::string& xml) {
+  auto reply = OutsideXml::read(xml);
+  if (!reply) return std::nullopt;
+  const xmlNode* root = reply->root();
+  if (OutsideXml::localName(root) != "getUnsettledTransactionListResponse") return std::nullopt;
+  auto anetText = [&reply](const xmlNode* node) { return reply->text(node, kMaxAnetFieldBytes); };
+  AuthNetUnsettledList list;
+  list.resultCode = anetText(anetChild(anetChild(root, "messages"), "resultCode"));
+  if (const xmlNode* transactions = anetChild(root, "transactions"))
+    for (const xmlNode* t = transactions->children; t; t = t->next) {
+      if (t->type != XML_ELEMENT_NODE || OutsideXml::localName(t) != "transaction") continue;
+      AuthNetTransactionDetails details;
+      details.resultCode = list.resultCode;
+      details.transId = anetText(anetChild(t, "transId"));
+      details.transactionStatus = anetText(anetChild(t, "transactionStatus"));
+      details.invoiceNumber = anetText(anetChild(t, "invoiceNumber"));
+      details.authAmount = anetText(anetChild(t, "settleAmount"));
+      list.transactions.push_back(std::move(details));
+    }
+  const std::string total = anetText(anetChild(root, "totalNumInResultSet"));
+  list.totalNumInResultSet = total.empty() ? static_cast<long long>(list.transactions.size()) : std::atoll(total.c_str());
+  // A cut field is no answer to act on.
+  if (reply->anyFieldCut()) return std::nullopt;
+  return list;
+}
+
+namespace {
+
+// What a transaction's status says of the money.
+AuthNetChargeState stateOfStatus(const std::string& status) {
   if (status == "FDSPendingReview" || status == "FDSAuthorizedPendingReview" || status == "underReview")
     return AuthNetChargeState::Held;
   if (status == "declined" || status == "voided" || status == "expired" || status == "failedReview" ||
       status == "generalError" || status == "settlementError" || status == "communicationError" ||
       status == "couldNotVoid")
     return AuthNetChargeState::Declined;
-  if ((status == "capturedPendingSettlement" || status == "settledSuccessfully") && details->responseCode == "1") {
-    // Taken, but for another amount: not the fee's charge as the screen showed it.
-    const auto taken = payPalCents(details->authAmount), asked = payPalCents(amount);
-    if (!taken || !asked || *taken != *asked) return AuthNetChargeState::NotKnown;
-    return AuthNetChargeState::Approved;
-  }
+  if (status == "capturedPendingSettlement" || status == "settledSuccessfully") return AuthNetChargeState::Approved;
   return AuthNetChargeState::NotKnown;
+}
+
+// Taken, but for another amount: not the fee's charge as the screen showed it.
+bool sameAmount(const std::string& taken, const std::string& asked) {
+  const auto t = payPalCents(taken), a = payPalCents(asked);
+  return t && a && *t == *a;
+}
+
+}  // namespace
+
+AuthNetChargeState chargeState(const std::optional<AuthNetTransactionDetails>& details, const std::string& transId,
+                               const std::string& invoiceNumber, const std::string& amount) {
+  if (!details || details->resultCode != "Ok" || details->transId != transId) return AuthNetChargeState::NotKnown;
+  // Another order's transaction says nothing of this one.
+  if (details->invoiceNumber != invoiceNumber.substr(0, 20)) return AuthNetChargeState::NotKnown;
+  const auto state = stateOfStatus(details->transactionStatus);
+  if (state != AuthNetChargeState::Approved) return state;
+  if (details->responseCode != "1" || !sameAmount(details->authAmount, amount)) return AuthNetChargeState::NotKnown;
+  return AuthNetChargeState::Approved;
+}
+
+AuthNetInvoiceCharge chargeOfInvoice(const std::optional<AuthNetUnsettledList>& list, const std::string& invoiceNumber,
+                                     const std::string& amount) {
+  if (!list || list->resultCode != "Ok" || invoiceNumber.empty()) return {};
+  const std::string invoice = invoiceNumber.substr(0, 20);
+  // Any charge of the invoice that took or may take the money outweighs
+  // those that were refused: approved first, then held, then not known.
+  AuthNetInvoiceCharge found{AuthNetChargeState::Declined, ""};
+  auto rank = [](AuthNetChargeState s) {
+    switch (s) {
+      case AuthNetChargeState::Approved: return 3;
+      case AuthNetChargeState::Held: return 2;
+      case AuthNetChargeState::NotKnown: return 1;
+      case AuthNetChargeState::Declined: return 0;
+    }
+    return 0;
+  };
+  bool any = false;
+  for (const auto& t : list->transactions) {
+    if (t.invoiceNumber != invoice || t.transId.empty()) continue;
+    any = true;
+    auto state = stateOfStatus(t.transactionStatus);
+    if (state == AuthNetChargeState::Approved && !sameAmount(t.authAmount, amount)) state = AuthNetChargeState::NotKnown;
+    if (rank(state) > rank(found.state) || found.transId.empty()) found = {state, t.transId};
+  }
+  if (!any && list->totalNumInResultSet > static_cast<long long>(list->transactions.size())) return {};
+  if (!any) return {AuthNetChargeState::Declined, ""};
+  return found;
 }
 
 struct AuthNet::Receiver : UrlConnectionDelegate {
@@ -178,7 +245,7 @@ struct AuthNet::Receiver : UrlConnectionDelegate {
       client->lookedUp_ = nullptr;
       client->pending_ = false;
       client->connection_.reset();
-      done(ok ? AuthNetTransactionDetails::parse(body) : std::nullopt);
+      done(ok ? std::optional<std::string>(std::string(body.begin(), body.end())) : std::nullopt);
       return;
     }
     client->ended(ok ? AuthNetResponse::parse(body) : std::nullopt);
@@ -243,7 +310,42 @@ bool AuthNet::lookUpTransaction(const std::string& merchantName, const std::stri
   std::string body(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
   std::memset(buffer->content, 0, buffer->use);
   xmlBufferFree(buffer);
-  lookedUp_ = std::move(done);
+  lookedUp_ = [done = std::move(done)](std::optional<std::string> reply) {
+    done(reply ? AuthNetTransactionDetails::parse(*reply) : std::nullopt);
+  };
+  return post(std::move(body));
+}
+
+bool AuthNet::lookUpUnsettled(const std::string& merchantName, const std::string& transactionKey,
+                              std::function<void(std::optional<AuthNetUnsettledList>)> done) {
+  if (pending_ || endpoint_.rfind("https://", 0) != 0) return false;
+  xmlBufferPtr buffer = xmlBufferCreate();
+  xmlTextWriterPtr w = xmlNewTextWriterMemory(buffer, 0);
+  xmlTextWriterStartDocument(w, nullptr, "utf-8", nullptr);
+  anetStart(w, "getUnsettledTransactionListRequest");
+  xmlTextWriterWriteAttribute(w, reinterpret_cast<const xmlChar*>("xmlns"),
+                              reinterpret_cast<const xmlChar*>(kAnetNamespace));
+  anetStart(w, "merchantAuthentication");
+  anetElement(w, "name", merchantName);
+  anetElement(w, "transactionKey", transactionKey);
+  xmlTextWriterEndElement(w);
+  anetStart(w, "sorting");
+  anetElement(w, "orderBy", "submitTimeUTC");
+  anetElement(w, "orderDescending", "true");
+  xmlTextWriterEndElement(w);
+  anetStart(w, "paging");
+  anetElement(w, "limit", "1000");
+  anetElement(w, "offset", "1");
+  xmlTextWriterEndElement(w);
+  xmlTextWriterEndElement(w);
+  xmlTextWriterEndDocument(w);
+  xmlFreeTextWriter(w);
+  std::string body(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+  std::memset(buffer->content, 0, buffer->use);
+  xmlBufferFree(buffer);
+  lookedUp_ = [done = std::move(done)](std::optional<std::string> reply) {
+    done(reply ? AuthNetUnsettledList::parse(*reply) : std::nullopt);
+  };
   return post(std::move(body));
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/UrlConnection.h"
 
@@ -66,6 +67,18 @@ struct AuthNetTransactionDetails {
   static std::optional<AuthNetTransactionDetails> parse(const std::string& xml);
 };
 
+// The merchant's transactions not yet settled (getUnsettledTransactionList):
+// each names its invoice number, so a charge whose answer was lost before
+// any transaction id came back can be found by the invoice it was sent with.
+struct AuthNetUnsettledList {
+  std::string resultCode;  // "Ok" or "Error"
+  // transId, transactionStatus, invoiceNumber and the amount (authAmount) of each.
+  std::vector<AuthNetTransactionDetails> transactions;
+  // How many the service has in all; more than listed means the list is partial.
+  long long totalNumInResultSet = 0;
+  static std::optional<AuthNetUnsettledList> parse(const std::string& xml);
+};
+
 enum class AuthNetChargeState {
   Approved,  // the money is taken (or being settled)
   Held,      // under review: neither taken nor refused yet
@@ -76,6 +89,17 @@ enum class AuthNetChargeState {
 // transaction for another invoice or amount is not this charge.
 AuthNetChargeState chargeState(const std::optional<AuthNetTransactionDetails>& details, const std::string& transId,
                                const std::string& invoiceNumber, const std::string& amount);
+
+// The state of the charge sent with invoiceNumber for amount, as the list of
+// unsettled transactions tells it, and its transaction id when there is one.
+// No transaction of that invoice in a whole list is Declined: nothing was
+// taken. A partial list without it, or no list, is NotKnown.
+struct AuthNetInvoiceCharge {
+  AuthNetChargeState state = AuthNetChargeState::NotKnown;
+  std::string transId;
+};
+AuthNetInvoiceCharge chargeOfInvoice(const std::optional<AuthNetUnsettledList>& list, const std::string& invoiceNumber,
+                                     const std::string& amount);
 
 class AuthNet {
  public:
@@ -107,6 +131,11 @@ class AuthNet {
   bool lookUpTransaction(const std::string& merchantName, const std::string& transactionKey,
                          const std::string& transId,
                          std::function<void(std::optional<AuthNetTransactionDetails>)> done);
+  // Asks the service for the merchant's unsettled transactions (the first
+  // thousand, newest first); done runs on the main loop with the list (none
+  // when no reply came). False, with nothing sent, as lookUpTransaction.
+  bool lookUpUnsettled(const std::string& merchantName, const std::string& transactionKey,
+                       std::function<void(std::optional<AuthNetUnsettledList>)> done);
   const std::optional<AuthNetResponse>& response() const { return response_; }
 
   struct Receiver;
@@ -114,7 +143,8 @@ class AuthNet {
  private:
   void ended(std::optional<AuthNetResponse> response);
   bool post(std::string body);
-  std::function<void(std::optional<AuthNetTransactionDetails>)> lookedUp_;
+  // A look-up's reply body (none when no reply came) goes here, not to ended().
+  std::function<void(std::optional<std::string>)> lookedUp_;
   AuthNetEnvironment environment_ = AuthNetEnvironment::Test;
   std::string endpoint_;
   bool pending_ = false;
