@@ -11,6 +11,7 @@
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/Url.h"
 #include "platform/services/payment/CheckoutAddress.h"
+#include "platform/services/payment/PayPalOrderAlert.h"
 #include "platform/services/payment/PaymentRecords.h"
 #include "platform/ui/AlertView.h"
 
@@ -112,6 +113,10 @@ bool GCheckoutViewController::webView(platform::WebView&, const platform::UrlReq
         platform::PaymentRecords::open(platform::kGoogleCheckoutWay, prev->merchantId, prev->subTotal, prev->currency,
                                        prev->feeSubject())
             .id;
+    if (recordId_.empty()) {
+      platform::PayPalOrderAlert::showNotRecorded();
+      return false;
+    }
     platform::PaymentRecords::setRef(recordId_, "serial_number",
                                      GCNetworkHandler::sharedInstance().serialNumber.value_or(""));
   }

@@ -297,6 +297,10 @@ void PaymentIntegrateViewController::paypalPayment() {
   }
   status = platform::PayPalPaymentStatus::None;
   payment.recordId = platform::PaymentRecords::open(platform::kLibraryWay, paypalRecipient, subTotal, currency, feeSubject()).id;
+  if (payment.recordId.empty()) {
+    platform::PayPalOrderAlert::showNotRecorded();
+    return;
+  }
   if (!library.checkoutWithPayment(payment, sharedAs<PaymentIntegrateViewController>())) {
     platform::PaymentRecords::close(payment.recordId);
     // A payment the library will not start (no amount, no service) is said, not left without a word.

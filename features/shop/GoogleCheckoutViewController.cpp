@@ -5,6 +5,7 @@
 #include "features/shop/TransactionVC.h"
 #include "framework/content/StringsBundle.h"
 #include "platform/services/payment/CheckoutAddress.h"
+#include "platform/services/payment/PayPalOrderAlert.h"
 #include "platform/services/payment/PaymentRecords.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/AlertView.h"
@@ -109,6 +110,10 @@ bool GoogleCheckoutViewController::webView(platform::WebView&, const platform::U
   if (platform::CheckoutAddress::leadsTo(request.url, checkoutAddress("/m/placeorder")) && !paymentSubject.empty()) {
     if (!recordId_.empty()) return false;  // placed once
     recordId_ = platform::PaymentRecords::open(platform::kGoogleCheckoutWay, merchant, amount, currency, paymentSubject).id;
+    if (recordId_.empty()) {
+      platform::PayPalOrderAlert::showNotRecorded();
+      return false;
+    }
     return true;
   }
   const std::string cart = merchantCartPage();

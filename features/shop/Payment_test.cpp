@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
 #include <regex>
+#include <sstream>
 
 #include "features/shop/CartCell.h"
 #include "features/shop/CartStore.h"
@@ -23,6 +26,7 @@
 #include "platform/services/payment/PayPal.h"
 #include "platform/services/payment/PayPalOrderAlert.h"
 #include "platform/services/payment/PaymentRecords.h"
+#include "platform/foundation/AppFolders.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/AlertView.h"
@@ -567,7 +571,7 @@ TEST_F(ShopPayment, APaymentLeftOpenIsAskedAboutAtLaunchAndTheBuyerTold) {
     EXPECT_EQ(imitations->charges().size(), 1u);
     platform::AlertView::discardAll();
     closeTab();
-    platform::UserDefaults::standard().removeObjectForKey(platform::PaymentRecords::kDefaultsKey);
+    for (const auto& record : platform::PaymentRecords::all()) platform::PaymentRecords::close(record.id);
     server->clearLog();
     imitations = std::make_unique<zvserver::PaymentImitations>(
         *server, zvserver::PaymentImitations::Merchant{"seller_api1.example", "pw&<1>", "sig-1", "4242"});
@@ -1591,6 +1595,154 @@ TEST_F(ShopPayment, EachShopTabReviewsAndPaysOnlyItsOwnGoodsToItsOwnMerchant) {
     EXPECT_EQ(cartRows(), 1u - static_cast<std::size_t>(i)) << "the other shop's goods stay";
     closeTab();
   }
+}
+
+}  // namespace
+}  // namespace zv
+
+namespace zv {
+namespace {
+
+std::string readFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class ShopPaymentRecordsOnDisk : public ShopPayment {
+ protected:
+  static std::filesystem::path preferencesFile() { return platform::AppFolders::preferences() / "defaults.json"; }
+  static std::filesystem::path storeFile() {
+    return platform::AppFolders::documents() / platform::PaymentRecords::kFileName;
+  }
+  // The library's payment approved and its answer pending: on record, not known.
+  void payAndLeaveItNotKnown() {
+    CartStore::clear();
+    fillReferenceCart();
+    imitations->libraryReply = zvserver::PaymentImitations::LibraryReply::Pending;
+    ASSERT_TRUE(openReview());
+    ASSERT_TRUE(driver.tap("Pay with PayPal"));
+    ASSERT_TRUE(chooseOnLibraryPage("Pay"));
+    ASSERT_TRUE(runUntil([&]() -> bool { return driver.findText(platform::PayPal::kNotKnownText) != nullptr; }));
+  }
+  // The review asks as it opens and still does not know; Pay again asks, and pays nothing.
+  void reviewAndPayAgain() {
+    openReview();
+    EXPECT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+    EXPECT_EQ(onlyAlert()->title, platform::PayPalOrderAlert::kNotKnownTitle);
+    platform::AlertView::discardAll();
+    ASSERT_TRUE(driver.tap("Pay with PayPal"));
+    EXPECT_EQ(onlyAlert()->title, platform::PayPalOrderAlert::kNotKnownTitle);
+    EXPECT_FALSE(platform::PayPal::getPayPalInst().sheet());
+    EXPECT_EQ(imitations->charges().size(), 1u);
+    EXPECT_EQ(cartRows(), 2u);
+  }
+  // The launch's alert, or "(none)".
+  std::string launchAlert() {
+    platform::AlertView::discardAll();
+    LaunchTasks::reset();
+    LaunchTasks::tabsShown();
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(runUntil([] { return !ShopLaunchSettlement::running(); }));
+    platform::RunLoop::main().runUntilIdle();
+    std::string title = platform::AlertView::visibleAlerts().empty() ? "(none)" : onlyAlert()->title;
+    platform::AlertView::discardAll();
+    return title;
+  }
+};
+
+TEST_F(ShopPaymentRecordsOnDisk, APaymentOnRecordOutlivesADamagedPreferencesFile) {
+  const std::pair<const char*, std::function<std::string(std::string)>> damages[] = {
+      {"Cut", [](std::string text) { return text.substr(0, text.size() / 2); }},
+      {"Garbled", [](std::string text) { return std::regex_replace(text, std::regex("\""), "'"); }},
+      {"Emptied", [](std::string) { return std::string(); }}};
+  for (const auto& [name, damage] : damages) {
+    SCOPED_TRACE(name);
+    payAndLeaveItNotKnown();
+    endTheAppAndLaunchAgain();
+    const std::string text = readFile(preferencesFile());
+    zvtest::writeFile(preferencesFile(), damage(text));
+    platform::UserDefaults::resetStandard();
+    ASSERT_TRUE(platform::UserDefaults::standard().loadError());
+    // The launch fetches the business's settings again; nothing brings payments back.
+    const auto settings = platform::Value::parse(text);
+    for (const auto& [key, value] : settings.items())
+      platform::UserDefaults::standard().setObject(key, value);
+    reviewAndPayAgain();
+    ASSERT_EQ(platform::PaymentRecords::all().size(), 1u);
+    platform::AlertView::discardAll();
+    closeTab();
+    platform::PaymentRecords::close(platform::PaymentRecords::all().front().id);
+    imitations = std::make_unique<zvserver::PaymentImitations>(
+        *server, zvserver::PaymentImitations::Merchant{"seller_api1.example", "pw&<1>", "sig-1", "4242"});
+  }
+}
+
+TEST_F(ShopPaymentRecordsOnDisk, RecordsAnEarlierVersionKeptInThePreferencesMoveOverOnce) {
+  payAndLeaveItNotKnown();
+  endTheAppAndLaunchAgain();
+  // As an earlier version left it: the record in the preferences, no store.
+  auto record = platform::PaymentRecords::all().at(0);
+  std::filesystem::remove(storeFile());
+  auto prefs = platform::Value::parse(readFile(preferencesFile()));
+  prefs["payment_records"] = platform::Value::array(
+      {{{"id", record.id}, {"way", record.way}, {"merchant", record.merchant}, {"amount", record.amount},
+        {"currency", record.currency}, {"subject", record.subject}, {"state", "not_known"},
+        {"refs", {{"pay_key", record.ref("pay_key")}}}}});
+  zvtest::writeFile(preferencesFile(), prefs.dump());
+  platform::UserDefaults::resetStandard();
+
+  reviewAndPayAgain();
+  auto moved = platform::PaymentRecords::all();
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_EQ(moved[0].id, record.id);
+  EXPECT_EQ(moved[0].ref("pay_key"), record.ref("pay_key"));
+  EXPECT_EQ(moved[0].amount, "8.80");
+  platform::UserDefaults::standard().synchronize();
+  EXPECT_EQ(readFile(preferencesFile()).find("payment_records"), std::string::npos);
+}
+
+TEST_F(ShopPaymentRecordsOnDisk, RecordsThatCannotBeReadAreToldOnceAtLaunchAndPaymentsGoOn) {
+  const std::pair<const char*, std::function<void()>> damages[] = {
+      {"StoreGarbled", [] { zvtest::writeFile(storeFile(), std::string(4096, 'x')); }},
+      {"EarlierRecordsOfTheWrongType",
+       [] {
+         std::filesystem::remove(storeFile());
+         zvtest::writeFile(preferencesFile(), R"({"payment_records": "P1-2"})");
+       }},
+      {"PreferencesUnreadableBeforeTheMove",
+       [] {
+         std::filesystem::remove(storeFile());
+         zvtest::writeFile(preferencesFile(), R"({"payment_records": [{"id": "P1-2", "way")");
+       }}};
+  for (const auto& [name, damage] : damages) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(launchAlert(), "(none)");
+    endTheAppAndLaunchAgain();
+    const auto settings = platform::Value::parse(readFile(preferencesFile()));
+    damage();
+    platform::UserDefaults::resetStandard();
+    // The launch fetches the business's settings again.
+    for (const auto& [key, value] : settings.items())
+      if (!platform::UserDefaults::standard().hasKey(key)) platform::UserDefaults::standard().setObject(key, value);
+    EXPECT_EQ(launchAlert(), ShopLaunchSettlement::kLostTitle);
+    EXPECT_EQ(launchAlert(), "(none)") << "told once";
+    // A new payment is recorded in a store that works.
+    payAndLeaveItNotKnown();
+    ASSERT_EQ(platform::PaymentRecords::all().size(), 1u);
+    EXPECT_EQ(imitations->charges().size(), 1u);
+    platform::AlertView::discardAll();
+    platform::PayPal::reset();
+    closeTab();
+    platform::PaymentRecords::close(platform::PaymentRecords::all().front().id);
+    imitations = std::make_unique<zvserver::PaymentImitations>(
+        *server, zvserver::PaymentImitations::Merchant{"seller_api1.example", "pw&<1>", "sig-1", "4242"});
+  }
+  std::size_t aside = 0;
+  for (const auto& name : platform::files::list(platform::AppFolders::documents()))
+    if (name.rfind(std::string(platform::PaymentRecords::kFileName) + ".unreadable-", 0) == 0) ++aside;
+  EXPECT_EQ(aside, 1u) << "the unreadable store is kept for a look";
 }
 
 }  // namespace

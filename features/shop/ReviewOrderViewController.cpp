@@ -419,6 +419,10 @@ void ReviewOrderViewController::startLibraryCheckout() {
   const auto record = platform::PaymentRecords::open(platform::kLibraryWay, payment.recipient, ShopMoney::decimal(money.totalCents()),
                                                      payment.paymentCurrency, paymentSubject());
   payment.recordId = record.id;
+  if (record.id.empty()) {
+    platform::PayPalOrderAlert::showNotRecorded();
+    return;
+  }
   if (!library.checkoutWithPayment(payment, sharedAs<platform::PayPalPaymentDelegate>())) {
     platform::PaymentRecords::close(record.id);
     // A payment the library will not start (no amount, no service) is said, not left without a word.
@@ -649,6 +653,10 @@ void ReviewOrderViewController::startExpressCheckout() {
                                                     ShopMoney::decimal(money.totalCents()), paypal->currency_code,
                                                     paymentSubject())
                          .id;
+  if (expressRecordId_.empty()) {
+    platform::PayPalOrderAlert::showNotRecorded();
+    return;
+  }
   auto& client = platform::ExpressCheckout::sharedPayPalECInstance();
   client.setCredentials(paypal->pgateway_username, paypal->pgateway_password, paypal->pgateway_signature);
   client.currencyCode = paypal->currency_code;

@@ -49,8 +49,15 @@ std::string filledIn(std::string text, const std::vector<std::string>& values) {
 void ShopLaunchSettlement::start() {
   if (underWay()) return;
   auto records = platform::PaymentRecords::openWithPrefix(kShopPrefix);
-  if (records.empty()) return;
+  std::vector<LaunchTasks::Finding> lost;
+  if (platform::PaymentRecords::takeLostRecordsNotice())
+    lost.push_back({localizedString(kLostTitle), localizedString(kLostMessage)});
+  if (records.empty()) {
+    LaunchTasks::tellInOneAlert(lost, localizedString(kSeveralTitle), localizedString("OK"));
+    return;
+  }
   auto settlement = std::make_shared<ShopLaunchSettlement>();
+  settlement->told_ = std::move(lost);
   settlement->pending_ = std::move(records);
   underWay() = settlement;
   settlement->next();

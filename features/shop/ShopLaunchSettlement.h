@@ -38,6 +38,9 @@ class ShopLaunchSettlement : public GetStoreInfoDelegate,
       "Your order of %@ in %@ was placed and its answer was lost. Check the e-mail the checkout service sends for "
       "each order: if it came, open its cart and tap Order placed. The cart is not paid again from the app.";
   static constexpr const char* kSeveralTitle = "Payments";
+  static constexpr const char* kLostTitle = "Earlier payments not read";
+  static constexpr const char* kLostMessage =
+      "Earlier payments could not be read. Check your account with the payment service before paying again.";
 
   // Settles the open shop records, if any; once a launch (LaunchTasks).
   static void start();

@@ -12,6 +12,10 @@ void PayPalOrderAlert::showNotKnown(const std::shared_ptr<AlertViewDelegate>& de
       ->show();
 }
 
+void PayPalOrderAlert::showNotRecorded() {
+  std::make_shared<AlertView>(kNotRecordedTitle, kNotRecordedMessage, nullptr, "OK")->show();
+}
+
 bool PayPalOrderAlert::isCheck(const AlertView& alert, int buttonIndex) {
   return alert.title == kNotKnownTitle && alert.buttonTitleAtIndex(buttonIndex) == kCheckButton;
 }

@@ -33,6 +33,12 @@ struct PayPalOrderAlert {
   // hears the tap (isCheck tells which).
   static void showNotKnown(const std::shared_ptr<AlertViewDelegate>& delegate);
   static bool isCheck(const AlertView& alert, int buttonIndex);
+  // A payment that could not be put on record first is not sent at all:
+  // nothing was charged, and the buyer hears so (button "OK").
+  static constexpr const char* kNotRecordedTitle = "Payment not sent";
+  static constexpr const char* kNotRecordedMessage =
+      "This payment could not be recorded on this device, so it was not sent. Nothing was charged.";
+  static void showNotRecorded();
   // The alert's Check: asks the service about the payment. Still not known:
   // the alert again (to asker); failed: the failed alert; then known hears
   // whether it was paid. Nothing is heard once asker has gone.

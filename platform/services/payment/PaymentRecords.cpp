@@ -1,20 +1,34 @@
 #include "platform/services/payment/PaymentRecords.h"
 
+#include <sqlite3.h>
+
 #include <chrono>
 #include <random>
+#include <set>
 
+#include "platform/foundation/AppFolders.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Value.h"
 
 namespace platform {
 
-namespace {
+// Named, not anonymous: a unity build puts this file beside other stores' helpers.
+namespace payment_records_store {
 
 constexpr std::pair<PaymentState, const char*> kStateNames[] = {{PaymentState::Sent, "sent"},
                                                                 {PaymentState::Paid, "paid"},
                                                                 {PaymentState::Refused, "refused"},
                                                                 {PaymentState::Held, "held"},
                                                                 {PaymentState::NotKnown, "not_known"}};
+
+// seq keeps the order records were opened in: the oldest of a subject is the one settled first.
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS PaymentRecord (seq INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT NOT NULL UNIQUE, "
+    "way TEXT, merchant TEXT, amount TEXT, currency TEXT, subject TEXT, state TEXT, refs TEXT);"
+    "CREATE INDEX IF NOT EXISTS PaymentRecordSubject ON PaymentRecord(subject);"
+    "CREATE TABLE IF NOT EXISTS Meta (key TEXT PRIMARY KEY, value TEXT);";
+constexpr const char* kColumns = "id, way, merchant, amount, currency, subject, state, refs";
 
 PaymentState stateOf(const std::string& name) {
   for (const auto& [state, text] : kStateNames)
@@ -23,6 +37,19 @@ PaymentState stateOf(const std::string& name) {
   return PaymentState::NotKnown;
 }
 
+std::string refsText(const PaymentRecord& r) {
+  Value refs = Value::object();
+  for (const auto& [name, value] : r.refs) refs[name] = value;
+  return refs.dump(-1, ' ', false, Value::error_handler_t::replace);
+}
+
+void readRefs(const Value& refs, PaymentRecord& r) {
+  if (refs.is_object())
+    for (const auto& [name, value] : refs.items())
+      if (value.is_string()) r.refs[name] = value.get<std::string>();
+}
+
+// Records kept by earlier versions in the preferences.
 PaymentRecord recordOf(const Value& v) {
   PaymentRecord r;
   r.id = stringValue(v, "id");
@@ -32,60 +59,218 @@ PaymentRecord recordOf(const Value& v) {
   r.currency = stringValue(v, "currency");
   r.subject = stringValue(v, "subject");
   r.state = stateOf(stringValue(v, "state"));
-  if (const Value* refs = find(v, "refs"); refs && refs->is_object())
-    for (const auto& [name, value] : refs->items())
-      if (value.is_string()) r.refs[name] = value.get<std::string>();
+  if (const Value* refs = find(v, "refs")) readRefs(*refs, r);
   return r;
 }
 
-Value valueOf(const PaymentRecord& r) {
-  Value refs = Value::object();
-  for (const auto& [name, value] : r.refs) refs[name] = value;
-  return Value{{"id", r.id},         {"way", r.way},         {"merchant", r.merchant},
-               {"amount", r.amount}, {"currency", r.currency}, {"subject", r.subject},
-               {"state", PaymentRecords::stateName(r.state)}, {"refs", refs}};
+// Set when records earlier runs kept could not be read; told once.
+bool& lostRecords() {
+  static bool lost = false;
+  return lost;
 }
 
-void store(const std::vector<PaymentRecord>& records) {
-  auto& defaults = UserDefaults::standard();
-  if (records.empty()) {
-    defaults.removeObjectForKey(PaymentRecords::kDefaultsKey);
-  } else {
-    Value list = Value::array();
-    for (const auto& r : records) list.push_back(valueOf(r));
-    defaults.setObject(PaymentRecords::kDefaultsKey, list);
+// Store files looked over whole in this process.
+std::set<std::string>& checkedFiles() {
+  static std::set<std::string> checked;
+  return checked;
+}
+
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) : db_(db) {
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+      logError(std::string("Payment records: ") + sqlite3_errmsg(db));
+      stmt_ = nullptr;
+    }
   }
-  // A payment that may take money is on disk before its request leaves.
-  defaults.synchronize();
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  bool ok() const { return stmt_ != nullptr; }
+  Statement& bind(int index, const std::string& text) {
+    if (stmt_) sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    return *this;
+  }
+  // SQLITE_ROW, SQLITE_DONE or an error (logged).
+  int step() {
+    if (!stmt_) return SQLITE_ERROR;
+    int rc = sqlite3_step(stmt_);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) logError(std::string("Payment records: ") + sqlite3_errmsg(db_));
+    return rc;
+  }
+  bool run() { return step() == SQLITE_DONE; }
+  std::string text(int column) const {
+    auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return t ? std::string(t, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
+  }
+  // A row of kColumns from column 0.
+  PaymentRecord record() const {
+    PaymentRecord r;
+    r.id = text(0);
+    r.way = text(1);
+    r.merchant = text(2);
+    r.amount = text(3);
+    r.currency = text(4);
+    r.subject = text(5);
+    r.state = stateOf(text(6));
+    readRefs(Value::parse(text(7), nullptr, false), r);
+    return r;
+  }
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+bool exec(sqlite3* db, const char* sql) {
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+  logError(std::string("Payment records: ") + sqlite3_errmsg(db));
+  return false;
 }
 
-template <class Change>
-void change(const std::string& id, Change&& apply) {
-  auto records = PaymentRecords::all();
-  for (auto& r : records)
-    if (r.id == id) {
-      apply(r);
-      store(records);
+void bindRecord(Statement& s, const PaymentRecord& r) {
+  s.bind(1, r.id).bind(2, r.way).bind(3, r.merchant).bind(4, r.amount).bind(5, r.currency).bind(6, r.subject);
+  s.bind(7, PaymentRecords::stateName(r.state)).bind(8, refsText(r));
+}
+
+// One connection per call, as the cart's: nothing is held between payments.
+class Connection {
+ public:
+  Connection() {
+    const auto path = AppFolders::documents() / PaymentRecords::kFileName;
+    const bool fresh = !files::exists(path);
+    int rc = SQLITE_OK;
+    db_ = openAt(path, rc);
+    const bool damaged = (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT;
+    if (damaged || (db_ && !checkedFiles().count(path.string()))) {
+      if (damaged || !wholeAndSound()) {
+        // Kept for the buyer or a developer to look at; payments go on in a new store.
+        sqlite3_close(std::exchange(db_, nullptr));
+        auto aside = path;
+        aside += ".unreadable-" + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
+                                                     std::chrono::system_clock::now().time_since_epoch())
+                                                     .count());
+        files::move(path, aside);
+        // A journal left beside it belongs to it, not to the new store.
+        if (auto journal = std::filesystem::path(path.string() + "-journal"); files::exists(journal))
+          files::move(journal, aside.string() + "-journal");
+        logError("The payment records " + path.string() + " could not be read; the file was moved to " +
+                 aside.string());
+        lostRecords() = true;
+        db_ = openAt(path, rc);
+      }
+      checkedFiles().insert(path.string());
+    }
+    if (!db_) {
+      lostRecords() = true;
       return;
     }
+    // Earlier records lost with a damaged preferences file on the launch that would have moved them.
+    if (fresh && UserDefaults::standard().loadError()) lostRecords() = true;
+    moveFromPreferences();
+  }
+  ~Connection() {
+    if (db_) sqlite3_close(db_);
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  sqlite3* handle() const { return db_; }
+
+ private:
+  // rc: SQLite's code when the file could not be opened or made ready.
+  static sqlite3* openAt(const std::filesystem::path& path, int& rc) {
+    sqlite3* db = nullptr;
+    if ((rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)) != SQLITE_OK) {
+      logError("The payment records " + path.string() + " could not be opened: " + sqlite3_errmsg(db));
+      sqlite3_close(db);
+      return nullptr;
+    }
+    sqlite3_busy_timeout(db, 2000);
+    // A record is on disk, journal and folder synced, before its request leaves.
+    sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    if (!exec(db, kSchema)) {
+      rc = sqlite3_errcode(db);
+      sqlite3_close(db);
+      return nullptr;
+    }
+    return db;
+  }
+
+  bool wholeAndSound() {
+    Statement check(db_, "PRAGMA quick_check");
+    return check.step() == SQLITE_ROW && check.text(0) == "ok";
+  }
+
+  // Earlier versions kept the records in the preferences: moved over once,
+  // in one transaction with the mark that says so, then taken out of there.
+  void moveFromPreferences() {
+    auto& defaults = UserDefaults::standard();
+    if (!defaults.hasKey(PaymentRecords::kDefaultsKey)) return;
+    const Value list = defaults.objectForKey(PaymentRecords::kDefaultsKey);
+    if (!exec(db_, "BEGIN IMMEDIATE")) return;
+    Statement moved(db_, "SELECT value FROM Meta WHERE key = 'moved_from_preferences'");
+    bool ok = moved.ok();
+    if (ok && moved.step() != SQLITE_ROW) {
+      if (!list.is_array()) {
+        logError("The payment records in the preferences could not be read");
+        lostRecords() = true;
+      } else {
+        for (const auto& v : list) {
+          if (!v.is_object() || stringValue(v, "id").empty()) {
+            logError("A payment record in the preferences could not be read");
+            lostRecords() = true;
+            continue;
+          }
+          Statement insert(db_, (std::string("INSERT OR IGNORE INTO PaymentRecord (") + kColumns +
+                                 ") VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+                                    .c_str());
+          bindRecord(insert, recordOf(v));
+          ok = ok && insert.run();
+        }
+      }
+      Statement mark(db_, "INSERT INTO Meta (key, value) VALUES ('moved_from_preferences', '1')");
+      ok = ok && mark.run();
+    }
+    if (!ok || !exec(db_, "COMMIT")) {
+      exec(db_, "ROLLBACK");
+      return;
+    }
+    defaults.removeObjectForKey(PaymentRecords::kDefaultsKey);
+    defaults.synchronize();
+  }
+
+  sqlite3* db_ = nullptr;
+};
+
+std::vector<PaymentRecord> select(const char* where, const std::string& value = {}) {
+  std::vector<PaymentRecord> records;
+  Connection c;
+  if (!c.handle()) return records;
+  Statement s(c.handle(), (std::string("SELECT ") + kColumns + " FROM PaymentRecord " + where + " ORDER BY seq").c_str());
+  if (!value.empty() || std::string(where).find('?') != std::string::npos) s.bind(1, value);
+  while (s.step() == SQLITE_ROW) records.push_back(s.record());
+  return records;
 }
 
-}  // namespace
+bool write(const char* sql, const std::vector<std::string>& values) {
+  Connection c;
+  if (!c.handle()) return false;
+  Statement s(c.handle(), sql);
+  for (std::size_t i = 0; i < values.size(); ++i) s.bind(static_cast<int>(i) + 1, values[i]);
+  return s.run();
+}
+
+}  // namespace payment_records_store
+
+namespace prs = payment_records_store;
 
 const char* PaymentRecords::stateName(PaymentState state) {
-  for (const auto& [s, text] : kStateNames)
+  for (const auto& [s, text] : prs::kStateNames)
     if (s == state) return text;
   return "not_known";
 }
 
-std::vector<PaymentRecord> PaymentRecords::all() {
-  std::vector<PaymentRecord> records;
-  Value list = UserDefaults::standard().objectForKey(kDefaultsKey);
-  if (list.is_array())
-    for (const auto& v : list)
-      if (v.is_object()) records.push_back(recordOf(v));
-  return records;
-}
+std::vector<PaymentRecord> PaymentRecords::all() { return prs::select(""); }
 
 PaymentRecord PaymentRecords::open(const std::string& way, const std::string& merchant, const std::string& amount,
                                    const std::string& currency, const std::string& subject) {
@@ -99,48 +284,80 @@ PaymentRecord PaymentRecords::open(const std::string& way, const std::string& me
   r.amount = amount;
   r.currency = currency;
   r.subject = subject;
-  auto records = all();
-  records.push_back(r);
-  store(records);
+  prs::Connection c;
+  bool stored = false;
+  if (c.handle()) {
+    prs::Statement insert(c.handle(),
+                     (std::string("INSERT INTO PaymentRecord (") + prs::kColumns + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?)").c_str());
+    prs::bindRecord(insert, r);
+    stored = insert.run();
+  }
+  if (!stored) {
+    logError("A payment of " + amount + " " + currency + " could not be recorded, so it is not sent");
+    r.id.clear();
+  }
   return r;
 }
 
 void PaymentRecords::save(const PaymentRecord& record) {
-  change(record.id, [&](PaymentRecord& r) { r = record; });
+  prs::Connection c;
+  if (!c.handle()) return;
+  prs::Statement update(c.handle(),
+                   "UPDATE PaymentRecord SET id = ?1, way = ?2, merchant = ?3, amount = ?4, currency = ?5, "
+                   "subject = ?6, state = ?7, refs = ?8 WHERE id = ?1");
+  prs::bindRecord(update, record);
+  update.run();
 }
 
 void PaymentRecords::setRef(const std::string& id, const std::string& name, const std::string& value) {
-  change(id, [&](PaymentRecord& r) { r.refs[name] = value; });
+  prs::Connection c;
+  if (!c.handle() || !prs::exec(c.handle(), "BEGIN IMMEDIATE")) return;
+  std::optional<PaymentRecord> r;
+  {
+    prs::Statement read(c.handle(), (std::string("SELECT ") + prs::kColumns + " FROM PaymentRecord WHERE id = ?").c_str());
+    read.bind(1, id);
+    if (read.step() == SQLITE_ROW) r = read.record();
+  }
+  bool ok = true;
+  if (r) {
+    r->refs[name] = value;
+    prs::Statement update(c.handle(), "UPDATE PaymentRecord SET refs = ? WHERE id = ?");
+    update.bind(1, prs::refsText(*r)).bind(2, id);
+    ok = update.run();
+  }
+  if (!ok || !prs::exec(c.handle(), "COMMIT")) prs::exec(c.handle(), "ROLLBACK");
 }
 
 void PaymentRecords::setState(const std::string& id, PaymentState state) {
-  change(id, [&](PaymentRecord& r) { r.state = state; });
+  prs::write("UPDATE PaymentRecord SET state = ? WHERE id = ?", {stateName(state), id});
 }
 
-void PaymentRecords::close(const std::string& id) {
-  auto records = all();
-  auto before = records.size();
-  std::erase_if(records, [&](const PaymentRecord& r) { return r.id == id; });
-  if (records.size() != before) store(records);
-}
+void PaymentRecords::close(const std::string& id) { prs::write("DELETE FROM PaymentRecord WHERE id = ?", {id}); }
 
 std::optional<PaymentRecord> PaymentRecords::find(const std::string& id) {
-  for (auto& r : all())
-    if (r.id == id) return r;
-  return std::nullopt;
+  auto found = prs::select("WHERE id = ?", id);
+  if (found.empty()) return std::nullopt;
+  return found.front();
 }
 
 std::optional<PaymentRecord> PaymentRecords::openFor(const std::string& subject) {
-  for (auto& r : all())
-    if (r.subject == subject) return r;
-  return std::nullopt;
+  auto found = prs::select("WHERE subject = ?", subject);
+  if (found.empty()) return std::nullopt;
+  return found.front();
 }
 
 std::vector<PaymentRecord> PaymentRecords::openWithPrefix(const std::string& prefix) {
   std::vector<PaymentRecord> found;
+  // Compared here rather than with LIKE, whose wildcards a subject may hold.
   for (auto& r : all())
-    if (r.subject.rfind(prefix, 0) == 0) found.push_back(r);
+    if (r.subject.rfind(prefix, 0) == 0) found.push_back(std::move(r));
   return found;
+}
+
+bool PaymentRecords::takeLostRecordsNotice() {
+  // The store's first use in a launch finds out.
+  if (!prs::lostRecords()) prs::Connection probe;
+  return std::exchange(prs::lostRecords(), false);
 }
 
 }  // namespace platform

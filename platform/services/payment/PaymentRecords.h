@@ -8,10 +8,14 @@
 // (sent, not known or held) may have taken money: before anything of the
 // same subject is charged or booked again, it is settled (asked of the
 // service where it can be, shown to the buyer where it cannot), so that an
-// app ended at any moment still makes one charge. Records live in user
-// defaults under "payment_records" and leave once settled: refused, or paid
-// and acted on (a paid record still kept was paid but not yet shown as
-// such). Main thread only.
+// app ended at any moment still makes one charge. Records live in a SQLite
+// file of their own in Documents (its journal keeps a write whole across a
+// crash, and no damaged setting can take them along), and leave once
+// settled: refused, or paid and acted on (a paid record still kept was paid
+// but not yet shown as such). Earlier versions kept them in user defaults
+// under "payment_records": the first use moves them over. A store that
+// cannot be read is moved aside (and logged) and a new one started; the
+// launch tells the buyer. Main thread only.
 #pragma once
 #include <map>
 #include <optional>
@@ -51,8 +55,10 @@ class PaymentRecords {
  public:
   PaymentRecords() = delete;
   static constexpr const char* kDefaultsKey = "payment_records";
+  static constexpr const char* kFileName = "payments.sqlite";
 
-  // A new record in state Sent, on disk when this returns.
+  // A new record in state Sent, on disk when this returns; its id is empty
+  // when it could not be written, and nothing may then be sent.
   static PaymentRecord open(const std::string& way, const std::string& merchant, const std::string& amount,
                             const std::string& currency, const std::string& subject);
   // Writes record over the one with its id (nothing when it has gone).
@@ -70,6 +76,11 @@ class PaymentRecords {
   static std::vector<PaymentRecord> all();
 
   static const char* stateName(PaymentState state);
+
+  // True once after records earlier runs kept were found unreadable (the
+  // store, or the preferences they were to be moved from): money they stood
+  // for may have been taken.
+  static bool takeLostRecordsNotice();
 };
 
 }  // namespace platform
