@@ -5,6 +5,7 @@
 #include <hb.h>
 #include <pango/pango.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/ui/WordMeasurer.h"
@@ -19,6 +20,27 @@ struct WordWidths::ScriptRun {
   hb_direction_t direction = HB_DIRECTION_LTR;
   hb_script_t script = HB_SCRIPT_COMMON;
   hb_language_t language = nullptr;
+
+  // The alphabet's letters as shaped alone, by slot: most words are their
+  // letters' advances and their pairs' kerning summed, as Latin words are.
+  // The first kAsciiSlots are the space after a word and, left to right,
+  // the ASCII digits and punctuation a word holds; the alphabet's letters
+  // follow, from the code first on.
+  struct Letter {
+    int advance = 0;
+    int inkRight = 0;  // from the letter's own start; 0 with no ink
+    std::uint32_t glyph = 0;
+    enum : unsigned char { kUnknown, kSums, kShaped } state = kUnknown;
+  };
+  static constexpr unsigned kAsciiSlots = 32;
+  std::uint32_t first = 0;
+  std::vector<Letter> letters;
+  // By slots (first * letters + second): what the first letter's advance
+  // gains beside the second, kUnknownPair until shaped, or kNotASum where
+  // the two shape otherwise (or kern past 16 bits).
+  static constexpr std::int16_t kUnknownPair = INT16_MIN;
+  static constexpr std::int16_t kNotASum = INT16_MIN + 1;
+  std::vector<std::int16_t> pairs;
 
   ScriptRun() = default;
   ScriptRun(const ScriptRun&) = delete;

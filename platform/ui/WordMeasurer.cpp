@@ -1221,6 +1221,11 @@ WordWidths::Spaced WordWidths::ofWithSpaceAfter(std::string_view word, bool spac
 }
 
 WordWidths::Spaced WordWidths::measureWithSpaceAfter(std::string_view word, bool spaced) {
+  // A word of an alphabet shaped directly (Greek to Arabic: lead bytes 0xCD
+  // to 0xDB), with the space after it in its own run.
+  if (const unsigned char lead = word.empty() ? 0 : static_cast<unsigned char>(word[0]); lead >= 0xCD && lead <= 0xDB)
+    if (int space = 0; std::optional<Extent> shaped = shapedInItsScript(word, spaced ? &space : nullptr))
+      return {*shaped, space};
   std::uint32_t last = 0;
   if (std::optional<Extent> summed = fromLetters(word, &last)) {
     if (!spaced) return {*summed, 0};

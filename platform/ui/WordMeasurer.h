@@ -39,6 +39,9 @@ PangoFontDescription* newPangoDescription(const std::string& family, bool bold, 
 // word alone gives.
 class WordWidths {
  public:
+  // Per alphabet shaped directly: the analysis a layout gives its run,
+  // HarfBuzz set up as Pango sets it, its letters and pairs.
+  struct ScriptRun;
   struct Extent {
     int width = 0;     // logical advance
     int inkRight = 0;  // right edge of the ink from the word's start; 0 with no ink
@@ -166,8 +169,8 @@ class WordWidths {
   // A word of one alphabet past Latin's (Cyrillic, Greek, Hebrew, Arabic)
   // whose every letter the font has, shaped as a layout's one run of it
   // shapes it, without the layout; empty for any other word.
-  std::optional<Extent> shapedInItsScript(std::string_view word);
-  struct ScriptRun;  // per alphabet: the analysis a layout gives its run, HarfBuzz set up as Pango sets it
+  // spaceAfter, where asked for, is set to what a space after it adds.
+  std::optional<Extent> shapedInItsScript(std::string_view word, int* spaceAfter = nullptr);
   std::unique_ptr<ScriptRun> scriptRuns_[4];
   ScriptRun* scriptRun(int alphabet);
 

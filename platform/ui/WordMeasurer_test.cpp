@@ -393,8 +393,8 @@ TEST(WordMeasurer, WordsOfOtherAlphabetsAreWhatALayoutOfTheWordGives) {
   const std::vector<std::vector<const char*>> alphabets = {
       {"а", "б", "в", "ж", "Ё", "Щ", "ї", "ґ", "Ъ", "я", "ю", "й", "\u0301", ",", "-", "«", "»", "1", "…", ".", "("},
       {"α", "β", "γ", "ς", "σ", "Ω", "ά", "ΐ", "ώ", "Ψ", "ξ", "ῆ", "ἀ", ";", "—", "2", "’", ")", "!"},
-      {"א", "ב", "ג", "ש", "ם", "ת", "ך", "\u05b8", "\u05bc", "\u05b4"},
-      {"ا", "ب", "ت", "ل", "م", "ع", "ة", "ى", "ء", "ي", "ك", "\u064e", "\u0651", "\u0650", "لا"}};
+      {"א", "ב", "ג", "ש", "ם", "ת", "ך", "ו", "י", "\u05b8", "\u05bc", "\u05b4", ",", ".", "(", "!"},
+      {"ا", "ب", "ت", "ل", "م", "ع", "ة", "ى", "ء", "ي", "ك", "\u064e", "\u0651", "\u0650", "لا", ","}};
   unsigned seed = 17;
   auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
   std::vector<std::string> words = {"гавань", "Ёлка-палка", "«Эхо»", "λιμάνι", "ώρα;", "שלום", "הנמל", "مرحبا",
@@ -414,7 +414,7 @@ TEST(WordMeasurer, WordsOfOtherAlphabetsAreWhatALayoutOfTheWordGives) {
   WordWidths& widths = wordWidthsFor("DejaVu Sans", false, false, 14.5);
   widths.of("warm");
   const std::size_t before = widths.wordsLaidOut();
-  for (const char* fresh : {"причал", "Ξενοδοχείο", "ירושלים", "القوارب", "Ёж, ", "ساعة "}) widths.of(fresh);
+  for (const char* fresh : {"причал", "Ξενοδοχείο", "ירושלים", "השער, ", "القوارب", "Ёж, ", "ساعة "}) widths.of(fresh);
   EXPECT_EQ(widths.wordsLaidOut(), before) << "words of other alphabets were laid out whole";
 }
 
