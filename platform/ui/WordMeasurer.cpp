@@ -2137,6 +2137,39 @@ const std::array<unsigned, 128> kAsciiSeen = [] {
   return true;
 }
 
+// Whether each word of text (good UTF-8; words are what spaces separate)
+// has letters of one alphabet at most (Latin, Greek or Cyrillic) and
+// nothing but digits before its first letter. Pango's runs of such a title
+// change script only at a space: a character of no script of its own goes
+// with the letters before it, which are the word's own (a bracket closing
+// with the one that opened it, after the letters too), and a word of no
+// letters shapes as it does in any alphabet's run.
+bool wordsOfOneAlphabetEach(std::string_view text) {
+  const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  unsigned alphabet = 0;       // the kind of the word's letters so far
+  bool beforeLetters = false;  // something but digits before the word's first letter
+  for (std::size_t at = 0; at < text.size();) {
+    gunichar c = bytes[at];
+    if (c < 0x80) {
+      ++at;
+    } else if (std::optional<gunichar> decoded = decodeUtf8(bytes, text.size(), at)) {
+      c = *decoded;
+    } else {
+      return false;
+    }
+    if (c == ' ') {
+      alphabet = 0;
+      beforeLetters = false;
+    } else if (const unsigned kind = charInfo(c).kind & (kLatin | kGreek | kCyrillic)) {
+      if ((alphabet != 0 && alphabet != kind) || (alphabet == 0 && beforeLetters)) return false;
+      alphabet = kind;
+    } else if (alphabet == 0 && !(c < 0x80 ? g_ascii_isdigit(char(c)) : g_unichar_isdigit(c))) {
+      beforeLetters = true;
+    }
+  }
+  return true;
+}
+
 // Text with no space at either end whose only break opportunities are
 // after its runs of spaces (breaksOnlyAfterSpaces, so printable ASCII):
 // most titles. Its words are then simply what the spaces separate.
@@ -2255,8 +2288,9 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
     if (rightToLeft && leftToRight) return std::nullopt;
     // Punctuation takes the script of the letters around it, and is kerned
     // as that script's run: Latin, Greek and Cyrillic letters in one title
-    // can move it by what none of the words shows alone.
-    if (alphabets != 0 && (alphabets & (alphabets - 1)) != 0) return std::nullopt;
+    // can move it by what none of the words shows alone, but where each
+    // word is of one alphabet and starts with its letters.
+    if (alphabets != 0 && (alphabets & (alphabets - 1)) != 0 && !wordsOfOneAlphabetEach(text)) return std::nullopt;
     // Pango keeps a space at either end of the text in a way of its own.
     if (g_unichar_isspace(g_utf8_get_char(text.data())) ||
         g_unichar_isspace(g_utf8_get_char(g_utf8_find_prev_char(text.data(), text.data() + text.size()))))

@@ -78,6 +78,10 @@ const WrapTitle kWrapTitles[] = {
     {"Гавань открывается в девять часов, лодки отходят каждый час от восточного причала", true},
     {"Київ, Україна: їжа, ґанок; Ёлка-палка, Щи/Юг — Эхо «Ярославль»", true},
     {"Ελληνικά γράμματα", true},
+    // Latin, Cyrillic and Greek words in one title, each word of one alphabet.
+    {"Harbour гавань opens, λιμάνι at 9 - ночью AVA Ёлка-палка T. Το wolf", true},
+    {"Tour 12гавань; Wi-Fi/ночью ώρα; x-ray и «Эхо»", false},  // quotes around a word of another alphabet
+    {"слово (word) and word", false},
     {"Το λιμάνι ανοίγει στις εννέα· τα σκάφη φεύγουν κάθε ώρα; Ψ-Ω/Ξ ΐ ΰ", true},
     {"東京タワーの夜景と横浜の港を巡るツアー", true},
     {"毎日九時から営業しています。船は一時間ごとに東の桟橋から出発します、「切符」は売店で", true},
@@ -153,13 +157,16 @@ TEST(WordMeasurer, WrapsTitlesExactlyAsPangoLaysThemOut) {
 // or not at all, at widths to a hundredth of a point: whatever the words
 // answer is what Pango lays out, and most are answered from them.
 TEST(WordMeasurer, RandomTitlesOfEveryKindWrapAsPangoLaysThemOut) {
-  // Each title's letters from one alphabet (Latin, Cyrillic or Greek),
+  // Each title's letters from one alphabet (Latin, Cyrillic or Greek), or
+  // from all three word by word (words of two glued together are Pango's),
   // beside what any takes: ideographs, emoji, digits and punctuation.
   const std::vector<std::vector<const char*>> alphabets = {
       {"harbour", "AVA", "To", "café", "Łódź", "fly-", "by-", "night", "and/", "or", "x-ray", "T-", "Yo", "don't",
        "Really?!", "¿Qué?", "(under-6s)", "“quoted”"},
       {"гавань", "Ёлка-", "Щи/", "Юг", "«Эхо»", "причала,", "Київ"},
-      {"λιμάνι", "Ψ-Ω", "ώρα;", "Ξ/ΐ", "«Σάββατο»"}};
+      {"λιμάνι", "Ψ-Ω", "ώρα;", "Ξ/ΐ", "«Σάββατο»"},
+      {"harbour", "гавань", "λιμάνι", "opens,", "причала.", "ώρα;", "Wolf", "Ёлка-", "палка", "AVA", "T.", "Yo",
+       "Київ", "To", "Ψ-Ω"}};
   const std::vector<const char*> anyTitle = {"東京", "タワー", "、", "。", "「切符」", "항구", "매일", "九時✨", "🎉", "👍🏽", "👨‍👩‍👧",
                                              "❤️", "⭐", "☕", "⚓", "☀️", "（８）", "ー", "24/7", "9-5", "20%",
                                              "€5.50", "—", "…", "😀", "🇬🇧", "tour⚓", "x⚓1"};
@@ -169,9 +176,11 @@ TEST(WordMeasurer, RandomTitlesOfEveryKindWrapAsPangoLaysThemOut) {
   int answered = 0, asked = 0;
   for (int n = 0; n < 1000; ++n) {
     std::string title;
-    const std::vector<const char*>& letters = alphabets[next() % alphabets.size()];
+    const std::size_t alphabet = next() % alphabets.size();
+    const std::vector<const char*>& letters = alphabets[alphabet];
+    const bool mixed = alphabet == alphabets.size() - 1;
     for (unsigned words = 2 + next() % 14; words; --words) {
-      if (!title.empty() && next() % 3 != 0) title += next() % 7 == 0 ? "  " : " ";
+      if (!title.empty() && (next() % 3 != 0 || mixed)) title += next() % 7 == 0 ? "  " : " ";
       title += next() % 3 ? letters[next() % letters.size()] : anyTitle[next() % anyTitle.size()];
     }
     const Font& font = fonts[next() % std::size(fonts)];
