@@ -25,6 +25,7 @@
 #include "platform/foundation/TlsPreparation.h"
 #include "platform/foundation/UrlConnection.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/services/payment/PayPal.h"
 #include "platform/services/store/Bundle.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/Control.h"
@@ -116,6 +117,8 @@ bool ZembraVaruAppDelegate::didFinishLaunchingWithOptions(const platform::Value&
   high->setSuspended(false);
   store.setObject(high, ImageQueues::kHighPriorityQueue);
   store.setObject(platform::Bundle::mainBundle()->bundlePath().string(), kMyBundlePath);
+  // The payment library's sheet reads from the app's strings, as every screen does.
+  platform::PayPal::setTextLookup([](const std::string& english) { return localizedString(english); });
   StringsBundleDownload::removeAbandonedUnpacks();
 
   databaseName = "shopping.sqlite";

@@ -168,8 +168,10 @@ std::optional<Reply> PaymentImitations::api(const RecordedRequest& request) {
                                                                                           : nullptr;
   if (!response) return soapFailure("Response", "Unknown operation");
   auto text = [&](const char* name) { return xmlUnescaped(soapElementText(xml, name).value_or("")); };
-  if (text("Username") != merchant_.username || text("Password") != merchant_.password ||
-      text("Signature") != merchant_.signature)
+  const std::string user = text("Username");
+  const auto& others = merchant_.otherUsernames;
+  if ((user != merchant_.username && std::find(others.begin(), others.end(), user) == others.end()) ||
+      text("Password") != merchant_.password || text("Signature") != merchant_.signature)
     return soapFailure(response, "Security header is not valid");
   if (text("Version") != "60.0") return soapFailure(response, "Version is not supported");
 
@@ -192,6 +194,7 @@ std::optional<Reply> PaymentImitations::answerApi(const char* response, const st
     checkout.cancelURL = text("CancelURL");
     checkout.paymentDetails = soapElementsAsWritten(xml, "ebl:PaymentDetails");
     checkout.orderTotal = text("OrderTotal");
+    checkout.merchant = text("Username");
     if (checkout.returnURL.empty() || checkout.cancelURL.empty() || checkout.paymentDetails.empty())
       return soapFailure(response, "ReturnURL, CancelURL and PaymentDetails are required");
     std::string token = "EC-STANDIN" + std::to_string(++issued_);
@@ -212,7 +215,9 @@ std::optional<Reply> PaymentImitations::answerApi(const char* response, const st
   }
   std::string token = text("Token");
   auto it = checkouts_.find(token);
-  if (it == checkouts_.end()) return soapFailure(response, "Invalid token");
+  // A token is its merchant's: another merchant's API user does not see it.
+  if (it == checkouts_.end() || (!it->second.merchant.empty() && it->second.merchant != text("Username")))
+    return soapFailure(response, "Invalid token");
   if (kind == "GetExpressCheckoutDetailsResponse") {
     std::string payer = it->second.approved && namePayer ? "<ebl:PayerInfo><ebl:PayerID>" + std::string(kPayerID) +
                                                   "</ebl:PayerID><ebl:PayerStatus>verified</ebl:PayerStatus></ebl:PayerInfo>"
@@ -289,7 +294,8 @@ std::optional<Reply> PaymentImitations::pay(const std::string& token, const std:
       checkout.status = "PaymentActionCompleted";
       checkout.paymentStatus = mode == PaymentReply::Pending ? "Pending" : "Completed";
       checkout.transactionId = transaction;
-      charges_.push_back("express-checkout " + transaction + " " + total);
+      charges_.push_back("express-checkout " + transaction + " " + total +
+                         (checkout.merchant.empty() ? "" : " to " + checkout.merchant));
       reply = mode == PaymentReply::AnswerLost
                   ? Reply::answerLost()
                   : answer("Success", paymentInfo(transaction, mode == PaymentReply::Pending ? "Pending" : "Completed"));
@@ -433,7 +439,7 @@ void PaymentImitations::keepStateIn(const std::filesystem::path& file) {
   for (const auto& [token, c] : checkouts.items())
     checkouts_[token] = Checkout{c.value("returnURL", ""), c.value("cancelURL", ""), c.value("paymentDetails", ""),
                                  c.value("orderTotal", ""),  c.value("approved", false), c.value("status", ""),
-                                 c.value("transactionId", ""), c.value("paymentStatus", "")};
+                                 c.value("transactionId", ""), c.value("paymentStatus", ""), c.value("merchant", "")};
   for (const auto& [key, p] : library.items()) {
     LibraryPayment payment;
     payment.amount = p.value("amount", "");
@@ -458,7 +464,8 @@ void PaymentImitations::saveLocked() const {
   for (const auto& [token, c] : checkouts_)
     checkouts[token] = {{"returnURL", c.returnURL}, {"cancelURL", c.cancelURL}, {"paymentDetails", c.paymentDetails},
                         {"orderTotal", c.orderTotal}, {"approved", c.approved}, {"status", c.status},
-                        {"transactionId", c.transactionId}, {"paymentStatus", c.paymentStatus}};
+                        {"transactionId", c.transactionId}, {"paymentStatus", c.paymentStatus},
+                        {"merchant", c.merchant}};
   for (const auto& [key, p] : libraryPayments_)
     library[key] = {{"amount", p.amount},           {"currency", p.currency},   {"returnURL", p.returnURL},
                     {"cancelURL", p.cancelURL},     {"receiver", p.receiver},   {"status", p.status},       {"transactionId", p.transactionId},

@@ -65,6 +65,9 @@ class PaymentImitations {
     // accounts it pays (empty: the API user name's).
     std::vector<std::string> applicationIds = {};
     std::vector<std::string> payees = {};
+    // Further Express Checkout API users, with the same password and
+    // signature: a business of several shops pays each its own merchant.
+    std::vector<std::string> otherUsernames = {};
   };
 
   // Installs the handlers on server; prefix names the Express Checkout's two
@@ -126,7 +129,8 @@ class PaymentImitations {
   void clearEcheques();
   std::atomic<LibraryReply> libraryReply{LibraryReply::Complete};
 
-  // Every charge so far, oldest first: "<service> <reference> <amount>".
+  // Every charge so far, oldest first: "<service> <reference> <amount>",
+  // then " to <account>" for the library and Express Checkout.
   std::vector<std::string> charges() const;
 
   // The last cart form post's fields, as posted.
@@ -175,6 +179,7 @@ class PaymentImitations {
     std::string status = "PaymentActionNotInitiated";
     std::string transactionId;
     std::string paymentStatus;  // the transaction's, once made
+    std::string merchant;       // the API user the checkout was set up for
   };
 
   ContentServer& server_;

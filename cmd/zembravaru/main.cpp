@@ -861,14 +861,16 @@ int runSession(int argc, char** argv) {
     // The video service's thumbnails and logo, imitated.
     server->mount("/video", serverOptions.fixturesDir / "imitations" / "video");
     zv::VideoSettings::shared().youtubeLogoURL = server->baseUrl() + "/video/img/pic_youtubelogo_123x63.gif";
-    // The shop's payment services, with the stand-in merchant of shop/cart_get_stores.
-    // The payment library pays the shop's stores and the salon, whose application ids it knows.
+    // The shop's payment services, with the stand-in merchants of shop/cart_get_stores:
+    // Express Checkout and the payment library pay every shop tab's merchant (the
+    // Chandlery's and the other stores' one), the library the salon's too.
     payments = std::make_unique<zvserver::PaymentImitations>(
         *server, zvserver::PaymentImitations::Merchant{
                      "standin-seller_api1.tidewater.example", "standin-password", "standin-signature",
                      "100000000000001", {"APP-STANDIN-0001", "APP-80W284485P519543T"},
                      {"standin-seller_api1.tidewater.example", "standin-seller_api1.shop.example",
-                      "payments@rosemary.example"}});
+                      "payments@rosemary.example"},
+                     {"standin-seller_api1.shop.example"}});
     settings.expressCheckoutURL = payments->apiEndpoint();
     settings.payPalPagesURL = payments->webBase();
     settings.payPalPaymentsURL = payments->paymentsBase();

@@ -48,7 +48,7 @@ std::shared_ptr<platform::TextField> cardField(Rect frame, const char* placehold
   auto field = std::make_shared<platform::TextField>(frame);
   field->borderStyle = platform::TextBorderStyle::RoundedRect;
   field->backgroundColor = platform::Color::whiteColor();
-  field->placeholder = placeholder;
+  field->placeholder = localizedString(placeholder);
   field->keyboardType = platform::KeyboardType::NumberPad;
   field->autocorrection = false;
   field->secureTextEntry = secret;
@@ -165,6 +165,10 @@ void ANetPaymentViewController::viewDidDisappear(bool animated) {
       if (auto root = shell->rootViewController()) root->showAdView();
 }
 
+std::string ANetPaymentViewController::titleForHeaderInSection(platform::TableView&, int) {
+  return localizedString("Billing Address");
+}
+
 std::shared_ptr<platform::TableViewCell> ANetPaymentViewController::cellForRowAtIndexPath(
     platform::TableView& tableView, platform::IndexPath indexPath) {
   int row = indexPath.row < 0 || indexPath.row >= kBillingRows ? kBillingRows - 1 : indexPath.row;
@@ -173,7 +177,7 @@ std::shared_ptr<platform::TableViewCell> ANetPaymentViewController::cellForRowAt
   if (auto reused = tableView.dequeueReusableCell(identifier)) return reused;
   const auto& spec = kCardBillingRows[row];
   auto cell = std::make_shared<platform::TableViewCell>(platform::TableViewCellStyle::Default, identifier);
-  cell->textLabel()->text = spec.label;
+  cell->textLabel()->text = localizedString(spec.label);
   cell->textLabel()->backgroundColor = platform::Color::clear();
   cell->selectionStyle = platform::TableViewCellSelectionStyle::None;
   auto& field = fieldOfRow(row);
@@ -182,7 +186,7 @@ std::shared_ptr<platform::TableViewCell> ANetPaymentViewController::cellForRowAt
   field->borderStyle = platform::TextBorderStyle::None;
   field->textAlignment = platform::TextAlignment::Right;
   field->font = platform::Font::systemFont(16);
-  field->placeholder = spec.placeholder;
+  field->placeholder = localizedString(spec.placeholder);
   field->keyboardType = spec.keyboard;
   if (spec.autocorrectionOff) field->autocorrection = false;
   field->returnKeyType = platform::ReturnKeyType::Done;
@@ -389,6 +393,24 @@ std::optional<std::string> ANetPaymentViewController::duplicateOf(const platform
   return std::nullopt;
 }
 
+std::optional<std::string> ANetPaymentViewController::refusalReason(const platform::AuthNetResponse& response) {
+  if (!response.transactionResponse) return std::nullopt;
+  const auto& t = *response.transactionResponse;
+  if (t.responseCode == "2") return "The card was declined.";
+  if (t.responseCode != "3") return std::nullopt;
+  // The gateway's response reason codes a customer can correct.
+  if (t.errorCode == "6") return "The card number is not valid.";
+  if (t.errorCode == "7") return "The card's expiry date is not valid.";
+  if (t.errorCode == "8") return "The card has expired.";
+  return std::nullopt;
+}
+
+void ANetPaymentViewController::showRefusal(const platform::AuthNetResponse* response) {
+  std::string message = localizedString(kFailMessage);
+  if (auto reason = response ? refusalReason(*response) : std::nullopt) message += "\n" + localizedString(*reason);
+  std::make_shared<platform::AlertView>(localizedString(kFailTitle), message, nullptr, localizedString("ok"))->show();
+}
+
 void ANetPaymentViewController::showAlert(const char* title, const char* message) {
   std::make_shared<platform::AlertView>(localizedString(title), localizedString(message), nullptr,
                                         localizedString("ok"))
@@ -428,7 +450,7 @@ void ANetPaymentViewController::purchaseEnded(bool sent) {
     if (sent && !response)
       showAlert(kNotKnownTitle, kNotKnownMessage);
     else
-      showAlert("Fail", "Purchase transaction fails");
+      showRefusal(response);
     return;
   }
   paidWith(*paid);
@@ -480,7 +502,7 @@ void ANetPaymentViewController::settleCharge(const std::string& transId, platfor
       fee.notKnownTransID.clear();
       fee.invoiceNumber.clear();
       BookingFees::save(fee);
-      showAlert("Fail", "Purchase transaction fails");
+      showAlert(kFailTitle, kFailMessage);
       return;
     case platform::AuthNetChargeState::NotKnown:
       if (fee.heldTransID.empty()) fee.notKnownTransID = transId;

@@ -49,8 +49,15 @@ class ANetPaymentViewController : public ParentDetailViewController,
       "The card gateway says this charge was already sent but not whether it went through. Do not pay again: "
       "the business can tell you whether the card was charged.";
 
+  static constexpr const char* kFailTitle = "Fail";
+  static constexpr const char* kFailMessage = "Purchase transaction fails";
+
   ANetPaymentViewController();
   static void registerInterfaceFiles();
+  // Why the gateway refused a charge, in the customer's words (English, the
+  // strings bundle's key); none when its answer names no reason a customer
+  // can act on.
+  static std::optional<std::string> refusalReason(const platform::AuthNetResponse& response);
 
   // Set by the pre-payment screen. The key lives only here, in memory.
   std::string APILoginID;
@@ -107,7 +114,7 @@ class ANetPaymentViewController : public ParentDetailViewController,
 
   int numberOfSectionsInTableView(platform::TableView&) override { return 1; }
   int numberOfRowsInSection(platform::TableView&, int) override { return kBillingRows; }
-  std::string titleForHeaderInSection(platform::TableView&, int) override { return "Billing Address"; }
+  std::string titleForHeaderInSection(platform::TableView&, int) override;
   std::shared_ptr<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& tableView,
                                                                  platform::IndexPath indexPath) override;
 
@@ -117,6 +124,8 @@ class ANetPaymentViewController : public ParentDetailViewController,
   void purchaseEnded(bool sent = true);
   bool purchasing_ = false;
   void showAlert(const char* title, const char* message);
+  // The "Fail" alert, with the gateway's reason under its message when it gave one.
+  void showRefusal(const platform::AuthNetResponse* response);
   // Asks the gateway about a charge that may have taken the money (held
   // for review, or named by a duplicate refusal), then settles the fee by
   // its answer.

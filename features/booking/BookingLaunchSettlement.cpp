@@ -9,6 +9,7 @@
 #include "features/booking/ReservationRequest.h"
 #include "features/booking/ReservationSession.h"
 #include "framework/content/StringsBundle.h"
+#include "platform/foundation/DateFormatter.h"
 #include "platform/services/payment/AuthorizeNet.h"
 #include "platform/ui/AlertView.h"
 
@@ -200,7 +201,20 @@ void BookingLaunchSettlement::askGateway() {
 
 void BookingLaunchSettlement::tell(const char* title, const char* message) {
   const auto& slot = current_->slot;
+  // The day as the region writes it; the stored "yyyy-MM-dd" is the server's form.
   std::string when = slot.day;
+  platform::DateFormatter stored;
+  stored.setLocale("en_US_POSIX");
+  stored.setTimeZoneOffset(0);
+  stored.setDateFormat("yyyy-MM-dd");
+  if (auto day = stored.dateFromString(slot.day)) {
+    const std::string region = platform::DateFormatter::regionLocale();
+    platform::DateFormatter shown;
+    shown.setLocale(region);
+    shown.setTimeZoneOffset(0);
+    shown.setDateFormat(platform::DateFormatter::mediumDatePattern(region));
+    when = shown.stringFromDate(*day);
+  }
   if (!slot.from.empty()) when += ", " + BusinessTime::shortTime(platform::intFromText(slot.from));
   told_.push_back({localizedString(title),
                    filledIn(localizedString(message),

@@ -192,7 +192,7 @@ TEST_F(CardPayment, ADeclinedCardSaysSoThenAnApprovedOneIsBooked) {
   typeInto(card->phoneTextField, "5553331122");
   ASSERT_TRUE(tapCheckOut());
   ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
-  EXPECT_EQ(alertText(), "Fail|Purchase transaction fails|ok");
+  EXPECT_EQ(alertText(), "Fail|Purchase transaction fails\nThe card was declined.|ok");
   platform::AlertView::discardAll();
   EXPECT_EQ(top(), card);
   EXPECT_FALSE(payment->payment_success);
@@ -232,12 +232,13 @@ TEST_F(CardPayment, TheGatewayRefusesAnExpiredOrMistypedCardAndNothingIsBooked) 
   auto card = openCardForm();
   ASSERT_TRUE(card);
   struct Case {
-    const char *why, *number, *month, *year;
+    const char *why, *number, *month, *year, *reason;
   };
-  // Each passes the form's own checks; only the gateway knows better.
-  const Case cases[] = {{"expired in January 2020", kApprovedCard, "1", "20"},
-                        {"expired last century's way", kApprovedCard, "12", "1999"},
-                        {"wrong check digit", "4007000000028", "5", "30"}};
+  // Each passes the form's own checks; only the gateway knows better, and
+  // the alert says what it said.
+  const Case cases[] = {{"expired in January 2020", kApprovedCard, "1", "20", "The card has expired."},
+                        {"expired last century's way", kApprovedCard, "12", "1999", "The card has expired."},
+                        {"wrong check digit", "4007000000028", "5", "30", "The card number is not valid."}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     for (const auto& f : {card->cardNumber, card->expiration_mm, card->expiration_yy, card->cardCode}) f->text.clear();
@@ -247,7 +248,7 @@ TEST_F(CardPayment, TheGatewayRefusesAnExpiredOrMistypedCardAndNothingIsBooked) 
     typeInto(card->cardCode, "123");
     ASSERT_TRUE(tapCheckOut());
     ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
-    EXPECT_EQ(alertText(), "Fail|Purchase transaction fails|ok");
+    EXPECT_EQ(alertText(), std::string("Fail|Purchase transaction fails\n") + c.reason + "|ok");
     platform::AlertView::discardAll();
     EXPECT_EQ(top(), card);
   }
@@ -538,6 +539,9 @@ TEST_F(CardPayment, AChargeHeldWhenTheAppEndedIsAskedAboutAtLaunch) {
     EXPECT_FALSE(BookingLaunchSettlement::running());
     EXPECT_EQ(shownAlert()->title, approved ? BookingLaunchSettlement::kFeePaidTitle
                                             : BookingLaunchSettlement::kFeeNotTakenTitle);
+    // The time is named as the region writes a day, not in the server's form.
+    EXPECT_NE(shownAlert()->message.find("your Colour refresh on Dec 30, 2013, 9:00 AM"), std::string::npos)
+        << shownAlert()->message;
     platform::AlertView::discardAll();
     auto fees = BookingFees::all();
     if (approved) {
@@ -625,7 +629,7 @@ TEST_F(CardPayment, OnlyAnAnswerWhoseEveryFieldSaysPaidBooks) {
     });
     ASSERT_TRUE(tapCheckOut());
     ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
-    EXPECT_EQ(alertText(), "Fail|Purchase transaction fails|ok");
+    EXPECT_EQ(alertText().rfind("Fail|Purchase transaction fails", 0), 0u) << alertText();
     platform::AlertView::discardAll();
     platform::RunLoop::main().advance(platform::Duration(ANetPaymentViewController::kApprovedPause));
     settleAll();
@@ -842,12 +846,12 @@ TEST_F(CheckoutPages, ThePaymentScreensTextsComeFromTheStringsBundle) {
   french();
   typeInto(card->cardNumber, "4007");
   ASSERT_TRUE(tapCheckOut());
-  EXPECT_EQ(alertText(), "Échec|Corrigez ce champ : Card Number|OK");
+  EXPECT_EQ(alertText(), "Échec|Corrigez ce champ : Numéro de carte|OK");
   platform::AlertView::discardAll();
   fillCard(*card, zvserver::AuthorizeNetImitation::kDeclinedCard);
   ASSERT_TRUE(tapCheckOut());
   ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
-  EXPECT_EQ(alertText(), "Échec|La transaction d'achat a échoué|OK");
+  EXPECT_EQ(alertText(), "Échec|La transaction d'achat a échoué\nLa carte a été refusée.|OK");
   platform::AlertView::discardAll();
 
   // Google Checkout refuses the cart.

@@ -48,7 +48,7 @@ std::shared_ptr<platform::View> buildPrePayment(platform::Responder& owner, Rect
   view->addSubview(s->serviceNameLbl);
   auto caption = [&](double y, const char* text) {
     auto l = BookingUi::label(Rect(left + 20, y, 140, 26), 15);
-    l->text = text;
+    l->text = localizedString(text);
     view->addSubview(l);
   };
   caption(60, "Price:");
@@ -150,7 +150,7 @@ void PaymentIntegrateViewController::viewDidLoad() {
   else if (!payButton && enableGoogleCheckout)
     addGoogleCheckOutButton();
   if (payButton) payButton->tag = kPayButtonTag;
-  setTitle("Pre-Payment");
+  setTitle(localizedString("Pre-Payment"));
 }
 
 void PaymentIntegrateViewController::startIndicator() {
@@ -220,7 +220,7 @@ void PaymentIntegrateViewController::addPaypalButton() {
 
 void PaymentIntegrateViewController::addAuthorizeButton() {
   payButton = std::make_shared<platform::Button>(platform::ButtonType::Custom, Rect(0, 0, 294, 43));
-  payButton->setTitle("Pay by Card");
+  payButton->setTitle(localizedString("Pay by Card"));
   payButton->setTitleColor(platform::Color::rgba(0.1, 0.2, 0.4));
   payButton->backgroundColor = platform::Color::whiteColor();
   payButton->layer.cornerRadius = 6;

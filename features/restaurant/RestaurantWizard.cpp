@@ -33,8 +33,11 @@ std::string bookingDay() {
 }
 
 std::string mediumDate(platform::Date date) {
+  // The region's medium date style, as the date picker beside it writes the day.
+  const std::string region = platform::DateFormatter::regionLocale();
   platform::DateFormatter formatter;
-  formatter.setDateFormat("MMM d, y");
+  formatter.setLocale(region);
+  formatter.setDateFormat(platform::DateFormatter::mediumDatePattern(region));
   return formatter.stringFromDate(date);
 }
 

@@ -307,8 +307,20 @@ void ProductDescriptionVC::addToCart() {
         ->show();
     return;
   }
-  // What the field shows counts, return pressed or not; an empty or bad entry adds one.
-  if (txtQuantityField) textFieldShouldReturn(*txtQuantityField);
+  // What the field shows counts, return pressed or not. Anything but a whole
+  // number from 1 up is refused in words: adding one item instead would say
+  // "added" for an order the customer never typed.
+  if (txtQuantityField) {
+    if (!ShopMoney::typedQuantity(txtQuantityField->text)) {
+      txtQuantityField->resignFirstResponder();
+      std::make_shared<platform::AlertView>(localizedString(ShopMoney::kQuantityNotValidTitle),
+                                            localizedString(ShopMoney::kQuantityNotValidMessage), nullptr,
+                                            localizedString("OK"))
+          ->show();
+      return;
+    }
+    textFieldShouldReturn(*txtQuantityField);
+  }
   // A row holds no more than an order can be paid for; more is refused in words, the row left as it was.
   long long held = 0;
   if (auto cart = CartStore::getProducts(tab_id))
@@ -323,7 +335,8 @@ void ProductDescriptionVC::addToCart() {
   const bool added = CartStore::insertProductDetail(product, txtQuantity, tab_id);
   cartButton();
   if (added) {
-    auto alert = std::make_shared<platform::AlertView>("Success!", "Item added to Cart", nullptr, "OK");
+    auto alert = std::make_shared<platform::AlertView>(localizedString("Success!"), localizedString("Item added to Cart"),
+                                                       nullptr, localizedString("OK"));
     alert->show();
   } else {
     Utils::ShowErrorDialogWithErrorMsg(localizedString("The item could not be added to the cart."),

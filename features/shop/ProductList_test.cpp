@@ -168,37 +168,38 @@ TEST_F(ShopProducts, AProductPageAddsOneUnitPerTapAndTheCartFindsIt) {
   page->textFieldShouldReturn(*page->txtQuantityField);
   EXPECT_EQ(page->txtQuantityField->text, "1");
 
-  // A typed quantity counts whether or not return was pressed; a bad entry adds one.
-  for (auto [typed, expected] : {std::pair{"3", "6"}, std::pair{"x", "7"}}) {
-    ASSERT_TRUE(driver.tapView(page->txtQuantityField));
-    page->txtQuantityField->text = "";
-    ASSERT_TRUE(driver.type(typed));
-    ASSERT_TRUE(driver.tap("Add to Cart"));
-    ASSERT_TRUE(driver.pressAlertButton("OK"));
-    cart = CartStore::getProducts();
-    ASSERT_TRUE(cart);
-    EXPECT_EQ(cart->products[0].quantity, expected);
-  }
+  // A typed quantity counts whether or not return was pressed.
+  ASSERT_TRUE(driver.tapView(page->txtQuantityField));
+  page->txtQuantityField->text = "";
+  ASSERT_TRUE(driver.type("3"));
+  ASSERT_TRUE(driver.tap("Add to Cart"));
+  ASSERT_TRUE(driver.pressAlertButton("OK"));
+  EXPECT_EQ(CartStore::getProducts()->products[0].quantity, "6");
 
-  // A quantity past what a row holds is refused in words; the row keeps what it had.
-  for (const char* typed : {"9993", "99999999999", "99999999999999999999"}) {
+  // Anything but a whole number from 1 up is refused in words and adds nothing;
+  // a quantity past what a row holds is refused too, the row kept as it was.
+  const std::string notValid = "Quantity not valid|Enter a whole number of items, 1 or more.";
+  const std::string tooMany = "Amount too large|A cart row holds at most 9999 units.";
+  for (auto [typed, refusal] : {std::pair{"0", notValid}, {"-5", notValid}, {"abc", notValid}, {"1.5", notValid},
+                                {"", notValid}, {"9994", tooMany}, {"99999999999", tooMany},
+                                {"99999999999999999999", tooMany}}) {
     SCOPED_TRACE(typed);
     ASSERT_TRUE(driver.tapView(page->txtQuantityField));
     page->txtQuantityField->text = "";
-    ASSERT_TRUE(driver.type(typed));
+    if (*typed) ASSERT_TRUE(driver.type(typed));
     ASSERT_TRUE(driver.tap("Add to Cart"));
     auto refused = platform::AlertView::visibleAlerts();
     ASSERT_EQ(refused.size(), 1u);
-    EXPECT_EQ(refused[0]->title + "|" + refused[0]->message, "Amount too large|A cart row holds at most 9999 units.");
+    EXPECT_EQ(refused[0]->title + "|" + refused[0]->message, refusal);
     platform::AlertView::discardAll();
     cart = CartStore::getProducts();
     ASSERT_TRUE(cart);
-    EXPECT_EQ(cart->products[0].quantity, "7");
+    EXPECT_EQ(cart->products[0].quantity, "6");
   }
   // Up to the bound is taken.
   ASSERT_TRUE(driver.tapView(page->txtQuantityField));
   page->txtQuantityField->text = "";
-  ASSERT_TRUE(driver.type("9992"));
+  ASSERT_TRUE(driver.type("9993"));
   ASSERT_TRUE(driver.tap("Add to Cart"));
   ASSERT_TRUE(driver.pressAlertButton("OK"));
   EXPECT_EQ(CartStore::getProducts()->products[0].quantity, "9999");

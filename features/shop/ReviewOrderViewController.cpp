@@ -185,7 +185,11 @@ void ReviewOrderViewController::checkoutDetails() {
   // An order that cannot be paid shows no amount rather than a wrong one.
   auto shown = [&](long long cents) { return money.payable() ? sign + ShopMoney::decimal(cents) : std::string("\u2014"); };
   // Units, not rows: 9,999 ropes are not one item.
-  if (amountLabel) amountLabel->text = "SUBTOTAL (" + std::to_string(money.units) + " ITEMS)";
+  if (amountLabel) {
+    std::string line = localizedString("SUBTOTAL (%d ITEMS)");
+    if (auto at = line.find("%d"); at != std::string::npos) line.replace(at, 2, std::to_string(money.units));
+    amountLabel->text = line;
+  }
   if (subTotalLabel) subTotalLabel->text = shown(money.orderCents);
   if (taxAmountLabel) taxAmountLabel->text = shown(money.taxCents);
   if (totalAmountLabel) totalAmountLabel->text = shown(money.totalCents());
@@ -345,8 +349,11 @@ void ReviewOrderViewController::BtnClicked(CartCell& cell, CartButtonKind kind, 
   const std::string id = cell.lblId->text;
   if (kind == CartButtonKind::Remove) {
     CartStore::removeProduct(id, tab_id);
-  } else if (platform::intFromText(cell.txtQuantity->text) > ShopMoney::kMaxQuantity) {
+  } else if (const auto typed = ShopMoney::typedQuantity(cell.txtQuantity->text); !typed) {
     // The row keeps the quantity it had.
+    showReviewAlert(localizedString(ShopMoney::kQuantityNotValidTitle),
+                    localizedString(ShopMoney::kQuantityNotValidMessage), localizedString("OK"));
+  } else if (*typed > ShopMoney::kMaxQuantity) {
     showReviewAlert(localizedString(ShopMoney::kTooLargeTitle), localizedString(ShopMoney::kQuantityMessage),
                     localizedString("OK"));
   } else {

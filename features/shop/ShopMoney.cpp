@@ -1,5 +1,7 @@
 #include "features/shop/ShopMoney.h"
 
+#include <algorithm>
+
 #include "platform/foundation/Value.h"
 
 namespace zv {
@@ -7,6 +9,19 @@ namespace zv {
 long long ShopMoney::quantityOf(const Product& product) {
   long long quantity = platform::intFromText(product.quantity);
   return quantity < 1 ? 1 : quantity;
+}
+
+std::optional<long long> ShopMoney::typedQuantity(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return std::nullopt;
+  const auto last = text.find_last_not_of(" \t");
+  long long quantity = 0;
+  for (std::size_t i = first; i <= last; ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    quantity = std::min(quantity * 10 + (text[i] - '0'), kMaxQuantity + 1);
+  }
+  if (quantity < 1) return std::nullopt;
+  return quantity;
 }
 
 ShopMoney ShopMoney::forProducts(const std::vector<Product>& products, std::optional<long long> taxMillionths) {

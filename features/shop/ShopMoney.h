@@ -21,6 +21,8 @@ struct ShopMoney {
   static constexpr const char* kTooLargeMessage =
       "This order comes to more than can be paid at once. Lower a quantity and try again.";
   static constexpr const char* kQuantityMessage = "A cart row holds at most 9999 units.";
+  static constexpr const char* kQuantityNotValidTitle = "Quantity not valid";
+  static constexpr const char* kQuantityNotValidMessage = "Enter a whole number of items, 1 or more.";
   // A product whose price is not an exact amount above zero.
   static constexpr const char* kNotForSale = "Not for sale";
   static constexpr const char* kNotForSaleMessage =
@@ -54,6 +56,10 @@ struct ShopMoney {
   static std::optional<long long> priceCents(const Product& product) { return Amount::positiveCents(product.Price); }
   // A row's units as counted in the order.
   static long long quantityOf(const Product& product);
+  // A quantity as typed: digits alone (blanks around them allowed) naming 1
+  // or more; a number too long to hold reads as one above kMaxQuantity.
+  // None for anything else ("", "0", "-5", "1.5", "abc").
+  static std::optional<long long> typedQuantity(const std::string& text);
   // "8.80": the amount with two decimals.
   static std::string decimal(long long cents) { return Amount::text(cents); }
 };

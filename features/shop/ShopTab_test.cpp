@@ -296,9 +296,18 @@ TEST_F(ShopReviewScreen, TheTotalsAreInCentsWithTheGatewaysSignAndTax) {
   EXPECT_FALSE(cell->txtQuantity->isFirstResponder());
   ASSERT_TRUE(driver.tapView(cell->btnUpdate));
   EXPECT_EQ(review->subTotalLabel->text, "$10.00");
-  cell->txtQuantity->text = "abc";
-  ASSERT_TRUE(driver.tapView(cell->btnUpdate));
-  EXPECT_EQ(review->subTotalLabel->text, "$10.00");
+  // A quantity that is not a whole number from 1 up is refused in words; the row keeps its 5.
+  for (const char* typed : {"abc", "0", "-5"}) {
+    SCOPED_TRACE(typed);
+    cell->txtQuantity->text = typed;
+    ASSERT_TRUE(driver.tapView(cell->btnUpdate));
+    auto refused = platform::AlertView::visibleAlerts();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0]->title, "Quantity not valid");
+    platform::AlertView::discardAll();
+    EXPECT_EQ(review->subTotalLabel->text, "$10.00");
+    EXPECT_EQ(review->amountLabel->text, "SUBTOTAL (7 ITEMS)");
+  }
   auto first = std::dynamic_pointer_cast<CartCell>(review->tblView->cellForRowAtIndexPath({0, 0}));
   ASSERT_TRUE(driver.tapView(first->btnRemove));
   EXPECT_EQ(review->amountLabel->text, "SUBTOTAL (5 ITEMS)");

@@ -9,6 +9,7 @@
 #include "platform/foundation/UrlConnection.h"
 #include "platform/foundation/Value.h"
 #include "platform/services/payment/CheckoutAddress.h"
+#include "platform/services/payment/PayPalOrderAlert.h"
 #include "platform/services/payment/PaymentRecords.h"
 #include "platform/services/web/WebView.h"
 #include "platform/ui/Label.h"
@@ -24,6 +25,19 @@ constexpr std::uint64_t kMaxReplyBytes = 256 * 1024;
 std::map<PayPalEnvironment, PayPal::Endpoints>& payPalEndpointTable() {
   static std::map<PayPalEnvironment, PayPal::Endpoints> table;
   return table;
+}
+
+std::function<std::string(const std::string&)>& payPalTextLookup() {
+  static std::function<std::string(const std::string&)> lookup;
+  return lookup;
+}
+
+// "USD 15.00 to shop@example": the sentence's order is the language's.
+std::string amountToRecipient(const std::string& amount, const std::string& recipient) {
+  std::string line = PayPal::text("%@ to %@");
+  for (const std::string* part : {&amount, &recipient})
+    if (auto at = line.find("%@"); at != std::string::npos) line.replace(at, 2, *part);
+  return line;
 }
 
 std::string centsText(long long cents) {
@@ -193,14 +207,14 @@ class PayPalCheckout : public WebViewDelegate, public std::enable_shared_from_th
       return label;
     };
     line(24, "PayPal", 22, true);
-    line(56, payment.paymentCurrency + " " + centsText(totalCents) + " to " + payment.recipient, 13, false);
-    status_ = line(78, "Connecting to PayPal...", 13, false);
+    line(56, amountToRecipient(payment.paymentCurrency + " " + centsText(totalCents), payment.recipient), 13, false);
+    status_ = line(78, PayPal::text("Connecting to PayPal..."), 13, false);
     page_ = std::make_shared<WebView>(Rect(0, 104, bounds.width(), bounds.height() - 104 - 56));
     page_->setDelegate(weak_from_this());
     sheet->addSubview(page_);
     auto button = [&](double x, double width, const char* title, void (PayPalCheckout::*action)()) {
       auto b = std::make_shared<Button>(ButtonType::RoundedRect, Rect(x, bounds.height() - 48, width, 40));
-      b->setTitle(title);
+      b->setTitle(PayPal::text(title));
       std::weak_ptr<PayPalCheckout> weak = weak_from_this();
       b->addTarget(ControlEvent::TouchUpInside, [weak, action] {
         if (auto self = weak.lock()) ((*self).*action)();
@@ -242,13 +256,13 @@ class PayPalCheckout : public WebViewDelegate, public std::enable_shared_from_th
     return true;
   }
   void webViewDidStartLoad(WebView&) override {
-    if (stage_ == Stage::Approving) status_->text = "Connecting to PayPal...";
+    if (stage_ == Stage::Approving) status_->text = PayPal::text("Connecting to PayPal...");
   }
   void webViewDidFinishLoad(WebView&) override {
     if (stage_ == Stage::Approving) status_->text = "";
   }
   void webView(WebView&, const Error&) override {
-    if (stage_ == Stage::Approving) status_->text = "Connection failed";
+    if (stage_ == Stage::Approving) status_->text = PayPal::text("Connection failed");
   }
 
   void cancel() {
@@ -291,7 +305,7 @@ class PayPalCheckout : public WebViewDelegate, public std::enable_shared_from_th
     stage_ = Stage::Confirming;
     cancel_->hidden = true;
     check_->hidden = close_->hidden = true;
-    status_->text = "Confirming your payment...";
+    status_->text = PayPal::text("Confirming your payment...");
     post("/PaymentDetails", paymentDetailsBody(payKey_), &PayPalCheckout::confirmed);
   }
 
@@ -311,7 +325,7 @@ class PayPalCheckout : public WebViewDelegate, public std::enable_shared_from_th
     // disk now, not when the buyer closes the sheet.
     stage_ = Stage::NotKnown;
     if (!recordId_.empty()) PaymentRecords::setState(recordId_, PaymentState::NotKnown);
-    status_->text = PayPal::kNotKnownText;
+    status_->text = PayPal::text(PayPal::kNotKnownText);
     check_->hidden = close_->hidden = false;
   }
 
@@ -342,6 +356,15 @@ class PayPalCheckout : public WebViewDelegate, public std::enable_shared_from_th
 PayPal& PayPal::getPayPalInst() {
   static PayPal library;
   return library;
+}
+
+void PayPal::setTextLookup(std::function<std::string(const std::string&)> lookup) {
+  payPalTextLookup() = std::move(lookup);
+}
+
+std::string PayPal::text(const std::string& english) {
+  const auto& lookup = payPalTextLookup();
+  return lookup ? lookup(english) : english;
 }
 
 void PayPal::setEndpoints(PayPalEnvironment environment, Endpoints endpoints) {
@@ -381,7 +404,7 @@ void PayPal::setDeviceTokensAvailable(bool available) { getPayPalInst().tokensAv
 std::shared_ptr<Button> PayPal::getPayButton(std::function<void()> action, int) {
   if (!hasService()) return nullptr;
   auto button = std::make_shared<Button>(ButtonType::RoundedRect, Rect(0, 0, 194, 37));
-  button->setTitle("Pay with PayPal");
+  button->setTitle(text(PayPalOrderAlert::kPayButton));
   button->setTitleColor(Color::rgba(0.0, 0.19, 0.53));
   button->backgroundColor = Color::rgba(1.0, 0.77, 0.22);
   button->layer.cornerRadius = 8;

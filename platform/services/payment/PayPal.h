@@ -115,6 +115,10 @@ class PayPal {
     std::string pages;
   };
   static void setEndpoints(PayPalEnvironment environment, Endpoints endpoints);
+  // The sheet speaks the app's language: lookup takes a text in English and
+  // gives it as the customer reads it (unset: the English text). Kept across reset().
+  static void setTextLookup(std::function<std::string(const std::string&)> lookup);
+  static std::string text(const std::string& english);
   static Endpoints endpoints(PayPalEnvironment environment);
   // The environment (by default the one in use) has a service to pay through.
   static bool hasService(PayPalEnvironment environment);

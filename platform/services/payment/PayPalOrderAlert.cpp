@@ -1,14 +1,14 @@
 #include "platform/services/payment/PayPalOrderAlert.h"
 
 #include <memory>
-#include <string_view>
 
 #include "platform/ui/AlertView.h"
 
 namespace platform {
 
 void PayPalOrderAlert::showNotKnown(const std::shared_ptr<AlertViewDelegate>& delegate) {
-  std::make_shared<AlertView>(kNotKnownTitle, kNotKnownMessage, delegate, "OK", std::vector<std::string>{kCheckButton})
+  std::make_shared<AlertView>(PayPal::text(kNotKnownTitle), PayPal::text(kNotKnownMessage), delegate, PayPal::text("OK"),
+                              std::vector<std::string>{PayPal::text(kCheckButton)})
       ->show();
 }
 
@@ -17,7 +17,7 @@ void PayPalOrderAlert::showNotRecorded() {
 }
 
 bool PayPalOrderAlert::isCheck(const AlertView& alert, int buttonIndex) {
-  return alert.title == kNotKnownTitle && alert.buttonTitleAtIndex(buttonIndex) == kCheckButton;
+  return alert.title == PayPal::text(kNotKnownTitle) && alert.buttonTitleAtIndex(buttonIndex) == PayPal::text(kCheckButton);
 }
 
 void PayPalOrderAlert::checkNotKnown(const std::string& payKey, const std::shared_ptr<AlertViewDelegate>& asker,
@@ -39,10 +39,13 @@ void PayPalOrderAlert::checkNotKnown(const std::string& payKey, const std::share
 void PayPalOrderAlert::show(PayPalPaymentStatus status, const std::string& payButton) {
   if (status != PayPalPaymentStatus::Failed && status != PayPalPaymentStatus::Canceled) return;
   const bool failed = status == PayPalPaymentStatus::Failed;
-  std::string message = failed ? kFailedMessage : kCanceledMessage;
-  const std::string_view named = kPayButton;
-  if (auto at = message.find(named); at != std::string::npos) message.replace(at, named.size(), payButton);
-  std::make_shared<AlertView>(failed ? kFailedTitle : kCanceledTitle, message, nullptr, "OK")->show();
+  // The message names the pay button as the buyer reads it, in the buyer's language.
+  std::string message = PayPal::text(failed ? kFailedMessage : kCanceledMessage);
+  const std::string named = PayPal::text(kPayButton);
+  const std::string shown = payButton == kPayButton ? named : payButton;
+  if (auto at = message.find(named); at != std::string::npos) message.replace(at, named.size(), shown);
+  std::make_shared<AlertView>(PayPal::text(failed ? kFailedTitle : kCanceledTitle), message, nullptr, PayPal::text("OK"))
+      ->show();
 }
 
 }  // namespace platform
