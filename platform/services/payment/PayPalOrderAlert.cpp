@@ -13,7 +13,9 @@ void PayPalOrderAlert::showNotKnown(const std::shared_ptr<AlertViewDelegate>& de
 }
 
 void PayPalOrderAlert::showNotRecorded() {
-  std::make_shared<AlertView>(kNotRecordedTitle, kNotRecordedMessage, nullptr, "OK")->show();
+  std::make_shared<AlertView>(PayPal::text(kNotRecordedTitle), PayPal::text(kNotRecordedMessage), nullptr,
+                              PayPal::text("OK"))
+      ->show();
 }
 
 bool PayPalOrderAlert::isCheck(const AlertView& alert, int buttonIndex) {
