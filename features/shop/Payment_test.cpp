@@ -30,6 +30,8 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Label.h"
 #include "server/ContentServer.h"
 #include "server/PaymentImitations.h"
 #include "testing/Golden.h"
@@ -256,6 +258,14 @@ TEST_F(ShopPayment, ALibraryPaymentWhoseAnswerIsLostIsNotKnownUntilCheckedAndCha
   ASSERT_TRUE(chooseOnLibraryPage("Pay"));
   EXPECT_TRUE(runUntil([&]() -> bool { return driver.findText(platform::PayPal::kNotKnownText) != nullptr; }));
   EXPECT_EQ(imitations->charges().size(), 1u);
+  // The notice is read whole on a phone, not cut after "do not pay again".
+  for (const auto& view : platform::PayPal::getPayPalInst().sheet()->subviews())
+    if (auto label = std::dynamic_pointer_cast<platform::Label>(view); label && label->text == platform::PayPal::kNotKnownText) {
+      const auto needed = platform::measureText(label->text, label->font, label->bounds().width(),
+                                                platform::LineBreakMode::WordWrap, 0);
+      EXPECT_LE(needed.height, label->bounds().height());
+      EXPECT_NE(label->numberOfLines, 1);
+    }
   // The sheet's own buttons: the review behind it has a Cancel of its own.
   for (const auto& view : platform::PayPal::getPayPalInst().sheet()->subviews())
     if (auto button = std::dynamic_pointer_cast<platform::Button>(view)) {

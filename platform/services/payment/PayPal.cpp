@@ -207,8 +207,18 @@ class PayPalCheckout : public WebViewDelegate, public std::enable_shared_from_th
       return label;
     };
     line(24, "PayPal", 22, true);
-    line(56, amountToRecipient(payment.paymentCurrency + " " + centsText(totalCents), payment.recipient), 13, false);
+    // The account paid is shown whole: a long one is drawn smaller, not cut.
+    auto payee = line(56, amountToRecipient(payment.paymentCurrency + " " + centsText(totalCents), payment.recipient), 13,
+                      false);
+    payee->adjustsFontSizeToFitWidth = true;
+    payee->minimumFontSize = 8;
     status_ = line(78, PayPal::text("Connecting to PayPal..."), 13, false);
+    // Two lines between the amount and the page: a notice that the payment
+    // is not known must be read whole, and a phone is too narrow for one.
+    status_->setFrame(Rect(20, 77, bounds.width() - 40, 27));
+    status_->font = Font::systemFont(11);
+    status_->numberOfLines = 2;
+    status_->lineBreakMode = LineBreakMode::WordWrap;
     page_ = std::make_shared<WebView>(Rect(0, 104, bounds.width(), bounds.height() - 104 - 56));
     page_->setDelegate(weak_from_this());
     sheet->addSubview(page_);
