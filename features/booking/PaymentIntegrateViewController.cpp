@@ -86,7 +86,10 @@ struct PaymentIntegrateViewController::ButtonPicture : platform::UrlConnectionDe
     std::weak_ptr<platform::Button> target = button;
     decodeImageData(std::move(bytes), [target](std::shared_ptr<platform::Image> picture) {
       auto b = target.lock();
-      if (b && picture) b->setBackgroundImage(picture);
+      if (!b || !picture) return;
+      b->setBackgroundImage(picture);
+      // The title stays (a picture need not carry words), white so it reads on the picture's blue.
+      b->setTitleColor(platform::Color::whiteColor());
     });
   }
   void didFailWithError(platform::UrlConnection&, const platform::Error&) override { connection.reset(); }

@@ -551,6 +551,17 @@ TEST_F(PrePayment, TheCheckoutButtonKeepsItsTitleWhenItsPictureFails) {
                                                   {"style", "trans"}, {"variant", "text"}, {"loc", "en_US"}}));
 }
 
+// The picture is the button's blue ground: the title over it is white, not the
+// plain button's grey.
+TEST_F(PrePayment, TheCheckoutButtonsTitleReadsOverItsPicture) {
+  writeFixture(kGatewayFixture, std::string("[") + kCheckoutRecord + "]");
+  auto payment = openPrePayment();
+  ASSERT_TRUE(payment);
+  ASSERT_TRUE(runUntil([&] { return payment->payButton->currentBackgroundImage() != nullptr; }));
+  EXPECT_TRUE(driver.findText("Google Checkout"));
+  EXPECT_EQ(payment->payButton->titleColorForState(platform::ControlStateNormal), std::optional{platform::Color::whiteColor()});
+}
+
 // The client on its own, against the stand-in's handlers.
 class CheckoutClientReplies : public PrePayment {};
 
