@@ -15,6 +15,7 @@
 #include "features/restaurant/RestaurantWizard.h"
 #include "framework/testing/FeatureTabs.h"
 #include "framework/testing/PaintedImage.h"
+#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/system/Device.h"
@@ -190,6 +191,16 @@ TEST_F(RestaurantBooking, TheDatePickerStoresTheChosenDay) {
   ASSERT_TRUE(driver.tap("Choose Date"));
   ASSERT_TRUE(arrived<RestaurantBookingViewController>());
   EXPECT_NE(tree().find("\"Jan 1, 2027\""), std::string::npos);
+  // In France the form writes the day as the wheel does, the region's way.
+  const std::string region = platform::DateFormatter::regionLocale();
+  platform::DateFormatter::setRegionLocale("fr_FR");
+  ASSERT_TRUE(driver.tap("Date"));
+  ASSERT_TRUE(arrived<RestaurantDateViewController>());
+  ASSERT_TRUE(driver.tap("Choose Date"));
+  ASSERT_TRUE(arrived<RestaurantBookingViewController>());
+  const bool french = tree().find("\"1 janv. 2027\"") != std::string::npos;
+  platform::DateFormatter::setRegionLocale(region);
+  EXPECT_TRUE(french) << tree();
 
   // A day gone by is not offered: the wheel stops at today.
   ASSERT_TRUE(driver.tap("Date"));
