@@ -6,6 +6,7 @@
 #include <pango/pango.h>
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/ui/WordMeasurer.h"
@@ -41,6 +42,10 @@ struct WordWidths::ScriptRun {
   static constexpr std::int16_t kUnknownPair = INT16_MIN;
   static constexpr std::int16_t kNotASum = INT16_MIN + 1;
   std::vector<std::int16_t> pairs;
+  // What a space after a word adds, by the glyph its last letter ends in
+  // (the form its neighbour gave it), for words shaped whole; kNotASum
+  // where that glyph's space is shaped with the word.
+  std::unordered_map<std::uint32_t, int> spaceAfterGlyph;
 
   ScriptRun() = default;
   ScriptRun(const ScriptRun&) = delete;

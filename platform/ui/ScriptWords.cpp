@@ -333,6 +333,35 @@ std::optional<Extent> sumInScript(ScriptRun& run, int alphabet, std::string_view
   return Extent{width, inked ? inkRight : 0};
 }
 
+// What a space adds after glyph, the form of the letter last (one
+// character) that ends a word: the letter alone or after a joining
+// character, shaped with and without a space after it, in the context that
+// gives it that glyph; kNotASum where neither does.
+int spaceAfterGlyph(ScriptRun& run, std::uint32_t glyph, std::string_view last) {
+  auto [kept, added] = run.spaceAfterGlyph.try_emplace(glyph, ScriptRun::kNotASum);
+  if (!added) return kept->second;
+  for (std::string_view before : {std::string_view(), std::string_view("\u0640")}) {
+    thread_local std::string text;
+    int widths[2] = {0, 0};
+    bool same = true;
+    for (int spaced = 0; spaced < 2 && same; ++spaced) {
+      text.assign(before).append(last);
+      if (spaced) text.push_back(' ');
+      const unsigned count = shapeInRun(run, text);
+      const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(run.buffer, nullptr);
+      const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(run.buffer, nullptr);
+      bool found = false;
+      for (unsigned i = 0; i < count; ++i) {
+        widths[spaced] += positions[i].x_advance;
+        if (infos[i].cluster == before.size()) found = found || infos[i].codepoint == glyph;
+      }
+      same = found;
+    }
+    if (same) return kept->second = widths[1] - widths[0];
+  }
+  return kept->second;
+}
+
 }  // namespace
 
 std::optional<WordWidths::Extent> WordWidths::shapedInItsScript(std::string_view word, int* spaceAfter) {
@@ -367,6 +396,22 @@ std::optional<WordWidths::Extent> WordWidths::shapedInItsScript(std::string_view
   }
   if (count == 0) return std::nullopt;
   const Extent extent{x, inked && inkRight > inkLeft ? inkRight : 0};
+  // The space after the word: what it adds after the word's last glyph,
+  // where that glyph is its last character's alone (first in a right to
+  // left run), kept per glyph.
+  if (spaceAfter) {
+    const std::size_t lastStart = std::size_t(g_utf8_find_prev_char(word.data(), word.data() + word.size()) - word.data());
+    const unsigned lastGlyph = run->direction == HB_DIRECTION_RTL ? 0 : count - 1;
+    const unsigned neighbour = run->direction == HB_DIRECTION_RTL ? 1 : count - 2;
+    if (word.back() != ' ' && infos[lastGlyph].cluster == lastStart &&
+        (count == 1 || infos[neighbour].cluster != lastStart)) {
+      const int space = spaceAfterGlyph(*run, infos[lastGlyph].codepoint, word.substr(lastStart));
+      if (space != ScriptRun::kNotASum) {
+        *spaceAfter = space;
+        return extent;
+      }
+    }
+  }
   if (spaceAfter) {
     // The word and the space shaped together, as the line's run holds them.
     thread_local std::string withSpace;

@@ -742,6 +742,12 @@ int WordWidths::pairKerning(std::uint32_t a, std::uint32_t b) {
   const Letter& first = letter(a);
   const Letter& second = letter(b);
   if (first.single && second.single && (first.box || second.box)) return 0;
+  auto found = otherPairs_.find((std::uint64_t(a) << 32) | b);
+  if (found != otherPairs_.end() && found->second != kUnknownPair) return found->second;
+  // An accented letter meets most of ASCII's: its pairs with them are
+  // measured together, in one shaping, the first time one is asked for.
+  if (a >= 0x80 && !first.swept && first.single && latinLetter(a)) sweepLatinPairsOf(a);
+  if (b >= 0x80 && !second.swept && second.single && latinLetter(b)) sweepLatinPairsOf(b);
   int& slot = otherPairs_.try_emplace((std::uint64_t(a) << 32) | b, kUnknownPair).first->second;
   if (slot == kUnknownPair) slot = measurePair(a, b);
   return slot;
@@ -887,6 +893,60 @@ void WordWidths::sweepPairsOf(unsigned c) {
     std::int16_t& pair = asciiPairs_[(first - 0x20) * 95 + (second - 0x20)];
     if (pair == kUnknownAsciiPair)
       pair = asciiPair(glyphs->glyphs[glyphOf[i]].geometry.width - asciiLetters_[first - 0x20].advance);
+  }
+}
+
+// The same for a Latin letter past ASCII (c, a glyph of its own) with the
+// printable ASCII letters and punctuation: "cAcBc..." shaped once, each
+// pair whose two letters are glyphs of their own, in place, kept.
+void WordWidths::sweepLatinPairsOf(std::uint32_t c) {
+  Letter& swept = const_cast<Letter&>(letter(c));
+  swept.swept = true;
+  const PangoAnalysis* analysis = latinAnalysis();
+  if (!analysis) return;
+  char own[8];
+  const std::size_t ownLength = std::size_t(g_unichar_to_utf8(c, own));
+  thread_local std::string text;
+  thread_local std::vector<std::uint32_t> codes;  // by byte where a character starts, else 0
+  text.assign(own, ownLength);
+  for (unsigned other = 0x21; other < 0x7F; ++other) {
+    if (!letter(other).single) continue;
+    text.push_back(char(other));
+    text.append(own, ownLength);
+  }
+  if (text.size() <= ownLength) return;
+  codes.assign(text.size() + 1, 0);
+  for (std::size_t at = 0; at < text.size();) {
+    const bool ascii = static_cast<unsigned char>(text[at]) < 0x80;
+    codes[at] = ascii ? static_cast<unsigned char>(text[at]) : c;
+    at += ascii ? 1 : ownLength;
+  }
+  shapeLatin(text);
+  const PangoGlyphString* glyphs = sweepGlyphs_;
+  // The glyph of each character where it is one glyph of its own, in place.
+  thread_local std::vector<int> glyphOf;
+  glyphOf.assign(text.size(), -1);
+  for (int g = 0; g < glyphs->num_glyphs; ++g) {
+    const int at = glyphs->log_clusters[g];
+    const int next = g + 1 < glyphs->num_glyphs ? glyphs->log_clusters[g + 1] : int(text.size());
+    if (at < 0 || at >= int(text.size()) || codes[std::size_t(at)] == 0 || (g > 0 && glyphs->log_clusters[g - 1] == at))
+      continue;
+    const std::size_t length = codes[std::size_t(at)] < 0x80 ? 1 : ownLength;
+    const PangoGlyphInfo& info = glyphs->glyphs[g];
+    if (next == at + int(length) && (info.glyph & PANGO_GLYPH_UNKNOWN_FLAG) == 0 && info.glyph != PANGO_GLYPH_EMPTY &&
+        info.geometry.x_offset == 0 && info.geometry.y_offset == 0)
+      glyphOf[std::size_t(at)] = g;
+  }
+  for (std::size_t at = 0; at < text.size();) {
+    const std::uint32_t first = codes[at];
+    const std::size_t next = at + (first < 0x80 ? 1 : ownLength);
+    if (next >= text.size()) break;
+    const std::uint32_t second = codes[next];
+    if (glyphOf[at] >= 0 && glyphOf[next] >= 0) {
+      const int kerning = glyphs->glyphs[glyphOf[at]].geometry.width - letter(first).advance;
+      otherPairs_.try_emplace((std::uint64_t(first) << 32) | second, kerning);
+    }
+    at = next;
   }
 }
 

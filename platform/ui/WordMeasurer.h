@@ -127,6 +127,7 @@ class WordWidths {
     bool box = false;     // no font has it: drawn as a box with its code
     bool standsAlone = false;  // a character of its own in shaping (not a mark, joiner, selector...)
     bool known = false;
+    bool swept = false;  // past ASCII: its pairs with ASCII's letters were measured in one shaping
     bool alone() const { return single && box && standsAlone; }
   };
   static constexpr int kUnknownPair = INT32_MIN;
@@ -154,6 +155,7 @@ class WordWidths {
   bool loneBox(std::uint32_t c);
   int pairKerning(std::uint32_t a, std::uint32_t b);
   void sweepPairsOf(unsigned c);
+  void sweepLatinPairsOf(std::uint32_t c);
   const PangoAnalysis* latinAnalysis();
   int joinKerning(std::string_view a, std::string_view b);
   int measureJoin(std::string_view together, const std::vector<int>& first, const std::vector<int>& second);
