@@ -295,10 +295,51 @@ tap Hot stone massage
 count charges 0
 count bookings 0" "is booked: see your appointments."
 
+# The 9:00 charge's answer is lost, and after a relaunch the buyer picks
+# 10:00 instead: the fee found paid at launch pays that time, once.
+add card-another-time salon "$to_fee
+answer /authorize-net/xml/v1/request.api dropped
+$(card 4007000000027)
+alert ok
+count charges 1
+kill" "wait 2
+alert OK
+${back_to_fee/9:00 AM/10:00 AM}
+tap #4101
+alert OK
+$booked
+count charges 0
+count bookings 1" "was paid: choose that time again to book it"
+
+# A time booked is no longer offered: the next run's times of that day
+# lack it (checked below).
+add booked-time-gone salon "$to_fee
+$(card 4007000000027)
+$booked
+count charges 1
+count bookings 1
+kill" "wait 2
+tap More
+wait 1
+tap Spa
+wait 3
+tap Schedule Reservation
+wait 1
+tap 2. Select a Service
+wait 2
+tap Book It
+wait 1
+tap 3. Select a Time
+wait 2
+tree
+count charges 0
+count bookings 0"
+
 # The barber's fee through the Google Checkout pages: the order is placed
 # and charged, its answer dropped. It cannot be asked about, so the next
 # run's pay button says it is not known instead of charging; the buyer, who
-# has the service's e-mail, ends it as placed and the time is booked.
+# has the service's e-mail, ends it as placed and the time is booked. The
+# launch names the order.
 to_barber_fee=${to_fee/tap Spa/tap Barber}
 back_to_barber_fee=${back_to_fee/tap Spa/tap Barber}
 add google-fee-not-known salon "$to_barber_fee
@@ -308,13 +349,46 @@ tap Place your order now
 wait 2
 alert OK
 count charges 1
-kill" "$back_to_barber_fee
+kill" "wait 2
+alert OK
+$back_to_barber_fee
 tap #4101
 wait 1
 alert Order placed
 $booked
 count charges 0
-count bookings 1"
+count bookings 1" "was placed and its answer was lost"
+
+# The same through the checkout pages, whose order cannot be asked about:
+# the launch names it, 10:00 is not charged while it is open, and the buyer
+# ends it at 9:00 with the service's e-mail.
+add google-fee-another-time salon "$to_barber_fee
+wait 2
+answer /checkout/placeorder dropped
+tap Place your order now
+wait 2
+alert OK
+count charges 1
+kill" "wait 2
+alert OK
+${back_to_barber_fee/9:00 AM/10:00 AM}
+tap #4101
+alert OK
+count charges 0
+back
+wait 1
+tap 3. Select a Time
+wait 2
+tap 9:00 AM
+wait 1
+tap CONFIRM
+wait 2
+tap #4101
+wait 1
+alert Order placed
+$booked
+count charges 0
+count bookings 1" "was placed and its answer was lost"
 
 [ $# -gt 0 ] && wanted=("$@") || wanted=("${cases[@]}")
 # Each case on its own data folder and stand-in server: a few at a time.
@@ -341,6 +415,10 @@ check() {
     grep -qF "${told[$name]}" "$dir/second.txt" || problem="$problem; the launch did not say \"${told[$name]}\""
   fi
   case $name in
+    booked-time-gone)
+      sed -n '/^> tree/,$p' "$dir/second.txt" | grep -q '"9:00 AM"' && problem="$problem; 9:00 AM still offered"
+      sed -n '/^> tree/,$p' "$dir/second.txt" | grep -q '"10:00 AM"' || problem="$problem; 10:00 AM not offered"
+      [ "$bookings" -eq 1 ] || problem="$problem; the salon took $bookings bookings" ;;
     card-held) [ "$bookings" -eq 0 ] || problem="$problem; $bookings bookings for a held fee" ;;
     card-*|booking-*|google-fee-*) [ "$bookings" -eq 1 ] || problem="$problem; the salon took $bookings bookings" ;;
   esac

@@ -36,6 +36,7 @@ DemoBookingServices::DemoBookingServices(zvserver::ContentServer& server, std::f
     : fixturesDir_(std::move(fixturesDir)) {
   server.setHandler("/iphone/reserv_order.php", [this](const zvserver::RecordedRequest& r) { return orders(r); });
   server.setHandler("/iphone/appuser_action.php", [this](const zvserver::RecordedRequest& r) { return accounts(r); });
+  server.setHandler("/iphone/reserv_item_time.php", [this](const zvserver::RecordedRequest& r) { return times(r); });
   server.setHandler("/iphone/reserv_payment_gateway.php",
                     [this](const zvserver::RecordedRequest& r) { return gateways(r); });
   // The payment gateways' sandboxes, imitated on the stand-in's HTTPS side.
@@ -184,10 +185,47 @@ std::optional<zvserver::Reply> DemoBookingServices::orders(const zvserver::Recor
   return zvserver::Reply{200, "application/json", reply->dump(), true};
 }
 
+bool DemoBookingServices::takenLocked(const std::string& day, const std::string& from, const std::string& to) const {
+  auto taken = [&](const std::vector<platform::Value>& list) {
+    for (const auto& order : list)
+      if (platform::stringValue(order, "date") == day && platform::stringValue(order, "time_from") == from &&
+          platform::stringValue(order, "time_to") == to && !cancelled_.count(platform::stringValue(order, "id")))
+        return true;
+    return false;
+  };
+  if (taken(booked_)) return true;
+  for (const auto& [token, list] : newcomersBooked_)
+    if (taken(list)) return true;
+  return false;
+}
+
+std::optional<zvserver::Reply> DemoBookingServices::times(const zvserver::RecordedRequest& request) {
+  if (request.argument("app_code") != "salon") return std::nullopt;
+  auto slots = platform::parseJson(readDemoFixture(
+      fixturesDir_ / "salon" / ("reserv_item_time@tab_id=" + request.argument("tab_id").value_or("") + ".json")));
+  if (!slots || !slots->is_array()) return std::nullopt;
+  // A time booked already is no longer offered, to anyone.
+  const std::string day = request.argument("date").value_or("");
+  platform::Value offered = platform::Value::array();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& slot : *slots)
+      if (!takenLocked(day, platform::stringValue(slot, "from"), platform::stringValue(slot, "to")))
+        offered.push_back(slot);
+  }
+  return zvserver::Reply{200, "application/json", offered.dump(), true};
+}
+
 std::optional<zvserver::Reply> DemoBookingServices::book(const zvserver::RecordedRequest& request,
                                                          std::vector<platform::Value>& booked) {
   auto field = [&](const char* name) { return request.argument(name).value_or(""); };
   if (field("d").empty() || field("tf").empty() || field("tt").empty()) return std::nullopt;
+  // The salon books a time once; a second booking of it is refused in its words.
+  if (takenLocked(field("d"), field("tf"), field("tt"))) {
+    platform::Value refused = platform::Value::array();
+    refused.push_back(platform::Value{{"error", kSlotTaken}});
+    return zvserver::Reply{200, "application/json", refused.dump(), true};
+  }
   // The list shows the service's price, which the booking does not carry: read it from the tab's services.
   std::string cost;
   auto services = platform::parseJson(

@@ -4,7 +4,8 @@
 // them, so the runner sees the list reload with or without it. A new e-mail
 // address registers an account for the run (a taken one is refused), which
 // logs in, books and cancels as the demo user does, with lists of its own.
-// What else the salon answers comes from its fixtures.
+// A booked time leaves the times offered, and a second booking of it is
+// refused. What else the salon answers comes from its fixtures.
 // The payment gateways' sandboxes are imitated too, and the booking
 // payments pointed at them; the card gateway records every charge.
 #pragma once
@@ -25,6 +26,8 @@ namespace zvdemo {
 
 class DemoBookingServices {
  public:
+  // The salon's refusal of a time booked already.
+  static constexpr const char* kSlotTaken = "Slot already taken";
   DemoBookingServices(zvserver::ContentServer& server, std::filesystem::path fixturesDir);
 
   // The bookings posted so far, and the card charges approved
@@ -43,6 +46,10 @@ class DemoBookingServices {
   std::optional<zvserver::Reply> orders(const zvserver::RecordedRequest& request);
   std::optional<zvserver::Reply> accounts(const zvserver::RecordedRequest& request);
   std::optional<zvserver::Reply> gateways(const zvserver::RecordedRequest& request);
+  // The fixture's times of the day asked, without those booked already.
+  std::optional<zvserver::Reply> times(const zvserver::RecordedRequest& request);
+  // Whether someone holds that time (day "yyyy-MM-dd", minutes as posted).
+  bool takenLocked(const std::string& day, const std::string& from, const std::string& to) const;
   // The e-mail of the account registered in the run whose session token this is.
   std::optional<std::string> newcomerOf(const std::optional<std::string>& token);
 

@@ -3,6 +3,11 @@
 #include <chrono>
 #include <random>
 
+#include "features/booking/BookingPaymentSettings.h"
+#include "features/booking/BusinessTime.h"
+#include "features/booking/PaymentIntegrateViewController.h"
+#include "framework/content/StringsBundle.h"
+#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/UserDefaults.h"
 
 namespace zv {
@@ -116,6 +121,80 @@ std::string BookingFees::newInvoiceNumber() {
                 std::chrono::system_clock::now().time_since_epoch())
                 .count();
   return "BF" + std::to_string(ms % 10000000000000LL) + std::to_string(random() % 100000);
+}
+
+bool BookingFees::askCardGateway(const std::string& login, const std::string& key, const BookingFee& fee,
+                                 std::function<void(platform::AuthNetChargeState, std::string)> done) {
+  if (login.empty() || key.empty()) return false;
+  const auto& settings = BookingPaymentSettings::shared();
+  auto& client = platform::AuthNet::authNetWithEnvironment(
+      settings.authorizeNetProduction ? platform::AuthNetEnvironment::Production : platform::AuthNetEnvironment::Test,
+      settings.authorizeNetEndpoint());
+  const std::string named = !fee.heldTransID.empty() ? fee.heldTransID : fee.notKnownTransID;
+  const std::string invoice = fee.invoiceNumber, amount = fee.amount;
+  if (!named.empty())
+    return client.lookUpTransaction(
+        login, key, named, [done, named, invoice, amount](std::optional<platform::AuthNetTransactionDetails> details) {
+          done(platform::chargeState(details, named, invoice, amount), named);
+        });
+  if (invoice.empty()) return false;
+  return client.lookUpUnsettled(login, key, [done, invoice, amount](std::optional<platform::AuthNetUnsettledList> list) {
+    auto found = platform::chargeOfInvoice(list, invoice, amount);
+    done(found.state, found.transId);
+  });
+}
+
+void BookingFees::applyCardState(BookingFee& fee, platform::AuthNetChargeState state, const std::string& transId) {
+  switch (state) {
+    case platform::AuthNetChargeState::Approved:
+      fee.tranID = transId;
+      fee.method = PaymentIntegrateViewController::kAuthorizeNetMethod;
+      fee.heldTransID.clear();
+      fee.notKnownTransID.clear();
+      fee.chargeUnanswered = false;
+      save(fee);
+      return;
+    case platform::AuthNetChargeState::Declined:
+      fee.heldTransID.clear();
+      fee.notKnownTransID.clear();
+      fee.invoiceNumber.clear();
+      fee.chargeUnanswered = false;
+      if (fee.paid() || fee.postUnanswered || !fee.notKnownPayKey.empty())
+        save(fee);
+      else
+        remove(fee.slot);
+      return;
+    case platform::AuthNetChargeState::Held:
+      fee.heldTransID = transId;
+      fee.notKnownTransID.clear();
+      fee.chargeUnanswered = false;
+      save(fee);
+      return;
+    case platform::AuthNetChargeState::NotKnown:
+      return;
+  }
+}
+
+std::string BookingFees::named(const char* message, const BookingSlot& slot) {
+  // The day as the region writes it; the stored "yyyy-MM-dd" is the server's form.
+  std::string when = slot.day;
+  platform::DateFormatter stored;
+  stored.setLocale("en_US_POSIX");
+  stored.setTimeZoneOffset(0);
+  stored.setDateFormat("yyyy-MM-dd");
+  if (auto day = stored.dateFromString(slot.day)) {
+    const std::string region = platform::DateFormatter::regionLocale();
+    platform::DateFormatter shown;
+    shown.setLocale(region);
+    shown.setTimeZoneOffset(0);
+    shown.setDateFormat(platform::DateFormatter::mediumDatePattern(region));
+    when = shown.stringFromDate(*day);
+  }
+  if (!slot.from.empty()) when += ", " + BusinessTime::shortTime(platform::intFromText(slot.from));
+  std::string text = localizedString(message);
+  for (const std::string& value : {slot.serviceName.empty() ? localizedString("appointment") : slot.serviceName, when})
+    if (auto at = text.find("%@"); at != std::string::npos) text.replace(at, 2, value);
+  return text;
 }
 
 }  // namespace zv

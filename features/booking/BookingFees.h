@@ -9,11 +9,13 @@
 // instead of paying again). An entry goes when a booking uses it. Main
 // thread only.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/foundation/Value.h"
+#include "platform/services/payment/AuthorizeNet.h"
 
 namespace zv {
 
@@ -56,6 +58,19 @@ class BookingFees {
   static std::vector<BookingFee> all();
   // A new invoice number for a card charge.
   static std::string newInvoiceNumber();
+  // Asks the card gateway (login and key of the tab's card gateway) about
+  // the fee's open charge: by its id when the gateway named one, else by its
+  // invoice among the unsettled transactions. done gets the state and the
+  // charge's id; false, with nothing asked, without a login and key or while
+  // the client is busy.
+  static bool askCardGateway(const std::string& login, const std::string& key, const BookingFee& fee,
+                             std::function<void(platform::AuthNetChargeState, std::string)> done);
+  // What the gateway said, kept: approved pays the fee with transId, declined
+  // ends the charge (the entry goes when nothing else of it is open), held
+  // keeps transId as held; not known changes nothing.
+  static void applyCardState(BookingFee& fee, platform::AuthNetChargeState state, const std::string& transId);
+  // message with the slot's service and time ("Colour refresh", "2013-12-30, 9:00 AM") for its two "%@".
+  static std::string named(const char* message, const BookingSlot& slot);
 };
 
 }  // namespace zv

@@ -3,14 +3,13 @@
 #include <utility>
 
 #include "features/booking/BookingPaymentSettings.h"
-#include "features/booking/BusinessTime.h"
 #include "features/booking/PaymentIntegrateViewController.h"
 #include "features/booking/ReservationBookViewController.h"
 #include "features/booking/ReservationRequest.h"
 #include "features/booking/ReservationSession.h"
 #include "framework/content/StringsBundle.h"
-#include "platform/foundation/DateFormatter.h"
 #include "platform/services/payment/AuthorizeNet.h"
+#include "platform/services/payment/PayPal.h"
 #include "platform/ui/AlertView.h"
 
 namespace zv {
@@ -22,11 +21,6 @@ std::shared_ptr<BookingLaunchSettlement>& underWay() {
   return settlement;
 }
 
-std::string filledIn(std::string text, const std::vector<std::string>& values) {
-  for (const auto& value : values)
-    if (auto at = text.find("%@"); at != std::string::npos) text.replace(at, 2, value);
-  return text;
-}
 
 // The card gateway's login and key among the tab's gateways; empty when none.
 std::pair<std::string, std::string> cardGateway(const std::optional<platform::Value>& gateways) {
@@ -45,9 +39,11 @@ void BookingLaunchSettlement::start() {
   for (auto& fee : BookingFees::all())
     if (fee.postUnanswered || !fee.heldTransID.empty() || !fee.notKnownTransID.empty() || fee.chargeUnanswered)
       open.push_back(std::move(fee));
-  if (open.empty()) return;
+  auto records = platform::PaymentRecords::openWithPrefix("fee:");
+  if (open.empty() && records.empty()) return;
   auto settlement = std::make_shared<BookingLaunchSettlement>();
   settlement->pending_ = std::move(open);
+  settlement->records_ = std::move(records);
   underWay() = settlement;
   settlement->next();
 }
@@ -75,8 +71,98 @@ void BookingLaunchSettlement::next() {
     }
     if (current_->chargeUnanswered) tell(kFeeNotKnownTitle, kFeeNotKnownMessage);
   }
+  nextRecord();
+}
+
+void BookingLaunchSettlement::nextRecord() {
+  while (!records_.empty()) {
+    auto record = std::move(records_.front());
+    records_.erase(records_.begin());
+    auto found = platform::PaymentRecords::find(record.id);
+    auto slot = PaymentIntegrateViewController::slotOfSubject(record.subject);
+    if (!found || !slot) continue;
+    if (auto fee = BookingFees::find(*slot)) slot->serviceName = fee->slot.serviceName;
+    current_ = BookingFees::entryFor(*slot);
+    if (found->way == platform::kGoogleCheckoutWay) {
+      tell(kOrderNotKnownTitle, kOrderNotKnownMessage);
+      continue;
+    }
+    if (found->way != platform::kLibraryWay) continue;
+    // No pay key yet: nothing reached the approval, so nothing was paid.
+    if (found->ref("pay_key").empty()) {
+      platform::PaymentRecords::close(found->id);
+      continue;
+    }
+    record_ = std::move(*found);
+    if (withGateways(slot->tabId, &BookingLaunchSettlement::nextRecordAsked)) return;
+  }
   current_.reset();
   finish();
+}
+
+void BookingLaunchSettlement::nextRecordAsked() { askLibrary(*record_, current_->slot); }
+
+void BookingLaunchSettlement::askLibrary(const platform::PaymentRecord& record, BookingSlot slot) {
+  std::string appId;
+  if (const auto& gateways = gateways_[slot.tabId]; gateways && gateways->is_array())
+    for (const auto& gateway : *gateways)
+      if (gateway.is_object() && platform::intValue(gateway, "gateway_type") == 1)
+        appId = platform::stringValue(gateway, "gateway_appid");
+  auto self = shared_from_this();
+  const std::string key = record.ref("pay_key"), id = record.id, amount = record.amount, currency = record.currency;
+  auto settle = [self, key, id, slot, amount, currency](platform::PayPalPaymentStatus status) {
+    // Settled meanwhile by the fee screen: its word stands.
+    if (!platform::PaymentRecords::find(id)) return self->nextRecord();
+    BookingFee fee = BookingFees::entryFor(slot);
+    if (status == platform::PayPalPaymentStatus::Succeeded) {
+      // The amount and currency the service was asked to take.
+      fee.amount = amount;
+      fee.currency = currency;
+      fee.tranID = key;
+      fee.method = PaymentIntegrateViewController::kPayPalMethod;
+      fee.notKnownPayKey.clear();
+      BookingFees::save(fee);
+      platform::PaymentRecords::close(id);
+      self->tell(kFeePaidTitle, kFeePaidMessage);
+    } else if (status == platform::PayPalPaymentStatus::Failed) {
+      fee.notKnownPayKey.clear();
+      platform::PaymentRecords::close(id);
+      if (fee.paid() || fee.postUnanswered || fee.chargeUnanswered || !fee.heldTransID.empty())
+        BookingFees::save(fee);
+      else
+        BookingFees::remove(fee.slot);
+      self->tell(kFeeNotTakenTitle, kFeeNotTakenMessage);
+    } else {
+      self->tell(kFeeNotKnownTitle, kPaymentNotKnownMessage);
+    }
+    self->nextRecord();
+  };
+  if (appId.empty()) return settle(platform::PayPalPaymentStatus::NotKnown);
+  platform::PayPal::initializeWithAppID(appId, BookingPaymentSettings::shared().payPalEnvironment);
+  if (!platform::PayPal::getPayPalInst().lookUpPayment(key, settle)) settle(platform::PayPalPaymentStatus::NotKnown);
+}
+
+bool BookingLaunchSettlement::withGateways(long long tab, void (BookingLaunchSettlement::*then)()) {
+  if (gateways_.count(tab)) {
+    (this->*then)();
+    return true;
+  }
+  if (!ReservationSession::isLoggedIn()) {
+    gateways_[tab] = std::nullopt;
+    (this->*then)();
+    return true;
+  }
+  // The merchant's login and key live in memory only: asked for as the fee screen asks.
+  auto self = shared_from_this();
+  ReservationRequest::sendInBackground(
+      self,
+      ReservationRequest::request(ReservationRequest::url("reserv_payment_gateway", tab, {}, ReservationSession::token()),
+                                  std::nullopt),
+      [self, tab, then](std::optional<platform::Value> reply) {
+        self->gateways_[tab] = std::move(reply);
+        ((*self).*then)();
+      });
+  return true;
 }
 
 void BookingLaunchSettlement::lookUpBooking() {
@@ -110,32 +196,12 @@ void BookingLaunchSettlement::lookUpBooking() {
                                        });
 }
 
-void BookingLaunchSettlement::askGateway() {
-  const long long tab = current_->slot.tabId;
-  if (!gateways_.count(tab)) {
-    if (!ReservationSession::isLoggedIn()) {
-      gateways_[tab] = std::nullopt;
-    } else {
-      // The merchant's login and key live in memory only: asked for as the fee screen asks.
-      auto self = shared_from_this();
-      ReservationRequest::sendInBackground(
-          self,
-          ReservationRequest::request(ReservationRequest::url("reserv_payment_gateway", tab, {}, ReservationSession::token()),
-                                      std::nullopt),
-          [self, tab](std::optional<platform::Value> reply) {
-            self->gateways_[tab] = std::move(reply);
-            self->askGateway();
-          });
-      return;
-    }
-  }
+void BookingLaunchSettlement::askGateway() { withGateways(current_->slot.tabId, &BookingLaunchSettlement::askCard); }
+
+void BookingLaunchSettlement::askCard() {
   const bool held = !current_->heldTransID.empty();
   const std::string named = held ? current_->heldTransID : current_->notKnownTransID;
-  auto [login, key] = cardGateway(gateways_[tab]);
-  const auto& settings = BookingPaymentSettings::shared();
-  auto& client = platform::AuthNet::authNetWithEnvironment(
-      settings.authorizeNetProduction ? platform::AuthNetEnvironment::Production : platform::AuthNetEnvironment::Test,
-      settings.authorizeNetEndpoint());
+  auto [login, key] = cardGateway(gateways_[current_->slot.tabId]);
   auto self = shared_from_this();
   auto settle = [self, named, held](platform::AuthNetChargeState state, const std::string& transId) {
     auto fee = BookingFees::find(self->current_->slot);
@@ -145,34 +211,15 @@ void BookingLaunchSettlement::askGateway() {
       self->next();
       return;
     }
+    BookingFees::applyCardState(*fee, state, transId);
     switch (state) {
       case platform::AuthNetChargeState::Approved:
-        fee->tranID = transId;
-        fee->method = PaymentIntegrateViewController::kAuthorizeNetMethod;
-        fee->heldTransID.clear();
-        fee->notKnownTransID.clear();
-        fee->chargeUnanswered = false;
-        BookingFees::save(*fee);
         self->tell(kFeePaidTitle, kFeePaidMessage);
         break;
       case platform::AuthNetChargeState::Declined:
-        fee->heldTransID.clear();
-        fee->notKnownTransID.clear();
-        fee->invoiceNumber.clear();
-        fee->chargeUnanswered = false;
-        if (fee->postUnanswered || !fee->notKnownPayKey.empty())
-          BookingFees::save(*fee);
-        else
-          BookingFees::remove(fee->slot);
         self->tell(kFeeNotTakenTitle, kFeeNotTakenMessage);
         break;
       case platform::AuthNetChargeState::Held:
-        if (!held) {
-          fee->heldTransID = transId;
-          fee->notKnownTransID.clear();
-          fee->chargeUnanswered = false;
-          BookingFees::save(*fee);
-        }
         self->tell(kFeeHeldTitle, kFeeHeldMessage);
         break;
       case platform::AuthNetChargeState::NotKnown:
@@ -181,44 +228,11 @@ void BookingLaunchSettlement::askGateway() {
     }
     self->next();
   };
-  const std::string invoice = current_->invoiceNumber, amount = current_->amount;
-  bool asked = false;
-  if (!login.empty() && !key.empty()) {
-    if (!named.empty())
-      asked = client.lookUpTransaction(
-          login, key, named, [settle, named, invoice, amount](std::optional<platform::AuthNetTransactionDetails> details) {
-            settle(platform::chargeState(details, named, invoice, amount), named);
-          });
-    else
-      asked = client.lookUpUnsettled(login, key,
-                                     [settle, invoice, amount](std::optional<platform::AuthNetUnsettledList> list) {
-                                       auto found = platform::chargeOfInvoice(list, invoice, amount);
-                                       settle(found.state, found.transId);
-                                     });
-  }
-  if (!asked) settle(platform::AuthNetChargeState::NotKnown, named);
+  if (!BookingFees::askCardGateway(login, key, *current_, settle)) settle(platform::AuthNetChargeState::NotKnown, named);
 }
 
 void BookingLaunchSettlement::tell(const char* title, const char* message) {
-  const auto& slot = current_->slot;
-  // The day as the region writes it; the stored "yyyy-MM-dd" is the server's form.
-  std::string when = slot.day;
-  platform::DateFormatter stored;
-  stored.setLocale("en_US_POSIX");
-  stored.setTimeZoneOffset(0);
-  stored.setDateFormat("yyyy-MM-dd");
-  if (auto day = stored.dateFromString(slot.day)) {
-    const std::string region = platform::DateFormatter::regionLocale();
-    platform::DateFormatter shown;
-    shown.setLocale(region);
-    shown.setTimeZoneOffset(0);
-    shown.setDateFormat(platform::DateFormatter::mediumDatePattern(region));
-    when = shown.stringFromDate(*day);
-  }
-  if (!slot.from.empty()) when += ", " + BusinessTime::shortTime(platform::intFromText(slot.from));
-  told_.push_back({localizedString(title),
-                   filledIn(localizedString(message),
-                            {slot.serviceName.empty() ? localizedString("appointment") : slot.serviceName, when})});
+  told_.push_back({localizedString(title), BookingFees::named(message, current_->slot)});
 }
 
 void BookingLaunchSettlement::finish() {

@@ -5,7 +5,10 @@
 // it was approved, is asked of the card gateway (with the tab's gateways,
 // fetched as the fee screen fetches them), and one whose answer was lost
 // before the gateway named it is found by its invoice among the gateway's
-// unsettled transactions. The buyer is then told, in one alert, what
+// unsettled transactions; a fee paid through the payment library whose
+// answer was lost is asked of its service by the pay key, and a checkout
+// pages order whose answer was lost, which cannot be asked about, is named.
+// The buyer is then told, in one alert, what
 // was booked, paid, not taken or is still not known, and where it ends: the
 // appointments, or the same time chosen again. Main thread only.
 #pragma once
@@ -18,6 +21,7 @@
 
 #include "features/booking/BookingFees.h"
 #include "platform/foundation/Value.h"
+#include "platform/services/payment/PaymentRecords.h"
 
 namespace zv {
 
@@ -44,6 +48,13 @@ class BookingLaunchSettlement : public std::enable_shared_from_this<BookingLaunc
   static constexpr const char* kFeeNotKnownMessage =
       "Whether the fee for your %@ on %@ was paid is not known yet: choosing that time again asks the card gateway "
       "before anything more is charged.";
+  static constexpr const char* kPaymentNotKnownMessage =
+      "Whether the fee for your %@ on %@ was paid is not known yet: nothing more is charged for this appointment "
+      "until the payment service says.";
+  static constexpr const char* kOrderNotKnownTitle = "Order not known";
+  static constexpr const char* kOrderNotKnownMessage =
+      "The checkout order for the fee of your %@ on %@ was placed and its answer was lost: choose that time again "
+      "to end it. Nothing more is charged until then.";
   static constexpr const char* kSeveralTitle = "Bookings";
 
   // Settles the open fee entries, if any; once a launch (LaunchTasks).
@@ -55,10 +66,19 @@ class BookingLaunchSettlement : public std::enable_shared_from_this<BookingLaunc
   void next();
   void lookUpBooking();
   void askGateway();
+  // The fee payments the library or the checkout pages left open.
+  void nextRecord();
+  void nextRecordAsked();
+  void askCard();
+  void askLibrary(const platform::PaymentRecord& record, BookingSlot slot);
+  // Runs then once the tab's gateways are at hand (none without a session).
+  bool withGateways(long long tab, void (BookingLaunchSettlement::*then)());
   void tell(const char* title, const char* message);
   void finish();
 
   std::vector<BookingFee> pending_;
+  std::vector<platform::PaymentRecord> records_;
+  std::optional<platform::PaymentRecord> record_;
   std::optional<BookingFee> current_;
   std::map<long long, std::optional<platform::Value>> gateways_;
   std::vector<LaunchTasks::Finding> told_;

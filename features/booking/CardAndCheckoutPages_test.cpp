@@ -400,6 +400,69 @@ TEST_F(CardPayment, AFeeWhoseChargeWasLostIsFoundByItsInvoiceWhateverTheBuyerDoe
   }
 }
 
+// The buyer, told the 9:00 fee is not known, picks 10:00 instead: before
+// that fee is charged, the 9:00 charge is asked about. Taken, it pays the
+// 10:00 booking; held or not known, nothing more is charged.
+TEST_F(CardPayment, AnotherTimeIsPaidOnlyOnceTheOpenFeeOfTheTabIsKnown) {
+  struct Case {
+    const char* name;
+    const char* firstCard;
+    bool gatewayAnswers;
+    const char* title;  // the alert the second fee screen shows; nullptr: none, booked
+  };
+  const Case cases[] = {
+      {"taken", kApprovedCard, true, PaymentIntegrateViewController::kOtherFeeUsedTitle},
+      {"held", zvserver::AuthorizeNetImitation::kHeldCard, true, PaymentIntegrateViewController::kOtherFeeHeldTitle},
+      {"gateway silent", kApprovedCard, false, PaymentIntegrateViewController::kOtherFeeNotKnownTitle},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    keepBookings();
+    {
+      std::lock_guard<std::mutex> lock(bookedMutex);
+      booked = Value::array();
+    }
+    server->clearLog();
+    const std::size_t before = anet.charges().size();
+    auto card = openCardForm();
+    ASSERT_TRUE(card);
+    fillCard(*card, c.firstCard);
+    server->setFault(kAnetPath, zvserver::Fault::droppedConnection().afterTheAnswer());
+    ASSERT_TRUE(tapCheckOut());
+    ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+    platform::AlertView::discardAll();
+    ASSERT_EQ(anet.charges().size(), before + 1);
+    server->clearFaults();
+    if (!c.gatewayAnswers) server->setFault(kAnetPath, zvserver::Fault::httpStatus(503));
+    closeTab();
+    // Another time of the same service, the same fee.
+    writeFixture(kGatewayFixture, kOnlyCardGateway);
+    payment = openPrePayment("12.5", "600", "630");
+    ASSERT_TRUE(payment);
+    ASSERT_TRUE(driver.tapView(payment->payButton));
+    ASSERT_TRUE(runUntil([&] { return !platform::AlertView::visibleAlerts().empty(); }));
+    settleAll();
+    EXPECT_EQ(shownAlert()->title, c.title);
+    EXPECT_NE(shownAlert()->message.find("9:00"), std::string::npos) << shownAlert()->message;
+    platform::AlertView::discardAll();
+    settleAll();
+    EXPECT_EQ(anet.charges().size(), before + 1) << "never a second charge";
+    if (c.title == PaymentIntegrateViewController::kOtherFeeUsedTitle) {
+      auto posted = bookings();
+      ASSERT_EQ(posted.size(), 1u);
+      EXPECT_EQ(posted[0].formValue("tf"), "600");
+      EXPECT_EQ(posted[0].formValue("ti"), anet.charges().back().transId);
+      EXPECT_TRUE(BookingFees::all().empty());
+    } else {
+      EXPECT_TRUE(bookings().empty());
+      EXPECT_FALSE(std::dynamic_pointer_cast<ANetPaymentViewController>(top())) << "no card form";
+    }
+    server->clearFaults();
+    closeTab();
+    for (const auto& fee : BookingFees::all()) BookingFees::remove(fee.slot);
+  }
+}
+
 // A charge lost before it reached the gateway took nothing: the list shows
 // no transaction of its invoice, and the next CheckOut charges once.
 TEST_F(CardPayment, AChargeThatNeverReachedTheGatewayIsMadeOnceOnTheNextCheckOut) {
@@ -521,6 +584,10 @@ TEST_F(CardPayment, AChargeHeldWhenTheAppEndedIsAskedAboutAtLaunch) {
     SCOPED_TRACE(approved);
     const std::size_t before = anet.charges().size();
     keepBookings();
+    {
+      std::lock_guard<std::mutex> lock(bookedMutex);
+      booked = Value::array();
+    }
     auto card = openCardForm();
     ASSERT_TRUE(card);
     fillCard(*card, zvserver::AuthorizeNetImitation::kHeldCard);
@@ -788,6 +855,29 @@ TEST_F(CheckoutPages, AnOrderWhoseAnswerDropsIsNotKnownAndTheFeeIsNotPaidAgain) 
   ASSERT_TRUE(driver.goBack()) << "the page can be left";
   settleAll();
   ASSERT_EQ(top(), payment);
+
+  // The next launch names the order, and another time's fee is not charged while it is open.
+  closeTab();
+  LaunchTasks::reset();
+  LaunchTasks::tabsShown();
+  ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+  settleAll();
+  EXPECT_EQ(shownAlert()->title, BookingLaunchSettlement::kOrderNotKnownTitle);
+  platform::AlertView::discardAll();
+  auto other = openPrePayment("15.00", "600", "630");
+  ASSERT_TRUE(other);
+  server->clearLog();
+  ASSERT_TRUE(driver.tapView(other->payButton));
+  settleAll();
+  ASSERT_TRUE(shownAlert());
+  EXPECT_EQ(shownAlert()->title, PaymentIntegrateViewController::kOtherFeeNotKnownTitle);
+  EXPECT_NE(shownAlert()->message.find("9:00"), std::string::npos) << shownAlert()->message;
+  EXPECT_EQ(top(), other);
+  EXPECT_TRUE(server->requestsTo("/checkout/api").empty());
+  platform::AlertView::discardAll();
+  closeTab();
+  payment = openPrePayment();
+  ASSERT_TRUE(payment);
 
   // The pay button again, here and from a fee screen opened anew with
   // another way to pay: the same answer, nothing sent.

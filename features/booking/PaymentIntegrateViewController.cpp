@@ -17,6 +17,7 @@
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UrlConnection.h"
+#include "platform/services/payment/AuthorizeNet.h"
 #include "platform/services/payment/PayPalOrderAlert.h"
 #include "platform/services/payment/PaymentRecords.h"
 #include "platform/services/system/Device.h"
@@ -273,6 +274,13 @@ void PaymentIntegrateViewController::addGoogleCheckOutButton() {
 
 void PaymentIntegrateViewController::paypalPayment() {
   if (tellOrderNotKnown()) return;
+  std::weak_ptr<PaymentIntegrateViewController> weak = sharedAs<PaymentIntegrateViewController>();
+  settleOtherFeesThen([weak] {
+    if (auto s = weak.lock()) s->payPalNow();
+  });
+}
+
+void PaymentIntegrateViewController::payPalNow() {
   auto& library = platform::PayPal::getPayPalInst();
   library.shippingEnabled = true;
   library.dynamicAmountUpdateEnabled = true;
@@ -311,10 +319,183 @@ void PaymentIntegrateViewController::paypalPayment() {
   }
 }
 
-std::string PaymentIntegrateViewController::feeSubject() const {
-  const auto& s = feeSlot;
+std::string PaymentIntegrateViewController::feeSubject() const { return subjectOf(feeSlot); }
+
+std::string PaymentIntegrateViewController::subjectOf(const BookingSlot& s) {
   return "fee:" + std::to_string(s.tabId) + ":" + s.locationId + ":" + s.serviceId + ":" + s.day + ":" + s.from + ":" +
          s.to;
+}
+
+// "fee:tab:location:service:day:from:to".
+std::optional<BookingSlot> PaymentIntegrateViewController::slotOfSubject(const std::string& subject) {
+  std::vector<std::string> parts;
+  std::size_t at = 0;
+  while (true) {
+    auto end = subject.find(':', at);
+    parts.push_back(subject.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  if (parts.size() != 7 || parts[0] != "fee") return std::nullopt;
+  BookingSlot slot;
+  slot.tabId = platform::intFromText(parts[1]);
+  slot.locationId = parts[2];
+  slot.serviceId = parts[3];
+  slot.day = parts[4];
+  slot.from = parts[5];
+  slot.to = parts[6];
+  return slot;
+}
+
+namespace {
+
+// Nothing of the fee is open any more: its entry goes unless it still holds something.
+void dropIfSettled(BookingFee& fee) {
+  if (fee.paid() || fee.postUnanswered || !fee.notKnownPayKey.empty() || !fee.heldTransID.empty() ||
+      !fee.notKnownTransID.empty() || fee.chargeUnanswered)
+    BookingFees::save(fee);
+  else
+    BookingFees::remove(fee.slot);
+}
+
+}  // namespace
+
+// The tab's other open fees, asked about one after another.
+struct PaymentIntegrateViewController::OtherFees : std::enable_shared_from_this<OtherFees> {
+  std::weak_ptr<PaymentIntegrateViewController> screen;
+  std::function<void()> pay;
+  std::vector<std::function<void()>> steps;
+  std::optional<BookingSlot> notKnown, held;
+
+  void next() {
+    if (notKnown || held || steps.empty()) {
+      finish();
+      return;
+    }
+    auto step = std::move(steps.front());
+    steps.erase(steps.begin());
+    step();
+  }
+
+  void card(BookingSlot slot) {
+    auto s = screen.lock();
+    auto fee = BookingFees::find(slot);
+    if (!s || !fee) return next();
+    auto self = shared_from_this();
+    auto settle = [self, slot](platform::AuthNetChargeState state, const std::string& transId) {
+      auto fee = BookingFees::find(slot);
+      if (!fee) return self->next();
+      BookingFees::applyCardState(*fee, state, transId);
+      if (state == platform::AuthNetChargeState::Held) self->held = fee->slot;
+      if (state == platform::AuthNetChargeState::NotKnown) self->notKnown = fee->slot;
+      self->next();
+    };
+    if (!BookingFees::askCardGateway(s->authorizeLoginId, s->authorizeTransKey, *fee, settle))
+      settle(!fee->heldTransID.empty() ? platform::AuthNetChargeState::Held : platform::AuthNetChargeState::NotKnown,
+             !fee->heldTransID.empty() ? fee->heldTransID : fee->notKnownTransID);
+  }
+
+  void library(BookingSlot slot, std::string payKey, std::string recordId) {
+    auto s = screen.lock();
+    if (!s) return next();
+    auto self = shared_from_this();
+    auto settle = [self, slot, payKey, recordId](platform::PayPalPaymentStatus status) {
+      BookingFee fee = BookingFees::entryFor(slot);
+      if (status == platform::PayPalPaymentStatus::Succeeded) {
+        // The amount and currency the service was asked to take.
+        if (auto record = platform::PaymentRecords::find(recordId)) {
+          fee.amount = record->amount;
+          fee.currency = record->currency;
+        }
+        fee.tranID = payKey;
+        fee.method = kPayPalMethod;
+      } else if (status != platform::PayPalPaymentStatus::Failed) {
+        self->notKnown = fee.slot;
+        return self->next();
+      }
+      fee.notKnownPayKey.clear();
+      if (!recordId.empty()) platform::PaymentRecords::close(recordId);
+      dropIfSettled(fee);
+      self->next();
+    };
+    if (s->paypalAPPID.empty()) return settle(platform::PayPalPaymentStatus::NotKnown);
+    if (!s->enablePaypal)
+      platform::PayPal::initializeWithAppID(s->paypalAPPID, BookingPaymentSettings::shared().payPalEnvironment);
+    if (!platform::PayPal::getPayPalInst().lookUpPayment(payKey, settle))
+      settle(platform::PayPalPaymentStatus::NotKnown);
+  }
+
+  void finish() {
+    auto keep = shared_from_this();
+    auto s = screen.lock();
+    if (!s) return;
+    s->otherFees_.reset();
+    auto say = [](const char* title, std::string message) {
+      std::make_shared<platform::AlertView>(localizedString(title), std::move(message), nullptr, localizedString("OK"))
+          ->show();
+    };
+    if (held) return say(kOtherFeeHeldTitle, BookingFees::named(kOtherFeeHeldMessage, *held));
+    if (notKnown) return say(kOtherFeeNotKnownTitle, BookingFees::named(kOtherFeeNotKnownMessage, *notKnown));
+    // A fee paid for another time of this tab, whose booking was not made:
+    // the same amount pays this time instead of a second charge.
+    for (auto fee : BookingFees::all()) {
+      if (fee.slot.tabId != s->feeSlot.tabId || fee.slot == s->feeSlot || !fee.paid() || fee.postUnanswered) continue;
+      if (fee.amount != s->subTotal || fee.currency != s->currency)
+        return say(kOtherFeeUsedTitle, BookingFees::named(kOtherFeePaidMessage, fee.slot));
+      BookingFees::remove(fee.slot);
+      BookingFee moved = BookingFees::entryFor(s->feeSlot);
+      moved.tranID = fee.tranID;
+      moved.method = fee.method;
+      moved.amount = fee.amount;
+      moved.currency = fee.currency;
+      BookingFees::save(moved);
+      say(kOtherFeeUsedTitle, BookingFees::named(kOtherFeeUsedMessage, fee.slot));
+      s->paymentCompleted(fee.tranID, fee.method);
+      return;
+    }
+    auto pay = std::move(this->pay);
+    pay();
+  }
+};
+
+void PaymentIntegrateViewController::settleOtherFeesThen(std::function<void()> pay) {
+  if (otherFees_) return;  // already asking
+  auto settlement = std::make_shared<OtherFees>();
+  settlement->screen = sharedAs<PaymentIntegrateViewController>();
+  settlement->pay = std::move(pay);
+  OtherFees* raw = settlement.get();
+  for (const auto& fee : BookingFees::all()) {
+    if (fee.slot.tabId != feeSlot.tabId || fee.slot == feeSlot) continue;
+    const BookingSlot slot = fee.slot;
+    if (!fee.paid() && (!fee.heldTransID.empty() || !fee.notKnownTransID.empty() ||
+                        (fee.chargeUnanswered && !fee.invoiceNumber.empty())))
+      settlement->steps.push_back([raw, slot] { raw->card(slot); });
+    if (!fee.paid() && !fee.notKnownPayKey.empty()) {
+      const std::string key = fee.notKnownPayKey;
+      settlement->steps.push_back([raw, slot, key] { raw->library(slot, key, ""); });
+    }
+  }
+  const std::string prefix = "fee:" + std::to_string(feeSlot.tabId) + ":";
+  for (const auto& record : platform::PaymentRecords::openWithPrefix(prefix)) {
+    if (record.subject == feeSubject()) continue;
+    auto slot = slotOfSubject(record.subject);
+    if (!slot) continue;
+    if (auto fee = BookingFees::find(*slot)) slot->serviceName = fee->slot.serviceName;
+    if (record.way == platform::kGoogleCheckoutWay) {
+      settlement->notKnown = *slot;
+    } else if (record.way == platform::kLibraryWay) {
+      // No pay key yet: nothing reached the approval, so nothing was paid.
+      if (record.ref("pay_key").empty()) {
+        platform::PaymentRecords::close(record.id);
+        continue;
+      }
+      const std::string key = record.ref("pay_key"), id = record.id;
+      const BookingSlot s = *slot;
+      settlement->steps.push_back([raw, s, key, id] { raw->library(s, key, id); });
+    }
+  }
+  otherFees_ = settlement;
+  settlement->next();
 }
 
 platform::PayPalAmounts PaymentIntegrateViewController::adjustAmountsForAddress(const platform::PayPalAddress& address,
@@ -433,6 +614,13 @@ void PaymentIntegrateViewController::clickedButtonAtIndex(platform::AlertView& a
 
 void PaymentIntegrateViewController::payWithGoogleCheckout() {
   if (tellOrderNotKnown()) return;
+  std::weak_ptr<PaymentIntegrateViewController> weak = sharedAs<PaymentIntegrateViewController>();
+  settleOtherFeesThen([weak] {
+    if (auto s = weak.lock()) s->googleCheckoutNow();
+  });
+}
+
+void PaymentIntegrateViewController::googleCheckoutNow() {
   auto& client = GCNetworkHandler::sharedInstance();
   client.isSandBox = BookingPaymentSettings::shared().googleCheckoutSandbox;
   client.merchantId = merchantId;
@@ -481,6 +669,13 @@ void PaymentIntegrateViewController::openGoogleCheckoutStep(const std::string& r
 
 void PaymentIntegrateViewController::onClickAuthorizeNetCheckOutButton() {
   if (tellOrderNotKnown()) return;
+  std::weak_ptr<PaymentIntegrateViewController> weak = sharedAs<PaymentIntegrateViewController>();
+  settleOtherFeesThen([weak] {
+    if (auto s = weak.lock()) s->openCardForm();
+  });
+}
+
+void PaymentIntegrateViewController::openCardForm() {
   auto card = std::make_shared<ANetPaymentViewController>();
   card->prevViewController = sharedAs<PaymentIntegrateViewController>();
   card->APILoginID = authorizeLoginId;

@@ -5,6 +5,7 @@
 // screen closes so the wizard books. Gateway keys arrive over HTTPS and
 // live only in this screen's memory: nothing logs or stores them.
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -99,6 +100,7 @@ class PaymentIntegrateViewController : public platform::ViewController,
   void paypalPayment();
   void payWithGoogleCheckout();
   void onClickAuthorizeNetCheckOutButton();
+  struct OtherFees;
   // The web step on the buy page a checkout reply names.
   void openGoogleCheckoutStep(const std::string& redirectURL);
   std::string urlGoogleCheckoutButton() const;
@@ -122,6 +124,27 @@ class PaymentIntegrateViewController : public platform::ViewController,
   static constexpr const char* kOrderPlacedButton = "Order placed";
   // The payment records' subject of the fee's slot.
   std::string feeSubject() const;
+  static std::string subjectOf(const BookingSlot& slot);
+  // The slot a fee record's subject names; nullopt when it names none.
+  static std::optional<BookingSlot> slotOfSubject(const std::string& subject);
+  // Before any fee of this tab is charged, the tab's other fees still open
+  // (a card charge or a library payment whose answer was lost, a held
+  // charge, a checkout order not known) are asked about: one found paid
+  // for this fee's amount pays it instead (the buyer is told which), and
+  // one that may still have taken the money stops the payment with an
+  // alert naming its time. Otherwise pay runs.
+  void settleOtherFeesThen(std::function<void()> pay);
+  static constexpr const char* kOtherFeeUsedTitle = "Fee paid";
+  static constexpr const char* kOtherFeeUsedMessage =
+      "The fee you paid for your %@ on %@ is used for this time: nothing more is charged.";
+  static constexpr const char* kOtherFeePaidMessage =
+      "The fee for your %@ on %@ was paid: choose that time again to book it without paying twice.";
+  static constexpr const char* kOtherFeeNotKnownTitle = "Fee not known";
+  static constexpr const char* kOtherFeeNotKnownMessage =
+      "Whether the fee for your %@ on %@ was paid is not known yet: nothing more is charged until it is.";
+  static constexpr const char* kOtherFeeHeldTitle = "Fee held for review";
+  static constexpr const char* kOtherFeeHeldMessage =
+      "The card charge for your %@ on %@ is held for review: nothing more is charged until the review ends.";
   void clickedButtonAtIndex(platform::AlertView& alert, int buttonIndex) override;
   platform::PayPalAmounts adjustAmountsForAddress(const platform::PayPalAddress& address,
                                                   const platform::PayPalAmounts& given) override;
@@ -144,7 +167,11 @@ class PaymentIntegrateViewController : public platform::ViewController,
   void handOver();
   void startIndicator();
   void stopIndicator();
+  void payPalNow();
+  void googleCheckoutNow();
+  void openCardForm();
   bool handedOver_ = false;
+  std::shared_ptr<OtherFees> otherFees_;
   std::shared_ptr<ButtonPicture> buttonPicture_;
 };
 

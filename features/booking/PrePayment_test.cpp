@@ -3,6 +3,7 @@
 #include <set>
 
 #include "features/booking/BookingFees.h"
+#include "features/booking/BookingLaunchSettlement.h"
 #include "features/booking/BookingPaymentSettings.h"
 #include "features/booking/GCNetworkHandler.h"
 #include "features/booking/PaymentIntegrateViewController.h"
@@ -10,6 +11,7 @@
 #include "features/booking/ReservationSession.h"
 #include "features/booking/ReservationViewController.h"
 #include "features/booking/testing/PaymentTabs.h"
+#include "framework/shell/LaunchTasks.h"
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
@@ -351,6 +353,75 @@ TEST_F(PrePayment, AFeeNotKnownWhenTheAppEndsIsCheckedNotPaidAgain) {
   ASSERT_EQ(bookings().size(), 1u);
   EXPECT_TRUE(BookingFees::all().empty());
   EXPECT_TRUE(platform::PaymentRecords::all().empty());
+}
+
+// A fee paid through the payment library whose answer was lost when the
+// app ended is named at the next launch: asked of the service by its pay
+// key, not known stays so, and paid books that time with it, once.
+TEST_F(PrePayment, AFeeOfThePaymentLibraryLeftOpenIsNamedAtTheNextLaunch) {
+  keepBookings();
+  payPal->libraryReply = zvserver::PaymentImitations::LibraryReply::DetailsLost;
+  ASSERT_TRUE(openPrePayment());
+  ASSERT_TRUE(driver.tap("Pay with PayPal"));
+  ASSERT_TRUE(choosePayPal("Pay"));
+  ASSERT_TRUE(runUntil([&]() -> bool { return driver.findText(platform::PayPal::kNotKnownText) != nullptr; }));
+  platform::PayPal::reset();
+  platform::AlertView::discardAll();
+  closeTab();
+  auto relaunch = [&] {
+    platform::PayPal::reset();
+    LaunchTasks::reset();
+    LaunchTasks::tabsShown();
+    EXPECT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+    settleAll();
+    EXPECT_FALSE(BookingLaunchSettlement::running());
+  };
+  // The service does not answer the look-up either.
+  server->setFault("/paypal-payments/PaymentDetails", zvserver::Fault::httpStatus(503));
+  relaunch();
+  ASSERT_TRUE(shownAlert());
+  EXPECT_EQ(shownAlert()->title, BookingLaunchSettlement::kFeeNotKnownTitle);
+  EXPECT_NE(shownAlert()->message.find("9:00"), std::string::npos) << shownAlert()->message;
+  platform::AlertView::discardAll();
+  // It answers at the next launch.
+  server->clearFaults();
+  relaunch();
+  ASSERT_TRUE(shownAlert());
+  EXPECT_EQ(shownAlert()->title, BookingLaunchSettlement::kFeePaidTitle);
+  platform::AlertView::discardAll();
+  // The same time chosen again books with that payment: no fee screen.
+  EXPECT_FALSE(openPrePayment());
+  ASSERT_TRUE(runUntil([&] { return bookings().size() == 1u; }));
+  settleAll();
+  EXPECT_EQ(bookings()[0].formValue("cm"), "1");
+  EXPECT_FALSE(bookings()[0].formValue("ti").value_or("").empty());
+  EXPECT_EQ(payPal->charges().size(), 1u);
+  EXPECT_EQ(server->requestsTo("/paypal-payments/Pay").size(), 1u);
+  EXPECT_TRUE(BookingFees::all().empty());
+  EXPECT_TRUE(platform::PaymentRecords::all().empty());
+}
+
+// A time already among the buyer's appointments is said before any fee:
+// no fee screen, no gateways asked, nothing paid.
+TEST_F(PrePayment, ATimeTheBuyerAlreadyHoldsIsSaidBeforeAnyFee) {
+  keepBookings();
+  {
+    std::lock_guard<std::mutex> lock(bookedMutex);
+    booked.push_back(Value{{"id", "7101"},
+                           {"date", "2013-12-30"},
+                           {"time_from", "540"},
+                           {"time_to", "570"},
+                           {"service_name", "Colour refresh"}});
+  }
+  EXPECT_FALSE(openPrePayment());
+  EXPECT_EQ(alertText(), std::string(ReservationBookViewController::kAlreadyBookedTitle) + "|" +
+                             ReservationBookViewController::kTimeHeldMessage + "|OK");
+  EXPECT_EQ(top(), wizard);
+  EXPECT_TRUE(server->requestsTo("/iphone/reserv_payment_gateway.php").empty());
+  EXPECT_TRUE(bookings().empty());
+  platform::AlertView::discardAll();
+  // Another time of the same day is paid for as ever.
+  EXPECT_TRUE(openPrePayment("15.00", "600", "630"));
 }
 
 TEST_F(PrePayment, OneWayToPayIsOfferedByPreference) {

@@ -405,6 +405,14 @@ void ReservationBookViewController::confirm() {
 }
 
 void ReservationBookViewController::openPayment() {
+  // A time the buyer already holds is not paid for again. Asked only before
+  // a fee: without one, the salon's own refusal of a taken time says it.
+  if (alreadyBooked(currentSlot()).value_or(false)) {
+    std::make_shared<platform::AlertView>(localizedString(kAlreadyBookedTitle), localizedString(kTimeHeldMessage),
+                                          nullptr, localizedString("OK"))
+        ->show();
+    return;
+  }
   auto payment = std::make_shared<PaymentIntegrateViewController>();
   payment->prevViewController = sharedAs<ReservationBookViewController>();
   payment->tab_id = tab_id;

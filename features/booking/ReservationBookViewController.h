@@ -43,6 +43,9 @@ class ReservationBookViewController : public ParentTableViewController, public R
       "The salon did not answer in time: your appointment may be booked. Do not book another time: confirm again "
       "and your appointments are looked up first. A fee you paid is kept.";
   static constexpr const char* kAlreadyBookedTitle = "Already booked";
+  // The chosen time is among the buyer's upcoming appointments already.
+  static constexpr const char* kTimeHeldMessage =
+      "You already hold this time: see your appointments. Nothing was booked or paid.";
   static constexpr const char* kAlreadyBookedMessage =
       "Your earlier booking went through: see your appointments. Nothing more was booked or paid.";
 

@@ -69,7 +69,8 @@ class PaymentTabs : public BookingTabs {
     return driver.tap(choice).ok;
   }
   // Confirm on a wizard whose service carries fee: the pre-payment screen.
-  std::shared_ptr<zv::PaymentIntegrateViewController> openPrePayment(const char* fee = "15.00") {
+  std::shared_ptr<zv::PaymentIntegrateViewController> openPrePayment(const char* fee = "15.00",
+                                                                    const char* from = "540", const char* to = "570") {
     open<zv::ReservationViewController>(salonTab());
     EXPECT_TRUE(driver.tap("Schedule Reservation"));
     settleAll();
@@ -80,7 +81,7 @@ class PaymentTabs : public BookingTabs {
     wizard->setService(platform::Value{{"id", "32"}, {"name", "Colour refresh"}, {"price", "85.5"},
                                        {"currency", ""}, {"reserv_fee", fee}});
     wizard->setApptDate({1388415600});
-    wizard->setApptTime(platform::Value{{"from", "540"}, {"to", "570"}});
+    wizard->setApptTime(platform::Value{{"from", from}, {"to", to}});
     wizard->setBookStep(3);
     wizard->bookTableView->reloadData();
     EXPECT_TRUE(driver.tap("CONFIRM"));

@@ -289,27 +289,40 @@ bool AuthNet::purchaseWithRequest(const AuthNetCreateTransactionRequest& request
   return post(request.xml(duplicateWindow));
 }
 
-bool AuthNet::lookUpTransaction(const std::string& merchantName, const std::string& transactionKey,
-                                const std::string& transId,
-                                std::function<void(std::optional<AuthNetTransactionDetails>)> done) {
-  if (pending_ || endpoint_.rfind("https://", 0) != 0) return false;
+namespace {
+
+// A reporting request: root with the merchant's authentication, then what
+// body writes. The buffer held the transaction key: wiped before it is freed.
+std::string anetReportRequest(const char* root, const std::string& merchantName, const std::string& transactionKey,
+                              const std::function<void(xmlTextWriterPtr)>& body) {
   xmlBufferPtr buffer = xmlBufferCreate();
   xmlTextWriterPtr w = xmlNewTextWriterMemory(buffer, 0);
   xmlTextWriterStartDocument(w, nullptr, "utf-8", nullptr);
-  anetStart(w, "getTransactionDetailsRequest");
+  anetStart(w, root);
   xmlTextWriterWriteAttribute(w, reinterpret_cast<const xmlChar*>("xmlns"),
                               reinterpret_cast<const xmlChar*>(kAnetNamespace));
   anetStart(w, "merchantAuthentication");
   anetElement(w, "name", merchantName);
   anetElement(w, "transactionKey", transactionKey);
   xmlTextWriterEndElement(w);
-  anetElement(w, "transId", transId);
+  body(w);
   xmlTextWriterEndElement(w);
   xmlTextWriterEndDocument(w);
   xmlFreeTextWriter(w);
-  std::string body(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+  std::string text(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
   std::memset(buffer->content, 0, buffer->use);
   xmlBufferFree(buffer);
+  return text;
+}
+
+}  // namespace
+
+bool AuthNet::lookUpTransaction(const std::string& merchantName, const std::string& transactionKey,
+                                const std::string& transId,
+                                std::function<void(std::optional<AuthNetTransactionDetails>)> done) {
+  if (pending_ || endpoint_.rfind("https://", 0) != 0) return false;
+  std::string body = anetReportRequest("getTransactionDetailsRequest", merchantName, transactionKey,
+                                       [&](xmlTextWriterPtr w) { anetElement(w, "transId", transId); });
   lookedUp_ = [done = std::move(done)](std::optional<std::string> reply) {
     done(reply ? AuthNetTransactionDetails::parse(*reply) : std::nullopt);
   };
@@ -319,30 +332,17 @@ bool AuthNet::lookUpTransaction(const std::string& merchantName, const std::stri
 bool AuthNet::lookUpUnsettled(const std::string& merchantName, const std::string& transactionKey,
                               std::function<void(std::optional<AuthNetUnsettledList>)> done) {
   if (pending_ || endpoint_.rfind("https://", 0) != 0) return false;
-  xmlBufferPtr buffer = xmlBufferCreate();
-  xmlTextWriterPtr w = xmlNewTextWriterMemory(buffer, 0);
-  xmlTextWriterStartDocument(w, nullptr, "utf-8", nullptr);
-  anetStart(w, "getUnsettledTransactionListRequest");
-  xmlTextWriterWriteAttribute(w, reinterpret_cast<const xmlChar*>("xmlns"),
-                              reinterpret_cast<const xmlChar*>(kAnetNamespace));
-  anetStart(w, "merchantAuthentication");
-  anetElement(w, "name", merchantName);
-  anetElement(w, "transactionKey", transactionKey);
-  xmlTextWriterEndElement(w);
-  anetStart(w, "sorting");
-  anetElement(w, "orderBy", "submitTimeUTC");
-  anetElement(w, "orderDescending", "true");
-  xmlTextWriterEndElement(w);
-  anetStart(w, "paging");
-  anetElement(w, "limit", "1000");
-  anetElement(w, "offset", "1");
-  xmlTextWriterEndElement(w);
-  xmlTextWriterEndElement(w);
-  xmlTextWriterEndDocument(w);
-  xmlFreeTextWriter(w);
-  std::string body(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
-  std::memset(buffer->content, 0, buffer->use);
-  xmlBufferFree(buffer);
+  std::string body =
+      anetReportRequest("getUnsettledTransactionListRequest", merchantName, transactionKey, [](xmlTextWriterPtr w) {
+        anetStart(w, "sorting");
+        anetElement(w, "orderBy", "submitTimeUTC");
+        anetElement(w, "orderDescending", "true");
+        xmlTextWriterEndElement(w);
+        anetStart(w, "paging");
+        anetElement(w, "limit", "1000");
+        anetElement(w, "offset", "1");
+        xmlTextWriterEndElement(w);
+      });
   lookedUp_ = [done = std::move(done)](std::optional<std::string> reply) {
     done(reply ? AuthNetUnsettledList::parse(*reply) : std::nullopt);
   };
