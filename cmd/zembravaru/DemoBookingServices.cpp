@@ -36,6 +36,7 @@ DemoBookingServices::DemoBookingServices(zvserver::ContentServer& server, std::f
     : fixturesDir_(std::move(fixturesDir)) {
   server.setHandler("/iphone/reserv_order.php", [this](const zvserver::RecordedRequest& r) { return orders(r); });
   server.setHandler("/iphone/appuser_action.php", [this](const zvserver::RecordedRequest& r) { return accounts(r); });
+  server.setHandler("/iphone/livebookings_book.php", [this](const zvserver::RecordedRequest& r) { return table(r); });
   server.setHandler("/iphone/reserv_item_time.php", [this](const zvserver::RecordedRequest& r) { return times(r); });
   server.setHandler("/iphone/reserv_payment_gateway.php",
                     [this](const zvserver::RecordedRequest& r) { return gateways(r); });
@@ -59,20 +60,24 @@ void DemoBookingServices::keepStateIn(const std::filesystem::path& folder) {
   if (platform::has(*state, "next_id")) nextId_ = static_cast<int>(platform::intValue(*state, "next_id"));
   if (const auto* booked = platform::find(*state, "booked"); booked && booked->is_array())
     for (const auto& b : *booked) booked_.push_back(b);
+  if (const auto* tables = platform::find(*state, "tables"); tables && tables->is_array())
+    for (const auto& t : *tables) tables_.push_back(t);
   if (const auto* cancelled = platform::find(*state, "cancelled"); cancelled && cancelled->is_array())
     for (const auto& c : *cancelled) cancelled_.insert(platform::stringValue(c));
 }
 
 void DemoBookingServices::saveLocked() const {
   if (stateFile_.empty()) return;
-  platform::Value booked = platform::Value::array(), cancelled = platform::Value::array();
+  platform::Value booked = platform::Value::array(), cancelled = platform::Value::array(),
+                  tables = platform::Value::array();
   for (const auto& b : booked_) booked.push_back(b);
+  for (const auto& t : tables_) tables.push_back(t);
   for (const auto& c : cancelled_) cancelled.push_back(c);
   auto temporary = stateFile_;
   temporary += ".new";
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << platform::Value{{"next_id", nextId_}, {"booked", booked}, {"cancelled", cancelled}}.dump();
+    out << platform::Value{{"next_id", nextId_}, {"booked", booked}, {"cancelled", cancelled}, {"tables", tables}}.dump();
     if (!out) return;
   }
   std::error_code ec;
@@ -81,7 +86,7 @@ void DemoBookingServices::saveLocked() const {
 
 std::size_t DemoBookingServices::bookingCount() {
   std::lock_guard<std::mutex> lock(mutex_);
-  std::size_t count = booked_.size();
+  std::size_t count = booked_.size() + tables_.size();
   for (const auto& [token, list] : newcomersBooked_) count += list.size();
   return count;
 }
@@ -185,10 +190,12 @@ std::optional<zvserver::Reply> DemoBookingServices::orders(const zvserver::Recor
   return zvserver::Reply{200, "application/json", reply->dump(), true};
 }
 
-bool DemoBookingServices::takenLocked(const std::string& day, const std::string& from, const std::string& to) const {
+bool DemoBookingServices::takenLocked(const std::string& service, const std::string& day, const std::string& from,
+                                      const std::string& to) const {
   auto taken = [&](const std::vector<platform::Value>& list) {
     for (const auto& order : list)
-      if (platform::stringValue(order, "date") == day && platform::stringValue(order, "time_from") == from &&
+      if (platform::stringValue(order, "item_id") == service && platform::stringValue(order, "date") == day &&
+          platform::stringValue(order, "time_from") == from &&
           platform::stringValue(order, "time_to") == to && !cancelled_.count(platform::stringValue(order, "id")))
         return true;
     return false;
@@ -199,18 +206,33 @@ bool DemoBookingServices::takenLocked(const std::string& day, const std::string&
   return false;
 }
 
+std::optional<zvserver::Reply> DemoBookingServices::table(const zvserver::RecordedRequest& request) {
+  if (request.argument("app_code") != "salon") return std::nullopt;
+  const std::string reply = readDemoFixture(fixturesDir_ / "salon" / "livebookings_book.json");
+  if (reply.empty()) return std::nullopt;
+  auto field = [&](const char* name) { return request.argument(name).value_or(""); };
+  std::lock_guard<std::mutex> lock(mutex_);
+  tables_.push_back(platform::Value{{"locationId", field("locationId")},
+                                    {"date", field("date")},
+                                    {"time", field("time")},
+                                    {"size", field("size")},
+                                    {"last_name", field("last_name")}});
+  saveLocked();
+  return zvserver::Reply{200, "application/json", reply, true};
+}
+
 std::optional<zvserver::Reply> DemoBookingServices::times(const zvserver::RecordedRequest& request) {
   if (request.argument("app_code") != "salon") return std::nullopt;
   auto slots = platform::parseJson(readDemoFixture(
       fixturesDir_ / "salon" / ("reserv_item_time@tab_id=" + request.argument("tab_id").value_or("") + ".json")));
   if (!slots || !slots->is_array()) return std::nullopt;
-  // A time booked already is no longer offered, to anyone.
-  const std::string day = request.argument("date").value_or("");
+  // A time of the service booked already is no longer offered, to anyone.
+  const std::string day = request.argument("date").value_or(""), service = request.argument("id").value_or("");
   platform::Value offered = platform::Value::array();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     for (const auto& slot : *slots)
-      if (!takenLocked(day, platform::stringValue(slot, "from"), platform::stringValue(slot, "to")))
+      if (!takenLocked(service, day, platform::stringValue(slot, "from"), platform::stringValue(slot, "to")))
         offered.push_back(slot);
   }
   return zvserver::Reply{200, "application/json", offered.dump(), true};
@@ -221,7 +243,7 @@ std::optional<zvserver::Reply> DemoBookingServices::book(const zvserver::Recorde
   auto field = [&](const char* name) { return request.argument(name).value_or(""); };
   if (field("d").empty() || field("tf").empty() || field("tt").empty()) return std::nullopt;
   // The salon books a time once; a second booking of it is refused in its words.
-  if (takenLocked(field("d"), field("tf"), field("tt"))) {
+  if (takenLocked(field("i"), field("d"), field("tf"), field("tt"))) {
     platform::Value refused = platform::Value::array();
     refused.push_back(platform::Value{{"error", kSlotTaken}});
     return zvserver::Reply{200, "application/json", refused.dump(), true};
@@ -244,6 +266,7 @@ std::optional<zvserver::Reply> DemoBookingServices::book(const zvserver::Recorde
                                    {"time_from", field("tf")},
                                    {"time_to", field("tt")},
                                    {"service_name", field("sn")},
+                                   {"item_id", field("i")},
                                    {"placed_on", placed},
                                    {"cost", cost},
                                    {"thumbnail", ""}});

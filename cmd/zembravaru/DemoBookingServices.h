@@ -30,7 +30,7 @@ class DemoBookingServices {
   static constexpr const char* kSlotTaken = "Slot already taken";
   DemoBookingServices(zvserver::ContentServer& server, std::filesystem::path fixturesDir);
 
-  // The bookings posted so far, and the card charges approved
+  // The bookings posted so far (appointments and tables), and the card charges approved
   // ("card-gateway <transaction> <amount>", oldest first).
   std::size_t bookingCount();
   std::vector<std::string> charges() const;
@@ -38,7 +38,7 @@ class DemoBookingServices {
   void holdCharges(bool hold) { cards_.holdCharges(hold); }
   // The card charges so far were made that much earlier.
   void passTime(std::chrono::seconds by) { cards_.agePastCharges(by); }
-  // Keeps the bookings, cancellations and card charges in folder (read now,
+  // Keeps the bookings, tables, cancellations and card charges in folder (read now,
   // written as they change), so a run on the same folder meets the same salon.
   void keepStateIn(const std::filesystem::path& folder);
 
@@ -46,10 +46,14 @@ class DemoBookingServices {
   std::optional<zvserver::Reply> orders(const zvserver::RecordedRequest& request);
   std::optional<zvserver::Reply> accounts(const zvserver::RecordedRequest& request);
   std::optional<zvserver::Reply> gateways(const zvserver::RecordedRequest& request);
+  // A restaurant table booked: kept, and answered as the fixture answers.
+  std::optional<zvserver::Reply> table(const zvserver::RecordedRequest& request);
+  std::vector<platform::Value> tables_;
   // The fixture's times of the day asked, without those booked already.
   std::optional<zvserver::Reply> times(const zvserver::RecordedRequest& request);
-  // Whether someone holds that time (day "yyyy-MM-dd", minutes as posted).
-  bool takenLocked(const std::string& day, const std::string& from, const std::string& to) const;
+  // Whether someone holds that time of the service (its id; day "yyyy-MM-dd", minutes as posted).
+  bool takenLocked(const std::string& service, const std::string& day, const std::string& from,
+                   const std::string& to) const;
   // The e-mail of the account registered in the run whose session token this is.
   std::optional<std::string> newcomerOf(const std::optional<std::string>& token);
 

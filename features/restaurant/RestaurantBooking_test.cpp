@@ -372,37 +372,63 @@ TEST_F(RestaurantBooking, ABookingSendsEveryValueEncodedOverHttpsAndEndsOnTheFir
   EXPECT_TRUE(arrived<RestaurantBookingViewController>()) << "the tab's first screen";
 }
 
-TEST_F(RestaurantBooking, AFailedBookingSaysWhyAndOnlyARefusalKeepsBookDisabled) {
+// A refusal says why. A booking whose answer is lost, late or unreadable
+// may have been made: it is "not known", and the same table is not sent
+// again, from this screen or a later one.
+TEST_F(RestaurantBooking, ABookingWithoutAReadableAnswerIsNotKnownAndNotSentAgain) {
+  const std::string notKnown = RestaurantConfirmViewController::kNotKnownTitle;
   struct Case {
     const char* what;
     std::function<void()> arrange;
-    std::string message;
-    bool bookEnabled;
+    std::string title, message;
   } cases[] = {
       {"refused by the server",
-       [&] { writeFeed("livebookings_book", Value::array({Value{{"error", "No table for 2 at 19:00"}}})); },
-       "No table for 2 at 19:00", false},
-      {"not a list", [&] { writeFeed("livebookings_book", Value{{"confirmation_number", "1"}}); }, "Connection Error",
-       true},
-      {"a list of no records", [&] { writeFeed("livebookings_book", Value::array({"ok"})); }, "Connection Error", true},
-      {"no reply", [&] { server->setFault(kBookPath, zvserver::Fault::droppedConnection()); }, "Connection Error", true},
+       [&] { writeFeed("livebookings_book", Value::array({Value{{"error", "No table for 2 at 19:00"}}})); }, "Error",
+       "No table for 2 at 19:00"},
+      {"not a list", [&] { writeFeed("livebookings_book", Value{{"confirmation_number", "1"}}); }, notKnown,
+       RestaurantConfirmViewController::kNotKnownMessage},
+      {"a list of no records", [&] { writeFeed("livebookings_book", Value::array({"ok"})); }, notKnown,
+       RestaurantConfirmViewController::kNotKnownMessage},
+      {"500", [&] { server->setFault(kBookPath, zvserver::Fault::httpStatus(500)); }, notKnown,
+       RestaurantConfirmViewController::kNotKnownMessage},
+      {"dropped", [&] { server->setFault(kBookPath, zvserver::Fault::droppedConnection().afterTheAnswer()); },
+       notKnown, RestaurantConfirmViewController::kNotKnownMessage},
+      {"cut", [&] { server->setFault(kBookPath, zvserver::Fault::truncatedBody().afterTheAnswer()); }, notKnown,
+       RestaurantConfirmViewController::kNotKnownMessage},
+      {"garbled", [&] { server->setFault(kBookPath, zvserver::Fault::garbageBody().afterTheAnswer()); }, notKnown,
+       RestaurantConfirmViewController::kNotKnownMessage},
+      {"late",
+       [&] { server->setFault(kBookPath, zvserver::Fault::delayed(std::chrono::seconds(5)).afterTheAnswer()); },
+       notKnown, RestaurantConfirmViewController::kNotKnownMessage},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    platform::UserDefaults::standard().removeObjectForKey(RestaurantConfirmViewController::kNotKnownKey);
+    server->clearLog();
+    writeFeed("livebookings_book", Value::array({Value{{"confirmation_number", "RB-40721"}, {"reservation_id", "88113"}}}));
     c.arrange();
     auto confirm = confirmation();
     ASSERT_TRUE(confirm);
+    confirm->bookingTimeout = platform::Duration(1);
     book();
     auto alert = shownAlert();
     ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->title, "Error");
+    EXPECT_EQ(alert->title, c.title);
     EXPECT_EQ(alert->message, c.message);
-    EXPECT_NE(alert->title, "Success");
-    EXPECT_EQ(confirm->btnBook->enabled, c.bookEnabled);
+    EXPECT_FALSE(confirm->btnBook->enabled) << "not booked twice from here";
     EXPECT_FALSE(confirm->activityIndicator->isAnimating());
     ASSERT_TRUE(driver.pressAlertButton("Okay"));
     EXPECT_TRUE(topAs<RestaurantConfirmViewController>()) << "the guest stays on the confirmation";
     server->clearFaults();
+    closeTab();
+    if (c.title != notKnown) continue;
+    // The same table again, the service answering now: not sent.
+    ASSERT_TRUE(confirmation());
+    book();
+    ASSERT_TRUE(shownAlert());
+    EXPECT_EQ(shownAlert()->title, notKnown);
+    EXPECT_EQ(bookings().size(), 1u);
+    platform::AlertView::discardAll();
     closeTab();
   }
 }

@@ -116,7 +116,43 @@ void RestaurantConfirmViewController::book() {
   });
 }
 
-std::optional<Value> RestaurantConfirmViewController::postBooking() {
+Value RestaurantConfirmViewController::bookingIdentity() const {
+  return Value{{"tab_id", tab_id},
+               {"locationId", keys::stored(keys::kLocationID)},
+               {"sessionId", keys::stored(keys::kSessionID)},
+               {"date", keys::bookingDay()},
+               {"time", keys::stored(keys::kTime)},
+               {"size", keys::stored(keys::kPartySize)}};
+}
+
+bool RestaurantConfirmViewController::notKnown() const {
+  Value kept = platform::UserDefaults::standard().objectForKey(kNotKnownKey);
+  const Value identity = bookingIdentity();
+  if (kept.is_array())
+    for (const auto& booking : kept)
+      if (booking == identity) return true;
+  return false;
+}
+
+void RestaurantConfirmViewController::keepNotKnown(bool keep) const {
+  auto& defaults = platform::UserDefaults::standard();
+  Value kept = defaults.objectForKey(kNotKnownKey);
+  const Value identity = bookingIdentity();
+  Value list = Value::array();
+  if (kept.is_array())
+    for (const auto& booking : kept)
+      if (booking != identity) list.push_back(booking);
+  if (keep) list.push_back(identity);
+  if (list.empty())
+    defaults.removeObjectForKey(kNotKnownKey);
+  else
+    defaults.setObject(kNotKnownKey, list);
+  // On disk before the post leaves: an app ended meanwhile still knows it.
+  defaults.synchronize();
+}
+
+std::optional<Value> RestaurantConfirmViewController::postBooking(Sent& sent) {
+  sent = Sent::NotSent;
   platform::UrlRequest request;
   request.url = BuildSettings::current().secureURL("/iphone/livebookings_book.php");
   // The booking carries the guest's name, e-mail and phone: never in clear.
@@ -129,13 +165,17 @@ std::optional<Value> RestaurantConfirmViewController::postBooking() {
   request.setHeader("Content-Type", "application/x-www-form-urlencoded");
   request.body = bookingBody();
   request.timeout = bookingTimeout;
+  // From here on the restaurant may book, whatever becomes of the answer.
+  sent = Sent::NotKnown;
+  keepNotKnown(true);
   auto result = platform::UrlConnection::sendSynchronousRequest(request, bookingTimeout);
   if (result.error || !result.response) {
-    platform::logWarning("The booking failed: " + (result.error ? result.error->message : std::string("no reply")));
+    platform::logWarning("The booking's answer did not come: " +
+                         (result.error ? result.error->message : std::string("no reply")));
     return std::nullopt;
   }
   if (!platform::isSuccessStatus(result.response->statusCode)) {
-    platform::logWarning("The booking was refused with status " + std::to_string(result.response->statusCode));
+    platform::logWarning("The booking was answered with status " + std::to_string(result.response->statusCode));
     return std::nullopt;
   }
   auto reply = ContentRequest::parseReply(result.data);
@@ -143,14 +183,32 @@ std::optional<Value> RestaurantConfirmViewController::postBooking() {
     platform::logWarning("The booking's reply is not a list of records");
     return std::nullopt;
   }
+  sent = Sent::Answered;
+  keepNotKnown(false);
   return (*reply)[0];
 }
 
 void RestaurantConfirmViewController::doBooking() {
-  auto reply = postBooking();
+  // A booking that may have been made is not sent again.
+  if (notKnown()) {
+    if (activityIndicator) activityIndicator->stopAnimating();
+    std::make_shared<platform::AlertView>(localizedString(kNotKnownTitle), localizedString(kNotKnownMessage), nullptr,
+                                          localizedString("Okay"))
+        ->show();
+    return;
+  }
+  Sent sent = Sent::NotSent;
+  auto reply = postBooking(sent);
   if (activityIndicator) activityIndicator->stopAnimating();
+  if (!reply && sent == Sent::NotKnown) {
+    // Book stays disabled: a second post could book a second table.
+    std::make_shared<platform::AlertView>(localizedString(kNotKnownTitle), localizedString(kNotKnownMessage), nullptr,
+                                          localizedString("Okay"))
+        ->show();
+    return;
+  }
   if (!reply) {
-    // Nothing was booked: say so, and let the guest try again.
+    // Nothing was sent: say so, and let the guest try again.
     if (btnBook) btnBook->enabled = true;
     std::make_shared<platform::AlertView>(localizedString("Error"), localizedString("Connection Error"), nullptr,
                                           localizedString("Okay"))

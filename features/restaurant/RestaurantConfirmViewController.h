@@ -1,6 +1,7 @@
 // The last step of a restaurant booking: a summary of the booking and Book,
 // which sends it to the content server and shows the confirmation number,
-// or why it failed. After a success the tab's first screen shows again.
+// or why it failed. After a success the tab's first screen shows again. A
+// booking whose answer was lost is "not known" and not sent again.
 #pragma once
 #include <memory>
 #include <string>
@@ -44,8 +45,24 @@ class RestaurantConfirmViewController : public platform::ViewController, public 
   void doBooking();
   void didDismissWithButtonIndex(platform::AlertView& alert, int buttonIndex) override;
 
+  // A booking sent whose answer never came, or could not be read, may have
+  // booked the table: it is kept (user defaults, written before the post
+  // leaves) and the same table (tab, location, session, day, time, party)
+  // is not booked again from the app.
+  static constexpr const char* kNotKnownKey = "restaurant_bookings_not_known";
+  static constexpr const char* kNotKnownTitle = "Booking not known";
+  static constexpr const char* kNotKnownMessage =
+      "Whether this table was booked is not known: the restaurant may have booked it. Ask the restaurant before "
+      "booking it again; it is not booked again from here.";
+
  private:
-  std::optional<platform::Value> postBooking();
+  enum class Sent { NotSent, NotKnown, Answered };
+  // The first record of the reply when answered.
+  std::optional<platform::Value> postBooking(Sent& sent);
+  // This booking's identity, as kept while its answer is not known.
+  platform::Value bookingIdentity() const;
+  bool notKnown() const;
+  void keepNotKnown(bool keep) const;
 };
 
 }  // namespace zv
