@@ -194,7 +194,10 @@ std::shared_ptr<platform::TableViewCell> MoreTableViewControlleriPad::cellForRow
   if (cell->txtControllerName) cell->txtControllerName->text = screen->title();
   std::shared_ptr<platform::Image> icon = screen->tabBarItem()->image;
   std::string address = connectionURL(*screen);
-  if (cell->iconImage) cell->iconImage->image = icon ? imageWithOverlayColor(platform::Color::black(), icon) : nullptr;
+  // The icon in the row's own text colour: black on a dark row vanished.
+  const platform::Color iconColour =
+      useTextColours ? (evenIndex ? oddRowTextColour : evenRowTextColour) : platform::Color::black();
+  if (cell->iconImage) cell->iconImage->image = icon ? imageWithOverlayColor(iconColour, icon) : nullptr;
   if (!icon && !address.empty()) {
     if (AMCache::cachedDataExists(address)) loadStoredImage(address, cell, path);
     else loadImage(address, cell, path);

@@ -427,6 +427,43 @@ TEST_F(TabBarLayout, TabletMoreListIconsComeFromTheScreenTheCacheOrADownload) {
   EXPECT_EQ(screens[3]->tabBarItem()->image, nullptr);
 }
 
+// An icon on the tablet's More list takes its row's text colour: a black
+// icon on a dark row could not be seen.
+TEST_F(TabBarLayout, TabletMoreListIconsTakeTheirRowsTextColour) {
+  Business app;
+  app.settings["OddRowColor"] = "2A0A3A";
+  app.settings["EvenRowColor"] = "E8E0F0";
+  app.settings["UseTextColors"] = "YES";
+  app.settings["OddRowTextColor"] = "FFFFFF";
+  app.settings["EvenRowTextColor"] = "2A0A3A";
+  app.useTabs(10);
+  app.start(true);
+  auto list = app.root->moreTableViewController();
+  ASSERT_NE(list, nullptr);
+  std::ifstream in(app.fixture.fixtures() / "static/uploads/tab_icons/icon_star.png", std::ios::binary);
+  platform::Data star(std::istreambuf_iterator<char>(in), {});
+  for (int row : {0, 1}) {
+    list->viewControllers[static_cast<std::size_t>(row)]->tabBarItem()->image = platform::Image::fromData(star);
+    setConnectionURL(*list->viewControllers[static_cast<std::size_t>(row)], "");
+  }
+  ASSERT_TRUE(app.driver.tap("More"));
+  app.driver.window()->layoutIfNeeded();
+  const platform::Image::Pixel expected[] = {{255, 255, 255, 255}, {0x2A, 0x0A, 0x3A, 255}};
+  for (int row : {0, 1}) {
+    SCOPED_TRACE(row);
+    auto cell = std::dynamic_pointer_cast<MoreTableCellViewiPad>(list->tblView->cellForRowAtIndexPath({0, row}));
+    ASSERT_NE(cell, nullptr);
+    auto icon = cell->iconImage->image;
+    ASSERT_NE(icon, nullptr);
+    std::optional<platform::Image::Pixel> opaque;
+    for (int y = 0; y < icon->pixelHeight() && !opaque; ++y)
+      for (int x = 0; x < icon->pixelWidth() && !opaque; ++x)
+        if (icon->pixelAt(x, y).a == 255) opaque = icon->pixelAt(x, y);
+    ASSERT_TRUE(opaque);
+    EXPECT_EQ(*opaque, expected[row]);
+  }
+}
+
 TEST_F(TabBarLayout, ClosingTheTabletMoreListCancelsItsIconDownloads) {
   Business app;
   app.useTabs(8);

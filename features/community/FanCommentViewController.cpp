@@ -97,6 +97,8 @@ bool FanCommentViewController::shouldAutorotateToInterfaceOrientation(platform::
   return orientation == platform::InterfaceOrientation::Portrait;
 }
 
+double FanCommentViewController::loadFailureTop() const { return m_tableView ? m_tableView->frame().y() : 0; }
+
 void FanCommentViewController::tidylayout() {
   if (!isViewLoaded() || !lblComment) return;
   const bool pad = platform::Device::isPad();

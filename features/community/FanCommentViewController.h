@@ -30,6 +30,8 @@ class FanCommentViewController : public FanWallViewController {
   void viewDidLoad() override;
   void viewDidUnload() override;
   void populateFromDetail() override;
+  // Under the comment's picture, name and text, over the replies.
+  double loadFailureTop() const override;
   // Lays the comment out on top and the replies under it.
   void tidylayout();
 

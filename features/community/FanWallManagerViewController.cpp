@@ -1,5 +1,6 @@
 #include "features/community/FanWallManagerViewController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "features/community/CommentVC.h"
@@ -31,13 +32,26 @@ platform::Size wallChildViewSize() {
 
 namespace {
 
+// The screen's area changes with the shell around it and with each turn;
+// the views under the buttons follow it.
+class WallManagerView : public platform::View {
+ public:
+  WallManagerView(Rect frame, std::weak_ptr<FanWallManagerViewController> wall) : View(frame), wall_(std::move(wall)) {}
+  void layoutSubviews() override {
+    if (auto wall = wall_.lock()) wall->placeViews();
+  }
+
+ private:
+  std::weak_ptr<FanWallManagerViewController> wall_;
+};
+
 // Three buttons along the top, the marker under the chosen one, the
 // background picture behind; the views go in at y = 37 when they are made.
 std::shared_ptr<platform::View> buildWallManager(platform::Responder& owner, Rect frame) {
-  auto view = std::make_shared<platform::View>(frame);
-  view->backgroundColor = platform::Color::rgba(0.86, 0.87, 0.9);
   auto* wall = dynamic_cast<FanWallManagerViewController*>(&owner);
-  if (!wall) return view;
+  if (!wall) return std::make_shared<platform::View>(frame);
+  auto view = std::make_shared<WallManagerView>(frame, wall->weakAs<FanWallManagerViewController>());
+  view->backgroundColor = platform::Color::rgba(0.86, 0.87, 0.9);
   const double w = frame.width(), third = std::floor(w / 3);
   wall->wallBackgroundView = std::make_shared<platform::ImageView>(Rect(0, 0, w, frame.height()));
   wall->wallBackgroundView->contentMode = platform::ContentMode::ScaleToFill;
@@ -154,15 +168,12 @@ void FanWallManagerViewController::viewDidLoad() {
 void FanWallManagerViewController::buildViews() {
   if (viewsBuilt_ || !isViewLoaded()) return;
   viewsBuilt_ = true;
-  platform::Size size = wallChildViewSize();
-  auto self = sharedAs<FanWallManagerViewController>();
   wallpostController = std::make_shared<WallPostVC>();
   mapController = std::make_shared<MapVC>();
   fwphotosController = std::make_shared<FWPhotosVC>();
   int tag = kWallTag;
   for (platform::ViewController* child : std::initializer_list<platform::ViewController*>{
            wallpostController.get(), mapController.get(), fwphotosController.get()}) {
-    child->view()->setFrame(Rect(size.width * (tag - 1), kViewsTop, size.width, size.height));
     child->view()->tag = tag + 3;
     view()->addSubview(child->view());
     ++tag;
@@ -173,8 +184,24 @@ void FanWallManagerViewController::buildViews() {
   if (wallBackgroundView && wallBackgroundView->image) showBackgroundInWallList(wallBackgroundView->image);
   mapController->delegate = weakAs<WallPostVCDelegate>();
   fwphotosController->delegate = weakAs<WallPostVCDelegate>();
+  placedIn_ = {};
+  placeViews();
   view()->bringSubviewToFront(pointer_image_view.get());
   selectedSegmented();
+}
+
+void FanWallManagerViewController::placeViews() {
+  if (!viewsBuilt_ || !isViewLoaded()) return;
+  // The area between the buttons and the screen's foot: on a tablet that is
+  // not the interface file's height but what the shell leaves above its tab
+  // bar, in either orientation. A switch's slide is left to run.
+  const platform::Size area = view()->bounds().size;
+  if (area == placedIn_) return;
+  placedIn_ = area;
+  const double height = std::max(0.0, area.height - kViewsTop);
+  for (int tag = kWallTag; tag <= kPhotosTag; ++tag)
+    if (auto child = childForTag(tag))
+      child->view()->setFrame(Rect(area.width * (tag - currentTag), kViewsTop, area.width, height));
 }
 
 std::shared_ptr<platform::ViewController> FanWallManagerViewController::childForTag(int tag) const {

@@ -95,6 +95,9 @@ class FanWallManagerViewController : public ParentTableViewController,
   void communitySignedIn(bool afterCredentialsScreen) override;
 
   std::shared_ptr<platform::ViewController> childForTag(int tag) const;
+  // The three views fill the area under the buttons, the shown one in
+  // place and the others beside it; run again whenever that area changes.
+  void placeViews();
 
  private:
   void buildViews();
@@ -108,6 +111,7 @@ class FanWallManagerViewController : public ParentTableViewController,
   // Posts at the list's start unchanged since the last hand-over to the views.
   std::size_t keptPosts_ = 0;
   bool viewsBuilt_ = false;
+  platform::Size placedIn_{};
 };
 
 }  // namespace zv

@@ -159,6 +159,28 @@ TEST_F(FanWallTab, AWallThatCannotLoadSaysSoAndATapRetries) {
   EXPECT_TRUE(driver.findText("The content could not be loaded.\nTap here to retry"));
 }
 
+// A comment's replies that fail to load say so under the comment, whose
+// picture, name and text stay in sight.
+TEST_F(FanWallTab, RepliesThatCannotLoadSaySoUnderTheComment) {
+  auto wall = openWall();
+  ASSERT_TRUE(wall);
+  server->setFault("/iphone/fan_wall.php", zvserver::Fault::truncatedBody());
+  ASSERT_TRUE(driver.tap("Maya"));
+  auto replies = std::dynamic_pointer_cast<FanCommentViewController>(navigation->topViewController());
+  ASSERT_TRUE(replies);
+  waitForLoad(*replies);
+  auto notice = driver.findText("The content could not be loaded.\nTap here to retry");
+  ASSERT_TRUE(notice);
+  auto inWindow = [](const platform::View& view) { return view.convertRect(view.bounds(), nullptr); };
+  EXPECT_GE(inWindow(*notice).y(), inWindow(*replies->lblComment).maxY());
+  EXPECT_GE(inWindow(*notice).y(), inWindow(*replies->imgPiccy).maxY());
+  EXPECT_GOLDEN(tree(), "fanwall-replies-failed");
+  server->clearFaults();
+  ASSERT_TRUE(driver.tap("The content could not be loaded.\nTap here to retry"));
+  waitForLoad(*replies);
+  EXPECT_TRUE(driver.findText("Sam"));
+}
+
 TEST_F(FanWallTab, TheNoCommentsRowsOpenNothing) {
   writeReply("fan_wall", "tab_id=71",
              Value::array({Value{{"comments", Value::array({Value{{"id", "0"}, {"comment", "No comments"}}})}}}).dump());

@@ -1,5 +1,6 @@
 #include "features/community/RepliesController.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "features/community/CommentVC.h"
@@ -9,6 +10,7 @@
 #include "features/community/WallPostedCommentCell.h"
 #include "features/media/PhotoViewController.h"
 #include "framework/screens/ListRows.h"
+#include "framework/screens/LoadFailureNotice.h"
 #include "platform/foundation/Strings.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/ZembraKitText.h"
@@ -131,8 +133,45 @@ bool RepliesController::shouldAutorotateToInterfaceOrientation(platform::Interfa
 
 // --- loading
 
+void RepliesController::connectionDidFinishLoading() {
+  repliesArrived_ = false;
+  ParentTableViewController::connectionDidFinishLoading();
+  // An error page or a reply that is no list: the rows shown stay.
+  sayWhetherLoaded(repliesArrived_);
+}
+
+void RepliesController::didFailWithError(const platform::Error& error) {
+  ParentTableViewController::didFailWithError(error);
+  sayWhetherLoaded(false);
+}
+
+void RepliesController::sayWhetherLoaded(bool loaded) {
+  if (!isViewLoaded()) return;
+  if (loaded) {
+    LoadFailureNotice::hide(*view());
+    return;
+  }
+  // The post stays in sight above the notice: it is what the replies belong to.
+  double top = 0;
+  if (repliesListView && repliesListView->numberOfRowsInSection(0) > 0) {
+    Rect post = repliesListView->rectForRowAtIndexPath({0, 0});
+    top = repliesListView->frame().y() + post.maxY() - repliesListView->contentOffset().y;
+  }
+  std::weak_ptr<RepliesController> weak = sharedAs<RepliesController>();
+  LoadFailureNotice::show(
+      *view(),
+      [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        LoadFailureNotice::hide(*self->view());
+        self->refreshData();
+      },
+      std::max(0.0, top));
+}
+
 void RepliesController::didFinishFeed(const std::vector<const Value*>& rows) {
   ParentTableViewController::didFinishFeed(rows);
+  repliesArrived_ = true;
   replies.clear();
   for (const auto* row : rows) replies.push_back(*row);
   if (repliesListView) repliesListView->reloadData();

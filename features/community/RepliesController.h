@@ -62,6 +62,8 @@ class RepliesController : public ParentTableViewController,
   // The end of a load: the replies arrived (rows or none), the rows shown again.
   void didFinishFeed(const std::vector<const platform::Value*>& rows) override;
   void showRefreshButton() override;
+  void connectionDidFinishLoading() override;
+  void didFailWithError(const platform::Error& error) override;
 
   int numberOfSectionsInTableView(platform::TableView&) override { return 1; }
   int numberOfRowsInSection(platform::TableView& tableView, int section) override;
@@ -86,7 +88,11 @@ class RepliesController : public ParentTableViewController,
   void stopLocating();
   // The height of row n (0 the post), written into its record.
   double rowHeight(int row);
+  // Said under the post's row when a load of the replies failed; taken
+  // away by one that came back.
+  void sayWhetherLoaded(bool loaded);
   std::shared_ptr<platform::BarButtonItem> addItem_;
+  bool repliesArrived_ = false;
 };
 
 }  // namespace zv

@@ -194,15 +194,40 @@ TEST_F(WallManagerTab, SwitchesViewsAndHandsEachTheList) {
   EXPECT_DOUBLE_EQ(manager->fwphotosController->view()->frame().x(), 0);
 }
 
-TEST_F(WallManagerTab, OnATabletTheViewsAreFullPagesUnderTheButtons) {
+TEST_F(WallManagerTab, TheViewsFillTheAreaUnderTheButtonsWhateverItsSize) {
   platform::Device::setProfile(platform::DeviceProfile::tablet());
   auto manager = openManager();
   ASSERT_TRUE(manager);
-  for (int tag = 1; tag <= 3; ++tag) {
-    auto child = manager->childForTag(tag);
-    EXPECT_EQ(child->view()->frame(), platform::Rect(768 * (tag - 1), 37, 768, 974));
-    EXPECT_EQ(child->view()->tag, tag + 3);
+  // The screen in each area a shell gives it: upright above a tab bar, turned.
+  auto giveArea = [&](double width, double height) {
+    navigation->view()->setFrame(platform::Rect(0, 20, width, height));
+    window->layoutIfNeeded();
+    return manager->view()->bounds().size;
+  };
+  std::vector<platform::Size> seen;
+  for (platform::Size shape : {platform::Size{768, 1004}, platform::Size{768, 955}, platform::Size{1024, 699}}) {
+    const platform::Size area = giveArea(shape.width, shape.height);
+    seen.push_back(area);
+    for (int tag = 1; tag <= 3; ++tag) {
+      auto child = manager->childForTag(tag);
+      EXPECT_EQ(child->view()->frame(), platform::Rect(area.width * (tag - 1), 37, area.width, area.height - 37))
+          << area.width << " x " << area.height;
+      EXPECT_EQ(child->view()->tag, tag + 3);
+    }
+    // The list's foot is the screen's: its last rows and Load More can be reached.
+    auto table = manager->wallpostController->masterTableView;
+    EXPECT_EQ(table->frame().height(), area.height - 37);
+    EXPECT_EQ(table->frame().width(), area.width);
   }
+  EXPECT_NE(seen[0], seen[1]);
+  EXPECT_NE(seen[1], seen[2]);
+  // Turned with the map shown, the map stays in place and the list beside it.
+  ASSERT_TRUE(driver.tap("Location"));
+  platform::RunLoop::main().advance(platform::Duration(FanWallManagerViewController::kSwitchSeconds));
+  const platform::Size area = giveArea(768, 1004);
+  const double height = area.height - 37;
+  EXPECT_EQ(manager->mapController->view()->frame(), platform::Rect(0, 37, 768, height));
+  EXPECT_EQ(manager->wallpostController->view()->frame(), platform::Rect(-768, 37, 768, height));
 }
 
 TEST_F(WallManagerTab, APostedCommentReloadsTheFirstPage) {

@@ -222,6 +222,39 @@ TEST_F(WallRepliesTab, APostOpensWithItsRepliesAndTheSendButtonOnTheLastRow) {
   EXPECT_TRUE(lastCell->contentView()->viewWithTag(WallCommentCell::kSendButtonTag));
 }
 
+// A replies load that fails, however it fails, says so under the post,
+// which stays in sight; a tap loads them.
+TEST_F(WallRepliesTab, RepliesThatCannotLoadSaySoUnderThePostAndATapRetries) {
+  const zvserver::Fault faults[] = {zvserver::Fault::droppedConnection(), zvserver::Fault::truncatedBody(),
+                                    zvserver::Fault::garbageBody(), zvserver::Fault::httpStatus(500)};
+  const std::string notice = "The content could not be loaded.\nTap here to retry";
+  for (const auto& fault : faults) {
+    SCOPED_TRACE(&fault - faults);
+    const Value post = answeredPost();
+    writeReply("comment_list", "parent_id=" + platform::stringValue(post, "id") + "&tab_id=404", twoReplies().dump());
+    Value page = wallPosts(1, 3);
+    page.push_back(post);
+    ASSERT_TRUE(openWallWith(page));
+    server->setFault("/iphone/comment_list.php", fault);
+    ASSERT_TRUE(driver.tap(platform::stringValue(post, "name")));
+    auto replies = topAs<RepliesController>();
+    ASSERT_TRUE(replies);
+    waitForReplies(*replies);
+    auto shown = driver.findText(notice);
+    ASSERT_TRUE(shown);
+    auto postRow = replies->repliesListView->cellForRowAtIndexPath({0, 0});
+    ASSERT_TRUE(postRow);
+    auto inWindow = [](const platform::View& view) { return view.convertRect(view.bounds(), nullptr); };
+    EXPECT_GE(inWindow(*shown).y(), inWindow(*postRow).maxY());
+    if (&fault == faults) EXPECT_GOLDEN(tree(), "wall-replies-failed");
+    server->clearFaults();
+    ASSERT_TRUE(driver.tap(notice));
+    waitForReplies(*replies);
+    EXPECT_FALSE(driver.findText(notice));
+    EXPECT_TRUE(driver.findText("Jealous!"));
+  }
+}
+
 TEST_F(WallRepliesTab, AReplyWithAPhotoIsTallerAndItsPhotoOpensInTheViewer) {
   Value replies = twoReplies();
   replies[0]["uploadedImage"] = "{{base}}/pics/balcony.png";

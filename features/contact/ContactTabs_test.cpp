@@ -234,7 +234,8 @@ TEST_F(ContactTab, JoinSaysWhetherTheServerTookTheSignUp) {
 }
 
 TEST_F(ContactTab, JoinWithoutANameOrAddressSendsNothing) {
-  auto screen = openTab<MailingListViewController>("MailingListViewController", "mailing_list", 16, Value::object());
+  auto screen = openTab<MailingListViewController>("MailingListViewController", "mailing_list", 16,
+                                                   Value{{"description", ""}});
   ASSERT_TRUE(screen);
   screen->txtName->text = "Max";
   ASSERT_TRUE(driver.tap("Join"));
@@ -421,6 +422,8 @@ TEST_F(ContactTab, AScoreCardThatCannotLoadSaysSoAndStillOffersEmailResults) {
   auto card = openTab<StatRecorderViewController>("StatRecorderViewController", "stat_fields", 42,
                                                   Value{{"fields", Value::array({"Goals"})}});
   ASSERT_TRUE(card);
+  EXPECT_TRUE(driver.findText("The content could not be loaded.\nTap here to retry"));
+  EXPECT_FALSE(driver.findText("Error: No data in feed")) << "a developer's words";
   EXPECT_GOLDEN(driver.tree(), "score-card-failed");
   ASSERT_TRUE(driver.tap("Email Results"));
   EXPECT_FALSE(shell->presented.empty()) << "the mail opens, with an empty table";

@@ -80,6 +80,8 @@ void EmailPhotoViewController::viewDidLoad() {
   if (lbl_EmailPhoto_sendUsPhoto) lbl_EmailPhoto_sendUsPhoto->textColor = feature;
   feedArgs = ContactForm::feedArgs(tab_id);
   feedURL = ContentRequest::address("email_photo");
+  // Without its feed the screen is half built: a failed load says so, with a retry.
+  showsLoadFailure = true;
   logMessages = false;
   AMDetailViewController::viewDidLoad();
 }

@@ -140,6 +140,8 @@ void MailingListViewController::viewDidLoad() {
   }
   feedArgs = ContactForm::feedArgs(tab_id);
   feedURL = ContentRequest::address("mailing_list");
+  // Without its feed the screen is half built: a failed load says so, with a retry.
+  showsLoadFailure = true;
   logMessages = false;
   AMDetailViewController::viewDidLoad();
   if (activityIndicator) activityIndicator->style = platform::ActivityIndicatorViewStyle::Gray;

@@ -5,6 +5,7 @@
 #include "framework/helpers/HtmlEscape.h"
 #include "framework/images/PhotoPicker.h"
 #include "framework/screens/ListRows.h"
+#include "framework/screens/LoadFailureNotice.h"
 #include "framework/shell/AppShell.h"
 #include "framework/shell/ContainerModalRouting.h"
 #include "platform/foundation/UserDefaults.h"
@@ -61,6 +62,8 @@ std::string StatRecorderViewController::counterKey(int tabId, int number) {
 void StatRecorderViewController::viewDidLoad() {
   feedArgs = ContactForm::feedArgs(tab_id);
   feedURL = ContentRequest::address("stat_fields");
+  // Without its feed the screen is half built: a failed load says so, with a retry.
+  showsLoadFailure = true;
   logMessages = false;
   AMDetailViewController::viewDidLoad();
   if (activityIndicator) activityIndicator->style = platform::ActivityIndicatorViewStyle::Gray;
@@ -145,16 +148,10 @@ void StatRecorderViewController::buildRows(const std::shared_ptr<platform::Image
         contentView->addSubview(v);
     }
   }
-  double top = 0;
-  if (platform::find(detailData, "error") && n == 0 && !hasFinishedLoading) {
-    auto failure = std::make_shared<platform::Label>(pad ? Rect(8, 8, 592, 40) : Rect(4, 4, 302, 30));
-    failure->tag = kFailureTag;
-    failure->text = localizedString("Error: No data in feed");
-    failure->textAlignment = platform::TextAlignment::Center;
-    failure->backgroundColor = platform::Color::clear();
-    contentView->addSubview(failure);
-    top = pad ? 48 : 34;
-  }
+  // A card whose fields could not be loaded says so in the failure notice,
+  // over the page's top; Email Results stays usable below it.
+  const double top =
+      platform::find(detailData, "error") && n == 0 && !hasFinishedLoading ? LoadFailureNotice::kHeight : 0;
   auto results = button(pad ? Rect(110, 90.0 * n + 28 + top, 400, 80) : Rect(55, 40.0 * n + 14 + top, 200, 40),
                         localizedString("Email Results"), 0);
   results->addTarget(platform::ControlEvent::TouchUpInside, [weak] {

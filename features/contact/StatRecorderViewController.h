@@ -59,7 +59,6 @@ class StatRecorderViewController : public AMDetailViewController,
   // A failed load still offers Email Results, under a line that says the card could not load.
   void connectionDidFinishLoading() override;
   void didFailWithError(const platform::Error& error) override;
-  static constexpr int kFailureTag = 9001;
   std::size_t fieldCount() const;
   std::shared_ptr<platform::AlertView> resetAlert_;
 };

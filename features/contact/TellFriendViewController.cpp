@@ -54,6 +54,8 @@ TellFriendViewController::~TellFriendViewController() { listings::dropLoader(fee
 void TellFriendViewController::viewDidLoad() {
   feedArgs = ContentRequest::standardArgs(tab_id);
   feedURL = ContentRequest::address("tellfriend");
+  // Without its feed the screen is half built: a failed load says so, with a retry.
+  showsLoadFailure = true;
 
   // The build's identifiers (settings, empty unless the build sets them)
   // stand until the reply brings the business's own.

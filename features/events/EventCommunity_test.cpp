@@ -256,6 +256,48 @@ TEST_F(EventPageTab, ListsThatTimeOutTogetherShowOneNotice) {
   platform::UrlConnection::setTimeoutLimit(platform::Duration(0));
 }
 
+// A notice is its own tab's: not over another tab's content, gone once its
+// load succeeds (no tap needed), and riding with the table as it scrolls.
+// On the Gallery it stands under "Share photos / Add a Photo", with no
+// count of photos never heard of.
+TEST_F(EventPageTab, ANoticeStaysWithItsTabItsTableAndGoesWhenItsLoadSucceeds) {
+  const std::string notice = "The content could not be loaded.\nTap here to retry";
+  writeFeed("photo_list@id=77&tab_id=420", Value::array());
+  writeFeed("comment_list@id=77&tab_id=420", Value::array());
+  writeFeed("going_list@id=77&tab_id=420", Value::array());
+  auto page = openPage();
+  ASSERT_TRUE(page);
+  server->setFault("/iphone/comment_list.php", zvserver::Fault::droppedConnection());
+  selectTab(*page, "Comments");
+  ASSERT_TRUE(driver.findText(notice));
+  selectTab(*page, "About");
+  EXPECT_FALSE(driver.findText(notice)) << "About loaded: nothing over the cover";
+  server->clearFaults();
+  selectTab(*page, "Comments");
+  EXPECT_FALSE(driver.findText(notice)) << "the reload succeeded";
+
+  server->setFault("/iphone/photo_list.php", zvserver::Fault::truncatedBody());
+  selectTab(*page, "Gallery");
+  auto shown = driver.findText(notice);
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(driver.findAllTextStarting("0 photos").empty());
+  auto head = page->detailTable->cellForRowAtIndexPath({0, 0});
+  ASSERT_TRUE(head);
+  auto inWindow = [](const platform::View& view) { return view.convertRect(view.bounds(), nullptr); };
+  EXPECT_GE(inWindow(*shown).y(), inWindow(*head).maxY()) << "the head row and its button stay in sight";
+  EXPECT_GOLDEN(tree(), "event-page-gallery-failed");
+  const double before = inWindow(*shown).y();
+  ASSERT_TRUE(driver.scroll(page->detailTable, 0, -60));
+  EXPECT_DOUBLE_EQ(inWindow(*shown).y(), before + 60) << "the notice moves with its table";
+  EXPECT_DOUBLE_EQ(inWindow(*shown).y(), inWindow(*head).maxY());
+
+  server->clearFaults();
+  ASSERT_TRUE(driver.tap(notice));
+  settlePage(*page);
+  EXPECT_FALSE(driver.findText(notice));
+  EXPECT_TRUE(driver.findText("0 photos added"));
+}
+
 // An attendance the server turns down is said to be refused, not a lost connection.
 TEST_F(EventPageTab, AnAttendanceTheServerRefusesSaysItWasRefused) {
   keepTwitterRecord();

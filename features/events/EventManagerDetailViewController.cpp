@@ -184,6 +184,7 @@ void EventManagerDetailViewController::startRequest(FeedLoad& load, const std::s
       self->showLoadFailure(name, again);
       return;
     }
+    self->loadSucceeded(name);
     parse(result);
   });
 }
@@ -192,11 +193,47 @@ void EventManagerDetailViewController::showLoadFailure(const std::string& name, 
   // One notice for all the page's loads that failed (with the server gone,
   // all of them); its tap asks for each again.
   failedLoads_[name] = std::move(retry);
+  // The Gallery's count row would say "0 photos added" of photos never heard of.
+  if (name == feedOfTab(selectedTabIndex) && selectedTabIndex != kAbout) showListRows(false);
+  placeLoadFailure();
+}
+
+void EventManagerDetailViewController::loadSucceeded(const std::string& name) {
+  if (failedLoads_.erase(name) == 0) return;
+  placeLoadFailure();
+}
+
+std::string EventManagerDetailViewController::feedOfTab(int tab) {
+  switch (tab) {
+    case kComments:
+      return "comment_list";
+    case kAttend:
+      return "going_list";
+    case kGallery:
+      return "photo_list";
+    default:
+      return "event_v2_detail";
+  }
+}
+
+void EventManagerDetailViewController::placeLoadFailure() {
   if (!isViewLoaded()) return;
-  std::weak_ptr<EventManagerDetailViewController> weak = sharedAs<EventManagerDetailViewController>();
-  // Under the cover and the strip, which stay usable.
+  // Said on the tab whose content failed only, and over that content: under
+  // the cover and the strip, and under the Attend and Gallery tabs' first
+  // row, whose button stays usable. It scrolls with the table.
+  if (!failedLoads_.contains(feedOfTab(selectedTabIndex))) {
+    LoadFailureNotice::hide(*view());
+    return;
+  }
   double top = topView ? topView->frame().height() : 0;
+  if (selectedTabIndex == kAttend || selectedTabIndex == kGallery) top += rowHeight;
   if (detailTable) top += detailTable->frame().y() - detailTable->contentOffset().y;
+  if (auto shown = view()->viewWithTag(LoadFailureNotice::kTag)) {
+    auto frame = shown->frame();
+    shown->setFrame(platform::Rect(frame.x(), top, frame.width(), frame.height()));
+    return;
+  }
+  std::weak_ptr<EventManagerDetailViewController> weak = sharedAs<EventManagerDetailViewController>();
   LoadFailureNotice::show(
       *view(),
       [weak] {
@@ -207,7 +244,11 @@ void EventManagerDetailViewController::showLoadFailure(const std::string& name, 
         self->failedLoads_.clear();
         for (auto& [name, retry] : failed) retry();
       },
-      std::max(0.0, top));
+      top);
+}
+
+void EventManagerDetailViewController::scrollViewDidScroll(platform::ScrollView&) {
+  if (isViewLoaded() && view()->viewWithTag(LoadFailureNotice::kTag)) placeLoadFailure();
 }
 
 void EventManagerDetailViewController::connectionFailed() { showEventAlert("Fail", "Connection Error"); }
@@ -264,6 +305,7 @@ void EventManagerDetailViewController::DidSelectTab(int index, const std::string
       detailTable->reloadData();
       break;
   }
+  placeLoadFailure();
 }
 
 void EventManagerDetailViewController::showListRows(bool toStrip) {
@@ -292,7 +334,7 @@ int EventManagerDetailViewController::numberOfRowsInSection(platform::TableView&
     case kAttend:
       return static_cast<int>(event_goings.size()) + 1;
     case kGallery:
-      return 2;
+      return failedLoads_.contains("photo_list") ? 1 : 2;
     default:
       return 0;
   }

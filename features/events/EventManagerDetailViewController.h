@@ -123,6 +123,7 @@ class EventManagerDetailViewController : public ParentDetailViewController,
   void openEventPhotos();
 
   void DidSelectTab(int index, const std::string& title) override;
+  void scrollViewDidScroll(platform::ScrollView& scrollView) override;
   void handlePlus();
   void addEventToCalendar();
 
@@ -162,6 +163,12 @@ class EventManagerDetailViewController : public ParentDetailViewController,
   // A load that failed: said under the strip, a tap running retry (and
   // those of the page's other loads that failed).
   void showLoadFailure(const std::string& name, std::function<void()> retry);
+  // A load that came back: its failure, if any, no longer said.
+  void loadSucceeded(const std::string& name);
+  // The notice shown, moved or taken away for the tab shown now.
+  void placeLoadFailure();
+  // The feed whose content a tab of the strip shows.
+  static std::string feedOfTab(int tab);
   // An alert in the business's texts; not again while the same one shows.
   static void showEventAlert(const std::string& title, const std::string& message);
 

@@ -20,7 +20,8 @@ constexpr int kTipTab = 9;
 class Calculators : public zvtest::FeatureTabs {
  protected:
   Calculators() : FeatureTabs("hometest", HomeScreens::registerScreens) {}
-  std::shared_ptr<RepaymentViewController> openLoan(const Value& item = Value::object()) {
+  // A loan feed item that sets nothing: the form as the app has it.
+  std::shared_ptr<RepaymentViewController> openLoan(const Value& item = Value{{"interest", ""}}) {
     writeFeed("loan", kLoanTab, Value::array({item}));
     return std::dynamic_pointer_cast<RepaymentViewController>(
         open(Value{{"ViewController", "RepaymentViewController"}, {"TabLabel", "Loans"}, {"tab_id", "8"}}));

@@ -147,6 +147,8 @@ void RepaymentViewController::viewDidLoad() {
 
   feedArgs = ContentRequest::standardArgs(tab_id);
   feedURL = ContentRequest::address("loan");
+  // Without its feed the screen is half built: a failed load says so, with a retry.
+  showsLoadFailure = true;
   logMessages = false;
   AMDetailViewController::viewDidLoad();
 }

@@ -128,6 +128,8 @@ std::string QRViewController::textPage(const std::string& text) {
 void QRViewController::viewDidLoad() {
   feedArgs = ContentRequest::standardArgs(tab_id);
   feedURL = ContentRequest::address("qr_reader");
+  // Without its feed the screen is half built: a failed load says so, with a retry.
+  showsLoadFailure = true;
   logMessages = false;
   if (oddView) oddView->backgroundColor = oddRowColour;
   if (evenView) evenView->backgroundColor = evenRowColour;

@@ -342,6 +342,102 @@ TEST_F(AlbumTabs, AFailedStepSaysSoAndATapRunsTheChainAgain) {
   }
 }
 
+// The photo service refusing a step ({"stat": "fail", ...}) is a failure
+// said on the page, not an empty list.
+TEST_F(AlbumTabs, AStepThePhotoServiceRefusesSaysSo) {
+  const Value refusal{{"stat", "fail"}, {"code", 100}, {"message", "Invalid API Key (Key has expired)"}};
+  writeFeed("flickr", kFlickrTab,
+            Value::array({Value{{"APIKEY", "businesskey"}, {"display", "photo_set"}, {"userId", "m@quay.example"}}}));
+  struct Case {
+    const char* name;
+    std::function<void()> write;
+  } cases[] = {
+      {"the look-up, with both keys",
+       [&] {
+         for (const char* key : {"businesskey", "secondkey"}) writeRest("flickr.people.findByEmail", key, refusal);
+       }},
+      {"the album list",
+       [&] {
+         writeMember("businesskey");
+         writeRest("flickr.photosets.getList", "businesskey", refusal);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.write();
+    auto list = openFlickr();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(chainEnded(*list));
+    settleScreen(list);
+    EXPECT_TRUE(driver.findText("The content could not be loaded.\nTap here to retry"));
+    EXPECT_TRUE(alertTitles().empty());
+  }
+}
+
+// An album whose photo list fails says so in the grid and in the cover flow
+// (the grid offers no Slideshow of nothing), and a tap loads it; an album
+// with no photos says it is empty, which is no failure.
+TEST_F(AlbumTabs, AnAlbumsPhotoListThatFailsSaysSoAndAnEmptyAlbumSaysItIsEmpty) {
+  const std::string notice = "The content could not be loaded.\nTap here to retry";
+  writeMember("businesskey");
+  writeRest("flickr.photosets.getList", "businesskey",
+            Value{{"photosets", {{"photoset", Value::array({photosetOf("901", "Opening night", "The first gig", 1)})}}}});
+  const Value photos{{"photoset", {{"photo", Value::array({Value{{"id", "123"}, {"secret", "abc"}, {"server", "4012"},
+                                                                 {"farm", 5}, {"title", "Doors"}}})}}},
+                     {"stat", "ok"}};
+  struct Case {
+    const char* layout;
+    std::function<void()> fail;
+  } cases[] = {
+      {"grid", [&] { writeRest("flickr.photosets.getPhotos", "businesskey", Value{{"stat", "fail"}, {"code", 1}}); }},
+      {"grid", [&] { server->setFault(kRestPath, zvserver::Fault::droppedConnection()); }},
+      {"coverflow", [&] { server->setFault(kRestPath, zvserver::Fault::garbageBody()); }},
+      {"coverflow", [&] { writeRest("flickr.photosets.getPhotos", "businesskey", Value{{"stat", "fail"}, {"code", 1}}); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.layout) + " " + std::to_string(&c - cases));
+    server->clearFaults();
+    writeFeed("flickr", kFlickrTab,
+              Value::array({Value{{"APIKEY", "businesskey"}, {"display", "photo_set"}, {"gallery_type", c.layout},
+                                  {"userId", "m@quay.example"}}}));
+    auto list = openFlickr();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(chainEnded(*list));
+    c.fail();
+    ASSERT_TRUE(driver.tap("Opening night"));
+    ASSERT_TRUE(waitFor([&] { return driver.findText(notice) != nullptr; }));
+    settleAll();
+    if (auto grid = topAs<GalleryViewController>()) {
+      auto item = grid->navigationItem()->rightBarButtonItem;
+      ASSERT_TRUE(item);
+      EXPECT_FALSE(item->enabled) << "no Slideshow of nothing";
+      if (&c == cases) EXPECT_GOLDEN(tree(), "flickr-album-grid-failed");
+    }
+    server->clearFaults();
+    writeRest("flickr.photosets.getPhotos", "businesskey", photos);
+    ASSERT_TRUE(driver.tap(notice));
+    ASSERT_TRUE(waitFor([&] { return driver.findText(notice) == nullptr && driver.findText("Photo 1") != nullptr; }));
+    if (auto grid = topAs<GalleryViewController>()) {
+      EXPECT_TRUE(grid->navigationItem()->rightBarButtonItem->enabled);
+    }
+  }
+
+  for (const char* layout : {"grid", "coverflow"}) {
+    SCOPED_TRACE(layout);
+    writeFeed("flickr", kFlickrTab,
+              Value::array({Value{{"APIKEY", "businesskey"}, {"display", "photo_set"}, {"gallery_type", layout},
+                                  {"userId", "m@quay.example"}}}));
+    writeRest("flickr.photosets.getPhotos", "businesskey", Value{{"photoset", {{"photo", Value::array()}}}, {"stat", "ok"}});
+    auto list = openFlickr();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(chainEnded(*list));
+    ASSERT_TRUE(driver.tap("Opening night"));
+    ASSERT_TRUE(waitFor([&] { return driver.findText("This album has no photos.") != nullptr; }));
+    EXPECT_FALSE(driver.findText(notice));
+    if (std::string(layout) == "coverflow") EXPECT_GOLDEN(tree(), "flickr-album-coverflow-empty");
+  }
+}
+
 // --- The album photo lists
 
 TEST(AlbumPhotoLists, EachSetnameReadsItsOwnReply) {

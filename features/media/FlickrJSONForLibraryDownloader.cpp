@@ -1,6 +1,7 @@
 #include "features/media/FlickrJSONForLibraryDownloader.h"
 
 #include "features/media/AlbumSettings.h"
+#include "platform/foundation/Log.h"
 #include "platform/services/web/XmlDictionary.h"
 
 namespace zv {
@@ -81,9 +82,31 @@ void FlickrJSONForLibraryDownloader::downloadPhotoList() {
 }
 
 void FlickrJSONForLibraryDownloader::downloadDidFinish(const std::string& text) {
-  auto list = galleryListFromReply(platform::stringValue(dictionaryFORAPI, "setname"), text);
-  if (!list) return;
-  if (auto d = delegate_.lock()) d->downloadDidFinish(std::move(*list));
+  const std::string setname = platform::stringValue(dictionaryFORAPI, "setname");
+  auto list = galleryListFromReply(setname, text);
+  auto d = delegate_.lock();
+  if (!d) return;
+  if (!list || !replyHoldsAList(setname, text)) {
+    platform::logWarning("Album photo list (" + setname + ") not loaded: " +
+                         (text.empty() ? std::string("no reply") : "no list in the reply"));
+    d->downloadDidFail();
+    return;
+  }
+  d->downloadDidFinish(std::move(*list));
+}
+
+bool FlickrJSONForLibraryDownloader::replyHoldsAList(const std::string& setname, const std::string& text) {
+  if (setname == "photo_set" || setname == "gallery_set") {
+    auto reply = platform::parseJson(text);
+    if (!reply || !reply->is_object() || platform::stringValue(*reply, "stat") == "fail") return false;
+    const platform::Value* outer = platform::find(*reply, setname == "photo_set" ? "photoset" : "photos");
+    return outer && outer->is_object();
+  }
+  if (setname == "picasa_gallery") {
+    auto feed = platform::dictionaryFromXml(text);
+    return feed && feed->is_object() && platform::find(*feed, "feed");
+  }
+  return false;
 }
 
 std::optional<platform::Value> FlickrJSONForLibraryDownloader::galleryListFromReply(const std::string& setname,

@@ -21,6 +21,8 @@ class FlickrJSONForLibraryDownloaderDelegate {
   // The list is the screen's to keep: an album of thousands of photos is
   // handed over, not copied on the main thread.
   virtual void downloadDidFinish(platform::Value galleryList) = 0;
+  // The album's list did not come: not fetched, unreadable or refused.
+  virtual void downloadDidFail() {}
 };
 
 class FlickrJSONForLibraryDownloader : public std::enable_shared_from_this<FlickrJSONForLibraryDownloader> {
@@ -36,6 +38,9 @@ class FlickrJSONForLibraryDownloader : public std::enable_shared_from_this<Flick
 
   // The gallery list a reply gives for a setname; nothing for an unknown setname.
   static std::optional<platform::Value> galleryListFromReply(const std::string& setname, const std::string& text);
+  // Whether a reply is the service's photo list (which may hold no photos),
+  // rather than a failed fetch, bytes that mean nothing or a refusal.
+  static bool replyHoldsAList(const std::string& setname, const std::string& text);
 
  private:
   std::weak_ptr<FlickrJSONForLibraryDownloaderDelegate> delegate_;

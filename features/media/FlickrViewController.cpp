@@ -2,6 +2,7 @@
 
 #include "features/media/AlbumSettings.h"
 #include "features/media/FlickrTableCell.h"
+#include "platform/foundation/Log.h"
 
 namespace zv {
 namespace {
@@ -12,6 +13,16 @@ std::string flickrContent(const platform::Value& record, const char* key) {
   if (!v) return "";
   if (v->is_object()) return platform::stringValue(*v, "_content");
   return platform::stringValue(*v);
+}
+
+// The photo service's refusal: {"stat": "fail", "code": ..., "message": ...}.
+bool refused(const std::optional<platform::Value>& reply) {
+  return reply && reply->is_object() && platform::stringValue(*reply, "stat") == "fail";
+}
+
+void logRefusal(const char* asked, const platform::Value& reply) {
+  platform::logWarning(std::string("Photo service refused ") + asked + ": " + platform::stringValue(reply, "code") +
+                       " " + platform::stringValue(reply, "message"));
 }
 
 }  // namespace
@@ -109,7 +120,8 @@ void FlickrViewController::downloadDidFinish(const std::string& text) {
       } else if (workingAPIKey != settings.flickrSecondAPIKey) {
         workingAPIKey = settings.flickrSecondAPIKey;
         lookUpMember();
-      } else if (settingsUnreadable_ || !reply) {
+      } else if (settingsUnreadable_ || !reply || refused(reply)) {
+        if (refused(reply)) logRefusal("the member look-up", *reply);
         failChain();
       } else {
         // Nobody found with either key: the list stays empty, and says so by no longer turning.
@@ -118,7 +130,8 @@ void FlickrViewController::downloadDidFinish(const std::string& text) {
       return;
     }
     case kAlbumList: {
-      if (!reply) {
+      if (!reply || refused(reply)) {
+        if (refused(reply)) logRefusal("the album list", *reply);
         failChain();
         return;
       }

@@ -86,8 +86,17 @@ void GalleryCoverFlowViewController::downloadDidFinish(platform::Value galleryLi
   detailData = std::move(galleryList);
   populateFromDetail();
   flickrLibraryDownloader.reset();
-  // An album's list that could not be read brings no photos.
-  if (!images() || images()->empty()) showLoadFailure();
+  // An album that holds no photos is no failure.
+  if (!isViewLoaded()) return;
+  if (!images() || images()->empty())
+    EmptyListNotice::show(*view(), "This album has no photos.");
+  else
+    EmptyListNotice::hide(*view());
+}
+
+void GalleryCoverFlowViewController::downloadDidFail() {
+  flickrLibraryDownloader.reset();
+  showLoadFailure();
 }
 
 void GalleryCoverFlowViewController::viewWillAppear(bool animated) {

@@ -39,6 +39,7 @@ class GalleryCoverFlowViewController : public ParentDetailViewController,
   void populateFromDetail() override;
   // The album's photos, from the builder.
   void downloadDidFinish(platform::Value galleryList) override;
+  void downloadDidFail() override;
   // The failure notice's retry: the album's list is asked for again.
   void refreshData() override;
 

@@ -5,6 +5,7 @@
 #include "framework/content/StringsBundle.h"
 #include "framework/images/AsyncImageView.h"
 #include "framework/screens/ListRows.h"
+#include "framework/screens/LoadFailureNotice.h"
 #include "framework/shell/AppShell.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/BarButtonItem.h"
@@ -80,9 +81,8 @@ void GalleryViewController::viewDidLoad() {
     // The album's photo list comes from its own service; until that reports
     // the grid stays empty.
     feedURL.clear();
-    flickrLibraryDownloader = std::make_shared<FlickrJSONForLibraryDownloader>(
-        dictionaryFORAPI, sharedAs<FlickrJSONForLibraryDownloaderDelegate>());
-    flickrLibraryDownloader->downloadPhotoList();
+    showsLoadFailure = true;
+    loadAlbum();
   } else {
     feedURL = ContentRequest::address("gallery");
     showsLoadFailure = true;
@@ -103,11 +103,43 @@ void GalleryViewController::viewWillAppear(bool animated) {
     if (auto self = weak.lock()) self->startSlideShow();
   };
   auto shell = appDelegate();
-  if (!shell || shell->olderVersionOfApp())
-    navigationItem()->rightBarButtonItem = std::make_shared<platform::BarButtonItem>(
-        localizedString("Slideshow"), platform::BarButtonItemStyle::Bordered, slideshow);
-  else
+  if (!shell || shell->olderVersionOfApp()) {
+    slideshowItem_ =
+        std::make_shared<platform::BarButtonItem>(localizedString("Slideshow"), platform::BarButtonItemStyle::Bordered, slideshow);
+    slideshowItem_->enabled = photoCount() > 0;
+    navigationItem()->rightBarButtonItem = slideshowItem_;
+  } else {
     shell->addNavigationBarButtonLeftWithType(-1, localizedString("Slideshow"), slideshow);
+  }
+}
+
+void GalleryViewController::loadAlbum() {
+  if (isViewLoaded()) LoadFailureNotice::hide(*view());
+  flickrLibraryDownloader = std::make_shared<FlickrJSONForLibraryDownloader>(
+      dictionaryFORAPI, sharedAs<FlickrJSONForLibraryDownloaderDelegate>());
+  flickrLibraryDownloader->downloadPhotoList();
+}
+
+void GalleryViewController::refreshData() {
+  if (!loadFromThirdPartyAPI || loadFromPhotoList) {
+    ParentDetailViewController::refreshData();
+    return;
+  }
+  if (!flickrLibraryDownloader) loadAlbum();
+}
+
+std::size_t GalleryViewController::photoCount() const {
+  const platform::Value* images = platform::find(detailData, "images");
+  return images && images->is_array() ? images->size() : 0;
+}
+
+void GalleryViewController::sayWhatTheAlbumHolds() {
+  if (slideshowItem_) slideshowItem_->enabled = photoCount() > 0;
+  if (!isViewLoaded() || !loadFromThirdPartyAPI) return;
+  if (photoCount() == 0)
+    EmptyListNotice::show(*view(), "This album has no photos.");
+  else
+    EmptyListNotice::hide(*view());
 }
 
 std::string GalleryViewController::thumbnailAddress(const platform::Value& record, int width) const {
@@ -134,6 +166,7 @@ void GalleryViewController::populateFromDetail() {
   contentView->setFrame(platform::Rect(0, 0, W, y + layout_.h + 5));
   scrollView->contentSize = contentView->frame().size;
   tileGrid();
+  sayWhatTheAlbumHolds();
 }
 
 void GalleryViewController::tileGrid() {
@@ -229,6 +262,12 @@ void GalleryViewController::downloadDidFinish(platform::Value galleryList) {
   flickrLibraryDownloader.reset();
 }
 
+void GalleryViewController::downloadDidFail() {
+  flickrLibraryDownloader.reset();
+  if (slideshowItem_) slideshowItem_->enabled = photoCount() > 0;
+  showLoadFailure();
+}
+
 void GalleryViewController::makeDetailDataList(const platform::Value& list) {
   detailData = list;
   loadFromThirdPartyAPI = true;
@@ -252,6 +291,8 @@ void GalleryViewController::viewImage(int index) {
 }
 
 void GalleryViewController::startSlideShow() {
+  // Nothing to run through: the grid already says why.
+  if (photoCount() == 0) return;
   photoView.reset();
   auto viewer = std::make_shared<PhotoViewController>();
   viewer->setImgData(platform::Value(platform::find(detailData, "images") ? detailData["images"] : platform::Value::array()));

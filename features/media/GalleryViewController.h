@@ -13,6 +13,7 @@
 #include "features/media/FlickrJSONForLibraryDownloader.h"
 #include "features/media/PhotoViewController.h"
 #include "framework/screens/ParentDetailViewController.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ScrollView.h"
 
@@ -59,6 +60,10 @@ class GalleryViewController : public ParentDetailViewController, public FlickrJS
   void tileGrid();
   // The album's photos, from the builder.
   void downloadDidFinish(platform::Value galleryList) override;
+  // The album's list did not come: said, with a retry.
+  void downloadDidFail() override;
+  // An album's list asked for again; a gallery tab's feed as the base loads it.
+  void refreshData() override;
   // A gallery list handed in: shown with ready addresses.
   void makeDetailDataList(const platform::Value& list);
 
@@ -69,6 +74,11 @@ class GalleryViewController : public ParentDetailViewController, public FlickrJS
 
  private:
   void present(const std::shared_ptr<PhotoViewController>& viewer);
+  void loadAlbum();
+  // Slideshow is offered only with photos to show; an album with none says so.
+  void sayWhatTheAlbumHolds();
+  std::size_t photoCount() const;
+  std::shared_ptr<platform::BarButtonItem> slideshowItem_;
   std::string thumbnailAddress(const platform::Value& record, int width) const;
   // One photo's place: its picture (none without an address) and the button over it.
   struct Thumbnail {

@@ -260,14 +260,14 @@ void PodcastViewController::playSongAtIndexPath(platform::IndexPath indexPath) {
   if (!player) return;
   player->setPlayList(musicAlbums);
   // The tab's own navigation controller takes the title (its tab shows it);
-  // inside another's (the More list) the screen's own title does, so the
-  // More tab keeps its name.
+  // inside another's (the More list) only the bar over the screen does: the
+  // screen's title is its row in the More list, which keeps the tab's name.
   const std::string heading = "Podcast - " + platform::stringValue(*row, "title");
   auto navigation = navigationController();
   if (navigation && !navigation->viewControllers().empty() && navigation->viewControllers().front().get() == this)
     navigation->setTitle(heading);
   else
-    setTitle(heading);
+    navigationItem()->title = heading;
   player->playMusicInQueue(episode);
 }
 

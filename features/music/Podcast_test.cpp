@@ -125,6 +125,25 @@ TEST_F(PodcastTab, PlaysTheFirstEpisodeAndATapPlaysTheTappedOne) {
   EXPECT_GOLDEN(tree(), "podcast-fourth");
 }
 
+// Opened from the More list (another's navigation), an episode played
+// titles the bar only: the screen keeps the tab's name, which its More row shows.
+TEST_F(PodcastTab, FromTheMoreListAnEpisodeTitlesTheBarNotTheTabsRow) {
+  writeFeed("rss", kPodcastTab, fourEpisodes());
+  auto more = std::make_shared<platform::ViewController>();
+  more->setTitle("More");
+  // The screen as the factory makes it for a tab without a navigation of its own.
+  auto screen = open<PodcastViewController>(
+      Value{{"ViewController", "PodcastViewController"}, {"TabLabel", "Podcast"}, {"tab_id", std::to_string(kPodcastTab)}});
+  ASSERT_TRUE(screen);
+  auto moreNavigation = std::make_shared<platform::NavigationController>(more);
+  window->setRootViewController(moreNavigation);
+  moreNavigation->pushViewController(screen, false);
+  platform::RunLoop::main().runUntilIdle();
+  ASSERT_TRUE(driver.tap("Episode 4"));
+  EXPECT_EQ(screen->title(), "Podcast");
+  EXPECT_EQ(screen->navigationItem()->title, "Podcast - Episode 4");
+}
+
 TEST_F(PodcastTab, AFeedWithoutAudioListsItsRowsAndPlaysNothing) {
   Value rows = fourEpisodes();
   for (auto& row : rows) row["audio"] = "";

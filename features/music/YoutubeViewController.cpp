@@ -158,9 +158,14 @@ void YoutubeViewController::populateCell(const std::shared_ptr<platform::TableVi
   auto row = std::dynamic_pointer_cast<YoutubeTableCell>(cell);
   if (!row) return;
   row->lblVideoTitle->text = platform::stringValue(item, "title");
-  row->lblComment->text = platform::stringValue(item, "gd:feedlink_countHint");
-  row->lblPlayCount->text = platform::stringValue(item, "yt:statistics_viewCount");
-  row->lblTwittLikeLabel->text = platform::stringValue(item, "gd:rating_average");
+  // Each count says what it counts: three bare numbers side by side tell nothing.
+  auto counted = [](const std::string& number, const char* what) {
+    return number.empty() ? number : number + " " + localizedString(what);
+  };
+  row->lblComment->text = counted(platform::stringValue(item, "gd:feedlink_countHint"), "comments");
+  row->lblPlayCount->text = counted(platform::stringValue(item, "yt:statistics_viewCount"), "views");
+  const std::string rating = platform::stringValue(item, "gd:rating_average");
+  row->lblTwittLikeLabel->text = rating.empty() ? rating : localizedString("Rated") + " " + rating;
   row->lblDate->text = platform::stringValue(item, "published");
   const std::string given = platform::stringValue(item, "imageurl");
   const std::string address = given.empty() ? VideoSettings::shared().youtubeLogoURL : thumbnailAddress(given);

@@ -4,6 +4,7 @@
 #include "features/news/NewsSettings.h"
 #include "features/news/SharedData.h"
 #include "framework/content/HttpExchange.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Url.h"
 #include "platform/ui/AlertView.h"
@@ -86,22 +87,17 @@ void GoogleFeedParser::failed(unsigned generation, Failure failure) {
   if (generation != generation_) return;
   exchange_.reset();
   tempArray_.clear();
+  // The news screen says the failure once, in its own words.
   switch (failure) {
     case Failure::TooLarge:
-      std::make_shared<platform::AlertView>("Feed Too Large",
-                                            "This feed is larger than the " +
-                                                std::to_string(kMaxFeedBytes / (1024 * 1024)) +
-                                                " MB the app reads, so its articles cannot be shown.",
-                                            nullptr, "Dismiss")
-          ->show();
+      platform::logWarning("News feed: larger than the " + std::to_string(kMaxFeedBytes / (1024 * 1024)) +
+                           " MB the app reads");
       break;
     case Failure::NotLoaded:
-      // Timed out, unreachable or answered with an error: nothing was parsed.
-      std::make_shared<platform::AlertView>("Feed Not Loaded", "The content could not be loaded.", nullptr, "Dismiss")
-          ->show();
+      platform::logWarning("News feed: not loaded (timed out, unreachable or an error status)");
       break;
     case Failure::Unreadable:
-      showParsingIncomplete();
+      platform::logWarning("News feed: the reply could not be read");
       break;
   }
   platform::NotificationCenter::defaultCenter().post(kNotificationGoogleNewsFailed);

@@ -3,6 +3,7 @@
 #include "features/news/GoogleFeedParser.h"
 #include "features/news/NewsRecords.h"
 #include "features/news/SharedData.h"
+#include "platform/foundation/Log.h"
 #include "features/news/TwitterAuthInfo.h"
 #include "features/news/TwitterSearchApi.h"
 #include "features/news/Wrapper.h"
@@ -122,7 +123,7 @@ TEST_F(NewsClients, AnEmptyFeedEmptiesTheListAndAFailureKeepsIt) {
 
   searchNews("broken", log);
   EXPECT_EQ(log.names.back(), kNotificationGoogleNewsFailed);
-  EXPECT_EQ(alertTitles(), std::vector<std::string>{"Parsing Incomplete"});
+  EXPECT_TRUE(alertTitles().empty()) << "the screen says a failure, once";
   EXPECT_EQ(titles(), std::vector<std::string>{"Quay concert"}) << "an unreadable feed keeps the earlier articles";
 
   // Past the 4 MB cap: said so, and the earlier articles stay.
@@ -130,7 +131,7 @@ TEST_F(NewsClients, AnEmptyFeedEmptiesTheListAndAFailureKeepsIt) {
   writeFixture("feed/news/feeds@q=huge.xml", rss(many));
   searchNews("huge", log);
   EXPECT_EQ(log.names.back(), kNotificationGoogleNewsFailed);
-  EXPECT_EQ(alertTitles(), (std::vector<std::string>{"Parsing Incomplete", "Feed Too Large"}));
+  EXPECT_TRUE(alertTitles().empty());
   EXPECT_EQ(titles(), std::vector<std::string>{"Quay concert"});
 
   server->setFault("/newsfeed/news/feeds", zvserver::Fault::httpStatus(503));
@@ -155,7 +156,7 @@ TEST_F(NewsClients, AFeedDeclaringAnEntityIsRefusedAndLongTextsAreCut) {
   searchNews("jazz", log);
   searchNews("blowup", log);
   EXPECT_EQ(log.names.back(), kNotificationGoogleNewsFailed);
-  EXPECT_EQ(alertTitles(), std::vector<std::string>{"Parsing Incomplete"});
+  EXPECT_TRUE(alertTitles().empty());
   EXPECT_EQ(titles(), std::vector<std::string>{"Quay concert"}) << "the earlier articles stay";
 
   // Without entities a title is as long as the feed holds: the article keeps its first kilobyte.
@@ -232,8 +233,7 @@ TEST_F(NewsClients, TricklingRepliesEndAtTheirDeadlineInWords) {
   platform::RunLoop::main().advance(HttpExchange::kDefaultDeadline);
   ASSERT_TRUE(waitForNotifications(log, 3));
   EXPECT_EQ(log.names.back(), kNotificationGoogleNewsFailed);
-  ASSERT_EQ(alertTitles(), std::vector<std::string>{"Feed Not Loaded"});
-  EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->message, "The content could not be loaded.");
+  EXPECT_TRUE(alertTitles().empty());
   EXPECT_EQ(titles(), std::vector<std::string>{"Quay concert"});
   platform::AlertView::discardAll();
 
@@ -242,7 +242,7 @@ TEST_F(NewsClients, TricklingRepliesEndAtTheirDeadlineInWords) {
   platform::RunLoop::main().advance(Wrapper::kDeadline);
   ASSERT_TRUE(waitForNotifications(log, 4));
   EXPECT_EQ(log.names.back(), kNotificationTweetsFailed);
-  EXPECT_EQ(alertTitles(), std::vector<std::string>{"Error!"});
+  EXPECT_TRUE(alertTitles().empty());
   EXPECT_EQ(SharedData::getInstance()->tweets[0]->text, "kept");
 }
 
@@ -308,7 +308,7 @@ TEST_F(NewsClients, TweetsAreMappedFromTheResults) {
   EXPECT_EQ(tweets[1]->text, "");
 }
 
-TEST_F(NewsClients, UnusableTwitterRepliesAlertPostFailureAndKeepTheTweets) {
+TEST_F(NewsClients, UnusableTwitterRepliesPostFailureAndKeepTheTweets) {
   writeFixture("search/search@q=ok.json", R"({"results": [{"from_user": "keep", "text": "kept"}]})");
   writeFixture("search/search@q=nulltext.txt", "null");
   writeFixture("search/search@q=bytes.txt", std::string("\xff\xfe not text", 11));
@@ -326,12 +326,12 @@ TEST_F(NewsClients, UnusableTwitterRepliesAlertPostFailureAndKeepTheTweets) {
     const char* notification;
     const char* firstTweet;
   } cases[] = {
-      {"nulltext", {"No results"}, kNotificationTweetsFailed, "kept"},
-      {"bytes", {"Unreadable Reply"}, kNotificationTweetsFailed, "kept"},
-      {"noresults", {"Unreadable Reply"}, kNotificationTweetsFailed, "kept"},
-      {"notjson", {"Unreadable Reply"}, kNotificationTweetsFailed, "kept"},
-      {"status", {"Failed"}, kNotificationTweetsFailed, "kept"},
-      {"statusresults", {"Failed"}, kNotificationTweetsGot, "late"},
+      {"nulltext", {}, kNotificationTweetsFailed, "kept"},
+      {"bytes", {}, kNotificationTweetsFailed, "kept"},
+      {"noresults", {}, kNotificationTweetsFailed, "kept"},
+      {"notjson", {}, kNotificationTweetsFailed, "kept"},
+      {"status", {}, kNotificationTweetsFailed, "kept"},
+      {"statusresults", {}, kNotificationTweetsGot, "late"},
   };
   for (const auto& c : cases) {
     zvtest::NewsNotificationLog log;
@@ -345,14 +345,14 @@ TEST_F(NewsClients, UnusableTwitterRepliesAlertPostFailureAndKeepTheTweets) {
     for (const auto& alert : platform::AlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
   }
 
-  // A transport failure: the alert names the error's code, and the tab hears of it.
+  // A transport failure: the tab hears of it and says it; the cause is logged.
   server->setFault("/twitter-search/search.json", zvserver::Fault::droppedConnection());
   zvtest::NewsNotificationLog log;
+  platform::LogCapture logged;
   searchTweets("ok", log);
   EXPECT_EQ(log.names, std::vector<std::string>{kNotificationTweetsFailed});
-  ASSERT_EQ(alertTitles(), std::vector<std::string>{"Error!"});
-  EXPECT_NE(platform::AlertView::visibleAlerts()[0]->message.find("Please check your network connection."),
-            std::string::npos);
+  EXPECT_TRUE(alertTitles().empty());
+  EXPECT_TRUE(logged.contains("News search failed"));
 }
 
 TEST_F(NewsClients, ASecondTwitterSearchCancelsTheFirst) {

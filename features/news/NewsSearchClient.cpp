@@ -1,19 +1,14 @@
 #include "features/news/NewsSearchClient.h"
 
-#include <cstdio>
+#include <string>
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/AlertView.h"
 
 namespace zv {
 
-namespace {
-
-void showNewsClientAlert(const std::string& title, const std::string& message) {
-  std::make_shared<platform::AlertView>(title, message, nullptr, "OK")->show();
-}
-
-}  // namespace
+// The screen that asked says a failure once, in its own words; the cause
+// goes to the log only.
 
 NewsSearchClient::NewsSearchClient(std::string failedNotification)
     : failedNotification_(std::move(failedNotification)) {}
@@ -23,9 +18,8 @@ void NewsSearchClient::attach() { httpProcessor->delegate = weak_from_this(); }
 void NewsSearchClient::postFailed() const { platform::NotificationCenter::defaultCenter().post(failedNotification_); }
 
 void NewsSearchClient::unreadableReply() const {
-  // An error status has had its own alert.
-  if (httpProcessor->statusCode == 200)
-    showNewsClientAlert("Unreadable Reply", "The search service's answer could not be read.");
+  platform::logWarning("News search: the service's answer could not be read (status " +
+                       std::to_string(httpProcessor->statusCode) + ")");
   postFailed();
 }
 
@@ -36,7 +30,7 @@ void NewsSearchClient::wrapperDidRetrieveData(Wrapper& wrapper, const platform::
     return;
   }
   if (*text == "null") {
-    showNewsClientAlert("No results", "Server is not responsing now.");
+    platform::logWarning("News search: the service answered null");
     postFailed();
     return;
   }
@@ -44,15 +38,14 @@ void NewsSearchClient::wrapperDidRetrieveData(Wrapper& wrapper, const platform::
 }
 
 void NewsSearchClient::wrapperDidFailWithError(Wrapper&, const platform::Error& error) {
-  char message[128];
-  std::snprintf(message, sizeof message, "Error code: %d!. Please check your network connection.", error.code);
-  showNewsClientAlert("Error!", message);
+  platform::logWarning("News search failed: " + error.domain + " " + std::to_string(error.code) + " " + error.message +
+                       (error.detail.empty() ? "" : " (" + error.detail + ")"));
   postFailed();
 }
 
 void NewsSearchClient::wrapperDidReceiveStatusCode(Wrapper&, int status) {
   if (status == 200) return;
-  showNewsClientAlert("Failed", "The process has failed due to network error. Please try again later");
+  platform::logWarning("News search: the service answered status " + std::to_string(status));
 }
 
 }  // namespace zv

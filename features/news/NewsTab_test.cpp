@@ -86,6 +86,13 @@ class NewsTab : public zvtest::NewsTabs {
     }));
     settleAll();
   }
+  // The user's own search: words typed into the bar, then the return key.
+  void searchFor(NewsViewController& screen, const std::string& words) {
+    EXPECT_TRUE(driver.tapView(screen.searchBar->textField()));
+    EXPECT_TRUE(driver.clearText());
+    EXPECT_TRUE(driver.type(words + "\n"));
+    settleTab(screen);
+  }
   std::shared_ptr<NewsCell> cellAt(NewsViewController& screen, int row) {
     return std::dynamic_pointer_cast<NewsCell>(screen.tblView->cellForRowAtIndexPath({0, row}));
   }
@@ -311,20 +318,76 @@ TEST_F(NewsTab, AFailedSettingsRequestSaysSoATapRetriesAndOneThatIsNoListDoesNot
   EXPECT_FALSE(driver.findText("The content could not be loaded.\nTap here to retry"));
 }
 
-// The stories' search failing with none shown would leave a blank list.
-TEST_F(NewsTab, AFailedSearchWithNothingShownSaysSoAndATapSearchesAgain) {
-  writeNewsSettings(keysReply(true, false));
-  server->setFault("/newsfeed/news/feeds", zvserver::Fault::truncatedBody());
+// A failed search, of stories or of tweets, is said once, on the page in the
+// app's words (no alert over it), also over an earlier search's rows, which
+// are not its answer; a tap searches again.
+TEST_F(NewsTab, AFailedSearchIsSaidOnceOnThePageAndATapSearchesAgain) {
+  struct Case {
+    const char* segment;
+    const char* path;
+    zvserver::Fault fault;
+    const char* words;
+    const char* shown;  // what the retry brings
+  };
+  const Case cases[] = {
+      {"News", "/newsfeed/news/feeds", zvserver::Fault::truncatedBody(), "quayside jazz", "Quay concert"},
+      {"News", "/newsfeed/news/feeds", zvserver::Fault::droppedConnection(), "quayside jazz", "Quay concert"},
+      {"News", "/newsfeed/news/feeds", zvserver::Fault::httpStatus(503), "quayside jazz", "Quay concert"},
+      {"Tweets", "/twitter-search/search.json", zvserver::Fault::droppedConnection(), "#quaysidejazz", "Doors at 7:30"},
+      {"Tweets", "/twitter-search/search.json", zvserver::Fault::garbageBody(), "#quaysidejazz", "Doors at 7:30"},
+      {"Tweets", "/twitter-search/search.json", zvserver::Fault::httpStatus(503), "#quaysidejazz", "Doors at 7:30"},
+  };
+  const std::string notice = "The content could not be loaded.\nTap here to retry";
+  writeNewsSettings(keysReply(false, false));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.segment) + " " + std::to_string(&c - cases));
+    server->clearFaults();
+    auto screen = openNews();
+    ASSERT_TRUE(screen);
+    if (std::string(c.segment) == "Tweets") {
+      ASSERT_TRUE(driver.tap("Tweets"));
+      settleTab(*screen);
+    }
+    searchFor(*screen, c.words);
+    ASSERT_TRUE(driver.findText(c.shown));
+    // The same search again, failing, with the earlier rows shown.
+    server->setFault(c.path, c.fault);
+    searchFor(*screen, c.words);
+    EXPECT_TRUE(alertTitles().empty());
+    EXPECT_TRUE(driver.findText(notice));
+    server->clearFaults();
+    ASSERT_TRUE(driver.tap(notice));
+    settleTab(*screen);
+    EXPECT_TRUE(driver.findText(c.shown));
+    EXPECT_FALSE(driver.findText(notice));
+    platform::AlertView::discardAll();
+  }
+  EXPECT_EQ(server->requestsTo("/iphone/news.php").size(), std::size(cases)) << "the retries ask the search only";
+}
+
+// A search that finds nothing says so: no failure, no retry.
+TEST_F(NewsTab, ASearchWithNoHitsSaysThereIsNothing) {
+  writeNewsSettings(keysReply(false, false));
+  writeFixture("feed/news/feeds@q=nowhere.xml", newsFeed({}));
+  writeFixture("search/search@q=nowhere.json", R"({"results": []})");
   auto screen = openNews();
   ASSERT_TRUE(screen);
-  // The feed reader's own alert first, then the page under it.
-  ASSERT_TRUE(driver.pressAlertButton("Dismiss"));
-  EXPECT_TRUE(driver.findText("The content could not be loaded.\nTap here to retry"));
-  server->clearFaults();
-  ASSERT_TRUE(driver.tap("The content could not be loaded.\nTap here to retry"));
-  settleTab(*screen);
-  EXPECT_TRUE(driver.findText("Quay concert"));
-  EXPECT_EQ(server->requestsTo("/iphone/news.php").size(), 1u) << "the settings are not asked for again";
+  for (const char* segment : {"News", "Tweets"}) {
+    SCOPED_TRACE(segment);
+    if (std::string(segment) == "Tweets") {
+      ASSERT_TRUE(driver.tap("Tweets"));
+      settleTab(*screen);
+    }
+    searchFor(*screen, "nowhere");
+    EXPECT_EQ(screen->tblView->numberOfRowsInSection(0), 0);
+    EXPECT_TRUE(driver.findText("No results were found."));
+    EXPECT_FALSE(driver.findText("The content could not be loaded.\nTap here to retry"));
+    EXPECT_TRUE(alertTitles().empty());
+  }
+  EXPECT_GOLDEN(tree(), "news-tweets-none");
+  // Another segment does not keep the words.
+  ASSERT_TRUE(driver.tap("Favorites"));
+  EXPECT_FALSE(driver.findText("No results were found."));
 }
 
 TEST(NewsRelativeTime, CountsSecondsMinutesHoursAndDaysOnTheClock) {

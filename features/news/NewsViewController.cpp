@@ -257,6 +257,7 @@ void NewsViewController::loadDifferentResults(int segment) {
 
 void NewsViewController::news() {
   if (newsType == kNews) return;
+  clearNotices();
   newsType = kNews;
   reloadTable();
   if (searchBar) searchBar->setPlaceholder("#Keyword");
@@ -271,6 +272,7 @@ void NewsViewController::news() {
 
 void NewsViewController::tweets() {
   if (newsType == kTweets) return;
+  clearNotices();
   newsType = kTweets;
   reloadTable();
   scrollToTop();
@@ -288,6 +290,7 @@ void NewsViewController::tweets() {
 
 void NewsViewController::favs() {
   if (newsType == kFavs) return;
+  clearNotices();
   newsType = kFavs;
   lockSearchBar(true);
   if (tblView && searchBar) tblView->setContentOffset(platform::Point{0, searchBar->frame().height()});
@@ -329,19 +332,30 @@ void NewsViewController::refreshNews() {
 void NewsViewController::getNewsSuccess() {
   reloadTable();
   stopActivity();
+  sayWhenNothingFound(kNews);
 }
-// A search that fails with nothing to show would leave a blank list.
+// A failed search says so once, also over the rows of an earlier search,
+// which are not its answer.
 void NewsViewController::getNewsFailed() {
   stopActivity();
-  if (newsType == kNews && shownListIsEmpty()) showLoadFailure();
+  if (newsType == kNews) showLoadFailure();
 }
 void NewsViewController::getTweetsSuccess() {
   stopActivity();
   reloadTable();
+  sayWhenNothingFound(kTweets);
 }
 void NewsViewController::getTweetsFailed() {
   stopActivity();
-  if (newsType == kTweets && shownListIsEmpty()) showLoadFailure();
+  if (newsType == kTweets) showLoadFailure();
+}
+
+void NewsViewController::sayWhenNothingFound(unsigned type) {
+  if (!isViewLoaded() || newsType != type) return;
+  if (shownListIsEmpty() && !searchWord.empty())
+    EmptyListNotice::show(*view(), "No results were found.", searchBar ? searchBar->frame().height() : 0);
+  else
+    EmptyListNotice::hide(*view());
 }
 
 void NewsViewController::viewDidUnload() {
@@ -513,8 +527,14 @@ void NewsViewController::searchCancelled() {
   if (searchCancelViewController) searchCancelViewController->view()->hidden = true;
 }
 
+void NewsViewController::clearNotices() {
+  if (!isViewLoaded()) return;
+  LoadFailureNotice::hide(*view());
+  EmptyListNotice::hide(*view());
+}
+
 void NewsViewController::startActivity() {
-  if (isViewLoaded()) LoadFailureNotice::hide(*view());
+  clearNotices();
   if (!activityIndicator) return;
   activityIndicator->hidden = false;
   activityIndicator->startAnimating();

@@ -65,6 +65,10 @@ class NewsViewController : public SimplePullToRefreshController,
   void getNewsFailed();
   void getTweetsSuccess();
   void getTweetsFailed();
+  // A search of the shown type that came back with nothing says so.
+  void sayWhenNothingFound(unsigned type);
+  // What the shown list said of its last search, taken away for another.
+  void clearNotices();
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;

@@ -112,6 +112,8 @@ void AroundUsViewController::viewDidLoad() {
   logMessages = false;
   feedArgs = ContentRequest::standardArgs(tab_id, ContentRequest::kAppCodeArg | ContentRequest::kTabIdArg);
   feedURL = ContentRequest::address("around_us");
+  // Without its feed the screen is half built: a failed load says so, with a retry.
+  showsLoadFailure = true;
   AMDetailViewController::viewDidLoad();
   LocationManagerController::sharedInstance()->startLocationFinding();
   if (!stringValue(platform::UserDefaults::standard().objectForKey("settings"), "AdWhirlID").empty() && m_mapView &&

@@ -2,6 +2,7 @@
 
 #include "features/tools/NoteCell.h"
 #include "framework/screens/ListRows.h"
+#include "framework/screens/LoadFailureNotice.h"
 #include "framework/shell/AppShell.h"
 #include "framework/screens/TabScreenRegistry.h"
 #include "framework/store/ZembraaAppDatabase.h"
@@ -79,6 +80,12 @@ void NotepadListController::refreshView() {
   result = NotesDataManager::sharedInstance().getObjectsFromContext(
       "Note", "createdAt", false, database ? database->managedObjectContext() : nullptr);
   if (notepadList) notepadList->reloadData();
+  // An empty list is no fault: it says there is nothing yet.
+  if (!isViewLoaded()) return;
+  if (result.empty())
+    EmptyListNotice::show(*view(), "There are no notes yet.", notepadList ? notepadList->frame().y() : 0);
+  else
+    EmptyListNotice::hide(*view());
 }
 
 int NotepadListController::numberOfRowsInSection(platform::TableView&, int) {

@@ -71,6 +71,7 @@ TEST_F(Notepad, AWrittenNoteSurvivesARelaunch) {
   auto list = openList();
   ASSERT_TRUE(list);
   EXPECT_EQ(list->notepadList->numberOfRowsInSection(0), 0);
+  EXPECT_TRUE(driver.findText("There are no notes yet."));
   EXPECT_GOLDEN(driver.tree(), "notepad-empty");
 
   ASSERT_TRUE(driver.tap("Add"));
@@ -86,6 +87,7 @@ TEST_F(Notepad, AWrittenNoteSurvivesARelaunch) {
   EXPECT_EQ(editor()->noteDetails.noteId, 1);
   ASSERT_TRUE(driver.goBack());
   EXPECT_EQ(rows(*list), std::vector<std::string>{"Pick up the cake at four | Today"});
+  EXPECT_FALSE(driver.findText("There are no notes yet."));
 
   window.reset();
   navigation.reset();

@@ -219,19 +219,14 @@ void SpeakHereController::whenConverted(std::function<void(bool)> done) {
 }
 
 std::string SpeakHereController::fileDescriptionForFormat(const platform::AudioFormat& format) {
-  std::string code;
-  for (unsigned char c : format.formatId.substr(0, 4)) {
-    if (std::isprint(c) && c != '\\') {
-      code += static_cast<char>(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      code += hex;
-    }
-  }
+  // What a listener knows a recording by: its channels and its rate; the
+  // codec's four-character code means nothing to them.
+  std::string channels = format.channels == 1   ? localizedString("Mono")
+                         : format.channels == 2 ? localizedString("Stereo")
+                                                : std::to_string(format.channels) + " " + localizedString("channels");
   char rate[32];
-  std::snprintf(rate, sizeof rate, "%g", format.sampleRate);
-  return "(" + std::to_string(format.channels) + " ch. " + code + " @ " + rate + " Hz)";
+  std::snprintf(rate, sizeof rate, "%g", format.sampleRate / 1000);
+  return channels + ", " + rate + " kHz";
 }
 
 void SpeakHereController::setFileDescriptionForFormat(const platform::AudioFormat& format, const std::string&) {

@@ -152,7 +152,8 @@ TEST_F(VoiceTab, TheWavCopyIsStereo44kHz16BitWhateverTheInput) {
     const char* what;
     double rate;
     int channels;
-  } cases[] = {{"mono 8 kHz", 8000, 1}, {"stereo 48 kHz", 48000, 2}};
+    const char* shown;
+  } cases[] = {{"mono 8 kHz", 8000, 1, "Mono, 8 kHz"}, {"stereo 48 kHz", 48000, 2, "Stereo, 48 kHz"}};
   zvtest::TempDir sounds;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -169,8 +170,7 @@ TEST_F(VoiceTab, TheWavCopyIsStereo44kHz16BitWhateverTheInput) {
     auto tab = openVoice();
     ASSERT_TRUE(tab);
     recordFor(1);
-    EXPECT_EQ(recorder->fileDescription->text,
-              "(" + std::to_string(c.channels) + " ch. lpcm @ " + std::to_string(static_cast<int>(c.rate)) + " Hz)");
+    EXPECT_EQ(recorder->fileDescription->text, c.shown);
     ASSERT_EQ(recorder->conversion(), SpeakHereController::Conversion::Finished);
     auto copy = platform::WavFile::read(recorder->convertedFilePath);
     ASSERT_TRUE(copy.pcm && copy.info);
@@ -267,14 +267,14 @@ TEST_F(VoiceTab, WithoutAMailAccountTheRecordingIsKeptForALaterTry) {
   EXPECT_FALSE(exists(platform::AppFolders::documents() / "WavConverted.wav"));
 }
 
-TEST(VoiceFormatDescription, NamesChannelsCodeAndRateWithUnprintableBytesInHex) {
+TEST(VoiceFormatDescription, NamesChannelsAndRateInTheListenersWords) {
   struct Case {
     platform::AudioFormat format;
     const char* text;
   } cases[] = {
-      {{44100, 1, 16, false, "lpcm"}, "(1 ch. lpcm @ 44100 Hz)"},
-      {{22050.5, 2, 16, false, "ima4"}, "(2 ch. ima4 @ 22050.5 Hz)"},
-      {{8000, 1, 16, false, std::string("a\\b\x01", 4)}, "(1 ch. a\\x5cb\\x01 @ 8000 Hz)"},
+      {{44100, 1, 16, false, "lpcm"}, "Mono, 44.1 kHz"},
+      {{22050.5, 2, 16, false, "ima4"}, "Stereo, 22.0505 kHz"},
+      {{8000, 6, 16, false, std::string("a\\b\x01", 4)}, "6 channels, 8 kHz"},
   };
   for (const auto& c : cases) EXPECT_EQ(SpeakHereController::fileDescriptionForFormat(c.format), c.text);
 }

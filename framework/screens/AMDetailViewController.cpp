@@ -205,9 +205,12 @@ void AMDetailViewController::failLoad(const std::string& message) {
 void AMDetailViewController::showLoadFailure() {
   if (!showsLoadFailure || !isViewLoaded()) return;
   std::weak_ptr<AMDetailViewController> weak = sharedAs<AMDetailViewController>();
-  LoadFailureNotice::show(*view(), [weak] {
-    if (auto self = weak.lock()) self->refreshData();
-  });
+  LoadFailureNotice::show(
+      *view(),
+      [weak] {
+        if (auto self = weak.lock()) self->refreshData();
+      },
+      loadFailureTop());
 }
 
 void AMDetailViewController::endLoad() {

@@ -111,6 +111,9 @@ class AMDetailViewController : public platform::ViewController {
   // With showsLoadFailure: says over the view that the content could not be
   // loaded, a tap calling refreshData. For content that came another way.
   void showLoadFailure();
+  // Where the notice's top stands in the view: a screen whose top shows
+  // what the content belongs to (a post over its replies) keeps that in sight.
+  virtual double loadFailureTop() const { return 0; }
   // Logged only with logMessages.
   void note(const std::string& message) const;
 

@@ -4,6 +4,7 @@
 
 #include "framework/content/StringsBundle.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/Label.h"
 
 namespace zv {
 
@@ -30,6 +31,25 @@ void LoadFailureNotice::show(platform::View& host, std::function<void()> retry, 
 }
 
 void LoadFailureNotice::hide(platform::View& host) {
+  for (const auto& child : std::vector<std::shared_ptr<platform::View>>(host.subviews()))
+    if (child->tag == kTag) child->removeFromSuperview();
+}
+
+void EmptyListNotice::show(platform::View& host, const std::string& text, double top) {
+  hide(host);
+  auto line = std::make_shared<platform::Label>(platform::Rect(0, top, host.bounds().width(), kHeight));
+  line->tag = kTag;
+  line->autoresizingMask = platform::ViewAutoresizingFlexibleWidth;
+  line->backgroundColor = platform::Color::clear();
+  line->textColor = platform::Color::gray();
+  line->textAlignment = platform::TextAlignment::Center;
+  line->font = platform::Font::systemFont(15);
+  line->text = localizedString(text);
+  line->userInteractionEnabled = false;
+  host.addSubview(line);
+}
+
+void EmptyListNotice::hide(platform::View& host) {
   for (const auto& child : std::vector<std::shared_ptr<platform::View>>(host.subviews()))
     if (child->tag == kTag) child->removeFromSuperview();
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/ui/Button.h"
 
@@ -23,6 +24,18 @@ class LoadFailureNotice {
   // away. A screen with controls along its top keeps them usable by
   // showing the notice under them.
   static void show(platform::View& host, std::function<void()> retry, double top = 0);
+  static void hide(platform::View& host);
+};
+
+// What a list that loaded and holds nothing says where its rows would be:
+// a line of text that is no failure and offers no retry (taps go through).
+class EmptyListNotice {
+ public:
+  EmptyListNotice() = delete;
+  static constexpr int kTag = 8485;
+  static constexpr double kHeight = 44;
+
+  static void show(platform::View& host, const std::string& text, double top = 0);
   static void hide(platform::View& host);
 };
 

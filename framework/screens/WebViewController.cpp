@@ -8,6 +8,7 @@
 #include "framework/shell/ContainerModalRouting.h"
 #include "framework/social/SocialSettings.h"
 #include "framework/content/StringsBundle.h"
+#include "framework/screens/LoadFailureNotice.h"
 #include "framework/screens/TabScreenRegistry.h"
 #include "framework/social/TellAFriend.h"
 #include "platform/foundation/Strings.h"
@@ -251,9 +252,26 @@ void WebViewController::loadEnded() {
   if (activityIndicator) activityIndicator->stopAnimating();
 }
 
-void WebViewController::webViewDidFinishLoad(platform::WebView&) { loadEnded(); }
+void WebViewController::webViewDidFinishLoad(platform::WebView&) {
+  loadEnded();
+  if (isViewLoaded()) LoadFailureNotice::hide(*view());
+}
 
-void WebViewController::webView(platform::WebView&, const platform::Error&) { loadEnded(); }
+void WebViewController::webView(platform::WebView&, const platform::Error& error) {
+  loadEnded();
+  // A load given up for another says nothing; any other failure is said in
+  // the app's words with a retry, over the browser's own page (whose
+  // address runs off the screen).
+  if (error.domain == platform::kUrlErrorDomain && error.code == platform::kUrlErrorCancelled) return;
+  if (!isViewLoaded()) return;
+  std::weak_ptr<WebViewController> weak = sharedAs<WebViewController>();
+  LoadFailureNotice::show(*view(), [weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    LoadFailureNotice::hide(*self->view());
+    self->refreshController();
+  }, webview ? webview->frame().y() : 0);
+}
 
 // --- sharing
 

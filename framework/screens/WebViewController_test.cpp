@@ -161,6 +161,21 @@ TEST_F(WebViewScreenTest, TheDemoWebTabShowsItsPageAndItsLinksLeaveForTheSystem)
   EXPECT_EQ(server().requestsTo("/pages/about.html").size(), 5u);
 }
 
+// A page that cannot be reached is said in the app's words, with a retry
+// that loads it once the server answers again.
+TEST_F(WebViewScreenTest, APageThatCannotBeReachedSaysSoAndATapLoadsIt) {
+  const std::string notice = "The content could not be loaded.\nTap here to retry";
+  server().setFault("/pages/about.html", zvserver::Fault::droppedConnection());
+  auto screen = showTab(demoWebTab());
+  ASSERT_TRUE(screen);
+  EXPECT_TRUE(driver.findText(notice));
+  server().clearFaults();
+  ASSERT_TRUE(driver.tap(notice));
+  waitForPage(*screen);
+  EXPECT_EQ(screen->webview->pageTitle(), "About Harbour Café");
+  EXPECT_FALSE(driver.findText(notice));
+}
+
 TEST_F(WebViewScreenTest, AddressesAreMadeLegalTheSameWayForEveryScheme) {
   struct Case {
     std::string base;
