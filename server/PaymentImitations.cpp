@@ -129,6 +129,16 @@ std::string cartTotal(const NameValues& form) {
   long long total = 0;
   for (int n = 1; !field("item_name_" + std::to_string(n)).empty(); ++n)
     total += cents(field("item_quantity_" + std::to_string(n))) / 100 * cents(field("item_price_" + std::to_string(n)));
+  // The tax table's rate ("0.1"), on the items' total, half a cent up.
+  const std::string rate = field("tax_rate");
+  if (!rate.empty()) {
+    std::string digits = rate.substr(0, rate.find('.'));
+    std::string fraction = rate.find('.') == std::string::npos ? "" : rate.substr(rate.find('.') + 1);
+    fraction.resize(6, '0');
+    digits += fraction;
+    if (digits.size() <= 12 && digits.find_first_not_of("0123456789") == std::string::npos)
+      total += (total * std::stoll(digits) + 500000) / 1000000;
+  }
   std::string fraction = std::to_string(total % 100);
   return std::to_string(total / 100) + "." + (fraction.size() < 2 ? "0" : "") + fraction;
 }
@@ -291,6 +301,9 @@ std::optional<Reply> PaymentImitations::pay(const std::string& token, const std:
     case PaymentReply::Pending:
     case PaymentReply::AnswerLost:
     case PaymentReply::AnswerTrickles:
+    case PaymentReply::Fault:
+    case PaymentReply::EmptyBody:
+    case PaymentReply::NoAck:
       checkout.status = "PaymentActionCompleted";
       checkout.paymentStatus = mode == PaymentReply::Pending ? "Pending" : "Completed";
       checkout.transactionId = transaction;
@@ -300,6 +313,15 @@ std::optional<Reply> PaymentImitations::pay(const std::string& token, const std:
                   ? Reply::answerLost()
                   : answer("Success", paymentInfo(transaction, mode == PaymentReply::Pending ? "Pending" : "Completed"));
       if (mode == PaymentReply::AnswerTrickles) reply.trickleEvery = std::chrono::milliseconds(200);
+      if (mode == PaymentReply::Fault)
+        reply = soapReply("<SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode><faultstring>Internal "
+                          "error</faultstring></SOAP-ENV:Fault>");
+      if (mode == PaymentReply::EmptyBody) reply = soapReply("");
+      if (mode == PaymentReply::NoAck)
+        reply = soapReply("<ns:DoExpressCheckoutPaymentResponse><ebl:Version>60.0</ebl:Version>"
+                          "<ebl:DoExpressCheckoutPaymentResponseDetails><ebl:Token>" + token +
+                          "</ebl:Token>" + paymentInfo(transaction, "Completed") +
+                          "</ebl:DoExpressCheckoutPaymentResponseDetails></ns:DoExpressCheckoutPaymentResponse>");
       break;
   }
   return reply;

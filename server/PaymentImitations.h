@@ -100,6 +100,9 @@ class PaymentImitations {
     Pending,        // charged, "Pending" (an e-cheque: the checkout completed, its transaction pending)
     AnswerLost,     // charged, then the connection closes unanswered
     AnswerTrickles,  // charged, then the answer comes a byte every 200 ms
+    Fault,           // charged, then a SOAP Fault instead of the response
+    EmptyBody,       // charged, then an envelope whose Body is empty
+    NoAck,           // charged, then the response without its Ack
   };
   std::atomic<PaymentReply> paymentReply{PaymentReply::Complete};
   // A payment is charged at the total and currency DoExpressCheckoutPayment

@@ -51,23 +51,22 @@ tap Place your order now'
 # case name, app code, first run (ends in kill), second run, and what the
 # second run's launch tells the buyer of the payment left open (if anything)
 cases=()
-declare -A apps firsts seconds told
+declare -A apps firsts seconds told goods
 add() {
   cases+=("$1")
   apps[$1]=$2
   firsts[$1]=$3
   seconds[$1]=$4
   told[$1]=${5:-}
+  goods[$1]=1
 }
 
 # A payment left on record is settled as the app starts, and the buyer is
-# told (the launch's alert, checked below): paid, the cart's review shows
-# the completed transaction; a cart checkout order, which cannot be asked
-# about, is not known, and the cart is not paid again.
+# told (the launch's alert, checked below): paid, its goods leave the cart
+# there and then; a cart checkout order, which cannot be asked about, is
+# not known, and the cart is not paid again.
 settled="wait 2
 alert OK
-$back_to_review
-$paid
 count charges 0"
 order_not_known="wait 2
 alert OK
@@ -127,7 +126,7 @@ payments hold
 $google_pay
 wait 2
 count charges 1
-kill" "$order_not_known" "Your order of 2.75 USD in Chandlery was placed and its answer was lost."
+kill" "$order_not_known" "Your order of 2.75 USD in Chandlery may have been placed; its answer was lost."
 # The buyer has the checkout service's e-mail: the order ends as placed.
 add google-not-known shop "$to_review
 answer /m/placeorder dropped
@@ -138,7 +137,117 @@ kill" "$order_not_known
 tap Pay with PayPal
 alert Order placed
 $paid
-count charges 0" "Your order of 2.75 USD in Chandlery was placed and its answer was lost."
+count charges 0" "Your order of 2.75 USD in Chandlery may have been placed; its answer was lost."
+
+# A payment's answer lost, then the buyer changes the cart and pays: the
+# goods that payment took are never paid again, whatever the cart became,
+# in the same run or after a relaunch; each good is charged once (goods:
+# the charges both runs make together).
+# From the review to the category's products, and back to the shop's.
+to_list='back
+wait 1
+back
+wait 1'
+relaunched_list='wait 3
+alert OK
+tap Chandlery
+wait 2
+tap Rope and Twine
+wait 2'
+add_twine='tap Tarred Twine
+wait 2
+tap Add to Cart
+alert OK'
+add_rope='tap Manila Rope, 10 m
+wait 2
+tap Add to Cart
+alert OK'
+library_lost="payments drop
+$library_pay
+wait 2
+tap Close
+alert OK
+payments normal"
+express_lost="payments drop
+$express_pay
+wait 2
+alert OK
+payments normal
+back
+wait 1"
+google_lost="answer /m/placeorder dropped
+$google_pay
+alert OK
+answer /m/placeorder normal
+back
+wait 1"
+# The cart's review, then what is in it paid. In the same run the review
+# asks about the lost payment as it opens: its goods were paid and leave
+# the cart, which it says; after a relaunch the launch did that already.
+rest_paid_by() {  # way's pay, "alert OK" or nothing
+  printf 'tap #5101\nwait 2\n%s\n%s\n%s\ncount charges 1' "$2" "$1" "$paid"
+}
+changed() {  # name, way's loss, way's pay, the change, goods
+  add "$1" shop "$to_review
+$2
+count charges 1
+$to_list
+$4
+$(rest_paid_by "$3" "alert OK")
+kill" "wait 2
+count charges 0"
+  goods[$1]=$5
+  add "$1-relaunched" shop "$to_review
+$2
+count charges 1
+kill" "$relaunched_list
+$4
+$(rest_paid_by "$3" "")" "Your payment of 2.75 USD in Chandlery went through."
+  goods[$1-relaunched]=$5
+}
+changed library-lost-then-added "$library_lost" "$library_pay" "$add_twine" 2
+changed library-lost-then-more "$library_lost" "$library_pay" "$add_rope" 2
+changed express-lost-then-added "$express_lost" "$express_pay" "$add_twine" 2
+changed express-lost-then-more "$express_lost" "$express_pay" "$add_rope" 2
+# Two goods paid, one removed before paying again: asked first, the other
+# was paid too, and nothing is left to pay.
+add express-lost-then-removed shop "$to_review
+back
+wait 1
+back
+wait 1
+$add_twine
+tap #5101
+wait 1
+$express_lost
+count charges 1
+tap Remove
+wait 1
+tap PayPal Express
+$paid
+count charges 0
+kill" "wait 2
+count charges 0"
+# A cart checkout order cannot be asked about: whatever the cart became, the
+# goods of the order not known are not paid again from the app.
+add google-lost-then-added shop "$to_review
+$google_lost
+count charges 1
+$to_list
+$add_twine
+tap #5101
+wait 2
+alert OK
+tap Pay with PayPal
+alert OK
+count charges 0
+kill" "wait 2
+alert OK
+$back_to_review
+alert OK
+tap PayPal Express
+alert OK
+count charges 0"
 
 to_fee='wait 3
 tap Appointments
@@ -410,7 +519,7 @@ check() {
   [ "$first_status" -eq 137 ] || problem="the first run was not ended by kill (exit $first_status)"
   grep -q '^! ' "$dir/first.txt" && problem="$problem; the first run failed a command"
   [ "$second_status" -eq 0 ] || problem="$problem; the second run failed (exit $second_status)"
-  [ "$charges" -eq 1 ] || problem="$problem; the services took $charges charges"
+  [ "$charges" -eq "${goods[$name]}" ] || problem="$problem; the services took $charges charges for ${goods[$name]} goods"
   if [ -n "${told[$name]}" ]; then
     grep -qF "${told[$name]}" "$dir/second.txt" || problem="$problem; the launch did not say \"${told[$name]}\""
   fi
@@ -427,7 +536,7 @@ check() {
     echo "--- first run"; grep -v '^ \|^Class\|^$' "$dir/first.txt" | tail -n 40
     echo "--- second run"; grep -v '^ \|^Class\|^$' "$dir/second.txt" | tail -n 40
   else
-    echo "ok   $name: one charge across both runs"
+    echo "ok   $name: one charge a good across both runs"
   fi > "$dir/result"
 }
 

@@ -227,11 +227,6 @@ void CheckOutWebViewController::doExpressCheckoutPaymentFinished(
     case platform::ExpressCheckoutOutcome::Refused:
       break;
   }
-  // The service answered without a refusal of its own but with no payment: the order failed.
-  if (response.succeeded() && (response.paymentInfo.empty() || response.paymentInfo.front().transactionID.empty())) {
-    paymentFailed();
-    return;
-  }
   // 10486's own text is for the merchant ("redirect your customer"); the buyer is told what to do.
   paymentRefused(response.errorCode == "10486" ? localizedString(kFundingRefusedMessage) : response.errorMessage);
 }
@@ -293,7 +288,10 @@ void CheckOutWebViewController::paymentTakenForAnotherOrder(const std::string& a
   for (const auto& shown : {OrderMatch::shown(amount, currency),
                             OrderMatch::shown(order ? order->orderTotal : "", orderCurrency)})
     if (auto at = message.find("%@"); at != std::string::npos) message.replace(at, 2, shown);
-  paymentRefused(message);
+  stage_ = Stage::Finished;
+  close();
+  std::make_shared<platform::AlertView>(localizedString(kOtherAmountTitle), message, nullptr, localizedString("OK"))
+      ->show();
 }
 
 void CheckOutWebViewController::paymentRefused(const std::string& message) {

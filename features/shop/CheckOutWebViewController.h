@@ -66,9 +66,10 @@ class CheckOutWebViewController : public platform::ViewController,
       "PayPal could not take the payment from the account or card chosen. Your cart is kept: pay again and choose "
       "another way to pay on PayPal's page.";
   static constexpr const char* kOrderChangedTitle = "Payment stopped";
+  static constexpr const char* kOtherAmountTitle = "Payment of another amount";
   static constexpr const char* kOtherAmountMessage =
-      "PayPal reported a payment of %@, not the %@ of this order. The order is not complete and your cart is kept; "
-      "please contact the shop.";
+      "PayPal reported a payment of %@, not the %@ of this order. The shop will sort out the difference: your cart "
+      "is kept and is not paid again from here.";
   static constexpr const char* kOrderChangedMessage =
       "PayPal returned an order that differs from your cart, so nothing was paid. Your cart is kept.";
   // The payment's durable record (PaymentRecords): its state follows the

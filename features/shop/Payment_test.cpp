@@ -191,6 +191,18 @@ class ShopPayment : public zvtest::ShopTabs {
     platform::PayPal::setEndpoints(platform::PayPalEnvironment::Live, {imitations->paymentsBase(), imitations->webBase()});
   }
 
+  std::shared_ptr<ReviewOrderViewController> orderWhoseAnswerDrops();
+  // The next case is another buyer's app: nothing on screen or on record,
+  // and services that know nothing of the last one.
+  void anotherBuyer() {
+    platform::AlertView::discardAll();
+    platform::PayPal::reset();
+    closeTab();
+    for (const auto& record : platform::PaymentRecords::all()) platform::PaymentRecords::close(record.id);
+    server->clearLog();
+    imitations = std::make_unique<zvserver::PaymentImitations>(
+        *server, zvserver::PaymentImitations::Merchant{"seller_api1.example", "pw&<1>", "sig-1", "4242"});
+  }
   std::unique_ptr<zvserver::PaymentImitations> imitations;
 };
 
@@ -565,16 +577,16 @@ TEST_F(ShopPayment, APaymentLeftOpenIsAskedAboutAtLaunchAndTheBuyerTold) {
     EXPECT_EQ(onlyAlert()->title, c.told);
     EXPECT_NE(onlyAlert()->message.find("8.80 USD"), std::string::npos) << onlyAlert()->message;
     auto records = platform::PaymentRecords::all();
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].state, c.state);
     ASSERT_TRUE(driver.pressAlertButton("OK"));
-    // Where the buyer looks: the cart.
-    openReview();
     if (c.state == platform::PaymentState::Paid) {
-      ASSERT_TRUE(waitForTop<TransactionVC>());
+      // Paid: its goods left the cart as the launch learnt it, and the record went.
+      EXPECT_TRUE(records.empty());
       EXPECT_EQ(cartRows(), 0u);
-      EXPECT_TRUE(platform::PaymentRecords::all().empty());
     } else {
+      ASSERT_EQ(records.size(), 1u);
+      EXPECT_EQ(records[0].state, c.state);
+      // Where the buyer looks: the cart.
+      openReview();
       EXPECT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
       EXPECT_EQ(cartRows(), 2u);
     }
@@ -767,9 +779,8 @@ TEST_F(ShopPayment, APaymentTheServiceDidNotTakeIsAFailureAndKeepsTheCart) {
     Reply reply;
     const char* alert;
   };
-  // Each answer but the first two still carries a transaction id.
+  // Each answer but the first still carries a transaction id.
   const Case cases[] = {{"NoPayerId", false, Reply::Complete, "Order failed"},
-                        {"NoTransactionId", true, Reply::NoTransaction, "Order failed"},
                         {"AckFailure10486", true, Reply::Refused, "Payment failed"},
                         {"AckFailureThoughCompleted", true, Reply::RefusedCompleted, "Payment failed"},
                         {"StatusDenied", true, Reply::Denied, "Payment failed"},
@@ -819,11 +830,11 @@ TEST_F(ShopPayment, AnExpressCheckoutAnswerForAnotherAmountOrCurrencyIsNotPaidAn
     ASSERT_TRUE(driver.tap("Pay Now"));
     EXPECT_TRUE(runUntil([&] { return !platform::AlertView::visibleAlerts().empty(); }));
     ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
-    EXPECT_EQ(onlyAlert()->title, "Payment failed");
+    EXPECT_EQ(onlyAlert()->title, CheckOutWebViewController::kOtherAmountTitle);
     EXPECT_EQ(onlyAlert()->message,
               std::string("PayPal reported a payment of ") + c.shown +
-                  ", not the 8.80 USD of this order. The order is not complete and your cart is kept; please contact "
-                  "the shop.");
+                  ", not the 8.80 USD of this order. The shop will sort out the difference: your cart is kept and is "
+                  "not paid again from here.");
     if (std::string(c.currency) == "JPY") EXPECT_GOLDEN(withStandInPorts(tree()), "shop-express-other-amount");
     EXPECT_EQ(top(), review);
     EXPECT_FALSE(topAs<TransactionVC>());
@@ -850,15 +861,25 @@ TEST_F(ShopPayment, ALibraryPaymentCompletedForAnotherAmountOrCurrencyIsNotPaidA
     ASSERT_TRUE(review);
     ASSERT_TRUE(driver.tap("Pay with PayPal"));
     ASSERT_TRUE(chooseOnLibraryPage("Pay"));
-    EXPECT_TRUE(runUntil([&] { return !platform::PayPal::getPayPalInst().sheet(); }));
-    platform::RunLoop::main().runUntilIdle();
-    ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
-    EXPECT_EQ(onlyAlert()->title, "Order failed");
+    // Money was taken, for another amount: said so, never "failed".
+    ASSERT_TRUE(runUntil([&] { return driver.findText(platform::PayPal::kOtherAmountText) != nullptr; }));
+    ASSERT_TRUE(driver.tap(platform::PayPal::kCloseTitle));
+    ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+    EXPECT_NE(onlyAlert()->title, "Order failed");
     EXPECT_EQ(top(), review);
     EXPECT_FALSE(topAs<TransactionVC>());
     EXPECT_EQ(cartRows(), 2u);
+    const auto kept = platform::PaymentRecords::all();
+    ASSERT_EQ(kept.size(), 1u) << "the payment stays on record";
+    EXPECT_EQ(kept[0].state, platform::PaymentState::NotKnown);
+    // Paying again asks first, finds the other amount again, and pays nothing.
     platform::AlertView::discardAll();
-    closeTab();
+    ASSERT_TRUE(driver.tap("Pay with PayPal"));
+    EXPECT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+    EXPECT_EQ(onlyAlert()->title, platform::PayPalOrderAlert::kNotKnownTitle);
+    EXPECT_FALSE(platform::PayPal::getPayPalInst().sheet());
+    EXPECT_EQ(imitations->charges().size(), 1u);
+    anotherBuyer();
   }
 }
 
@@ -1060,10 +1081,10 @@ TEST_F(ShopPayment, APaymentLookedUpForAnotherOrderIsNotTakenForThisOne) {
     return !platform::AlertView::visibleAlerts().empty() &&
            onlyAlert()->title != CheckOutWebViewController::kNotKnownTitle;
   }));
-  EXPECT_EQ(onlyAlert()->title, "Payment failed");
+  EXPECT_EQ(onlyAlert()->title, CheckOutWebViewController::kOtherAmountTitle);
   EXPECT_EQ(onlyAlert()->message,
-            "PayPal reported a payment of 19.00 USD, not the 8.80 USD of this order. The order is not complete and "
-            "your cart is kept; please contact the shop.");
+            "PayPal reported a payment of 19.00 USD, not the 8.80 USD of this order. The shop will sort out the "
+            "difference: your cart is kept and is not paid again from here.");
   EXPECT_EQ(top(), review);
   EXPECT_EQ(cartRows(), 2u);
 }
@@ -1213,7 +1234,7 @@ TEST_F(ShopPayment, TheCartFormHoldsOneEscapedGroupOfFieldsPerRow) {
   EXPECT_EQ(review->createGoogleCheckoutButtonHTML(),
             "<form action=\"https://" + imitations->checkoutHost() +
                 "/api/checkout/v2/checkoutForm/Merchant/4242\" method=\"POST\" target=\"_top\">"
-                "<input type=\"image\" name=\"Google Checkout\" alt=\"Fast checkout through\xC2\xA0Google\" "
+                "<input name=\"tax_rate\" type=\"hidden\" value=\"0.1\"/><input type=\"image\" name=\"Google Checkout\" alt=\"Fast checkout through\xC2\xA0Google\" "
                 "src=\"proceed_btn.png\" height=\"43\" width=\"294\"/>\n</form>");
 }
 
@@ -1233,7 +1254,8 @@ TEST_F(ShopPayment, TheCartFormPostsTheRowsAndTheConfirmationEndsTheOrder) {
                                         {"item_quantity_1", "2"}, {"item_price_1", "2.50"},
                                         {"item_currency_1", "USD"}, {"item_name_2", "Twine"},
                                         {"item_description_2", ""}, {"item_quantity_2", "3"},
-                                        {"item_price_2", "1.00"}, {"item_currency_2", "USD"}}));
+                                        {"item_price_2", "1.00"}, {"item_currency_2", "USD"},
+                                        {"tax_rate", "0.1"}}));
   ASSERT_TRUE(pageShown(*step->webview));
   EXPECT_EQ(server->requestsTo("/view/buy").size(), 1u) << "the buy page loads once, full screen";
   EXPECT_FALSE(step->activityController) << "the overlay went with the load";
@@ -1246,33 +1268,40 @@ TEST_F(ShopPayment, TheCartFormPostsTheRowsAndTheConfirmationEndsTheOrder) {
   EXPECT_TRUE(topAs<TransactionVC>());
   EXPECT_TRUE(server->requestsTo("/m/confirmation").empty()) << "the confirmation page is never loaded";
   EXPECT_EQ(cartRows(), 0u);
-  EXPECT_EQ(imitations->charges(), std::vector<std::string>{"google-checkout 1 8.00"});
+  // The goods and the tax the review shows, as every other way to pay charges them.
+  EXPECT_EQ(imitations->charges(), std::vector<std::string>{"google-checkout 1 8.80"});
+}
+
+// The reference cart ordered on the checkout pages, the order's answer
+// dropped; back on the review.
+std::shared_ptr<ReviewOrderViewController> ShopPayment::orderWhoseAnswerDrops() {
+  fillReferenceCart();
+  auto review = openReview();
+  if (!review) return nullptr;
+  EXPECT_TRUE(runUntil([&] { return !review->webview->isLoading() && !review->webview->isLoadingResources(); }));
+  window->layoutIfNeeded();
+  if (!driver.tap("Fast checkout through Google")) return nullptr;
+  auto step = waitForTop<GoogleCheckoutViewController>();
+  if (!step || !pageShown(*step->webview)) return nullptr;
+  server->setFault("/m/placeorder", zvserver::Fault::droppedConnection().afterTheAnswer());
+  if (!driver.tap("Place your order now")) return nullptr;
+  EXPECT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+  EXPECT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
+  EXPECT_EQ(onlyAlert()->title, GoogleCheckoutViewController::kNotKnownTitle);
+  if (!driver.pressAlertButton("OK")) return nullptr;
+  EXPECT_EQ(imitations->charges().size(), 1u);
+  server->clearFaults();
+  EXPECT_FALSE(navigation->isNavigationBarHidden()) << "the page can be left";
+  if (!driver.goBack()) return nullptr;
+  platform::RunLoop::main().runUntilIdle();
+  return top() == review ? review : nullptr;
 }
 
 // The order placed and charged, and its answer dropped: not known, the page
 // can be left, and the cart is not paid again, here or after the app ends.
 TEST_F(ShopPayment, ACartOrderWhoseAnswerDropsIsNotKnownAndNotPaidAgain) {
-  fillReferenceCart();
-  auto review = openReview();
+  auto review = orderWhoseAnswerDrops();
   ASSERT_TRUE(review);
-  EXPECT_TRUE(runUntil([&] { return !review->webview->isLoading() && !review->webview->isLoadingResources(); }));
-  window->layoutIfNeeded();
-  ASSERT_TRUE(driver.tap("Fast checkout through Google"));
-  auto step = waitForTop<GoogleCheckoutViewController>();
-  ASSERT_TRUE(step);
-  ASSERT_TRUE(pageShown(*step->webview));
-  server->setFault("/m/placeorder", zvserver::Fault::droppedConnection().afterTheAnswer());
-  ASSERT_TRUE(driver.tap("Place your order now"));
-  EXPECT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
-  ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
-  EXPECT_EQ(onlyAlert()->title, GoogleCheckoutViewController::kNotKnownTitle);
-  ASSERT_TRUE(driver.pressAlertButton("OK"));
-  EXPECT_EQ(imitations->charges().size(), 1u);
-  server->clearFaults();
-  EXPECT_FALSE(navigation->isNavigationBarHidden()) << "the page can be left";
-  ASSERT_TRUE(driver.goBack());
-  platform::RunLoop::main().runUntilIdle();
-  ASSERT_EQ(top(), review);
   for (bool relaunched : {false, true}) {
     SCOPED_TRACE(relaunched);
     if (relaunched) {
@@ -1310,6 +1339,21 @@ TEST_F(ShopPayment, ACartOrderWhoseAnswerDropsIsNotKnownAndNotPaidAgain) {
   EXPECT_EQ(cartRows(), 0u);
   EXPECT_TRUE(platform::PaymentRecords::all().empty());
   EXPECT_EQ(imitations->charges().size(), 1u);
+}
+
+TEST_F(ShopPayment, ACartOrderNotKnownThatTheBuyerSaysWasNotPlacedCanBePaidAgain) {
+  auto review = orderWhoseAnswerDrops();
+  ASSERT_TRUE(review);
+  ASSERT_TRUE(driver.tap("Pay with PayPal"));
+  ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+  EXPECT_NE(onlyAlert()->message.find("may have been placed"), std::string::npos) << onlyAlert()->message;
+  EXPECT_NE(onlyAlert()->message.find("charged twice"), std::string::npos) << "the risk is said";
+  ASSERT_TRUE(driver.pressAlertButton(ReviewOrderViewController::kOrderNotPlacedButton));
+  EXPECT_TRUE(platform::PaymentRecords::all().empty());
+  ASSERT_TRUE(driver.tap("Pay with PayPal"));
+  ASSERT_TRUE(chooseOnLibraryPage("Pay"));
+  ASSERT_TRUE(waitForTop<TransactionVC>());
+  EXPECT_EQ(imitations->charges().size(), 2u) << "the buyer chose to pay again";
 }
 
 // The order placed and charged, and its answer coming a byte now and then:
@@ -1505,7 +1549,7 @@ TEST_F(ShopPayment, EveryPriceIsReadExactlyAndEachWayToPaySendsTheCentsShown) {
       const auto form = imitations->lastCartForm();
       EXPECT_EQ(form, (zvserver::NameValues{{"item_name_1", "Rope"}, {"item_description_1", ""},
                                             {"item_quantity_1", "1"}, {"item_price_1", c.formPrice},
-                                            {"item_currency_1", "USD"}}));
+                                            {"item_currency_1", "USD"}, {"tax_rate", "0.1"}}));
     }
     EXPECT_TRUE(imitations->charges().empty());
     EXPECT_EQ(cartRows(), 1u);
@@ -1681,11 +1725,7 @@ TEST_F(ShopPaymentRecordsOnDisk, APaymentOnRecordOutlivesADamagedPreferencesFile
       platform::UserDefaults::standard().setObject(key, value);
     reviewAndPayAgain();
     ASSERT_EQ(platform::PaymentRecords::all().size(), 1u);
-    platform::AlertView::discardAll();
-    closeTab();
-    platform::PaymentRecords::close(platform::PaymentRecords::all().front().id);
-    imitations = std::make_unique<zvserver::PaymentImitations>(
-        *server, zvserver::PaymentImitations::Merchant{"seller_api1.example", "pw&<1>", "sig-1", "4242"});
+    anotherBuyer();
   }
 }
 
@@ -1742,17 +1782,214 @@ TEST_F(ShopPaymentRecordsOnDisk, RecordsThatCannotBeReadAreToldOnceAtLaunchAndPa
     payAndLeaveItNotKnown();
     ASSERT_EQ(platform::PaymentRecords::all().size(), 1u);
     EXPECT_EQ(imitations->charges().size(), 1u);
-    platform::AlertView::discardAll();
-    platform::PayPal::reset();
-    closeTab();
-    platform::PaymentRecords::close(platform::PaymentRecords::all().front().id);
-    imitations = std::make_unique<zvserver::PaymentImitations>(
-        *server, zvserver::PaymentImitations::Merchant{"seller_api1.example", "pw&<1>", "sig-1", "4242"});
+    anotherBuyer();
   }
   std::size_t aside = 0;
   for (const auto& name : platform::files::list(platform::AppFolders::documents()))
     if (name.rfind(std::string(platform::PaymentRecords::kFileName) + ".unreadable-", 0) == 0) ++aside;
   EXPECT_EQ(aside, 1u) << "the unreadable store is kept for a look";
+}
+
+}  // namespace
+}  // namespace zv
+
+namespace zv {
+namespace {
+
+// The amount of each charge, in order.
+std::vector<std::string> chargedAmounts(const std::vector<std::string>& charges) {
+  std::vector<std::string> amounts;
+  static const std::regex amount("^(?:paypal-library|express-checkout) \\S+ ([0-9.]+)");
+  for (const auto& charge : charges) {
+    std::smatch m;
+    amounts.push_back(std::regex_search(charge, m, amount) ? m[1].str() : charge);
+  }
+  return amounts;
+}
+
+class ShopPaymentGuardsItsGoods : public ShopPayment {
+ protected:
+  // The buyer's change to the reference cart (rope 2 x 2.50, twine 3 x 1) after its payment.
+  enum class Change { AddAnItem, RaiseAQuantity, RemoveAnItem };
+  static void change(Change c) {
+    switch (c) {
+      case Change::AddAnItem: {
+        Product chart;
+        chart.Id = "3";
+        chart.Name = "Estuary Chart";
+        chart.Price = "4";
+        ASSERT_TRUE(CartStore::insertProductDetail(chart));
+        return;
+      }
+      case Change::RaiseAQuantity: ASSERT_TRUE(CartStore::updateProduct("2", "5")); return;
+      case Change::RemoveAnItem: ASSERT_TRUE(CartStore::removeProduct("1")); return;
+    }
+  }
+  // The reference cart paid by way, its answer lost: not known.
+  void payAndLoseTheAnswer(bool library) {
+    CartStore::clear();
+    fillReferenceCart();
+    ASSERT_TRUE(openReview());
+    if (library) {
+      imitations->libraryReply = zvserver::PaymentImitations::LibraryReply::DetailsLost;
+      ASSERT_TRUE(closeTheSheetOnAPaymentNotKnown());
+    } else {
+      imitations->paymentReply = zvserver::PaymentImitations::PaymentReply::AnswerLost;
+      ASSERT_TRUE(expressCheckoutPage());
+      ASSERT_TRUE(driver.tap("Pay Now"));
+      ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+    }
+    EXPECT_EQ(onlyAlert()->title, library ? platform::PayPalOrderAlert::kNotKnownTitle
+                                          : CheckOutWebViewController::kNotKnownTitle);
+    platform::AlertView::discardAll();
+    // The service answers again from here on.
+    imitations->libraryReply = zvserver::PaymentImitations::LibraryReply::Complete;
+    imitations->paymentReply = zvserver::PaymentImitations::PaymentReply::Complete;
+  }
+  // Pay tapped on the review by way, to its end.
+  void pay(bool library) {
+    if (library) {
+      ASSERT_TRUE(driver.tap("Pay with PayPal"));
+      if (!runUntil([] { return platform::PayPal::getPayPalInst().sheet() != nullptr ||
+                                !platform::AlertView::visibleAlerts().empty(); }))
+        return;
+      if (platform::PayPal::getPayPalInst().sheet()) ASSERT_TRUE(chooseOnLibraryPage("Pay"));
+    } else {
+      ASSERT_TRUE(driver.tap("PayPal Express"));
+      platform::RunLoop::main().runUntilIdle();
+      if (!runUntil([&] { return topAs<CheckOutWebViewController>() || topAs<TransactionVC>() ||
+                                 !platform::AlertView::visibleAlerts().empty(); }))
+        return;
+      if (auto step = topAs<CheckOutWebViewController>()) {
+        ASSERT_TRUE(pageShown(*step->webview));
+        ASSERT_TRUE(driver.tap("Pay Now"));
+      }
+    }
+    runUntil([&] { return topAs<TransactionVC>() || !platform::AlertView::visibleAlerts().empty(); });
+  }
+};
+
+TEST_F(ShopPaymentGuardsItsGoods, AGoodWhosePaymentWasNotKnownIsNeverPaidTwiceWhateverTheCartBecomes) {
+  struct Case {
+    const char* name;
+    bool library;
+    Change change;
+    bool relaunch;
+    std::vector<std::string> charged;  // the first payment, then what is left
+  };
+  const Case cases[] = {
+      {"LibraryAddAnItem", true, Change::AddAnItem, false, {"8.80", "4.40"}},
+      {"LibraryRaiseAQuantity", true, Change::RaiseAQuantity, false, {"8.80", "2.20"}},
+      {"LibraryRemoveAnItem", true, Change::RemoveAnItem, false, {"8.80"}},
+      {"LibraryAddAnItemAfterARelaunch", true, Change::AddAnItem, true, {"8.80", "4.40"}},
+      {"ExpressAddAnItem", false, Change::AddAnItem, false, {"8.80", "4.40"}},
+      {"ExpressRaiseAQuantity", false, Change::RaiseAQuantity, false, {"8.80", "2.20"}},
+      {"ExpressRemoveAnItem", false, Change::RemoveAnItem, false, {"8.80"}},
+      {"ExpressAddAnItemAfterARelaunch", false, Change::AddAnItem, true, {"8.80", "4.40"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    payAndLoseTheAnswer(c.library);
+    if (c.relaunch) {
+      endTheAppAndLaunchAgain();
+      // The launch finds it paid: its goods leave the cart there and then.
+      LaunchTasks::reset();
+      LaunchTasks::tabsShown();
+      ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+      EXPECT_EQ(onlyAlert()->title, ShopLaunchSettlement::kPaidTitle);
+      platform::AlertView::discardAll();
+      EXPECT_EQ(cartRows(), 0u);
+    } else {
+      closeTab();
+    }
+    change(c.change);
+    if (cartRows() > 0) {
+      ASSERT_TRUE(openReview());
+      if (!c.relaunch) {
+        // The review asks as it opens: paid, so its goods leave the cart; the rest waits for the buyer.
+        ASSERT_TRUE(runUntil([&] { return topAs<TransactionVC>() || !platform::AlertView::visibleAlerts().empty(); }));
+        if (!topAs<TransactionVC>()) EXPECT_EQ(onlyAlert()->title, ReviewOrderViewController::kPaidPartTitle);
+        platform::AlertView::discardAll();
+      }
+      if (!topAs<TransactionVC>()) pay(c.library);
+    }
+    EXPECT_EQ(chargedAmounts(imitations->charges()), c.charged);
+    EXPECT_EQ(cartRows(), 0u);
+    EXPECT_TRUE(platform::PaymentRecords::all().empty());
+    anotherBuyer();
+  }
+}
+
+TEST_F(ShopPaymentGuardsItsGoods, WhileAPaymentStaysNotKnownItsGoodsShowItAndNoWayPaysThem) {
+  CartStore::clear();
+  fillReferenceCart();
+  imitations->libraryReply = zvserver::PaymentImitations::LibraryReply::Pending;
+  ASSERT_TRUE(openReview());
+  ASSERT_TRUE(closeTheSheetOnAPaymentNotKnown());
+  platform::AlertView::discardAll();
+  closeTab();
+  change(Change::AddAnItem);
+  ASSERT_TRUE(openReview());
+  ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+  EXPECT_EQ(onlyAlert()->title, platform::PayPalOrderAlert::kNotKnownTitle);
+  platform::AlertView::discardAll();
+  EXPECT_GOLDEN(withStandInPorts(tree()), "shop-review-goods-not-known");
+  for (bool library : {true, false}) {
+    pay(library);
+    EXPECT_EQ(onlyAlert()->title, platform::PayPalOrderAlert::kNotKnownTitle);
+    platform::AlertView::discardAll();
+  }
+  EXPECT_EQ(imitations->charges().size(), 1u);
+  EXPECT_EQ(cartRows(), 3u);
+}
+
+}  // namespace
+}  // namespace zv
+
+namespace zv {
+namespace {
+
+TEST_F(ShopPayment, AnExpressCheckoutAnswerThatRefusesNothingIsNotKnownAndAskedAboutNotPaidAgain) {
+  using Reply = zvserver::PaymentImitations::PaymentReply;
+  struct Case {
+    const char* name;
+    Reply reply;
+    bool charged;  // what asking the service then finds
+  };
+  const Case cases[] = {{"SoapFault", Reply::Fault, true},
+                        {"EmptyBody", Reply::EmptyBody, true},
+                        {"NoAck", Reply::NoAck, true},
+                        {"SuccessWithoutATransaction", Reply::NoTransaction, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CartStore::clear();
+    fillReferenceCart();
+    imitations->paymentReply = c.reply;
+    auto review = openReview();
+    ASSERT_TRUE(review);
+    ASSERT_TRUE(expressCheckoutPage());
+    ASSERT_TRUE(driver.tap("Pay Now"));
+    ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+    EXPECT_EQ(onlyAlert()->title, CheckOutWebViewController::kNotKnownTitle);
+    auto records = platform::PaymentRecords::all();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].state, platform::PaymentState::NotKnown);
+    platform::AlertView::discardAll();
+    ASSERT_TRUE(driver.goBack());
+    platform::RunLoop::main().runUntilIdle();
+    ASSERT_EQ(top(), review);
+    // PayPal Express again asks first: paid ends the order, nothing taken lets the new checkout go.
+    ASSERT_TRUE(driver.tap("PayPal Express"));
+    if (c.charged) {
+      ASSERT_TRUE(waitForTop<TransactionVC>());
+      EXPECT_EQ(cartRows(), 0u);
+    } else {
+      ASSERT_TRUE(waitForTop<CheckOutWebViewController>());
+      EXPECT_EQ(cartRows(), 2u);
+    }
+    EXPECT_EQ(imitations->charges().size(), c.charged ? 1u : 0u);
+    anotherBuyer();
+  }
 }
 
 }  // namespace

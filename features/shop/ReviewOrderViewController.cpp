@@ -4,6 +4,7 @@
 
 #include "features/shop/CartStore.h"
 #include "features/shop/CheckOutWebViewController.h"
+#include "features/shop/CoveredRows.h"
 #include "features/shop/GoogleCheckoutViewController.h"
 #include "features/shop/NotKnownPayments.h"
 #include "features/shop/OrderMatch.h"
@@ -255,7 +256,7 @@ void ReviewOrderViewController::viewDidLoad() {
   }
   // A payment of this cart left unsettled by an earlier review or an app
   // that ended is settled as the review opens, once the review shows.
-  if (platform::PaymentRecords::openFor(paymentSubject())) {
+  if (!coveringRecords().empty()) {
     std::weak_ptr<ReviewOrderViewController> self = sharedAs<ReviewOrderViewController>();
     platform::RunLoop::main().post([self] {
       if (auto review = self.lock()) review->settleThen([] {});
@@ -329,6 +330,7 @@ std::shared_ptr<platform::TableViewCell> ReviewOrderViewController::cellForRowAt
   auto price = ShopMoney::priceCents(product);
   cell->lblPrice->text = price ? (gateway ? gateway->currency_sign : "") + ShopMoney::decimal(*price)
                                : localizedString(ShopMoney::kNotForSale);
+  if (CoveredRows::isCovered(tab_id, product.Id)) cell->lblPrice->text = localizedString(kCoveredPrice);
   cell->txtQuantity->text = product.quantity;
   if (auto root = rootController(); root && root->customButtonImage) {
     auto stretched = root->customButtonImage->stretchable(12, 0);
@@ -377,6 +379,14 @@ void ReviewOrderViewController::iconDownloadedForUrl(const std::string&, const s
 
 namespace {
 
+// A rate in millionths as a plain decimal fraction: 100000 is "0.1".
+std::string rateText(long long millionths) {
+  std::string fraction = std::to_string(millionths % 1000000);
+  fraction.insert(0, 6 - fraction.size(), '0');
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  return std::to_string(millionths / 1000000) + (fraction.empty() ? "" : "." + fraction);
+}
+
 std::optional<PaymentGW> reviewGateway(long long tabId, const char* name) {
   const auto& gateways = ShopState::forTab(tabId).paymentGatewayInfo;
   auto it = gateways.find(name);
@@ -403,13 +413,12 @@ platform::PayPalPayment ReviewOrderViewController::libraryPayment() const {
 void ReviewOrderViewController::paypalPayment() {
   if (!reviewGateway(tab_id, "PayPal") || refuseUnpayable()) return;
   // The buyer was just told this cart's payment is not known: the same question, no new payment.
-  if (!notKnownPayKey.empty()) {
-    auto record = platform::PaymentRecords::openFor(paymentSubject());
-    if (record && record->ref("pay_key") == notKnownPayKey) {
-      platform::PayPalOrderAlert::showNotKnown(sharedAs<platform::AlertViewDelegate>());
-      return;
-    }
-  }
+  if (!notKnownPayKey.empty())
+    for (const auto& record : coveringRecords())
+      if (record.ref("pay_key") == notKnownPayKey) {
+        platform::PayPalOrderAlert::showNotKnown(sharedAs<platform::AlertViewDelegate>());
+        return;
+      }
   std::weak_ptr<ReviewOrderViewController> weak = sharedAs<ReviewOrderViewController>();
   settleThen([weak] {
     if (auto self = weak.lock()) self->startLibraryCheckout();
@@ -465,13 +474,14 @@ void ReviewOrderViewController::settleThen(std::function<void()> next) {
     platform::PaymentRecords::setState(record.id, platform::PaymentState::NotKnown);
     NotKnownPayments::forget(tab_id, key);
   }
-  auto record = platform::PaymentRecords::openFor(paymentSubject());
-  if (!record) {
+  const auto covering = coveringRecords();
+  if (covering.empty()) {
     if (next) next();
     return;
   }
+  const auto record = std::optional<platform::PaymentRecord>(covering.front());
   if (record->state == platform::PaymentState::Paid) {
-    paymentSuccess("");
+    paidRecordSettled(record->id);
     return;
   }
   std::weak_ptr<ReviewOrderViewController> weak = sharedAs<ReviewOrderViewController>();
@@ -486,10 +496,12 @@ void ReviewOrderViewController::settleThen(std::function<void()> next) {
       return;
     }
     settlingId_ = record->id;
+    settlingRecord_ = *record;
     afterSettling_ = std::move(next);
     if (library) {
       notKnownPayKey = ref;
-      const bool asked = platform::PayPal::getPayPalInst().lookUpPayment(ref, [weak](platform::PayPalPaymentStatus s) {
+      const bool asked = platform::PayPal::getPayPalInst().lookUpPayment(
+          ref, record->amount, record->currency, [weak](platform::PayPalPaymentStatus s) {
         if (auto self = weak.lock())
           self->settled(s == platform::PayPalPaymentStatus::Succeeded ? platform::PaymentState::Paid
                         : s == platform::PayPalPaymentStatus::Failed  ? platform::PaymentState::Refused
@@ -513,7 +525,9 @@ void ReviewOrderViewController::settleThen(std::function<void()> next) {
   // A way whose service cannot be asked: the buyer is told, and nothing is paid again.
   std::make_shared<platform::AlertView>(localizedString(GoogleCheckoutViewController::kNotKnownTitle),
                                         localizedString(kOrderNotKnownMessage), sharedAs<platform::AlertViewDelegate>(),
-                                        localizedString("OK"), std::vector<std::string>{localizedString(kOrderPlacedButton)})
+                                        localizedString("OK"),
+                                        std::vector<std::string>{localizedString(kOrderPlacedButton),
+                                                                 localizedString(kOrderNotPlacedButton)})
       ->show();
 }
 
@@ -526,7 +540,7 @@ void ReviewOrderViewController::settled(platform::PaymentState outcome) {
     case platform::PaymentState::Paid:
       notKnownPayKey.clear();
       platform::PaymentRecords::setState(id, platform::PaymentState::Paid);
-      paymentSuccess("");
+      paidRecordSettled(id);
       return;
     case platform::PaymentState::Refused:
       notKnownPayKey.clear();
@@ -566,14 +580,51 @@ void ReviewOrderViewController::clickedButtonAtIndex(platform::AlertView& alert,
   if (alert.title == localizedString(GoogleCheckoutViewController::kNotKnownTitle) &&
       alert.buttonTitleAtIndex(buttonIndex) == localizedString(kOrderPlacedButton))
     orderPlacedAsTheBuyerSays();
+  if (alert.title == localizedString(GoogleCheckoutViewController::kNotKnownTitle) &&
+      alert.buttonTitleAtIndex(buttonIndex) == localizedString(kOrderNotPlacedButton))
+    orderNotPlacedAsTheBuyerSays();
 }
 
 void ReviewOrderViewController::orderPlacedAsTheBuyerSays() {
-  auto record = platform::PaymentRecords::openFor(paymentSubject());
-  if (!record || record->way != platform::kGoogleCheckoutWay) return;
-  // Paid, then settled as any paid record is: the completed order empties the cart.
-  platform::PaymentRecords::setState(record->id, platform::PaymentState::Paid);
-  paymentSuccess("");
+  for (const auto& record : coveringRecords()) {
+    if (record.way != platform::kGoogleCheckoutWay) continue;
+    // Paid, then settled as any paid record is: its goods leave the cart.
+    platform::PaymentRecords::setState(record.id, platform::PaymentState::Paid);
+    paidRecordSettled(record.id);
+    return;
+  }
+}
+
+void ReviewOrderViewController::orderNotPlacedAsTheBuyerSays() {
+  for (const auto& record : coveringRecords()) {
+    if (record.way != platform::kGoogleCheckoutWay) continue;
+    // The buyer's word, given knowing the risk: its goods may be paid again.
+    platform::PaymentRecords::close(record.id);
+    if (tblView) tblView->reloadData();
+    return;
+  }
+}
+
+std::vector<platform::PaymentRecord> ReviewOrderViewController::coveringRecords() const {
+  return CoveredRows::covering(tab_id, products);
+}
+
+void ReviewOrderViewController::paidRecordSettled(const std::string& recordId) {
+  auto record = platform::PaymentRecords::find(recordId);
+  if (record) CoveredRows::settlePaid(*record);
+  getProducts();
+  if (products.empty()) {
+    auto done = TransactionVC::create(tab_id);
+    done->setTitle(localizedString(kTransactionTitle));
+    listings::openScreen(*this, done);
+    return;
+  }
+  checkoutDetails();
+  if (tblView) tblView->reloadData();
+  std::string message = localizedString(kPaidPartMessage);
+  if (auto at = message.find("%@"); at != std::string::npos && record)
+    message.replace(at, 2, OrderMatch::shown(record->amount, record->currency));
+  showReviewAlert(localizedString(kPaidPartTitle), message, localizedString("OK"));
 }
 
 platform::PayPalAmounts ReviewOrderViewController::adjustAmountsForAddress(const platform::PayPalAddress&,
@@ -582,6 +633,12 @@ platform::PayPalAmounts ReviewOrderViewController::adjustAmountsForAddress(const
 }
 
 void ReviewOrderViewController::paymentSuccess(const std::string&) {
+  // The payment just made is on record as paid: settled as every paid record is.
+  for (const auto& record : coveringRecords())
+    if (record.state == platform::PaymentState::Paid) {
+      paidRecordSettled(record.id);
+      return;
+    }
   const std::string subject = paymentSubject();
   auto done = TransactionVC::create(tab_id);
   done->setTitle(localizedString(kTransactionTitle));
@@ -718,12 +775,12 @@ void ReviewOrderViewController::getExpressCheckoutDetailsFinished(
   if (settlingId_.empty()) return;
   switch (platform::checkoutOutcome(response)) {
     case platform::ExpressCheckoutOutcome::Paid: {
-      // Paid for this cart only when the details name this cart's order; a
-      // payment of another order may still have taken money: not known.
-      auto paypal = reviewGateway(tab_id, "PayPal");
-      const auto mine = expressCheckoutRequest();
-      const bool same = paypal && !mine.paymentDetails.empty() &&
-                        OrderMatch::sameOrder(mine.paymentDetails.front(), paypal->currency_code, response.paymentDetails);
+      // The record's payment only when the details name its total in its
+      // currency (the cart may have changed since); a payment of another
+      // order may still have taken money: not known.
+      const bool same = settlingRecord_ && response.paymentDetails.size() == 1 &&
+                        OrderMatch::sameAmount(response.paymentDetails.front().orderTotal, settlingRecord_->amount) &&
+                        response.paymentDetails.front().currency == settlingRecord_->currency;
       if (!same) {
         settled(platform::PaymentState::NotKnown);
         return;
@@ -788,6 +845,9 @@ std::string ReviewOrderViewController::createGoogleCheckoutButtonHTML() const {
                                 {"currency", currency}},
                                false, n);
   }
+  // The tax the review shows, at its rate: the checkout charges the same total as every other way to pay.
+  if (auto gateway = pricingGateway(); gateway && gateway->taxMillionths.value_or(0) > 0)
+    html += "<input name=\"tax_rate\" type=\"hidden\" value=\"" + rateText(*gateway->taxMillionths) + "\"/>";
   html += "<input type=\"image\" name=\"Google Checkout\" alt=\"Fast checkout through\xC2\xA0Google\" "
           "src=\"proceed_btn.png\" height=\"43\" width=\"294\"/>";
   html += "\n" + addElementWithName("form", {}, {}, true, 0);
@@ -816,7 +876,7 @@ bool ReviewOrderViewController::webView(platform::WebView&, const platform::UrlR
                                          GoogleCheckoutViewController::checkoutAddress("/api/checkout/v2/checkoutForm/"))) {
     if (refuseUnpayable()) return false;
     // An earlier payment of this cart on record is settled first; the buyer taps again after.
-    if (platform::PaymentRecords::openFor(paymentSubject())) {
+    if (!coveringRecords().empty()) {
       settleThen([] {});
       return false;
     }

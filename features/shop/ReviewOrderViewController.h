@@ -41,19 +41,27 @@ class ReviewOrderViewController : public ParentDetailViewController,
   ZV_CLASS_NAME(ReviewOrderViewController, ParentDetailViewController)
   static constexpr double kRowHeight = CartCell::kRowHeight;
   static constexpr const char* kNoPaymentMessage = "Payment information has not set up. Come back soon.";
-  // An earlier order of this cart whose service cannot be asked about it.
-  // The buyer, who can see the service's e-mail, may end it as placed; never
-  // as not placed, which would let the cart be paid twice.
+  // An earlier order of these goods whose service cannot be asked about it.
+  // The buyer, who can see the service's e-mail, ends it: placed, or not
+  // placed, knowing that paying again may charge twice if it was.
   static constexpr const char* kOrderNotKnownMessage =
-      "An order of this cart was placed and its answer was lost. Check the e-mail the checkout service sends "
-      "for each order: if it came, tap Order placed to finish. This cart is not paid again from here.";
+      "An order of these goods may have been placed; its answer was lost. Check the e-mail the checkout service "
+      "sends for each order: if it came, tap Order placed. If none came, Not placed lets you pay again, but you "
+      "will be charged twice if the order did go through.";
   static constexpr const char* kOrderPlacedButton = "Order placed";
+  static constexpr const char* kOrderNotPlacedButton = "Not placed: pay again";
   // The markers PayPal sends the buyer back to; the web step never loads them.
   static constexpr const char* kReturnURL = "http://ReturnURL";
   static constexpr const char* kCancelURL = "http://CancelURL";
   static constexpr const char* kExpressCheckoutTitle = "PayPal Express";
   static constexpr const char* kTransactionTitle = "Transcation Completed";
   static constexpr const char* kNotStartedMessage = "PayPal did not start the payment. Your cart is kept.";
+  // A row an open payment guards: not paid again until that payment is known.
+  static constexpr const char* kCoveredPrice = "Not known";
+  // An earlier payment found paid when the cart has changed since.
+  static constexpr const char* kPaidPartTitle = "Payment completed";
+  static constexpr const char* kPaidPartMessage =
+      "Your payment of %@ went through: its goods have left the cart. What is still in the cart is not paid.";
   // The library's last result: none yet, then 0 success, 1 failed, 2 canceled,
   // 3 not known.
   static constexpr int kStatusNone = -1;
@@ -134,6 +142,11 @@ class ReviewOrderViewController : public ParentDetailViewController,
   // runs once nothing is left on record; paid ends in the transaction
   // completed screen; not known shows the not-known alert and runs nothing.
   void settleThen(std::function<void()> next);
+  // Open payments guarding rows of the cart as it stands, oldest first.
+  std::vector<platform::PaymentRecord> coveringRecords() const;
+  // A record the service says is paid: its goods leave the cart, then the
+  // transaction screen (cart empty) or the rest of the cart with a word.
+  void paidRecordSettled(const std::string& recordId);
 
   void paymentSuccessWithKey(const std::string& payKey) override;
   void paymentFailed() override;
@@ -144,6 +157,8 @@ class ReviewOrderViewController : public ParentDetailViewController,
   void checkNotKnownPayment();
   // The buyer has the checkout service's word that the order not known was placed.
   void orderPlacedAsTheBuyerSays();
+  // ... or that it never reached the service (no e-mail came): its goods may be paid again.
+  void orderNotPlacedAsTheBuyerSays();
   void clickedButtonAtIndex(platform::AlertView& alert, int buttonIndex) override;
   using platform::ActionSheetDelegate::clickedButtonAtIndex;
   platform::PayPalAmounts adjustAmountsForAddress(const platform::PayPalAddress& address,
@@ -172,6 +187,7 @@ class ReviewOrderViewController : public ParentDetailViewController,
   void startLibraryCheckout();
   // The record being settled (its lookup under way) and what runs once it is.
   std::string settlingId_;
+  std::optional<platform::PaymentRecord> settlingRecord_;
   std::function<void()> afterSettling_;
   // The Express Checkout payment this review set up, until its page opens.
   std::string expressRecordId_;

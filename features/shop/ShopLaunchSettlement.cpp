@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "features/shop/CoveredRows.h"
 #include "features/shop/OrderMatch.h"
 #include "features/shop/ShopState.h"
 #include "framework/content/StringsBundle.h"
@@ -14,18 +15,14 @@ namespace zv {
 
 namespace {
 
-constexpr const char* kShopPrefix = "shop:";
+using CoveredRows::kShopPrefix;
 
 std::shared_ptr<ShopLaunchSettlement>& underWay() {
   static std::shared_ptr<ShopLaunchSettlement> settlement;
   return settlement;
 }
 
-// "shop:<tab>:<cart>": the tab, 0 when the subject names none.
-long long tabOf(const std::string& subject) {
-  return subject.rfind(kShopPrefix, 0) == 0 ? platform::intFromText(subject.substr(std::string(kShopPrefix).size()))
-                                            : 0;
-}
+using CoveredRows::tabOf;
 
 // The tab's label in the stored tab list, as the buyer knows the shop.
 std::string tabLabel(long long tab) {
@@ -72,6 +69,7 @@ void ShopLaunchSettlement::next() {
     // Settled meanwhile, by a review opened at once.
     if (!platform::PaymentRecords::find(record.id)) continue;
     if (record.state == platform::PaymentState::Paid) {
+      CoveredRows::settlePaid(record);
       tell(record, kPaidTitle, kPaidMessage);
       continue;
     }
@@ -127,7 +125,7 @@ void ShopLaunchSettlement::ask() {
     platform::PayPal::initializeWithAppID(paypal->pgateway_applicationID, platform::PayPalEnvironment::Live);
     std::weak_ptr<ShopLaunchSettlement> weak = shared_from_this();
     const bool asked = platform::PayPal::getPayPalInst().lookUpPayment(
-        current_->ref("pay_key"), [weak](platform::PayPalPaymentStatus status) {
+        current_->ref("pay_key"), current_->amount, current_->currency, [weak](platform::PayPalPaymentStatus status) {
           if (auto self = weak.lock())
             self->settled(status == platform::PayPalPaymentStatus::Succeeded ? platform::PaymentState::Paid
                           : status == platform::PayPalPaymentStatus::Failed  ? platform::PaymentState::Refused
@@ -191,6 +189,7 @@ void ShopLaunchSettlement::settled(platform::PaymentState outcome) {
     switch (outcome) {
       case platform::PaymentState::Paid:
         platform::PaymentRecords::setState(record.id, platform::PaymentState::Paid);
+        CoveredRows::settlePaid(record);
         tell(record, kPaidTitle, kPaidMessage);
         break;
       case platform::PaymentState::Refused:

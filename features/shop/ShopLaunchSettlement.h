@@ -5,9 +5,9 @@
 // approval is closed, as nothing can have been paid; a cart checkout order
 // cannot be asked about (it is told once). The buyer is then told, in one alert, of each
 // payment that went through, was not taken, or is still not known, and
-// that the shop's cart is where it ends: a paid record stays until the
-// review shows the completed order and empties the cart, a not known one
-// until a later settlement knows. Main thread only.
+// that the shop's cart is where it ends: a paid record's goods leave the
+// cart at once and the record goes; a not known one stays until a later
+// settlement knows. Main thread only.
 #pragma once
 #include "framework/shell/LaunchTasks.h"
 #include <map>
@@ -27,7 +27,8 @@ class ShopLaunchSettlement : public GetStoreInfoDelegate,
                              public std::enable_shared_from_this<ShopLaunchSettlement> {
  public:
   static constexpr const char* kPaidTitle = "Payment completed";
-  static constexpr const char* kPaidMessage = "Your payment of %@ in %@ went through. Its cart shows the completed order.";
+  static constexpr const char* kPaidMessage =
+      "Your payment of %@ in %@ went through. Its goods have left the cart.";
   static constexpr const char* kRefusedTitle = "Payment not taken";
   static constexpr const char* kRefusedMessage = "Your payment of %@ in %@ was not taken. Its cart is kept: you can pay again.";
   static constexpr const char* kNotKnownTitle = "Payment not known";
@@ -35,8 +36,8 @@ class ShopLaunchSettlement : public GetStoreInfoDelegate,
       "Whether your payment of %@ in %@ went through is not known yet. Its cart asks again before anything is paid.";
   static constexpr const char* kOrderNotKnownTitle = "Order not known";
   static constexpr const char* kOrderNotKnownMessage =
-      "Your order of %@ in %@ was placed and its answer was lost. Check the e-mail the checkout service sends for "
-      "each order: if it came, open its cart and tap Order placed. The cart is not paid again from the app.";
+      "Your order of %@ in %@ may have been placed; its answer was lost. Check the e-mail the checkout service "
+      "sends for each order, then open its cart: tap Order placed if it came, Not placed if none did.";
   static constexpr const char* kSeveralTitle = "Payments";
   static constexpr const char* kLostTitle = "Earlier payments not read";
   static constexpr const char* kLostMessage =

@@ -444,13 +444,18 @@ std::optional<ExpressCheckout::Reply> ExpressCheckout::readReply(Operation opera
 }
 
 ExpressCheckoutOutcome DoExpressCheckoutPaymentResponse::outcome() const {
+  // Only the service's own word refuses a payment it may have taken: a
+  // fault, an empty or unreadable answer, one without an Ack, or a success
+  // naming no transaction is not known, and asked about.
+  if (ack == "Failure" || ack == "FailureWithWarning") return ExpressCheckoutOutcome::Refused;
   if (!succeeded() || paymentInfo.empty() || paymentInfo.front().transactionID.empty())
-    return ExpressCheckoutOutcome::Refused;
+    return ExpressCheckoutOutcome::NotKnown;
   const std::string& status = paymentInfo.front().paymentStatus;
   if (status == "Completed" || status == "Processed" || status == "Completed-Funds-Held")
     return ExpressCheckoutOutcome::Paid;
-  if (status == "Pending" || status == "In-Progress") return ExpressCheckoutOutcome::NotKnown;
-  return ExpressCheckoutOutcome::Refused;
+  if (status == "Denied" || status == "Failed" || status == "Expired" || status == "Voided")
+    return ExpressCheckoutOutcome::Refused;
+  return ExpressCheckoutOutcome::NotKnown;
 }
 
 ExpressCheckoutOutcome TransactionDetailsResponse::outcome() const {

@@ -323,9 +323,16 @@ class PayPalCheckout : public WebViewDelegate, public std::enable_shared_from_th
     call_.connection.reset();
     if (stage_ != Stage::Confirming) return;
     auto outcome = paymentDetailsOutcome(payKey_, status, body, error);
-    // Completed for another amount or currency is not this payment: not paid, and said so.
-    if (outcome == PayPalPaymentStatus::Succeeded && !answerNamesPayment(body, currency_, totalCents_))
-      outcome = PayPalPaymentStatus::Failed;
+    // Completed for another amount or currency is not this payment, yet money
+    // was taken: kept on record as not known (never paid again, never failed),
+    // and said so; the shop sorts it out.
+    if (outcome == PayPalPaymentStatus::Succeeded && !answerNamesPayment(body, currency_, totalCents_)) {
+      stage_ = Stage::NotKnown;
+      if (!recordId_.empty()) PaymentRecords::setState(recordId_, PaymentState::NotKnown);
+      status_->text = PayPal::kOtherAmountText;
+      close_->hidden = false;
+      return;
+    }
     if (outcome != PayPalPaymentStatus::NotKnown) {
       stage_ = Stage::Done;
       PayPal::getPayPalInst().finish(outcome);
@@ -497,14 +504,28 @@ void PayPal::finish(PayPalPaymentStatus status) {
 }
 
 bool PayPal::lookUpPayment(const std::string& payKey, std::function<void(PayPalPaymentStatus)> done) {
+  return lookUpPayment(payKey, "", "", std::move(done));
+}
+
+bool PayPal::lookUpPayment(const std::string& payKey, const std::string& amount, const std::string& currency,
+                           std::function<void(PayPalPaymentStatus)> done) {
   if (!isInitialized() || !hasService() || payKey.empty()) return false;
+  // Completed for another amount or currency than the one on record is not
+  // that payment, yet money was taken: not known.
+  std::optional<long long> cents = amount.empty() ? std::nullopt : payPalCents(amount);
+  if (!amount.empty() && !cents) return false;
   // The connection lives until its answer; the answer goes to done once.
   auto held = std::make_shared<ServiceCall>();
   *held = postToService(endpoints(environment_), appId_, "/PaymentDetails", paymentDetailsBody(payKey),
-                        [payKey, done = std::move(done), held](int status, const Data& body, const Error* error) {
+                        [payKey, cents, currency, done = std::move(done), held](int status, const Data& body,
+                                                                                const Error* error) {
                           // The call goes once this step is over (it is the caller).
                           RunLoop::main().post([call = std::move(*held)] {});
-                          done(paymentDetailsOutcome(payKey, status, body, error));
+                          auto outcome = paymentDetailsOutcome(payKey, status, body, error);
+                          if (outcome == PayPalPaymentStatus::Succeeded && cents &&
+                              !answerNamesPayment(body, currency, *cents))
+                            outcome = PayPalPaymentStatus::NotKnown;
+                          done(outcome);
                         });
   return true;
 }

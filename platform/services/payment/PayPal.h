@@ -102,6 +102,9 @@ class PayPal {
   static constexpr const char* kCheckTitle = "Check";
   static constexpr const char* kCloseTitle = "Close";
   static constexpr const char* kNotKnownText = "Payment not known: do not pay again until PayPal has confirmed it.";
+  // Money taken, for another amount or currency: neither this payment nor a failure.
+  static constexpr const char* kOtherAmountText =
+      "PayPal reported a payment of another amount. The shop will sort it out: do not pay again.";
   // The addresses the service sends the sheet to; never loaded.
   static constexpr const char* kReturnURL = "https://PayPalLibraryReturn";
   static constexpr const char* kCancelURL = "https://PayPalLibraryCancel";
@@ -153,6 +156,10 @@ class PayPal {
   // pending) NotKnown on the main loop. False, and nothing asked, without
   // an initialised library, a service or a key.
   bool lookUpPayment(const std::string& payKey, std::function<void(PayPalPaymentStatus)> done);
+  // The same for a payment on record of amount (decimal text) in currency:
+  // completed for any other amount or currency is NotKnown, never Succeeded.
+  bool lookUpPayment(const std::string& payKey, const std::string& amount, const std::string& currency,
+                     std::function<void(PayPalPaymentStatus)> done);
 
   // What the service's 2xx answers say, as the checkout reads them: the pay
   // key of a Pay answer that created the payment ("" for any other), and

@@ -1,0 +1,31 @@
+// What an open shop payment guards: the rows (product id and quantity) it
+// was sent for, read from its record's subject ("shop:<tab>:<id>x<qty>;...
+// <total cents>"). While the record is open those goods cannot be paid again
+// by any way, whatever the buyer has since added, changed or removed; once
+// the service says paid, they leave the cart wherever that is learnt.
+// Main thread only.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "features/shop/ShopRecords.h"
+#include "platform/services/payment/PaymentRecords.h"
+
+namespace zv::CoveredRows {
+
+inline constexpr const char* kShopPrefix = "shop:";
+
+// The shop tab a subject names; 0 when none.
+long long tabOf(const std::string& subject);
+// Product id -> quantity the record was sent for.
+std::map<std::string, long long> rowsOf(const platform::PaymentRecord& record);
+// The tab's open records (oldest first) that name any of rows.
+std::vector<platform::PaymentRecord> covering(long long tab, const std::vector<Product>& rows);
+// True when an open record of the tab names the product.
+bool isCovered(long long tab, const std::string& productId);
+// Paid: the record's units leave its tab's cart (a row bought whole goes,
+// one with units added since keeps those), and the record is closed.
+void settlePaid(const platform::PaymentRecord& record);
+
+}  // namespace zv::CoveredRows
