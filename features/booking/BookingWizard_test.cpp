@@ -231,7 +231,9 @@ TEST_F(BookingWizard, RefusedBookingsBookNothing) {
     bool loggedOut;
   };
   const Case cases[] = {{R"([{"error":"1"}])", false},          {R"([{"error":"9"}])", true},
-                        {R"([{"error":"Slot taken"}])", false}, {R"([{"error":"0x1"}])", false}};
+                        {R"([{"error":"Slot taken"}])", false}, {R"([{"error":"0x1"}])", false},
+                        {R"([{"error":{"message":"Slot taken"}}])", false},
+                        {R"([{"error":["Slot taken"]}])", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);
     logInAda();

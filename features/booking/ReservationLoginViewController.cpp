@@ -179,7 +179,11 @@ void ReservationLoginViewController::loginUser() {
                                                    {"p", password ? password->text : ""}});
   auto reply = ReservationRequest::send(ReservationRequest::request(urlForLogIn(), body));
   stopIndicator();
-  switch (ReservationRequest::classifyNumeric(reply)) {
+  auto outcome = ReservationRequest::classifyNumeric(reply);
+  // An account record without a token opens no session.
+  if (outcome == ReservationRequest::Outcome::Result && !ReservationRequest::sessionToken(*ReservationRequest::first(reply)))
+    outcome = ReservationRequest::Outcome::Unreadable;
+  switch (outcome) {
     case ReservationRequest::Outcome::Result:
       loggedIn(*ReservationRequest::first(reply));
       for (const auto& f : {username, password})
@@ -265,7 +269,8 @@ void ReservationLoginViewController::registerUser() {
       ReservationRequest::showLookedUpAlert();
       return;
   }
-  loggedIn(*ReservationRequest::first(reply));
+  // The log-in below opens the session when this reply carries none.
+  if (ReservationRequest::sessionToken(*ReservationRequest::first(reply))) loggedIn(*ReservationRequest::first(reply));
   for (const auto& f : {emailTextField, firstTextField, lastTextField, phoneTextField, passTextField, confirmTextField})
     if (f && f->isFirstResponder()) f->resignFirstResponder();
   std::make_shared<platform::AlertView>("", localizedString("Registration is Successful"), nullptr,

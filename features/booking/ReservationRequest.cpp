@@ -121,10 +121,20 @@ ReservationRequest::Outcome ReservationRequest::classifyNumeric(const std::optio
   return errorRefuses(*element) ? Outcome::Refused : Outcome::Result;
 }
 
+std::optional<std::string> ReservationRequest::sessionToken(const Value& first) {
+  const Value* token = platform::find(first, "token");
+  if (!token || !platform::isNonEmptyString(*token)) return std::nullopt;
+  return token->get<std::string>();
+}
+
 bool ReservationRequest::errorRefuses(const Value& first) {
   const Value* error = platform::find(first, "error");
   if (!error || error->is_null()) return false;
   if (error->is_number()) return platform::doubleValue(*error) != 0;
+  if (error->is_boolean()) return error->get<bool>();
+  // An error told as an object or a list ({"message": ...}) is one as soon
+  // as it holds anything: reading it as text would make it none.
+  if (error->is_object() || error->is_array()) return !error->empty();
   std::string text = platform::stringValue(*error);
   auto begin = text.find_first_not_of(" \t\r\n");
   if (begin == std::string::npos) return false;

@@ -63,10 +63,14 @@ class ReservationRequest {
   // error read as a number: anything but 0 refuses, "9" included, and so
   // does an error given as words ("Email or password is incorrect").
   static Outcome classifyNumeric(const std::optional<platform::Value>& reply);
-  // Whether a reply's first record carries an error: absent, null, blank or
-  // a number that is 0 is none; any other number, and any text that is not
-  // a whole number, is one.
+  // Whether a reply's first record carries an error: absent, null, false,
+  // blank, an empty object or list, or a number that is 0 is none; any
+  // other number, true, any text that is not a whole number, and any object
+  // or list that holds something, is one.
   static bool errorRefuses(const platform::Value& first);
+  // The session token a log-in or registration reply carries: a text that
+  // is not empty, else none (and then no session can come from the reply).
+  static std::optional<std::string> sessionToken(const platform::Value& first);
   // Element 0 when it is a dictionary, else nullptr.
   static const platform::Value* first(const std::optional<platform::Value>& reply);
 
