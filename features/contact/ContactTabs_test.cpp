@@ -10,6 +10,7 @@
 #include "framework/testing/FeatureTabs.h"
 #include "framework/images/PhotoSourceSheet.h"
 #include "framework/testing/PaintedImage.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/UrlConnection.h"
 #include "platform/foundation/UrlTimeoutClock.h"
 #include "platform/services/compose/Outbox.h"
@@ -62,6 +63,8 @@ class ContactTab : public zvtest::FeatureTabs {
 };
 
 // --- mailing list
+
+constexpr const char* kAdded = R"({"result": "added"})";
 
 const Value kCategories = Value::array({Value::array({3, "Live music"}), Value::array({"5", "Wine tastings"}),
                                         Value::array({7, "Kids' club"})});
@@ -135,7 +138,7 @@ TEST_F(ContactTab, OnAPhoneTheWholeFormIsReachable) {
 
 TEST_F(ContactTab, OnATabletEverySwitchAndJoinLieOnTheFormsPanelAndAnswerTaps) {
   platform::Device::setProfile(platform::DeviceProfile::tablet());
-  std::ofstream(fixtures.path() / business / "mailing_list_save.json") << "{}";
+  std::ofstream(fixtures.path() / business / "mailing_list_save.json") << kAdded;
   auto screen = openTab<MailingListViewController>("MailingListViewController", "mailing_list", 16,
                                                    Value{{"categories", kCategories},
                                                          {"description", "Hear first about live music nights, the "
@@ -169,7 +172,7 @@ TEST_F(ContactTab, OnATabletEverySwitchAndJoinLieOnTheFormsPanelAndAnswerTaps) {
 }
 
 TEST_F(ContactTab, JoinPostsEveryValueEncodedWithTheCategoriesSwitchedOn) {
-  std::ofstream(fixtures.path() / business / "mailing_list_save.json") << "{}";
+  std::ofstream(fixtures.path() / business / "mailing_list_save.json") << kAdded;
   auto screen = openTab<MailingListViewController>("MailingListViewController", "mailing_list", 16,
                                                    Value{{"categories", kCategories}});
   ASSERT_TRUE(screen);
@@ -198,24 +201,35 @@ TEST_F(ContactTab, JoinPostsEveryValueEncodedWithTheCategoriesSwitchedOn) {
       << posts[0].body;
 }
 
+// Success only when the service says the address was added; whatever
+// else comes back, or nothing, is a problem, and the log says which.
 TEST_F(ContactTab, JoinSaysWhetherTheServerTookTheSignUp) {
   // The time-out counts on the test's clock, moved once the server holds the
   // slow sign-up: no other reply times out on a loaded machine.
   platform::UrlConnection::setTimeoutLimit(platform::Duration(0.5));
   platform::setUrlTimeoutsOnTheClock(true);
   struct Case {
+    const char* reply;
     std::optional<zvserver::Fault> fault;
     const char* alert;
   };
+  const char* const added = "Success: You have been added to our mailing list";
+  const char* const problem = "Error: There was a problem";
   const Case cases[] = {
-      {std::nullopt, "Success: You have been added to our mailing list"},
-      {zvserver::Fault::httpStatus(500), "Error: There was a problem"},
-      {zvserver::Fault::delayed(std::chrono::seconds(60)), "Error: There was a problem"},
-      {zvserver::Fault::droppedConnection(), "Error: There was a problem"},
+      {kAdded, std::nullopt, added},
+      {R"([{"result": "added"}])", std::nullopt, added},
+      {"{}", std::nullopt, problem},
+      {R"({"result": "error", "message": "address refused"})", std::nullopt, problem},
+      {R"({"result": ["added"]})", std::nullopt, problem},
+      {"<html><body>Service Unavailable</body></html>", std::nullopt, problem},
+      {"", std::nullopt, problem},
+      {kAdded, zvserver::Fault::httpStatus(500), problem},
+      {kAdded, zvserver::Fault::delayed(std::chrono::seconds(60)), problem},
+      {kAdded, zvserver::Fault::droppedConnection(), problem},
   };
-  std::ofstream(fixtures.path() / business / "mailing_list_save.json") << "{}";
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.alert);
+    SCOPED_TRACE(std::string(c.reply) + (c.fault ? " with a fault" : ""));
+    std::ofstream(fixtures.path() / business / "mailing_list_save.json") << c.reply;
     if (c.fault) server->setFault("/iphone/mailing_list_save.php", *c.fault);
     auto screen = openTab<MailingListViewController>("MailingListViewController", "mailing_list", 16, Value::object());
     ASSERT_TRUE(screen);
@@ -226,10 +240,46 @@ TEST_F(ContactTab, JoinSaysWhetherTheServerTookTheSignUp) {
     if (c.fault && c.fault->delay.count() > 0)
       held.emplace([&] { return server->requestsTo("/iphone/mailing_list_save.php").size() > asked; },
                    platform::Duration(0.5));
+    platform::LogCapture log;
     ASSERT_TRUE(driver.tap("Join"));
     EXPECT_EQ(alertText(), c.alert);
-    ASSERT_TRUE(driver.pressAlertButton(c.fault ? "Okay" : "Thanks"));
+    const bool ok = c.alert == added;
+    EXPECT_EQ(log.contains("mailing list:"), !ok) << "the cause of a problem is logged";
+    ASSERT_TRUE(driver.pressAlertButton(ok ? "Thanks" : "Okay"));
+    EXPECT_EQ(screen->txtEmail->text, "a@example.com") << "the fields keep their values";
     server->clearFaults();
+  }
+}
+
+// An address with no "@", or nothing usable on either side of it, is
+// refused on the spot: nothing is sent, and the form keeps what was typed.
+TEST_F(ContactTab, JoinRefusesAnAddressThatIsNoEmailAddress) {
+  std::ofstream(fixtures.path() / business / "mailing_list_save.json") << kAdded;
+  auto screen = openTab<MailingListViewController>("MailingListViewController", "mailing_list", 16, Value::object());
+  ASSERT_TRUE(screen);
+  struct Case {
+    const char* email;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"ann@example.org", true}, {"zoe+max@mail.example.co.uk", true},
+      {"ann", false},            {"ann@", false},
+      {"@example.org", false},   {"ann@example", false},
+      {"ann@@example.org", false}, {"ann@ex ample.org", false},
+      {"ann@example.org.", false}, {"ann@.example.org", false},
+      {"ann@example..org", false}, {"ann@example.org, bob@example.org", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.email);
+    const std::size_t sent = server->requestsTo("/iphone/mailing_list_save.php").size();
+    screen->txtName->text = "Ann";
+    screen->txtEmail->text = c.email;
+    ASSERT_TRUE(driver.tap("Join"));
+    EXPECT_EQ(alertText(), c.valid ? "Success: You have been added to our mailing list"
+                                   : "Error: Please enter a valid e-mail address");
+    EXPECT_EQ(server->requestsTo("/iphone/mailing_list_save.php").size(), sent + (c.valid ? 1 : 0));
+    EXPECT_EQ(screen->txtEmail->text, c.email);
+    ASSERT_TRUE(driver.pressAlertButton(c.valid ? "Thanks" : "Okay"));
   }
 }
 

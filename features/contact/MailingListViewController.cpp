@@ -9,6 +9,8 @@
 #include "framework/images/ImageDecoding.h"
 #include "framework/screens/ListRows.h"
 #include "framework/store/ObjectStore.h"
+#include "framework/content/ContentRequest.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UrlConnection.h"
 #include "platform/foundation/UserDefaults.h"
@@ -266,6 +268,13 @@ void MailingListViewController::join() {
     std::make_shared<platform::AlertView>("Error", "Name and Email can not be empty", nullptr, "Ok")->show();
     return;
   }
+  if (!looksLikeEmailAddress(email)) {
+    std::make_shared<platform::AlertView>(localizedString("Error"),
+                                          localizedString("Please enter a valid e-mail address"), nullptr,
+                                          localizedString("Okay"))
+        ->show();
+    return;
+  }
   platform::UrlRequest request;
   request.url = ContentRequest::address("mailing_list_save");
   request.method = "POST";
@@ -273,9 +282,12 @@ void MailingListViewController::join() {
   request.body = signUpBody(name, email, categoriesText(), tab_id);
   request.timeout = platform::Duration(kSignUpTimeoutSeconds);
   auto result = platform::UrlConnection::sendSynchronousRequest(request, platform::Duration(kSignUpTimeoutSeconds));
-  // Only a reply the server meant as one counts: an error page is a failure too.
-  bool added = !result.error && result.response && result.response->statusCode >= 200 &&
-               result.response->statusCode < 300;
+  bool answered = !result.error && result.response && result.response->statusCode >= 200 &&
+                  result.response->statusCode < 300;
+  bool added = answered && replySaysAdded(ContentRequest::parseReply(result.data));
+  if (!added)
+    platform::logWarning(answered ? "mailing list: the sign-up reply does not say the address was added"
+                                  : "mailing list: the sign-up got no reply");
   if (added)
     std::make_shared<platform::AlertView>(localizedString("Success"),
                                           localizedString("You have been added to our mailing list"), nullptr,
@@ -285,6 +297,23 @@ void MailingListViewController::join() {
     std::make_shared<platform::AlertView>(localizedString("Error"), localizedString("There was a problem"), nullptr,
                                           localizedString("Okay"))
         ->show();
+}
+
+bool MailingListViewController::looksLikeEmailAddress(const std::string& text) {
+  auto at = text.find('@');
+  if (at == std::string::npos || at == 0 || text.find('@', at + 1) != std::string::npos) return false;
+  for (unsigned char c : text)
+    if (c <= ' ' || c == 0x7f || c == ',' || c == ';' || c == '<' || c == '>' || c == '"') return false;
+  const std::string domain = text.substr(at + 1);
+  auto dot = domain.find('.');
+  return dot != std::string::npos && dot > 0 && domain.back() != '.' && domain.find("..") == std::string::npos;
+}
+
+bool MailingListViewController::replySaysAdded(const std::optional<Value>& reply) {
+  if (!reply) return false;
+  const Value* record = reply->is_array() && !reply->empty() ? &(*reply)[0] : &*reply;
+  const Value* result = record->is_object() ? platform::find(*record, "result") : nullptr;
+  return result && result->is_string() && result->get<std::string>() == "added";
 }
 
 bool MailingListViewController::textFieldShouldReturn(platform::TextField& field) {

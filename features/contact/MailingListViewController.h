@@ -3,6 +3,7 @@
 // form to the content server and says in an alert how it went.
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,13 @@ class MailingListViewController : public AMDetailViewController,
   // The sign-up form's body: every value percent-encoded.
   static std::string signUpBody(const std::string& name, const std::string& email, const std::string& categories,
                                 int tabId);
+
+  // One "@" between a name and a domain with a dot, nothing a mail
+  // address cannot hold: a typing slip is caught before it is sent.
+  static bool looksLikeEmailAddress(const std::string& text);
+  // The service's {"result": "added"} (alone or first in a list): the only
+  // reply that means the address is on the list.
+  static bool replySaysAdded(const std::optional<platform::Value>& reply);
 
   std::shared_ptr<platform::TextView> lblInfo;
   std::shared_ptr<platform::TextField> txtName, txtEmail;
