@@ -80,12 +80,6 @@ std::string fanWallText(const Value& record, const char* key) {
   return "";
 }
 
-std::string filledProblem(const std::string& detail) {
-  std::string format = localizedString("There was a problem - %@");
-  if (auto at = format.find("%@"); at != std::string::npos) format.replace(at, 2, detail);
-  return format;
-}
-
 }  // namespace
 
 void FanWallViewController::registerInterfaceFiles() {
@@ -291,14 +285,14 @@ std::vector<std::pair<std::string, std::string>> FanWallViewController::postFiel
 
 void FanWallViewController::postComment() {
   std::string text = m_textComment ? m_textComment->text : "";
-  const std::string couldNotSend = localizedString("the comment could not be sent. Please try again.");
+  const std::string couldNotSend = communityPostNotSent();
   bool alreadyKept = false;
   if (unanswered_ == text) {
     // The same comment again after one whose answer never came: the wall is
     // asked first, so a comment the server kept is not posted twice.
     auto shown = wallShows(text);
     if (!shown) {
-      showPostAlert("Error", filledProblem(couldNotSend), "Okay");
+      showPostAlert("Error", communityPostProblem(couldNotSend), "Okay");
       return;
     }
     alreadyKept = *shown;
@@ -308,13 +302,15 @@ void FanWallViewController::postComment() {
                                      kPostTimeoutSeconds);
     if (outcome.kind == CommunityPostOutcome::Kind::Refused) {
       unanswered_.reset();
-      showPostAlert("Error", filledProblem(outcome.serverText), "Okay");
+      showPostAlert("Error", communityPostProblem(outcome.serverText), "Okay");
       return;
     }
     if (outcome.kind == CommunityPostOutcome::Kind::Failed) {
-      // No answer, or an error status: nothing says the comment was kept, nor that it was not.
+      // No answer, an error status or a reply that says nothing: nothing
+      // says the comment was kept, nor that it was not.
+      platform::logWarning("fan wall: the comment's post failed: " + outcome.cause);
       unanswered_ = text;
-      showPostAlert("Error", filledProblem(couldNotSend), "Okay");
+      showPostAlert("Error", communityPostProblem(couldNotSend), "Okay");
       return;
     }
   }

@@ -368,7 +368,10 @@ struct FanWallFailureCase {
   std::optional<zvserver::Fault> fault;
   std::string serverText;
   std::string message;
+  const char* extension = ".txt";
 };
+
+const std::string kFanWallGenericProblem = "There was a problem - the comment could not be sent. Please try again.";
 
 class FanWallFailures : public FanWallTab, public ::testing::WithParamInterface<FanWallFailureCase> {};
 
@@ -376,14 +379,17 @@ TEST_P(FanWallFailures, ShowTheErrorAndKeepTheText) {
   AMSharing::storeTwitterAuthData(kKeptTwitterRecord);
   const auto& c = GetParam();
   if (c.fault) server->setFault("/iphone/fan_wall_post.php", *c.fault);
-  if (!c.serverText.empty()) writeReply("fan_wall_post", "", c.serverText, ".txt");
+  if (!c.serverText.empty()) writeReply("fan_wall_post", "", c.serverText, c.extension);
   auto wall = openWall();
   ASSERT_TRUE(driver.tap("Add"));
   ASSERT_TRUE(driver.pressAlertButton("Twitter"));
   ASSERT_TRUE(driver.type("Encore!"));
   std::size_t loads = server->requestsTo("/iphone/fan_wall.php").size();
+  platform::LogCapture log;
   ASSERT_TRUE(driver.tap("Post"));
   EXPECT_EQ(alertTexts(), (std::vector<std::string>{"Error", c.message, "Okay"}));
+  EXPECT_EQ(log.contains("fan wall: the comment's post failed"), c.message == kFanWallGenericProblem)
+      << "a failure's cause is logged";
   ASSERT_TRUE(driver.pressAlertButton("Okay"));
   EXPECT_FALSE(wall->m_commentView->hidden);
   EXPECT_EQ(wall->m_textComment->text, "Encore!");
@@ -391,15 +397,25 @@ TEST_P(FanWallFailures, ShowTheErrorAndKeepTheText) {
   EXPECT_EQ(server->requestsTo("/iphone/fan_wall.php").size(), loads);
 }
 
-const std::string kFanWallGenericProblem = "There was a problem - the comment could not be sent. Please try again.";
-
 INSTANTIATE_TEST_SUITE_P(
     Posts, FanWallFailures,
     ::testing::Values(
         FanWallFailureCase{"ServerError", zvserver::Fault::httpStatus(500), "", kFanWallGenericProblem},
         FanWallFailureCase{"DroppedConnection", zvserver::Fault::droppedConnection(), "", kFanWallGenericProblem},
         FanWallFailureCase{"RefusedWithText", std::nullopt, "Comments are closed tonight",
-                           "There was a problem - Comments are closed tonight"}),
+                           "There was a problem - Comments are closed tonight"},
+        FanWallFailureCase{"RefusedWithALineBreakAfter", std::nullopt, "Comments are closed tonight\r\n",
+                           "There was a problem - Comments are closed tonight"},
+        // Replies that are no message of the server's: the app's words instead.
+        FanWallFailureCase{"BytesThatAreNoText", std::nullopt, std::string("\x89PNG\r\n\x1a\n\0\0\xff\xfe", 12),
+                           kFanWallGenericProblem},
+        FanWallFailureCase{"AnErrorPage", std::nullopt,
+                           "<html><head><title>502 Bad Gateway</title></head><body>nginx</body></html>",
+                           kFanWallGenericProblem, ".html"},
+        FanWallFailureCase{"AJsonRecord", std::nullopt, R"({"error":"1"})", kFanWallGenericProblem},
+        FanWallFailureCase{"ControlCharacters", std::nullopt, "Fatal error:\x1b[31m line\nat 12",
+                           kFanWallGenericProblem},
+        FanWallFailureCase{"TooLongForAnAlert", std::nullopt, std::string(600, 'x'), kFanWallGenericProblem}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A post whose answer came after the limit may have been kept: before the

@@ -4,6 +4,7 @@
 #include "framework/content/StringsBundle.h"
 #include "framework/shell/AppShell.h"
 #include "framework/social/CommunitySignIn.h"
+#include "platform/foundation/Log.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Font.h"
@@ -119,21 +120,39 @@ void CommentPostViewController::requestForPostComment() {
   });
 }
 
-bool CommentPostViewController::acceptedReply(const platform::Data& body) {
+CommentPostViewController::Reply CommentPostViewController::readReply(const platform::Data& body) {
   auto reply = ContentRequest::parseReply(body);
-  if (!reply || !reply->is_array() || reply->empty() || !(*reply)[0].is_object()) return false;
-  return platform::stringValue((*reply)[0], "error") == "0";
+  if (!reply || !reply->is_array() || reply->empty() || !(*reply)[0].is_object()) return Reply::Unreadable;
+  const platform::Value* error = platform::find((*reply)[0], "error");
+  if (!error) return Reply::Unreadable;
+  return (error->is_string() || error->is_number()) && platform::stringValue(*error) == "0" ? Reply::Accepted
+                                                                                            : Reply::Refused;
 }
 
 void CommentPostViewController::postEnded(const HttpResult& result) {
   postExchange.reset();
   if (activityIndicator) activityIndicator->stopAnimating();
-  if (result.error) {
-    // The app's own texts, not the business's translations.
-    std::make_shared<platform::AlertView>("Fail", "Connection Error", nullptr, localizedString("OK"))->show();
+  Reply reply = result.succeeded() ? readReply(result.body) : Reply::Unreadable;
+  if (reply == Reply::Accepted) {
+    clickCancelButton();
     return;
   }
-  if (platform::isSuccessStatus(result.status()) && acceptedReply(result.body)) clickCancelButton();
+  // The composer stays open with its text either way, for another try.
+  std::string detail;
+  if (reply == Reply::Refused) {
+    platform::logWarning("event comment: the server refused the comment");
+    detail = localizedString("the comment was not accepted.");
+  } else {
+    platform::logWarning("event comment: the post failed: " +
+                         (result.error ? std::string("no reply")
+                          : !result.succeeded() ? "HTTP status " + std::to_string(result.status())
+                                                : "a reply that is no answer (" + std::to_string(result.body.size()) +
+                                                      " bytes)"));
+    detail = communityPostNotSent();
+  }
+  std::make_shared<platform::AlertView>(localizedString("Error"), communityPostProblem(detail), nullptr,
+                                        localizedString("Okay"))
+      ->show();
 }
 
 }  // namespace zv

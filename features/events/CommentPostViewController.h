@@ -44,9 +44,10 @@ class CommentPostViewController : public platform::ViewController {
   void clickClearButton();
   void clickCancelButton();
   void requestForPostComment();
-  // True when the reply accepts the comment: an array whose first element
-  // has "error" "0".
-  static bool acceptedReply(const platform::Data& body);
+  enum class Reply { Accepted, Refused, Unreadable };
+  // Accepted: an array whose first element has "error" "0"; refused: one
+  // whose "error" is anything else; unreadable: any other body.
+  static Reply readReply(const platform::Data& body);
 
  private:
   void postEnded(const HttpResult& result);

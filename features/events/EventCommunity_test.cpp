@@ -19,6 +19,7 @@
 #include "framework/testing/PaintedImage.h"
 #include "framework/testing/SocialStandIn.h"
 #include "platform/foundation/Digest.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/UrlConnection.h"
 #include "platform/foundation/UrlTimeoutClock.h"
 #include "platform/foundation/Url.h"
@@ -348,8 +349,12 @@ struct CommentReplyCase {
   const char* name;
   std::optional<std::string> reply;  // nullopt: the connection drops
   bool closes;
-  const char* alert;
+  const char* message;  // the alert's; nullptr: none
+  std::optional<zvserver::Fault> fault = std::nullopt;
 };
+
+constexpr const char* kCommentNotSent = "There was a problem - the comment could not be sent. Please try again.";
+constexpr const char* kCommentRefused = "There was a problem - the comment was not accepted.";
 
 class EventCommentReplies : public EventPageTab, public ::testing::WithParamInterface<CommentReplyCase> {};
 
@@ -361,6 +366,7 @@ TEST_P(EventCommentReplies, TheReplyDecidesWhetherTheComposerCloses) {
     std::ofstream(fixtures.path() / business / "comment_post.json") << *c.reply;
   else
     server->setFault("/iphone/comment_post.php", zvserver::Fault::droppedConnection());
+  if (c.fault) server->setFault("/iphone/comment_post.php", *c.fault);
   auto page = openPage();
   ASSERT_TRUE(page);
   selectTab(*page, "Comments");
@@ -372,13 +378,14 @@ TEST_P(EventCommentReplies, TheReplyDecidesWhetherTheComposerCloses) {
   const std::string typed = "Fish & chips = 2+2\nthen carols";
   ASSERT_TRUE(driver.type(typed));
   if (std::string(c.name) == "accepted") EXPECT_GOLDEN(tree(), "event-comment-composer");
+  platform::LogCapture log;
   ASSERT_TRUE(driver.tap("Post"));
   ASSERT_TRUE(driver.tap("Post")) << "a second tap while the post runs";
   ASSERT_TRUE(runUntil([&] { return !composer->postExchange; }));
   settlePage(*page);
 
   auto posts = server->requestsTo("/iphone/comment_post.php");
-  if (c.reply) {
+  if (c.reply && !c.fault) {
     ASSERT_EQ(posts.size(), 1u) << "one comment, however often Post was tapped";
     const auto& social = SocialSettings::shared();
     EXPECT_EQ(formOf(posts[0]),
@@ -392,11 +399,12 @@ TEST_P(EventCommentReplies, TheReplyDecidesWhetherTheComposerCloses) {
   if (!c.closes) {
     EXPECT_EQ(composer->commentTextView->text, typed) << "the text stays for another try";
   }
-  if (c.alert) {
+  if (c.message) {
     ASSERT_TRUE(shownAlert());
-    EXPECT_EQ(shownAlert()->title, "Fail");
-    EXPECT_EQ(shownAlert()->message, "Connection Error");
-    EXPECT_EQ(shownAlert()->buttonTitleAtIndex(0), c.alert);
+    EXPECT_EQ(shownAlert()->title, "Error");
+    EXPECT_EQ(shownAlert()->message, c.message);
+    EXPECT_EQ(shownAlert()->buttonTitleAtIndex(0), "Okay");
+    EXPECT_TRUE(log.contains("event comment: ")) << "the cause is logged";
   } else {
     EXPECT_TRUE(alertTitles().empty());
   }
@@ -405,9 +413,17 @@ TEST_P(EventCommentReplies, TheReplyDecidesWhetherTheComposerCloses) {
 INSTANTIATE_TEST_SUITE_P(
     Replies, EventCommentReplies,
     ::testing::Values(CommentReplyCase{"accepted", std::string(R"([{"error":"0"}])"), true, nullptr},
-                      CommentReplyCase{"refused", std::string(R"([{"error":"1"}])"), false, nullptr},
-                      CommentReplyCase{"unreadable", std::string("<html>busy</html>"), false, nullptr},
-                      CommentReplyCase{"dropped", std::nullopt, false, "OK"}),
+                      CommentReplyCase{"acceptedAsANumber", std::string(R"([{"error":0}])"), true, nullptr},
+                      CommentReplyCase{"refused", std::string(R"([{"error":"1"}])"), false, kCommentRefused},
+                      CommentReplyCase{"refusedInWords", std::string(R"([{"error":"Comments are closed"}])"), false,
+                                       kCommentRefused},
+                      CommentReplyCase{"refusedWithAnObject", std::string(R"([{"error":{"code":"0"}}])"), false,
+                                       kCommentRefused},
+                      CommentReplyCase{"unreadable", std::string("<html>busy</html>"), false, kCommentNotSent},
+                      CommentReplyCase{"noError", std::string(R"([{"status":"ok"}])"), false, kCommentNotSent},
+                      CommentReplyCase{"errorPage", std::string(R"([{"error":"0"}])"), false, kCommentNotSent,
+                                       zvserver::Fault::httpStatus(500)},
+                      CommentReplyCase{"dropped", std::nullopt, false, kCommentNotSent}),
     [](const ::testing::TestParamInfo<CommentReplyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(EventPageTab, ClearEmptiesTheTextAndKeepsTheKeyboard) {

@@ -6,6 +6,7 @@
 #include "framework/social/AMSharing.h"
 #include "framework/social/SocialSettings.h"
 #include "platform/foundation/Digest.h"
+#include "platform/foundation/Strings.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/system/Device.h"
@@ -166,6 +167,40 @@ std::string communityFormBody(const std::vector<std::pair<std::string, std::stri
   return platform::buildQuery(fields);
 }
 
+namespace {
+
+constexpr std::size_t kMaxServerMessageBytes = 200;
+
+std::string trimmedLine(const std::string& text) {
+  auto begin = text.find_first_not_of(" \t\r\n");
+  if (begin == std::string::npos) return "";
+  auto end = text.find_last_not_of(" \t\r\n");
+  return text.substr(begin, end - begin + 1);
+}
+
+// Why a refusal's reply is no message a user can be shown; none when it is.
+// The content type is not read: the server sends its words as text/html.
+std::optional<std::string> whyNoServerMessage(const std::string& data) {
+  if (!platform::isUtf8(data)) return "a reply that is not UTF-8 text";
+  std::string line = trimmedLine(data);
+  if (line.empty()) return "a reply of blanks";
+  if (line.size() > kMaxServerMessageBytes) return "a reply too long for a message";
+  for (unsigned char c : line)
+    if (c < 0x20 || c == 0x7f) return "a reply with control characters";
+  if (line[0] == '<' || line[0] == '{' || line[0] == '[') return "a reply that is markup or data";
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string communityPostProblem(const std::string& detail) {
+  std::string format = localizedString("There was a problem - %@");
+  if (auto at = format.find("%@"); at != std::string::npos) format.replace(at, 2, detail);
+  return format;
+}
+
+std::string communityPostNotSent() { return localizedString("the comment could not be sent. Please try again."); }
+
 CommunityPostOutcome postCommunityForm(const std::string& url, const std::string& body, double timeoutSeconds) {
   platform::UrlRequest request;
   request.url = url;
@@ -177,15 +212,25 @@ CommunityPostOutcome postCommunityForm(const std::string& url, const std::string
   request.maxBodyBytes = 64 * 1024;
   auto result = platform::UrlConnection::sendSynchronousRequest(request, platform::Duration(timeoutSeconds));
   CommunityPostOutcome outcome;
-  if (result.error || !result.response) return outcome;
+  if (result.error || !result.response) {
+    outcome.cause = "no reply";
+    return outcome;
+  }
   int status = result.response->statusCode;
-  if (status < 200 || status > 299) return outcome;
+  if (status < 200 || status > 299) {
+    outcome.cause = "HTTP status " + std::to_string(status);
+    return outcome;
+  }
   if (result.data.empty()) {
     outcome.kind = CommunityPostOutcome::Kind::Stored;
-  } else {
-    outcome.kind = CommunityPostOutcome::Kind::Refused;
-    outcome.serverText = result.data;
+    return outcome;
   }
+  if (auto why = whyNoServerMessage(result.data)) {
+    outcome.cause = *why + " (" + std::to_string(result.data.size()) + " bytes)";
+    return outcome;
+  }
+  outcome.kind = CommunityPostOutcome::Kind::Refused;
+  outcome.serverText = trimmedLine(result.data);
   return outcome;
 }
 

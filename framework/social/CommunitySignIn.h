@@ -125,12 +125,22 @@ struct CommunityPostOutcome {
   Kind kind = Kind::Failed;
   // Refused: the server's text.
   std::string serverText;
+  // Failed: why, for the log (never the reply's bytes themselves).
+  std::string cause;
   bool stored() const { return kind == Kind::Stored; }
 };
 
+// "There was a problem - <detail>", in the business's language: how every
+// community post that was not kept is told.
+std::string communityPostProblem(const std::string& detail);
+// The detail for a post nothing said was kept, nor that it was not.
+std::string communityPostNotSent();
+
 // POSTs the form body to url and waits at most timeout. Only a 2xx reply
-// with an empty body is stored; a 2xx reply with text is refused with it;
-// a failed connection, a time-out and any other status fail.
+// with an empty body is stored; a 2xx reply with a short line of plain text
+// is refused with it; a failed connection, a time-out, any other status and
+// a reply that is no message to show (an HTML page, a JSON record, bytes
+// that are not text, a text too long for an alert) fail, with the cause.
 CommunityPostOutcome postCommunityForm(const std::string& url, const std::string& body, double timeoutSeconds);
 
 }  // namespace zv
