@@ -3,6 +3,7 @@
 #include "features/community/FanWallManagerViewController.h"
 #include "features/community/WallPictures.h"
 #include "features/community/WallPostRequests.h"
+#include "framework/content/ContentRequest.h"
 #include "framework/content/MultipartFormBody.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/Commons.h"
@@ -148,10 +149,48 @@ void CommentVC::sendCommentText() {
         ->show();
     return;
   }
+  if (unanswered_ && unanswered_->text == text && unanswered_->image == imageData) {
+    lookUpThenUpload(text);
+    return;
+  }
+  upload(text);
+}
+
+void CommentVC::lookUpThenUpload(const std::string& text) {
+  platform::UrlRequest request;
+  request.url = parent_id == 0 ? WallPostRequests::recentsURL(tab_id, 0)
+                               : WallPostRequests::repliesURL(tab_id, platform::Value{{"id", parent_id}});
+  request.timeout = platform::Duration(kLookUpTimeoutSeconds);
+  request.deadline = platform::Duration(kLookUpTimeoutSeconds);
+  request.maxBodyBytes = 4 * 1024 * 1024;
+  std::weak_ptr<CommentVC> weak = sharedAs<CommentVC>();
+  lookup_ = HttpExchange::start(std::move(request), [weak, text](const HttpResult& result) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->lookup_.reset();
+    auto reply = result.succeeded() ? ContentRequest::parseReply(result.body) : std::nullopt;
+    if (!reply || !reply->is_array()) {
+      // Neither sent again nor said sent: nothing tells whether the wall has it.
+      self->sayNotSent();
+      return;
+    }
+    for (const auto& post : *reply)
+      if (post.is_object() && platform::stringValue(post, "comment") == text &&
+          platform::stringValue(post, "name") == self->userName) {
+        self->unanswered_.reset();
+        self->posted();
+        return;
+      }
+    self->upload(text);
+  });
+}
+
+void CommentVC::upload(const std::string& text) {
   if (progressView) {
     progressView->setProgress(0);
     progressView->hidden = false;
   }
+  sending_ = text;
   platform::UrlRequest request;
   request.url = urlForUploadPhoto();
   request.method = "POST";
@@ -176,6 +215,7 @@ void CommentVC::didFailWithError(platform::UrlConnection&, const platform::Error
   connection.reset();
   response.reset();
   hideProgress();
+  unanswered_ = Unanswered{sending_, imageData};
   sayNotSent();
 }
 
@@ -185,9 +225,15 @@ void CommentVC::didFinishLoading(platform::UrlConnection&) {
   response.reset();
   if (status != 200) {
     hideProgress();
+    unanswered_ = Unanswered{sending_, imageData};
     sayNotSent();
     return;
   }
+  unanswered_.reset();
+  posted();
+}
+
+void CommentVC::posted() {
   if (progressView) progressView->setProgress(1.0);
   platform::NotificationCenter::defaultCenter().post(kPostedCommentNotification, this);
   close();
@@ -216,6 +262,8 @@ void CommentVC::dismissController() {
   if (commentTextView) commentTextView->resignFirstResponder();
   if (connection) connection->cancel();
   connection.reset();
+  if (lookup_) lookup_->cancel();
+  lookup_.reset();
   close();
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "features/community/WallPostRequests.h"
+#include "framework/content/HttpExchange.h"
 #include "framework/screens/ParentViewController.h"
 #include "platform/foundation/UrlConnection.h"
 #include "platform/services/media/ImagePickerController.h"
@@ -32,6 +33,8 @@ class CommentVC : public ParentViewController,
   static constexpr const char* kPhoneInterfaceFile = "CommentVC";
   static constexpr const char* kPadInterfaceFile = "CommentVC-iPad";
   static constexpr double kJpegQuality = 0.85;
+  // How long the look-up before a retry waits for the wall.
+  static constexpr double kLookUpTimeoutSeconds = 20;
 
   CommentVC();
   ~CommentVC() override;
@@ -72,7 +75,8 @@ class CommentVC : public ParentViewController,
   void dismissController();
   // The photo-source sheet (camera or library).
   void grabImage();
-  bool isUploading() const { return connection != nullptr; }
+  // Also while a post whose answer never came is looked up before it goes again.
+  bool isUploading() const { return connection != nullptr || lookup_ != nullptr; }
 
   void imagePickerController(platform::ImagePickerController& picker, const platform::ImagePickerMediaInfo& info) override;
   void imagePickerControllerDidCancel(platform::ImagePickerController& picker) override;
@@ -85,11 +89,24 @@ class CommentVC : public ParentViewController,
   void didFinishLoading(platform::UrlConnection&) override;
 
  private:
+  void upload(const std::string& text);
+  void lookUpThenUpload(const std::string& text);
+  void posted();
   void close();
   void hideProgress();
   void sayNotSent();
   void showMusicPlayer(bool visible);
   std::shared_ptr<platform::BarButtonItem> sendItem_;
+  // A post whose answer never came (no answer, an error status) may have
+  // been kept: the same text and photo again are first looked up on the
+  // wall, so that a retry does not post them twice.
+  struct Unanswered {
+    std::string text;
+    platform::Data image;
+  };
+  std::optional<Unanswered> unanswered_;
+  std::string sending_;
+  std::shared_ptr<HttpExchange> lookup_;
 };
 
 }  // namespace zv

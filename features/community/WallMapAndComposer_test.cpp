@@ -14,6 +14,7 @@
 #include "framework/images/PhotoSourceSheet.h"
 #include "framework/testing/PaintedImage.h"
 #include "framework/testing/SocialStandIn.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/services/media/ImagePickerController.h"
 #include "platform/services/system/Application.h"
 #include "testing/Golden.h"
@@ -379,7 +380,10 @@ TEST_F(WallComposerTab, AFailedPostSaysSoKeepsTheTextAndPhotoAndTheNextSendPosts
   ASSERT_TRUE(composer);
   ASSERT_TRUE(driver.type("Encore!"));
   pickPhoto("harbour-day.png");
-  const std::size_t pages = listQueries().size();
+  int postedNotices = 0;
+  auto anchor = std::make_shared<int>(0);
+  platform::NotificationCenter::defaultCenter().addObserver(
+      anchor, kPostedCommentNotification, [&](const platform::Notification&) { ++postedNotices; });
   const struct {
     const char* name;
     zvserver::Fault fault;
@@ -397,7 +401,7 @@ TEST_F(WallComposerTab, AFailedPostSaysSoKeepsTheTextAndPhotoAndTheNextSendPosts
     EXPECT_GOLDEN(tree(), "wall-composer-not-sent");
     EXPECT_EQ(composer->commentTextView->text, "Encore!");
     EXPECT_FALSE(composer->imageData.empty());
-    EXPECT_EQ(listQueries().size(), pages) << "no postedComment, no reload";
+    EXPECT_EQ(postedNotices, 0) << "no postedComment, no reload";
     ASSERT_TRUE(driver.pressAlertButton("OK"));
   }
   server->clearFaults();
@@ -407,6 +411,60 @@ TEST_F(WallComposerTab, AFailedPostSaysSoKeepsTheTextAndPhotoAndTheNextSendPosts
   ASSERT_FALSE(posts().empty());
   EXPECT_EQ(posts().back().formValue("comment"), "Encore!");
   EXPECT_EQ(posts().back().files.size(), 1u);
+}
+
+// A post whose answer never came may have been kept: the same post again
+// is first looked up on the wall, and sent only when the wall lacks it.
+TEST_F(WallComposerTab, APostWhoseAnswerWasLostIsLookedUpBeforeItGoesAgain) {
+  struct Case {
+    const char* name;
+    bool wallHasIt;
+    bool lookUpFails;
+    std::size_t postsAfterRetry;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"kept by the server", true, false, 1, true},
+      {"not kept", false, false, 2, true},
+      {"the wall cannot be asked", false, true, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server->clearFaults();
+    server->clearLog();
+    writeWallPage(0, wallPosts(1, 3));
+    auto composer = openComposer();
+    ASSERT_TRUE(composer);
+    ASSERT_TRUE(driver.type("Encore!"));
+    server->setFault("/iphone/comment_post.php", zvserver::Fault::droppedConnection());
+    ASSERT_TRUE(driver.tap("Send"));
+    EXPECT_TRUE(runUntil([&] { return !composer->isUploading(); }));
+    ASSERT_TRUE(driver.pressAlertButton("OK"));
+    ASSERT_EQ(posts().size(), 1u);
+
+    server->clearFaults();
+    Value page = wallPosts(1, 3);
+    if (c.wallHasIt)
+      page.insert(page.begin(), Value{{"id", "99"}, {"name", composer->userName}, {"comment", "Encore!"},
+                                      {"time_ago", "now"}, {"image", ""}, {"uploadedImage", ""}});
+    writeWallPage(0, page);
+    if (c.lookUpFails) server->setFault("/iphone/comment_list.php", zvserver::Fault::droppedConnection());
+    const std::size_t lookUps = listQueries().size();
+    ASSERT_TRUE(driver.tap("Send"));
+    EXPECT_TRUE(runUntil([&] { return !composer->isUploading(); }));
+    settleAll();
+    EXPECT_GT(listQueries().size(), lookUps) << "the wall was asked first";
+    EXPECT_EQ(posts().size(), c.postsAfterRetry);
+    EXPECT_EQ(top() != composer, c.closes);
+    if (c.closes) {
+      EXPECT_TRUE(alertTitles().empty());
+    } else {
+      ASSERT_TRUE(shownAlert());
+      EXPECT_EQ(shownAlert()->message, "Your post could not be sent. Please try again.");
+      EXPECT_EQ(composer->commentTextView->text, "Encore!");
+      ASSERT_TRUE(driver.pressAlertButton("OK"));
+    }
+  }
 }
 
 TEST_F(WallComposerTab, ASecondPhotoReplacesTheFirst) {
