@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -24,6 +25,7 @@
 #include "app/ZembraVaruAppDelegate.h"
 #include "cmd/zembravaru/FeatureScreens.h"
 #include "framework/content/AMCache.h"
+#include "framework/content/StringsBundle.h"
 #include "framework/shell/AppShell.h"
 #include "framework/settings/BuildSettings.h"
 #include "framework/media/LittleMediaPlayer.h"
@@ -45,6 +47,8 @@
 #include "platform/services/location/MapView.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Driver.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarItem.h"
 #include "platform/ui/Window.h"
 #include "cmd/zembravaru/DemoBookingServices.h"
 #include "cmd/zembravaru/DemoSocialServices.h"
@@ -120,13 +124,17 @@ const char* const kUsage =
     "($ZV_SETTINGS_FILE, else $XDG_CONFIG_HOME or ~/.config, then zembravaru/settings.json; keys\n"
     "content_server, content_server_https, app_code, ca_file, map_tiles, twitter_key, twitter_secret,\n"
     "facebook_app_id, shortener_url, shortener_login, shortener_key, flickr_rest_url, flickr_photo_host,\n"
-    "picasa_feed_url, flickr_api_key, flickr_second_api_key, express_checkout_url, paypal_pages_url,\n"
+    "picasa_feed_url, flickr_api_key, flickr_second_api_key, news_feed_url, news_feed_search_url,\n"
+    "news_search_api_url, twitter_search_url, express_checkout_url, paypal_pages_url,\n"
     "paypal_payments_url, card_gateway_url, google_checkout_host), then the environment:\n"
     "ZV_CONTENT_SERVER, ZV_CONTENT_SERVER_HTTPS, ZV_APP_CODE, ZV_CA_FILE, ZV_MAP_TILES, ZV_TWITTER_KEY,\n"
     "ZV_TWITTER_SECRET, ZV_FACEBOOK_APP_ID, ZV_SHORTENER_URL, ZV_SHORTENER_LOGIN, ZV_SHORTENER_KEY,\n"
-    "ZV_FLICKR_API_KEY, ZV_FLICKR_SECOND_API_KEY, ZV_EXPRESS_CHECKOUT_URL, ZV_PAYPAL_PAGES_URL,\n"
+    "ZV_FLICKR_API_KEY, ZV_FLICKR_SECOND_API_KEY, ZV_NEWS_FEED_URL, ZV_NEWS_FEED_SEARCH_URL,\n"
+    "ZV_NEWS_SEARCH_API_URL, ZV_TWITTER_SEARCH_URL, ZV_EXPRESS_CHECKOUT_URL, ZV_PAYPAL_PAGES_URL,\n"
     "ZV_PAYPAL_PAYMENTS_URL, ZV_CARD_GATEWAY_URL, ZV_GOOGLE_CHECKOUT_HOST. With\n"
     "none of them the server is http://127.0.0.1:8080 (https://127.0.0.1:8443) and there is no app code.\n"
+    "The news tab's services default to the real ones (http://news.google.com, https://news.google.com,\n"
+    "https://ajax.googleapis.com, http://search.twitter.com).\n"
     "The payment services default to the services' own addresses (https://api-3t.paypal.com/2.0/,\n"
     "https://www.paypal.com, https://svcs.paypal.com/AdaptivePayments, the card gateway's\n"
     "https://apitest.authorize.net/xml/v1/request.api or, in production, https://api.authorize.net/...,\n"
@@ -314,6 +322,9 @@ class Runner {
       } else {
         result = patiently([&] { return tapText(argument); });
       }
+    } else if (command == "tab") {
+      if (argument.empty()) return report(platform::DriverResult::failure("tab takes a tab's name"));
+      result = openTab(argument);
     } else if (command == "type") {
       // Everything after "type ", spaces at either end included.
       result = driver_.type(line.size() > 5 ? line.substr(5) : std::string());
@@ -407,7 +418,7 @@ class Runner {
     } else if (command == "payments") {
       if (auto failure = holdPayments(argument)) return report(*failure);
     } else {
-      return report(platform::DriverResult::failure("unknown command: " + command + " (tree, tap, type, clear, "
+      return report(platform::DriverResult::failure("unknown command: " + command + " (tree, tap, tab, type, clear, "
                                                     "alert, back, shake, drag, scroll, rotate, default, camera, "
                                                     "music, remote, location, wait, sleep, shot, answer, payments, "
                                                     "count, kill, quit)"));
@@ -419,12 +430,56 @@ class Runner {
   // of a label), else the start of one in whole words, as a long message is
   // named by its first words.
   platform::DriverResult tapText(const std::string& text) {
+    if (auto shown = driver_.findText(text)) {
+      // A finger cannot reach what another view lies over: the tap would
+      // land on that view instead.
+      if (auto cover = driver_.coveringView(shown))
+        return platform::DriverResult::failure("\"" + text + "\" is covered by " + platform::Driver::describe(*cover) +
+                                               (cover->visibleText().empty() ? "" : " \"" + cover->visibleText() + "\""));
+      return driver_.tapView(shown);
+    }
     auto result = driver_.tap(text);
     if (result) return result;
     if (auto starting = driver_.findAllTextStarting(text); !starting.empty()) return driver_.tapView(starting.front());
     if (result.message.rfind("no visible view shows", 0) == 0)
       result.message += " (tap TEXT takes a view's whole text, one line of a label, or the start of a text in whole words)";
     return result;
+  }
+
+  // A tab by its name wherever it sits: its button in the tab bar, else its
+  // row in the More list (More tapped first, and again to come back to the
+  // list from a screen opened there). Without a tab bar (the grid layouts)
+  // the name is tapped as it shows.
+  platform::DriverResult openTab(const std::string& name) {
+    auto bar = std::dynamic_pointer_cast<platform::TabBar>(driver_.findClass("TabBar"));
+    if (!bar) return patiently([&] { return tapText(name); });
+    const auto& items = bar->items();
+    std::shared_ptr<platform::TabBarButton> more;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      // The phone's bar has the system's More; the tablet's a tab of that name holding its own list.
+      if (items[i]->systemItem == platform::TabBarSystemItem::More || items[i]->title == zv::localizedString("More")) {
+        more = bar->buttonAt(i);
+        continue;
+      }
+      if (items[i]->title == name) return driver_.tapView(bar->buttonAt(i));
+    }
+    if (!more) return platform::DriverResult::failure("the tab bar has no tab \"" + name + "\" and no More");
+    auto inMoreList = [&] {
+      for (const auto& shown : driver_.findAllText(name))
+        for (auto up = shown; up; up = up->superview())
+          if (up->isKindOf("TableViewCell")) return shown;
+      return std::shared_ptr<platform::View>();
+    };
+    if (auto tapped = driver_.tapView(more); !tapped) return tapped;
+    platform::settle(platform::Duration(2));
+    if (!inMoreList()) {
+      // A screen opened from More was showing: the second tap goes back to the list.
+      if (auto tapped = driver_.tapView(more); !tapped) return tapped;
+      platform::settle(platform::Duration(2));
+    }
+    auto row = inMoreList();
+    if (!row) return platform::DriverResult::failure("neither the tab bar nor the More list has a tab \"" + name + "\"");
+    return driver_.tapView(row);
   }
 
   static std::string alertName(const platform::AlertView& alert) {
@@ -614,10 +669,32 @@ class Runner {
                                   .afterTheAnswer());
     } else if (how == "normal") {
       server_->setFault(path, zvserver::Fault{});
+      closeAnswer(path);
+      return std::nullopt;
     } else {
       return usage;
     }
+    // Counted from the first answer set for the path until it is normal again.
+    answered_.try_emplace(path, server_->requestsTo(path).size());
     return std::nullopt;
+  }
+
+  // The script's end: an answer no request met tested nothing, most often
+  // for a path written wrong, and the run fails saying which.
+  void finish() {
+    while (!answered_.empty()) closeAnswer(answered_.begin()->first);
+    for (const auto& path : unmatched_)
+      failure("! answer " + path + " matched no request: nothing asked for " + path +
+              " while its answer was set (request paths look like /iphone/comment_list.php)");
+  }
+
+  void closeAnswer(const std::string& path) {
+    auto it = answered_.find(path);
+    if (it == answered_.end()) return;
+    if (server_->requestsTo(path).size() <= it->second &&
+        std::find(unmatched_.begin(), unmatched_.end(), path) == unmatched_.end())
+      unmatched_.push_back(path);
+    answered_.erase(it);
   }
 
   // The charges every stand-in payment service recorded, or the bookings
@@ -710,6 +787,9 @@ class Runner {
   const void* lastRoot_ = nullptr;
   zvserver::ContentServer* server_ = nullptr;
   zvdemo::DemoBookingServices* booking_ = nullptr;
+  // Paths with an answer set, and how many requests had come to each then.
+  std::map<std::string, std::size_t> answered_;
+  std::vector<std::string> unmatched_;
   std::string lastProblem_;
   bool failed_ = false;
 };
@@ -845,10 +925,10 @@ int runSession(int argc, char** argv) {
     // The news reader's outside services, imitated.
     server->mount("/news-feed", serverOptions.fixturesDir / "imitations" / "news-feed");
     server->mount("/twitter-search", serverOptions.fixturesDir / "imitations" / "twitter-search");
-    zv::NewsSettings::shared().newsFeedFrontPageURL = server->baseUrl() + "/news-feed";
-    zv::NewsSettings::shared().newsFeedSearchURL = server->httpsBaseUrl() + "/news-feed";
-    zv::NewsSettings::shared().newsSearchApiURL = server->httpsBaseUrl() + "/news-feed";
-    zv::NewsSettings::shared().twitterSearchURL = server->baseUrl() + "/twitter-search";
+    settings.newsFeedFrontPageURL = server->baseUrl() + "/news-feed";
+    settings.newsFeedSearchURL = server->httpsBaseUrl() + "/news-feed";
+    settings.newsSearchApiURL = server->httpsBaseUrl() + "/news-feed";
+    settings.twitterSearchURL = server->baseUrl() + "/twitter-search";
     // The album tabs' photo services, imitated, with made-up keys the imitation knows.
     server->mount("/flickr", serverOptions.fixturesDir / "imitations" / "flickr");
     server->mount("/flickr-photos", serverOptions.fixturesDir / "imitations" / "flickr-photos");
@@ -906,6 +986,7 @@ int runSession(int argc, char** argv) {
   zv::BuildSettings::current().apply();
   zvdemo::applyPaymentServices(zv::BuildSettings::current());
   zv::AlbumSettings::shared().takeFrom(zv::BuildSettings::current());
+  zv::NewsSettings::shared().takeFrom(zv::BuildSettings::current());
   if (social) social->pointClients();
 
   if (auto error = platform::Device::applySetting("device=" + options.device)) return fail(error->message);
@@ -945,6 +1026,7 @@ int runSession(int argc, char** argv) {
       if (echo) std::cout << "> " << shown << "\n";
       if (!runner.execute(line.substr(line.find_first_not_of(" \t")))) break;
     }
+    runner.finish();
     failed = runner.failed();
 
     platform::Application::shared().sendWillTerminate();

@@ -1,15 +1,19 @@
 // Where the news reader's outside services live: base addresses, without a
-// trailing "/", set at start-up (the runner points them at the stand-in's
-// imitations). Empty ones make the clients fail at once rather than guess
-// an address.
+// trailing "/", taken from the build settings at start-up (the real
+// services unless the settings file or the environment names others; the
+// runner's demo points them at the stand-in's imitations). Empty ones make
+// the clients fail at once rather than guess an address.
 #pragma once
 #include <string>
 
 namespace zv {
 
+struct BuildSettings;
+
 struct NewsSettings {
   static NewsSettings& shared();
   void reset() { *this = NewsSettings(); }
+  void takeFrom(const BuildSettings& settings);
 
   // The news feed's front page ("<base>/?output=rss"), plain HTTP.
   std::string newsFeedFrontPageURL;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "features/news/NewsCell.h"
 #include "features/news/NewsDetailViewController.h"
 #include "features/news/NewsRecords.h"
@@ -7,6 +9,7 @@
 #include "features/news/SharedData.h"
 #include "features/news/testing/NewsTab.h"
 #include "framework/helpers/Commons.h"
+#include "framework/settings/BuildSettings.h"
 #include "framework/screens/WebViewController.h"
 #include "framework/testing/PaintedImage.h"
 #include "platform/services/compose/MailComposeViewController.h"
@@ -409,4 +412,43 @@ TEST(NewsRelativeTime, CountsSecondsMinutesHoursAndDaysOnTheClock) {
 }
 
 }  // namespace
+// Outside the demo the news and tweet services are where the settings
+// file and the environment say, and the real services when they say nothing.
+TEST_F(NewsTab, TheServicesAreWhereTheSettingsSay) {
+  const BuildSettings defaults = BuildSettings::compiledDefaults();
+  for (const std::string* base : {&defaults.newsFeedFrontPageURL, &defaults.newsFeedSearchURL,
+                                  &defaults.newsSearchApiURL, &defaults.twitterSearchURL})
+    EXPECT_TRUE(base->rfind("http://", 0) == 0 || base->rfind("https://", 0) == 0) << *base;
+
+  server->mount("/feed-elsewhere", fixtures.path() / "feed");
+  server->mount("/search-elsewhere", fixtures.path() / "search");
+  const auto file = fixtures.path() / "settings.json";
+  std::ofstream(file) << Value{{"news_feed_search_url", server->baseUrl() + "/feed-elsewhere/"},
+                               {"twitter_search_url", "http://127.0.0.1:1/not-this-one"}}
+                             .dump();
+  const std::map<std::string, std::string> environment{{"ZV_SETTINGS_FILE", file.string()},
+                                                       {"ZV_TWITTER_SEARCH_URL", server->baseUrl() + "/search-elsewhere"}};
+  std::vector<std::string> warnings;
+  BuildSettings settings = BuildSettings::load(
+      [&](const char* name) -> const char* {
+        auto it = environment.find(name);
+        return it == environment.end() ? nullptr : it->second.c_str();
+      },
+      &warnings);
+  EXPECT_TRUE(warnings.empty());
+  EXPECT_EQ(settings.newsFeedFrontPageURL, defaults.newsFeedFrontPageURL);
+  NewsSettings::shared().takeFrom(settings);
+
+  writeNewsSettings(keysReply(true, true));
+  auto screen = openNews();
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(runUntil([&] { return !server->requestsTo("/feed-elsewhere/news/feeds").empty(); }));
+  settleTab(*screen);
+  EXPECT_EQ(screen->tblView->numberOfRowsInSection(0), 3);
+  ASSERT_TRUE(driver.tap("Tweets"));
+  ASSERT_TRUE(runUntil([&] { return !server->requestsTo("/search-elsewhere/search.json").empty(); }));
+  EXPECT_TRUE(server->requestsTo("/newsfeed/news/feeds").empty());
+  EXPECT_TRUE(server->requestsTo("/twitter-search/search.json").empty());
+}
+
 }  // namespace zv

@@ -43,6 +43,10 @@ BuildSettings BuildSettings::compiledDefaults() {
   s.commentDigestMiddle = SocialSettings::kDefaultCommentDigestMiddle;
   s.goingDigestPrefix = SocialSettings::kDefaultGoingDigestPrefix;
   s.goingDigestMiddle = SocialSettings::kDefaultGoingDigestMiddle;
+  s.newsFeedFrontPageURL = kDefaultNewsFeedFrontPageURL;
+  s.newsFeedSearchURL = kDefaultNewsFeedSearchURL;
+  s.newsSearchApiURL = kDefaultNewsSearchApiURL;
+  s.twitterSearchURL = kDefaultTwitterSearchURL;
   return s;
 }
 
@@ -89,7 +93,11 @@ BuildSettings BuildSettings::load(const std::function<const char*(const char*)>&
                   {"flickr_photo_host", &BuildSettings::flickrPhotoHostURL},
                   {"picasa_feed_url", &BuildSettings::picasaFeedURL},
                   {"flickr_api_key", &BuildSettings::flickrAPIKey},
-                  {"flickr_second_api_key", &BuildSettings::flickrSecondAPIKey}};
+                  {"flickr_second_api_key", &BuildSettings::flickrSecondAPIKey},
+                  {"news_feed_url", &BuildSettings::newsFeedFrontPageURL},
+                  {"news_feed_search_url", &BuildSettings::newsFeedSearchURL},
+                  {"news_search_api_url", &BuildSettings::newsSearchApiURL},
+                  {"twitter_search_url", &BuildSettings::twitterSearchURL}};
       struct ServiceKey {
         const char* name;
         std::optional<std::string> BuildSettings::*field;
@@ -126,6 +134,10 @@ BuildSettings BuildSettings::load(const std::function<const char*(const char*)>&
   take(s.shortenerKey, getenv("ZV_SHORTENER_KEY"));
   take(s.flickrAPIKey, getenv("ZV_FLICKR_API_KEY"));
   take(s.flickrSecondAPIKey, getenv("ZV_FLICKR_SECOND_API_KEY"));
+  take(s.newsFeedFrontPageURL, getenv("ZV_NEWS_FEED_URL"));
+  take(s.newsFeedSearchURL, getenv("ZV_NEWS_FEED_SEARCH_URL"));
+  take(s.newsSearchApiURL, getenv("ZV_NEWS_SEARCH_API_URL"));
+  take(s.twitterSearchURL, getenv("ZV_TWITTER_SEARCH_URL"));
   auto takeService = [&](std::optional<std::string>& field, const char* name) {
     if (const char* value = getenv(name); value && *value) field = value;
   };
@@ -138,6 +150,9 @@ BuildSettings BuildSettings::load(const std::function<const char*(const char*)>&
     warnings->push_back("the map tile address is not an http(s) address with {z}, {x} and {y}; maps show no tiles");
   s.contentServerURL = withoutTrailingSlash(s.contentServerURL);
   s.contentServerSecureURL = withoutTrailingSlash(s.contentServerSecureURL);
+  // The news clients put their paths after these bases.
+  for (auto* base : {&s.newsFeedFrontPageURL, &s.newsFeedSearchURL, &s.newsSearchApiURL, &s.twitterSearchURL})
+    *base = withoutTrailingSlash(*base);
   return s;
 }
 

@@ -45,6 +45,13 @@ struct BuildSettings {
   std::string picasaFeedURL;
   std::string flickrAPIKey;
   std::string flickrSecondAPIKey;
+  // The news tab's services: the news feed's front page (plain HTTP) and
+  // keyword search (HTTPS), the news search API and the Twitter search.
+  // They default to the real services.
+  std::string newsFeedFrontPageURL;
+  std::string newsFeedSearchURL;
+  std::string newsSearchApiURL;
+  std::string twitterSearchURL;
   // The payment services the app pays through. Unset: each service's own
   // address (live or sandbox, as the environment in use); set: that address
   // in every environment; set empty (the settings file's ""): the service is
@@ -58,6 +65,11 @@ struct BuildSettings {
   std::optional<std::string> cardGatewayURL;
   std::optional<std::string> googleCheckoutHost;
 
+  static constexpr const char* kDefaultNewsFeedFrontPageURL = "http://news.google.com";
+  static constexpr const char* kDefaultNewsFeedSearchURL = "https://news.google.com";
+  static constexpr const char* kDefaultNewsSearchApiURL = "https://ajax.googleapis.com";
+  static constexpr const char* kDefaultTwitterSearchURL = "http://search.twitter.com";
+
   static BuildSettings compiledDefaults();
   // Settings file: $ZV_SETTINGS_FILE, else $XDG_CONFIG_HOME (or ~/.config)/zembravaru/settings.json.
   static std::filesystem::path defaultSettingsFile(const std::function<const char*(const char*)>& getenv);
@@ -67,12 +79,15 @@ struct BuildSettings {
   // "digest_comment_middle", "digest_going_prefix", "digest_going_middle",
   // "shortener_url", "shortener_login", "shortener_key", "flickr_rest_url",
   // "flickr_photo_host", "picasa_feed_url", "flickr_api_key",
-  // "flickr_second_api_key", "express_checkout_url", "paypal_pages_url",
-  // "paypal_payments_url", "card_gateway_url", "google_checkout_host"), then
-  // ZV_CONTENT_SERVER, ZV_CONTENT_SERVER_HTTPS,
+  // "flickr_second_api_key", "news_feed_url", "news_feed_search_url",
+  // "news_search_api_url", "twitter_search_url", "express_checkout_url",
+  // "paypal_pages_url", "paypal_payments_url", "card_gateway_url",
+  // "google_checkout_host"), then ZV_CONTENT_SERVER, ZV_CONTENT_SERVER_HTTPS,
   // ZV_APP_CODE, ZV_CA_FILE, ZV_MAP_TILES, ZV_TWITTER_KEY, ZV_TWITTER_SECRET,
   // ZV_FACEBOOK_APP_ID, ZV_SHORTENER_URL, ZV_SHORTENER_LOGIN, ZV_SHORTENER_KEY,
-  // ZV_FLICKR_API_KEY, ZV_FLICKR_SECOND_API_KEY, ZV_EXPRESS_CHECKOUT_URL,
+  // ZV_FLICKR_API_KEY, ZV_FLICKR_SECOND_API_KEY, ZV_NEWS_FEED_URL,
+  // ZV_NEWS_FEED_SEARCH_URL, ZV_NEWS_SEARCH_API_URL, ZV_TWITTER_SEARCH_URL,
+  // ZV_EXPRESS_CHECKOUT_URL,
   // ZV_PAYPAL_PAGES_URL, ZV_PAYPAL_PAYMENTS_URL, ZV_CARD_GATEWAY_URL,
   // ZV_GOOGLE_CHECKOUT_HOST. A missing
   // file is no error; problems with an unreadable one, and a tile address
