@@ -1,9 +1,11 @@
 #include "platform/ui/Driver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 
+#include "platform/foundation/Strings.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Control.h"
@@ -21,10 +23,36 @@ namespace platform {
 
 namespace {
 
-std::string describe(const View& v) {
-  std::string s = v.className();
-  if (auto c = v.owningController()) s += " <" + c->className() + ">";
-  return s;
+std::string describe(const View& v) { return Driver::describe(v); }
+
+// Text a terminal and grep read as it stands: line breaks, tabs and other
+// control characters, and bytes that are no UTF-8, written as escapes.
+std::string readableText(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    auto c = static_cast<unsigned char>(text[i]);
+    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (n > 1 && i + n <= text.size() && isUtf8(std::string_view(text).substr(i, n))) {
+      out.append(text, i, n);
+      i += n;
+      continue;
+    }
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c < 0x20 || c >= 0x7f) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+    ++i;
+  }
+  return out;
 }
 
 std::string number(double d) {
@@ -220,6 +248,26 @@ DriverResult Driver::deleteRow(const std::string& text) {
   auto path = table->indexPathForCell(*cell);
   if (!path || !table->userDeleteRow(*path)) return DriverResult::failure("the row of \"" + text + "\" cannot be deleted");
   return {};
+}
+
+std::string Driver::describe(const View& v) {
+  std::string s = v.className();
+  if (auto c = v.owningController()) s += " <" + c->className() + ">";
+  return s;
+}
+
+std::shared_ptr<View> Driver::coveringView(const std::shared_ptr<View>& view) const {
+  auto w = window();
+  if (!view || !w) return nullptr;
+  auto all = collect();
+  auto at = std::find_if(all.begin(), all.end(), [&](const Visible& v) { return v.view == view; });
+  if (at == all.end() || at->windowRect.isEmpty()) return nullptr;
+  auto hit = w->hitTest({at->windowRect.midX(), at->windowRect.midY()});
+  if (!hit || hit == view || hit->isDescendantOfView(view.get()) || view->isDescendantOfView(hit.get())) return nullptr;
+  // Only a view drawn in front covers; one behind that takes the touch (a
+  // button under its caption) is what the tap means.
+  auto front = std::find_if(at + 1, all.end(), [&](const Visible& v) { return v.view == hit; });
+  return front == all.end() ? nullptr : hit;
 }
 
 DriverResult Driver::tapTag(int tag) {
@@ -500,13 +548,9 @@ std::string Driver::tree(bool covered) const {
     if (view.tag != 0) out += " #" + std::to_string(view.tag);
     std::string text = view.visibleText();
     if (text.empty()) text = view.accessibilityLabel;
-    if (!text.empty()) {
-      std::string escaped;
-      for (char c : text) escaped += c == '\n' ? std::string("\\n") : std::string(1, c);
-      out += " \"" + escaped + "\"";
-    }
+    if (!text.empty()) out += " \"" + readableText(text) + "\"";
     std::string details = view.dumpDetails();
-    if (!details.empty()) out += " [" + details + "]";
+    if (!details.empty()) out += " [" + readableText(details) + "]";
     out += "\n";
   }
   return out;

@@ -52,6 +52,12 @@ class Driver {
   // Every visible view, frontmost first.
   std::vector<std::shared_ptr<View>> visibleViews() const;
   bool isVisible(const View& view) const;
+  // The view a finger aimed at the middle of view's visible part would
+  // touch instead, drawn in front of it (a notice, a panel); none when the
+  // touch reaches view, a view inside it or one it lies in.
+  std::shared_ptr<View> coveringView(const std::shared_ptr<View>& view) const;
+  // "Class <ControllerClass>", as the tree names a view.
+  static std::string describe(const View& view);
 
   // --- acting
   // A finger at the middle of the view showing text: whatever is hit there
@@ -94,6 +100,8 @@ class Driver {
   // (x,y,w,h) is the view's rectangle in window points, as tapAt and drag
   // take them. Views wholly covered by an opaque view in front of them
   // (a screen under a full-window panel) are left out unless covered is true.
+  // Texts are written on their line: control characters and bytes that are
+  // no UTF-8 as escapes (\n, \t, \r, \xNN).
   std::string tree(bool covered = false) const;
 
  private:
