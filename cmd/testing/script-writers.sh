@@ -17,7 +17,7 @@ complaint() {
 }
 run() {
   status=0
-  "$runner" --demo --data-dir "data-$1" --device "$2" --script "$1.zv" > out.txt 2> err.txt || status=$?
+  "$runner" --demo --data-dir "data-$1-$2" --device "$2" --script "$1.zv" > out.txt 2> err.txt || status=$?
 }
 
 # An answer no request meets, one a request meets, and a tap under the
@@ -38,8 +38,10 @@ printf 'wait 3\nalert No\ntab Mailing List\nwait 2\ntap #11\ntype Ann\tB\001C\37
 run tree phone
 [ "$status" -eq 0 ] || complaint "the typing run failed (exit $status)"
 grep -q '"Ann\\tB\\x01C\\xffD"' out.txt || complaint "the typed text is not shown escaped"
-! LC_ALL=C grep -q $'[\001\377]' out.txt || complaint "raw control or broken bytes in the tree"
-[ "$(LC_ALL=C grep -c $'\t' out.txt)" -eq 0 ] || complaint "a raw tab in the tree"
+# The script's own lines are echoed as written ("> type ..."); the trees are not.
+grep -v '^> ' out.txt > trees.txt || true
+! LC_ALL=C grep -q $'[\001\377]' trees.txt || complaint "raw control or broken bytes in the tree"
+[ "$(LC_ALL=C grep -c $'\t' trees.txt)" -eq 0 ] || complaint "a raw tab in the tree"
 
 # The same tabs by name on both devices: in the bar on one, under More on
 # the other, and More again from a screen opened there.
