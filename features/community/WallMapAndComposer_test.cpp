@@ -433,7 +433,15 @@ TEST_F(WallComposerTab, APostWhoseAnswerWasLostIsLookedUpBeforeItGoesAgain) {
     server->clearFaults();
     server->clearLog();
     writeWallPage(0, wallPosts(1, 3));
-    auto composer = openComposer();
+    // Signed in after the first case: Add opens the composer at once.
+    std::shared_ptr<CommentVC> composer;
+    if (!manager_) {
+      composer = openComposer();
+    } else {
+      ASSERT_TRUE(driver.tap("Add"));
+      composer = topAs<CommentVC>();
+      settleAll();
+    }
     ASSERT_TRUE(composer);
     ASSERT_TRUE(driver.type("Encore!"));
     server->setFault("/iphone/comment_post.php", zvserver::Fault::droppedConnection());
