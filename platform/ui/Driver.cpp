@@ -265,7 +265,10 @@ std::shared_ptr<View> Driver::coveringView(const std::shared_ptr<View>& view) co
   auto hit = w->hitTest({at->windowRect.midX(), at->windowRect.midY()});
   if (!hit || hit == view || hit->isDescendantOfView(view.get()) || view->isDescendantOfView(hit.get())) return nullptr;
   // Only a view drawn in front covers; one behind that takes the touch (a
-  // button under its caption) is what the tap means.
+  // button under its caption) is what the tap means. A control in front (a
+  // field over its caption, a popover's outside) answers the tap itself,
+  // as a person's finger would make it.
+  if (std::dynamic_pointer_cast<Control>(hit)) return nullptr;
   auto front = std::find_if(at + 1, all.end(), [&](const Visible& v) { return v.view == hit; });
   return front == all.end() ? nullptr : hit;
 }

@@ -53,8 +53,9 @@ class Driver {
   std::vector<std::shared_ptr<View>> visibleViews() const;
   bool isVisible(const View& view) const;
   // The view a finger aimed at the middle of view's visible part would
-  // touch instead, drawn in front of it (a notice, a panel); none when the
-  // touch reaches view, a view inside it or one it lies in.
+  // touch instead, drawn in front of it (a notice, a panel, an alert); none
+  // when the touch reaches view, a view inside it or one it lies in, or a
+  // control, which answers the tap itself.
   std::shared_ptr<View> coveringView(const std::shared_ptr<View>& view) const;
   // "Class <ControllerClass>", as the tree names a view.
   static std::string describe(const View& view);
