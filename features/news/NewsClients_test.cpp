@@ -11,6 +11,7 @@
 #include "framework/content/HttpExchange.h"
 #include "testing/HeldReply.h"
 #include "platform/services/store/SecureStore.h"
+#include "platform/services/web/MarkupFloods.h"
 
 namespace zv {
 namespace {
@@ -143,6 +144,35 @@ TEST_F(NewsClients, AnEmptyFeedEmptiesTheListAndAFailureKeepsIt) {
   searchNews("empty", log);
   EXPECT_EQ(log.names.back(), kNotificationGoogleNewsGot);
   EXPECT_TRUE(titles().empty());
+}
+
+TEST_F(NewsClients, FeedsAndSummariesFloodedWithAttributesOrNamespacesAreRefused) {
+  namespace floods = platform::floods;
+  writeFixture("feed/news/feeds@q=jazz.xml", rss({shapedItem("Quay concert", "", "Gazette", "Text.", "")}));
+  writeFixture("feed/news/feeds@q=attributes.xml", floods::feed(floods::attributes(50000)));
+  writeFixture("feed/news/feeds@q=namespaces.xml",
+               "<rss" + floods::namespaces(150000) + "><channel><item><title>t</title></item></channel></rss>");
+  zvtest::NewsNotificationLog log;
+  searchNews("jazz", log);
+  for (const char* flood : {"attributes", "namespaces"}) {
+    searchNews(flood, log);
+    EXPECT_EQ(log.names.back(), kNotificationGoogleNewsFailed) << flood;
+    EXPECT_EQ(titles(), std::vector<std::string>{"Quay concert"}) << flood << ": the earlier articles stay";
+  }
+  EXPECT_EQ(alertTitles(), (std::vector<std::string>{"Parsing Incomplete", "Parsing Incomplete"}));
+
+  // A summary is HTML of its own: flooded, the article keeps its title and shows no summary.
+  std::string flooded = "&lt;p" + floods::attributes(50000) + "&gt;Saxophones&lt;/p&gt;";
+  writeFixture("feed/news/feeds@q=summary.xml",
+               rss({"<item><title>Quay concert</title><description>" + flooded + "</description></item>",
+                    shapedItem("Tide table", "", "Port Echo", "High water at six.", "")}));
+  searchNews("summary", log);
+  EXPECT_EQ(log.names.back(), kNotificationGoogleNewsGot);
+  auto& articles = SharedData::getInstance()->articles;
+  ASSERT_EQ(articles.size(), 2u);
+  EXPECT_EQ(articles[0]->title, "Quay concert");
+  EXPECT_EQ(articles[0]->summary, "");
+  EXPECT_EQ(articles[1]->summary, "High water at six.");
 }
 
 TEST_F(NewsClients, AFeedDeclaringAnEntityIsRefusedAndLongTextsAreCut) {

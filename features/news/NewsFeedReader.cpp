@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/foundation/Strings.h"
+#include "platform/services/web/MarkupBounds.h"
 #include "platform/services/web/OutsideXml.h"
 
 namespace zv {
@@ -73,6 +74,7 @@ void collectElements(xmlNode* node, const char* name, std::vector<xmlNode*>& out
 }
 
 NewsXmlDoc readHtml(const std::string& html) {
+  if (platform::markupPastBounds(html, platform::Markup::Html)) return nullptr;
   const int options = HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING;
   return NewsXmlDoc(htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8", options));
 }
@@ -186,13 +188,14 @@ void collectRssItems(xmlNode* node, std::vector<xmlNode*>& out) {
 
 }  // namespace
 
-std::optional<std::vector<FeedItem>> NewsFeedReader::parse(const std::string& bytes, bool* complete) {
+std::optional<std::vector<FeedItem>> NewsFeedReader::parse(const std::string& bytes, bool* complete,
+                                                            std::string* refusal) {
   // Feeds in the wild carry stray "&"s and undeclared Latin-1: read them as
   // a browser would rather than show nothing.
   platform::OutsideXmlOptions options;
   options.keepBeforeFault = true;
   options.undeclaredEightBitAsWindows1252 = true;
-  auto xml = platform::OutsideXml::read(bytes, options);
+  auto xml = platform::OutsideXml::read(bytes, options, refusal);
   if (!xml) return std::nullopt;
   xmlNode* root = xml->root();
   std::vector<xmlNode*> found;
@@ -214,7 +217,7 @@ std::optional<std::vector<FeedItem>> NewsFeedReader::parse(const std::string& by
 }
 
 std::string NewsFeedReader::plainText(const std::string& html) {
-  if (html.empty()) return {};
+  if (html.empty() || platform::markupPastBounds(html, platform::Markup::Html)) return {};
   auto doc = readHtml(html);
   if (!doc) return collapseBlanks(html);
   return plainTextOf(reinterpret_cast<xmlNode*>(doc.get()));

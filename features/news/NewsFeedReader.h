@@ -35,13 +35,16 @@ class NewsFeedReader {
   static constexpr std::size_t kMaxTitleBytes = 1024;
   static constexpr std::size_t kMaxLinkBytes = 4096;
 
-  // The items in feed order; nullopt when the bytes are no RSS or Atom feed
-  // or declare an entity. A fault partway keeps the items that ended before
+  // The items in feed order; nullopt when the bytes are no RSS or Atom feed,
+  // declare an entity or are past the markup's bounds (refusal, when
+  // given, then says why). A fault partway keeps the items that ended before
   // it (complete set false), or is nullopt when there are none; text
   // without an encoding that is not UTF-8 is read as windows-1252.
-  static std::optional<std::vector<FeedItem>> parse(const std::string& bytes, bool* complete = nullptr);
+  static std::optional<std::vector<FeedItem>> parse(const std::string& bytes, bool* complete = nullptr,
+                                                    std::string* refusal = nullptr);
   // Markup removed, character references decoded, runs of blanks made one
-  // space, trimmed.
+  // space, trimmed. A summary past the markup's bounds has no text and no
+  // parts.
   static std::string plainText(const std::string& html);
   static NewsSummaryParts summaryParts(const std::string& html);
 };

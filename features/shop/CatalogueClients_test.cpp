@@ -7,6 +7,7 @@
 #include "features/shop/MagentoCatalog.h"
 #include "features/shop/ShopState.h"
 #include "features/shop/VolusionCatalog.h"
+#include "platform/services/web/MarkupFloods.h"
 #include "features/shop/testing/ShopTabs.h"
 #include "testing/TestEnvironment.h"
 #include "platform/foundation/Digest.h"
@@ -384,6 +385,22 @@ TEST_F(CatalogueClients, MagentoReadsOneOrManyElementsThroughTheContentServer) {
                 .at(0)
                 .Price,
             "");
+}
+
+TEST_F(CatalogueClients, ExportsAndRepliesFloodedWithAttributesOrNamespacesListNothing) {
+  namespace floods = platform::floods;
+  const std::string product = "<Product>" + volusionProduct("G-1", "Mug", "12.5", "/p", "3", "Gifts") + "</Product>";
+  const std::pair<std::string, std::string> floodsOnTheRoot[] = {{"attributes", floods::attributes(50000)},
+                                                                 {"namespaces", floods::namespaces(150000)}};
+  for (const auto& [what, flood] : floodsOnTheRoot) {
+    EXPECT_TRUE(VolusionExport::products("<xmldata" + flood + ">" + product + "</xmldata>").empty()) << what;
+    EXPECT_TRUE(MagentoProducts::productsFromReply("<AllProducts" + flood +
+                                                   "><Product><ProductID>1</ProductID></Product></AllProducts>")
+                    .empty())
+        << what;
+  }
+  EXPECT_EQ(VolusionExport::products("<xmldata" + floods::attributes(1000) + ">" + product + "</xmldata>").size(), 1u)
+      << "a thousand attributes are read";
 }
 
 TEST_F(CatalogueClients, MagentoEncodesTheAppCodeAndReportsFailures) {

@@ -13,9 +13,11 @@
 #include "features/shop/ShopState.h"
 #include "features/shop/StoreHost.h"
 #include "features/shop/Utils.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
+#include "platform/services/web/MarkupBounds.h"
 
 namespace zv {
 
@@ -65,17 +67,32 @@ void refuseVolusionEntity(void* context, const xmlChar*, int, const xmlChar*, co
   xmlStopParser(parser);
 }
 
+// Attributes declared in the document type: their defaults would be added
+// to every element, past the count of attributes made before the parse.
+void refuseVolusionAttributes(void* context, const xmlChar*, const xmlChar*, int, int, const xmlChar*,
+                              xmlEnumerationPtr tree) {
+  if (tree) xmlFreeEnumeration(tree);
+  refuseVolusionEntity(context, nullptr, 0, nullptr, nullptr, nullptr);
+}
+
 // The export as a document, or null when it is no well-formed XML, declares
-// entities, is larger than kMaxExportBytes or takes longer than kParseTime.
-// Fed in pieces, so that the time is looked at as the parse goes.
+// entities or attributes, is past the markup's bounds (MarkupBounds.h), is
+// larger than kMaxExportBytes or takes longer than kParseTime. Fed in
+// pieces, so that the time is looked at as the parse goes; a piece is
+// bounded in time only by the markup's bounds.
 xmlDocPtr readVolusionExport(const std::string& text) {
   if (text.empty() || text.size() > VolusionExport::kMaxExportBytes) return nullptr;
+  if (auto past = platform::markupPastBounds(text, platform::Markup::Xml)) {
+    platform::logWarning("store export refused: " + *past);
+    return nullptr;
+  }
   xmlParserCtxtPtr parser = xmlCreatePushParserCtxt(nullptr, nullptr, nullptr, 0, "export.xml");
   if (!parser) return nullptr;
   xmlCtxtUseOptions(parser, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   bool declaresEntities = false;
   parser->_private = &declaresEntities;
   parser->sax->entityDecl = refuseVolusionEntity;
+  parser->sax->attributeDecl = refuseVolusionAttributes;
   const auto deadline = std::chrono::steady_clock::now() + VolusionExport::kParseTime;
   constexpr std::size_t kPiece = 256 * 1024;
   bool inTime = true;

@@ -13,6 +13,7 @@
 
 #include "platform/foundation/Strings.h"
 #include "platform/services/web/HtmlLimits.h"
+#include "platform/services/web/MarkupBounds.h"
 #include "platform/services/web/StyledElements.h"
 #include "platform/services/web/UserAgentStyle.h"
 #include "platform/services/web/WebView.h"
@@ -916,7 +917,10 @@ HtmlPage::HtmlPage(const std::string& html, const std::string& baseUrl,
   impl_->layoutWidth = enginePoints(viewport.width);
   impl_->viewportHeight = enginePoints(viewport.height);
   impl_->sheets = styleSheets;
-  BoundedHtml bounded = boundHtml(html);
+  // Markup past the bounds would hold the parser for minutes: the page
+  // says why it shows nothing instead (the words hold no markup).
+  auto past = markupPastBounds(html, Markup::Html);
+  BoundedHtml bounded = boundHtml(past ? "<p>This page is not shown: " + *past + ".</p>" : html);
   impl_->depth = bounded.depth;
   // The engine's parser takes UTF-8; broken bytes become replacement characters.
   makeValidUtf8(bounded.html);

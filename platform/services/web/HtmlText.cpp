@@ -7,6 +7,9 @@
 #include <cstring>
 #include <set>
 
+#include "platform/foundation/Log.h"
+#include "platform/services/web/MarkupBounds.h"
+
 namespace platform {
 namespace {
 
@@ -124,6 +127,11 @@ class Collector {
 HtmlText HtmlText::extract(const std::string& html, const std::string& encoding) {
   HtmlText out;
   if (html.empty() || html.size() > 64u * 1024 * 1024) return out;
+  // Past the markup's bounds the parse would take minutes: nothing is read.
+  if (auto past = markupPastBounds(html, Markup::Html)) {
+    logWarning("page text not read: " + *past);
+    return out;
+  }
   htmlDocPtr doc =
       htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, encoding.empty() ? "UTF-8" : encoding.c_str(),
                      HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);

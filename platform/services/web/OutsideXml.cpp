@@ -8,7 +8,9 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Strings.h"
+#include "platform/services/web/MarkupBounds.h"
 
 namespace platform {
 
@@ -16,12 +18,27 @@ namespace {
 
 struct OutsideXmlParse {
   bool declaresEntity = false;
+  bool declaresAttributeDefaults = false;
 };
 
 void refuseOutsideEntity(void* context, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
   auto* parser = static_cast<xmlParserCtxtPtr>(context);
   static_cast<OutsideXmlParse*>(parser->_private)->declaresEntity = true;
   xmlStopParser(parser);
+}
+
+void refuseAttributeDefaults(void* context, const xmlChar*, const xmlChar*, int, int, const xmlChar*,
+                             xmlEnumerationPtr tree) {
+  auto* parser = static_cast<xmlParserCtxtPtr>(context);
+  static_cast<OutsideXmlParse*>(parser->_private)->declaresAttributeDefaults = true;
+  if (tree) xmlFreeEnumeration(tree);
+  xmlStopParser(parser);
+}
+
+std::optional<OutsideXml> refused(std::string why, std::string* refusal) {
+  logWarning("outside XML refused: " + why);
+  if (refusal) *refusal = std::move(why);
+  return std::nullopt;
 }
 
 // Whether the document says its encoding: a byte order mark, or an XML
@@ -56,13 +73,16 @@ void stopAtFault(void* context, xmlErrorPtr error) {
 
 }  // namespace
 
-std::optional<OutsideXml> OutsideXml::read(std::string_view bytes, OutsideXmlOptions options) {
-  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
+std::optional<OutsideXml> OutsideXml::read(std::string_view bytes, OutsideXmlOptions options, std::string* refusal) {
+  if (bytes.empty()) return refused("it is empty", refusal);
+  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return refused("it is larger than the parser takes", refusal);
+  if (auto past = markupPastBounds(bytes, Markup::Xml)) return refused(*past, refusal);
   xmlParserCtxtPtr parser = xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size()));
-  if (!parser) return std::nullopt;
+  if (!parser) return refused("the parser could not start", refusal);
   OutsideXmlParse state;
   parser->_private = &state;
   parser->sax->entityDecl = refuseOutsideEntity;
+  parser->sax->attributeDecl = refuseAttributeDefaults;
   // No XML_PARSE_NOENT (references stay references), no XML_PARSE_DTDLOAD,
   // no XML_PARSE_HUGE: libxml2's own limits on depth and name length hold.
   // No XML_PARSE_RECOVER either: after a fault nothing more is built.
@@ -80,10 +100,14 @@ std::optional<OutsideXml> OutsideXml::read(std::string_view bytes, OutsideXmlOpt
   if (!wellFormed)
     for (const xmlNode* at = parser->node; at && at->type == XML_ELEMENT_NODE; at = at->parent) open.push_back(at);
   xmlFreeParserCtxt(parser);
-  if (!doc) return std::nullopt;
-  if (state.declaresEntity || !xmlDocGetRootElement(doc) || (!wellFormed && !options.keepBeforeFault)) {
-    xmlFreeDoc(doc);
-    return std::nullopt;
+  const char* why = state.declaresEntity              ? "it declares an entity"
+                    : state.declaresAttributeDefaults ? "it declares attributes in its document type"
+                    : !doc || !xmlDocGetRootElement(doc) ? "it is no XML document"
+                    : !wellFormed && !options.keepBeforeFault ? "it is not well-formed XML"
+                                                               : nullptr;
+  if (why) {
+    if (doc) xmlFreeDoc(doc);
+    return refused(why, refusal);
   }
   OutsideXml read;
   read.doc_ = std::shared_ptr<_xmlDoc>(doc, xmlFreeDoc);

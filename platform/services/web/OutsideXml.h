@@ -6,6 +6,12 @@
 // Without them no text can be longer than the document; each field read is
 // still bounded, so a megabyte title costs a bounded copy wherever it goes.
 // The network, external subsets and external entities are never loaded.
+// The parse's time is bounded as its memory is: attributes and namespaces
+// per element, namespaces in scope and the parser's work per byte are
+// counted before libxml2 sees the document (MarkupBounds.h), and a
+// document declaring attributes in its document type (whose defaults
+// libxml2 would add to every element, past the count) is refused like one
+// declaring an entity.
 #pragma once
 #include <cstddef>
 #include <memory>
@@ -37,9 +43,11 @@ class OutsideXml {
   // The bound of a field when the reader gives none.
   static constexpr std::size_t kMaxFieldBytes = 64 * 1024;
 
-  // Nothing when the bytes are no XML document, declare an entity or are
-  // larger than the parser takes.
-  static std::optional<OutsideXml> read(std::string_view bytes, OutsideXmlOptions options = {});
+  // Nothing when the bytes are no XML document, declare an entity or
+  // attribute defaults, are past the markup's bounds or are larger than the
+  // parser takes; refusal (when given) then says why, in words.
+  static std::optional<OutsideXml> read(std::string_view bytes, OutsideXmlOptions options = {},
+                                        std::string* refusal = nullptr);
 
   _xmlNode* root() const;
   // An element's text: its text and CDATA and those of the elements inside,

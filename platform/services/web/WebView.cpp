@@ -9,6 +9,7 @@
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/HtmlEscape.h"
 #include "platform/foundation/Log.h"
+#include "platform/services/web/MarkupBounds.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Strings.h"
@@ -151,6 +152,13 @@ std::string failurePage(const std::string& url, const Error& error) {
          "<body style=\"font-family: Helvetica, Arial, sans-serif; margin: 16px; color: #333\">"
          "<h2>Cannot open the page</h2><p>" +
          htmlEscaped(url) + "</p><p style=\"color: #777\">" + htmlEscaped(error.message) + "</p></body></html>";
+}
+
+// A page past the markup's bounds (MarkupBounds.h) is not handed to any
+// parser: what shows instead says why.
+std::string refusedPage(const std::string& url, const std::string& why) {
+  return failurePage(url, Error{kUrlErrorDomain, kUrlErrorCannotDecodeContentData,
+                                "The page is not shown: " + why + "."});
 }
 
 }  // namespace
@@ -658,6 +666,11 @@ void WebView::show(const std::string& html, const std::string& encoding) {
   std::size_t mark = 0;
   pageEncoding_ = pageCharset(html, encoding, &mark);
   html_ = html.substr(mark);
+  if (auto past = markupPastBounds(html_, Markup::Html)) {
+    logWarning("web page refused: " + *past);
+    html_ = refusedPage(currentURL(), *past);
+    pageEncoding_ = "UTF-8";
+  }
   page_ = HtmlText::extract(html_, pageEncoding_);
   styleSheets_.clear();
   sheetsAsked_.clear();

@@ -9,6 +9,7 @@
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/testing/LocalHttpServer.h"
+#include "platform/services/web/MarkupFloods.h"
 #include "testing/TestEnvironment.h"
 
 namespace platform {
@@ -251,6 +252,19 @@ TEST_F(WebViewTest, LoadsHtmlStringsAndLocalFiles) {
   EXPECT_EQ(view_->currentURL(), "http://example.com/base/");
   EXPECT_EQ(view_->pageText(), "Hours");
   EXPECT_TRUE(hits().empty());
+}
+
+TEST_F(WebViewTest, APageFloodedWithAttributesFinishesAndSaysWhyItIsNotShown) {
+  server_.serve("/flood", floods::page(floods::attributes(50000)), "text/html");
+  view_->loadRequest(server_.url("/flood"));
+  ASSERT_TRUE(waitIdle());
+  EXPECT_EQ(delegate_->calls, (std::vector<std::string>{"start " + server_.url("/flood"), "finish " + server_.url("/flood")}));
+  EXPECT_EQ(view_->pageTitle(), "Cannot open the page");
+  EXPECT_EQ(view_->visibleText(), "Cannot open the page\n" + server_.url("/flood") +
+                                      "\nThe page is not shown: an element carries more than 1024 attributes.");
+  view_->loadHTMLString(floods::page(floods::attributes(1000)));
+  ASSERT_TRUE(waitIdle());
+  EXPECT_EQ(view_->pageTitle(), "Harbour") << "a thousand attributes are shown";
 }
 
 TEST_F(WebViewTest, DelegateThatIsGoneIsNotCalled) {
