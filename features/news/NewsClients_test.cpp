@@ -159,7 +159,7 @@ TEST_F(NewsClients, FeedsAndSummariesFloodedWithAttributesOrNamespacesAreRefused
     EXPECT_EQ(log.names.back(), kNotificationGoogleNewsFailed) << flood;
     EXPECT_EQ(titles(), std::vector<std::string>{"Quay concert"}) << flood << ": the earlier articles stay";
   }
-  EXPECT_EQ(alertTitles(), (std::vector<std::string>{"Parsing Incomplete", "Parsing Incomplete"}));
+  EXPECT_TRUE(alertTitles().empty()) << "the screen says a failure, once";
 
   // A summary is HTML of its own: flooded, the article keeps its title and shows no summary.
   std::string flooded = "&lt;p" + floods::attributes(50000) + "&gt;Saxophones&lt;/p&gt;";
