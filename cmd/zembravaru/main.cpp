@@ -451,8 +451,14 @@ class Runner {
   // list from a screen opened there). Without a tab bar (the grid layouts)
   // the name is tapped as it shows.
   platform::DriverResult openTab(const std::string& name) {
-    auto bar = std::dynamic_pointer_cast<platform::TabBar>(driver_.findClass("TabBar"));
-    if (!bar) return patiently([&] { return tapText(name); });
+    // Right after a launch the window may show neither the bar nor the name
+    // yet: wait for whichever comes first, as a person would.
+    std::shared_ptr<platform::TabBar> bar;
+    auto shown = patiently([&] {
+      bar = std::dynamic_pointer_cast<platform::TabBar>(driver_.findClass("TabBar"));
+      return bar ? platform::DriverResult{} : tapText(name);
+    });
+    if (!bar) return shown;
     const auto& items = bar->items();
     std::shared_ptr<platform::TabBarButton> more;
     for (std::size_t i = 0; i < items.size(); ++i) {
