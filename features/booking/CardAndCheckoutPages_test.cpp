@@ -463,6 +463,65 @@ TEST_F(CardPayment, AnotherTimeIsPaidOnlyOnceTheOpenFeeOfTheTabIsKnown) {
   }
 }
 
+// The 9:00 fee (12.50) was paid and its booking refused; 10:00 costs 20.00.
+// The paid fee cannot pay another amount, nor is it lost: 10:00 is charged
+// only when the buyer, told, asks, and 9:00 still books without a charge.
+TEST_F(CardPayment, AFeePaidForAnotherAmountStaysItsTimesAndAnotherTimeIsPaidOnlyOnRequest) {
+  keepBookings(R"([{"error":"Slot taken"}])");
+  auto card = openCardForm();
+  ASSERT_TRUE(card);
+  fillCard(*card, kApprovedCard);
+  ASSERT_TRUE(tapCheckOut());
+  ASSERT_TRUE(runUntil([&] { return !platform::AuthNet::getInstance()->isPending(); }));
+  settleAll();
+  platform::RunLoop::main().advance(platform::Duration(ANetPaymentViewController::kApprovedPause));
+  settleAll();
+  platform::AlertView::discardAll();
+  ASSERT_EQ(anet.charges().size(), 1u);
+  ASSERT_EQ(bookings().size(), 1u) << "refused";
+  closeTab();
+
+  keepBookings();
+  writeFixture(kGatewayFixture, kOnlyCardGateway);
+  payment = openPrePayment("20", "600", "630");
+  ASSERT_TRUE(payment);
+  for (const char* answer : {"OK", PaymentIntegrateViewController::kPayThisFeeButton}) {
+    SCOPED_TRACE(answer);
+    ASSERT_TRUE(driver.tapView(payment->payButton));
+    ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+    settleAll();
+    EXPECT_EQ(shownAlert()->title, PaymentIntegrateViewController::kOtherFeeKeptTitle);
+    EXPECT_NE(shownAlert()->message.find("9:00"), std::string::npos) << shownAlert()->message;
+    ASSERT_TRUE(driver.pressAlertButton(answer));
+    settleAll();
+    EXPECT_EQ(anet.charges().size(), 1u) << "nothing charged on the alert";
+  }
+  card = std::dynamic_pointer_cast<ANetPaymentViewController>(top());
+  ASSERT_TRUE(card) << "Pay this fee opens the card form";
+  fillCard(*card, kApprovedCard);
+  ASSERT_TRUE(tapCheckOut());
+  ASSERT_TRUE(runUntil([&] { return !platform::AuthNet::getInstance()->isPending(); }));
+  settleAll();
+  platform::RunLoop::main().advance(platform::Duration(ANetPaymentViewController::kApprovedPause));
+  settleAll();
+  ASSERT_EQ(anet.charges().size(), 2u);
+  EXPECT_EQ(anet.charges().back().amount, "20.00");
+  auto posted = bookings();
+  ASSERT_EQ(posted.size(), 2u);
+  EXPECT_EQ(posted[1].formValue("tf"), "600");
+  EXPECT_EQ(posted[1].formValue("ti"), anet.charges().back().transId);
+  closeTab();
+
+  // The kept fee books its own time, nothing charged.
+  EXPECT_FALSE(openPrePayment("12.5"));
+  posted = bookings();
+  ASSERT_EQ(posted.size(), 3u);
+  EXPECT_EQ(posted[2].formValue("tf"), "540");
+  EXPECT_EQ(posted[2].formValue("ti"), anet.charges().front().transId);
+  EXPECT_EQ(anet.charges().size(), 2u);
+  EXPECT_TRUE(BookingFees::all().empty());
+}
+
 // A charge lost before it reached the gateway took nothing: the list shows
 // no transaction of its invoice, and the next CheckOut charges once.
 TEST_F(CardPayment, AChargeThatNeverReachedTheGatewayIsMadeOnceOnTheNextCheckOut) {

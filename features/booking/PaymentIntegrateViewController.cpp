@@ -438,10 +438,13 @@ struct PaymentIntegrateViewController::OtherFees : std::enable_shared_from_this<
     if (notKnown) return say(kOtherFeeNotKnownTitle, BookingFees::named(kOtherFeeNotKnownMessage, *notKnown));
     // A fee paid for another time of this tab, whose booking was not made:
     // the same amount pays this time instead of a second charge.
+    std::optional<BookingSlot> otherAmount;
     for (auto fee : BookingFees::all()) {
       if (fee.slot.tabId != s->feeSlot.tabId || fee.slot == s->feeSlot || !fee.paid() || fee.postUnanswered) continue;
-      if (fee.amount != s->subTotal || fee.currency != s->currency)
-        return say(kOtherFeeUsedTitle, BookingFees::named(kOtherFeePaidMessage, fee.slot));
+      if (fee.amount != s->subTotal || fee.currency != s->currency) {
+        if (!otherAmount) otherAmount = fee.slot;
+        continue;
+      }
       BookingFees::remove(fee.slot);
       BookingFee moved = BookingFees::entryFor(s->feeSlot);
       moved.tranID = fee.tranID;
@@ -451,6 +454,18 @@ struct PaymentIntegrateViewController::OtherFees : std::enable_shared_from_this<
       BookingFees::save(moved);
       say(kOtherFeeUsedTitle, BookingFees::named(kOtherFeeUsedMessage, fee.slot));
       s->paymentCompleted(fee.tranID, fee.method);
+      return;
+    }
+    if (otherAmount) {
+      // Paid, for another amount: it cannot pay this time, and it is not
+      // lost either. It stays its own time's; this fee is charged only
+      // when the buyer, told, asks for it.
+      s->payAfterWarning_ = std::move(this->pay);
+      std::make_shared<platform::AlertView>(
+          localizedString(kOtherFeeKeptTitle), BookingFees::named(kOtherFeeKeptMessage, *otherAmount),
+          s->sharedAs<platform::AlertViewDelegate>(), localizedString("OK"),
+          std::vector<std::string>{localizedString(kPayThisFeeButton)})
+          ->show();
       return;
     }
     auto pay = std::move(this->pay);
@@ -600,6 +615,12 @@ bool PaymentIntegrateViewController::tellOrderNotKnown() {
 void PaymentIntegrateViewController::clickedButtonAtIndex(platform::AlertView& alert, int buttonIndex) {
   if (platform::PayPalOrderAlert::isCheck(alert, buttonIndex)) {
     checkNotKnownPayment();
+    return;
+  }
+  if (alert.title == localizedString(kOtherFeeKeptTitle)) {
+    auto pay = std::move(payAfterWarning_);
+    payAfterWarning_ = nullptr;
+    if (pay && alert.buttonTitleAtIndex(buttonIndex) == localizedString(kPayThisFeeButton)) pay();
     return;
   }
   if (alert.title != localizedString(GCheckoutViewController::kNotKnownTitle) ||

@@ -132,13 +132,18 @@ class PaymentIntegrateViewController : public platform::ViewController,
   // charge, a checkout order not known) are asked about: one found paid
   // for this fee's amount pays it instead (the buyer is told which), and
   // one that may still have taken the money stops the payment with an
-  // alert naming its time. Otherwise pay runs.
+  // alert naming its time. One paid for another amount stays its time's:
+  // the buyer is told, and pay runs only on Pay this fee. Otherwise pay runs.
   void settleOtherFeesThen(std::function<void()> pay);
   static constexpr const char* kOtherFeeUsedTitle = "Fee paid";
   static constexpr const char* kOtherFeeUsedMessage =
       "The fee you paid for your %@ on %@ is used for this time: nothing more is charged.";
-  static constexpr const char* kOtherFeePaidMessage =
-      "The fee for your %@ on %@ was paid: choose that time again to book it without paying twice.";
+  // A fee paid for another time, of another amount or currency.
+  static constexpr const char* kOtherFeeKeptTitle = "Fee kept for another time";
+  static constexpr const char* kOtherFeeKeptMessage =
+      "The fee you paid for your %@ on %@ is another amount: it is kept for that time, so choosing it again books "
+      "it without paying twice. This time's fee is paid only if you choose Pay this fee.";
+  static constexpr const char* kPayThisFeeButton = "Pay this fee";
   static constexpr const char* kOtherFeeNotKnownTitle = "Fee not known";
   static constexpr const char* kOtherFeeNotKnownMessage =
       "Whether the fee for your %@ on %@ was paid is not known yet: nothing more is charged until it is.";
@@ -171,6 +176,8 @@ class PaymentIntegrateViewController : public platform::ViewController,
   void googleCheckoutNow();
   void openCardForm();
   bool handedOver_ = false;
+  // The payment the buyer may still ask for after the kept-fee alert.
+  std::function<void()> payAfterWarning_;
   std::shared_ptr<OtherFees> otherFees_;
   std::shared_ptr<ButtonPicture> buttonPicture_;
 };
