@@ -79,10 +79,11 @@ void BookingLaunchSettlement::nextRecord() {
     auto record = std::move(records_.front());
     records_.erase(records_.begin());
     auto found = platform::PaymentRecords::find(record.id);
-    auto slot = PaymentIntegrateViewController::slotOfSubject(record.subject);
-    if (!found || !slot) continue;
-    if (auto fee = BookingFees::find(*slot)) slot->serviceName = fee->slot.serviceName;
+    auto slot = found ? PaymentIntegrateViewController::slotOfRecord(*found) : std::nullopt;
+    if (!slot) continue;
     current_ = BookingFees::entryFor(*slot);
+    // A new entry has no name for the service; the record keeps it.
+    if (current_->slot.serviceName.empty()) current_->slot.serviceName = slot->serviceName;
     if (found->way == platform::kGoogleCheckoutWay) {
       tell(kOrderNotKnownTitle, kOrderNotKnownMessage);
       continue;

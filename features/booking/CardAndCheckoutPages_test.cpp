@@ -922,6 +922,8 @@ TEST_F(CheckoutPages, AnOrderWhoseAnswerDropsIsNotKnownAndTheFeeIsNotPaidAgain) 
   ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
   settleAll();
   EXPECT_EQ(shownAlert()->title, BookingLaunchSettlement::kOrderNotKnownTitle);
+  EXPECT_NE(shownAlert()->message.find("Colour refresh"), std::string::npos) << shownAlert()->message;
+  EXPECT_NE(shownAlert()->message.find("9:00"), std::string::npos) << shownAlert()->message;
   platform::AlertView::discardAll();
   auto other = openPrePayment("15.00", "600", "630");
   ASSERT_TRUE(other);
@@ -930,6 +932,7 @@ TEST_F(CheckoutPages, AnOrderWhoseAnswerDropsIsNotKnownAndTheFeeIsNotPaidAgain) 
   settleAll();
   ASSERT_TRUE(shownAlert());
   EXPECT_EQ(shownAlert()->title, PaymentIntegrateViewController::kOtherFeeNotKnownTitle);
+  EXPECT_NE(shownAlert()->message.find("Colour refresh"), std::string::npos) << shownAlert()->message;
   EXPECT_NE(shownAlert()->message.find("9:00"), std::string::npos) << shownAlert()->message;
   EXPECT_EQ(top(), other);
   EXPECT_TRUE(server->requestsTo("/checkout/api").empty());

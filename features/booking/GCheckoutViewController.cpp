@@ -109,10 +109,7 @@ bool GCheckoutViewController::webView(platform::WebView&, const platform::UrlReq
     // The order leaves: on record first, so an app ended now still knows of it.
     auto prev = prevViewController.lock();
     if (!prev) return false;
-    recordId_ =
-        platform::PaymentRecords::open(platform::kGoogleCheckoutWay, prev->merchantId, prev->subTotal, prev->currency,
-                                       prev->feeSubject())
-            .id;
+    recordId_ = prev->openFeeRecord(platform::kGoogleCheckoutWay, prev->merchantId).id;
     if (recordId_.empty()) {
       platform::PayPalOrderAlert::showNotRecorded();
       return false;

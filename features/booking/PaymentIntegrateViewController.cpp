@@ -307,7 +307,7 @@ void PaymentIntegrateViewController::payPalNow() {
     return;
   }
   status = platform::PayPalPaymentStatus::None;
-  payment.recordId = platform::PaymentRecords::open(platform::kLibraryWay, paypalRecipient, subTotal, currency, feeSubject()).id;
+  payment.recordId = openFeeRecord(platform::kLibraryWay, paypalRecipient).id;
   if (payment.recordId.empty()) {
     platform::PayPalOrderAlert::showNotRecorded();
     return;
@@ -320,6 +320,25 @@ void PaymentIntegrateViewController::payPalNow() {
 }
 
 std::string PaymentIntegrateViewController::feeSubject() const { return subjectOf(feeSlot); }
+
+platform::PaymentRecord PaymentIntegrateViewController::openFeeRecord(const std::string& way,
+                                                                      const std::string& merchant) const {
+  auto record = platform::PaymentRecords::open(way, merchant, subTotal, currency, feeSubject());
+  if (!record.id.empty() && !serviceName.empty()) {
+    platform::PaymentRecords::setRef(record.id, kServiceNameRef, serviceName);
+    record.refs[kServiceNameRef] = serviceName;
+  }
+  return record;
+}
+
+std::optional<BookingSlot> PaymentIntegrateViewController::slotOfRecord(const platform::PaymentRecord& record) {
+  auto slot = slotOfSubject(record.subject);
+  if (!slot) return std::nullopt;
+  slot->serviceName = record.ref(kServiceNameRef);
+  if (slot->serviceName.empty())
+    if (auto fee = BookingFees::find(*slot)) slot->serviceName = fee->slot.serviceName;
+  return slot;
+}
 
 std::string PaymentIntegrateViewController::subjectOf(const BookingSlot& s) {
   return "fee:" + std::to_string(s.tabId) + ":" + s.locationId + ":" + s.serviceId + ":" + s.day + ":" + s.from + ":" +
@@ -493,9 +512,8 @@ void PaymentIntegrateViewController::settleOtherFeesThen(std::function<void()> p
   const std::string prefix = "fee:" + std::to_string(feeSlot.tabId) + ":";
   for (const auto& record : platform::PaymentRecords::openWithPrefix(prefix)) {
     if (record.subject == feeSubject()) continue;
-    auto slot = slotOfSubject(record.subject);
+    auto slot = slotOfRecord(record);
     if (!slot) continue;
-    if (auto fee = BookingFees::find(*slot)) slot->serviceName = fee->slot.serviceName;
     if (record.way == platform::kGoogleCheckoutWay) {
       settlement->notKnown = *slot;
     } else if (record.way == platform::kLibraryWay) {

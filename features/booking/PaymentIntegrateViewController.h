@@ -18,6 +18,7 @@
 #include "features/booking/GCNetworkHandler.h"
 #include "platform/foundation/Value.h"
 #include "platform/services/payment/PayPal.h"
+#include "platform/services/payment/PaymentRecords.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
@@ -127,6 +128,13 @@ class PaymentIntegrateViewController : public platform::ViewController,
   static std::string subjectOf(const BookingSlot& slot);
   // The slot a fee record's subject names; nullopt when it names none.
   static std::optional<BookingSlot> slotOfSubject(const std::string& subject);
+  // The slot of a fee's payment record, with the service's name as the
+  // record keeps it (kServiceNameRef; records of older runs have none, and
+  // the slot's fee entry, if any, names it then).
+  static std::optional<BookingSlot> slotOfRecord(const platform::PaymentRecord& record);
+  static constexpr const char* kServiceNameRef = "service_name";
+  // Opens the fee's payment record of way with the service's name.
+  platform::PaymentRecord openFeeRecord(const std::string& way, const std::string& merchant) const;
   // Before any fee of this tab is charged, the tab's other fees still open
   // (a card charge or a library payment whose answer was lost, a held
   // charge, a checkout order not known) are asked about: one found paid

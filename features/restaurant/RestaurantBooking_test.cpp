@@ -13,6 +13,7 @@
 #include "features/restaurant/RestaurantTimeViewController.h"
 #include "features/restaurant/RestaurantUserViewController.h"
 #include "features/restaurant/RestaurantWizard.h"
+#include "framework/shell/LaunchTasks.h"
 #include "framework/testing/FeatureTabs.h"
 #include "framework/testing/PaintedImage.h"
 #include "platform/foundation/DateFormatter.h"
@@ -431,6 +432,57 @@ TEST_F(RestaurantBooking, ABookingWithoutAReadableAnswerIsNotKnownAndNotSentAgai
     platform::AlertView::discardAll();
     closeTab();
   }
+}
+
+// The table whose answer was lost is named at every launch while its day
+// has not passed, and booked again only once the guest, having asked the
+// restaurant, says it was not booked.
+TEST_F(RestaurantBooking, ATableNotKnownIsNamedAtLaunchAndBookedAgainOnlyOnTheGuestsWord) {
+  auto relaunch = [&] {
+    platform::AlertView::discardAll();
+    LaunchTasks::reset();
+    LaunchTasks::tabsShown();
+    settleAll();
+    return shownAlert();
+  };
+  // An earlier run's table of a day gone by is forgotten, not named.
+  platform::UserDefaults::standard().setObject(
+      RestaurantConfirmViewController::kNotKnownKey,
+      Value::array({Value{{"tab_id", kBistroTab}, {"locationId", "1"}, {"sessionId", "2"}, {"date", "2013-12-30"},
+                          {"time", "19:00"}, {"size", "2"}}}));
+  EXPECT_FALSE(relaunch());
+  EXPECT_TRUE(platform::UserDefaults::standard().objectForKey(RestaurantConfirmViewController::kNotKnownKey).is_null());
+
+  ASSERT_TRUE(confirmation());
+  server->setFault(kBookPath, zvserver::Fault::droppedConnection().afterTheAnswer());
+  book();
+  ASSERT_TRUE(shownAlert());
+  EXPECT_EQ(shownAlert()->title, RestaurantConfirmViewController::kNotKnownTitle);
+  server->clearFaults();
+  const std::string size = stored(restaurant::kPartySize), time = stored(restaurant::kTime);
+  closeTab();
+
+  auto named = relaunch();
+  ASSERT_TRUE(named);
+  EXPECT_EQ(named->title, RestaurantConfirmViewController::kNotKnownTitle);
+  EXPECT_NE(named->message.find("table for " + size + " on "), std::string::npos) << named->message;
+  EXPECT_NE(named->message.find(" at " + time + " was booked"), std::string::npos) << named->message;
+  platform::AlertView::discardAll();
+
+  auto confirm = confirmation();
+  ASSERT_TRUE(confirm);
+  book();
+  ASSERT_TRUE(shownAlert());
+  EXPECT_EQ(shownAlert()->title, RestaurantConfirmViewController::kNotKnownTitle);
+  EXPECT_EQ(bookings().size(), 1u) << "not sent while not known";
+  ASSERT_TRUE(driver.pressAlertButton(RestaurantConfirmViewController::kNotBookedButton));
+  EXPECT_TRUE(confirm->btnBook->enabled);
+  book();
+  ASSERT_TRUE(shownAlert());
+  EXPECT_EQ(shownAlert()->title, "Success");
+  EXPECT_EQ(bookings().size(), 2u);
+  closeTab();
+  EXPECT_FALSE(relaunch()) << "nothing left to name";
 }
 
 TEST_F(RestaurantBooking, OnATabletATapWhileAChooserShowsOnlyClosesIt) {

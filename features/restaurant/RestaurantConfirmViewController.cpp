@@ -5,6 +5,8 @@
 #include "framework/content/ContentRequest.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/shell/AppShell.h"
+#include "framework/shell/LaunchTasks.h"
+#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
@@ -192,9 +194,7 @@ void RestaurantConfirmViewController::doBooking() {
   // A booking that may have been made is not sent again.
   if (notKnown()) {
     if (activityIndicator) activityIndicator->stopAnimating();
-    std::make_shared<platform::AlertView>(localizedString(kNotKnownTitle), localizedString(kNotKnownMessage), nullptr,
-                                          localizedString("Okay"))
-        ->show();
+    showNotKnown();
     return;
   }
   Sent sent = Sent::NotSent;
@@ -202,9 +202,7 @@ void RestaurantConfirmViewController::doBooking() {
   if (activityIndicator) activityIndicator->stopAnimating();
   if (!reply && sent == Sent::NotKnown) {
     // Book stays disabled: a second post could book a second table.
-    std::make_shared<platform::AlertView>(localizedString(kNotKnownTitle), localizedString(kNotKnownMessage), nullptr,
-                                          localizedString("Okay"))
-        ->show();
+    showNotKnown();
     return;
   }
   if (!reply) {
@@ -230,7 +228,55 @@ void RestaurantConfirmViewController::doBooking() {
   alert->show();
 }
 
-void RestaurantConfirmViewController::didDismissWithButtonIndex(platform::AlertView& alert, int) {
+void RestaurantConfirmViewController::showNotKnown() {
+  auto alert = std::make_shared<platform::AlertView>(
+      localizedString(kNotKnownTitle), localizedString(kNotKnownMessage), weakAs<platform::AlertViewDelegate>().lock(),
+      localizedString("Okay"), std::vector<std::string>{localizedString(kNotBookedButton)});
+  alert->tag = kNotKnownTag;
+  alert->show();
+}
+
+void RestaurantConfirmViewController::tellNotKnownAtLaunch() {
+  auto& defaults = platform::UserDefaults::standard();
+  Value kept = defaults.objectForKey(kNotKnownKey);
+  if (!kept.is_array()) return;
+  // Today as the bookings write their day.
+  platform::DateFormatter day;
+  day.setLocale("en_US_POSIX");
+  day.setDateFormat("yyyy-MM-dd");
+  const std::string today = day.stringFromDate(platform::Date::now());
+  Value open = Value::array();
+  std::vector<LaunchTasks::Finding> found;
+  for (const auto& booking : kept) {
+    const std::string date = platform::stringValue(booking, "date");
+    if (!booking.is_object() || date < today) continue;
+    open.push_back(booking);
+    std::string shown = date;
+    if (auto parsed = day.dateFromString(date)) shown = keys::mediumDate(*parsed);
+    std::string text = localizedString(kLaunchNotKnownMessage);
+    for (const std::string& value :
+         {platform::stringValue(booking, "size"), shown, platform::stringValue(booking, "time")})
+      if (auto at = text.find("%@"); at != std::string::npos) text.replace(at, 2, value);
+    found.push_back({localizedString(kNotKnownTitle), text});
+  }
+  if (open.size() != kept.size()) {
+    if (open.empty())
+      defaults.removeObjectForKey(kNotKnownKey);
+    else
+      defaults.setObject(kNotKnownKey, open);
+    defaults.synchronize();
+  }
+  LaunchTasks::tellInOneAlert(found, localizedString("Bookings"), localizedString("OK"));
+}
+
+void RestaurantConfirmViewController::didDismissWithButtonIndex(platform::AlertView& alert, int buttonIndex) {
+  if (alert.tag == kNotKnownTag) {
+    if (alert.buttonTitleAtIndex(buttonIndex) != localizedString(kNotBookedButton)) return;
+    // The guest asked the restaurant: the table may be booked now.
+    keepNotKnown(false);
+    if (btnBook) btnBook->enabled = true;
+    return;
+  }
   if (alert.tag != kSuccessTag) return;
   if (auto navigation = navigationController()) navigation->popToRootViewController(true);
 }

@@ -1,7 +1,8 @@
 // The last step of a restaurant booking: a summary of the booking and Book,
 // which sends it to the content server and shows the confirmation number,
 // or why it failed. After a success the tab's first screen shows again. A
-// booking whose answer was lost is "not known" and not sent again.
+// booking whose answer was lost is "not known", named at the next launch,
+// and not sent again until the guest says the restaurant did not book it.
 #pragma once
 #include <memory>
 #include <string>
@@ -52,8 +53,16 @@ class RestaurantConfirmViewController : public platform::ViewController, public 
   static constexpr const char* kNotKnownKey = "restaurant_bookings_not_known";
   static constexpr const char* kNotKnownTitle = "Booking not known";
   static constexpr const char* kNotKnownMessage =
-      "Whether this table was booked is not known: the restaurant may have booked it. Ask the restaurant before "
-      "booking it again; it is not booked again from here.";
+      "Whether this table was booked is not known: the restaurant may have booked it. Ask the restaurant; if it "
+      "was not booked, tap Not booked to book it again.";
+  // The guest's word, after asking the restaurant: the table was not booked.
+  static constexpr const char* kNotBookedButton = "Not booked";
+  static constexpr int kNotKnownTag = 6;
+  // The launch names every table booking still not known whose day has
+  // not passed (one whose day has passed is forgotten: it cannot be booked again).
+  static constexpr const char* kLaunchNotKnownMessage =
+      "Whether your table for %@ on %@ at %@ was booked is not known: ask the restaurant before booking it again.";
+  static void tellNotKnownAtLaunch();
 
  private:
   enum class Sent { NotSent, NotKnown, Answered };
@@ -63,6 +72,7 @@ class RestaurantConfirmViewController : public platform::ViewController, public 
   platform::Value bookingIdentity() const;
   bool notKnown() const;
   void keepNotKnown(bool keep) const;
+  void showNotKnown();
 };
 
 }  // namespace zv

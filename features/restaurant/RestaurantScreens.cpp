@@ -8,6 +8,7 @@
 #include "features/restaurant/RestaurantUserViewController.h"
 #include "framework/screens/StandardTableCell.h"
 #include "framework/screens/TabScreenRegistry.h"
+#include "framework/shell/LaunchTasks.h"
 
 namespace zv {
 
@@ -23,6 +24,7 @@ void RestaurantScreens::registerScreens() {
   RestaurantUserViewController::registerInterfaceFiles();
   RestaurantConfirmViewController::registerInterfaceFiles();
   StandardTableCell::registerInterfaceFile();
+  LaunchTasks::add("table bookings", RestaurantConfirmViewController::tellNotKnownAtLaunch);
 }
 
 }  // namespace zv
