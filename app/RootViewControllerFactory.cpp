@@ -3,6 +3,7 @@
 // background).
 #include <optional>
 
+#include "app/BundleImage.h"
 #include "app/RootViewController.h"
 #include "app/ScreenListing.h"
 #include "framework/content/AMCache.h"
@@ -110,6 +111,10 @@ std::shared_ptr<platform::ViewController> RootViewController::viewControllerFrom
       setConnectionURL(*screen, *address);
       loadTabIcon(*address, platform::intValue(tab, "tab_id"));
     }
+  } else if (auto bundled = bundleTabIcon(stringValue(tab, "TabImage"))) {
+    // No address to load it from (a first start whose settings never came):
+    // the built-in tabs' icons are the app's own pictures.
+    screen->tabBarItem()->image = bundled;
   }
 
   TabScreenRegistry::applyRows(*screen, {tab, count, *this});

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <optional>
 
+#include "app/BundleImage.h"
 #include "app/MoreTableViewControlleriPad.h"
 #include "app/MoreTableViewDataSource.h"
 #include "app/RootViewController.h"
@@ -17,12 +18,10 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/services/store/Bundle.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
 
 namespace zv {
@@ -38,15 +37,6 @@ constexpr const char* kMailingListClass = "MailingListViewController";
 // Tablet tab bars show 6 tabs and More when there are more than 7.
 constexpr int kTabletTabs = 6;
 constexpr int kTabletMaxTabs = 7;
-
-std::shared_ptr<platform::Image> moreIcon() {
-  auto bundle = platform::Bundle::mainBundle();
-  if (!bundle) return nullptr;
-  std::optional<std::filesystem::path> path;
-  if (platform::Screen::main().scale >= 2) path = bundle->pathForResource("moreicon@2x", "png");
-  if (!path) path = bundle->pathForResource("moreicon", "png");
-  return path ? platform::Image::fromFile(*path) : nullptr;
-}
 
 // The overlay menu's column count in the object store; 0 when none is kept.
 long long numberOfVisibleColumns() {
@@ -212,13 +202,16 @@ std::shared_ptr<MoreTableViewControlleriPad> RootViewController::getMoreTableVie
 
   auto list = MoreTableViewControlleriPad::create();
   list->setTitle(localizedString("More"));
-  list->tabBarItem()->image = moreIcon();
+  list->tabBarItem()->image = bundleTabIcon("moreicon.png");
   list->imageToLoad = imageToLoad;
   list->moreBackgroundImage = moreBackgroundImage;
   list->viewControllers = std::move(listed);
   if (useAlternatingRowColours) {
     list->useAlternatingBackgroundColours = true;
     list->view()->backgroundColor = oddRowColour;
+    // The table fills the list: below its last row it shows the rows'
+    // colour, as the phone's list does, not a white block.
+    if (list->tblView) list->tblView->backgroundColor = oddRowColour;
   }
   list->takeRowColours(*this);
   Commons::setTitleTextColor(*list, navigationTextColor, navigationTextShadowColor);

@@ -19,6 +19,7 @@
 #include "framework/screens/TabScreenRegistry.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/render/Renderer.h"
 #include "platform/services/system/AdBannerView.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/AlertView.h"
@@ -461,6 +462,24 @@ TEST_F(TabBarLayout, TabletMoreListIconsTakeTheirRowsTextColour) {
         if (icon->pixelAt(x, y).a == 255) opaque = icon->pixelAt(x, y);
     ASSERT_TRUE(opaque);
     EXPECT_EQ(*opaque, expected[row]);
+  }
+}
+
+// Without a background picture the tablet's More list shows its rows'
+// colour below its last row, down to the tab bar: no white block.
+TEST_F(TabBarLayout, TabletMoreListWithoutAPictureKeepsItsColourBelowItsRows) {
+  Business app;
+  app.settings["OddRowColor"] = "2A0A3A";
+  app.settings["EvenRowColor"] = "3A1A4A";
+  app.useTabs(9);
+  app.start(true);
+  ASSERT_TRUE(app.driver.tap("More"));
+  auto shot = platform::Renderer(1).render(*app.driver.window());
+  ASSERT_NE(shot, nullptr);
+  // Three rows of 44 points from y 64; the tab bar begins at y 975.
+  for (int y : {64 + 3 * 44 + 20, 600, 960}) {
+    SCOPED_TRACE(y);
+    EXPECT_EQ(shot->pixelAt(384, y), (platform::Image::Pixel{0x2A, 0x0A, 0x3A, 255}));
   }
 }
 

@@ -8,7 +8,11 @@
 
 #include "app/testing/AppTestServer.h"
 #include "app/testing/LaunchedApp.h"
+#include "features/coupons/CouponScreens.h"
+#include "features/home/HomeScreens.h"
+#include "features/listings/ListingsScreens.h"
 #include "features/messages/MessagesScreens.h"
+#include "features/places/PlacesScreens.h"
 #include "framework/settings/BuildSettings.h"
 #include "framework/helpers/Commons.h"
 #include "framework/store/ObjectStore.h"
@@ -19,6 +23,7 @@
 #include "testing/TestEnvironment.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/store/Bundle.h"
+#include "platform/services/store/SourceTree.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Window.h"
@@ -347,6 +352,27 @@ TEST(RootViewController, SecondStartWithTheServerDownShowsTheStoredTabsAndCached
   EXPECT_NE(driver.findText(firstRow), nullptr);
   EXPECT_EQ(driver.findText("Connection failed"), nullptr);
   EXPECT_GOLDEN(driver.tree(), "offline-second-start");
+}
+
+// A first start that never reaches its server builds the built-in tabs,
+// whose icons are the app's own: the bar is not a row of bare titles.
+TEST(RootViewController, AFirstStartWithoutItsServerShowsTheBuiltInTabsWithTheirIcons) {
+  platform::Bundle::setMainBundlePath(platform::sourceTreeResourcesFolder());
+  HomeScreens::registerScreens();
+  ListingsScreens::registerScreens();
+  CouponScreens::registerScreens();
+  MessagesScreens::registerScreens();
+  PlacesScreens::registerScreens();
+  AppTestServer fixture;
+  fixture.server().stop();
+  LaunchedApp shell;
+  shell.launch();
+  ASSERT_TRUE(shell.loadConfiguration());
+  platform::Driver driver;
+  ASSERT_TRUE(driver.tap("OK"));
+  platform::settle(zvtest::kNetworkPatience);
+  driver.window()->layoutIfNeeded();
+  EXPECT_GOLDEN(driver.tree(), "offline-first-start");
 }
 
 TEST(RootViewController, AnUnknownAppCodeIsNamedAsSuch) {
