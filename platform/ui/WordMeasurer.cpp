@@ -1251,6 +1251,89 @@ bool WordWidths::sumBoxesAloneFrom(std::string_view text, std::size_t at, int x,
   return true;
 }
 
+bool WordWidths::ofBoxScript(std::string_view text, Extent& extent) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* const end = p + text.size();
+  if (p == end || boxScriptBox_.width < 0) return false;
+  int glyphs = 0;
+  for (; p < end; p += 3) {
+    // E0 A4 80 to E0 A5 BF (Devanagari), E0 B8 80 to E0 B9 BF (Thai).
+    if (end - p < 3 || p[0] != 0xE0 || ((p[1] & 0xFE) != 0xA4 && (p[1] & 0xFE) != 0xB8) || (p[2] & 0xC0) != 0x80)
+      return false;
+    const std::uint32_t c = (std::uint32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+    if (!inBoxScript(c)) return false;
+    unsigned char& known = boxScriptChars_[(c & 0x7F) | (c >= 0xE00 ? 0x80 : 0)];
+    if (known == 0) known = g_unichar_type(c) != G_UNICODE_UNASSIGNED && noFontHas(c) ? 1 : 2;
+    if (known != 1) return false;
+    if (boxScriptBox_.width == 0 && c != 0xE33) {
+      // The first such character met shows what a box of this font is.
+      thread_local std::vector<int> advances;
+      const std::string_view one(reinterpret_cast<const char*>(p), 3);
+      boxScriptBox_.width = -1;
+      if (glyphAdvances(one, advances) && advances.size() == 1) {
+        const PangoGlyphItem* run =
+            static_cast<const PangoGlyphItem*>(pango_layout_get_line_readonly(layout_, 0)->runs->data);
+        PangoRectangle ink, logical;
+        pango_layout_get_extents(layout_, &ink, &logical);
+        if ((run->glyphs->glyphs[0].glyph & PANGO_GLYPH_UNKNOWN_FLAG) != 0 && logical.width == advances[0] &&
+            ink.width > 0)
+          boxScriptBox_ = {logical.width, ink.x + ink.width};
+      }
+      if (boxScriptBox_.width < 0) return false;
+    }
+    // Thai's sara am is shaped as nikhahit and sara aa: two boxes.
+    glyphs += c == 0xE33 ? 2 : 1;
+  }
+  if (boxScriptBox_.width == 0) return false;  // sara am alone: no lone box measured yet
+  extent = {glyphs * boxScriptBox_.width, (glyphs - 1) * boxScriptBox_.width + boxScriptBox_.inkRight};
+  return true;
+}
+
+bool WordWidths::ofBoxScriptPiece(std::string_view text, const PangoLogAttr* attrs, int room, Extent whole,
+                                  std::size_t& pieceBytes, Extent& piece) {
+  if (boxScriptBox_.width <= 0 || text.size() < 6) return false;
+  if (boxScriptHyphen_.width == 0) {
+    thread_local std::vector<int> advances;
+    boxScriptHyphen_.width = -1;
+    if (glyphAdvances("\u2010", advances) && advances.size() == 1) {
+      const PangoGlyphItem* run =
+          static_cast<const PangoGlyphItem*>(pango_layout_get_line_readonly(layout_, 0)->runs->data);
+      PangoRectangle ink, logical;
+      pango_layout_get_extents(layout_, &ink, &logical);
+      if ((run->glyphs->glyphs[0].glyph & PANGO_GLYPH_UNKNOWN_FLAG) == 0 && logical.width == advances[0] &&
+          ink.width > 0)
+        boxScriptHyphen_ = {logical.width, ink.x + ink.width};
+    }
+  }
+  if (boxScriptHyphen_.width < 0) return false;
+  const int box = boxScriptBox_.width;
+  // Widths grow with every character: the last break that fits, or the first.
+  std::size_t bestBytes = 0;
+  Extent best;
+  int glyphs = 0;
+  for (std::size_t at = 0, k = 1; at + 3 < text.size(); ++k) {
+    const std::uint32_t c =
+        (std::uint32_t(text[at + 1] & 0x3F) << 6) | (static_cast<unsigned char>(text[at + 2]) & 0x3F) | 0x800;
+    glyphs += (c & 0xFFF) == 0xE33 ? 2 : 1;
+    at += 3;
+    const PangoLogAttr& after = attrs[k];
+    if (!after.is_char_break) continue;
+    if (after.break_removes_preceding) return false;
+    Extent candidate{glyphs * box, (glyphs - 1) * box + boxScriptBox_.inkRight};
+    if (after.break_inserts_hyphen) {
+      candidate.inkRight = std::max(candidate.inkRight, candidate.width + boxScriptHyphen_.inkRight);
+      candidate.width += boxScriptHyphen_.width;
+    }
+    if (bestBytes != 0 && candidate.width > room) break;
+    bestBytes = at;
+    best = candidate;
+  }
+  if (bestBytes == 0 || whole.width <= room) return false;
+  pieceBytes = bestBytes;
+  piece = best;
+  return true;
+}
+
 WordWidths::Spaced WordWidths::ofWithSpaceAfter(std::string_view word, bool spaced) {
   // Printable ASCII whose letters and pairs are known sums faster than any
   // look-up; words past it (accents, other scripts) and words with joined
@@ -1692,6 +1775,8 @@ enum : unsigned char {
   kLatin = 8,
   kGreek = 16,
   kCyrillic = 32,
+  kBoxScript = 64,  // WordWidths::inBoxScript: a box where no font has it
+  kDictionary = 128,  // Thai: Pango's pass breaks its words by a dictionary
 };
 
 unsigned char spacedFlagsOf(gunichar c, int breakClass) {
@@ -1709,6 +1794,12 @@ unsigned char spacedFlagsOf(gunichar c, int breakClass) {
 CharInfo charInfoOf(gunichar c) {
   const int breakClass = breakClassOf(c);
   CharInfo info{static_cast<signed char>(breakClass), 0, wordFlagsOf(c), spacedFlagsOf(c, breakClass)};
+  // Wrapped from its boxes where no font has it, at the breaks of Pango's
+  // own pass (a dictionary's for Thai): measureWrappedWords checks the font.
+  if (WordWidths::inBoxScript(c)) {
+    info.kind = kWraps | kBoxScript | (g_unichar_isalpha(c) ? kLeftToRightLetter : 0) | (c >= 0xE00 ? kDictionary : 0);
+    return info;
+  }
   if (!wrapsWordByWord(c)) return info;
   info.kind = kWraps;
   if (c >= 0x590 && c <= 0x6FF) {
@@ -2276,6 +2367,12 @@ struct LineFiller {
     x += word.width + trailing * space + join;
     return Placed::Next;
   }
+  // A line of its own holding a piece of a word broken inside it (the
+  // line is not open).
+  Placed addLine(WordWidths::Extent piece) {
+    widest = std::max({widest, piece.width, piece.inkRight});
+    return ++lines == maxLines ? Placed::Full : Placed::Next;
+  }
   int finish() {
     if (lineOpen) {
       widest = std::max(widest, right);
@@ -2302,6 +2399,8 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
   thread_local std::vector<std::uint32_t> codes, starts;
   thread_local std::vector<CharInfo> infos;
   unsigned alphabets = 0;  // Latin 1, Greek 2, Cyrillic 4
+  bool boxScripts = false;  // Thai or Devanagari in it (WordWidths::inBoxScript)
+  bool dictionary = false;  // Thai in it
   if (!plain) {
     // What the characters are, ORed; broken UTF-8 is left to Pango. Most
     // such titles break only after their spaces and need nothing stored
@@ -2339,7 +2438,9 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
     if (whole && !decodeWhole(text, codes, infos, starts, seen)) return std::nullopt;
     if (seen & kSeenUnwrapped) return std::nullopt;
     const unsigned kinds = seen & 0xFF, spaced = (seen >> 8) & 0xFF;
-    spacedOnly = breaksOnlyAfterSpacesIn(text, spaced);
+    boxScripts = (kinds & kBoxScript) != 0;
+    dictionary = (kinds & kDictionary) != 0;
+    spacedOnly = !boxScripts && breaksOnlyAfterSpacesIn(text, spaced);
     rightToLeft = (kinds & kRightToLeft) != 0;
     leftToRight = (kinds & kLeftToRightLetter) != 0;
     alphabets = (kinds & kLatin ? 1 : 0) | (kinds & kGreek ? 2 : 0) | (kinds & kCyrillic ? 4 : 0);
@@ -2380,6 +2481,15 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
   }
   WordWidths& widths = *last.widths;
   LineFiller lines{int(maxWidth * PANGO_SCALE), maxLines, widths.spaceWidth()};
+  // Pango's own pass over the title, where it was asked for.
+  thread_local std::vector<PangoLogAttr> attrs;
+  bool attrsFound = false;
+  auto passOfPango = [&](int chars) {
+    attrs.assign(std::size_t(chars) + 1, PangoLogAttr{});
+    pango_get_log_attrs(text.data(), int(text.size()), 0, pango_context_get_language(pangoTextContext()),
+                        attrs.data(), chars + 1);
+    attrsFound = true;
+  };
 
   if (plain) {
     const char* const end = text.data() + text.size();
@@ -2421,14 +2531,19 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
       // The byte offsets of the characters a line may break before.
       thread_local std::vector<std::uint32_t> breaks;
       breaks.clear();
-      const bool found =
-          whole ? appendLineBreaks(codes, infos, starts, breaks) : findLineBreaksByWords(text, breaks);
+      // Thai breaks by a dictionary: its titles take Pango's own pass, with
+      // what a layout adds for a script.
+      const bool found = !dictionary && (whole ? appendLineBreaks(codes, infos, starts, breaks)
+                                               : findLineBreaksByWords(text, breaks));
       if (!found) {
         breaks.clear();
         const int chars = int(g_utf8_strlen(text.data(), gssize(text.size())));
-        thread_local std::vector<PangoLogAttr> attrs;
-        attrs.assign(std::size_t(chars) + 1, PangoLogAttr{});
-        pango_default_break(text.data(), int(text.size()), nullptr, attrs.data(), chars + 1);
+        if (boxScripts) {
+          passOfPango(chars);
+        } else {
+          attrs.assign(std::size_t(chars) + 1, PangoLogAttr{});
+          pango_default_break(text.data(), int(text.size()), nullptr, attrs.data(), chars + 1);
+        }
         const char* p = text.data();
         for (int i = 0; i < chars; ++i, p = g_utf8_next_char(p)) {
           const PangoLogAttr& at = attrs[std::size_t(i)];
@@ -2453,10 +2568,39 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
         segmentStart = p;
       }
     }
+    // Beside Thai or Devanagari boxes, a segment is all boxes, or ASCII
+    // letters and digits of Latin's run: starting with a letter, after
+    // another such segment, or the title's first with a letter in it.
+    // Anything of no script of its own (punctuation, digits, a bracket
+    // closing) takes the script of the run it follows in the title, so
+    // after boxes theirs, and alone another. Boxes shape with nothing
+    // beside them.
+    thread_local std::vector<unsigned char> boxSegments;
+    if (boxScripts) {
+      boxSegments.assign(segments.size(), 0);
+      for (std::size_t n = 0; n < segments.size(); ++n) {
+        const std::string_view core = segments[n].core;
+        if (static_cast<unsigned char>(core[0]) >= 0x80) {
+          boxSegments[n] = 1;
+          continue;
+        }
+        bool letter = false;
+        for (char c : core) {
+          if (!g_ascii_isalnum(c)) return std::nullopt;
+          letter = letter || g_ascii_isalpha(c);
+        }
+        if (!g_ascii_isalpha(core[0]) && (n > 0 ? boxSegments[n - 1] != 0 : !letter)) return std::nullopt;
+      }
+    }
     // Right-to-left words are drawn in the opposite order to the line's
     // other words, so where a line's ink ends depends on that order; words
     // whose ink stays within their advance leave it at the line's end.
     auto measured = [&](const Segment& segment) -> std::optional<WordWidths::Spaced> {
+      if (boxScripts && boxSegments[std::size_t(&segment - segments.data())]) {
+        WordWidths::Extent boxes;
+        if (!widths.ofBoxScript(segment.core, boxes)) return std::nullopt;
+        return WordWidths::Spaced{boxes, segment.trailing > 0 ? widths.spaceWidth() : 0};
+      }
       const WordWidths::Spaced e = widths.ofWithSpaceAfter(segment.core, segment.trailing > 0);
       if (rightToLeft && e.extent.inkRight > e.extent.width) return std::nullopt;
       return e;
@@ -2470,7 +2614,7 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
     // next, so a run of them is placed from its letters alone, without a
     // segment's look-up by text and a join each. Text of ASCII alone has
     // no boxes, and text broken only at its spaces no such run.
-    const bool boxesMayRun = !rightToLeft && !spacedOnly && pastAscii;
+    const bool boxesMayRun = !rightToLeft && !spacedOnly && pastAscii && !boxScripts;
     bool segmentIsBoxes = false;  // segments[n] is, as found when it was the next one
     WordWidths::Extent boxes;
     for (std::size_t n = 0; n < segments.size(); ++n) {
@@ -2487,12 +2631,35 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
         std::optional<WordWidths::Spaced> following = measured(segments[n + 1]);
         if (!following) return std::nullopt;
         next = *following;
-        if (segments[n].trailing == 0)
+        // Boxes and ASCII letters are runs of two scripts: nothing joins them.
+        if (segments[n].trailing == 0 && !(boxScripts && (boxSegments[n] || boxSegments[n + 1])))
           join = widths.joinOf(segments[n].core, segments[n + 1].core, segment.extent.width, next.extent.width);
       }
       // A space takes the font of the letter before it where that font has one.
-      const LineFiller::Placed placed = lines.add(segment.extent, segments[n].trailing, join, segment.spaceAfter);
-      if (placed == LineFiller::Placed::TooWide) return std::nullopt;
+      LineFiller::Placed placed = lines.add(segment.extent, segments[n].trailing, join, segment.spaceAfter);
+      if (placed == LineFiller::Placed::TooWide) {
+        // Boxes too wide for a line of their own: Pango breaks them between
+        // characters, as far along as fits, the rest on the next lines.
+        if (!boxScripts || !boxSegments[n]) return std::nullopt;
+        std::string_view rest = segments[n].core;
+        // Where a character may break: Pango's pass, asked for now where
+        // the title's breaks were found without it.
+        if (!attrsFound) passOfPango(int(g_utf8_strlen(text.data(), gssize(text.size()))));
+        int restChar = int(g_utf8_strlen(text.data(), rest.data() - text.data()));
+        WordWidths::Extent restExtent = segment.extent;
+        while (placed == LineFiller::Placed::TooWide) {
+          std::size_t pieceBytes = 0;
+          WordWidths::Extent piece;
+          if (!widths.ofBoxScriptPiece(rest, attrs.data() + restChar, lines.room, restExtent, pieceBytes, piece))
+            return std::nullopt;
+          if (lines.addLine(piece) == LineFiller::Placed::Full) break;
+          restChar += int(g_utf8_strlen(rest.data(), gssize(pieceBytes)));
+          rest.remove_prefix(pieceBytes);
+          if (!widths.ofBoxScript(rest, restExtent)) return std::nullopt;
+          placed = lines.add(restExtent, segments[n].trailing, join, segment.spaceAfter);
+        }
+        if (placed == LineFiller::Placed::TooWide) placed = LineFiller::Placed::Full;
+      }
       if (placed == LineFiller::Placed::Full) break;
       segment = next;
     }

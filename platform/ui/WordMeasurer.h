@@ -25,6 +25,7 @@ typedef struct _PangoLayout PangoLayout;
 typedef struct _PangoFont PangoFont;
 typedef struct _PangoGlyphString PangoGlyphString;
 typedef struct _PangoAnalysis PangoAnalysis;
+typedef struct _PangoLogAttr PangoLogAttr;
 
 namespace platform {
 
@@ -97,6 +98,24 @@ class WordWidths {
     }
     return sumBoxesAlone(text, extent);
   }
+  // Thai and Devanagari, which no font of ours has: each character is a box
+  // whatever stands beside it (Thai's sara am two, as shaping splits it),
+  // so a run of them is its boxes' advances and kerns with nothing. The
+  // characters of the two blocks but the nukta (which composes with the
+  // letter before it) and unassigned ones.
+  static bool inBoxScript(std::uint32_t c) {
+    return ((c >= 0x900 && c <= 0x97F && c != 0x93C) || (c >= 0xE01 && c <= 0xE3A) || (c >= 0xE3F && c <= 0xE5B));
+  }
+  // Whether text (not empty) is all such characters and none is a glyph of
+  // any font: set to its extent where it is.
+  bool ofBoxScript(std::string_view text, Extent& extent);
+  // Such text (of extent whole) wider than room, broken as Pango breaks a
+  // word too wide for a line: after as many characters as fit, at least
+  // one, where attrs (Pango's pass from text's first character on) allows
+  // a character to break, with the hyphen a break there adds. Sets the
+  // piece's bytes and its extent, hyphen included.
+  bool ofBoxScriptPiece(std::string_view text, const PangoLogAttr* attrs, int room, Extent whole,
+                        std::size_t& pieceBytes, Extent& piece);
   // How many words (or joined pieces of them) a layout has measured whole.
   std::size_t wordsLaidOut() const { return laidOut_; }
   // How many letter pairs a layout of the two alone has measured.
@@ -190,6 +209,13 @@ class WordWidths {
   int spaceAfterLetter(std::string_view word, std::uint32_t last, int wordWidth);
   std::optional<Extent> soleLetter(std::string_view word, std::uint32_t& c);
   bool sumBoxesAlone(std::string_view text, Extent& extent);
+  // By character of the two blocks (Devanagari's first, then Thai's):
+  // 0 not asked yet, 1 a box, 2 some font has it.
+  unsigned char boxScriptChars_[256] = {};
+  // One box of four hex digits, as a layout of such a character alone
+  // gives it; width 0 until measured, below 0 where it is no lone box.
+  Extent boxScriptBox_;
+  Extent boxScriptHyphen_;  // the hyphen a break adds, as a layout of it alone gives it
   bool sumBoxesAloneFrom(std::string_view text, std::size_t at, int x, int inkRight, Extent& extent);
   Letter asciiLetters_[95];
   // Letters past ASCII: the alphabets' blocks below kPagedLetters in pages

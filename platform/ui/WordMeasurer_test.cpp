@@ -4,6 +4,7 @@
 
 #include <pango/pangocairo.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -117,7 +118,21 @@ const WrapTitle kWrapTitles[] = {
     // Broken UTF-8: overlong, a surrogate, past U+10FFFF, cut short.
     {"Caf\xc3\xa9 \xc0\xaf slash \xed\xa0\x80 half \xf4\x90\x80\x80 far", false},
     {"Кафе \xe2\x82", false},
-    {"ภาษาไทย ไม่มีช่องว่างระหว่างคำ", false},
+    // Thai and Devanagari, which no font here has: boxes, lines broken by
+    // Thai's dictionary; sara am (ำ) is two boxes; ASCII words beside them.
+    {"ภาษาไทย ไม่มีช่องว่างระหว่างคำ", true},
+    {"กำลังทำงานที่บ้านเกิดน้ำท่วมหนักมากจริงๆนะครับ", true},
+    {"Tour 12 ภาษาไทยไม่มีช่องว่าง harbour 2026 ระหว่างคำ", true},
+    {"नमस्ते दुनिया, किताब पढ़ना हिन्दी में", false},  // a comma: of the boxes' run in the title, not alone
+    {"नमस्ते दुनिया किताब क्षत्रिय हिन्दी में ऊँचाई", true},
+    {"Tour 12 नमस्ते दुनिया ok", true},
+    {"ภาษา (ไทย)", false},
+    {"ภาษา 12ไทย", false},
+    {"ภาษา 12 harbour", false},  // digits after boxes are of the boxes' run
+    {"12 ภาษา", false},
+    {"ภาษา คำ.", false},
+    {"ภาษา़คำ", false},  // a nukta composes with what it follows
+    {"שלום ภาษา", false},
     {"", true},
 };
 
@@ -195,6 +210,71 @@ TEST(WordMeasurer, RandomTitlesOfEveryKindWrapAsPangoLaysThemOut) {
     EXPECT_EQ(*fromWords, pango);
   }
   EXPECT_GT(answered, asked * 3 / 4) << "most titles were left to Pango";
+}
+
+// Titles of Thai phrases (syllables run together, marks above and below,
+// sara am), Devanagari words (viramas, vowel signs) and ASCII words and
+// numbers at random, spaced or not, in every face at widths to a hundredth
+// of a point: boxes wrap at the breaks of Pango's own pass (Thai's
+// dictionary) as a layout wraps them.
+TEST(WordMeasurer, RandomThaiAndDevanagariTitlesWrapAsPangoLaysThemOut) {
+  unsigned seed = 17;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
+  auto put = [](std::string& out, gunichar c) {
+    char bytes[8];
+    out.append(bytes, std::size_t(g_unichar_to_utf8(c, bytes)));
+  };
+  auto thai = [&](std::string& out) {
+    for (unsigned n = 1 + next() % 6; n; --n) {
+      if (next() % 4 == 0) put(out, 0x0E40 + next() % 5);  // a vowel written before
+      put(out, 0x0E01 + next() % 46);
+      if (next() % 3 == 0) put(out, std::array<gunichar, 7>{0x0E34, 0x0E35, 0x0E36, 0x0E37, 0x0E31, 0x0E38, 0x0E39}[next() % 7]);
+      if (next() % 3 == 0) put(out, 0x0E48 + next() % 4);  // a tone mark
+      if (next() % 4 == 0) put(out, next() % 2 ? 0x0E33 : 0x0E32);
+    }
+  };
+  auto devanagari = [&](std::string& out) {
+    for (unsigned n = 1 + next() % 5; n; --n) {
+      put(out, 0x0915 + next() % 37);
+      if (next() % 6 == 0) {
+        put(out, 0x094D);  // a virama joins the next
+        continue;
+      }
+      if (next() % 2) put(out, std::array<gunichar, 9>{0x093E, 0x093F, 0x0940, 0x0941, 0x0942, 0x0947, 0x0948, 0x094B, 0x094C}[next() % 9]);
+      if (next() % 8 == 0) put(out, 0x0902);
+    }
+  };
+  const std::vector<const char*> ascii = {"harbour", "AVA", "To", "tour", "12", "2026", "x", "Wolf"};
+  const Font fonts[] = {Font::systemFont(14), Font::boldSystemFont(11), Font::named("Georgia-Italic", 16),
+                        Font::named("Courier-Bold", 12)};
+  int answered = 0, asked = 0;
+  for (int n = 0; n < 600; ++n) {
+    std::string title;
+    const unsigned script = next() % 3;  // Thai, Devanagari, both
+    for (unsigned words = 1 + next() % 12; words; --words) {
+      const unsigned kind = next() % 8;
+      if (!title.empty() && (next() % 3 != 0 || kind == 0)) title += next() % 7 == 0 ? "  " : " ";
+      if (kind == 0)
+        title += ascii[next() % ascii.size()];
+      else if (script == 0 || (script == 2 && kind % 2))
+        thai(title);
+      else
+        devanagari(title);
+    }
+    const Font& font = fonts[next() % std::size(fonts)];
+    const double width = 20 + double(next() % 40000) / 100;
+    const int maxLines = int(next() % 4);
+    SCOPED_TRACE(title + " | " + font.name + " | " + std::to_string(width) + " | " + std::to_string(maxLines));
+    const Size pango = TextLayout(title, font, width, LineBreakMode::WordWrap, maxLines).size();
+    const std::optional<Size> fromWords = measureWrappedWords(title, font, width, maxLines);
+    ++asked;
+    if (!fromWords) continue;
+    ++answered;
+    EXPECT_EQ(*fromWords, pango);
+  }
+  // Left to Pango: digits after boxes. Phrases wider than a line break
+  // between their characters.
+  EXPECT_GT(answered, asked * 2 / 3) << "most titles were left to Pango";
 }
 
 // Empty where the line breaks found in text are where Pango's break pass
