@@ -336,6 +336,8 @@ struct ContentServer::Impl {
       auto body = std::make_shared<std::string>(std::move(reply.body));
       res.set_content_provider(body->size(), "application/octet-stream",
                                [this, body, every = fault.every](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                 // An empty body is asked for once all the same.
+                                 if (offset >= body->size()) return false;
                                  if (offset > 0 && !wait(every)) return false;
                                  return sink.write(body->data() + offset, 1);
                                });

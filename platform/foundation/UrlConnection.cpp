@@ -1,28 +1,15 @@
 #include "platform/foundation/UrlConnection.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
+#include <curl/curl.h>
 #include <openssl/crypto.h>
-#include <openssl/err.h>
 #include <openssl/ssl.h>
-#include <openssl/x509v3.h>
-#include <poll.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <cerrno>
 #include <chrono>
-#include <climits>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -30,7 +17,6 @@
 #include <thread>
 
 #include "platform/foundation/Activity.h"
-#include "platform/foundation/HttpResponseParser.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/TlsPreparation.h"
@@ -173,173 +159,69 @@ bool isToken(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return isTokenChar(static_cast<unsigned char>(c)); });
 }
 
-// Methods a server may see twice with the same effect: only these are sent
-// again after a kept connection turned out closed. A POST or PATCH may
-// already have been acted on (a charge), so it never is.
+// Methods a server may see twice with the same effect. libcurl sends a
+// request once more on a new connection when a kept one turns out closed
+// before any byte of the reply; a POST or PATCH may already have been acted
+// on (a charge), so every other method goes on a connection of its own.
 bool isIdempotent(const std::string& method) {
   return method == "GET" || method == "HEAD" || method == "PUT" || method == "DELETE" || method == "OPTIONS" ||
          method == "TRACE";
 }
 
-// The host as sockets and certificates name it: an IPv6 literal without its brackets.
-std::string bareHost(const std::string& host) {
-  if (host.size() > 2 && host.front() == '[' && host.back() == ']') return host.substr(1, host.size() - 2);
-  return host;
+std::string trimmed(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return std::string(s);
 }
 
-bool isNumericAddress(const std::string& host) {
-  in6_addr a6;
-  in_addr a4;
-  return ::inet_pton(AF_INET, host.c_str(), &a4) == 1 || ::inet_pton(AF_INET6, host.c_str(), &a6) == 1;
+// The encodings a request asks for (CURLOPT_ACCEPT_ENCODING), as a reply names them.
+constexpr const char* kAcceptedEncodings = "gzip, deflate";
+bool isAcceptedEncoding(std::string_view value) {
+  while (!value.empty()) {
+    auto comma = value.find(',');
+    std::string one = trimmed(value.substr(0, comma));
+    if (!one.empty() && !equalsIgnoringCase(one, "gzip") && !equalsIgnoringCase(one, "x-gzip") &&
+        !equalsIgnoringCase(one, "deflate") && !equalsIgnoringCase(one, "identity"))
+      return false;
+    value.remove_prefix(comma == std::string_view::npos ? value.size() : comma + 1);
+  }
+  return true;
 }
 
-// A Location header's reference resolved against the address it came from.
-std::string resolveReference(const Url& base, std::string_view ref) {
-  std::size_t i = 0;
-  while (i < ref.size() && (std::isalnum(static_cast<unsigned char>(ref[i])) || ref[i] == '+' || ref[i] == '-' ||
-                            ref[i] == '.'))
-    ++i;
-  if (i > 0 && i < ref.size() && ref[i] == ':' && std::isalpha(static_cast<unsigned char>(ref[0])))
-    return std::string(ref);  // absolute
-  if (ref.starts_with("//")) return base.scheme + ":" + std::string(ref);
-  std::string root = base.scheme + "://" + (base.user.empty() ? "" : base.user + "@") + base.host +
-                     (base.port ? ":" + std::to_string(base.port) : "");
-  std::string basePath = base.path.empty() ? "/" : base.path;
-  if (ref.empty()) return root + base.pathAndQuery();
-  if (ref.front() == '#') return root + base.pathAndQuery() + std::string(ref);
-  if (ref.front() == '?') return root + basePath + std::string(ref);
-  auto pathEnd = ref.find_first_of("?#");
-  std::string_view refPath = ref.substr(0, pathEnd);
-  std::string_view rest = pathEnd == std::string_view::npos ? std::string_view() : ref.substr(pathEnd);
-  std::string merged =
-      refPath.starts_with('/') ? std::string(refPath) : basePath.substr(0, basePath.rfind('/') + 1) + std::string(refPath);
-  return root + removeDotSegments(merged) + std::string(rest);
-}
-
-// What a connection's trust rests on: one client context per CA file (the
-// system's roots for none), built once and kept for the process, since
-// reading the system bundle again took a quarter of a billion instructions
-// per connection. TLS sessions are kept beside it, per host and port, so a
-// session resumes only under the trust it was verified with.
-struct TrustContext {
-  SSL_CTX* ctx = nullptr;
-  std::map<std::string, SSL_SESSION*> sessions;
-  ~TrustContext() {
-    for (auto& [key, session] : sessions) SSL_SESSION_free(session);
-    if (ctx) SSL_CTX_free(ctx);
+int codeFor(CURLcode result) {
+  switch (result) {
+    case CURLE_OPERATION_TIMEDOUT: return kUrlErrorTimedOut;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: return kUrlErrorCannotFindHost;
+    case CURLE_COULDNT_CONNECT: return kUrlErrorCannotConnectToHost;
+    case CURLE_URL_MALFORMAT: return kUrlErrorBadURL;
+    case CURLE_UNSUPPORTED_PROTOCOL: return kUrlErrorUnsupportedURL;
+    case CURLE_TOO_MANY_REDIRECTS: return kUrlErrorHTTPTooManyRedirects;
+    case CURLE_BAD_CONTENT_ENCODING: return kUrlErrorCannotDecodeContentData;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_OUT_OF_MEMORY: return kUrlErrorBadServerResponse;  // what libcurl says of headers past its bound
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM: return kUrlErrorNetworkConnectionLost;
+    case CURLE_PEER_FAILED_VERIFICATION: return kUrlErrorServerCertificateUntrusted;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR: return kUrlErrorSecureConnectionFailed;
+    default: return kUrlErrorUnknown;
   }
-};
-
-// One socket to a server, plain or secure, non-blocking.
-struct Connection {
-  static constexpr long kWouldBlock = -1;
-  static constexpr long kFailed = -2;
-
-  int fd = -1;
-  SSL* ssl = nullptr;
-  TrustContext* trust = nullptr;
-  std::string poolKey;
-  std::string sessionKey;  // host and port, for TLS sessions
-  bool reused = false;     // it carried an earlier request
-  short want = POLLOUT;    // what the next step waits for
-  std::string error;       // after kFailed
-
-  Connection() = default;
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-  ~Connection() {
-    if (ssl) {
-      // Closed without TLS's goodbye, a connection takes its session out of
-      // use: the next one to the server would pay a full handshake. The
-      // goodbye is marked, not sent (nothing waits for it).
-      if (SSL_is_init_finished(ssl)) {
-        SSL_set_quiet_shutdown(ssl, 1);
-        SSL_shutdown(ssl);
-      }
-      SSL_free(ssl);
-    }
-    if (fd >= 0) ::close(fd);
-  }
-
-  // Bytes read (0: the peer closed), kWouldBlock or kFailed.
-  long read(char* buffer, std::size_t size) {
-    if (!ssl) {
-      ssize_t n = ::recv(fd, buffer, size, 0);
-      if (n >= 0) return n;
-      return socketOutcome("receive");
-    }
-    ERR_clear_error();
-    int n = SSL_read(ssl, buffer, static_cast<int>(std::min<std::size_t>(size, INT_MAX)));
-    return n > 0 ? n : tlsOutcome(n, "receive");
-  }
-
-  // Bytes written, kWouldBlock or kFailed.
-  long write(const char* bytes, std::size_t size) {
-    if (!ssl) {
-      ssize_t n = ::send(fd, bytes, size, MSG_NOSIGNAL);
-      if (n >= 0) return n;
-      return socketOutcome("send");
-    }
-    ERR_clear_error();
-    int n = SSL_write(ssl, bytes, static_cast<int>(std::min<std::size_t>(size, INT_MAX)));
-    if (n > 0) return n;
-    long outcome = tlsOutcome(n, "send");
-    return outcome == 0 ? kFailed : outcome;
-  }
-
-  long socketOutcome(const char* what) {
-    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
-      want = std::strcmp(what, "send") == 0 ? POLLOUT : POLLIN;
-      return kWouldBlock;
-    }
-    error = std::string(what) + " failure: " + std::strerror(errno);
-    return kFailed;
-  }
-
-  long tlsOutcome(int rc, const char* what) {
-    int e = SSL_get_error(ssl, rc);
-    if (e == SSL_ERROR_WANT_READ) {
-      want = POLLIN;
-      return kWouldBlock;
-    }
-    if (e == SSL_ERROR_WANT_WRITE) {
-      want = POLLOUT;
-      return kWouldBlock;
-    }
-    if (e == SSL_ERROR_ZERO_RETURN || (e == SSL_ERROR_SYSCALL && errno == 0)) {
-      error = std::string(what) + " failure: the connection was closed";
-      return 0;
-    }
-    if (e == SSL_ERROR_SYSCALL) {
-      error = std::string(what) + " failure: " + std::strerror(errno);
-    } else {
-      char text[256];
-      ERR_error_string_n(ERR_get_error(), text, sizeof text);
-      error = std::string(what) + " failure: " + text;
-    }
-    return kFailed;
-  }
-
-  // A kept connection the server has closed (or written to unasked) since.
-  bool stale() const {
-    pollfd p{fd, POLLIN, 0};
-    return ::poll(&p, 1, 0) != 0 || (ssl && SSL_pending(ssl) > 0);
-  }
-};
-
-// A kept session is offered again only for its host and port under the
-// same trust, and only after a handshake whose peer was verified.
-int keepSession(SSL* ssl, SSL_SESSION* session) {
-  auto* c = static_cast<Connection*>(SSL_get_app_data(ssl));
-  if (!c || !c->trust || SSL_get_verify_result(ssl) != X509_V_OK) return 0;
-  SSL_SESSION*& slot = c->trust->sessions[c->sessionKey];
-  if (slot) SSL_SESSION_free(slot);
-  slot = session;
-  return 1;  // the reference is ours now
 }
 
 struct Transfer {
   std::uint64_t id = 0;
+  CURL* easy = nullptr;
+  curl_slist* headerList = nullptr;
+  Data body;  // CURLOPT_POSTFIELDS points into it
+  std::string method;
   std::shared_ptr<Sink> sink;
   Duration idleTimeout{60.0};
   SteadyTime lastActivity;
@@ -347,46 +229,30 @@ struct Transfer {
   std::shared_ptr<Clock> clock;
   TimePoint lastActivityOnClock;
   // That clock as read before the network thread's current pass over the
-  // sockets. Bytes the pass moves may have reached the peer before the
-  // clock was moved (a test moving it once the server holds the request):
-  // stamped with the time read after, such bytes would restart the idle
-  // span after the move, and the request would never time out.
+  // sockets. libcurl reports bytes read or sent only later in the pass, and
+  // by then the clock may have moved because the peer already had them (a
+  // test moving it once the server holds the request): stamped with the time
+  // read then, such bytes would restart the idle span after the move, and the
+  // request would never time out.
   TimePoint passStartedOnClock;
-
-  // What the request is.
-  std::string method;
+  curl_off_t lastDown = 0;
+  curl_off_t lastUp = 0;
   std::vector<std::pair<std::string, std::string>> headers;
-  Data body;
-  bool hasBody = false;
-  bool followRedirects = true;
-  bool secure = false;      // started on https: it stays there
-  bool closeAfter = false;  // the request asked for "Connection: close"
-  std::uint64_t maxBodyBytes = 0;  // zero: no cap
-  std::string caFile;
-  Url url;  // of the current step, after redirects
-  int redirects = 0;
-  bool retried = false;
-
-  // Where the current step is.
-  enum class Phase { Resolving, Connecting, Handshaking, Sending, Receiving } phase = Phase::Resolving;
-  bool ended = false;
-  std::unique_ptr<Connection> conn;
-  std::vector<sockaddr_storage> addresses;
-  std::size_t nextAddress = 0;
-  std::uint64_t lookup = 0;  // the name look-up whose answer this step waits for
-  std::string connectError;
-  std::string out;  // the request's head and body
-  std::size_t outSent = 0;
-  std::size_t headLength = 0;
-  std::int64_t bodyReported = 0;
-  std::optional<HttpResponseParser> parser;
-  std::unique_ptr<ContentDecoder> decoder;
-  bool redirecting = false;
-  std::string bodyFault;  // the decoder's, met while the parser handed over bytes
-
+  bool statusLineSeen = false;  // of any reply, a redirect's included
+  // Why the reply could not be read, when libcurl would have read on.
+  int refusedCode = 0;
+  std::string refusedWhy;
   bool responseSent = false;
-  std::uint64_t bodyBytes = 0;  // decoded bytes taken so far
+  std::uint64_t maxBodyBytes = 0;  // zero: no cap
+  std::uint64_t bodyBytes = 0;     // decoded bytes taken so far
   bool tooLarge = false;
+  bool secure = false;  // started on https
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+
+  ~Transfer() {
+    if (easy) curl_easy_cleanup(easy);
+    if (headerList) curl_slist_free_all(headerList);
+  }
 
   // Bytes moved in the current pass: at the earliest time the pass may have moved them.
   void touch() {
@@ -396,32 +262,118 @@ struct Transfer {
   void startPass() {
     if (clock) passStartedOnClock = clock->now();
   }
+
   bool idleTooLong(SteadyTime now) const {
     if (clock) return clock->now() - lastActivityOnClock >= idleTimeout;
     return now - lastActivity > idleTimeout;
-  }
-
-  std::string poolKey() const {
-    std::string key = url.scheme + "://" + url.host + ":" + std::to_string(url.effectivePort());
-    if (url.scheme == "https") key += "\n" + caFile;
-    return key;
   }
 
   void sendResponseOnce() {
     if (responseSent) return;
     responseSent = true;
     UrlResponse r;
-    r.statusCode = parser->status();
-    r.url = url.text;
-    r.headers = parser->headers();
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    r.statusCode = static_cast<int>(status);
+    char* effective = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
+    if (effective) r.url = effective;
+    r.headers = headers;
     // A compressed reply's length says nothing about the bytes the caller gets.
-    r.expectedContentLength = r.header("Content-Encoding").empty() ? parser->contentLength() : -1;
+    curl_off_t length = -1;
+    curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    r.expectedContentLength = r.header("Content-Encoding").empty() ? length : -1;
     sink->response(r);
+  }
+
+  // Stops the transfer from a callback of libcurl's, which fails it.
+  size_t refuse(int code, std::string why) {
+    refusedCode = code;
+    refusedWhy = std::move(why);
+    return 0;
+  }
+
+  static size_t onHeader(char* bytes, size_t size, size_t count, void* self) {
+    auto* t = static_cast<Transfer*>(self);
+    std::string_view line(bytes, size * count);
+    t->touch();
+    // Each status line starts a new response (a redirect, a 100 Continue).
+    if (line.starts_with("HTTP/")) {
+      t->headers.clear();
+      t->statusLineSeen = true;
+    } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+      std::string name = trimmed(line.substr(0, colon));
+      std::string value = trimmed(line.substr(colon + 1));
+      // Two lengths that differ leave the reply's end to whoever reads it
+      // (libcurl takes the last): no reading of it is safe.
+      if (equalsIgnoringCase(name, "Content-Length"))
+        for (const auto& [n, v] : t->headers)
+          if (equalsIgnoringCase(n, "Content-Length") && v != value)
+            return t->refuse(kUrlErrorBadServerResponse,
+                             "The reply gives two different lengths (" + v + " and " + value + ")");
+      // Only what was asked for: libcurl would also take encodings whose
+      // streams it does not check for their end (a brotli body cut short
+      // passed for a whole one).
+      if (equalsIgnoringCase(name, "Content-Encoding") && !isAcceptedEncoding(value))
+        return t->refuse(kUrlErrorCannotDecodeContentData, "The reply is encoded as \"" + value + "\", which was not asked for");
+      t->headers.emplace_back(std::move(name), std::move(value));
+    }
+    return size * count;
+  }
+
+  // Decoded body bytes go to the sink up to the cap, then the load fails: a
+  // caller that shows what came (a page cut at its size) gets every byte up
+  // to the cap, however the reads happened to split the reply.
+  static size_t onWrite(char* bytes, size_t size, size_t count, void* self) {
+    auto* t = static_cast<Transfer*>(self);
+    const std::size_t n = size * count;
+    t->touch();
+    std::size_t taken = n;
+    if (t->maxBodyBytes && t->bodyBytes + n > t->maxBodyBytes) {
+      taken = static_cast<std::size_t>(t->maxBodyBytes - t->bodyBytes);
+      t->tooLarge = true;
+    }
+    if (taken > 0) {
+      t->bodyBytes += taken;
+      t->sendResponseOnce();
+      t->sink->data(Data(bytes, taken));
+    }
+    return t->tooLarge ? CURL_WRITEFUNC_ERROR : n;
+  }
+
+  static int onProgress(void* self, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
+    auto* t = static_cast<Transfer*>(self);
+    if (dlnow != t->lastDown || ulnow != t->lastUp) {
+      if (ulnow > t->lastUp && !t->body.empty())
+        t->sink->sent(ulnow - t->lastUp, ulnow, static_cast<std::int64_t>(t->body.size()));
+      t->lastDown = dlnow;
+      t->lastUp = ulnow;
+      t->touch();
+    }
+    return 0;
   }
 };
 
-// Builds a transfer for a request; nullptr with err set when the request
-// cannot be made at all.
+// TLS sessions kept across transfers: each transfer has an easy handle of
+// its own, whose session cache would die with it, so every new connection
+// to a server paid a full handshake. libcurl resumes a session only for the
+// same host, port and TLS settings (CA file and checks included), and a
+// session exists only after a handshake whose peer was verified.
+CURLSH* tlsSessions() {
+  static CURLSH* share = [] {
+    static std::mutex mutex;
+    CURLSH* sh = curl_share_init();
+    curl_share_setopt(sh, CURLSHOPT_LOCKFUNC,
+                      +[](CURL*, curl_lock_data, curl_lock_access, void*) { mutex.lock(); });
+    curl_share_setopt(sh, CURLSHOPT_UNLOCKFUNC, +[](CURL*, curl_lock_data, void*) { mutex.unlock(); });
+    curl_share_setopt(sh, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    return sh;
+  }();
+  return share;
+}
+
+// Builds the easy handle for a request; nullptr with err set when the
+// request cannot be made at all.
 std::unique_ptr<Transfer> makeTransfer(const UrlRequest& request, Duration idleTimeout, std::shared_ptr<Sink> sink,
                                        Error& err) {
   auto url = Url::parse(request.url);
@@ -437,15 +389,15 @@ std::unique_ptr<Transfer> makeTransfer(const UrlRequest& request, Duration idleT
     err = urlError(kUrlErrorBadURL, "The URL is not valid: " + request.url);
     return nullptr;
   }
-  auto t = std::make_unique<Transfer>();
-  t->method = request.method.empty() ? "GET" : upper(request.method);
-  // Names and values go into the request's head as they are: a line break
-  // in one would let whoever chose it write headers or requests of their own.
+  std::string method = request.method.empty() ? "GET" : upper(request.method);
+  // Names, values and the method go into the request's head as they are: a
+  // line break in one would let whoever chose it write headers or requests
+  // of their own.
   auto refuse = [&](const std::string& what) {
     err = urlError(kUrlErrorUnknown, describeUrlError(kUrlErrorUnknown));
     err.detail = "The request cannot be sent: " + what;
   };
-  if (!isToken(t->method)) {
+  if (!isToken(method)) {
     refuse("its method is not a single word");
     return nullptr;
   }
@@ -455,92 +407,103 @@ std::unique_ptr<Transfer> makeTransfer(const UrlRequest& request, Duration idleT
       return nullptr;
     }
   }
+  auto t = std::make_unique<Transfer>();
+  t->easy = curl_easy_init();
+  if (!t->easy) {
+    err = urlError(kUrlErrorUnknown, "Could not start a transfer");
+    return nullptr;
+  }
   t->sink = std::move(sink);
   t->idleTimeout = idleTimeout;
   t->clock = timeoutClock();
   t->maxBodyBytes = request.maxBodyBytes;
   t->secure = url->scheme == "https";
-  t->caFile = t->secure ? UrlConnection::caFile() : std::string();
-  t->url = *url;
-  t->headers = request.headers;
-  t->followRedirects = request.followRedirects && t->method == "GET";
-  if (t->method != "GET" && t->method != "HEAD") {
-    t->hasBody = t->method == "POST" || t->method == "PUT" || t->method == "PATCH" || !request.body.empty();
-    if (t->hasBody) t->body = request.body;
+  t->method = method;
+  CURL* e = t->easy;
+  curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  // A secure request stays secure: no redirect takes it down to plain http.
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, t->secure ? "https" : "http,https");
+  // What the app can read, whatever else the library could.
+  curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, kAcceptedEncodings);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(e, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+  // A declared length over the cap fails before any byte of the body is read.
+  if (request.maxBodyBytes)
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(std::min<std::uint64_t>(request.maxBodyBytes, INT64_MAX)));
+  if (t->secure) {
+    if (std::string ca = UrlConnection::caFile(); !ca.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, ca.c_str());
+    // Trust comes from the CA file alone (the one set, else the library's
+    // bundle of the system's roots). Without a CA folder beside it the multi
+    // handle keeps the parsed store between transfers: reading the system
+    // bundle again took a quarter of a billion instructions per connection.
+    curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
   }
-  for (const auto& [name, value] : t->headers)
-    if (equalsIgnoringCase(name, "Connection") && ::strcasestr(value.c_str(), "close")) t->closeAfter = true;
-  return t;
-}
+  curl_easy_setopt(e, CURLOPT_SHARE, tlsSessions());
+  // On the main loop's clock the idle rule covers the connection too.
+  if (!t->clock) {
+    auto timeoutMs = static_cast<long>(std::max(1.0, idleTimeout.count() * 1000.0));
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+  }
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onWrite);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+  curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+  curl_easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
 
-// The request's head and body as they go out.
-std::string requestBytes(const Transfer& t) {
-  auto given = [&](const char* name) {
-    return std::any_of(t.headers.begin(), t.headers.end(), [&](const auto& h) { return equalsIgnoringCase(h.first, name); });
-  };
-  std::string head = t.method + " " + t.url.pathAndQuery() + " HTTP/1.1\r\n";
-  if (!given("Host")) {
-    head += "Host: " + t.url.host;
-    if (t.url.port && t.url.port != (t.url.scheme == "https" ? 443 : 80)) head += ":" + std::to_string(t.url.port);
-    head += "\r\n";
+  if (method == "GET") {
+    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    if (request.followRedirects) {
+      curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+      curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+    }
+  } else if (method == "HEAD") {
+    curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+  } else {
+    if (method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
+    if (method == "POST" || method == "PUT" || method == "PATCH" || !request.body.empty()) {
+      t->body = request.body;
+      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->body.size()));
+      curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->body.data());
+    }
   }
-  if (!given("Accept")) head += "Accept: */*\r\n";
-  if (!given("Accept-Encoding")) head += "Accept-Encoding: gzip, deflate\r\n";
-  if (t.hasBody) {
-    // Bodies go at once, never after a 100 Continue round trip; a body
-    // with no type of its own is a form, as servers take it.
-    if (!given("Content-Type")) head += "Content-Type: application/x-www-form-urlencoded\r\n";
-    head += "Content-Length: " + std::to_string(t.body.size()) + "\r\n";
-  }
-  for (const auto& [name, value] : t.headers) {
-    // The framing is this client's to say: a length of the caller's that
-    // is not the body's would have the server read a second request in it.
+  // Never on a kept connection: one found closed only once the request is
+  // on it would have libcurl send the request a second time.
+  if (!isIdempotent(method)) curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
+
+  for (const auto& [name, value] : request.headers) {
+    // The framing is the library's to say: a length of the caller's that is
+    // not the body's would have the server read a second request in it.
     if (equalsIgnoringCase(name, "Content-Length") || equalsIgnoringCase(name, "Transfer-Encoding") ||
         equalsIgnoringCase(name, "Expect"))
       continue;
-    head += name + ":" + (value.empty() ? "" : " " + value) + "\r\n";
+    // A request that asks the server to close leaves no connection behind.
+    if (equalsIgnoringCase(name, "Connection") && ::strcasestr(value.c_str(), "close"))
+      curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+    // "Name;" is how libcurl is told to send a header with an empty value.
+    std::string line = value.empty() ? name + ";" : name + ": " + value;
+    t->headerList = curl_slist_append(t->headerList, line.c_str());
   }
-  head += "\r\n";
-  return head;
+  // Bodies go at once rather than after a 100 Continue round trip.
+  t->headerList = curl_slist_append(t->headerList, "Expect:");
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headerList);
+  return t;
 }
 
 // Set once the network thread has shut down at exit: a connection that an
-// outliving static still holds must not reach the destroyed network.
+// outliving static still holds must not reach the destroyed multi handle.
 // Constant-initialised and trivially destructible, so it is readable at any time.
 std::atomic<bool> networkShutDown{false};
 
-// Commands for the network thread, and the descriptor that wakes it. Shared
-// with the name look-ups on worker threads, which may outlive the network
-// at exit: what they post then is dropped.
-struct Inbox {
-  std::mutex mutex;
-  std::vector<std::function<void()>> commands;
-  bool stopping = false;
-  int wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  ~Inbox() {
-    if (wakeFd >= 0) ::close(wakeFd);
-  }
-  void post(std::function<void()> fn) {
-    bool first = false;
-    {
-      std::lock_guard lock(mutex);
-      if (stopping) return;
-      first = commands.empty();
-      commands.push_back(std::move(fn));
-    }
-    // Commands already waiting have a wake-up on its way, which takes this
-    // one along: a reply that starts three requests wakes the thread once.
-    if (first) wake();
-  }
-  void wake() {
-    std::uint64_t one = 1;
-    [[maybe_unused]] auto n = ::write(wakeFd, &one, sizeof one);
-  }
-};
-
-// The one network thread: owns every running transfer, the kept
-// connections and the TLS contexts. Other threads talk to it through
-// commands it runs between polls.
+// The one network thread: owns the multi handle and every running transfer.
+// Other threads talk to it through commands it runs between polls.
 class Network {
  public:
   static Network& shared() {
@@ -556,22 +519,21 @@ class Network {
     t->id = id;
     // The command must be copyable; the holder keeps the transfer owned if it never runs.
     auto holder = std::make_shared<std::unique_ptr<Transfer>>(std::move(t));
-    inbox_->post([this, holder] {
+    command([this, holder] {
       Transfer& added = **holder;
       added.startPass();
       added.touch();
+      curl_multi_add_handle(multi_, added.easy);
       transfers_[added.id] = std::move(*holder);
-      begin(added);
     });
     return id;
   }
 
   void remove(std::uint64_t id) {
-    inbox_->post([this, id] {
+    command([this, id] {
       auto it = transfers_.find(id);
       if (it == transfers_.end()) return;
-      it->second->ended = true;
-      graveyard_.push_back(std::move(it->second));
+      curl_multi_remove_handle(multi_, it->second->easy);
       transfers_.erase(it);
       activity::adjust(-1);
     });
@@ -580,76 +542,70 @@ class Network {
  private:
   Network() {
     RunLoop::main();  // constructed first, so it outlives this thread's posts
-    // The TLS library's clean-up at exit is registered now, before this
-    // network's own, so it runs after the network has freed its connections.
-    OPENSSL_init_crypto(0, nullptr);
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    multi_ = curl_multi_init();
     thread_ = std::thread([this] { loop(); });
   }
 
   ~Network() {
     networkShutDown = true;
     {
-      std::lock_guard lock(inbox_->mutex);
-      inbox_->stopping = true;
-      inbox_->commands.clear();
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
     }
-    inbox_->wake();
+    curl_multi_wakeup(multi_);
     thread_.join();
+    for (auto& [id, t] : transfers_) curl_multi_remove_handle(multi_, t->easy);
     transfers_.clear();
-    graveyard_.clear();
-    pool_.clear();
-    trust_.clear();
+    curl_multi_cleanup(multi_);
+    curl_global_cleanup();
+  }
+
+  void command(std::function<void()> fn) {
+    bool first = false;
+    {
+      std::lock_guard lock(mutex_);
+      first = commands_.empty();
+      commands_.push_back(std::move(fn));
+    }
+    // Commands already waiting have a wake-up on its way, which takes this
+    // one along: a reply that starts three requests wakes the thread once.
+    if (first) curl_multi_wakeup(multi_);
   }
 
   void loop() {
-    // A peer gone while a secure connection writes would otherwise end the
-    // process (the TLS library writes with plain write()); the write fails
-    // with EPIPE instead.
-    sigset_t pipe;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-    std::vector<pollfd> fds;
-    std::vector<std::uint64_t> ids;
     while (true) {
       std::vector<std::function<void()>> pending;
       {
-        std::lock_guard lock(inbox_->mutex);
-        if (inbox_->stopping) return;
-        pending.swap(inbox_->commands);
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        pending.swap(commands_);
       }
       for (auto& fn : pending) fn();
-      graveyard_.clear();
 
-      fds.assign(1, pollfd{inbox_->wakeFd, POLLIN, 0});
-      ids.clear();
-      for (auto& [id, t] : transfers_) {
-        if (!t->conn || t->phase == Transfer::Phase::Resolving) continue;
-        fds.push_back(pollfd{t->conn->fd, t->conn->want, 0});
-        ids.push_back(id);
-      }
-      // Sleeps until a socket is ready, the next idle time-out falls or a
-      // command's wake-up: nothing wakes it idle.
-      int ready = ::poll(fds.data(), fds.size(), pollTimeoutMs());
-      if (ready > 0 && fds[0].revents) {
-        std::uint64_t count;
-        [[maybe_unused]] auto n = ::read(inbox_->wakeFd, &count, sizeof count);
-      }
       for (auto& [id, t] : transfers_) t->startPass();
-      for (std::size_t i = 1; ready > 0 && i < fds.size(); ++i) {
-        if (!fds[i].revents) continue;
-        auto it = transfers_.find(ids[i - 1]);
-        if (it == transfers_.end() || !it->second->conn || it->second->conn->fd != fds[i].fd) continue;
-        step(*it->second);
+      int running = 0;
+      curl_multi_perform(multi_, &running);
+      int left = 0;
+      while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        Transfer* t = nullptr;
+        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+        if (t) complete(t->id, msg->data.result);
       }
       expireIdle();
-      graveyard_.clear();
+      // Sleeps until a socket is ready, curl's own timer is due, the next
+      // idle time-out falls or a command's wake-up: nothing wakes it idle.
+      curl_multi_poll(multi_, nullptr, 0, pollTimeoutMs(), nullptr);
     }
   }
 
   int pollTimeoutMs() {
     using namespace std::chrono;
     milliseconds wait = hours(1);
+    long curlWait = -1;
+    curl_multi_timeout(multi_, &curlWait);
+    if (curlWait >= 0) wait = std::min(wait, milliseconds(curlWait));
     auto now = steady_clock::now();
     for (auto& [id, t] : transfers_) {
       if (t->clock) {
@@ -662,498 +618,72 @@ class Network {
     return static_cast<int>(wait.count());
   }
 
-  // Ends a transfer: its sink hears the end, and it is counted out once that
-  // is posted. The transfer itself lives on until the pass is over.
-  void end(Transfer& t, std::optional<Error> error) {
-    if (t.ended) return;
-    t.ended = true;
-    auto it = transfers_.find(t.id);
-    if (it != transfers_.end()) {
-      graveyard_.push_back(std::move(it->second));
-      transfers_.erase(it);
+  void complete(std::uint64_t id, CURLcode result) {
+    auto it = transfers_.find(id);
+    if (it == transfers_.end()) return;
+    std::unique_ptr<Transfer> t = std::move(it->second);
+    transfers_.erase(it);
+    curl_multi_remove_handle(multi_, t->easy);
+    // Counted out once the sink has posted the end, whichever it is.
+    struct Ended {
+      ~Ended() { activity::adjust(-1); }
+    } ended;
+    if (result == CURLE_OK) {
+      t->sendResponseOnce();
+      t->sink->finish();
+      return;
     }
-    t.conn.reset();
-    if (error) {
-      t.sink->fail(*error);
-    } else {
-      t.sendResponseOnce();
-      t.sink->finish();
+    if (t->tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+      t->sink->fail(urlError(kUrlErrorDataLengthExceedsMaximum,
+                             "The reply is larger than the " + std::to_string(t->maxBodyBytes) +
+                                 " bytes this request takes."));
+      return;
     }
-    activity::adjust(-1);
-  }
-  void fail(Transfer& t, int code, std::string detail) { end(t, transferError(code, std::move(detail))); }
-
-  // A step of the request (the first, a redirect's, a retry's): on a kept
-  // connection when there is one, else on a new one.
-  void begin(Transfer& t, bool fresh = false) {
-    t.parser.reset();
-    t.decoder.reset();
-    t.redirecting = false;
-    t.conn.reset();
-    if (!fresh) {
-      auto& kept = pool_[t.poolKey()];
-      while (!kept.empty()) {
-        std::unique_ptr<Connection> c = std::move(kept.back());
-        kept.pop_back();
-        if (c->stale()) continue;
-        t.conn = std::move(c);
-        startSending(t);
-        return;
+    if (t->refusedCode) {
+      t->sink->fail(transferError(t->refusedCode, t->refusedWhy));
+      return;
+    }
+    std::string detail = curl_easy_strerror(result);
+    if (t->errorBuffer[0]) detail += std::string(": ") + t->errorBuffer;
+    int code = codeFor(result);
+    // libcurl tells a reply whose chunks cannot be read only by its words;
+    // the reply is at fault there, not the network.
+    if (result == CURLE_RECV_ERROR && detail.find("chunked-encoding") != std::string::npos)
+      code = kUrlErrorBadServerResponse;
+    if (result == CURLE_UNSUPPORTED_PROTOCOL) {
+      if (!t->statusLineSeen) {
+        code = kUrlErrorBadServerResponse;  // bytes that are not an HTTP reply at all
+      } else if (t->secure) {
+        detail += " (a secure request is never redirected to plain http)";
       }
     }
-    std::string host = bareHost(t.url.host);
-    int port = t.url.effectivePort();
-    t.addresses.clear();
-    t.nextAddress = 0;
-    t.connectError.clear();
-    if (isNumericAddress(host)) {
-      addrinfo hints{};
-      hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
-      hints.ai_socktype = SOCK_STREAM;
-      addrinfo* found = nullptr;
-      if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) == 0) {
-        for (addrinfo* a = found; a; a = a->ai_next) {
-          sockaddr_storage s{};
-          std::memcpy(&s, a->ai_addr, std::min<std::size_t>(a->ai_addrlen, sizeof s));
-          t.addresses.push_back(s);
-        }
-        ::freeaddrinfo(found);
-      }
-      connectNext(t);
-      return;
-    }
-    // A name is looked up on a worker: a slow resolver holds up this
-    // request alone (its idle time-out still counts), not the others.
-    t.phase = Transfer::Phase::Resolving;
-    std::uint64_t id = t.id;
-    std::uint64_t attempt = t.lookup = ++lookups_;
-    runOnWorkerThread([inbox = inbox_, this, id, attempt, host, port] {
-      addrinfo hints{};
-      hints.ai_flags = AI_ADDRCONFIG | AI_NUMERICSERV;
-      hints.ai_socktype = SOCK_STREAM;
-      addrinfo* found = nullptr;
-      int rc = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
-      std::vector<sockaddr_storage> addresses;
-      for (addrinfo* a = rc == 0 ? found : nullptr; a; a = a->ai_next) {
-        sockaddr_storage s{};
-        std::memcpy(&s, a->ai_addr, std::min<std::size_t>(a->ai_addrlen, sizeof s));
-        addresses.push_back(s);
-      }
-      if (found) ::freeaddrinfo(found);
-      std::string why = rc == 0 ? std::string() : ::gai_strerror(rc);
-      inbox->post([this, id, attempt, addresses = std::move(addresses), why, host] {
-        auto it = transfers_.find(id);
-        if (it == transfers_.end()) return;
-        Transfer& t = *it->second;
-        if (t.phase != Transfer::Phase::Resolving || t.lookup != attempt) return;
-        if (addresses.empty()) {
-          fail(t, kUrlErrorCannotFindHost, "Could not resolve host: " + host + (why.empty() ? "" : " (" + why + ")"));
-          return;
-        }
-        t.startPass();
-        t.touch();
-        t.addresses = addresses;
-        connectNext(t);
-      });
-    });
-  }
-
-  void connectNext(Transfer& t) {
-    t.phase = Transfer::Phase::Connecting;
-    while (t.nextAddress < t.addresses.size()) {
-      const sockaddr_storage& address = t.addresses[t.nextAddress++];
-      auto c = std::make_unique<Connection>();
-      c->fd = ::socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-      if (c->fd < 0) {
-        t.connectError = std::strerror(errno);
-        continue;
-      }
-      int one = 1;
-      ::setsockopt(c->fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-      socklen_t length = address.ss_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
-      int rc = ::connect(c->fd, reinterpret_cast<const sockaddr*>(&address), length);
-      if (rc == 0 || errno == EINPROGRESS) {
-        c->poolKey = t.poolKey();
-        c->want = POLLOUT;
-        t.conn = std::move(c);
-        if (rc == 0) connected(t);
-        return;
-      }
-      t.connectError = std::strerror(errno);
-    }
-    fail(t, kUrlErrorCannotConnectToHost,
-         "Failed to connect to " + bareHost(t.url.host) + " port " + std::to_string(t.url.effectivePort()) + ": " +
-             (t.connectError.empty() ? "no address" : t.connectError));
-  }
-
-  void step(Transfer& t) {
-    switch (t.phase) {
-      case Transfer::Phase::Resolving: return;
-      case Transfer::Phase::Connecting: {
-        int error = 0;
-        socklen_t length = sizeof error;
-        if (::getsockopt(t.conn->fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
-        if (error == EINPROGRESS || error == EALREADY) return;
-        if (error) {
-          t.connectError = std::strerror(error);
-          t.conn.reset();
-          connectNext(t);
-          return;
-        }
-        connected(t);
-        return;
-      }
-      case Transfer::Phase::Handshaking: handshake(t); return;
-      case Transfer::Phase::Sending: sendSome(t); return;
-      case Transfer::Phase::Receiving: receive(t); return;
-    }
-  }
-
-  void connected(Transfer& t) {
-    t.touch();
-    if (t.url.scheme != "https") {
-      startSending(t);
-      return;
-    }
-    std::string why;
-    TrustContext* trust = trustFor(t.caFile, why);
-    if (!trust) {
-      fail(t, kUrlErrorSecureConnectionFailed, why);
-      return;
-    }
-    Connection& c = *t.conn;
-    c.trust = trust;
-    std::string host = bareHost(t.url.host);
-    c.sessionKey = host + ":" + std::to_string(t.url.effectivePort());
-    c.ssl = SSL_new(trust->ctx);
-    if (!c.ssl || SSL_set_fd(c.ssl, c.fd) != 1) {
-      fail(t, kUrlErrorSecureConnectionFailed, "Could not set up a secure connection");
-      return;
-    }
-    SSL_set_app_data(c.ssl, &c);
-    // The certificate must name the host asked for: its address, or its
-    // name (which the server also hears, to pick the certificate).
-    bool named = false;
-    if (isNumericAddress(host)) {
-      named = X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(c.ssl), host.c_str()) == 1;
-    } else {
-      X509_VERIFY_PARAM_set_hostflags(SSL_get0_param(c.ssl), X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-      named = SSL_set1_host(c.ssl, host.c_str()) == 1 && SSL_set_tlsext_host_name(c.ssl, host.c_str()) == 1;
-    }
-    if (!named) {
-      fail(t, kUrlErrorSecureConnectionFailed, "Could not check the certificate against " + host);
-      return;
-    }
-    if (auto kept = trust->sessions.find(c.sessionKey); kept != trust->sessions.end())
-      SSL_set_session(c.ssl, kept->second);
-    SSL_set_connect_state(c.ssl);
-    t.phase = Transfer::Phase::Handshaking;
-    handshake(t);
-  }
-
-  void handshake(Transfer& t) {
-    Connection& c = *t.conn;
-    ERR_clear_error();
-    int rc = SSL_do_handshake(c.ssl);
-    if (rc == 1) {
-      t.touch();
-      startSending(t);
-      return;
-    }
-    int e = SSL_get_error(c.ssl, rc);
-    if (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE) {
-      c.want = e == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT;
-      t.touch();
-      return;
-    }
-    long verdict = SSL_get_verify_result(c.ssl);
-    if (verdict != X509_V_OK) {
-      fail(t, kUrlErrorServerCertificateUntrusted,
-           std::string("SSL certificate problem: ") + X509_verify_cert_error_string(verdict));
-      return;
-    }
-    std::string detail = "TLS handshake failed";
-    if (unsigned long code = ERR_get_error()) {
-      char text[256];
-      ERR_error_string_n(code, text, sizeof text);
-      detail += std::string(": ") + text;
-    } else if (e == SSL_ERROR_SYSCALL || e == SSL_ERROR_ZERO_RETURN) {
-      detail += errno ? std::string(": ") + std::strerror(errno) : ": the server closed the connection";
-    }
-    fail(t, kUrlErrorSecureConnectionFailed, detail);
-  }
-
-  TrustContext* trustFor(const std::string& caFile, std::string& why) {
-    auto found = trust_.find(caFile);
-    if (found != trust_.end()) return found->second.get();
-    auto trust = std::make_unique<TrustContext>();
-    trust->ctx = SSL_CTX_new(TLS_client_method());
-    if (!trust->ctx) {
-      why = "Could not create a TLS context";
-      return nullptr;
-    }
-    SSL_CTX_set_min_proto_version(trust->ctx, TLS1_2_VERSION);
-    SSL_CTX_set_verify(trust->ctx, SSL_VERIFY_PEER, nullptr);
-    SSL_CTX_set_mode(trust->ctx, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
-    // A peer that closes without TLS's goodbye ends a reply read to the
-    // close as one that sends it; a body with a length still needs it all.
-    SSL_CTX_set_options(trust->ctx, SSL_OP_IGNORE_UNEXPECTED_EOF);
-    SSL_CTX_set_session_cache_mode(trust->ctx, SSL_SESS_CACHE_CLIENT | SSL_SESS_CACHE_NO_INTERNAL_STORE);
-    SSL_CTX_sess_set_new_cb(trust->ctx, keepSession);
-    // Trust comes from the CA file alone (the one set, else the system's).
-    bool loaded = caFile.empty() ? SSL_CTX_set_default_verify_paths(trust->ctx) == 1
-                                 : SSL_CTX_load_verify_locations(trust->ctx, caFile.c_str(), nullptr) == 1;
-    if (!loaded) {
-      char text[256] = "";
-      if (unsigned long code = ERR_get_error()) ERR_error_string_n(code, text, sizeof text);
-      ERR_clear_error();
-      why = "Could not read the trusted certificates " + (caFile.empty() ? std::string("of the system") : caFile) +
-            (text[0] ? std::string(": ") + text : "");
-      return nullptr;
-    }
-    return (trust_[caFile] = std::move(trust)).get();
-  }
-
-  void startSending(Transfer& t) {
-    t.out = requestBytes(t);
-    t.headLength = t.out.size();
-    t.out += t.body;
-    t.outSent = 0;
-    t.phase = Transfer::Phase::Sending;
-    sendSome(t);
-  }
-
-  void sendSome(Transfer& t) {
-    Connection& c = *t.conn;
-    while (t.outSent < t.out.size()) {
-      long n = c.write(t.out.data() + t.outSent, t.out.size() - t.outSent);
-      if (n == Connection::kWouldBlock) return;
-      if (n < 0) {
-        lostOrRetry(t, c.error);
-        return;
-      }
-      t.outSent += static_cast<std::size_t>(n);
-      t.touch();
-      auto bodySent = static_cast<std::int64_t>(t.outSent > t.headLength ? t.outSent - t.headLength : 0);
-      // A retry sends the body again; the caller hears only of bytes past
-      // those it was told of.
-      if (bodySent > t.bodyReported) {
-        t.sink->sent(bodySent - t.bodyReported, bodySent, static_cast<std::int64_t>(t.body.size()));
-        t.bodyReported = bodySent;
-      }
-    }
-    t.out.clear();
-    t.out.shrink_to_fit();
-    t.phase = Transfer::Phase::Receiving;
-    t.parser.emplace(t.method == "HEAD");
-    c.want = POLLIN;
-    receive(t);
-  }
-
-  void receive(Transfer& t) {
-    while (!t.ended && t.phase == Transfer::Phase::Receiving) {
-      Connection& c = *t.conn;
-      long n = c.read(buffer_.data(), buffer_.size());
-      if (n == Connection::kWouldBlock) return;
-      if (n < 0) {
-        lostOrRetry(t, c.error);
-        return;
-      }
-      if (n == 0) {
-        closedByPeer(t);
-        return;
-      }
-      t.touch();
-      take(t, std::string_view(buffer_.data(), static_cast<std::size_t>(n)));
-    }
-  }
-
-  // Bytes of the reply as they came off the connection.
-  void take(Transfer& t, std::string_view bytes) {
-    HttpResponseParser& parser = *t.parser;
-    auto body = [&t](std::string_view piece) { deliver(t, piece); };
-    while (!bytes.empty() && !t.ended) {
-      bool hadHeaders = parser.headersDone();
-      std::size_t used = parser.feed(bytes, body);
-      bytes.remove_prefix(used);
-      if (parser.failed()) {
-        fail(t, kUrlErrorBadServerResponse, "The server's reply is not HTTP: " + parser.error());
-        return;
-      }
-      if (!checkBody(t)) return;
-      if (!hadHeaders && parser.headersDone() && !headersCame(t)) return;
-      if (parser.done()) {
-        stepDone(t, !bytes.empty());
-        return;
-      }
-      if (used == 0) return;
-    }
-  }
-
-  // Decoded body bytes go to the sink up to the cap, then the load fails:
-  // a caller that shows what came (a page cut at its size) gets every byte
-  // up to the cap, however the reads happened to split the reply.
-  static void deliver(Transfer& t, std::string_view piece) {
-    if (t.redirecting || t.tooLarge || !t.bodyFault.empty()) return;
-    bool ok = t.decoder->decode(piece, [&t](std::string_view decoded) {
-      if (t.maxBodyBytes && t.bodyBytes + decoded.size() > t.maxBodyBytes) {
-        const std::size_t room = static_cast<std::size_t>(t.maxBodyBytes - t.bodyBytes);
-        if (room > 0) {
-          t.bodyBytes += room;
-          t.sendResponseOnce();
-          t.sink->data(Data(decoded.substr(0, room)));
-        }
-        t.tooLarge = true;
-        return false;
-      }
-      t.bodyBytes += decoded.size();
-      t.sendResponseOnce();
-      t.sink->data(Data(decoded));
-      return true;
-    });
-    if (!ok && !t.tooLarge) t.bodyFault = t.decoder->error();
-  }
-
-  bool checkBody(Transfer& t) {
-    if (t.tooLarge) {
-      failTooLarge(t);
-      return false;
-    }
-    if (!t.bodyFault.empty()) {
-      fail(t, kUrlErrorCannotDecodeContentData, t.bodyFault);
-      return false;
-    }
-    return true;
-  }
-
-  void failTooLarge(Transfer& t) {
-    end(t, urlError(kUrlErrorDataLengthExceedsMaximum,
-                    "The reply is larger than the " + std::to_string(t.maxBodyBytes) + " bytes this request takes."));
-  }
-
-  // The final reply's headers (of this step): a redirect to follow, or the
-  // reply the caller gets. False when the transfer went on elsewhere.
-  bool headersCame(Transfer& t) {
-    HttpResponseParser& parser = *t.parser;
-    int status = parser.status();
-    bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-    if (t.followRedirects && redirect && !parser.header("Location").empty()) {
-      t.redirecting = true;
-      // Its body is of no use: a short one is read past so the connection
-      // can be kept, otherwise the connection goes rather than wait for it.
-      if (!parser.done() && (parser.contentLength() < 0 || parser.contentLength() > 64 * 1024)) {
-        t.conn.reset();
-        redirect_(t);
-        return false;
-      }
-      return true;
-    }
-    // A declared length over the cap fails before any byte of the body is read.
-    if (t.maxBodyBytes && parser.contentLength() > 0 &&
-        static_cast<std::uint64_t>(parser.contentLength()) > t.maxBodyBytes) {
-      failTooLarge(t);
-      return false;
-    }
-    t.decoder = std::make_unique<ContentDecoder>();
-    if (!t.decoder->start(parser.header("Content-Encoding"))) {
-      fail(t, kUrlErrorCannotDecodeContentData, t.decoder->error());
-      return false;
-    }
-    return true;
-  }
-
-  // This step's reply has ended; leftover: bytes came after it.
-  void stepDone(Transfer& t, bool leftover) {
-    bool keep = t.conn && t.parser->keepAlive() && !leftover && !t.closeAfter && !(t.conn->ssl && SSL_pending(t.conn->ssl));
-    if (keep) keepConnection(std::move(t.conn));
-    t.conn.reset();
-    if (t.redirecting) {
-      redirect_(t);
-      return;
-    }
-    if (!t.decoder->finish()) {
-      fail(t, kUrlErrorCannotDecodeContentData, t.decoder->error());
-      return;
-    }
-    end(t, std::nullopt);
-  }
-
-  void keepConnection(std::unique_ptr<Connection> c) {
-    constexpr std::size_t kKeptPerServer = 6;
-    c->reused = true;
-    auto& kept = pool_[c->poolKey];
-    kept.push_back(std::move(c));
-    if (kept.size() > kKeptPerServer) kept.erase(kept.begin());
-  }
-
-  void redirect_(Transfer& t) {
-    if (++t.redirects > 10) {
-      fail(t, kUrlErrorHTTPTooManyRedirects, "Maximum (10) redirects followed");
-      return;
-    }
-    std::string target = resolveReference(t.url, encodeIllegalCharacters(t.parser->header("Location")));
-    auto next = Url::parse(target);
-    if (!next || next->host.empty()) {
-      fail(t, kUrlErrorBadURL, "The server redirected to an address that is not valid: " + target);
-      return;
-    }
-    if (next->scheme != "http" && next->scheme != "https") {
-      fail(t, kUrlErrorUnsupportedURL, "Protocol \"" + next->scheme + "\" not supported");
-      return;
-    }
-    if (t.secure && next->scheme != "https") {
-      fail(t, kUrlErrorUnsupportedURL,
-           "Protocol \"http\" not supported (a secure request is never redirected to plain http)");
-      return;
-    }
-    // Credentials given for one server are not handed to another.
-    if (next->scheme != t.url.scheme || next->host != t.url.host || next->effectivePort() != t.url.effectivePort())
-      std::erase_if(t.headers, [](const auto& h) {
-        return equalsIgnoringCase(h.first, "Authorization") || equalsIgnoringCase(h.first, "Cookie");
-      });
-    t.url = *next;
-    t.retried = false;
-    begin(t);
-  }
-
-  // A kept connection the server closed before it answered is where a
-  // request may go once more, on a new one (idempotent methods only).
-  void lostOrRetry(Transfer& t, const std::string& why) {
-    if (t.conn && t.conn->reused && !(t.parser && t.parser->sawAnyByte()) && isIdempotent(t.method) && !t.retried) {
-      t.retried = true;
-      begin(t, true);
-      return;
-    }
-    fail(t, kUrlErrorNetworkConnectionLost, why);
-  }
-
-  void closedByPeer(Transfer& t) {
-    if (t.parser->closed()) {
-      stepDone(t, false);
-      return;
-    }
-    lostOrRetry(t, "The server closed the connection: " + t.parser->error());
+    t->sink->fail(transferError(code, std::move(detail)));
   }
 
   void expireIdle() {
     auto now = std::chrono::steady_clock::now();
-    std::vector<Transfer*> expired;
+    std::vector<std::uint64_t> expired;
     for (auto& [id, t] : transfers_)
-      if (t->idleTooLong(now)) expired.push_back(t.get());
-    for (Transfer* t : expired) end(*t, urlError(kUrlErrorTimedOut, "The request timed out."));
+      if (t->idleTooLong(now)) expired.push_back(id);
+    for (auto id : expired) {
+      auto it = transfers_.find(id);
+      std::unique_ptr<Transfer> t = std::move(it->second);
+      transfers_.erase(it);
+      curl_multi_remove_handle(multi_, t->easy);
+      t->sink->fail(urlError(kUrlErrorTimedOut, "The request timed out."));
+      activity::adjust(-1);
+    }
   }
 
-  std::shared_ptr<Inbox> inbox_ = std::make_shared<Inbox>();
+  std::mutex mutex_;
+  std::vector<std::function<void()>> commands_;
+  bool stopping_ = false;
   std::atomic<std::uint64_t> nextId_{1};
-  // Network thread only from here on.
-  std::map<std::uint64_t, std::unique_ptr<Transfer>> transfers_;
-  std::vector<std::unique_ptr<Transfer>> graveyard_;  // ended in this pass
-  std::map<std::string, std::vector<std::unique_ptr<Connection>>> pool_;
-  std::map<std::string, std::unique_ptr<TrustContext>> trust_;
-  std::uint64_t lookups_ = 0;
-  std::vector<char> buffer_ = std::vector<char>(64 * 1024);
+  CURLM* multi_ = nullptr;
+  std::map<std::uint64_t, std::unique_ptr<Transfer>> transfers_;  // network thread only
   std::thread thread_;
 };
+
 
 // Where bodies are parsed for parseJsonBody: neither the main thread nor
 // the network thread, whose other transfers would wait behind the parse.
@@ -1431,6 +961,12 @@ std::shared_future<void> prepareTlsOffTheMainThread() {
   static std::shared_future<void> done;
   std::lock_guard hold(lock);
   if (done.valid()) return done;
+  const char* backend = curl_version_info(CURLVERSION_NOW)->ssl_version;
+  if (!backend || std::string_view(backend).substr(0, 7) != "OpenSSL") {
+    std::promise<void> nothing;
+    nothing.set_value();
+    return done = nothing.get_future().share();
+  }
   // The library's own clean-up at exit is registered now, before the wait
   // below, so the wait runs first: a process that ends while the worker
   // builds its context must not tear the library down under it.
@@ -1446,8 +982,8 @@ std::shared_future<void> prepareTlsOffTheMainThread() {
     if (running.valid()) running.wait();
   });
   runOnWorkerThread([finished] {
-    // The library's configuration (each step runs once per process, so the
-    // network thread's first context finds it done or waits for it), then a
+    // What libcurl's global set-up asks for (each step runs once per
+    // process, so its own call finds it done or waits for it), then a
     // context and a connection's state, freed: the next ones are a tenth
     // of the first.
     OPENSSL_init_ssl(OPENSSL_INIT_LOAD_CONFIG, nullptr);

@@ -1,8 +1,8 @@
-// HTTP(S) requests over the platform's own HTTP/1.1 client (OpenSSL for TLS,
-// HttpResponseParser.h for the replies). All transfers run on one network
-// thread; the delegate's callbacks arrive on the main run loop. TLS peers are
-// always verified (against the system store, or the CA file set with
-// setCaFile).
+// HTTP(S) requests over libcurl. All transfers run on one network thread
+// (one multi handle, so one cache of kept connections); the delegate's
+// callbacks arrive on the main run loop. TLS peers are always verified
+// (against the system store, or the CA file set with setCaFile), and
+// "localhost" is answered without the system's resolver.
 #pragma once
 #include <cstdint>
 #include <map>

@@ -805,15 +805,16 @@ TEST(UrlConnectionKeepAlive, AConnectionCarriesRequestsUntilEitherSideClosesIt) 
   EXPECT_NE(seen[0].head.find("Accept-Encoding: gzip, deflate\r\n"), std::string::npos);
 }
 
-// A kept connection that the server drops as a request arrives: a GET is
-// sent once more on a new connection; a POST never is, since the server may
-// have acted on it (a charge made twice).
-TEST(UrlConnectionKeepAlive, OnlyIdempotentRequestsAreSentAgainAfterAKeptConnectionDrops) {
+// A kept connection that the server drops as a request arrives: a GET or
+// PUT is sent once more on a new connection. A POST or PATCH never goes on
+// a kept connection, so it is never sent twice: the server may have acted on
+// it (a charge made twice).
+TEST(UrlConnectionKeepAlive, OnlyIdempotentRequestsAreSentAgainAfterAConnectionDrops) {
   for (std::string method : {"GET", "PUT", "POST", "PATCH"}) {
     SCOPED_TRACE(method);
-    ScriptedServer server([](const ScriptedServer::Seen& r, int index) {
-      // The second request on the first connection is dropped unanswered.
-      return r.connection == 0 && index == 1 ? std::string() : reply("done");
+    ScriptedServer server([](const ScriptedServer::Seen&, int index) {
+      // The first request after the warm-up is dropped unanswered.
+      return index == 1 ? std::string() : reply("done");
     });
     EXPECT_EQ(get(server.url("/warm"))->body, "done");
     UrlRequest req;
@@ -824,11 +825,14 @@ TEST(UrlConnectionKeepAlive, OnlyIdempotentRequestsAreSentAgainAfterAKeptConnect
     auto seen = server.seen();
     int arrived = 0;
     for (const auto& s : seen) arrived += s.head.starts_with(method + " /pay ");
+    ASSERT_GE(seen.size(), 2u);
     if (method == "GET" || method == "PUT") {
+      EXPECT_EQ(seen[1].connection, 0) << "went on the kept connection";
       EXPECT_EQ(r->events.back(), "finish");
       EXPECT_EQ(r->body, "done");
       EXPECT_EQ(arrived, 2);
     } else {
+      EXPECT_EQ(seen[1].connection, 1) << "went on a connection of its own";
       ASSERT_EQ(r->events.back(), "fail");
       EXPECT_EQ(r->error->code, kUrlErrorNetworkConnectionLost);
       EXPECT_EQ(arrived, 1) << "sent once, whatever became of it";
@@ -840,7 +844,7 @@ TEST(UrlConnectionReplies, MalformedOrUndecodableRepliesFailWithTheirCodes) {
   std::map<std::string, std::string> replies = {
       {"/not-http", "SSH-2.0-OpenSSH_9.2\r\n"},
       {"/bad-chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n"},
-      {"/huge-header", "HTTP/1.1 200 OK\r\nX-Big: " + std::string(70000, 'h') + "\r\n\r\n"},
+      {"/huge-header", "HTTP/1.1 200 OK\r\nX-Big: " + std::string(200000, 'h') + "\r\n\r\n"},
       {"/two-lengths", "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab"},
       {"/damaged-gzip", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 8\r\n\r\nnotgzip!"},
       {"/unknown-encoding", "HTTP/1.1 200 OK\r\nContent-Encoding: br\r\nContent-Length: 2\r\n\r\nxx"},
@@ -891,6 +895,32 @@ TEST(UrlConnectionReplies, RedirectsResolveRelativeAddressesAndEndAfterTen) {
   ASSERT_EQ(loop->events.back(), "fail");
   EXPECT_EQ(loop->error->code, kUrlErrorHTTPTooManyRedirects);
   EXPECT_EQ(server.seen().size(), 2u + 11u);
+}
+
+// Credentials given for one server are not handed to another on a
+// redirect; on the same server they go along.
+TEST(UrlConnectionReplies, RedirectsCarryCredentialsOnlyToTheSameServer) {
+  ScriptedServer other([](const ScriptedServer::Seen&, int) { return reply("elsewhere"); });
+  ScriptedServer server([&](const ScriptedServer::Seen& r, int) {
+    auto redirect = [](const std::string& to) { return "HTTP/1.1 302 Found\r\nLocation: " + to + "\r\nContent-Length: 0\r\n\r\n"; };
+    if (r.head.starts_with("GET /away ")) return redirect(other.url("/landed"));
+    if (r.head.starts_with("GET /near ")) return redirect("/landed");
+    return reply("here");
+  });
+  for (const char* path : {"/near", "/away"}) {
+    UrlRequest req;
+    req.url = server.url(path);
+    req.setHeader("Authorization", "Bearer secret-token");
+    req.setHeader("Cookie", "session=secret-cookie");
+    EXPECT_EQ(load(req)->events.back(), "finish") << path;
+  }
+  auto near = server.seen();
+  ASSERT_EQ(near.size(), 3u);
+  EXPECT_NE(near[1].head.find("Bearer secret-token"), std::string::npos);
+  EXPECT_NE(near[1].head.find("secret-cookie"), std::string::npos);
+  auto away = other.seen();
+  ASSERT_EQ(away.size(), 1u);
+  EXPECT_EQ(away[0].head.find("secret"), std::string::npos) << away[0].head;
 }
 
 // A header's name or value is the caller's, often from outside: one that
