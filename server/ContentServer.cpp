@@ -351,8 +351,11 @@ struct ContentServer::Impl {
       }
       auto body = std::make_shared<std::string>(std::move(reply.body));
       const std::string blanks(64 * 1024, ' ');
-      res.set_content_provider(body->size() + fault.extraBytes, "application/octet-stream",
-                               [body, blanks](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+      const std::size_t total = body->size() + fault.extraBytes;
+      res.set_content_provider(total, "application/octet-stream",
+                               [body, blanks, total](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                 // An empty reply is asked for again and again, never filled.
+                                 if (offset >= total) return false;
                                  if (offset < body->size())
                                    return sink.write(body->data() + offset, std::min(length, body->size() - offset));
                                  return sink.write(blanks.data(), std::min(length, blanks.size()));
