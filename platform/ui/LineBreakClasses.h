@@ -1,0 +1,124 @@
+// Line breaking without Pango's pass: each character's break class, kind
+// and flags, looked up once per code point, and the Unicode line-breaking
+// rules as Pango applies them over a title, or over only the words that
+// need them.
+#pragma once
+#include <glib.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::textmeasure {
+
+// What wrapping asks of a character: its break class and how it wraps.
+// Four bytes, copied whole: three were copied a byte and a pair at a time,
+// and read back at once stalled every character of every title.
+struct alignas(4) CharInfo {
+  signed char breakClass;
+  unsigned char kind;  // the bits below
+  unsigned char word;  // WordFlags
+  unsigned char spaced = 0;  // SpacedFlags
+};
+static_assert(sizeof(CharInfo) == 4);
+// Pango adds a hyphen where a line breaks inside a word: after a letter or
+// a mark, before a letter, mark, digit or modifier, outside the scripts
+// written without spaces (Han, kana, and Hangul after a letter). A mark
+// carries on the word of what it marks, whatever follows it.
+enum WordFlags : unsigned char {
+  kWordMark = 1,      // a mark: a break after it is inside a word before any of kWordAfterAny
+  kWordBefore = 2,    // a letter a break after may be inside a word
+  kWordAfterAny = 4,  // a letter, mark, digit, connector or modifier
+  kWordAfter = 8,     // the same outside Han and kana
+};
+
+// What a character is to text whose lines break only after its spaces
+// (breaksOnlyAfterSpacesIn): ORed over a text's characters, kSpacedOut rules it out.
+enum SpacedFlags : unsigned char {
+  kSpacedOut = 1,     // anything but a space, letter or digit, ' or % and the marks below
+  kSpacedEnding = 2,  // . , : ; ! ? (after a word, before a space or the end)
+  kSpacedPercent = 4, // % (a line may break between two)
+};
+enum : unsigned char {
+  kWraps = 1,             // wrapsWordByWord
+  kRightToLeft = 2,       // a Hebrew or Arabic character
+  kLeftToRightLetter = 4, // a letter of a left-to-right script
+  kLatinLetters = 8,
+  kGreekLetters = 16,
+  kCyrillicLetters = 32,
+  kBoxScript = 64,  // WordWidths::inBoxScript: a box where no font has it
+  kDictionary = 128,  // Thai: Pango's pass breaks its words by a dictionary
+};
+
+// The same, each looked up once. Every character of every title asks, so
+// the look-up of one already met is a couple of loads inline: ASCII from a
+// table made once, the alphabets' blocks (below kPagedInfo) from this
+// thread's pages of 256 made as first met, through a plain pointer (no
+// thread-local wrapper), and the rest (ideographs, syllables, emoji: a few
+// characters from each of many blocks, a fresh page of memory each as
+// pages) kept by key, the last one met per slot.
+constexpr gunichar kPagedInfo = 0x3000;
+constexpr signed char kNotLookedUp = -2;
+extern const std::array<CharInfo, 128> kAsciiInfo;  // charInfoOf of each
+struct KeyedInfo {
+  gunichar code;  // 0: none (only characters from kPagedInfo on are kept here)
+  CharInfo info;
+};
+constexpr std::size_t kKeyedInfoBits = 10;
+inline thread_local CharInfo** infoPages = nullptr;
+inline thread_local KeyedInfo* keyedInfo = nullptr;
+
+inline std::size_t keyedInfoSlot(gunichar c) { return std::size_t(c) & ((std::size_t(1) << kKeyedInfoBits) - 1); }
+// Looked up and kept, for charInfo.
+CharInfo charInfoSlow(gunichar c);
+
+inline CharInfo charInfo(gunichar c) {
+  if (c < 0x80) return kAsciiInfo[c];
+  if (c < kPagedInfo) {
+    if (CharInfo** pages = infoPages) {
+      if (const CharInfo* page = pages[c >> 8]) {
+        const CharInfo info = page[c & 0xFF];
+        if (info.breakClass != kNotLookedUp) return info;
+      }
+    }
+  } else if (const KeyedInfo* keyed = keyedInfo) {
+    if (const KeyedInfo& slot = keyed[keyedInfoSlot(c)]; slot.code == c) return slot.info;
+  }
+  return charInfoSlow(c);
+}
+
+// Whether text (printable ASCII words, spaces and the marks that end a
+// word) breaks only after its runs of spaces.
+bool breaksOnlyAfterSpaces(const std::string& text);
+// The same for text of letters and digits of any script; spaced: its
+// characters' spaced flags ORed.
+bool breaksOnlyAfterSpacesIn(std::string_view text, unsigned spaced);
+// The break pass over decoded characters (codes, their infos, starts their
+// byte offsets): where a line may break, as byte offsets, appended to
+// breaks; false where a class is left to Pango.
+bool appendLineBreaks(std::span<const std::uint32_t> codes, std::span<const CharInfo> infos,
+                      std::span<const std::uint32_t> starts, std::vector<std::uint32_t>& breaks);
+// The pass over text (good UTF-8) where its words need it: the byte
+// offsets of the characters a line may break before, ascending; false as
+// appendLineBreaks.
+bool findLineBreaksByWords(std::string_view text, std::vector<std::uint32_t>& breaks);
+
+// What measureWrappedWords' first pass ORs of each character: its kinds,
+// its spaced flags, and whether it wraps word by word at all.
+constexpr unsigned kSeenUnwrapped = 1u << 16;
+inline unsigned seenOf(CharInfo info) { return info.kind | unsigned(info.spaced) << 8 | (info.kind & kWraps ? 0 : kSeenUnwrapped); }
+extern const std::array<unsigned, 128> kAsciiSeen;  // seenOf each ASCII character
+
+// The characters of text, their infos and where each starts, the infos
+// ORed into seen as seenOf has them; false for broken UTF-8 or a character
+// that does not wrap word by word. A function of its own: a second
+// charInfo in measureWrappedWords left the one of its first pass out of
+// line, a call for every character of every title.
+bool decodeWhole(std::string_view text, std::vector<std::uint32_t>& codes, std::vector<CharInfo>& infos,
+                 std::vector<std::uint32_t>& starts, unsigned& seen);
+
+}  // namespace platform::textmeasure

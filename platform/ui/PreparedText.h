@@ -1,0 +1,34 @@
+// What the text of a process shares across its threads: this thread's
+// Pango context, the font map a launch prepares off the main thread and
+// hands to it, and the ASCII letters and pairs of a list's titles measured
+// there for the main thread's tables.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+typedef struct _PangoContext PangoContext;
+typedef struct _PangoFontMap PangoFontMap;
+
+namespace platform::textmeasure {
+
+// The ASCII letters and pairs measured off the main thread, by font: a new
+// table of the same font starts from them. Only data, no font or layout:
+// the values are what the table would measure itself (the same font map,
+// a context set up alike).
+struct PreparedAscii {
+  const void* fonts = nullptr;  // the font map they were measured with; only compared
+  std::string family;
+  bool bold = false, italic = false;
+  double size = 0;
+  std::vector<std::int16_t> pairs;
+  std::vector<char> swept;
+  std::vector<std::array<int, 2>> advancesAndInk;  // by letter, for those known and single
+  std::vector<char> single;
+};
+std::mutex& preparedAsciiLock();
+std::vector<PreparedAscii>& preparedAscii();  // under preparedAsciiLock
+
+}  // namespace platform::textmeasure
