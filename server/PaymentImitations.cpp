@@ -110,25 +110,34 @@ Reply htmlPage(const std::string& title, const std::string& body) {
               body + "</body></html>"};
 }
 
+// A plain amount ("8.5", "12.00") in cents; anything else counts as nothing.
+long long centsOf(const std::string& text) {
+  std::size_t point = text.find('.');
+  std::string whole = text.substr(0, point), fraction = point == std::string::npos ? "" : text.substr(point + 1);
+  fraction.resize(2, '0');
+  std::string digits = whole + fraction;
+  if (whole.empty() || whole.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+  return std::stoll(digits);
+}
+
+std::string amountOf(long long cents) {
+  std::string fraction = std::to_string(cents % 100);
+  return std::to_string(cents / 100) + "." + (fraction.size() < 2 ? "0" : "") + fraction;
+}
+
+std::string formField(const NameValues& form, const std::string& key) {
+  for (const auto& [name, value] : form)
+    if (name == key) return value;
+  return std::string();
+}
+
 // The cart form's items' total ("8.00"): quantity times price, summed; a
 // field that is not a plain number counts as nothing.
 std::string cartTotal(const NameValues& form) {
-  auto cents = [](const std::string& text) -> long long {
-    std::size_t point = text.find('.');
-    std::string whole = text.substr(0, point), fraction = point == std::string::npos ? "" : text.substr(point + 1);
-    fraction.resize(2, '0');
-    std::string digits = whole + fraction;
-    if (whole.empty() || whole.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
-    return std::stoll(digits);
-  };
-  auto field = [&](const std::string& key) {
-    for (const auto& [name, value] : form)
-      if (name == key) return value;
-    return std::string();
-  };
+  auto field = [&](const std::string& key) { return formField(form, key); };
   long long total = 0;
   for (int n = 1; !field("item_name_" + std::to_string(n)).empty(); ++n)
-    total += cents(field("item_quantity_" + std::to_string(n))) / 100 * cents(field("item_price_" + std::to_string(n)));
+    total += centsOf(field("item_quantity_" + std::to_string(n))) / 100 * centsOf(field("item_price_" + std::to_string(n)));
   // The tax table's rate ("0.1"), on the items' total, half a cent up.
   const std::string rate = field("tax_rate");
   if (!rate.empty()) {
@@ -139,8 +148,7 @@ std::string cartTotal(const NameValues& form) {
     if (digits.size() <= 12 && digits.find_first_not_of("0123456789") == std::string::npos)
       total += (total * std::stoll(digits) + 500000) / 1000000;
   }
-  std::string fraction = std::to_string(total % 100);
-  return std::to_string(total / 100) + "." + (fraction.size() < 2 ? "0" : "") + fraction;
+  return amountOf(total);
 }
 
 }  // namespace
@@ -156,6 +164,8 @@ PaymentImitations::PaymentImitations(ContentServer& server, Merchant merchant, s
   server_.setHandler("/m/confirmation", [this](const RecordedRequest& r) { return confirmation(r); });
   server_.setHandler("/m/placeorder", [this](const RecordedRequest& r) { return placeOrder(r); });
   server_.setHandler("/checkout/placeorder", [this](const RecordedRequest& r) { return placeFeeOrder(r); });
+  server_.setHandler("/checkout/api", [this](const RecordedRequest& r) { return feeCartForm(r); });
+  server_.setHandler("/checkout/buy", [this](const RecordedRequest& r) { return feeBuyPage(r); });
 }
 
 std::string PaymentImitations::apiEndpoint() const { return server_.httpsBaseUrl() + prefix_ + "-api/2.0/"; }
@@ -606,6 +616,46 @@ std::optional<Reply> PaymentImitations::placeOrder(const RecordedRequest& reques
   }
   hold_.waitWhileHeld();
   return redirect(302, server_.httpsBaseUrl() + "/m/confirmation?shoppingcart=" + queryEscaped(cart));
+}
+
+// A booking fee's cart posted to the sandbox's checkout form: kept for its
+// buy page, and answered by the sandbox's fixtures as before.
+std::optional<Reply> PaymentImitations::feeCartForm(const RecordedRequest& request) {
+  if (request.method == "POST" && request.path.rfind("/checkout/api/checkout/v2/merchantCheckoutForm/", 0) == 0) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lastFeeCartForm_ = request.form;
+  }
+  return std::nullopt;
+}
+
+// The buy page the checkout form sends the buyer to: the items and amounts
+// of the cart the app posted, as the service shows them before the order
+// is placed.
+std::optional<Reply> PaymentImitations::feeBuyPage(const RecordedRequest&) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string rows;
+  long long total = 0;
+  std::string currency;
+  for (int n = 1;; ++n) {
+    const std::string item = "shopping-cart.items.item-" + std::to_string(n) + ".";
+    const std::string name = formField(lastFeeCartForm_, item + "item-name");
+    if (name.empty()) break;
+    const std::string description = formField(lastFeeCartForm_, item + "item-description");
+    const std::string quantity = formField(lastFeeCartForm_, item + "quantity");
+    const std::string price = formField(lastFeeCartForm_, item + "unit-price");
+    currency = formField(lastFeeCartForm_, item + "unit-price.currency");
+    total += centsOf(quantity) / 100 * centsOf(price);
+    rows += "<p>" + platform::htmlEscaped(description.empty() ? name : name + " (" + description + ")") + "</p><p>" +
+            platform::htmlEscaped(quantity + " x " + price + " " + currency) + "</p>";
+  }
+  if (rows.empty())
+    return htmlPage("Google Checkout", "<h1>Google Checkout</h1><p>This order is not known.</p>");
+  return htmlPage("Google Checkout",
+                  "<h1>Review your order</h1>" + rows + "<p>" + platform::htmlEscaped("Total: " + amountOf(total) + " " + currency) +
+                      "</p><p><a class=\"button\" href=\"" + server_.httpsBaseUrl() +
+                      "/checkout/placeorder?serial-number=" + kFeeSerialNumber +
+                      "\">Place your order now</a></p><p><a class=\"button quiet\" href=\"http://CancelURL\">"
+                      "Cancel and return to the merchant</a></p>");
 }
 
 // A booking fee's order (the sandbox pages mounted under /checkout): each

@@ -26,8 +26,10 @@
 //   (/api/checkout/v2/checkoutForm/Merchant/<id>, /view/buy, /m/confirmation):
 //   "Place your order now" on the buy page charges the cart's total once
 //   (/m/placeorder) and redirects to the confirmation page.
-// - a booking fee's order on the Google Checkout sandbox pages
-//   (/checkout/placeorder?serial-number=): charges at each arrival and
+// - a booking fee's buy page on the Google Checkout sandbox pages
+//   (/checkout/buy/..., where the sandbox's checkout form sends the buyer):
+//   the items, amounts and total of the cart last posted to the form; its
+//   order (/checkout/placeorder?serial-number=) charges at each arrival and
 //   redirects to /checkout/confirmation.
 //
 // While payments are held, each charging step (Express Checkout's payment,
@@ -56,6 +58,8 @@ namespace zvserver {
 class PaymentImitations {
  public:
   static constexpr const char* kPayerID = "STANDINPAYER1";
+  // The serial number the sandbox's checkout form (a fixture) gives a fee's order.
+  static constexpr const char* kFeeSerialNumber = "standin-serial-1";
 
   struct Merchant {
     std::string username, password, signature;
@@ -154,6 +158,8 @@ class PaymentImitations {
   std::optional<Reply> confirmation(const RecordedRequest& request);
   std::optional<Reply> placeOrder(const RecordedRequest& request);
   std::optional<Reply> placeFeeOrder(const RecordedRequest& request);
+  std::optional<Reply> feeCartForm(const RecordedRequest& request);
+  std::optional<Reply> feeBuyPage(const RecordedRequest& request);
   std::optional<Reply> pay(const std::string& token, const std::string& total, const std::string& currency);
   std::optional<Reply> payments(const RecordedRequest& request);
   std::optional<Reply> answerPayments(const RecordedRequest& request, const nlohmann::json& body, bool* charged);
@@ -199,6 +205,7 @@ class PaymentImitations {
   };
   std::map<std::string, CartOrder> carts_;
   NameValues lastCartForm_;
+  NameValues lastFeeCartForm_;
   std::vector<std::string> charges_;
   int issued_ = 0;
   PaymentHold hold_;

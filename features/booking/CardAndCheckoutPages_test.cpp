@@ -890,6 +890,26 @@ TEST_F(CheckoutPages, PlacingTheOrderHandsTheSerialNumberToTheBookingOnce) {
   EXPECT_TRUE(platform::PaymentRecords::all().empty()) << "the booking holds the paid fee";
 }
 
+// The checkout page shows the fee the app sent, named in the buyer's
+// language: the service shows the buyer what it was given.
+TEST_F(CheckoutPages, ThePageShowsTheFeeAsSentInTheBuyersLanguage) {
+  writeFixture(kGatewayFixture, kOnlyCheckoutGateway);
+  payment = openPrePayment("12.5");
+  ASSERT_TRUE(payment);
+  ObjectStore::objectStore().setObject((zvserver::defaultFixturesDir() / "strings" / "fr").string(), kMyBundlePath);
+  ASSERT_TRUE(driver.tapView(payment->payButton));
+  ASSERT_TRUE(runUntil([&] { return top() != payment; }));
+  auto step = std::dynamic_pointer_cast<GCheckoutViewController>(top());
+  ASSERT_TRUE(step);
+  ASSERT_TRUE(runUntil([&] { return !step->webView()->isLoading() && !step->webView()->pageTitle().empty(); }));
+  const auto posted = server->requestsTo("/checkout/api/checkout/v2/merchantCheckoutForm/Merchant/1234567890");
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].formValue("shopping-cart.items.item-1.item-name").value_or(""), "Prépaiement");
+  EXPECT_EQ(step->webView()->pageText(),
+            "Review your order\nPrépaiement (" + posted[0].formValue("shopping-cart.items.item-1.item-description").value_or("?") +
+                ")\n1 x 12.50 USD\nTotal: 12.50 USD\nPlace your order now\nCancel and return to the merchant");
+}
+
 // The order placed and charged, and its answer dropped: not known, the page
 // can be left, and the fee is not paid again, whichever way, until the
 // buyer, who has the service's e-mail, says the order was placed.

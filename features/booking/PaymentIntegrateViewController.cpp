@@ -665,7 +665,8 @@ void PaymentIntegrateViewController::googleCheckoutNow() {
   client.merchantId = merchantId;
   client.merchantKey = merchantKey;
   ShoppingCartItem item;
-  item.ItemName = "Pre-Payment";
+  // The service shows the buyer this name on its page: in the buyer's language.
+  item.ItemName = localizedString("Pre-Payment");
   item.ItemDescription = serviceName;
   item.UnitPrice = subTotal;
   item.Quantity = 1;

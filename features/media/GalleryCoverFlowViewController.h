@@ -55,7 +55,8 @@ class GalleryCoverFlowViewController : public ParentDetailViewController,
   // Carousel.
   int numberOfItemsInCarousel(platform::Carousel&) override;
   std::shared_ptr<platform::View> carouselViewForItemAtIndex(platform::Carousel&, int index) override;
-  int numberOfPlaceholdersInCarousel(platform::Carousel&) override { return 2; }
+  // An album known to hold no photos has nothing to frame: its notice stands alone.
+  int numberOfPlaceholdersInCarousel(platform::Carousel&) override { return images() && images()->empty() ? 0 : 2; }
   std::shared_ptr<platform::View> carouselPlaceholderViewAtIndex(platform::Carousel&, int index) override;
   double carouselItemWidth(platform::Carousel&) override;
   platform::Transform3D carouselTransformForItemView(platform::Carousel&, platform::View& item, double offset) override;

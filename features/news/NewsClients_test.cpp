@@ -361,7 +361,8 @@ TEST_F(NewsClients, UnusableTwitterRepliesPostFailureAndKeepTheTweets) {
       {"noresults", {}, kNotificationTweetsFailed, "kept"},
       {"notjson", {}, kNotificationTweetsFailed, "kept"},
       {"status", {}, kNotificationTweetsFailed, "kept"},
-      {"statusresults", {}, kNotificationTweetsGot, "late"},
+      // A failure status with results is still a failure: they are not shown.
+      {"statusresults", {}, kNotificationTweetsFailed, "kept"},
   };
   for (const auto& c : cases) {
     zvtest::NewsNotificationLog log;

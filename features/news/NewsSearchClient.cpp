@@ -24,6 +24,12 @@ void NewsSearchClient::unreadableReply() const {
 }
 
 void NewsSearchClient::wrapperDidRetrieveData(Wrapper& wrapper, const platform::Data&) {
+  // Any status but 200 is the service's failure, whatever its body holds:
+  // results it carries are not shown as found (the status is logged below).
+  if (wrapper.statusCode != 200) {
+    postFailed();
+    return;
+  }
   auto text = wrapper.responseAsText();
   if (!text) {
     unreadableReply();

@@ -368,6 +368,49 @@ TEST_F(NewsTab, AFailedSearchIsSaidOnceOnThePageAndATapSearchesAgain) {
   EXPECT_EQ(server->requestsTo("/iphone/news.php").size(), std::size(cases)) << "the retries ask the search only";
 }
 
+// A search answered with a failure status is a failure even when the body
+// holds results: they are not shown as found.
+TEST_F(NewsTab, ASearchAnsweredWithAFailureStatusShowsNoneOfItsBody) {
+  struct Case {
+    const char* segment;
+    const char* path;
+    std::string body;
+    const char* words;
+    const char* shown;  // what the retry brings
+  };
+  const Case cases[] = {
+      {"News", "/newsfeed/news/feeds", newsFeed({newsFeedItem("Failed story", "", hourAgo)}), "quayside jazz",
+       "Quay concert"},
+      {"Tweets", "/twitter-search/search.json",
+       R"({"results": [{"from_user": "x", "from_user_name": "X", "text": "Failed tweet", "created_at": ")" + hourAgo +
+           R"("}]})",
+       "#quaysidejazz", "Doors at 7:30"},
+  };
+  const std::string notice = "The content could not be loaded.\nTap here to retry";
+  writeNewsSettings(keysReply(false, false));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.segment);
+    auto screen = openNews();
+    ASSERT_TRUE(screen);
+    if (std::string(c.segment) == "Tweets") {
+      ASSERT_TRUE(driver.tap("Tweets"));
+      settleTab(*screen);
+    }
+    const std::string body = c.body;
+    server->setHandler(c.path, [body](const zvserver::RecordedRequest&) {
+      return std::optional<zvserver::Reply>(zvserver::Reply{500, "text/plain", body});
+    });
+    searchFor(*screen, c.words);
+    EXPECT_TRUE(driver.findText(notice));
+    EXPECT_FALSE(driver.findText(std::string("Failed ") + (std::string(c.segment) == "News" ? "story" : "tweet")));
+    server->setHandler(c.path, nullptr);
+    ASSERT_TRUE(driver.tap(notice));
+    settleTab(*screen);
+    EXPECT_TRUE(driver.findText(c.shown));
+    platform::AlertView::discardAll();
+  }
+}
+
 // A search that finds nothing says so: no failure, no retry.
 TEST_F(NewsTab, ASearchWithNoHitsSaysThereIsNothing) {
   writeNewsSettings(keysReply(false, false));
