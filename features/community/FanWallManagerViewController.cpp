@@ -321,16 +321,8 @@ void FanWallManagerViewController::sayWhenNothingLoaded(bool failed) {
     LoadFailureNotice::hide(*view());
     return;
   }
-  std::weak_ptr<FanWallManagerViewController> weak = sharedAs<FanWallManagerViewController>();
-  LoadFailureNotice::show(
-      *view(),
-      [weak] {
-        auto self = weak.lock();
-        if (!self) return;
-        LoadFailureNotice::hide(*self->view());
-        self->loadMoreRecordsWithOffset(0);
-      },
-      kViewsTop);
+  LoadFailureNotice::showRetrying(
+      *this, [](FanWallManagerViewController& self) { self.loadMoreRecordsWithOffset(0); }, kViewsTop);
 }
 
 void FanWallManagerViewController::merge(const std::vector<const platform::Value*>& rows) {

@@ -157,16 +157,7 @@ void RepliesController::sayWhetherLoaded(bool loaded) {
     Rect post = repliesListView->rectForRowAtIndexPath({0, 0});
     top = repliesListView->frame().y() + post.maxY() - repliesListView->contentOffset().y;
   }
-  std::weak_ptr<RepliesController> weak = sharedAs<RepliesController>();
-  LoadFailureNotice::show(
-      *view(),
-      [weak] {
-        auto self = weak.lock();
-        if (!self) return;
-        LoadFailureNotice::hide(*self->view());
-        self->refreshData();
-      },
-      std::max(0.0, top));
+  LoadFailureNotice::showRetrying(*this, [](RepliesController& self) { self.refreshData(); }, std::max(0.0, top));
 }
 
 void RepliesController::didFinishFeed(const std::vector<const Value*>& rows) {

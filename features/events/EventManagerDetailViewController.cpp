@@ -233,15 +233,11 @@ void EventManagerDetailViewController::placeLoadFailure() {
     shown->setFrame(platform::Rect(frame.x(), top, frame.width(), frame.height()));
     return;
   }
-  std::weak_ptr<EventManagerDetailViewController> weak = sharedAs<EventManagerDetailViewController>();
-  LoadFailureNotice::show(
-      *view(),
-      [weak] {
-        auto self = weak.lock();
-        if (!self) return;
-        LoadFailureNotice::hide(*self->view());
-        auto failed = std::move(self->failedLoads_);
-        self->failedLoads_.clear();
+  LoadFailureNotice::showRetrying(
+      *this,
+      [](EventManagerDetailViewController& self) {
+        auto failed = std::move(self.failedLoads_);
+        self.failedLoads_.clear();
         for (auto& [name, retry] : failed) retry();
       },
       top);

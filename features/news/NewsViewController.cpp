@@ -159,18 +159,14 @@ void NewsViewController::newsReplied(const FeedResult& result) {
 
 void NewsViewController::showLoadFailure() {
   if (!isViewLoaded()) return;
-  std::weak_ptr<NewsViewController> weak = sharedAs<NewsViewController>();
   // Under the search bar, which stays usable.
-  LoadFailureNotice::show(
-      *view(),
-      [weak] {
-        auto self = weak.lock();
-        if (!self) return;
-        LoadFailureNotice::hide(*self->view());
-        if (self->settingsArrived_)
-          self->refreshNews();
+  LoadFailureNotice::showRetrying(
+      *this,
+      [](NewsViewController& self) {
+        if (self.settingsArrived_)
+          self.refreshNews();
         else
-          self->startNewsRequest();
+          self.startNewsRequest();
       },
       searchBar ? searchBar->frame().height() : 0);
 }

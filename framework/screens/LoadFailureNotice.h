@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/ui/Button.h"
 
@@ -25,6 +26,21 @@ class LoadFailureNotice {
   // showing the notice under them.
   static void show(platform::View& host, std::function<void()> retry, double top = 0);
   static void hide(platform::View& host);
+  // The notice on screen's view whose tap takes it away, then runs
+  // retry(screen) while the screen is still there.
+  template <class Screen, class Retry>
+  static void showRetrying(Screen& screen, Retry retry, double top = 0) {
+    std::weak_ptr<Screen> weak = screen.template sharedAs<Screen>();
+    show(
+        *screen.view(),
+        [weak, retry = std::move(retry)] {
+          auto self = weak.lock();
+          if (!self) return;
+          hide(*self->view());
+          retry(*self);
+        },
+        top);
+  }
 };
 
 // What a list that loaded and holds nothing says where its rows would be:

@@ -264,13 +264,8 @@ void WebViewController::webView(platform::WebView&, const platform::Error& error
   // address runs off the screen).
   if (error.domain == platform::kUrlErrorDomain && error.code == platform::kUrlErrorCancelled) return;
   if (!isViewLoaded()) return;
-  std::weak_ptr<WebViewController> weak = sharedAs<WebViewController>();
-  LoadFailureNotice::show(*view(), [weak] {
-    auto self = weak.lock();
-    if (!self) return;
-    LoadFailureNotice::hide(*self->view());
-    self->refreshController();
-  }, webview ? webview->frame().y() : 0);
+  LoadFailureNotice::showRetrying(
+      *this, [](WebViewController& self) { self.refreshController(); }, webview ? webview->frame().y() : 0);
 }
 
 // --- sharing
