@@ -420,6 +420,89 @@ $booked
 count charges 0
 count bookings 1" "was paid: choose that time again to book it"
 
+# The card charge's answer is lost, and the launch cannot ask the gateway
+# either (its answer dropped too): the fee is not known. The buyer comes
+# back to the same time and pays with another card: the charge is found by
+# its invoice among the unsettled transactions, and no second one is made.
+add card-another-card-relaunched salon "$to_fee
+answer /authorize-net/xml/v1/request.api dropped
+$(card 4007000000027)
+alert ok
+count charges 1
+kill" "answer /authorize-net/xml/v1/request.api dropped
+wait 2
+alert OK
+answer /authorize-net/xml/v1/request.api normal
+$back_to_fee
+tap #4101
+wait 1
+$(card 4111111111111111)
+$booked
+count charges 0
+count bookings 1" "Whether the fee for your Hot stone massage on"
+
+# The appointments tab's fee through the payment library: paid, its answer
+# lost, the app ended. The launch asks the service by the pay key and
+# finds it paid; the buyer picks 10:00 instead, which that payment books,
+# or comes back the next day to 9:00, which books with it. Once each.
+to_library_fee='wait 3
+tap Appointments
+wait 3
+tap Log In
+wait 1
+tap Email Address
+type ada@rosemary.example
+tap Password
+type salon
+tap #31
+wait 2
+tap Schedule Reservation
+wait 1
+tap 1. Select a Location
+wait 2
+tap 14 Copper Lane
+wait 1
+tap 2. Select a Service
+wait 2
+tap #1
+wait 1
+tap 3. Select a Time
+wait 2
+tap 9:00 AM
+wait 1
+tap CONFIRM
+wait 2'
+back_to_library_fee=${to_library_fee/tap Log In
+wait 1
+tap Email Address
+type ada@rosemary.example
+tap Password
+type salon
+tap #31
+wait 2
+/}
+library_fee_lost="$to_library_fee
+payments drop
+$library_pay
+wait 2
+count charges 1
+kill"
+add library-fee-another-time salon "$library_fee_lost" "wait 2
+alert OK
+${back_to_library_fee/9:00 AM/10:00 AM}
+tap Pay with PayPal
+alert OK
+$booked
+count charges 0
+count bookings 1" "was paid: choose that time again to book it"
+add library-fee-past-window salon "$library_fee_lost" "payments later 9
+wait 2
+alert OK
+$back_to_library_fee
+$booked
+count charges 0
+count bookings 1" "was paid: choose that time again to book it"
+
 # A time booked is no longer offered: the next run's times of that day
 # lack it (checked below).
 add booked-time-gone salon "$to_fee
@@ -529,7 +612,7 @@ check() {
       sed -n '/^> tree/,$p' "$dir/second.txt" | grep -q '"10:00 AM"' || problem="$problem; 10:00 AM not offered"
       [ "$bookings" -eq 1 ] || problem="$problem; the salon took $bookings bookings" ;;
     card-held) [ "$bookings" -eq 0 ] || problem="$problem; $bookings bookings for a held fee" ;;
-    card-*|booking-*|google-fee-*) [ "$bookings" -eq 1 ] || problem="$problem; the salon took $bookings bookings" ;;
+    card-*|booking-*|google-fee-*|library-fee-*) [ "$bookings" -eq 1 ] || problem="$problem; the salon took $bookings bookings" ;;
   esac
   if [ -n "$problem" ]; then
     echo "FAIL $name: $problem"

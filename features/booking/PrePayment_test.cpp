@@ -355,6 +355,49 @@ TEST_F(PrePayment, AFeeNotKnownWhenTheAppEndsIsCheckedNotPaidAgain) {
   EXPECT_TRUE(platform::PaymentRecords::all().empty());
 }
 
+// The 9:00 fee's library payment is not known; the buyer picks 10:00.
+// Nothing is charged for 10:00 while the service cannot say; once it says
+// paid, that payment books 10:00 instead of a second one.
+TEST_F(PrePayment, AnotherTimeWaitsForALibraryFeeNotKnownAndIsPaidByItOnceKnown) {
+  keepBookings();
+  payPal->libraryReply = zvserver::PaymentImitations::LibraryReply::DetailsLost;
+  ASSERT_TRUE(openPrePayment());
+  ASSERT_TRUE(closeTheSheetOnAPaymentNotKnown());
+  ASSERT_TRUE(driver.pressAlertButton("OK"));
+  closeTab();
+  ASSERT_EQ(payPal->charges().size(), 1u);
+
+  server->setFault("/paypal-payments/PaymentDetails", zvserver::Fault::httpStatus(503));
+  auto other = openPrePayment("15.00", "600", "630");
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(driver.tap("Pay with PayPal"));
+  ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+  settleAll();
+  EXPECT_EQ(shownAlert()->title, PaymentIntegrateViewController::kOtherFeeNotKnownTitle);
+  EXPECT_GOLDEN(driver.tree(), "another-time-fee-not-known");
+  EXPECT_FALSE(platform::PayPal::getPayPalInst().sheet());
+  ASSERT_TRUE(driver.pressAlertButton("OK"));
+  EXPECT_EQ(top(), other);
+  EXPECT_EQ(server->requestsTo("/paypal-payments/Pay").size(), 1u) << "no second payment";
+  EXPECT_TRUE(bookings().empty());
+
+  server->clearFaults();
+  ASSERT_TRUE(driver.tap("Pay with PayPal"));
+  ASSERT_TRUE(runUntil([&] { return top()->isKindOf("ReservationViewController"); }));
+  settleAll();
+  ASSERT_TRUE(shownAlert());
+  EXPECT_EQ(shownAlert()->title, PaymentIntegrateViewController::kOtherFeeUsedTitle);
+  EXPECT_NE(shownAlert()->message.find("9:00"), std::string::npos) << shownAlert()->message;
+  EXPECT_EQ(payPal->charges().size(), 1u);
+  EXPECT_EQ(server->requestsTo("/paypal-payments/Pay").size(), 1u);
+  auto booked = bookings();
+  ASSERT_EQ(booked.size(), 1u);
+  EXPECT_EQ(booked[0].formValue("tf"), "600");
+  EXPECT_EQ(booked[0].formValue("ti"), "AP-STANDIN1");
+  EXPECT_TRUE(BookingFees::all().empty());
+  EXPECT_TRUE(platform::PaymentRecords::all().empty());
+}
+
 // A fee paid through the payment library whose answer was lost when the
 // app ended is named at the next launch: asked of the service by its pay
 // key, not known stays so, and paid books that time with it, once.
