@@ -249,17 +249,18 @@ tap PayPal Express
 alert OK
 count charges 0"
 
-to_fee='wait 3
-tap Appointments
-wait 3
-tap Log In
+log_in='tap Log In
 wait 1
 tap Email Address
 type ada@rosemary.example
 tap Password
 type salon
 tap #31
-wait 2
+wait 2'
+to_fee="wait 3
+tap Appointments
+wait 3
+$log_in
 tap More
 wait 1
 tap Spa
@@ -277,7 +278,7 @@ wait 1
 tap CONFIRM
 wait 2
 tap #4101
-wait 1'
+wait 1"
 # The session outlives the app: the next run books without logging in.
 back_to_fee='wait 3
 tap More
@@ -445,17 +446,10 @@ count bookings 1" "Whether the fee for your Hot stone massage on"
 # lost, the app ended. The launch asks the service by the pay key and
 # finds it paid; the buyer picks 10:00 instead, which that payment books,
 # or comes back the next day to 9:00, which books with it. Once each.
-to_library_fee='wait 3
+to_library_fee="wait 3
 tap Appointments
 wait 3
-tap Log In
-wait 1
-tap Email Address
-type ada@rosemary.example
-tap Password
-type salon
-tap #31
-wait 2
+$log_in
 tap Schedule Reservation
 wait 1
 tap 1. Select a Location
@@ -471,15 +465,8 @@ wait 2
 tap 9:00 AM
 wait 1
 tap CONFIRM
-wait 2'
-back_to_library_fee=${to_library_fee/tap Log In
-wait 1
-tap Email Address
-type ada@rosemary.example
-tap Password
-type salon
-tap #31
-wait 2
+wait 2"
+back_to_library_fee=${to_library_fee/$log_in
 /}
 library_fee_lost="$to_library_fee
 payments drop

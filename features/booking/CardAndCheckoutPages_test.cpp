@@ -65,6 +65,15 @@ class CardPayment : public zvtest::PaymentTabs {
     typeInto(card.expiration_yy, "30");
     typeInto(card.cardCode, "123");
   }
+  // The card filled in and CheckOut tapped; the approved charge's pause passed.
+  void payApproved(ANetPaymentViewController& card) {
+    fillCard(card, kApprovedCard);
+    ASSERT_TRUE(tapCheckOut());
+    ASSERT_TRUE(runUntil([&] { return !platform::AuthNet::getInstance()->isPending(); }));
+    settleAll();
+    platform::RunLoop::main().advance(platform::Duration(ANetPaymentViewController::kApprovedPause));
+    settleAll();
+  }
   bool tapCheckOut() {
     auto item = top()->navigationItem()->rightBarButtonItem;
     if (!item) return false;
@@ -470,12 +479,7 @@ TEST_F(CardPayment, AFeePaidForAnotherAmountStaysItsTimesAndAnotherTimeIsPaidOnl
   keepBookings(R"([{"error":"Slot taken"}])");
   auto card = openCardForm();
   ASSERT_TRUE(card);
-  fillCard(*card, kApprovedCard);
-  ASSERT_TRUE(tapCheckOut());
-  ASSERT_TRUE(runUntil([&] { return !platform::AuthNet::getInstance()->isPending(); }));
-  settleAll();
-  platform::RunLoop::main().advance(platform::Duration(ANetPaymentViewController::kApprovedPause));
-  settleAll();
+  payApproved(*card);
   platform::AlertView::discardAll();
   ASSERT_EQ(anet.charges().size(), 1u);
   ASSERT_EQ(bookings().size(), 1u) << "refused";
@@ -498,12 +502,7 @@ TEST_F(CardPayment, AFeePaidForAnotherAmountStaysItsTimesAndAnotherTimeIsPaidOnl
   }
   card = std::dynamic_pointer_cast<ANetPaymentViewController>(top());
   ASSERT_TRUE(card) << "Pay this fee opens the card form";
-  fillCard(*card, kApprovedCard);
-  ASSERT_TRUE(tapCheckOut());
-  ASSERT_TRUE(runUntil([&] { return !platform::AuthNet::getInstance()->isPending(); }));
-  settleAll();
-  platform::RunLoop::main().advance(platform::Duration(ANetPaymentViewController::kApprovedPause));
-  settleAll();
+  payApproved(*card);
   ASSERT_EQ(anet.charges().size(), 2u);
   EXPECT_EQ(anet.charges().back().amount, "20.00");
   auto posted = bookings();
