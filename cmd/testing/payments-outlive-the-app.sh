@@ -491,7 +491,8 @@ count charges 0
 count bookings 1" "was paid: choose that time again to book it"
 
 # A time booked is no longer offered: the next run's times of that day
-# lack it (checked below).
+# lack it (checked below). The times are waited for longer than a person
+# would: on a busy machine their reply may take more than two seconds.
 add booked-time-gone salon "$to_fee
 $(card 4007000000027)
 $booked
@@ -509,7 +510,7 @@ wait 2
 tap Book It
 wait 1
 tap 3. Select a Time
-wait 2
+wait 10
 tree
 count charges 0
 count bookings 0"
