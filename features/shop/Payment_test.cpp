@@ -1903,8 +1903,11 @@ TEST_F(ShopPaymentGuardsItsGoods, AGoodWhosePaymentWasNotKnownIsNeverPaidTwiceWh
       closeTab();
     }
     change(c.change);
-    if (cartRows() > 0) {
-      ASSERT_TRUE(openReview());
+    // The shop's own look-up may find the payment paid and empty the cart
+    // between the change and the tap on the cart: the tap then says the cart
+    // is empty, and nothing is left to pay.
+    if (cartRows() > 0 && (openReview() || cartRows() > 0)) {
+      ASSERT_TRUE(topAs<ReviewOrderViewController>());
       if (!c.relaunch) {
         // The review asks as it opens: paid, so its goods leave the cart; the rest waits for the buyer.
         ASSERT_TRUE(runUntil([&] { return topAs<TransactionVC>() || !platform::AlertView::visibleAlerts().empty(); }));
