@@ -160,6 +160,8 @@ WordWidths::ScriptRun* WordWidths::scriptRun(int alphabet) {
   return run.get();
 }
 
+bool WordWidths::rightToLeftInLatinsFace(bool arabic) { return scriptRun(arabic ? kArabic : kHebrew) != nullptr; }
+
 namespace {
 
 // Shapes text as pango_shape_full shapes the run's text alone: the glyphs

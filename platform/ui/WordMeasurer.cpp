@@ -1206,6 +1206,52 @@ bool wordsOfOneAlphabetEach(std::string_view text) {
   return true;
 }
 
+// Whether each word of text (good UTF-8; words are what spaces separate)
+// is all letters of one direction: ASCII letters, or Hebrew or Arabic
+// letters. A line of such words is its words' widths and spaces in any
+// order the bidirectional rules draw it; a digit, mark or punctuation
+// takes its level and its run from its neighbours, which a word alone
+// does not show.
+bool wordsOfOneDirectionEach(std::string_view text) {
+  const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  int direction = 0;  // of the word's letters so far: 1 left to right, -1 right to left
+  for (std::size_t at = 0; at < text.size();) {
+    gunichar c = bytes[at];
+    if (c < 0x80) {
+      ++at;
+    } else if (std::optional<gunichar> decoded = decodeUtf8(bytes, text.size(), at)) {
+      c = *decoded;
+    } else {
+      return false;
+    }
+    if (c == ' ') {
+      direction = 0;
+      continue;
+    }
+    const int of = c < 0x80 ? (g_ascii_isalpha(char(c)) ? 1 : 0)
+                   : (c >= 0x5D0 && c <= 0x5EA) || (c >= 0x621 && c <= 0x64A) ? -1
+                                                                              : 0;
+    if (of == 0 || (direction != 0 && of != direction)) return false;
+    direction = of;
+  }
+  return true;
+}
+
+// Whether each word of text (good UTF-8) after its first starts with a
+// Hebrew or Arabic letter. Where another face than Latin's gives those
+// letters, a word starting otherwise (digits, a bracket) after them takes
+// that face while it has the character, as the word alone does not.
+bool laterWordsStartRightToLeft(std::string_view text) {
+  const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (bytes[at] != ' ' || at + 1 >= text.size() || bytes[at + 1] == ' ') continue;
+    std::size_t next = at + 1;
+    const std::optional<gunichar> c = decodeUtf8(bytes, text.size(), next);
+    if (!c || !((*c >= 0x5D0 && *c <= 0x5EA) || (*c >= 0x621 && *c <= 0x64A))) return false;
+  }
+  return true;
+}
+
 // Text with no space at either end whose only break opportunities are
 // after its runs of spaces (breaksOnlyAfterSpaces, so printable ASCII):
 // most titles. Its words are then simply what the spaces separate.
@@ -1277,7 +1323,8 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
   if (text.empty()) return Size{0, 0};
   const bool plain = plainAsciiWords(text);
 
-  bool rightToLeft = false, leftToRight = false;
+  bool rightToLeft = false, leftToRight = false, mixedDirections = false;
+  bool hebrew = false, arabic = false;  // letters of either block (right to left) in it
   bool spacedOnly = false;  // breaks only after its spaces (breaksOnlyAfterSpacesIn)
   bool whole = false;       // its characters are in codes, infos and starts, for the break pass over all
   bool pastAscii = false;   // a character past ASCII in it
@@ -1330,8 +1377,13 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
     leftToRight = (kinds & kLeftToRightLetter) != 0;
     alphabets = (kinds & kLatinLetters ? 1 : 0) | (kinds & kGreekLetters ? 2 : 0) | (kinds & kCyrillicLetters ? 4 : 0);
     // Right-to-left words beside left-to-right ones share their spaces
-    // with runs of either direction, in fonts of either: left to Pango.
-    if (rightToLeft && leftToRight) return std::nullopt;
+    // with runs of either direction: only words of letters alone, each of
+    // one direction, of Latin's face (checked once the font is known).
+    mixedDirections = rightToLeft && leftToRight;
+    hebrew = rightToLeft && text.find("\xD7") != std::string::npos;  // lead bytes of U+05C0 to U+05FF
+    arabic = rightToLeft && (text.find("\xD8") != std::string::npos || text.find("\xD9") != std::string::npos ||
+                             text.find("\xDA") != std::string::npos || text.find("\xDB") != std::string::npos);
+    if (mixedDirections && !(spacedOnly && wordsOfOneDirectionEach(text))) return std::nullopt;
     // Punctuation takes the script of the letters around it, and is kerned
     // as that script's run: Latin, Greek and Cyrillic letters in one title
     // can move it by what none of the words shows alone, but where each
@@ -1365,6 +1417,14 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
     last.pointSize = font.pointSize;
   }
   WordWidths& widths = *last.widths;
+  if (rightToLeft && !((!hebrew || widths.rightToLeftInLatinsFace(false)) &&
+                       (!arabic || widths.rightToLeftInLatinsFace(true)))) {
+    // Their letters of another face: so are the spaces and digits after
+    // them, where that face has them. Words of both directions then share
+    // spaces of either face; words of one alone, starting with its letters,
+    // are as each measures alone.
+    if (mixedDirections || !laterWordsStartRightToLeft(text)) return std::nullopt;
+  }
   LineFiller lines{int(maxWidth * PANGO_SCALE), maxLines, widths.spaceWidth()};
   // Pango's own pass over the title, where it was asked for.
   thread_local std::vector<PangoLogAttr> attrs;

@@ -116,6 +116,10 @@ class WordWidths {
   // piece's bytes and its extent, hyphen included.
   bool ofBoxScriptPiece(std::string_view text, const PangoLogAttr* attrs, int room, Extent whole,
                         std::size_t& pieceBytes, Extent& piece);
+  // Whether Hebrew's letters (arabic: Arabic's) are of the face Latin's
+  // come from. Where another face gives them, what follows them in a line
+  // (a space, digits) is of that face too while it has it.
+  bool rightToLeftInLatinsFace(bool arabic);
   // How many words (or joined pieces of them) a layout has measured whole.
   std::size_t wordsLaidOut() const { return laidOut_; }
   // How many letter pairs a layout of the two alone has measured.

@@ -47,6 +47,9 @@ struct WrapTitle {
   // Right-to-left words in a slanted face: their ink passes their advance,
   // and where the line's ink ends depends on the words' order, so Pango answers.
   bool italicFromPango = false;
+  // Both directions: in a face without the letters of one, a space beside
+  // them may be of either face, and Pango answers.
+  bool otherFacesFromPango = false;
 };
 
 // Titles in every script a list meets, each with where its lines may break:
@@ -108,7 +111,10 @@ const WrapTitle kWrapTitles[] = {
     {"ÀÝ—ÝÀ—ŤÀ—«Ý»—ÀŸ—Ÿ", true},
     {"مرحبا بكم في المطعم الجديد", true, true},
     {"يفتح الميناء في التاسعة، تغادر القوارب كل ساعة من الرصيف الشرقي حتى المساء", true, true},
-    {"Shalom שלום and hello", false},  // both directions in one line
+    {"Shalom שלום and hello", true, false, true},  // both directions in one line
+    {"שלום, hello", false},  // punctuation between the directions takes its level from both
+    // Digits after letters another face gives (Courier's) are of that face.
+    {"שלום 12 עולם", true, false, true},
     {"הנמל נפתח בתשע, הסירות יוצאות כל שעה מהמזח המזרחי עד הערב", true, true},
     {"Wait…what? Really!", true},
     {"Line one\nline two", false},
@@ -155,7 +161,8 @@ TEST(WordMeasurer, WrapsTitlesExactlyAsPangoLaysThemOut) {
             EXPECT_EQ(fromWords->height, pango.height);
           }
           // The plain titles must be answered from their words, wide enough for each word.
-          if (title.fromWords && width >= 300 && !(title.italicFromPango && font.italic)) {
+          if (title.fromWords && width >= 300 && !(title.italicFromPango && font.italic) &&
+              !(title.otherFacesFromPango && (font.name == "Georgia-Italic" || font.name == "Courier"))) {
             EXPECT_TRUE(fromWords.has_value());
           }
           if (!title.fromWords && width >= 300 && std::string(title.text).find('\n') == std::string::npos) {
@@ -275,6 +282,55 @@ TEST(WordMeasurer, RandomThaiAndDevanagariTitlesWrapAsPangoLaysThemOut) {
   // Left to Pango: digits after boxes. Phrases wider than a line break
   // between their characters.
   EXPECT_GT(answered, asked * 2 / 3) << "most titles were left to Pango";
+}
+
+// Titles of Hebrew and Arabic words with Latin words among them, one to
+// three spaces apart, in every face at widths to a hundredth of a point:
+// a line of both directions, drawn in the order the bidirectional rules
+// give, is as wide as Pango lays it out, and most such titles are answered
+// from their words. Words with digits or punctuation beside the other
+// direction, and words after letters another face gives, are left to Pango.
+TEST(WordMeasurer, RandomTitlesOfBothDirectionsWrapAsPangoLaysThemOut) {
+  unsigned seed = 23;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
+  auto put = [](std::string& out, gunichar c) {
+    char bytes[8];
+    out.append(bytes, std::size_t(g_unichar_to_utf8(c, bytes)));
+  };
+  const std::vector<const char*> others = {"12", "tour,", "(שלום)", "AVA", "Wolf", "fly", "To", "x"};
+  const Font fonts[] = {Font::systemFont(14), Font::boldSystemFont(11), Font::named("Georgia-Italic", 16),
+                        Font::named("Courier", 12), Font::named("Helvetica-Oblique", 13)};
+  int answered = 0, asked = 0;
+  for (int n = 0; n < 800; ++n) {
+    std::string title;
+    const bool arabic = next() % 3 == 0;
+    for (unsigned words = 2 + next() % 14; words; --words) {
+      if (!title.empty()) title += std::string(1 + (next() % 9 == 0) + (next() % 17 == 0), ' ');
+      const unsigned kind = next() % 20;
+      if (kind < 12) {
+        for (unsigned letters = 1 + next() % 8; letters; --letters)
+          put(title, arabic ? 0x621 + next() % 42 : 0x5D0 + next() % 27);
+      } else if (kind < 19) {
+        for (unsigned letters = 1 + next() % 9; letters; --letters)
+          title += char((next() % 4 ? 'a' : 'A') + next() % 26);
+      } else {
+        title += others[next() % others.size()];
+      }
+    }
+    const Font& font = fonts[next() % std::size(fonts)];
+    const double width = 20 + double(next() % 40000) / 100;
+    const int maxLines = int(next() % 4);
+    SCOPED_TRACE(title + " | " + font.name + " | " + std::to_string(width) + " | " + std::to_string(maxLines));
+    const Size pango = TextLayout(title, font, width, LineBreakMode::WordWrap, maxLines).size();
+    const std::optional<Size> fromWords = measureWrappedWords(title, font, width, maxLines);
+    // Slanted faces, Courier's and Georgia's take Hebrew and Arabic from another.
+    const bool bothInFace = !font.italic && font.name != "Courier" && font.name != "Georgia-Italic";
+    asked += bothInFace;
+    if (!fromWords) continue;
+    answered += bothInFace;
+    EXPECT_EQ(*fromWords, pango);
+  }
+  EXPECT_GT(answered, asked / 2) << "most titles in faces with both directions' letters were left to Pango";
 }
 
 // Empty where the line breaks found in text are where Pango's break pass
