@@ -1049,6 +1049,92 @@ bool WordWidths::ofBoxScriptPiece(std::string_view text, const PangoLogAttr* att
   return true;
 }
 
+bool WordWidths::ofLatinPiece(std::string_view word, int room, Extent whole, std::size_t& pieceBytes,
+                              Extent& piece) {
+  const std::size_t n = word.size();
+  if (n < 2 || asciiPairs_.empty() || whole.width <= room) return false;
+  for (char c : word)
+    if (!g_ascii_isalpha(c) || !asciiLetters_[c - 0x20].single) return false;
+  const Letter& hyphen = letter(0x2010);
+  if (!hyphen.single || hyphen.box) return false;
+  thread_local std::vector<PangoLogAttr> attrs;
+  attrs.assign(n + 1, PangoLogAttr{});
+  pango_default_break(word.data(), int(n), nullptr, attrs.data(), int(n) + 1);
+  // Pango takes the letters' widths from the word shaped whole, where a
+  // letter's advance carries its kerning with the next and letters joined
+  // in one glyph share its advance, and adds the hyphen a break there adds:
+  // the last break that fits, or the first. Its piece is then shaped alone,
+  // with the hyphen. Where the letters before a break reach is known to a
+  // letter's kerning; inside letters joined (fi, ffl), only that it lies
+  // between where they start and end. A break is taken only where the
+  // answer would be the same anywhere within that doubt: closer, Pango answers.
+  constexpr int kInside = INT_MIN;
+  thread_local std::vector<int> reach, doubt;
+  reach.assign(n + 1, 0);
+  doubt.assign(n + 1, 0);
+  int x = 0;
+  bool afterJoined = false;  // x does not reach the letter before k: joined letters end there
+  for (std::size_t k = 1; k <= n; ++k) {
+    const unsigned char c = static_cast<unsigned char>(word[k - 1]);
+    int kerning = 0;
+    if (k < n) {
+      kerning = pairKerning(c, static_cast<unsigned char>(word[k]));
+      if (kerning == kShapedTogether) {
+        reach[k] = kInside;
+        afterJoined = true;
+        continue;
+      }
+    } else {
+      // The whole word, with what its last letter kerns with the space
+      // after it: the breaks after it are further still.
+      kerning = pairKerning(c, ' ');
+      if (kerning == kShapedTogether) return false;
+    }
+    if (afterJoined) {
+      x = of(word.substr(0, k)).width + kerning;
+      afterJoined = false;
+    } else {
+      x += asciiLetters_[c - 0x20].advance + kerning;
+    }
+    reach[k] = x;
+    doubt[k] = std::abs(kerning) + 16;
+  }
+  // The whole word must be past room beyond doubt.
+  if (reach[n] - room < doubt[n]) return false;
+  std::size_t best = 0;
+  for (std::size_t k = 1; k < n; ++k) {
+    const PangoLogAttr& at = attrs[k];
+    if (!at.is_char_break) continue;
+    if (at.break_removes_preceding) return false;
+    const int added = at.break_inserts_hyphen ? hyphen.advance : 0;
+    int low = reach[k], high = reach[k], margin = doubt[k];
+    if (reach[k] == kInside) {
+      std::size_t from = k - 1, to = k + 1;
+      while (from > 0 && reach[from] == kInside) --from;
+      while (reach[to] == kInside) ++to;
+      low = from > 0 ? reach[from] - doubt[from] : 0;
+      high = reach[to] + doubt[to];
+      margin = 16;
+    }
+    if (best != 0) {
+      if (low + added > room + margin) break;
+      if (high + added > room - margin) return false;
+    }
+    best = k;
+  }
+  if (best == 0) return false;
+  pieceBytes = best;
+  if (attrs[best].break_inserts_hyphen) {
+    thread_local std::string hyphenated;
+    hyphenated.assign(word.data(), best);
+    hyphenated += "\u2010";
+    piece = of(hyphenated);
+  } else {
+    piece = of(word.substr(0, best));
+  }
+  return true;
+}
+
 WordWidths::Spaced WordWidths::ofWithSpaceAfter(std::string_view word, bool spaced) {
   // Printable ASCII whose letters and pairs are known sums faster than any
   // look-up; words past it (accents, other scripts) and words with joined
@@ -1443,8 +1529,23 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
       const WordWidths::Extent extent = widths.ofWordAt(word, end, wordEnd);
       const char* next = wordEnd;
       while (next < end && *next == ' ') ++next;
-      const LineFiller::Placed placed = lines.add(extent, int(next - wordEnd));
-      if (placed == LineFiller::Placed::TooWide) return std::nullopt;
+      LineFiller::Placed placed = lines.add(extent, int(next - wordEnd));
+      if (placed == LineFiller::Placed::TooWide) {
+        // A word too wide for a line of its own: Pango breaks it between
+        // letters, as far along as fits, the rest on the next lines.
+        std::string_view rest(word, std::size_t(wordEnd - word));
+        WordWidths::Extent restExtent = extent;
+        while (placed == LineFiller::Placed::TooWide) {
+          std::size_t pieceBytes = 0;
+          WordWidths::Extent piece;
+          if (!widths.ofLatinPiece(rest, lines.room, restExtent, pieceBytes, piece)) return std::nullopt;
+          if (lines.addLine(piece) == LineFiller::Placed::Full) break;
+          rest.remove_prefix(pieceBytes);
+          restExtent = widths.of(rest);
+          placed = lines.add(restExtent, int(next - wordEnd));
+        }
+        if (placed == LineFiller::Placed::TooWide) placed = LineFiller::Placed::Full;
+      }
       if (placed == LineFiller::Placed::Full) break;
       word = next;
     }

@@ -120,6 +120,13 @@ class WordWidths {
   // come from. Where another face gives them, what follows them in a line
   // (a space, digits) is of that face too while it has it.
   bool rightToLeftInLatinsFace(bool arabic);
+  // A word of ASCII letters alone (of extent whole) wider than room,
+  // broken as Pango breaks a word too wide for a line: after as many
+  // letters as fit, at least one, with the hyphen a break there adds. Sets
+  // the piece's bytes and its extent, hyphen included; false where the
+  // letters or the hyphen are not summed, or where the piece's end is too
+  // close to room to tell as Pango tells it.
+  bool ofLatinPiece(std::string_view word, int room, Extent whole, std::size_t& pieceBytes, Extent& piece);
   // How many words (or joined pieces of them) a layout has measured whole.
   std::size_t wordsLaidOut() const { return laidOut_; }
   // How many letter pairs a layout of the two alone has measured.

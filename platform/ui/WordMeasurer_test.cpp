@@ -71,7 +71,8 @@ const WrapTitle kWrapTitles[] = {
     {"Doors at 8pm, don't be late! Really?! Yes: 'quoted' words; the end.", true},
     {"Odd spacing , before . punctuation ! here ?", true},
     {"Stops.Inside words,and:after;them", true},
-    {"Supercalifragilisticexpialidocioussupercalifragilisticexpialidocioussupercalifragilisticexpialidocious", false},  // wider than most lines
+    {"Supercalifragilisticexpialidocioussupercalifragilisticexpialidocioussupercalifragilisticexpialidocious", true},  // wider than most lines
+    {"Its name: Llanfairpwllgwyngyllgogerychwyrndrobwllllantysiliogogogoch station", true},
     {"See https://example.com/path/to/a/page?query=1 for more", true},
     // Words the break pass must look at among words that break only after
     // their spaces: first, last, side by side and apart.
@@ -282,6 +283,63 @@ TEST(WordMeasurer, RandomThaiAndDevanagariTitlesWrapAsPangoLaysThemOut) {
   // Left to Pango: digits after boxes. Phrases wider than a line break
   // between their characters.
   EXPECT_GT(answered, asked * 2 / 3) << "most titles were left to Pango";
+}
+
+// Titles of ASCII words with one word of 15 to 90 letters among them, in
+// every face at widths to a hundredth of a point: the word wider than a
+// line breaks between its letters, with a hyphen, exactly where Pango
+// breaks it, its pieces as wide as Pango lays them out, and the rest of
+// the title after it; most such titles are answered from their words.
+TEST(WordMeasurer, RandomTitlesWithAWordWiderThanTheLineWrapAsPangoLaysThemOut) {
+  unsigned seed = 29;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
+  const std::vector<const char*> words = {"harbour", "AVA", "To", "tour", "12", "Wolf", "fly", "x", "Tw", "ff"};
+  const Font fonts[] = {Font::systemFont(14), Font::boldSystemFont(11), Font::named("Georgia-Italic", 16),
+                        Font::named("Courier", 12), Font::named("Helvetica-Oblique", 13)};
+  int answered = 0, asked = 0;
+  for (int n = 0; n < 800; ++n) {
+    std::string title;
+    const unsigned count = 1 + next() % 10, longOne = next() % count;
+    for (unsigned w = 0; w < count; ++w) {
+      if (w) title += next() % 7 == 0 ? "  " : " ";
+      if (w != longOne) {
+        title += words[next() % words.size()];
+        continue;
+      }
+      // Kerned pairs (AV, Ty, Wo) and joined ones (fi, ffl) among them.
+      for (unsigned letters = 15 + next() % 76; letters; --letters)
+        title += next() % 5 ? char((next() % 6 ? 'a' : 'A') + next() % 26) : "AVTyWofifflrv"[next() % 13];
+    }
+    const Font& font = fonts[next() % std::size(fonts)];
+    const double width = 4 + double(next() % 30000) / 100;
+    const int maxLines = int(next() % 4);
+    SCOPED_TRACE(title + " | " + font.name + " | " + std::to_string(width) + " | " + std::to_string(maxLines));
+    const Size pango = TextLayout(title, font, width, LineBreakMode::WordWrap, maxLines).size();
+    const std::optional<Size> fromWords = measureWrappedWords(title, font, width, maxLines);
+    ++asked;
+    if (!fromWords) continue;
+    ++answered;
+    EXPECT_EQ(*fromWords, pango);
+  }
+  EXPECT_GT(answered, asked * 3 / 4) << "most titles were left to Pango";
+  // Widths three hundredths of a point apart over a word of kerned pairs:
+  // breaks land beside the kerning and a line's end, where Pango's choice
+  // and its shaping of the piece with the hyphen must both be met (a piece
+  // ending too close to the line's end to tell is Pango's).
+  const std::string kerned = "AVAVTyTyWoWoAVATeTaYoVaLTAVkerningYAWAVyTo";
+  for (const Font& font : {fonts[0], fonts[2]}) {
+    int fromWordsCount = 0;
+    for (int hundredths = 2000; hundredths < 8000; hundredths += 3) {
+      const double width = hundredths / 100.0;
+      SCOPED_TRACE(font.name + " | " + std::to_string(width));
+      const Size pango = TextLayout(kerned, font, width, LineBreakMode::WordWrap, 0).size();
+      const std::optional<Size> fromWords = measureWrappedWords(kerned, font, width, 0);
+      if (!fromWords) continue;
+      ++fromWordsCount;
+      ASSERT_EQ(*fromWords, pango);
+    }
+    EXPECT_GT(fromWordsCount, 300);
+  }
 }
 
 // Titles of Hebrew and Arabic words with Latin words among them, one to
