@@ -2,7 +2,8 @@
 # What a script writer meets: an answer set for a path no request came to
 # fails the run at its end, naming the path; a tree's texts hold no raw
 # control or broken bytes; a tap on a text that something lies over says
-# what covers it; and "tab NAME" opens a tab from the bar or from More, so
+# what covers it, and one named by its first words is never tapped under
+# another view; and "tab NAME" opens a tab from the bar or from More, so
 # one script serves the phone and the tablet.
 #   script-writers.sh RUNNER
 set -euo pipefail
@@ -58,4 +59,13 @@ for device in phone tablet; do
       complaint "$title did not open on the $device"
   done
 done
+# A text named by its first words, while the payment sheet's page is still
+# on its way: the screen's "Pay with PayPal" under the sheet is out of reach,
+# so "tap Pay" waits for the page's own Pay, and the cart is charged once.
+printf '%s\n' 'wait 3' 'tap Chandlery' 'wait 2' 'tap Rope and Twine' 'wait 2' 'tap Manila Rope, 10 m' 'wait 2' \
+  'tap Add to Cart' 'alert OK' 'tap #5101' 'wait 1' 'answer /paypal-web/cgi-bin/webscr late 3' 'tap Pay with PayPal' \
+  'tap Pay' 'wait 3' 'count charges 1' 'quit' > sheet.zv
+status=0
+"$runner" --demo --app-code shop --data-dir data-sheet --script sheet.zv > out.txt 2> err.txt || status=$?
+[ "$status" -eq 0 ] || complaint "the tap under the loading sheet did not wait for the page's Pay (exit $status)"
 echo "unmet answers, escaped trees, covered taps and tabs by name are as a script writer expects"

@@ -440,7 +440,20 @@ class Runner {
     }
     auto result = driver_.tap(text);
     if (result) return result;
-    if (auto starting = driver_.findAllTextStarting(text); !starting.empty()) return driver_.tapView(starting.front());
+    // A text starting so that lies under another view is no more in reach:
+    // a button of the screen below a sheet whose page is still loading
+    // ("Pay with PayPal" for "Pay") would take the tap the page's own
+    // button is meant to get once it shows.
+    std::shared_ptr<platform::View> covered, cover;
+    for (const auto& starting : driver_.findAllTextStarting(text)) {
+      auto over = driver_.coveringView(starting);
+      if (!over) return driver_.tapView(starting);
+      if (!covered) covered = starting, cover = over;
+    }
+    if (covered)
+      return platform::DriverResult::failure("\"" + covered->visibleText() + "\" is covered by " +
+                                             platform::Driver::describe(*cover) +
+                                             (cover->visibleText().empty() ? "" : " \"" + cover->visibleText() + "\""));
     if (result.message.rfind("no visible view shows", 0) == 0)
       result.message += " (tap TEXT takes a view's whole text, one line of a label, or the start of a text in whole words)";
     return result;
