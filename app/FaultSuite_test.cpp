@@ -312,11 +312,6 @@ bool hasTemporaryFile(const std::filesystem::path& folder) {
   return false;
 }
 
-void removeTemporaryFiles(const std::filesystem::path& folder) {
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    if (entry.path().filename().string().starts_with(".tmp-")) std::filesystem::remove(entry.path());
-}
-
 // Saves one generation after another until it is killed.
 [[noreturn]] void saveForever(const std::filesystem::path& file) {
   UserDefaults defaults(file);
@@ -353,13 +348,16 @@ TEST(UserDefaultsKilledWhileSaving, KeepsTheLastCompleteFile) {
     ASSERT_TRUE(saving);
     EXPECT_TRUE(WIFSIGNALED(status));
 
+    // The next launch takes the same data root, and the killed save's
+    // temporary file goes.
+    platform::AppFolders::setRoot(platform::AppFolders::root());
+    EXPECT_FALSE(hasTemporaryFile(folder));
     UserDefaults after(file);
     EXPECT_FALSE(after.loadError()) << after.loadError()->message;
     long long generation = completeGeneration(
         Value{{"generation", after.objectForKey("generation")}, {"settings", after.objectForKey("settings")}});
     EXPECT_GE(generation, wanted);
     before = std::max(before, generation);
-    removeTemporaryFiles(folder);
   }
 }
 

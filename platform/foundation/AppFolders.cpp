@@ -98,6 +98,11 @@ void AppFolders::setRoot(const fs::path& root) {
     std::error_code ec;
     fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
   }
+  // What a process killed in the middle of writing the preferences or the
+  // secure store left beside them would stay there for good (the secure
+  // store's holding secrets); nothing writes them yet at a launch.
+  for (const fs::path& folder : {r / "Library/Preferences", r / "Library/Keychain"})
+    files::removeLeftoverTemporaries(folder);
 }
 
 fs::path AppFolders::root() { return folder(&Folders::root); }
@@ -215,6 +220,25 @@ bool writeAtomically(const fs::path& p, const Data& bytes, bool durable) {
   }
   if (!ok) fs::remove(temp, ec);
   return ok;
+}
+
+bool isLeftoverTemporaryName(std::string_view name) {
+  const std::size_t mark = name.rfind(".tmp-");
+  if (mark == std::string_view::npos || mark + 5 == name.size()) return false;
+  for (char c : name.substr(mark + 5))
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+void removeLeftoverTemporaries(const fs::path& folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!isLeftoverTemporaryName(it->path().filename().string())) continue;
+    std::error_code kind;
+    if (it->is_directory(kind)) continue;  // none of ours
+    std::error_code removed;
+    if (fs::remove(it->path(), removed)) logInfo("Removed the leftover " + it->path().string());
+  }
 }
 
 bool copy(const fs::path& from, const fs::path& to) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/foundation/Clock.h"
@@ -58,6 +59,12 @@ void waitForLaterWrites();
 // Copies a file into place whole or not at all, as the user's own (0600):
 // through a temporary file beside `to`, flushed, then renamed over it.
 bool copy(const fs::path& from, const fs::path& to);
+// Whether a file name is that of a temporary file writeAtomically (or the
+// secure store) makes beside its target: "<target>.tmp-<digits>".
+bool isLeftoverTemporaryName(std::string_view name);
+// Removes such files directly in folder (none of its subfolders); setRoot
+// does it for the folders whose writes a kill can cut short.
+void removeLeftoverTemporaries(const fs::path& folder);
 bool move(const fs::path& from, const fs::path& to);
 bool remove(const fs::path& p);              // file or folder, recursively
 bool removeContents(const fs::path& folder); // empties a folder, keeps it

@@ -151,6 +151,31 @@ TEST(AppFolders, WriteAtomicallyReplacesWholeAndLeavesNoTemporaryFile) {
   EXPECT_FALSE(files::writeAtomically(AppFolders::documents(), "a folder is in the way"));
 }
 
+// A launch removes the temporary files a kill in the middle of a write left
+// beside the preferences and the secure store, and nothing else.
+TEST(AppFolders, ALaunchRemovesItsOwnLeftoverTemporaryFiles) {
+  zvtest::TempDir dir;
+  const fs::path root = dir.path() / "data";
+  struct RestoreRoot {
+    fs::path earlier = AppFolders::root();
+    ~RestoreRoot() { AppFolders::setRoot(earlier); }
+  } restore;
+  const std::pair<const char*, bool> files[] = {
+      {"Library/Preferences/.tmp-8123456789", true},  {"Library/Keychain/items.json.tmp-42", true},
+      {"Library/Preferences/defaults.json", false},   {"Library/Preferences/.tmp-", false},
+      {"Library/Preferences/.tmp-12ab", false},       {"Library/Preferences/notes.tmp-1.txt", false},
+      {"Documents/.tmp-77", false},                   {"Library/Preferences/a/.tmp-5", false},
+  };
+  for (const auto& [name, gone] : files) {
+    ASSERT_TRUE(files::createDirectories((root / name).parent_path()));
+    std::ofstream(root / name) << "left";
+  }
+  ASSERT_TRUE(files::createDirectories(root / "Library/Preferences/.tmp-9"));
+  AppFolders::setRoot(root);
+  for (const auto& [name, gone] : files) EXPECT_EQ(files::exists(root / name), !gone) << name;
+  EXPECT_TRUE(files::isDirectory(root / "Library/Preferences/.tmp-9")) << "a folder is none of its files";
+}
+
 // What a thread's last destructors write still lands, and whole: the user
 // defaults are saved from a destructor at exit, after the thread's own
 // thread-local state (the generator that names the temporary file) has gone.

@@ -194,19 +194,36 @@ bool UserDefaults::hasKey(const std::string& key, platform::SourceLocation where
   return stored_.contains(key) || registered_.contains(key);
 }
 
+Value UserDefaults::scalarForKey(const std::string& key, platform::SourceLocation where) const {
+  requireMainThread("User defaults", where);
+  std::lock_guard lock(mutex_);
+  if (auto it = stored_.find(key); it != stored_.end()) {
+    if (!it->is_structured()) return *it;
+    // A list or a record where one value is read can never answer: kept, it
+    // would hide the registered default at every launch. It goes at the next
+    // save.
+    logWarning("Dropping \"" + key + "\" from the preferences: it holds " + (it->is_array() ? "a list" : "a record") +
+               " where one value is read");
+    stored_.erase(it);
+    dirty_ = true;
+  }
+  if (auto it = registered_.find(key); it != registered_.end()) return *it;
+  return Value();
+}
+
 std::string UserDefaults::stringForKey(const std::string& key, platform::SourceLocation where) const {
-  Value v = objectForKey(key, where);
+  Value v = scalarForKey(key, where);
   return v.is_string() || v.is_number() ? stringValue(v) : std::string();
 }
 
 long long UserDefaults::integerForKey(const std::string& key, platform::SourceLocation where) const {
-  return intValue(objectForKey(key, where));
+  return intValue(scalarForKey(key, where));
 }
 double UserDefaults::doubleForKey(const std::string& key, platform::SourceLocation where) const {
-  return doubleValue(objectForKey(key, where));
+  return doubleValue(scalarForKey(key, where));
 }
 bool UserDefaults::boolForKey(const std::string& key, platform::SourceLocation where) const {
-  return boolValue(objectForKey(key, where));
+  return boolValue(scalarForKey(key, where));
 }
 
 void UserDefaults::setObject(const std::string& key, Value value, platform::SourceLocation where) {

@@ -43,6 +43,8 @@ class UserDefaults {
     return read(none);
   }
   bool hasKey(const std::string& key, platform::SourceLocation where = platform::SourceLocation::current()) const;  // stored or registered
+  // The typed reads. A stored list or record, which none of them can read,
+  // is dropped (and the registered default answers), not kept for good.
   // "" unless a text (or number)
   std::string stringForKey(const std::string& key, platform::SourceLocation where = platform::SourceLocation::current()) const;
   long long integerForKey(const std::string& key, platform::SourceLocation where = platform::SourceLocation::current()) const;
@@ -74,14 +76,17 @@ class UserDefaults {
 
  private:
   void load();
+  // The stored value, else the registered one, for a read of one value.
+  Value scalarForKey(const std::string& key, platform::SourceLocation where) const;
   void saveInBackground();
   // Writes text as the file; on failure logs and leaves the values to save again.
   bool write(const std::string& text);
   std::filesystem::path file_;
   mutable std::mutex mutex_;
-  Value stored_ = Value::object();
+  // Mutable: a typed read drops a value it can never read.
+  mutable Value stored_ = Value::object();
   Value registered_ = Value::object();
-  bool dirty_ = false;
+  mutable bool dirty_ = false;
   // Held by the pending save task; its going (run or dropped) clears it.
   std::weak_ptr<void> pendingSave_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

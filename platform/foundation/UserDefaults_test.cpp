@@ -61,6 +61,30 @@ TEST(UserDefaults, RegisteredDefaultsAnswerWhereNothingIsStoredAndAreNeverSaved)
   EXPECT_EQ(*written, (Value{{"stored", "yes"}}));
 }
 
+// A list or a record where one value is read (a file edited by hand, an
+// older version's layout) is dropped, and the registered default answers
+// from then on, in this launch and the next; a value of another scalar type
+// is read as it can be and kept.
+TEST(UserDefaults, AValueNoTypedReadCanReadIsDroppedForTheDefault) {
+  zvtest::TempDir dir;
+  const auto file = dir.path() / "prefs.json";
+  ASSERT_TRUE(files::writeAtomically(
+      file, R"({"volume": [1, 2], "name": {"first": "Ada"}, "ratio": [], "push": {}, "visits": "12", "kept": [3]})"));
+  {
+    UserDefaults d(file);
+    d.registerDefaults({{"volume", 7}, {"name", "guest"}, {"ratio", 0.5}, {"push", true}});
+    EXPECT_EQ(d.integerForKey("volume"), 7);
+    EXPECT_EQ(d.stringForKey("name"), "guest");
+    EXPECT_EQ(d.doubleForKey("ratio"), 0.5);
+    EXPECT_TRUE(d.boolForKey("push"));
+    EXPECT_EQ(d.integerForKey("visits"), 12);
+    EXPECT_EQ(d.objectForKey("kept"), Value::array({3})) << "a list read as a list stays";
+  }
+  auto written = parseJson(*files::read(file));
+  ASSERT_TRUE(written);
+  EXPECT_EQ(*written, (Value{{"visits", "12"}, {"kept", Value::array({3})}}));
+}
+
 // Read in place, a key answers what objectForKey gives: stored over
 // registered, null where neither has it.
 TEST(UserDefaults, ReadInPlaceAnswersAsACopyWould) {
