@@ -6,6 +6,8 @@
 #include "framework/content/HttpExchange.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
 #include "platform/ui/AlertView.h"
 
@@ -53,25 +55,37 @@ void GoogleFeedParser::getGoogleNewsFeedWithKeyword(const std::string& keyword) 
       self->failed(generation, tooLarge ? Failure::TooLarge : Failure::NotLoaded);
       return;
     }
-    bool complete = true;
-    auto items = NewsFeedReader::parse(result.body, &complete);
-    if (!items) {
-      self->failed(generation, Failure::Unreadable);
-      return;
-    }
-    const bool newest = generation == self->generation_;
-    self->finished(generation, std::move(*items));
-    if (newest && !complete) showParsingIncomplete();
+    // A feed of megabytes takes its time to read even within the markup's
+    // bounds: it is read on a worker, and a newer search, or a parser gone,
+    // drops what it found.
+    if (generation != self->generation_) return;
+    auto body = std::make_shared<platform::Data>(result.body);
+    platform::runOnWorkerThread([weak, generation, body] {
+      auto read = std::make_shared<Read>();
+      read->items = NewsFeedReader::parse(*body, &read->complete);
+      // Each summary is HTML read as well.
+      if (read->items)
+        for (const auto& item : *read->items) read->articles.push_back(GoogleNewsData::fetchNewsDataWithFeed(item));
+      platform::RunLoop::main().post([weak, generation, read] {
+        auto self = weak.lock();
+        if (!self) return;
+        if (!read->items) {
+          self->failed(generation, Failure::Unreadable);
+          return;
+        }
+        const bool newest = generation == self->generation_;
+        self->finished(generation, std::move(*read));
+        if (newest && !read->complete) showParsingIncomplete();
+      });
+    });
   });
 }
 
-void GoogleFeedParser::finished(unsigned generation, std::vector<FeedItem> items) {
+void GoogleFeedParser::finished(unsigned generation, Read&& read) {
   if (generation != generation_) return;  // a newer search owns the list
   exchange_.reset();
-  tempArray_ = std::move(items);
-  auto& articles = SharedData::getInstance()->articles;
-  articles.clear();
-  for (const auto& item : tempArray_) articles.push_back(GoogleNewsData::fetchNewsDataWithFeed(item));
+  tempArray_ = std::move(*read.items);
+  SharedData::getInstance()->articles = std::move(read.articles);
   tempArray_.clear();
   platform::NotificationCenter::defaultCenter().post(kNotificationGoogleNewsGot);
 }

@@ -6,9 +6,10 @@
 // A failure keeps the earlier articles, posts kNotificationGoogleNewsFailed
 // and says why: "Feed Not Loaded" (time-out, no connection, error status),
 // "Feed Too Large" (past the size cap) or "Parsing Incomplete" (no feed
-// could be read). Main thread only.
+// could be read). Main thread only; the feed itself is read on a worker.
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 
 namespace zv {
 
+class GoogleNewsData;
 class HttpExchange;
 
 class GoogleFeedParser : public std::enable_shared_from_this<GoogleFeedParser> {
@@ -32,7 +34,13 @@ class GoogleFeedParser : public std::enable_shared_from_this<GoogleFeedParser> {
 
  private:
   enum class Failure { NotLoaded, TooLarge, Unreadable };
-  void finished(unsigned generation, std::vector<FeedItem> items);
+  // What a worker read of a feed.
+  struct Read {
+    std::optional<std::vector<FeedItem>> items;
+    bool complete = true;
+    std::vector<std::shared_ptr<GoogleNewsData>> articles;
+  };
+  void finished(unsigned generation, Read&& read);
   void failed(unsigned generation, Failure failure);
   static void showParsingIncomplete();
 

@@ -642,10 +642,37 @@ void WebView::begin(const Entry& entry) {
 void WebView::finished(unsigned generation, const std::string& url, const std::string& body,
                        const std::string& encoding) {
   if (generation != generation_ || !loading_) return;
-  loading_ = false;
   if (connection_) RunLoop::main().post([c = std::move(connection_)] {});
   if (index_ >= 0) history_[static_cast<std::size_t>(index_)].request.url = url;
-  show(body, encoding);
+  if (body.size() <= kReadOnWorkerBytes) {
+    completed(prepared(url, body, encoding));
+    return;
+  }
+  // The page stays loading while a worker reads it; a stop, another load or
+  // the view gone drops what it read.
+  std::weak_ptr<WebView> weak = weakAs<WebView>();
+  pageReads().addOperationWithBlock([weak, generation, url, bytes = std::make_shared<const std::string>(body), encoding] {
+    auto page = std::make_shared<Prepared>(prepared(url, *bytes, encoding));
+    RunLoop::main().post([weak, generation, page] {
+      auto v = weak.lock();
+      if (v && v->generation_ == generation && v->loading_) v->completed(std::move(*page));
+    });
+  });
+}
+
+OperationQueue& WebView::pageReads() {
+  // Never destroyed: a read may still run while the process ends.
+  static OperationQueue* queue = [] {
+    auto* q = new OperationQueue;
+    q->setName("Page reads");
+    return q;
+  }();
+  return *queue;
+}
+
+void WebView::completed(Prepared page) {
+  loading_ = false;
+  show(std::move(page));
   if (auto d = delegate_.lock()) d->webViewDidFinishLoad(*this);
 }
 
@@ -657,21 +684,29 @@ void WebView::failed(unsigned generation, const Error& error) {
   // the page (the address stays in the history, so a reload tries again).
   if (error.code != kUrlErrorCancelled) {
     std::string url = index_ >= 0 ? history_[static_cast<std::size_t>(index_)].request.url : std::string();
-    show(failurePage(url, error), "UTF-8");
+    show(prepared(url, failurePage(url, error), "UTF-8"));
   }
   if (auto d = delegate_.lock()) d->webView(*this, error);
 }
 
-void WebView::show(const std::string& html, const std::string& encoding) {
+WebView::Prepared WebView::prepared(const std::string& url, const std::string& body, const std::string& encoding) {
+  Prepared page;
   std::size_t mark = 0;
-  pageEncoding_ = pageCharset(html, encoding, &mark);
-  html_ = html.substr(mark);
-  if (auto past = markupPastBounds(html_, Markup::Html)) {
+  page.encoding = pageCharset(body, encoding, &mark);
+  page.html = body.substr(mark);
+  if (auto past = markupPastBounds(page.html, Markup::Html)) {
     logWarning("web page refused: " + *past);
-    html_ = refusedPage(currentURL(), *past);
-    pageEncoding_ = "UTF-8";
+    page.html = refusedPage(url, *past);
+    page.encoding = "UTF-8";
   }
-  page_ = HtmlText::extract(html_, pageEncoding_);
+  page.text = HtmlText::extract(page.html, page.encoding);
+  return page;
+}
+
+void WebView::show(Prepared page) {
+  html_ = std::move(page.html);
+  pageEncoding_ = std::move(page.encoding);
+  page_ = std::move(page.text);
   styleSheets_.clear();
   sheetsAsked_.clear();
   styleRounds_ = 0;

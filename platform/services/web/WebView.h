@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/foundation/Error.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/UrlConnection.h"
 #include "platform/services/web/HtmlPage.h"
 #include "platform/services/web/HtmlText.h"
@@ -56,6 +57,13 @@ class WebView : public View {
   // kPageDeadline fails as timed out.
   static constexpr std::uint64_t kMaxPageBytes = 8ull * 1024 * 1024;
   static constexpr Duration kPageDeadline{60.0};
+  // A page larger than this is read (its markup checked, its text and
+  // links taken) on a worker, so a long page holds no frame; the load ends
+  // once it is read. Smaller ones are read at once.
+  static constexpr std::size_t kReadOnWorkerBytes = 64 * 1024;
+  // The workers' queue of those reads (tests hold it, or wait for it, to
+  // end a load or a view in the middle of a read).
+  static OperationQueue& pageReads();
   WebView();
   explicit WebView(Rect frame);
   ~WebView() override;
@@ -122,7 +130,16 @@ class WebView : public View {
   // targetIndex: the history entry a back, forward or reload goes to; -1 adds a new one.
   void navigate(Entry entry, WebViewNavigationType type, int targetIndex);
   void begin(const Entry& entry);
-  void show(const std::string& html, const std::string& encoding);
+  // A page's bytes made ready to show: on any thread.
+  struct Prepared {
+    std::string html;
+    std::string encoding;
+    HtmlText text;
+  };
+  static Prepared prepared(const std::string& url, const std::string& body, const std::string& encoding);
+  void show(Prepared page);
+  // The load ends with the page shown.
+  void completed(Prepared page);
   void finished(unsigned generation, const std::string& url, const std::string& body, const std::string& encoding);
   void failed(unsigned generation, const Error& error);
   void cancelLoad(bool report);

@@ -267,6 +267,58 @@ TEST_F(WebViewTest, APageFloodedWithAttributesFinishesAndSaysWhyItIsNotShown) {
   EXPECT_EQ(view_->pageTitle(), "Harbour") << "a thousand attributes are shown";
 }
 
+// A long page is read off the main thread, and the load ends when it is
+// read; a stop, or the view gone, in the middle of the read leaves the view
+// as it was, and what the read found is dropped.
+TEST_F(WebViewTest, ALongPageIsReadOnAWorkerAndAReadCutShortIsDropped) {
+  auto longPage = [](const std::string& title) {
+    std::string body;
+    while (body.size() <= WebView::kReadOnWorkerBytes) body += "<p>The boats leave every hour.</p>";
+    return "<html><head><title>" + title + "</title></head><body>" + body + "<a href='/next'>Next</a></body></html>";
+  };
+  server_.serve("/long", longPage("Long"), "text/html");
+  view_->loadRequest(server_.url("/long"));
+  ASSERT_TRUE(waitIdle());
+  EXPECT_EQ(delegate_->calls, (std::vector<std::string>{"start " + server_.url("/long"), "finish " + server_.url("/long")}));
+  EXPECT_EQ(view_->pageTitle(), "Long");
+  ASSERT_EQ(view_->links().size(), 1u);
+  EXPECT_EQ(view_->links()[0].text, "Next");
+
+  struct Resume {
+    ~Resume() { WebView::pageReads().setSuspended(false); }
+  } resume;
+  auto readUnderWay = [] {
+    return RunLoop::main().runUntil([] { return WebView::pageReads().operationCount() == 1; }, kPatience);
+  };
+  auto readsEnded = [] {
+    WebView::pageReads().setSuspended(false);
+    WebView::pageReads().waitUntilAllOperationsAreFinished();
+    RunLoop::main().runUntilIdle();
+  };
+
+  delegate_->calls.clear();
+  WebView::pageReads().setSuspended(true);
+  view_->loadHTMLString(longPage("Stopped"));
+  ASSERT_TRUE(readUnderWay());
+  EXPECT_TRUE(view_->isLoading()) << "the load lasts as long as the read";
+  view_->stopLoading();
+  readsEnded();
+  EXPECT_EQ(delegate_->calls, (std::vector<std::string>{"start about:blank", "fail " + std::to_string(kUrlErrorCancelled)}));
+  EXPECT_EQ(view_->pageTitle(), "Long") << "the page shown stays";
+  EXPECT_FALSE(view_->isLoading());
+
+  std::weak_ptr<WebView> gone = view_;
+  WebView::pageReads().setSuspended(true);
+  view_->loadHTMLString(longPage("Gone"));
+  ASSERT_TRUE(readUnderWay());
+  delegate_->calls.clear();
+  view_.reset();
+  EXPECT_TRUE(gone.expired()) << "a read under way holds no view";
+  readsEnded();
+  EXPECT_TRUE(delegate_->calls.empty());
+  view_ = std::make_shared<WebView>(Rect(0, 0, 320, 416));  // for the fixture's end
+}
+
 TEST_F(WebViewTest, DelegateThatIsGoneIsNotCalled) {
   view_->loadRequest(server_.url("/"));
   delegate_.reset();
