@@ -7,6 +7,7 @@
 
 #include <libxml/tree.h>
 
+#include "platform/services/payment/AuthorizeNet.h"
 #include "platform/services/payment/ExpressCheckout.h"
 #include "platform/services/web/HtmlText.h"
 #include "platform/services/web/MarkupFloods.h"
@@ -85,6 +86,22 @@ TEST(OutsideMarkupBounds, EveryXmlReaderRefusesTheFloodsInWords) {
           "><Body><SetExpressCheckoutResponse><Token>EC-1</Token></SetExpressCheckoutResponse></Body></Envelope>",
   };
   for (const auto& reply : replies) EXPECT_FALSE(ExpressCheckout::readReply(ExpressCheckout::Operation::Set, reply));
+  // The card gateway's three replies: an approval or a charge's state beside the flood is never taken.
+  const std::string approved = "<messages><resultCode>Ok</resultCode></messages><transactionResponse>"
+                               "<responseCode>1</responseCode><transId>T-1</transId></transactionResponse>";
+  const std::string details = "<messages><resultCode>Ok</resultCode></messages><transaction><transId>T-1</transId>"
+                              "<transactionStatus>capturedPendingSettlement</transactionStatus></transaction>";
+  const std::string unsettled = "<messages><resultCode>Ok</resultCode></messages><transactions><transaction>"
+                                "<transId>T-1</transId></transaction></transactions>";
+  for (const auto& flood : {floods::attributes(50000), floods::namespaces(150000), floods::namespaces(20)}) {
+    const bool plain = flood.size() < 1000;
+    auto wrap = [&flood](const std::string& root, const std::string& inside) {
+      return "<" + root + flood + ">" + inside + "</" + root + ">";
+    };
+    EXPECT_EQ(AuthNetResponse::parse(wrap("createTransactionResponse", approved)).has_value(), plain);
+    EXPECT_EQ(AuthNetTransactionDetails::parse(wrap("getTransactionDetailsResponse", details)).has_value(), plain);
+    EXPECT_EQ(AuthNetUnsettledList::parse(wrap("getUnsettledTransactionListResponse", unsettled)).has_value(), plain);
+  }
   auto plain = ExpressCheckout::readReply(
       ExpressCheckout::Operation::Set,
       "<Envelope" + floods::namespaces(20) + "><Body><SetExpressCheckoutResponse><Token>EC-1</Token></SetExpressCheckoutResponse></Body></Envelope>");
