@@ -2,12 +2,15 @@
 // feed, each item's summary split into its parts and made plain text. No
 // crash, no hang, plain text is plain (no runs of blanks), no text has more
 // characters than the feed has bytes (a declared entity would make it so)
-// and titles and links keep to their bounds.
+// and titles and links keep to their bounds. A feed read costs the parser
+// no more work per byte than the markup's bounds allow (fuzz/MarkupWork.h).
 #include <cstdint>
 #include <string>
 
 #include "features/news/NewsFeedReader.h"
 #include "fuzz/FuzzEnvironment.h"
+#include "fuzz/MarkupWork.h"
+#include "platform/services/web/OutsideXml.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   zvfuzz::setUp();
@@ -37,6 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       checkPlain(zv::NewsFeedReader::plainText(item.summary), item.summary);
     }
   }
+  // Read as the feed reader reads it.
+  platform::OutsideXmlOptions options;
+  options.keepBeforeFault = true;
+  options.undeclaredEightBitAsWindows1252 = true;
+  if (auto xml = platform::OutsideXml::read(bytes, options); xml && xml->root())
+    zvfuzz::checkWorkPerByte(zvfuzz::treeWork(xml->root(), true), bytes.size(), bytes);
   // The bytes as a summary of their own: any text is an HTML fragment.
   zv::NewsFeedReader::summaryParts(bytes);
   checkPlain(zv::NewsFeedReader::plainText(bytes), bytes);
