@@ -1346,6 +1346,21 @@ bool plainAsciiWords(const std::string& text) {
   return breaksOnlyAfterSpaces(text);
 }
 
+// Plain text but for tabs, each between two ASCII letters or digits: a
+// line breaks after each tab as after a space, and nowhere but there and
+// after its spaces.
+bool tabbedAsciiWords(const std::string& text) {
+  thread_local std::string spaced;
+  spaced = text;
+  for (std::size_t at = 0; at < spaced.size(); ++at) {
+    if (spaced[at] != '\t') continue;
+    if (at == 0 || at + 1 == spaced.size() || !g_ascii_isalnum(spaced[at - 1]) || !g_ascii_isalnum(spaced[at + 1]))
+      return false;
+    spaced[at] = ' ';
+  }
+  return plainAsciiWords(spaced);
+}
+
 // Words placed on lines as Pango breaks them, the widest line kept.
 struct LineFiller {
   int room;       // the line's width
@@ -1384,6 +1399,15 @@ struct LineFiller {
     x += word.width + trailing * space + join;
     return Placed::Next;
   }
+  // A tab after the word last placed, with no space between: what follows
+  // starts at the first multiple of stop at least minimum past the word's
+  // end. Past the line's end, the tab ends the line as a space does, and
+  // counts for nothing in its width.
+  bool tab(int stop, int minimum) {
+    if (!lineOpen || stop <= 0 || x + minimum < 0) return false;
+    x = (x + minimum + stop - 1) / stop * stop;
+    return true;
+  }
   // A line of its own holding a piece of a word broken inside it (the
   // line is not open).
   Placed addLine(WordWidths::Extent piece) {
@@ -1408,6 +1432,8 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
   if (maxLines < 0) maxLines = 0;
   if (text.empty()) return Size{0, 0};
   const bool plain = plainAsciiWords(text);
+  const bool tabbed = !plain && text.find('\t') != std::string::npos;
+  if (tabbed && !tabbedAsciiWords(text)) return std::nullopt;
 
   bool rightToLeft = false, leftToRight = false, mixedDirections = false;
   bool hebrew = false, arabic = false;  // letters of either block (right to left) in it
@@ -1419,7 +1445,7 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
   unsigned alphabets = 0;  // Latin 1, Greek 2, Cyrillic 4
   bool boxScripts = false;  // Thai or Devanagari in it (WordWidths::inBoxScript)
   bool dictionary = false;  // Thai in it
-  if (!plain) {
+  if (!plain && !tabbed) {
     // What the characters are, ORed; broken UTF-8 is left to Pango. Most
     // such titles break only after their spaces and need nothing stored
     // per character, and most of a title's characters are ASCII even in
@@ -1522,8 +1548,12 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
     attrsFound = true;
   };
 
-  if (plain) {
-    const char* const end = text.data() + text.size();
+  if (plain || tabbed) {
+    // Tabbed text is plain between its tabs, each between two letters or
+    // digits: a part at a time, the tab placed after each part but the last.
+    const char* const textEnd = text.data() + text.size();
+    const char* end = tabbed ? static_cast<const char*>(std::memchr(text.data(), '\t', text.size())) : textEnd;
+    if (!end) end = textEnd;
     for (const char* word = text.data(); word < end;) {
       const char* wordEnd = word;
       const WordWidths::Extent extent = widths.ofWordAt(word, end, wordEnd);
@@ -1545,9 +1575,18 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
           placed = lines.add(restExtent, int(next - wordEnd));
         }
         if (placed == LineFiller::Placed::TooWide) placed = LineFiller::Placed::Full;
+        if (next == end && end != textEnd) return std::nullopt;  // a tab after a word broken inside
       }
       if (placed == LineFiller::Placed::Full) break;
       word = next;
+      if (word == end && end != textEnd) {
+        // Pango moves what follows a tab to the first of its stops (eight
+        // spaces apart) a space or more past the word before.
+        if (!lines.tab(8 * widths.spaceWidth(), widths.spaceWidth())) return std::nullopt;
+        word = end + 1;
+        end = static_cast<const char*>(std::memchr(word, '\t', std::size_t(textEnd - word)));
+        if (!end) end = textEnd;
+      }
     }
   } else {
     // The segments: each runs from one line break opportunity to the next,

@@ -119,7 +119,9 @@ const WrapTitle kWrapTitles[] = {
     {"הנמל נפתח בתשע, הסירות יוצאות כל שעה מהמזח המזרחי עד הערב", true, true},
     {"Wait…what? Really!", true},
     {"Line one\nline two", false},
-    {"Tab\tseparated", false},
+    {"Tab\tseparated", true},
+    {"Tab\tstops 12\t34 AVA\tTo", true},
+    {"Tab\t after a space", false},
     {" leading and trailing spaces ", false},
     {"soft\u00adhyphen in a long word", false},
     // Broken UTF-8: overlong, a surrogate, past U+10FFFF, cut short.
@@ -339,6 +341,55 @@ TEST(WordMeasurer, RandomTitlesWithAWordWiderThanTheLineWrapAsPangoLaysThemOut) 
       ASSERT_EQ(*fromWords, pango);
     }
     EXPECT_GT(fromWordsCount, 300);
+  }
+}
+
+// Titles of ASCII words with tabs between some of them, in every face at
+// widths to a hundredth of a point: what follows a tab starts where Pango
+// puts it (its stops eight spaces apart, a space or more past the word
+// before), lines break after tabs as after spaces, and most such titles
+// are answered from their words.
+TEST(WordMeasurer, RandomTitlesWithTabsWrapAsPangoLaysThemOut) {
+  unsigned seed = 31;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
+  const std::vector<const char*> words = {"harbour", "AVA", "To", "tour", "12", "Wolf", "fly", "x", "Tw", "office",
+                                          "i", "Mm", "WWWWWW", "don't", "end."};
+  const Font fonts[] = {Font::systemFont(14), Font::boldSystemFont(11), Font::named("Georgia-Italic", 16),
+                        Font::named("Courier", 12), Font::named("Helvetica-Oblique", 13)};
+  int answered = 0, asked = 0;
+  for (int n = 0; n < 1500; ++n) {
+    std::string title;
+    for (unsigned count = 2 + next() % 14; count; --count) {
+      if (!title.empty()) title += next() % 3 == 0 ? "\t" : next() % 7 == 0 ? "  " : " ";
+      title += words[next() % words.size()];
+    }
+    const Font& font = fonts[next() % std::size(fonts)];
+    const double width = 20 + double(next() % 40000) / 100;
+    const int maxLines = int(next() % 4);
+    SCOPED_TRACE(title + " | " + font.name + " | " + std::to_string(width) + " | " + std::to_string(maxLines));
+    const Size pango = TextLayout(title, font, width, LineBreakMode::WordWrap, maxLines).size();
+    const std::optional<Size> fromWords = measureWrappedWords(title, font, width, maxLines);
+    ++asked;
+    if (!fromWords) continue;
+    ++answered;
+    EXPECT_EQ(*fromWords, pango);
+  }
+  EXPECT_GT(answered, asked / 2) << "most titles were left to Pango";
+  // Widths three hundredths of a point apart: the tab's stop meets the
+  // line's end, and lines break after the tab or before the word it ends.
+  for (const Font& font : {fonts[0], fonts[2]}) {
+    int fromWordsCount = 0;
+    for (int hundredths = 2000; hundredths < 20000; hundredths += 3) {
+      const std::string title = "Harbour AVA\tTo Wolf x\t12 office";
+      const double width = hundredths / 100.0;
+      SCOPED_TRACE(font.name + " | " + std::to_string(width));
+      const Size pango = TextLayout(title, font, width, LineBreakMode::WordWrap, 0).size();
+      const std::optional<Size> fromWords = measureWrappedWords(title, font, width, 0);
+      if (!fromWords) continue;
+      ++fromWordsCount;
+      ASSERT_EQ(*fromWords, pango);
+    }
+    EXPECT_GT(fromWordsCount, 3000);
   }
 }
 
