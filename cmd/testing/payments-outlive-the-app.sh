@@ -596,8 +596,12 @@ check() {
   fi
   case $name in
     booked-time-gone)
-      sed -n '/^> tree/,$p' "$dir/second.txt" | grep -q '"9:00 AM"' && problem="$problem; 9:00 AM still offered"
-      sed -n '/^> tree/,$p' "$dir/second.txt" | grep -q '"10:00 AM"' || problem="$problem; 10:00 AM not offered"
+      # Read whole before it is searched: grep -q ends at its first match,
+      # and under pipefail a sed still writing into the pipe would fail the
+      # pipeline, a time shown reading as one missing.
+      offered=$(sed -n '/^> tree/,$p' "$dir/second.txt")
+      grep -q '"9:00 AM"' <<<"$offered" && problem="$problem; 9:00 AM still offered"
+      grep -q '"10:00 AM"' <<<"$offered" || problem="$problem; 10:00 AM not offered"
       [ "$bookings" -eq 1 ] || problem="$problem; the salon took $bookings bookings" ;;
     card-held) [ "$bookings" -eq 0 ] || problem="$problem; $bookings bookings for a held fee" ;;
     card-*|booking-*|google-fee-*|library-fee-*) [ "$bookings" -eq 1 ] || problem="$problem; the salon took $bookings bookings" ;;

@@ -54,8 +54,10 @@ for device in phone tablet; do
   [ "$(grep -c '^! ' out.txt)" -eq 1 ] || complaint "on the $device only the missing tab should fail"
   grep -q '^! neither the tab bar nor the More list has a tab "Nowhere"' out.txt ||
     complaint "the missing tab is not named on the $device"
+  # Whole before it is searched (grep -q ends early; see pipefail).
+  bars=$(grep -A4 NavigationBar out.txt || true)
   for title in Jobs Press; do
-    grep -A4 NavigationBar out.txt | grep -q "Label .*\"$title\"" ||
+    grep -q "Label .*\"$title\"" <<<"$bars" ||
       complaint "$title did not open on the $device"
   done
 done
