@@ -25,6 +25,15 @@ class MainThreadTextRelay : public FlickrJSONDownloaderDelegate {
   std::function<void(const std::string&)> deliver_;
 };
 
+class ReadingTextRelay : public FlickrJSONDownloaderDelegate {
+ public:
+  explicit ReadingTextRelay(std::function<std::function<void()>(const std::string&)> read) : read_(std::move(read)) {}
+  void downloadDidFinish(const std::string& text) override { platform::RunLoop::main().post(read_(text)); }
+
+ private:
+  std::function<std::function<void()>(const std::string&)> read_;
+};
+
 class MainThreadFeedRelay : public PicasaXMLDownloaderDelegate {
  public:
   explicit MainThreadFeedRelay(std::function<void(const std::optional<platform::Value>&)> deliver)
@@ -53,6 +62,12 @@ std::shared_ptr<FlickrJSONDownloader> fetchTextOnMainThread(std::string url,
                                                             std::function<void(const std::string&)> deliver) {
   return std::make_shared<RelayedFetchOperation<FlickrJSONDownloader, MainThreadTextRelay>>(
       std::move(url), std::make_shared<MainThreadTextRelay>(std::move(deliver)));
+}
+
+std::shared_ptr<FlickrJSONDownloader> fetchTextReadOffMainThread(
+    std::string url, std::function<std::function<void()>(const std::string&)> read) {
+  return std::make_shared<RelayedFetchOperation<FlickrJSONDownloader, ReadingTextRelay>>(
+      std::move(url), std::make_shared<ReadingTextRelay>(std::move(read)));
 }
 
 std::shared_ptr<PicasaXMLDownloader> fetchFeedOnMainThread(

@@ -107,6 +107,11 @@ class PicasaXMLDownloader : public FetchOperation {
 // reference is never dropped on the fetch's thread; a cancelled fetch
 // delivers nothing.
 std::shared_ptr<FlickrJSONDownloader> fetchTextOnMainThread(std::string url, std::function<void(const std::string&)> deliver);
+// A fetch whose reply text `read` reads on the fetch's own thread, a large
+// reply off the main thread; what it returns runs on the main thread. A
+// cancelled fetch reads and delivers nothing.
+std::shared_ptr<FlickrJSONDownloader> fetchTextReadOffMainThread(
+    std::string url, std::function<std::function<void()>(const std::string&)> read);
 std::shared_ptr<PicasaXMLDownloader> fetchFeedOnMainThread(
     std::string url, std::function<void(const std::optional<platform::Value>&)> deliver);
 

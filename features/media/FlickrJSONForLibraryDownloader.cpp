@@ -75,24 +75,39 @@ void FlickrJSONForLibraryDownloader::downloadPhotoList() {
   downloadQueue_ = std::make_unique<platform::OperationQueue>();
   downloadQueue_->setMaxConcurrentOperationCount(1);
   std::weak_ptr<FlickrJSONForLibraryDownloader> weak = weak_from_this();
-  downloadQueue_->addOperation(
-      fetchTextOnMainThread(platform::stringValue(dictionaryFORAPI, "list_url"), [weak](const std::string& text) {
-        if (auto self = weak.lock()) self->downloadDidFinish(text);
+  const std::string setname = platform::stringValue(dictionaryFORAPI, "setname");
+  downloadQueue_->addOperation(fetchTextReadOffMainThread(
+      platform::stringValue(dictionaryFORAPI, "list_url"), [weak, setname](const std::string& text) {
+        auto reply = std::make_shared<Read>(read(setname, text));
+        return std::function<void()>([weak, reply] {
+          if (auto self = weak.lock()) self->deliver(std::move(*reply));
+        });
       }));
 }
 
-void FlickrJSONForLibraryDownloader::downloadDidFinish(const std::string& text) {
-  const std::string setname = platform::stringValue(dictionaryFORAPI, "setname");
+FlickrJSONForLibraryDownloader::Read FlickrJSONForLibraryDownloader::read(const std::string& setname,
+                                                                           const std::string& text) {
+  Read reply;
+  reply.empty = text.empty();
   auto list = galleryListFromReply(setname, text);
+  if (list && replyHoldsAList(setname, text)) reply.list = std::move(list);
+  return reply;
+}
+
+void FlickrJSONForLibraryDownloader::downloadDidFinish(const std::string& text) {
+  deliver(read(platform::stringValue(dictionaryFORAPI, "setname"), text));
+}
+
+void FlickrJSONForLibraryDownloader::deliver(Read reply) {
   auto d = delegate_.lock();
   if (!d) return;
-  if (!list || !replyHoldsAList(setname, text)) {
-    platform::logWarning("Album photo list (" + setname + ") not loaded: " +
-                         (text.empty() ? std::string("no reply") : "no list in the reply"));
+  if (!reply.list) {
+    platform::logWarning("Album photo list (" + platform::stringValue(dictionaryFORAPI, "setname") +
+                         ") not loaded: " + (reply.empty ? std::string("no reply") : "no list in the reply"));
     d->downloadDidFail();
     return;
   }
-  d->downloadDidFinish(std::move(*list));
+  d->downloadDidFinish(std::move(*reply.list));
 }
 
 bool FlickrJSONForLibraryDownloader::replyHoldsAList(const std::string& setname, const std::string& text) {

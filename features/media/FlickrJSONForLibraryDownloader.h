@@ -3,7 +3,9 @@
 // (images, width "100", height "100"). The record's setname says which
 // reply it is: "photo_set" and "gallery_set" the photo service's JSON,
 // "picasa_gallery" an album feed; any other setname delivers nothing.
-// Delivery is on the main thread, and never to a gallery that has gone.
+// The reply is read on the fetch's worker (an album of thousands of photos
+// is megabytes); delivery is on the main thread, and never to a gallery
+// that has gone.
 #pragma once
 #include <memory>
 #include <optional>
@@ -33,8 +35,16 @@ class FlickrJSONForLibraryDownloader : public std::enable_shared_from_this<Flick
   platform::Value dictionaryFORAPI;
 
   void downloadPhotoList();
-  // The reply text, on the main thread.
+  // The reply text, read and delivered at once, on the main thread.
   void downloadDidFinish(const std::string& text);
+
+  // What a reply says: the gallery list when it holds the service's list.
+  struct Read {
+    std::optional<platform::Value> list;
+    bool empty = true;  // no reply came
+  };
+  // On any thread.
+  static Read read(const std::string& setname, const std::string& text);
 
   // The gallery list a reply gives for a setname; nothing for an unknown setname.
   static std::optional<platform::Value> galleryListFromReply(const std::string& setname, const std::string& text);
@@ -43,6 +53,8 @@ class FlickrJSONForLibraryDownloader : public std::enable_shared_from_this<Flick
   static bool replyHoldsAList(const std::string& setname, const std::string& text);
 
  private:
+  // On the main thread.
+  void deliver(Read reply);
   std::weak_ptr<FlickrJSONForLibraryDownloaderDelegate> delegate_;
   std::unique_ptr<platform::OperationQueue> downloadQueue_;
 };
