@@ -37,10 +37,14 @@ class Collector : public platform::UrlConnectionDelegate {
   std::optional<platform::Error> error;
 };
 
+// Waits as long as a screen's loads may take: a secure request verified
+// against the system's roots first reads their whole bundle, a dozen times
+// the CPU of a request to the stand-in, and under the sanitizers on a busy
+// machine that alone took seconds.
 std::shared_ptr<Collector> fetch(UrlRequest request) {
   auto collector = std::make_shared<Collector>();
   UrlConnection::start(std::move(request), collector);
-  EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return collector->ended(); }, zvtest::kPatience));
+  EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return collector->ended(); }, zvtest::kWait));
   return collector;
 }
 

@@ -230,10 +230,13 @@ class ConnectionRecorder : public UrlConnectionDelegate {
   std::function<void(UrlConnection&)> onData;
 };
 
+// A request verified against the system's roots first reads their whole
+// bundle, which under the sanitizers on a busy machine took seconds: waited
+// for as long as a screen's loads.
 std::shared_ptr<ConnectionRecorder> load(UrlRequest request) {
   auto recorder = std::make_shared<ConnectionRecorder>();
   UrlConnection::start(std::move(request), recorder);
-  EXPECT_TRUE(RunLoop::main().runUntil([&] { return recorder->ended(); }, zvtest::kPatience));
+  EXPECT_TRUE(RunLoop::main().runUntil([&] { return recorder->ended(); }, zvtest::kWait));
   return recorder;
 }
 
