@@ -1135,6 +1135,20 @@ bool WordWidths::ofLatinPiece(std::string_view word, int room, Extent whole, std
   return true;
 }
 
+bool WordWidths::reachBefore(std::string_view word, std::size_t at, int& reach, int& doubt) {
+  if (at == 0 || at >= word.size()) return false;
+  const int kerning = pairKerning(static_cast<unsigned char>(word[at - 1]), static_cast<unsigned char>(word[at]));
+  if (kerning == kShapedTogether) return false;
+  reach = of(word.substr(0, at)).width + kerning;
+  doubt = std::abs(kerning) + 16;
+  return true;
+}
+
+int WordWidths::hyphenAdvance() {
+  const Letter& hyphen = letter(0x2010);
+  return hyphen.single && !hyphen.box ? hyphen.advance : 0;
+}
+
 WordWidths::Spaced WordWidths::ofWithSpaceAfter(std::string_view word, bool spaced) {
   // Printable ASCII whose letters and pairs are known sums faster than any
   // look-up; words past it (accents, other scripts) and words with joined
@@ -1361,6 +1375,28 @@ bool tabbedAsciiWords(const std::string& text) {
   return plainAsciiWords(spaced);
 }
 
+// Printable ASCII with soft hyphens, each between two ASCII letters, and
+// no space at either end: plain once they are taken out. Sets the text
+// without them and where each was in it (a break before that byte).
+bool softHyphenedAsciiWords(const std::string& text, std::string& unhyphenated, std::vector<std::uint32_t>& softAt) {
+  unhyphenated.clear();
+  softAt.clear();
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const unsigned char c = static_cast<unsigned char>(text[at]);
+    if (c == 0xC2 && at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) == 0xAD) {
+      if (unhyphenated.empty() || at + 2 >= text.size() || !g_ascii_isalpha(unhyphenated.back()) ||
+          !g_ascii_isalpha(text[at + 2]))
+        return false;
+      softAt.push_back(std::uint32_t(unhyphenated.size()));
+      ++at;
+      continue;
+    }
+    if (c < 0x20 || c >= 0x7F) return false;
+    unhyphenated += char(c);
+  }
+  return !unhyphenated.empty() && plainAsciiWords(unhyphenated);
+}
+
 // Words placed on lines as Pango breaks them, the widest line kept.
 struct LineFiller {
   int room;       // the line's width
@@ -1408,6 +1444,20 @@ struct LineFiller {
     x = (x + minimum + stop - 1) / stop * stop;
     return true;
   }
+  // The open line ends before the next word.
+  Placed endLine() {
+    widest = std::max(widest, right);
+    lineOpen = false;
+    return ++lines == maxLines ? Placed::Full : Placed::Next;
+  }
+  // The line ends with a piece of a word broken inside it: after what the
+  // open line holds, or alone.
+  Placed endLineWith(WordWidths::Extent piece) {
+    const int at = lineOpen ? x : 0;
+    widest = std::max({widest, lineOpen ? right : 0, at + piece.width, at + piece.inkRight});
+    lineOpen = false;
+    return ++lines == maxLines ? Placed::Full : Placed::Next;
+  }
   // A line of its own holding a piece of a word broken inside it (the
   // line is not open).
   Placed addLine(WordWidths::Extent piece) {
@@ -1434,6 +1484,11 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
   const bool plain = plainAsciiWords(text);
   const bool tabbed = !plain && text.find('\t') != std::string::npos;
   if (tabbed && !tabbedAsciiWords(text)) return std::nullopt;
+  // Soft hyphens: the text without them, and where each was in it.
+  thread_local std::string unhyphenated;
+  thread_local std::vector<std::uint32_t> softAt;
+  const bool soft = !plain && !tabbed && text.find("\xC2\xAD") != std::string::npos &&
+                    softHyphenedAsciiWords(text, unhyphenated, softAt);
 
   bool rightToLeft = false, leftToRight = false, mixedDirections = false;
   bool hebrew = false, arabic = false;  // letters of either block (right to left) in it
@@ -1445,7 +1500,7 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
   unsigned alphabets = 0;  // Latin 1, Greek 2, Cyrillic 4
   bool boxScripts = false;  // Thai or Devanagari in it (WordWidths::inBoxScript)
   bool dictionary = false;  // Thai in it
-  if (!plain && !tabbed) {
+  if (!plain && !tabbed && !soft) {
     // What the characters are, ORed; broken UTF-8 is left to Pango. Most
     // such titles break only after their spaces and need nothing stored
     // per character, and most of a title's characters are ASCII even in
@@ -1548,17 +1603,77 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
     attrsFound = true;
   };
 
-  if (plain || tabbed) {
+  if (plain || tabbed || soft) {
     // Tabbed text is plain between its tabs, each between two letters or
     // digits: a part at a time, the tab placed after each part but the last.
-    const char* const textEnd = text.data() + text.size();
-    const char* end = tabbed ? static_cast<const char*>(std::memchr(text.data(), '\t', text.size())) : textEnd;
+    // Soft-hyphened text is its words without the hyphens, which shape as
+    // if they were not there, and breaks at them besides its spaces.
+    const std::string& words = soft ? unhyphenated : text;
+    const char* const textEnd = words.data() + words.size();
+    const char* end = tabbed ? static_cast<const char*>(std::memchr(words.data(), '\t', words.size())) : textEnd;
     if (!end) end = textEnd;
-    for (const char* word = text.data(); word < end;) {
+    std::size_t nextSoft = 0;  // the first of softAt not yet passed
+    for (const char* word = words.data(); word < end;) {
       const char* wordEnd = word;
       const WordWidths::Extent extent = widths.ofWordAt(word, end, wordEnd);
       const char* next = wordEnd;
       while (next < end && *next == ' ') ++next;
+      if (soft && nextSoft < softAt.size() && softAt[nextSoft] < std::uint32_t(wordEnd - words.data())) {
+        // A word with soft hyphens: Pango breaks at the last whose piece,
+        // with the hyphen the break adds, fits, the rest on the next line.
+        const std::size_t wordAt = std::size_t(word - words.data());
+        std::string_view rest(word, std::size_t(wordEnd - word));
+        std::size_t restAt = wordAt;
+        bool full = false;
+        for (;;) {
+          const WordWidths::Extent restExtent = widths.of(rest);
+          const int trailing = int(next - wordEnd);
+          const int base = lines.lineOpen ? lines.x : 0;
+          const bool fitsWhole = base + restExtent.width + std::max(0, trailing - 1) * lines.space <= lines.room;
+          const int hyphen = widths.hyphenAdvance();
+          if (hyphen <= 0) return std::nullopt;
+          std::size_t best = 0;
+          for (std::size_t n = nextSoft; n < softAt.size() && softAt[n] < restAt + rest.size(); ++n) {
+            if (softAt[n] <= restAt) continue;
+            int reach = 0, doubt = 0;
+            if (!widths.reachBefore(rest, softAt[n] - restAt, reach, doubt)) return std::nullopt;
+            const int pieceEnd = base + reach + hyphen;
+            // A word that fits whole but whose piece with its hyphen would
+            // not: how Pango's scan treats that is left to it.
+            if (fitsWhole ? pieceEnd > lines.room - doubt : std::abs(pieceEnd - lines.room) < doubt)
+              return std::nullopt;
+            if (pieceEnd > lines.room) break;
+            best = softAt[n] - restAt;
+          }
+          if (fitsWhole) {
+            if (lines.add(restExtent, trailing) == LineFiller::Placed::Full) full = true;
+            break;
+          }
+          if (best == 0) {
+            // Nothing of it fits: it starts the next line, or where it
+            // starts one already, Pango breaks it between letters.
+            if (!lines.lineOpen) return std::nullopt;
+            if (lines.endLine() == LineFiller::Placed::Full) {
+              full = true;
+              break;
+            }
+            continue;
+          }
+          thread_local std::string hyphenated;
+          hyphenated.assign(rest.data(), best);
+          hyphenated += "\u2010";
+          if (lines.endLineWith(widths.of(hyphenated)) == LineFiller::Placed::Full) {
+            full = true;
+            break;
+          }
+          rest.remove_prefix(best);
+          restAt += best;
+        }
+        while (nextSoft < softAt.size() && softAt[nextSoft] < std::uint32_t(wordEnd - words.data())) ++nextSoft;
+        if (full) break;
+        word = next;
+        continue;
+      }
       LineFiller::Placed placed = lines.add(extent, int(next - wordEnd));
       if (placed == LineFiller::Placed::TooWide) {
         // A word too wide for a line of its own: Pango breaks it between

@@ -127,6 +127,14 @@ class WordWidths {
   // letters or the hyphen are not summed, or where the piece's end is too
   // close to room to tell as Pango tells it.
   bool ofLatinPiece(std::string_view word, int room, Extent whole, std::size_t& pieceBytes, Extent& piece);
+  // A word of printable ASCII broken after its first at bytes: where
+  // Pango's line breaking takes the piece to reach, the word shaped whole
+  // (the kerning across the break counted), and by how much that may be
+  // off. False where the two letters across the break shape together.
+  bool reachBefore(std::string_view word, std::size_t at, int& reach, int& doubt);
+  // The advance of the hyphen a break inside a word adds; 0 where the font
+  // has no such hyphen of its own.
+  int hyphenAdvance();
   // How many words (or joined pieces of them) a layout has measured whole.
   std::size_t wordsLaidOut() const { return laidOut_; }
   // How many letter pairs a layout of the two alone has measured.

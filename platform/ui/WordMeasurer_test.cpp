@@ -123,7 +123,9 @@ const WrapTitle kWrapTitles[] = {
     {"Tab\tstops 12\t34 AVA\tTo", true},
     {"Tab\t after a space", false},
     {" leading and trailing spaces ", false},
-    {"soft\u00adhyphen in a long word", false},
+    {"soft\u00adhyphen in a long word", true},
+    {"Har\u00adbour tours: AVA\u00adToWo\u00adfi\u00adfly, of\u00adten and Ty\u00adpo\u00adgra\u00adphy", true},
+    {"\u00adhyphen soft\u00ad", false},  // at either end of a word
     // Broken UTF-8: overlong, a surrogate, past U+10FFFF, cut short.
     {"Caf\xc3\xa9 \xc0\xaf slash \xed\xa0\x80 half \xf4\x90\x80\x80 far", false},
     {"Кафе \xe2\x82", false},
@@ -390,6 +392,67 @@ TEST(WordMeasurer, RandomTitlesWithTabsWrapAsPangoLaysThemOut) {
       ASSERT_EQ(*fromWords, pango);
     }
     EXPECT_GT(fromWordsCount, 3000);
+  }
+}
+
+// Titles of ASCII words with soft hyphens in some of them, in every face
+// at widths to a hundredth of a point: a word breaks at the last soft
+// hyphen whose piece, with the hyphen the break adds, fits, as Pango
+// breaks it, and is as wide as Pango draws it; most such titles are
+// answered from their words.
+TEST(WordMeasurer, RandomTitlesWithSoftHyphensWrapAsPangoLaysThemOut) {
+  unsigned seed = 37;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
+  const std::vector<const char*> words = {"harbour", "AVA", "To", "tour", "12", "Wolf", "fly", "x", "office", "end."};
+  const Font fonts[] = {Font::systemFont(14), Font::boldSystemFont(11), Font::named("Georgia-Italic", 16),
+                        Font::named("Courier", 12), Font::named("Helvetica-Oblique", 13)};
+  auto title = [&] {
+    std::string out;
+    for (unsigned count = 1 + next() % 12; count; --count) {
+      if (!out.empty()) out += next() % 7 == 0 ? "  " : " ";
+      if (next() % 2) {
+        out += words[next() % words.size()];
+        continue;
+      }
+      // Kerned pairs (AV, Ty, Wo) and joined ones (fi, ff) across the hyphens too.
+      for (unsigned pieces = 2 + next() % 4, first = pieces; pieces; --pieces) {
+        if (pieces != first) out += "\u00ad";
+        for (unsigned letters = 1 + next() % 5; letters; --letters)
+          out += next() % 4 ? char((next() % 6 ? 'a' : 'A') + next() % 26) : "AVTyWofifflrv"[next() % 13];
+      }
+    }
+    return out;
+  };
+  int answered = 0, asked = 0;
+  for (int n = 0; n < 1500; ++n) {
+    const std::string text = title();
+    const Font& font = fonts[next() % std::size(fonts)];
+    const double width = 10 + double(next() % 30000) / 100;
+    const int maxLines = int(next() % 4);
+    SCOPED_TRACE(text + " | " + font.name + " | " + std::to_string(width) + " | " + std::to_string(maxLines));
+    const Size pango = TextLayout(text, font, width, LineBreakMode::WordWrap, maxLines).size();
+    const std::optional<Size> fromWords = measureWrappedWords(text, font, width, maxLines);
+    ++asked;
+    if (!fromWords) continue;
+    ++answered;
+    EXPECT_EQ(*fromWords, pango);
+  }
+  EXPECT_GT(answered, asked / 2) << "most titles were left to Pango";
+  // Widths three hundredths of a point apart: each soft hyphen's piece
+  // meets the line's end, with and without room for its hyphen.
+  for (const Font& font : {fonts[0], fonts[2]}) {
+    int fromWordsCount = 0;
+    for (int hundredths = 1000; hundredths < 16000; hundredths += 3) {
+      const std::string text = "Har\u00adbour AVA\u00adToWo\u00adfly\u00adrv tour Ty\u00adpo\u00adgra\u00adphy";
+      const double width = hundredths / 100.0;
+      SCOPED_TRACE(font.name + " | " + std::to_string(width));
+      const Size pango = TextLayout(text, font, width, LineBreakMode::WordWrap, 0).size();
+      const std::optional<Size> fromWords = measureWrappedWords(text, font, width, 0);
+      if (!fromWords) continue;
+      ++fromWordsCount;
+      ASSERT_EQ(*fromWords, pango);
+    }
+    EXPECT_GT(fromWordsCount, 2500);
   }
 }
 
