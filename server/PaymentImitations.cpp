@@ -86,9 +86,9 @@ Reply soapReply(const std::string& bodyInner) {
               bodyInner + "</SOAP-ENV:Body></SOAP-ENV:Envelope>\n"};
 }
 
-Reply soapFailure(const std::string& response, const std::string& message) {
+Reply soapFailure(const std::string& response, const std::string& message, const std::string& code = "10001") {
   return soapReply("<ns:" + response + "><ebl:Ack>Failure</ebl:Ack><ebl:Version>60.0</ebl:Version><ebl:Errors>"
-                   "<ebl:ShortMessage>Request refused</ebl:ShortMessage><ebl:LongMessage>" +
+                   "<ebl:ErrorCode>" + code + "</ebl:ErrorCode><ebl:ShortMessage>Request refused</ebl:ShortMessage><ebl:LongMessage>" +
                    platform::htmlEscaped(message) + "</ebl:LongMessage></ebl:Errors></ns:" + response + ">");
 }
 
@@ -185,6 +185,7 @@ std::optional<Reply> PaymentImitations::api(const RecordedRequest& request) {
                          : xml.find("GetExpressCheckoutDetailsReq") != std::string::npos ? "GetExpressCheckoutDetailsResponse"
                          : xml.find("DoExpressCheckoutPaymentReq") != std::string::npos  ? "DoExpressCheckoutPaymentResponse"
                          : xml.find("GetTransactionDetailsReq") != std::string::npos    ? "GetTransactionDetailsResponse"
+                         : xml.find("TransactionSearchReq") != std::string::npos        ? "TransactionSearchResponse"
                                                                                           : nullptr;
   if (!response) return soapFailure("Response", "Unknown operation");
   auto text = [&](const char* name) { return xmlUnescaped(soapElementText(xml, name).value_or("")); };
@@ -215,6 +216,7 @@ std::optional<Reply> PaymentImitations::answerApi(const char* response, const st
     checkout.paymentDetails = soapElementsAsWritten(xml, "ebl:PaymentDetails");
     checkout.orderTotal = text("OrderTotal");
     checkout.merchant = text("Username");
+    checkout.invoice = text("InvoiceID");
     if (checkout.returnURL.empty() || checkout.cancelURL.empty() || checkout.paymentDetails.empty())
       return soapFailure(response, "ReturnURL, CancelURL and PaymentDetails are required");
     std::string token = "EC-STANDIN" + std::to_string(++issued_);
@@ -233,11 +235,25 @@ std::optional<Reply> PaymentImitations::answerApi(const char* response, const st
                          "</ns:GetTransactionDetailsResponse>");
     return soapFailure(response, "The transaction id is not valid");
   }
+  if (kind == "TransactionSearchResponse") {
+    const std::string invoice = text("InvoiceID");
+    if (text("StartDate").empty()) return soapFailure(response, "StartDate is required", "10004");
+    std::string found;
+    for (const auto& [token, checkout] : checkouts_)
+      if (!invoice.empty() && checkout.invoice == invoice && !checkout.transactionId.empty() &&
+          checkout.merchant == text("Username"))
+        found += "<ebl:PaymentTransactions><ebl:TransactionID>" + checkout.transactionId +
+                 "</ebl:TransactionID><ebl:Status>" + checkout.paymentStatus + "</ebl:Status><ebl:GrossAmount currencyID=\"" +
+                 checkout.paidCurrency + "\">" + checkout.paidAmount + "</ebl:GrossAmount></ebl:PaymentTransactions>";
+    return soapReply("<ns:TransactionSearchResponse><ebl:Ack>Success</ebl:Ack><ebl:Version>60.0</ebl:Version>" + found +
+                     "</ns:TransactionSearchResponse>");
+  }
   std::string token = text("Token");
   auto it = checkouts_.find(token);
   // A token is its merchant's: another merchant's API user does not see it.
   if (it == checkouts_.end() || (!it->second.merchant.empty() && it->second.merchant != text("Username")))
     return soapFailure(response, "Invalid token");
+  if (it->second.expired) return soapFailure(response, "This Express Checkout session has expired.", "10411");
   if (kind == "GetExpressCheckoutDetailsResponse") {
     std::string payer = it->second.approved && namePayer ? "<ebl:PayerInfo><ebl:PayerID>" + std::string(kPayerID) +
                                                   "</ebl:PayerID><ebl:PayerStatus>verified</ebl:PayerStatus></ebl:PayerInfo>"
@@ -255,6 +271,12 @@ std::optional<Reply> PaymentImitations::answerApi(const char* response, const st
       soapElementsAsWritten(xml, "ebl:PaymentDetails").empty())
     return soapFailure(response, "The buyer has not approved this payment");
   return pay(token, text("OrderTotal"), soapCurrencyOf(xml, "OrderTotal"));
+}
+
+void PaymentImitations::expireTokens() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto& [token, checkout] : checkouts_) checkout.expired = true;
+  saveLocked();
 }
 
 void PaymentImitations::answerGrossAmount(const std::string& amount, const std::string& currency) {
@@ -317,6 +339,8 @@ std::optional<Reply> PaymentImitations::pay(const std::string& token, const std:
       checkout.status = "PaymentActionCompleted";
       checkout.paymentStatus = mode == PaymentReply::Pending ? "Pending" : "Completed";
       checkout.transactionId = transaction;
+      checkout.paidAmount = gross.first;
+      checkout.paidCurrency = gross.second;
       charges_.push_back("express-checkout " + transaction + " " + total +
                          (checkout.merchant.empty() ? "" : " to " + checkout.merchant));
       reply = mode == PaymentReply::AnswerLost
@@ -471,7 +495,9 @@ void PaymentImitations::keepStateIn(const std::filesystem::path& file) {
   for (const auto& [token, c] : checkouts.items())
     checkouts_[token] = Checkout{c.value("returnURL", ""), c.value("cancelURL", ""), c.value("paymentDetails", ""),
                                  c.value("orderTotal", ""),  c.value("approved", false), c.value("status", ""),
-                                 c.value("transactionId", ""), c.value("paymentStatus", ""), c.value("merchant", "")};
+                                 c.value("transactionId", ""), c.value("paymentStatus", ""), c.value("merchant", ""),
+                                 c.value("invoice", ""), c.value("paidAmount", ""), c.value("paidCurrency", ""),
+                                 c.value("expired", false)};
   for (const auto& [key, p] : library.items()) {
     LibraryPayment payment;
     payment.amount = p.value("amount", "");
@@ -497,7 +523,8 @@ void PaymentImitations::saveLocked() const {
     checkouts[token] = {{"returnURL", c.returnURL}, {"cancelURL", c.cancelURL}, {"paymentDetails", c.paymentDetails},
                         {"orderTotal", c.orderTotal}, {"approved", c.approved}, {"status", c.status},
                         {"transactionId", c.transactionId}, {"paymentStatus", c.paymentStatus},
-                        {"merchant", c.merchant}};
+                        {"merchant", c.merchant}, {"invoice", c.invoice}, {"paidAmount", c.paidAmount},
+                        {"paidCurrency", c.paidCurrency}, {"expired", c.expired}};
   for (const auto& [key, p] : libraryPayments_)
     library[key] = {{"amount", p.amount},           {"currency", p.currency},   {"returnURL", p.returnURL},
                     {"cancelURL", p.cancelURL},     {"receiver", p.receiver},   {"status", p.status},       {"transactionId", p.transactionId},

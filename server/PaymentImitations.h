@@ -8,8 +8,10 @@
 //   approved token and its payer, once per token (a second payment of the
 //   token is refused as already completed); GetExpressCheckoutDetails also
 //   says the checkout's status and its transaction, so a payment whose
-//   answer was lost can be looked up. Wrong credentials get a failure
-//   envelope. The payment step can be told to answer otherwise (refuse,
+//   answer was lost can be looked up. A checkout keeps the InvoiceID it
+//   was set up with, and TransactionSearch by InvoiceID finds its payment
+//   (once its token has expired, Get and Do answer 10411). Wrong
+//   credentials get a failure envelope. The payment step can be told to answer otherwise (refuse,
 //   fail, deny, stay pending, lose its answer) and to wait before answering.
 // - the checkout page (GET <prefix>-web/cgi-bin/webscr?...&token=...): the
 //   order's total with "Pay Now" (to the merchant's return address with the
@@ -116,6 +118,8 @@ class PaymentImitations {
   // GetExpressCheckoutDetails' PaymentDetails (an element as written).
   void answerGrossAmount(const std::string& amount, const std::string& currency);
   void answerDetails(const std::string& paymentDetails);
+  // Every token handed out so far is past its life (as three hours later).
+  void expireTokens();
   // While held, each charging step waits after charging (Express Checkout's
   // payment after it was charged or refused) until released; at most half a minute.
   void holdPayments(bool hold) { hold_.set(hold); }
@@ -189,6 +193,9 @@ class PaymentImitations {
     std::string transactionId;
     std::string paymentStatus;  // the transaction's, once made
     std::string merchant;       // the API user the checkout was set up for
+    std::string invoice;        // the InvoiceID it was set up with
+    std::string paidAmount, paidCurrency;  // what its payment took
+    bool expired = false;       // past its token's life: Get and Do answer 10411
   };
 
   ContentServer& server_;

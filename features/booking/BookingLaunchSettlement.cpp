@@ -239,7 +239,7 @@ void BookingLaunchSettlement::tell(const char* title, const char* message) {
 void BookingLaunchSettlement::finish() {
   auto keep = underWay();
   underWay().reset();
-  LaunchTasks::tellInOneAlert(told_, localizedString(kSeveralTitle), localizedString("OK"));
+  LaunchTasks::tellInOneAlert(told_, localizedString(kSeveralTitle), localizedString("OK"), localizedString("And %@ more."));
 }
 
 }  // namespace zv

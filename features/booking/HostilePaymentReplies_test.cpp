@@ -69,7 +69,7 @@ TEST_F(HostilePaymentReplies, AnExpressCheckoutTokenMadeOfEntitiesOrTooLongIsNoA
     platform::SetExpressCheckoutRequest request;
     request.returnURL = "http://ReturnURL";
     request.cancelURL = "http://CancelURL";
-    request.paymentDetails.push_back({"8.80", "8.00", "0.00", "0.80", "Total Items", "", {}, "USD"});
+    request.paymentDetails.push_back({"8.80", "8.00", "0.00", "0.80", "Total Items", "", {}, "USD", ""});
     client.setExpressCheckout(request, listener);
     ASSERT_TRUE(runUntil([&] { return !listener->heard.empty(); }));
     EXPECT_EQ(listener->heard, c.heard);

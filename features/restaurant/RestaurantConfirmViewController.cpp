@@ -266,7 +266,7 @@ void RestaurantConfirmViewController::tellNotKnownAtLaunch() {
       defaults.setObject(kNotKnownKey, open);
     defaults.synchronize();
   }
-  LaunchTasks::tellInOneAlert(found, localizedString("Bookings"), localizedString("OK"));
+  LaunchTasks::tellInOneAlert(found, localizedString("Bookings"), localizedString("OK"), localizedString("And %@ more."));
 }
 
 void RestaurantConfirmViewController::didDismissWithButtonIndex(platform::AlertView& alert, int buttonIndex) {

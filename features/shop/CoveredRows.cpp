@@ -23,6 +23,10 @@ long long tabOf(const std::string& subject) {
 
 std::map<std::string, long long> rowsOf(const platform::PaymentRecord& record) {
   std::map<std::string, long long> rows;
+  if (!record.goods.empty()) {
+    for (const auto& [id, units] : record.goods) rows[id] += units;
+    return rows;
+  }
   const std::string cart = cartPart(record.subject);
   std::size_t from = 0;
   // Every ";"-ended piece is a row; what follows the last is the total.
@@ -33,6 +37,12 @@ std::map<std::string, long long> rowsOf(const platform::PaymentRecord& record) {
     rows[piece.substr(0, x)] += platform::intFromText(piece.substr(x + 1));
   }
   return rows;
+}
+
+std::vector<std::pair<std::string, long long>> goodsOf(const std::vector<Product>& rows) {
+  std::vector<std::pair<std::string, long long>> goods;
+  for (const auto& row : rows) goods.emplace_back(row.Id, platform::intFromText(row.quantity));
+  return goods;
 }
 
 std::vector<platform::PaymentRecord> covering(long long tab, const std::vector<Product>& rows) {

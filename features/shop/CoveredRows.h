@@ -1,6 +1,7 @@
 // What an open shop payment guards: the rows (product id and quantity) it
-// was sent for, read from its record's subject ("shop:<tab>:<id>x<qty>;...
-// <total cents>"). While the record is open those goods cannot be paid again
+// was sent for, kept as its record's goods (records written before goods
+// were kept name them in their subject, "shop:<tab>:<id>x<qty>;...<total
+// cents>", and are read from it). While the record is open those goods cannot be paid again
 // by any way, whatever the buyer has since added, changed or removed; once
 // the service says paid, they leave the cart wherever that is learnt.
 // Main thread only.
@@ -20,6 +21,8 @@ inline constexpr const char* kShopPrefix = "shop:";
 long long tabOf(const std::string& subject);
 // Product id -> quantity the record was sent for.
 std::map<std::string, long long> rowsOf(const platform::PaymentRecord& record);
+// The goods a record of rows keeps: each row's id and the units paid.
+std::vector<std::pair<std::string, long long>> goodsOf(const std::vector<Product>& rows);
 // The tab's open records (oldest first) that name any of rows.
 std::vector<platform::PaymentRecord> covering(long long tab, const std::vector<Product>& rows);
 // True when an open record of the tab names the product.

@@ -109,7 +109,9 @@ bool GoogleCheckoutViewController::webView(platform::WebView&, const platform::U
   // The order leaves: on record first, so an app ended now still knows of it.
   if (platform::CheckoutAddress::leadsTo(request.url, checkoutAddress("/m/placeorder")) && !paymentSubject.empty()) {
     if (!recordId_.empty()) return false;  // placed once
-    recordId_ = platform::PaymentRecords::open(platform::kGoogleCheckoutWay, merchant, amount, currency, paymentSubject).id;
+    recordId_ = platform::PaymentRecords::open(platform::kGoogleCheckoutWay, merchant, amount, currency, paymentSubject,
+                                           paymentGoods)
+                    .id;
     if (recordId_.empty()) {
       platform::PayPalOrderAlert::showNotRecorded();
       return false;

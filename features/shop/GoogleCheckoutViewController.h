@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/screens/ISActivityOverlayController.h"
 #include "platform/services/web/WebView.h"
@@ -44,6 +46,8 @@ class GoogleCheckoutViewController : public platform::ViewController, public pla
   // is written when the buyer places the order: the review's subject, the
   // merchant id, the total and its currency.
   std::string paymentSubject, merchant, amount, currency;
+  // The goods it pays for: each row's id and units.
+  std::vector<std::pair<std::string, long long>> paymentGoods;
   static constexpr const char* kNotKnownTitle = "Order not known";
   static constexpr const char* kNotKnownMessage =
       "Your order was sent but its answer was lost: it may be placed. Your cart is kept and is not paid again "

@@ -1,6 +1,7 @@
 #include "features/shop/ReviewOrderViewController.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fstream>
 #include <functional>
@@ -1753,6 +1754,34 @@ TEST_F(ShopPaymentRecordsOnDisk, RecordsAnEarlierVersionKeptInThePreferencesMove
   EXPECT_EQ(readFile(preferencesFile()).find("payment_records"), std::string::npos);
 }
 
+TEST_F(ShopPaymentRecordsOnDisk, AStoreWrittenBeforeGoodsWereKeptStillGuardsItsRecordsGoods) {
+  payAndLeaveItNotKnown();
+  endTheAppAndLaunchAgain();
+  // As the version before kept it: no goods column; the subject names the rows.
+  const auto record = platform::PaymentRecords::all().at(0);
+  std::filesystem::remove(storeFile());
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(storeFile().c_str(), &db), SQLITE_OK);
+  const std::string old =
+      "CREATE TABLE PaymentRecord (seq INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT NOT NULL UNIQUE, way TEXT, "
+      "merchant TEXT, amount TEXT, currency TEXT, subject TEXT, state TEXT, refs TEXT);"
+      "CREATE TABLE Meta (key TEXT PRIMARY KEY, value TEXT);"
+      "INSERT INTO PaymentRecord (id, way, merchant, amount, currency, subject, state, refs) VALUES ('" +
+      record.id + "', 'library', '" + record.merchant + "', '8.80', 'USD', '" + record.subject +
+      "', 'not_known', '{\"pay_key\": \"" + record.ref("pay_key") + "\"}');";
+  ASSERT_EQ(sqlite3_exec(db, old.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+
+  reviewAndPayAgain();
+  auto kept = platform::PaymentRecords::all();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_TRUE(kept[0].goods.empty());
+  // The store gained the column: a new record keeps its goods.
+  const auto added = platform::PaymentRecords::open(platform::kLibraryWay, "m", "1.00", "USD", "shop:7:9x2;200", {{"9", 2}});
+  ASSERT_FALSE(added.id.empty());
+  EXPECT_EQ(platform::PaymentRecords::find(added.id)->goods, (std::vector<std::pair<std::string, long long>>{{"9", 2}}));
+}
+
 TEST_F(ShopPaymentRecordsOnDisk, RecordsThatCannotBeReadAreToldOnceAtLaunchAndPaymentsGoOn) {
   const std::pair<const char*, std::function<void()>> damages[] = {
       {"StoreGarbled", [] { zvtest::writeFile(storeFile(), std::string(4096, 'x')); }},
@@ -1991,6 +2020,153 @@ TEST_F(ShopPayment, AnExpressCheckoutAnswerThatRefusesNothingIsNotKnownAndAskedA
       EXPECT_EQ(cartRows(), 2u);
     }
     EXPECT_EQ(imitations->charges().size(), c.charged ? 1u : 0u);
+    anotherBuyer();
+  }
+}
+
+}  // namespace
+}  // namespace zv
+
+namespace zv {
+namespace {
+
+class ShopLaunchSettles : public ShopPaymentRecordsOnDisk {
+ protected:
+  // A record an earlier run left for one good of tab 7's cart.
+  static platform::PaymentRecord leftOpen(const char* way, const std::string& good, long long tab = 7) {
+    auto record = platform::PaymentRecords::open(way, "seller_api1.example", "1.00", "USD",
+                                                 "shop:" + std::to_string(tab) + ":" + good + "x1;100", {{good, 1}});
+    EXPECT_FALSE(record.id.empty());
+    return record;
+  }
+  // The launch as the buyer meets it: the settlement to its end, its alert showing.
+  std::shared_ptr<platform::AlertView> launchAndItsAlert() {
+    platform::AlertView::discardAll();
+    LaunchTasks::reset();
+    LaunchTasks::tabsShown();
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(runUntil([] { return !ShopLaunchSettlement::running(); }));
+    platform::RunLoop::main().runUntilIdle();
+    if (window) window->layoutIfNeeded();
+    auto alerts = platform::AlertView::visibleAlerts();
+    return alerts.empty() ? nullptr : alerts.front();
+  }
+};
+
+// Three hundred records in one launch: those no service need be asked
+// about settle at once, the rest are asked one by one; the alert names a
+// few and counts the rest, and stays within the phone's screen.
+TEST_F(ShopLaunchSettles, ManyPaymentsLeftOpenSettleInOneLaunchAndTheAlertFitsTheScreen) {
+  writeFixture("cart_get_stores@tab_id=7.json", paymentStoreReply(kPaymentGateways));
+  ASSERT_TRUE(openShop(7));
+  {
+    platform::PaymentRecords::Batch batch;
+    for (int i = 0; i < 300; ++i) {
+      // A cart order (told with the longest words); never approved; asked,
+      // and not known to the service; paid, its good not in the cart.
+      const auto record =
+          leftOpen(i % 4 == 0 ? platform::kGoogleCheckoutWay : platform::kLibraryWay, std::to_string(1000 + i));
+      if (i % 4 == 2) platform::PaymentRecords::setRef(record.id, "pay_key", "AP-UNKNOWN" + std::to_string(i));
+      if (i % 4 == 3) platform::PaymentRecords::setState(record.id, platform::PaymentState::Paid);
+    }
+  }
+  auto alert = launchAndItsAlert();
+  ASSERT_TRUE(alert);
+  const auto left = platform::PaymentRecords::all();
+  ASSERT_EQ(left.size(), 150u) << "the never approved and the paid ones are settled";
+  EXPECT_EQ(server->requestsTo("/paypal-payments/PaymentDetails").size(), 75u) << "each asked once";
+  EXPECT_NE(alert->message.find("And 223 more payments"), std::string::npos) << alert->message;
+  EXPECT_LE(alert->contentBox()->frame().maxY(), window->bounds().height());
+  EXPECT_GOLDEN(tree(), "shop-launch-many-payments");
+}
+
+// A record of a shop tab the app no longer has: no cart of it can be
+// reviewed, so the launch tells it once, and Forget ends it.
+TEST_F(ShopLaunchSettles, APaymentOfAShopNoLongerInTheAppIsToldOnceAndForgetEndsIt) {
+  // The shop tab the app has now; tab 7's records are an earlier list's.
+  writeFixture("cart_get_stores@tab_id=7.json", paymentStoreReply(kPaymentGateways));
+  writeFixture("cart_get_stores@tab_id=9.json", paymentStoreReply(kPaymentGateways));
+  writeFixture("cart_get_category@tab_id=9.json", std::string(R"({"status":{"id":200},"response":{"Catagories":[]}})"));
+  ASSERT_TRUE(openShop(9));
+  platform::UserDefaults::standard().setObject(
+      "tabs", platform::Value::array({{{"tab_id", 9}, {"TabLabel", "Gifts"}}}));
+  struct Case {
+    const char* name;
+    const char* way;
+    const char* button;
+    bool kept;
+  };
+  const Case cases[] = {{"LibraryKept", platform::kLibraryWay, "OK", true},
+                        {"LibraryForgotten", platform::kLibraryWay, ShopLaunchSettlement::kForgetButton, false},
+                        {"CartOrderForgotten", platform::kGoogleCheckoutWay, ShopLaunchSettlement::kForgetButton, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto record = leftOpen(c.way, "1");
+    platform::PaymentRecords::setRef(record.id, "pay_key", "AP-UNKNOWN");
+    auto alert = launchAndItsAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title, ShopLaunchSettlement::kNotKnownTitle);
+    EXPECT_NE(alert->message.find("1.00 USD went through is not known, and its shop is no longer in the app"),
+              std::string::npos)
+        << alert->message;
+    if (std::string(c.name) == "LibraryKept") EXPECT_GOLDEN(tree(), "shop-launch-gone-tab");
+    ASSERT_TRUE(driver.pressAlertButton(c.button));
+    EXPECT_EQ(platform::PaymentRecords::all().size(), c.kept ? 1u : 0u);
+    EXPECT_FALSE(launchAndItsAlert()) << "told once";
+    for (const auto& r : platform::PaymentRecords::all()) platform::PaymentRecords::close(r.id);
+  }
+}
+
+// Set and Do carry the record's id as the invoice id; a token that has
+// expired by the next launch is settled by the service's transactions of
+// that invoice: paid, or none made and the buyer may pay.
+TEST_F(ShopLaunchSettles, AnExpressCheckoutWhoseTokenExpiredIsFoundByItsInvoice) {
+  using Reply = zvserver::PaymentImitations::PaymentReply;
+  struct Case {
+    const char* name;
+    Reply reply;
+    const char* told;
+    std::size_t charges;  // after the buyer pays what is left
+  };
+  const Case cases[] = {{"FoundPaid", Reply::AnswerLost, ShopLaunchSettlement::kPaidTitle, 1},
+                        {"FoundNone", Reply::NoTransaction, ShopLaunchSettlement::kRefusedTitle, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CartStore::clear();
+    fillReferenceCart();
+    imitations->paymentReply = c.reply;
+    ASSERT_TRUE(openReview());
+    ASSERT_TRUE(expressCheckoutPage());
+    ASSERT_TRUE(driver.tap("Pay Now"));
+    ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+    const auto records = platform::PaymentRecords::all();
+    ASSERT_EQ(records.size(), 1u);
+    for (const char* operation : {"SetExpressCheckoutReq", "DoExpressCheckoutPaymentReq"}) {
+      std::string sent;
+      for (const auto& request : server->requestsTo("/paypal-api/2.0/"))
+        if (request.body.find(operation) != std::string::npos) sent = request.body;
+      EXPECT_EQ(envelopeValue(sent, "InvoiceID"), records[0].id) << operation;
+    }
+    imitations->paymentReply = Reply::Complete;
+    imitations->expireTokens();
+    endTheAppAndLaunchAgain();
+    auto alert = launchAndItsAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title, c.told) << alert->message;
+    const auto searched = server->requestsTo("/paypal-api/2.0/").back().body;
+    EXPECT_NE(searched.find("TransactionSearchReq"), std::string::npos);
+    EXPECT_EQ(envelopeValue(searched, "InvoiceID"), records[0].id);
+    EXPECT_TRUE(platform::PaymentRecords::all().empty());
+    platform::AlertView::discardAll();
+    // Nothing was paid: the buyer pays the cart, once.
+    if (cartRows() > 0) {
+      ASSERT_TRUE(openReview());
+      ASSERT_TRUE(expressCheckoutPage());
+      ASSERT_TRUE(driver.tap("Pay Now"));
+      ASSERT_TRUE(waitForTop<TransactionVC>());
+    }
+    EXPECT_EQ(cartRows(), 0u);
+    EXPECT_EQ(imitations->charges().size(), c.charges);
     anotherBuyer();
   }
 }

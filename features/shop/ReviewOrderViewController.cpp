@@ -433,7 +433,8 @@ void ReviewOrderViewController::startLibraryCheckout() {
   status = kStatusNone;
   auto payment = libraryPayment();
   const auto record = platform::PaymentRecords::open(platform::kLibraryWay, payment.recipient, ShopMoney::decimal(money.totalCents()),
-                                                     payment.paymentCurrency, paymentSubject());
+                                                     payment.paymentCurrency, paymentSubject(),
+                                                     CoveredRows::goodsOf(toppingsArray));
   payment.recordId = record.id;
   if (record.id.empty()) {
     platform::PayPalOrderAlert::showNotRecorded();
@@ -469,7 +470,8 @@ void ReviewOrderViewController::settleThen(std::function<void()> next) {
     auto paypal = reviewGateway(tab_id, "PayPal");
     auto record = platform::PaymentRecords::open(platform::kLibraryWay, paypal ? paypal->pgateway_username : "",
                                                  ShopMoney::decimal(money.totalCents()),
-                                                 paypal ? paypal->currency_code : "", paymentSubject());
+                                                 paypal ? paypal->currency_code : "", paymentSubject(),
+                                                 CoveredRows::goodsOf(toppingsArray));
     platform::PaymentRecords::setRef(record.id, "pay_key", key);
     platform::PaymentRecords::setState(record.id, platform::PaymentState::NotKnown);
     NotKnownPayments::forget(tab_id, key);
@@ -715,17 +717,21 @@ void ReviewOrderViewController::startExpressCheckout() {
   if (!expressRecordId_.empty()) platform::PaymentRecords::close(expressRecordId_);
   expressRecordId_ = platform::PaymentRecords::open(platform::kExpressCheckoutWay, paypal->pgateway_username,
                                                     ShopMoney::decimal(money.totalCents()), paypal->currency_code,
-                                                    paymentSubject())
+                                                    paymentSubject(), CoveredRows::goodsOf(toppingsArray))
                          .id;
   if (expressRecordId_.empty()) {
     platform::PayPalOrderAlert::showNotRecorded();
     return;
   }
+  // The record's own id goes as the order's invoice id (kept on record
+  // first): once the token has expired, the payment is found by it.
+  platform::PaymentRecords::setRef(expressRecordId_, "invoice", expressRecordId_);
   auto& client = platform::ExpressCheckout::sharedPayPalECInstance();
   client.setCredentials(paypal->pgateway_username, paypal->pgateway_password, paypal->pgateway_signature);
   client.currencyCode = paypal->currency_code;
   client.userAction = 1;
   auto request = expressCheckoutRequest();
+  request.paymentDetails.front().invoiceID = expressRecordId_;
   expressOrder = request.paymentDetails.front();
   client.setExpressCheckout(request, sharedAs<platform::ExpressCheckoutDelegate>());
 }
@@ -761,6 +767,15 @@ void ReviewOrderViewController::setExpressCheckoutFinished(const std::optional<s
   listings::openScreen(*this, step);
 }
 
+void ReviewOrderViewController::transactionSearchFinished(const platform::TransactionSearchResponse& response) {
+  if (settlingId_.empty() || !settlingRecord_) return;
+  switch (response.outcomeFor(settlingRecord_->amount, settlingRecord_->currency)) {
+    case platform::ExpressCheckoutOutcome::Paid: settled(platform::PaymentState::Paid); return;
+    case platform::ExpressCheckoutOutcome::Refused: settled(platform::PaymentState::Refused); return;
+    case platform::ExpressCheckoutOutcome::NotKnown: settled(platform::PaymentState::NotKnown); return;
+  }
+}
+
 void ReviewOrderViewController::getTransactionDetailsFinished(const platform::TransactionDetailsResponse& response) {
   if (settlingId_.empty()) return;
   switch (response.outcome()) {
@@ -773,6 +788,13 @@ void ReviewOrderViewController::getTransactionDetailsFinished(const platform::Tr
 void ReviewOrderViewController::getExpressCheckoutDetailsFinished(
     const platform::GetExpressCheckoutDetailsResponse& response) {
   if (settlingId_.empty()) return;
+  // The token has expired: the payment made with it, if any, is found by the invoice it carried.
+  if (response.errorCode == platform::kExpiredTokenError && settlingRecord_ && !settlingRecord_->ref("invoice").empty()) {
+    platform::ExpressCheckout::sharedPayPalECInstance().transactionSearch(
+        settlingRecord_->ref("invoice"), platform::PaymentRecords::openedAtOrBefore(*settlingRecord_),
+        sharedAs<platform::ExpressCheckoutDelegate>());
+    return;
+  }
   switch (platform::checkoutOutcome(response)) {
     case platform::ExpressCheckoutOutcome::Paid: {
       // The record's payment only when the details name its total in its
@@ -887,6 +909,7 @@ bool ReviewOrderViewController::webView(platform::WebView&, const platform::UrlR
   step->tab_id = tab_id;
   auto google = reviewGateway(tab_id, "Google Checkout");
   step->paymentSubject = paymentSubject();
+  step->paymentGoods = CoveredRows::goodsOf(toppingsArray);
   step->merchant = google ? google->merchant_id : "";
   step->amount = ShopMoney::decimal(money.totalCents());
   step->currency = google ? google->currency_code : "";

@@ -169,6 +169,7 @@ class ReviewOrderViewController : public ParentDetailViewController,
   void setExpressCheckoutFinished(const std::optional<std::string>& token) override;
   void getExpressCheckoutDetailsFinished(const platform::GetExpressCheckoutDetailsResponse& response) override;
   void getTransactionDetailsFinished(const platform::TransactionDetailsResponse& response) override;
+  void transactionSearchFinished(const platform::TransactionSearchResponse& response) override;
 
   // The cart checkout form.
   std::string createGoogleCheckoutButtonHTML() const;

@@ -6,6 +6,7 @@
 #include "features/shop/OrderMatch.h"
 #include "features/shop/ShopState.h"
 #include "framework/content/StringsBundle.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Value.h"
 #include "platform/services/payment/PayPal.h"
@@ -35,6 +36,38 @@ std::string tabLabel(long long tab) {
   });
 }
 
+// Whether the stored tab list lacks the tab (no list: not known to be gone).
+bool tabGone(long long tab) {
+  return platform::UserDefaults::standard().read("tabs", [tab](const platform::Value& tabs) {
+    if (!tabs.is_array()) return false;
+    for (const auto& t : tabs)
+      if (platform::intValue(t, "tab_id") == tab) return false;
+    return true;
+  });
+}
+
+// The launch alert's Forget: the buyer, told to check with the payment
+// service, ends the records of gone tabs it told of.
+class GoneRecords : public platform::AlertViewDelegate {
+ public:
+  explicit GoneRecords(std::vector<std::string> ids) : ids_(std::move(ids)) {}
+  // Kept while its alert shows (an alert's delegate is weak).
+  static std::shared_ptr<platform::AlertViewDelegate>& shown() {
+    static std::shared_ptr<platform::AlertViewDelegate> delegate;
+    return delegate;
+  }
+  void clickedButtonAtIndex(platform::AlertView& alert, int buttonIndex) override {
+    if (buttonIndex != alert.cancelButtonIndex) {
+      platform::PaymentRecords::Batch batch;
+      for (const auto& id : ids_) platform::PaymentRecords::close(id);
+    }
+    auto keep = std::move(shown());
+  }
+
+ private:
+  std::vector<std::string> ids_;
+};
+
 std::string filledIn(std::string text, const std::vector<std::string>& values) {
   for (const auto& value : values)
     if (auto at = text.find("%@"); at != std::string::npos) text.replace(at, 2, value);
@@ -50,24 +83,21 @@ void ShopLaunchSettlement::start() {
   if (platform::PaymentRecords::takeLostRecordsNotice())
     lost.push_back({localizedString(kLostTitle), localizedString(kLostMessage)});
   if (records.empty()) {
-    LaunchTasks::tellInOneAlert(lost, localizedString(kSeveralTitle), localizedString("OK"));
+    LaunchTasks::tellInOneAlert(lost, localizedString(kSeveralTitle), localizedString("OK"), localizedString(kMoreMessage));
     return;
   }
   auto settlement = std::make_shared<ShopLaunchSettlement>();
   settlement->told_ = std::move(lost);
-  settlement->pending_ = std::move(records);
   underWay() = settlement;
+  settlement->sortOut(std::move(records));
   settlement->next();
 }
 
 bool ShopLaunchSettlement::running() { return underWay() != nullptr; }
 
-void ShopLaunchSettlement::next() {
-  while (!pending_.empty()) {
-    platform::PaymentRecord record = std::move(pending_.front());
-    pending_.erase(pending_.begin());
-    // Settled meanwhile, by a review opened at once.
-    if (!platform::PaymentRecords::find(record.id)) continue;
+void ShopLaunchSettlement::sortOut(std::vector<platform::PaymentRecord> records) {
+  platform::PaymentRecords::Batch batch;
+  for (auto& record : records) {
     if (record.state == platform::PaymentState::Paid) {
       CoveredRows::settlePaid(record);
       tell(record, kPaidTitle, kPaidMessage);
@@ -75,10 +105,7 @@ void ShopLaunchSettlement::next() {
     }
     // A cart checkout order cannot be asked about: told once, not at every launch.
     if (record.way == platform::kGoogleCheckoutWay) {
-      if (record.ref("told").empty()) {
-        platform::PaymentRecords::setRef(record.id, "told", "1");
-        tell(record, kOrderNotKnownTitle, kOrderNotKnownMessage);
-      }
+      stillOpen(record, kOrderNotKnownTitle, kOrderNotKnownMessage);
       continue;
     }
     const bool library = record.way == platform::kLibraryWay;
@@ -89,6 +116,15 @@ void ShopLaunchSettlement::next() {
       platform::PaymentRecords::close(record.id);
       continue;
     }
+    pending_.push_back(std::move(record));
+  }
+}
+
+void ShopLaunchSettlement::next() {
+  while (nextPending_ < pending_.size()) {
+    platform::PaymentRecord record = std::move(pending_[nextPending_++]);
+    // Settled meanwhile, by a review opened at once.
+    if (!platform::PaymentRecords::find(record.id)) continue;
     current_ = std::move(record);
     currentTab_ = tabOf(current_->subject);
     if (gateways_.count(currentTab_)) {
@@ -151,6 +187,12 @@ void ShopLaunchSettlement::expressCheckoutFailed(const platform::Error&) {
 
 void ShopLaunchSettlement::getExpressCheckoutDetailsFinished(const platform::GetExpressCheckoutDetailsResponse& response) {
   if (!current_) return;
+  // The token has expired: the payment made with it, if any, is found by the invoice it carried.
+  if (response.errorCode == platform::kExpiredTokenError && !current_->ref("invoice").empty()) {
+    platform::ExpressCheckout::sharedPayPalECInstance().transactionSearch(
+        current_->ref("invoice"), platform::PaymentRecords::openedAtOrBefore(*current_), shared_from_this());
+    return;
+  }
   switch (platform::checkoutOutcome(response)) {
     case platform::ExpressCheckoutOutcome::Paid: {
       // This record's payment only when the details name its total in its
@@ -172,6 +214,15 @@ void ShopLaunchSettlement::getExpressCheckoutDetailsFinished(const platform::Get
   }
 }
 
+void ShopLaunchSettlement::transactionSearchFinished(const platform::TransactionSearchResponse& response) {
+  if (!current_) return;
+  switch (response.outcomeFor(current_->amount, current_->currency)) {
+    case platform::ExpressCheckoutOutcome::Paid: settled(platform::PaymentState::Paid); return;
+    case platform::ExpressCheckoutOutcome::Refused: settled(platform::PaymentState::Refused); return;
+    case platform::ExpressCheckoutOutcome::NotKnown: settled(platform::PaymentState::NotKnown); return;
+  }
+}
+
 void ShopLaunchSettlement::getTransactionDetailsFinished(const platform::TransactionDetailsResponse& response) {
   if (!current_) return;
   switch (response.outcome()) {
@@ -182,27 +233,33 @@ void ShopLaunchSettlement::getTransactionDetailsFinished(const platform::Transac
 }
 
 void ShopLaunchSettlement::settled(platform::PaymentState outcome) {
-  platform::PaymentRecord record = std::move(*current_);
+  outcomes_.emplace_back(std::move(*current_), outcome);
   current_.reset();
-  // A review opened meanwhile may have settled it itself: its word stands.
-  if (platform::PaymentRecords::find(record.id)) {
-    switch (outcome) {
-      case platform::PaymentState::Paid:
-        platform::PaymentRecords::setState(record.id, platform::PaymentState::Paid);
-        CoveredRows::settlePaid(record);
-        tell(record, kPaidTitle, kPaidMessage);
-        break;
-      case platform::PaymentState::Refused:
-        platform::PaymentRecords::close(record.id);
-        tell(record, kRefusedTitle, kRefusedMessage);
-        break;
-      default:
-        platform::PaymentRecords::setState(record.id, platform::PaymentState::NotKnown);
-        tell(record, kNotKnownTitle, kNotKnownMessage);
-        break;
+  // The next record on a later turn: an answer that came at once (no
+  // gateway to ask with) does not hold the main thread for all of them.
+  std::weak_ptr<ShopLaunchSettlement> weak = shared_from_this();
+  platform::RunLoop::main().post([weak] {
+    if (auto self = weak.lock()) self->next();
+  });
+}
+
+void ShopLaunchSettlement::stillOpen(const platform::PaymentRecord& record, const char* title, const char* message) {
+  if (!tabGone(tabOf(record.subject))) {
+    // A cart checkout order is told once; a payment not known at each launch, until known.
+    if (record.way == platform::kGoogleCheckoutWay) {
+      if (!record.ref("told").empty()) return;
+      platform::PaymentRecords::setRef(record.id, "told", "1");
     }
+    tell(record, title, message);
+    return;
   }
-  next();
+  // No cart of a gone tab can be reviewed: told once, and Forget ends it;
+  // left alone it stays, asked again silently at each launch.
+  if (!record.ref("told_gone").empty()) return;
+  platform::PaymentRecords::setRef(record.id, "told_gone", "1");
+  goneTold_.push_back({localizedString(kNotKnownTitle),
+                   filledIn(localizedString(kGoneMessage), {OrderMatch::shown(record.amount, record.currency)})});
+  gone_.push_back(record.id);
 }
 
 void ShopLaunchSettlement::tell(const platform::PaymentRecord& record, const char* title, const char* message) {
@@ -215,7 +272,40 @@ void ShopLaunchSettlement::tell(const platform::PaymentRecord& record, const cha
 void ShopLaunchSettlement::finish() {
   auto keep = underWay();
   underWay().reset();
-  LaunchTasks::tellInOneAlert(told_, localizedString(kSeveralTitle), localizedString("OK"));
+  {
+    platform::PaymentRecords::Batch batch;
+    for (auto& [record, outcome] : outcomes_) {
+      // A review opened meanwhile may have settled it itself: its word stands.
+      if (!platform::PaymentRecords::find(record.id)) continue;
+      switch (outcome) {
+        case platform::PaymentState::Paid:
+          platform::PaymentRecords::setState(record.id, platform::PaymentState::Paid);
+          CoveredRows::settlePaid(record);
+          tell(record, kPaidTitle, kPaidMessage);
+          break;
+        case platform::PaymentState::Refused:
+          platform::PaymentRecords::close(record.id);
+          tell(record, kRefusedTitle, kRefusedMessage);
+          break;
+        default:
+          platform::PaymentRecords::setState(record.id, platform::PaymentState::NotKnown);
+          stillOpen(record, kNotKnownTitle, kNotKnownMessage);
+          break;
+      }
+    }
+  }
+  // Those the alert's Forget ends are named first.
+  auto findings = std::move(goneTold_);
+  findings.insert(findings.end(), told_.begin(), told_.end());
+  std::shared_ptr<platform::AlertViewDelegate> forget;
+  std::vector<std::string> buttons;
+  if (!gone_.empty()) {
+    forget = std::make_shared<GoneRecords>(gone_);
+    buttons.push_back(localizedString(kForgetButton));
+    GoneRecords::shown() = forget;
+  }
+  LaunchTasks::tellInOneAlert(findings, localizedString(kSeveralTitle), localizedString("OK"),
+                              localizedString(kMoreMessage), buttons, forget);
 }
 
 }  // namespace zv

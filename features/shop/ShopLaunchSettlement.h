@@ -6,8 +6,15 @@
 // cannot be asked about (it is told once). The buyer is then told, in one alert, of each
 // payment that went through, was not taken, or is still not known, and
 // that the shop's cart is where it ends: a paid record's goods leave the
-// cart at once and the record goes; a not known one stays until a later
-// settlement knows. Main thread only.
+// cart and the record goes; a not known one stays until a later
+// settlement knows. A record of a shop tab no longer in the app is told
+// once, and the alert's Forget ends it.
+//
+// Its cost is in proportion to the records, and the main thread is never
+// held for long: what needs no service is settled in one transaction as it
+// starts; one record is asked at a time, the next on a later turn of the
+// run loop; what the answers decided is written in one transaction at the
+// end (an app ended before then asks again at its next launch). Main thread only.
 #pragma once
 #include "framework/shell/LaunchTasks.h"
 #include <map>
@@ -42,6 +49,14 @@ class ShopLaunchSettlement : public GetStoreInfoDelegate,
   static constexpr const char* kLostTitle = "Earlier payments not read";
   static constexpr const char* kLostMessage =
       "Earlier payments could not be read. Check your account with the payment service before paying again.";
+  // A payment not known whose shop tab the app no longer has: no cart of it
+  // can be reviewed, so the buyer is told once and may end it.
+  static constexpr const char* kGoneMessage =
+      "Whether your payment of %@ went through is not known, and its shop is no longer in the app. Check your "
+      "account with the payment service; Forget stops keeping it.";
+  static constexpr const char* kForgetButton = "Forget";
+  // What stands for the payments not named.
+  static constexpr const char* kMoreMessage = "And %@ more payments: each cart shows how its own ended.";
 
   // Settles the open shop records, if any; once a launch (LaunchTasks).
   static void start();
@@ -54,20 +69,29 @@ class ShopLaunchSettlement : public GetStoreInfoDelegate,
   void expressCheckoutFailed(const platform::Error& error) override;
   void getExpressCheckoutDetailsFinished(const platform::GetExpressCheckoutDetailsResponse& response) override;
   void getTransactionDetailsFinished(const platform::TransactionDetailsResponse& response) override;
+  void transactionSearchFinished(const platform::TransactionSearchResponse& response) override;
 
  private:
+  // Settles, in one transaction, what needs no service; keeps the rest to ask.
+  void sortOut(std::vector<platform::PaymentRecord> records);
   void next();
   void ask();
   void settled(platform::PaymentState outcome);
+  // A record still open after the launch: told, unless its tab is gone and it was told before.
+  void stillOpen(const platform::PaymentRecord& record, const char* title, const char* message);
   void tell(const platform::PaymentRecord& record, const char* title, const char* message);
   void finish();
 
   std::vector<platform::PaymentRecord> pending_;
+  std::size_t nextPending_ = 0;
+  std::vector<std::pair<platform::PaymentRecord, platform::PaymentState>> outcomes_;
+  // Records of gone tabs told in this launch's alert: its Forget ends them.
+  std::vector<std::string> gone_;
   std::optional<platform::PaymentRecord> current_;
   long long currentTab_ = 0;
   std::map<long long, std::optional<PaymentGateways>> gateways_;
   std::shared_ptr<ProductStoreService> service_;
-  std::vector<LaunchTasks::Finding> told_;
+  std::vector<LaunchTasks::Finding> told_, goneTold_;
 };
 
 }  // namespace zv

@@ -31,14 +31,23 @@ void tabsShown() {
     platform::RunLoop::main().post([task = entry.second] { task(); });
 }
 
-void tellInOneAlert(const std::vector<Finding>& findings, const std::string& severalTitle, const std::string& ok) {
+void tellInOneAlert(const std::vector<Finding>& findings, const std::string& severalTitle, const std::string& ok,
+                    const std::string& more, const std::vector<std::string>& otherButtons,
+                    const std::shared_ptr<platform::AlertViewDelegate>& delegate) {
   if (findings.empty()) return;
   std::string title = findings.front().title, message;
-  for (const auto& found : findings) {
+  for (const auto& found : findings)
     if (found.title != title) title = severalTitle;
-    message += (message.empty() ? "" : "\n\n") + found.message;
+  std::size_t named = 0;
+  while (named < findings.size() &&
+         (named == 0 || (named < kNamedFindings && message.size() + findings[named].message.size() <= kNamedBytes)))
+    message += (message.empty() ? "" : "\n\n") + findings[named++].message;
+  if (findings.size() > named) {
+    std::string rest = more;
+    if (auto at = rest.find("%@"); at != std::string::npos) rest.replace(at, 2, std::to_string(findings.size() - named));
+    message += "\n\n" + rest;
   }
-  std::make_shared<platform::AlertView>(title, message, nullptr, ok)->show();
+  std::make_shared<platform::AlertView>(title, message, delegate, ok, otherButtons)->show();
 }
 
 void reset() { tasks().ran = false; }

@@ -5,8 +5,11 @@
 // is up before anything they show. Main thread only.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/ui/AlertViewDelegate.h"
 
 namespace zv::LaunchTasks {
 
@@ -17,11 +20,19 @@ void tabsShown();
 // What a task found that the buyer must hear of, all of it in one alert
 // rather than one per finding: the findings' title when they share one,
 // severalTitle when they don't; ok, the button, in the buyer's language.
-// Nothing found, nothing shown.
+// Nothing found, nothing shown. The first findings are told, at most
+// kNamedFindings and no more words than kNamedBytes (the first always);
+// more (their count in place of %@, "And %@ more.", in the buyer's
+// language) stands for the rest, so that the alert fits a phone's screen
+// however many there are.
 struct Finding {
   std::string title, message;
 };
-void tellInOneAlert(const std::vector<Finding>& findings, const std::string& severalTitle, const std::string& ok);
+inline constexpr std::size_t kNamedFindings = 3;
+inline constexpr std::size_t kNamedBytes = 360;
+void tellInOneAlert(const std::vector<Finding>& findings, const std::string& severalTitle, const std::string& ok,
+                    const std::string& more, const std::vector<std::string>& otherButtons = {},
+                    const std::shared_ptr<platform::AlertViewDelegate>& delegate = nullptr);
 // Forgets that they ran (tests, which launch many times in one process).
 void reset();
 

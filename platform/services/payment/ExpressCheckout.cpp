@@ -99,6 +99,7 @@ void writePaymentDetails(EnvelopeWriter& w, xmlNodePtr parent, const ExpressChec
   w.amount(node, "TaxTotal", details.taxTotal, currency);
   if (!details.orderDescription.empty()) w.text(node, "OrderDescription", details.orderDescription);
   if (!details.noteText.empty()) w.text(node, "NoteText", details.noteText);
+  if (!details.invoiceID.empty()) w.text(node, "InvoiceID", details.invoiceID);
   for (const auto& item : details.items) {
     auto entry = w.base(node, "PaymentDetailsItem");
     w.text(entry, "Name", item.name);
@@ -158,6 +159,7 @@ ExpressCheckoutPaymentDetails readPaymentDetails(const OutsideXml& xml, xmlNodeP
   d.taxTotal = childText(xml, node, "TaxTotal");
   d.orderDescription = childText(xml, node, "OrderDescription");
   d.noteText = childText(xml, node, "NoteText");
+  d.invoiceID = childText(xml, node, "InvoiceID");
   for (auto entry : childElements(node, "PaymentDetailsItem")) {
     ExpressCheckoutItem item;
     item.name = childText(xml, entry, "Name");
@@ -267,6 +269,19 @@ std::string ExpressCheckout::getTransactionDetailsEnvelope(const std::string& tr
                             signature_);
   w.text(inner, "TransactionID", transactionID, true);
   return w.dump();
+}
+
+std::string ExpressCheckout::transactionSearchEnvelope(const std::string& invoiceID, const std::string& startDate) const {
+  EnvelopeWriter w;
+  auto inner = beginRequest(w, "TransactionSearchReq", "TransactionSearchRequest", username_, password_, signature_);
+  w.text(inner, "StartDate", startDate, true);
+  w.text(inner, "InvoiceID", invoiceID, true);
+  return w.dump();
+}
+
+void ExpressCheckout::transactionSearch(const std::string& invoiceID, const std::string& startDate,
+                                        const std::weak_ptr<ExpressCheckoutDelegate>& delegate) {
+  send(Operation::Search, transactionSearchEnvelope(invoiceID, startDate), delegate);
 }
 
 void ExpressCheckout::getTransactionDetails(const std::string& transactionID,
@@ -385,6 +400,9 @@ void ExpressCheckout::replied(Exchange& exchange, int status, const Data& body) 
     case Operation::Status:
       delegate->getTransactionDetailsFinished(reply->transaction);
       return;
+    case Operation::Search:
+      delegate->transactionSearchFinished(reply->search);
+      return;
   }
 }
 
@@ -437,6 +455,16 @@ std::optional<ExpressCheckout::Reply> ExpressCheckout::readReply(Operation opera
       response.paymentStatus = childText(*xml, info, "PaymentStatus");
       break;
     }
+    case Operation::Search: {
+      auto& response = reply.search;
+      auto answer = findElement(envelopeBody, "TransactionSearchResponse");
+      readAnswer(answer, response);
+      for (auto found : childElements(answer, "PaymentTransactions"))
+        response.transactions.push_back({childText(*xml, found, "TransactionID"), childText(*xml, found, "Status"),
+                                         childText(*xml, found, "GrossAmount"),
+                                         currencyOf(*xml, childElement(found, "GrossAmount"))});
+      break;
+    }
   }
   // A cut token or transaction id is no answer to act on.
   if (xml->anyFieldCut()) return std::nullopt;
@@ -467,6 +495,34 @@ ExpressCheckoutOutcome TransactionDetailsResponse::outcome() const {
       status == "Refunded" || status == "Expired")
     return ExpressCheckoutOutcome::Refused;
   return ExpressCheckoutOutcome::NotKnown;
+}
+
+ExpressCheckoutOutcome TransactionSearchResponse::outcomeFor(const std::string& amount,
+                                                             const std::string& currency) const {
+  if (!succeeded()) return ExpressCheckoutOutcome::NotKnown;
+  auto cents = [](const std::string& text) -> std::optional<long long> {
+    const auto point = text.find('.');
+    std::string whole = text.substr(0, point), fraction = point == std::string::npos ? "" : text.substr(point + 1);
+    if (whole.empty() || whole.size() > 12 || fraction.size() > 2 ||
+        (whole + fraction).find_first_not_of("0123456789") != std::string::npos)
+      return std::nullopt;
+    fraction.resize(2, '0');
+    return std::stoll(whole + fraction);
+  };
+  bool pending = false, other = false;
+  for (const auto& t : transactions) {
+    const std::string& status = t.status;
+    if (status == "Completed" || status == "Processed" || status == "Completed-Funds-Held" ||
+        status == "Cleared") {
+      const auto took = cents(t.grossAmount), asked = cents(amount);
+      if (took && asked && *took == *asked && t.currency == currency) return ExpressCheckoutOutcome::Paid;
+      other = true;
+    } else if (!(status == "Denied" || status == "Failed" || status == "Voided" || status == "Reversed" ||
+                 status == "Refunded" || status == "Expired" || status == "Canceled")) {
+      pending = true;
+    }
+  }
+  return pending || other ? ExpressCheckoutOutcome::NotKnown : ExpressCheckoutOutcome::Refused;
 }
 
 ExpressCheckoutOutcome checkoutOutcome(const GetExpressCheckoutDetailsResponse& response) {

@@ -38,6 +38,10 @@ struct ExpressCheckoutPaymentDetails {
   std::vector<ExpressCheckoutItem> items;
   // An answer's OrderTotal currencyID (a request is in the client's currency).
   std::string currency;
+  // The merchant's own id of the order (InvoiceID; none when empty): sent
+  // with Set and Do, so that the payment can be found by it once its token
+  // has expired.
+  std::string invoiceID;
 };
 
 struct SetExpressCheckoutRequest {
@@ -116,6 +120,27 @@ struct TransactionDetailsResponse : ExpressCheckoutAnswer {
   ExpressCheckoutOutcome outcome() const;
 };
 
+// One transaction a TransactionSearch found.
+struct ExpressCheckoutFoundTransaction {
+  std::string transactionID, status, grossAmount, currency;
+};
+
+// What TransactionSearch by an invoice id answered: the transactions made
+// with that invoice (none: no payment was made with it).
+struct TransactionSearchResponse : ExpressCheckoutAnswer {
+  std::vector<ExpressCheckoutFoundTransaction> transactions;
+  // The payment of amount in currency sent with the invoice: Paid when a
+  // transaction of it was taken (a taken one for another amount is not
+  // known: money went, not for this order), Refused when the search found
+  // none or only refused ones, NotKnown while one is pending or without a
+  // successful answer.
+  ExpressCheckoutOutcome outcomeFor(const std::string& amount, const std::string& currency) const;
+};
+
+// The error GetExpressCheckoutDetails answers for a token past its life:
+// the checkout can no longer say what became of its payment.
+inline constexpr const char* kExpiredTokenError = "10411";
+
 class ExpressCheckoutDelegate {
  public:
   virtual ~ExpressCheckoutDelegate() = default;
@@ -127,6 +152,7 @@ class ExpressCheckoutDelegate {
   virtual void getExpressCheckoutDetailsFinished(const GetExpressCheckoutDetailsResponse& response) { (void)response; }
   virtual void doExpressCheckoutPaymentFinished(const DoExpressCheckoutPaymentResponse& response) { (void)response; }
   virtual void getTransactionDetailsFinished(const TransactionDetailsResponse& response) { (void)response; }
+  virtual void transactionSearchFinished(const TransactionSearchResponse& response) { (void)response; }
 };
 
 class ExpressCheckout {
@@ -166,6 +192,9 @@ class ExpressCheckout {
                                 const std::weak_ptr<ExpressCheckoutDelegate>& delegate);
   // The status of a payment's transaction.
   void getTransactionDetails(const std::string& transactionID, const std::weak_ptr<ExpressCheckoutDelegate>& delegate);
+  // The transactions made with invoiceID since startDate ("2026-12-17T10:00:00Z").
+  void transactionSearch(const std::string& invoiceID, const std::string& startDate,
+                         const std::weak_ptr<ExpressCheckoutDelegate>& delegate);
   // A delegate that goes away stops hearing of the request it sent.
   void detachDelegate(const ExpressCheckoutDelegate* delegate);
 
@@ -180,8 +209,9 @@ class ExpressCheckout {
   std::string getExpressCheckoutDetailsEnvelope(const std::string& token) const;
   std::string doExpressCheckoutPaymentEnvelope(const DoExpressCheckoutPaymentRequest& request) const;
   std::string getTransactionDetailsEnvelope(const std::string& transactionID) const;
+  std::string transactionSearchEnvelope(const std::string& invoiceID, const std::string& startDate) const;
 
-  enum class Operation { Set, Get, Do, Status };
+  enum class Operation { Set, Get, Do, Status, Search };
   struct Exchange;
   // What a reply to operation says: the token of Set (none when it carried
   // none), the details of Get, the payment of Do; nullopt when the body is
@@ -191,6 +221,7 @@ class ExpressCheckout {
     GetExpressCheckoutDetailsResponse details;
     DoExpressCheckoutPaymentResponse payment;
     TransactionDetailsResponse transaction;
+    TransactionSearchResponse search;
   };
   static std::optional<Reply> readReply(Operation operation, const Data& body);
 

@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <ctime>
+#include <memory>
 #include <random>
 #include <set>
 
@@ -25,10 +27,13 @@ constexpr std::pair<PaymentState, const char*> kStateNames[] = {{PaymentState::S
 // seq keeps the order records were opened in: the oldest of a subject is the one settled first.
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS PaymentRecord (seq INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT NOT NULL UNIQUE, "
-    "way TEXT, merchant TEXT, amount TEXT, currency TEXT, subject TEXT, state TEXT, refs TEXT);"
+    "way TEXT, merchant TEXT, amount TEXT, currency TEXT, subject TEXT, state TEXT, refs TEXT, goods TEXT);"
     "CREATE INDEX IF NOT EXISTS PaymentRecordSubject ON PaymentRecord(subject);"
     "CREATE TABLE IF NOT EXISTS Meta (key TEXT PRIMARY KEY, value TEXT);";
-constexpr const char* kColumns = "id, way, merchant, amount, currency, subject, state, refs";
+constexpr const char* kColumns = "id, way, merchant, amount, currency, subject, state, refs, goods";
+constexpr const char* kInsert =
+    "INSERT INTO PaymentRecord (id, way, merchant, amount, currency, subject, state, refs, goods) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
 PaymentState stateOf(const std::string& name) {
   for (const auto& [state, text] : kStateNames)
@@ -47,6 +52,20 @@ void readRefs(const Value& refs, PaymentRecord& r) {
   if (refs.is_object())
     for (const auto& [name, value] : refs.items())
       if (value.is_string()) r.refs[name] = value.get<std::string>();
+}
+
+// Goods as [[id, units], ...].
+std::string goodsText(const PaymentRecord& r) {
+  Value goods = Value::array();
+  for (const auto& [id, units] : r.goods) goods.push_back(Value::array({id, units}));
+  return goods.dump(-1, ' ', false, Value::error_handler_t::replace);
+}
+
+void readGoods(const Value& goods, PaymentRecord& r) {
+  if (!goods.is_array()) return;
+  for (const auto& good : goods)
+    if (good.is_array() && good.size() == 2 && good[0].is_string() && good[1].is_number_integer())
+      r.goods.emplace_back(good[0].get<std::string>(), good[1].get<long long>());
 }
 
 // Records kept by earlier versions in the preferences.
@@ -114,6 +133,7 @@ class Statement {
     r.subject = text(5);
     r.state = stateOf(text(6));
     readRefs(Value::parse(text(7), nullptr, false), r);
+    readGoods(Value::parse(text(8), nullptr, false), r);
     return r;
   }
 
@@ -130,13 +150,27 @@ bool exec(sqlite3* db, const char* sql) {
 
 void bindRecord(Statement& s, const PaymentRecord& r) {
   s.bind(1, r.id).bind(2, r.way).bind(3, r.merchant).bind(4, r.amount).bind(5, r.currency).bind(6, r.subject);
-  s.bind(7, PaymentRecords::stateName(r.state)).bind(8, refsText(r));
+  s.bind(7, PaymentRecords::stateName(r.state)).bind(8, refsText(r)).bind(9, goodsText(r));
 }
 
-// One connection per call, as the cart's: nothing is held between payments.
+class Connection;
+// The connection of the batch under way on this thread, if any.
+struct BatchUnderWay {
+  Connection* connection = nullptr;
+  int depth = 0;
+};
+thread_local BatchUnderWay batchUnderWay;
+
+// One connection per call, as the cart's: nothing is held between payments
+// (but within a batch, whose connection every call borrows).
 class Connection {
  public:
   Connection() {
+    if (batchUnderWay.connection) {
+      db_ = batchUnderWay.connection->db_;
+      borrowed_ = true;
+      return;
+    }
     const auto path = AppFolders::documents() / PaymentRecords::kFileName;
     const bool fresh = !files::exists(path);
     int rc = SQLITE_OK;
@@ -170,7 +204,7 @@ class Connection {
     moveFromPreferences();
   }
   ~Connection() {
-    if (db_) sqlite3_close(db_);
+    if (db_ && !borrowed_) sqlite3_close(db_);
   }
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -188,12 +222,22 @@ class Connection {
     sqlite3_busy_timeout(db, 2000);
     // A record is on disk, journal and folder synced, before its request leaves.
     sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-    if (!exec(db, kSchema)) {
+    if (!exec(db, kSchema) || !withGoodsColumn(db)) {
       rc = sqlite3_errcode(db);
       sqlite3_close(db);
       return nullptr;
     }
     return db;
+  }
+
+  // A store written before goods were kept gains their column; its records keep none.
+  static bool withGoodsColumn(sqlite3* db) {
+    {
+      Statement columns(db, "PRAGMA table_info(PaymentRecord)");
+      while (columns.step() == SQLITE_ROW)
+        if (columns.text(1) == "goods") return true;
+    }
+    return exec(db, "ALTER TABLE PaymentRecord ADD COLUMN goods TEXT");
   }
 
   bool wholeAndSound() {
@@ -222,7 +266,7 @@ class Connection {
             continue;
           }
           Statement insert(db_, (std::string("INSERT OR IGNORE INTO PaymentRecord (") + kColumns +
-                                 ") VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+                                 ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
                                     .c_str());
           bindRecord(insert, recordOf(v));
           ok = ok && insert.run();
@@ -240,7 +284,14 @@ class Connection {
   }
 
   sqlite3* db_ = nullptr;
+  bool borrowed_ = false;
 };
+
+// Ends a transaction the call began itself; one of a batch ends with the batch.
+void endIfOwn(sqlite3* db, bool own, bool ok) {
+  if (!own) return;
+  if (!ok || !exec(db, "COMMIT")) exec(db, "ROLLBACK");
+}
 
 std::vector<PaymentRecord> select(const char* where, const std::string& value = {}) {
   std::vector<PaymentRecord> records;
@@ -272,8 +323,22 @@ const char* PaymentRecords::stateName(PaymentState state) {
 
 std::vector<PaymentRecord> PaymentRecords::all() { return prs::select(""); }
 
+std::string PaymentRecords::openedAtOrBefore(const PaymentRecord& record) {
+  // "P<milliseconds since 1970>-<random>", as open() names them.
+  const auto dash = record.id.find('-');
+  if (record.id.size() < 2 || record.id[0] != 'P' || dash == std::string::npos || dash < 2 || dash > 16 ||
+      record.id.substr(1, dash - 1).find_first_not_of("0123456789") != std::string::npos)
+    return {};
+  const std::time_t seconds = static_cast<std::time_t>(std::stoll(record.id.substr(1, dash - 1)) / 1000 - 86400);
+  std::tm utc{};
+  if (seconds < 0 || !gmtime_r(&seconds, &utc)) return {};
+  char text[32];
+  return std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc) ? std::string(text) : std::string();
+}
+
 PaymentRecord PaymentRecords::open(const std::string& way, const std::string& merchant, const std::string& amount,
-                                   const std::string& currency, const std::string& subject) {
+                                   const std::string& currency, const std::string& subject,
+                                   const std::vector<std::pair<std::string, long long>>& goods) {
   static std::mt19937_64 random(std::random_device{}());
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
                 .count();
@@ -284,11 +349,11 @@ PaymentRecord PaymentRecords::open(const std::string& way, const std::string& me
   r.amount = amount;
   r.currency = currency;
   r.subject = subject;
+  r.goods = goods;
   prs::Connection c;
   bool stored = false;
   if (c.handle()) {
-    prs::Statement insert(c.handle(),
-                     (std::string("INSERT INTO PaymentRecord (") + prs::kColumns + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?)").c_str());
+    prs::Statement insert(c.handle(), prs::kInsert);
     prs::bindRecord(insert, r);
     stored = insert.run();
   }
@@ -304,14 +369,16 @@ void PaymentRecords::save(const PaymentRecord& record) {
   if (!c.handle()) return;
   prs::Statement update(c.handle(),
                    "UPDATE PaymentRecord SET id = ?1, way = ?2, merchant = ?3, amount = ?4, currency = ?5, "
-                   "subject = ?6, state = ?7, refs = ?8 WHERE id = ?1");
+                   "subject = ?6, state = ?7, refs = ?8, goods = ?9 WHERE id = ?1");
   prs::bindRecord(update, record);
   update.run();
 }
 
 void PaymentRecords::setRef(const std::string& id, const std::string& name, const std::string& value) {
   prs::Connection c;
-  if (!c.handle() || !prs::exec(c.handle(), "BEGIN IMMEDIATE")) return;
+  if (!c.handle()) return;
+  const bool own = sqlite3_get_autocommit(c.handle()) != 0;
+  if (own && !prs::exec(c.handle(), "BEGIN IMMEDIATE")) return;
   std::optional<PaymentRecord> r;
   {
     prs::Statement read(c.handle(), (std::string("SELECT ") + prs::kColumns + " FROM PaymentRecord WHERE id = ?").c_str());
@@ -325,7 +392,7 @@ void PaymentRecords::setRef(const std::string& id, const std::string& name, cons
     update.bind(1, prs::refsText(*r)).bind(2, id);
     ok = update.run();
   }
-  if (!ok || !prs::exec(c.handle(), "COMMIT")) prs::exec(c.handle(), "ROLLBACK");
+  prs::endIfOwn(c.handle(), own, ok);
 }
 
 void PaymentRecords::setState(const std::string& id, PaymentState state) {
@@ -352,6 +419,21 @@ std::vector<PaymentRecord> PaymentRecords::openWithPrefix(const std::string& pre
   for (auto& r : all())
     if (r.subject.rfind(prefix, 0) == 0) found.push_back(std::move(r));
   return found;
+}
+
+PaymentRecords::Batch::Batch() {
+  auto& batch = prs::batchUnderWay;
+  if (batch.depth++ > 0) return;
+  auto connection = std::make_unique<prs::Connection>();
+  if (!connection->handle() || !prs::exec(connection->handle(), "BEGIN IMMEDIATE")) return;
+  batch.connection = connection.release();
+}
+
+PaymentRecords::Batch::~Batch() {
+  auto& batch = prs::batchUnderWay;
+  if (--batch.depth > 0 || !batch.connection) return;
+  std::unique_ptr<prs::Connection> connection(std::exchange(batch.connection, nullptr));
+  if (!prs::exec(connection->handle(), "COMMIT")) prs::exec(connection->handle(), "ROLLBACK");
 }
 
 bool PaymentRecords::takeLostRecordsNotice() {

@@ -44,6 +44,10 @@ struct PaymentRecord {
   // The service's references: "pay_key", "token", "payer_id", "invoice",
   // "transaction_id", "cart_number".
   std::map<std::string, std::string> refs;
+  // What it pays for, good by good: item id and units (a cart's rows). Empty
+  // for a fee, and for records written before goods were kept (their
+  // subject names them).
+  std::vector<std::pair<std::string, long long>> goods;
   PaymentState state = PaymentState::Sent;
   std::string ref(const std::string& name) const {
     auto it = refs.find(name);
@@ -60,7 +64,8 @@ class PaymentRecords {
   // A new record in state Sent, on disk when this returns; its id is empty
   // when it could not be written, and nothing may then be sent.
   static PaymentRecord open(const std::string& way, const std::string& merchant, const std::string& amount,
-                            const std::string& currency, const std::string& subject);
+                            const std::string& currency, const std::string& subject,
+                            const std::vector<std::pair<std::string, long long>>& goods = {});
   // Writes record over the one with its id (nothing when it has gone).
   static void save(const PaymentRecord& record);
   // Sets a reference / the state of the record with id, on disk at once.
@@ -76,11 +81,27 @@ class PaymentRecords {
   static std::vector<PaymentRecord> all();
 
   static const char* stateName(PaymentState state);
+  // When the record was opened, as UTC text ("2026-12-17T10:00:00Z"), a day
+  // early so that no clock between here and a service misses it; empty when
+  // its id does not say (records are named after the time they are opened).
+  static std::string openedAtOrBefore(const PaymentRecord& record);
 
   // True once after records earlier runs kept were found unreadable (the
   // store, or the preferences they were to be moved from): money they stood
   // for may have been taken.
   static bool takeLostRecordsNotice();
+
+  // While one lives, every write of this thread goes through one connection
+  // in one transaction, on disk (and synced) once when the outermost ends:
+  // a settlement of many records syncs once, not once a record. A record
+  // opened meanwhile is on disk only then, so no request may wait on it.
+  class Batch {
+   public:
+    Batch();
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+  };
 };
 
 }  // namespace platform
