@@ -181,56 +181,128 @@ alert OK
 answer /m/placeorder normal
 back
 wait 1"
-# The cart's review, then what is in it paid. In the same run the review
-# asks about the lost payment as it opens: its goods were paid and leave
-# the cart, which it says; after a relaunch the launch did that already.
-rest_paid_by() {  # way's pay, "alert OK" or nothing
-  printf 'tap #5101\nwait 2\n%s\n%s\n%s\ncount charges 1' "$2" "$1" "$paid"
-}
-changed() {  # name, way's loss, way's pay, the change, goods
-  add "$1" shop "$to_review
-$2
-count charges 1
+# Each way's steps: its payment whose answer is lost (the buyer left on the
+# review), its pay, and what ends a payment that went through.
+declare -A lose pay done found_paid relaunch_found again blind sighted told_paid told_lost
+lose[library]=$library_lost
+lose[express]=$express_lost
+lose[google]=$google_lost
+pay[library]=$library_pay
+pay[express]=$express_pay
+pay[google]=$google_pay
+done[library]=$paid
+done[express]=$paid
+done[google]='wait 2
+alert OK'
+# The review asks about the lost payment as it opens, finds it paid (a
+# cart checkout order, by the buyer's word from its e-mail), takes its
+# goods out of the cart and says what is left to pay. After a relaunch the
+# launch did that already, except for the order, which it cannot ask about.
+found_paid[library]='alert OK'
+found_paid[express]='alert OK'
+found_paid[google]='alert Order placed
+alert OK'
+relaunch_found[library]=''
+relaunch_found[express]=''
+relaunch_found[google]=${found_paid[google]}
+told_paid[library]='Your payment of 2.75 USD in Chandlery went through.'
+told_paid[express]=${told_paid[library]}
+told_paid[google]='Your order of 2.75 USD in Chandlery may have been placed'
+# Paying again on the review asks about the payment first, and finds it paid.
+again[library]='tap Pay with PayPal
+alert Check'
+again[express]='tap PayPal Express'
+again[google]='tap Fast checkout through Google
+alert Order placed'
+# After a relaunch whose services lose the lookups' answers too, and once they answer.
+blind[library]='answer /paypal-payments/PaymentDetails dropped
+wait 2
+alert OK'
+blind[express]='answer /paypal-api/2.0/ dropped
+wait 2
+alert OK'
+blind[google]='wait 2
+alert OK'
+sighted[library]='answer /paypal-payments/PaymentDetails normal'
+sighted[express]='answer /paypal-api/2.0/ normal'
+sighted[google]=''
+told_lost[library]='Whether your payment of'
+told_lost[express]=${told_lost[library]}
+told_lost[google]='may have been placed'
+two_goods="$to_review
 $to_list
-$4
-$(rest_paid_by "$3" "alert OK")
-kill" "wait 2
-count charges 0"
-  goods[$1]=$5
-  add "$1-relaunched" shop "$to_review
-$2
-count charges 1
-kill" "$relaunched_list
-$4
-$(rest_paid_by "$3" "")" "Your payment of 2.75 USD in Chandlery went through."
-  goods[$1-relaunched]=$5
-}
-changed library-lost-then-added "$library_lost" "$library_pay" "$add_twine" 2
-changed library-lost-then-more "$library_lost" "$library_pay" "$add_rope" 2
-changed express-lost-then-added "$express_lost" "$express_pay" "$add_twine" 2
-changed express-lost-then-more "$express_lost" "$express_pay" "$add_rope" 2
-# Two goods paid, one removed before paying again: asked first, the other
-# was paid too, and nothing is left to pay.
-add express-lost-then-removed shop "$to_review
-back
-wait 1
-back
-wait 1
 $add_twine
 tap #5101
-wait 1
-$express_lost
+wait 1"
+# way, change (added, more, removed): cases in the same run and after a relaunch.
+lost_then() {
+  local way=$1 change=$2 name="$1-lost-then-$2"
+  if [ "$change" = removed ]; then
+    # Two goods paid, one removed before paying again: asked first, the
+    # other was paid too, and nothing is left to pay.
+    add "$name" shop "$two_goods
+${lose[$way]}
 count charges 1
 tap Remove
 wait 1
-tap PayPal Express
+${again[$way]}
 $paid
 count charges 0
 kill" "wait 2
 count charges 0"
+    # After a relaunch that cannot learn of it (the lookups' answers lost
+    # too): the review keeps both goods guarded while one is removed.
+    add "$name-relaunched" shop "$two_goods
+${lose[$way]}
+count charges 1
+kill" "${blind[$way]}
+$back_to_review
+alert OK
+tap Remove
+wait 1
+${sighted[$way]}
+${again[$way]}
+$paid
+count charges 0" "${told_lost[$way]}"
+    return
+  fi
+  local step=$add_twine
+  [ "$change" = more ] && step=$add_rope
+  add "$name" shop "$to_review
+${lose[$way]}
+count charges 1
+$to_list
+$step
+tap #5101
+wait 2
+${found_paid[$way]}
+${pay[$way]}
+${done[$way]}
+count charges 1
+kill" "wait 2
+count charges 0"
+  goods[$name]=2
+  add "$name-relaunched" shop "$to_review
+${lose[$way]}
+count charges 1
+kill" "$relaunched_list
+$step
+tap #5101
+wait 2
+${relaunch_found[$way]}
+${pay[$way]}
+${done[$way]}
+count charges 1" "${told_paid[$way]}"
+  goods[$name-relaunched]=2
+}
+for way in library express google; do
+  for change in added more removed; do
+    lost_then "$way" "$change"
+  done
+done
 # A cart checkout order cannot be asked about: whatever the cart became, the
-# goods of the order not known are not paid again from the app.
-add google-lost-then-added shop "$to_review
+# goods of the order not known are not paid again from the app, by any way.
+add google-lost-then-added-another-way shop "$to_review
 $google_lost
 count charges 1
 $to_list
