@@ -343,7 +343,7 @@ PaymentRecord PaymentRecords::open(const std::string& way, const std::string& me
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
                 .count();
   PaymentRecord r;
-  r.id = "P" + std::to_string(ms) + "-" + std::to_string(random() % 1000000);
+  r.id = "P" + std::to_string(ms) + "-" + std::to_string(random());
   r.way = way;
   r.merchant = merchant;
   r.amount = amount;
