@@ -160,6 +160,14 @@ void CheckOutWebViewController::expressCheckoutFailed(const platform::Error& err
 void CheckOutWebViewController::getExpressCheckoutDetailsFinished(
     const platform::GetExpressCheckoutDetailsResponse& response) {
   if (stage_ == Stage::Checking) {
+    // The token has expired: the payment made with it, if any, is found by the order's invoice id.
+    if (response.errorCode == platform::kExpiredTokenError && order && !order->invoiceID.empty()) {
+      platform::PaymentRecord sent;
+      sent.id = order->invoiceID;  // the record's own id
+      platform::ExpressCheckout::sharedPayPalECInstance().transactionSearch(
+          order->invoiceID, platform::PaymentRecords::openedAtOrBefore(sent), sharedAs<platform::ExpressCheckoutDelegate>());
+      return;
+    }
     switch (platform::checkoutOutcome(response)) {
       case platform::ExpressCheckoutOutcome::Paid:
         // A payment looked up is this order's only when its details are.
@@ -232,6 +240,21 @@ void CheckOutWebViewController::doExpressCheckoutPaymentFinished(
 }
 
 bool CheckOutWebViewController::canLeave() const { return stage_ == Stage::NotKnown; }
+
+void CheckOutWebViewController::transactionSearchFinished(const platform::TransactionSearchResponse& response) {
+  if (stage_ != Stage::Checking || !order) return;
+  switch (response.outcomeFor(order->orderTotal, orderCurrency)) {
+    case platform::ExpressCheckoutOutcome::Paid:
+      paymentSuccess(response.transactions.empty() ? "" : response.transactions.front().transactionID);
+      return;
+    case platform::ExpressCheckoutOutcome::Refused:
+      paymentRefused("");
+      return;
+    case platform::ExpressCheckoutOutcome::NotKnown:
+      paymentNotKnown();
+      return;
+  }
+}
 
 void CheckOutWebViewController::getTransactionDetailsFinished(const platform::TransactionDetailsResponse& response) {
   if (stage_ != Stage::Checking) return;

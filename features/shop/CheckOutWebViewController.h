@@ -94,6 +94,7 @@ class CheckOutWebViewController : public platform::ViewController,
   void getExpressCheckoutDetailsFinished(const platform::GetExpressCheckoutDetailsResponse& response) override;
   void doExpressCheckoutPaymentFinished(const platform::DoExpressCheckoutPaymentResponse& response) override;
   void getTransactionDetailsFinished(const platform::TransactionDetailsResponse& response) override;
+  void transactionSearchFinished(const platform::TransactionSearchResponse& response) override;
 
   void paymentSuccess(const std::string& transactionId);
   static std::string expressCheckoutCaption();

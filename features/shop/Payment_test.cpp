@@ -1012,6 +1012,37 @@ TEST_F(ShopPayment, APaymentWhoseAnswerIsLostIsNotKnownUntilCheckedNeverFailed) 
   }
 }
 
+// The buyer waits on the page past the token's life, then taps Check: the
+// payment is found among the service's transactions of the order's invoice.
+TEST_F(ShopPayment, ACheckAfterTheTokenExpiredFindsThePaymentByItsInvoice) {
+  using Reply = zvserver::PaymentImitations::PaymentReply;
+  const std::pair<Reply, bool> cases[] = {{Reply::AnswerLost, true}, {Reply::NoTransaction, false}};
+  for (const auto& [reply, paid] : cases) {
+    SCOPED_TRACE(paid ? "paid" : "none made");
+    CartStore::clear();
+    fillReferenceCart();
+    imitations->paymentReply = reply;
+    ASSERT_TRUE(openReview());
+    ASSERT_TRUE(expressCheckoutPage());
+    ASSERT_TRUE(driver.tap("Pay Now"));
+    ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+    EXPECT_EQ(onlyAlert()->title, CheckOutWebViewController::kNotKnownTitle);
+    imitations->expireTokens();
+    ASSERT_TRUE(driver.pressAlertButton(CheckOutWebViewController::kCheckButton));
+    if (paid) {
+      ASSERT_TRUE(waitForTop<TransactionVC>());
+    } else {
+      ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+      EXPECT_NE(onlyAlert()->title, CheckOutWebViewController::kNotKnownTitle);
+    }
+    EXPECT_NE(server->requestsTo("/paypal-api/2.0/").back().body.find("TransactionSearchReq"), std::string::npos);
+    EXPECT_EQ(cartRows(), paid ? 0u : 2u);
+    EXPECT_TRUE(platform::PaymentRecords::all().empty()) << "settled either way";
+    EXPECT_EQ(imitations->charges().size(), paid ? 1u : 0u);
+    anotherBuyer();
+  }
+}
+
 // Charged, and the answer coming a byte now and then, which never trips the
 // idle time-out: the request's own deadline, on the run loop's clock, ends
 // the wait as not known, on record as such, the cart kept.
