@@ -1057,9 +1057,8 @@ bool WordWidths::ofLatinPiece(std::string_view word, int room, Extent whole, std
     if (!g_ascii_isalpha(c) || !asciiLetters_[c - 0x20].single) return false;
   const Letter& hyphen = letter(0x2010);
   if (!hyphen.single || hyphen.box) return false;
-  thread_local std::vector<PangoLogAttr> attrs;
-  attrs.assign(n + 1, PangoLogAttr{});
-  pango_default_break(word.data(), int(n), nullptr, attrs.data(), int(n) + 1);
+  // Pango's break pass lets such a word break between any two of its
+  // letters, each break adding a hyphen, and a line break nowhere inside.
   // Pango takes the letters' widths from the word shaped whole, where a
   // letter's advance carries its kerning with the next and letters joined
   // in one glyph share its advance, and adds the hyphen a break there adds:
@@ -1103,10 +1102,7 @@ bool WordWidths::ofLatinPiece(std::string_view word, int room, Extent whole, std
   if (reach[n] - room < doubt[n]) return false;
   std::size_t best = 0;
   for (std::size_t k = 1; k < n; ++k) {
-    const PangoLogAttr& at = attrs[k];
-    if (!at.is_char_break) continue;
-    if (at.break_removes_preceding) return false;
-    const int added = at.break_inserts_hyphen ? hyphen.advance : 0;
+    const int added = hyphen.advance;
     int low = reach[k], high = reach[k], margin = doubt[k];
     if (reach[k] == kInside) {
       std::size_t from = k - 1, to = k + 1;
@@ -1124,23 +1120,38 @@ bool WordWidths::ofLatinPiece(std::string_view word, int room, Extent whole, std
   }
   if (best == 0) return false;
   pieceBytes = best;
-  if (attrs[best].break_inserts_hyphen) {
-    thread_local std::string hyphenated;
-    hyphenated.assign(word.data(), best);
-    hyphenated += "\u2010";
-    piece = of(hyphenated);
-  } else {
-    piece = of(word.substr(0, best));
-  }
+  thread_local std::string hyphenated;
+  hyphenated.assign(word.data(), best);
+  hyphenated += "\u2010";
+  piece = of(hyphenated);
   return true;
 }
 
 bool WordWidths::reachBefore(std::string_view word, std::size_t at, int& reach, int& doubt) {
   if (at == 0 || at >= word.size()) return false;
   const int kerning = pairKerning(static_cast<unsigned char>(word[at - 1]), static_cast<unsigned char>(word[at]));
-  if (kerning == kShapedTogether) return false;
-  reach = of(word.substr(0, at)).width + kerning;
-  doubt = std::abs(kerning) + 16;
+  if (kerning != kShapedTogether) {
+    reach = of(word.substr(0, at)).width + kerning;
+    doubt = std::abs(kerning) + 16;
+    return true;
+  }
+  // Inside letters joined in one glyph (fi, ffl), which Pango shares among
+  // them: somewhere between where the joined letters start and end.
+  std::size_t from = at - 1, to = at + 1;
+  while (from > 0 && pairKerning(static_cast<unsigned char>(word[from - 1]), static_cast<unsigned char>(word[from])) ==
+                         kShapedTogether)
+    --from;
+  while (to < word.size() &&
+         pairKerning(static_cast<unsigned char>(word[to - 1]), static_cast<unsigned char>(word[to])) == kShapedTogether)
+    ++to;
+  const int low = from > 0 ? of(word.substr(0, from)).width : 0;
+  const int high = of(word.substr(0, to)).width;
+  // What the letters around the joined ones kern with them, either way.
+  int around = 0;
+  if (from > 0) around += std::abs(pairKerning(static_cast<unsigned char>(word[from - 1]), static_cast<unsigned char>(word[from])));
+  if (to < word.size()) around += std::abs(pairKerning(static_cast<unsigned char>(word[to - 1]), static_cast<unsigned char>(word[to])));
+  reach = low + (high - low) / 2;
+  doubt = (high - low) / 2 + around + 16;
   return true;
 }
 
@@ -1638,10 +1649,8 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
             int reach = 0, doubt = 0;
             if (!widths.reachBefore(rest, softAt[n] - restAt, reach, doubt)) return std::nullopt;
             const int pieceEnd = base + reach + hyphen;
-            // A word that fits whole but whose piece with its hyphen would
-            // not: how Pango's scan treats that is left to it.
-            if (fitsWhole ? pieceEnd > lines.room - doubt : std::abs(pieceEnd - lines.room) < doubt)
-              return std::nullopt;
+            if (fitsWhole) break;
+            if (std::abs(pieceEnd - lines.room) < doubt) return std::nullopt;
             if (pieceEnd > lines.room) break;
             best = softAt[n] - restAt;
           }

@@ -129,8 +129,8 @@ class WordWidths {
   bool ofLatinPiece(std::string_view word, int room, Extent whole, std::size_t& pieceBytes, Extent& piece);
   // A word of printable ASCII broken after its first at bytes: where
   // Pango's line breaking takes the piece to reach, the word shaped whole
-  // (the kerning across the break counted), and by how much that may be
-  // off. False where the two letters across the break shape together.
+  // (the kerning across the break counted, a glyph of letters joined across
+  // it shared among them), and by how much that may be off.
   bool reachBefore(std::string_view word, std::size_t at, int& reach, int& doubt);
   // The advance of the hyphen a break inside a word adds; 0 where the font
   // has no such hyphen of its own.

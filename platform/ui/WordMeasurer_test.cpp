@@ -443,7 +443,12 @@ TEST(WordMeasurer, RandomTitlesWithSoftHyphensWrapAsPangoLaysThemOut) {
   for (const Font& font : {fonts[0], fonts[2]}) {
     int fromWordsCount = 0;
     for (int hundredths = 1000; hundredths < 16000; hundredths += 3) {
-      const std::string text = "Har\u00adbour AVA\u00adToWo\u00adfly\u00adrv tour Ty\u00adpo\u00adgra\u00adphy";
+      // Tow-l-i: pieces narrower than the hyphen, so a word that fits
+      // whole may not fit broken at its last soft hyphen; of-fi-cial:
+      // letters joined in one glyph across the breaks.
+      const std::string text =
+          "Har\u00adbour AVA\u00adToWo\u00adfly\u00adrv tour Tow\u00adl\u00adi Ty\u00adpo\u00adgra\u00adphy il\u00adl\u00adi "
+          "of\u00adfi\u00adcial";
       const double width = hundredths / 100.0;
       SCOPED_TRACE(font.name + " | " + std::to_string(width));
       const Size pango = TextLayout(text, font, width, LineBreakMode::WordWrap, 0).size();
