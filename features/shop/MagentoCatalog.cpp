@@ -2,6 +2,8 @@
 
 #include "features/shop/Utils.h"
 #include "framework/content/ContentRequest.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/web/XmlDictionary.h"
@@ -18,6 +20,31 @@ platform::UrlRequest magentoRequest(const std::string& name, const std::string& 
   platform::UrlRequest request = ContentRequest::feedRequest(ContentRequest::address(name) + magentoQuery(tabId));
   request.method = method;
   return request;
+}
+
+// A store's whole catalogue can be megabytes of XML: it is read on a
+// worker and handed over on the main thread. The worker holds the client
+// until then only to hand it on with the list, so it is let go on the main
+// thread.
+// A queue's operations count as work under way, so a settled wait (the
+// runner's) waits for the list. Never destroyed: a read may still run while
+// the process ends.
+platform::OperationQueue& magentoReads() {
+  static auto* queue = [] {
+    auto* q = new platform::OperationQueue;
+    q->setName("Magento reads");
+    return q;
+  }();
+  return *queue;
+}
+
+template <class Owner, class Read, class Deliver>
+void readOffMainThread(std::shared_ptr<Owner> owner, const platform::Data& body, Read read, Deliver deliver) {
+  auto bytes = std::make_shared<const platform::Data>(body);
+  magentoReads().addOperationWithBlock([owner = std::move(owner), bytes, read, deliver]() mutable {
+    auto items = std::make_shared<const decltype(read(*bytes))>(read(*bytes));
+    platform::RunLoop::main().post([owner = std::move(owner), items, deliver] { deliver(*owner, *items); });
+  });
 }
 
 }  // namespace
@@ -49,8 +76,10 @@ void MagentoCategory::getMagentoCategories(long long tabId) {
       if (auto d = self->delegate.lock()) d->getMagentoInfoDidFail();
       return;
     }
-    auto categories = categoriesFromReply(result.body);
-    if (auto d = self->delegate.lock()) d->getMagentoInfoDidFinish(categories);
+    readOffMainThread(self, result.body, &categoriesFromReply,
+                      [](MagentoCategory& owner, const std::vector<Category>& categories) {
+                        if (auto d = owner.delegate.lock()) d->getMagentoInfoDidFinish(categories);
+                      });
   });
 }
 
@@ -83,8 +112,10 @@ void MagentoProducts::getMagentoProducts(long long tabId) {
       if (auto d = self->delegate.lock()) d->getMagentoInfoDidFail();
       return;
     }
-    auto products = productsFromReply(result.body);
-    if (auto d = self->delegate.lock()) d->getMagentoInfoDidFinish(products);
+    readOffMainThread(self, result.body, &productsFromReply,
+                      [](MagentoProducts& owner, const std::vector<Product>& products) {
+                        if (auto d = owner.delegate.lock()) d->getMagentoInfoDidFinish(products);
+                      });
   });
 }
 
