@@ -13,6 +13,22 @@
 
 namespace zv {
 
+namespace {
+
+// A queue's operations count as work under way, so a settled wait (the
+// runner's) waits for the feed. Never destroyed: a read may still run while
+// the process ends.
+platform::OperationQueue& newsFeedReads() {
+  static auto* queue = [] {
+    auto* q = new platform::OperationQueue;
+    q->setName("News feed reads");
+    return q;
+  }();
+  return *queue;
+}
+
+}  // namespace
+
 std::string GoogleFeedParser::feedAddress(const std::string& keyword) {
   const auto& settings = NewsSettings::shared();
   if (keyword.empty()) return settings.newsFeedFrontPageURL + "/?output=rss";
@@ -60,7 +76,7 @@ void GoogleFeedParser::getGoogleNewsFeedWithKeyword(const std::string& keyword) 
     // drops what it found.
     if (generation != self->generation_) return;
     auto body = std::make_shared<platform::Data>(result.body);
-    platform::runOnWorkerThread([weak, generation, body] {
+    newsFeedReads().addOperationWithBlock([weak, generation, body] {
       auto read = std::make_shared<Read>();
       read->items = NewsFeedReader::parse(*body, &read->complete);
       // Each summary is HTML read as well.
