@@ -1120,11 +1120,29 @@ bool WordWidths::ofLatinPiece(std::string_view word, int room, Extent whole, std
   }
   if (best == 0) return false;
   pieceBytes = best;
-  thread_local std::string hyphenated;
-  hyphenated.assign(word.data(), best);
-  hyphenated += "\u2010";
-  piece = of(hyphenated);
+  piece = withHyphen(word.substr(0, best));
   return true;
+}
+
+WordWidths::Extent WordWidths::withHyphen(std::string_view piece) {
+  // The piece's letters summed, then the hyphen's pair and letter, as the
+  // letters of the two together are summed; the piece laid out where
+  // its letters are not all summed that way.
+  const char* stopped = nullptr;
+  if (shapesWordByWord(0x2010) && sumsAsLetters(0x2010) && !piece.empty())
+    if (std::optional<Extent> letters = sumAsciiLetters<false>(piece.data(), piece.data() + piece.size(), stopped)) {
+      const Letter& hyphen = letter(0x2010);
+      const int kerning = pairKerning(static_cast<unsigned char>(piece.back()), 0x2010);
+      if (hyphen.single && kerning != kShapedTogether) {
+        const int x = letters->width + kerning;
+        return {x + hyphen.advance, hyphen.inkRight != 0 ? std::max(letters->inkRight, x + hyphen.inkRight)
+                                                         : letters->inkRight};
+      }
+    }
+  thread_local std::string hyphenated;
+  hyphenated.assign(piece.data(), piece.size());
+  hyphenated += "\u2010";
+  return of(hyphenated);
 }
 
 bool WordWidths::reachBefore(std::string_view word, std::size_t at, int& reach, int& doubt) {
@@ -1668,10 +1686,7 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
             }
             continue;
           }
-          thread_local std::string hyphenated;
-          hyphenated.assign(rest.data(), best);
-          hyphenated += "\u2010";
-          if (lines.endLineWith(widths.of(hyphenated)) == LineFiller::Placed::Full) {
+          if (lines.endLineWith(widths.withHyphen(rest.substr(0, best))) == LineFiller::Placed::Full) {
             full = true;
             break;
           }

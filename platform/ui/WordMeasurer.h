@@ -132,6 +132,9 @@ class WordWidths {
   // (the kerning across the break counted, a glyph of letters joined across
   // it shared among them), and by how much that may be off.
   bool reachBefore(std::string_view word, std::size_t at, int& reach, int& doubt);
+  // A piece of a word (valid UTF-8) with the hyphen a break after it adds,
+  // as a layout of the two gives them.
+  Extent withHyphen(std::string_view piece);
   // The advance of the hyphen a break inside a word adds; 0 where the font
   // has no such hyphen of its own.
   int hyphenAdvance();
