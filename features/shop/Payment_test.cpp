@@ -1813,6 +1813,15 @@ TEST_F(ShopPaymentRecordsOnDisk, AStoreWrittenBeforeGoodsWereKeptStillGuardsItsR
   EXPECT_EQ(platform::PaymentRecords::find(added.id)->goods, (std::vector<std::pair<std::string, long long>>{{"9", 2}}));
 }
 
+TEST_F(ShopPaymentRecordsOnDisk, ALaunchOfABuyerWhoNeverPaidWritesNoStore) {
+  // Every launch reads the records; a store made and synced for nothing costs every cold start.
+  EXPECT_EQ(launchAlert(), "(none)");
+  EXPECT_FALSE(std::filesystem::exists(storeFile()));
+  payAndLeaveItNotKnown();
+  EXPECT_TRUE(std::filesystem::exists(storeFile()));
+  EXPECT_EQ(platform::PaymentRecords::all().size(), 1u);
+}
+
 TEST_F(ShopPaymentRecordsOnDisk, RecordsThatCannotBeReadAreToldOnceAtLaunchAndPaymentsGoOn) {
   const std::pair<const char*, std::function<void()>> damages[] = {
       {"StoreGarbled", [] { zvtest::writeFile(storeFile(), std::string(4096, 'x')); }},

@@ -88,6 +88,13 @@ bool& lostRecords() {
   return lost;
 }
 
+// Records an earlier version kept in the preferences went with a damaged
+// preferences file, found when the store was missing: told once a process.
+void noteLossOnce(const std::filesystem::path& store) {
+  static std::set<std::string> noted;
+  if (noted.insert(store.string()).second) lostRecords() = true;
+}
+
 // Store files looked over whole in this process.
 std::set<std::string>& checkedFiles() {
   static std::set<std::string> checked;
@@ -200,7 +207,7 @@ class Connection {
       return;
     }
     // Earlier records lost with a damaged preferences file on the launch that would have moved them.
-    if (fresh && UserDefaults::standard().loadError()) lostRecords() = true;
+    if (fresh && UserDefaults::standard().loadError()) noteLossOnce(path);
     moveFromPreferences();
   }
   ~Connection() {
@@ -293,8 +300,23 @@ void endIfOwn(sqlite3* db, bool own, bool ok) {
   if (!ok || !exec(db, "COMMIT")) exec(db, "ROLLBACK");
 }
 
+// No store yet and no records of an earlier version to move over: there is
+// nothing to read, and a read creates no store. Every launch reads the
+// records, and creating the file (synced, with its journal and folder) cost a
+// buyer who never paid a few milliseconds of every cold start.
+bool nothingStored() {
+  if (batchUnderWay.connection) return false;
+  const auto path = AppFolders::documents() / PaymentRecords::kFileName;
+  if (files::exists(path)) return false;
+  auto& defaults = UserDefaults::standard();
+  if (defaults.hasKey(PaymentRecords::kDefaultsKey)) return false;
+  if (defaults.loadError()) noteLossOnce(path);
+  return true;
+}
+
 std::vector<PaymentRecord> select(const char* where, const std::string& value = {}) {
   std::vector<PaymentRecord> records;
+  if (nothingStored()) return records;
   Connection c;
   if (!c.handle()) return records;
   Statement s(c.handle(), (std::string("SELECT ") + kColumns + " FROM PaymentRecord " + where + " ORDER BY seq").c_str());
@@ -438,7 +460,7 @@ PaymentRecords::Batch::~Batch() {
 
 bool PaymentRecords::takeLostRecordsNotice() {
   // The store's first use in a launch finds out.
-  if (!prs::lostRecords()) prs::Connection probe;
+  if (!prs::lostRecords() && !prs::nothingStored()) prs::Connection probe;
   return std::exchange(prs::lostRecords(), false);
 }
 
