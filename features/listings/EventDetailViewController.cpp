@@ -18,16 +18,11 @@ namespace {
 
 constexpr const char* kDayFormat = "dd-MM-yyyy";
 
-// Calendar writes leave the main thread, one at a time, in the order asked.
-// Made once and never torn down, so a save under way at exit is not waited for.
+// Calendar writes leave the main thread, one at a time, in the order asked;
+// a save under way at exit is not waited for.
 platform::OperationQueue& calendarWrites() {
-  static auto* queue = [] {
-    auto* q = new platform::OperationQueue();
-    q->setMaxConcurrentOperationCount(1);
-    q->setName("calendar writes");
-    return q;
-  }();
-  return *queue;
+  static auto& queue = platform::OperationQueue::lasting("calendar writes", 1);
+  return queue;
 }
 
 // "18:30" as hours and minutes; a missing part counts as 0.

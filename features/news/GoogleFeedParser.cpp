@@ -16,15 +16,10 @@ namespace zv {
 namespace {
 
 // A queue's operations count as work under way, so a settled wait (the
-// runner's) waits for the feed. Never destroyed: a read may still run while
-// the process ends.
+// runner's) waits for the feed.
 platform::OperationQueue& newsFeedReads() {
-  static auto* queue = [] {
-    auto* q = new platform::OperationQueue;
-    q->setName("News feed reads");
-    return q;
-  }();
-  return *queue;
+  static auto& queue = platform::OperationQueue::lasting("News feed reads");
+  return queue;
 }
 
 }  // namespace

@@ -35,12 +35,8 @@ std::shared_ptr<platform::Image> newsDetailTinted(const char* resource, const pl
 
 // Pictures of the detail screen are read one at a time, off the main thread.
 platform::OperationQueue& newsPictureQueue() {
-  static auto* queue = [] {
-    auto* q = new platform::OperationQueue();
-    q->setMaxConcurrentOperationCount(1);
-    return q;
-  }();
-  return *queue;
+  static auto& queue = platform::OperationQueue::lasting("News pictures", 1);
+  return queue;
 }
 
 constexpr std::uint64_t kMaxNewsPictureBytes = 4ull * 1024 * 1024;

@@ -27,15 +27,10 @@ platform::UrlRequest magentoRequest(const std::string& name, const std::string& 
 // until then only to hand it on with the list, so it is let go on the main
 // thread.
 // A queue's operations count as work under way, so a settled wait (the
-// runner's) waits for the list. Never destroyed: a read may still run while
-// the process ends.
+// runner's) waits for the list.
 platform::OperationQueue& magentoReads() {
-  static auto* queue = [] {
-    auto* q = new platform::OperationQueue;
-    q->setName("Magento reads");
-    return q;
-  }();
-  return *queue;
+  static auto& queue = platform::OperationQueue::lasting("Magento reads");
+  return queue;
 }
 
 template <class Owner, class Read, class Deliver>

@@ -1724,15 +1724,21 @@ class ShopPaymentRecordsOnDisk : public ShopPayment {
     EXPECT_EQ(imitations->charges().size(), 1u);
     EXPECT_EQ(cartRows(), 2u);
   }
-  // The launch's alert, or "(none)".
-  std::string launchAlert() {
+  // The launch as the buyer meets it: the settlement to its end, its alert showing.
+  std::shared_ptr<platform::AlertView> launchAndItsAlert() {
     platform::AlertView::discardAll();
     LaunchTasks::reset();
     LaunchTasks::tabsShown();
     platform::RunLoop::main().runUntilIdle();
     EXPECT_TRUE(runUntil([] { return !ShopLaunchSettlement::running(); }));
     platform::RunLoop::main().runUntilIdle();
-    std::string title = platform::AlertView::visibleAlerts().empty() ? "(none)" : onlyAlert()->title;
+    if (window) window->layoutIfNeeded();
+    auto alerts = platform::AlertView::visibleAlerts();
+    return alerts.empty() ? nullptr : alerts.front();
+  }
+  // The launch's alert, or "(none)".
+  std::string launchAlert() {
+    std::string title = launchAndItsAlert() ? onlyAlert()->title : "(none)";
     platform::AlertView::discardAll();
     return title;
   }
@@ -2078,18 +2084,6 @@ class ShopLaunchSettles : public ShopPaymentRecordsOnDisk {
                                                  "shop:" + std::to_string(tab) + ":" + good + "x1;100", {{good, 1}});
     EXPECT_FALSE(record.id.empty());
     return record;
-  }
-  // The launch as the buyer meets it: the settlement to its end, its alert showing.
-  std::shared_ptr<platform::AlertView> launchAndItsAlert() {
-    platform::AlertView::discardAll();
-    LaunchTasks::reset();
-    LaunchTasks::tabsShown();
-    platform::RunLoop::main().runUntilIdle();
-    EXPECT_TRUE(runUntil([] { return !ShopLaunchSettlement::running(); }));
-    platform::RunLoop::main().runUntilIdle();
-    if (window) window->layoutIfNeeded();
-    auto alerts = platform::AlertView::visibleAlerts();
-    return alerts.empty() ? nullptr : alerts.front();
   }
 };
 

@@ -9,12 +9,8 @@ namespace zv {
 namespace {
 
 platform::OperationQueue& decodeQueue() {
-  static auto* queue = [] {
-    auto* q = new platform::OperationQueue();
-    q->setMaxConcurrentOperationCount(2);
-    return q;
-  }();
-  return *queue;
+  static auto& queue = platform::OperationQueue::lasting("Picture decoding", 2);
+  return queue;
 }
 
 void run(std::function<std::shared_ptr<platform::Image>()> work, ImageDone done) {

@@ -179,14 +179,8 @@ std::optional<Data> read(const fs::path& p) {
 
 namespace {
 OperationQueue& laterWrites() {
-  // Parked workers may outlive the statics at exit.
-  static auto* queue = [] {
-    auto* q = new OperationQueue();
-    q->setMaxConcurrentOperationCount(1);
-    q->setName("Durable writes");
-    return q;
-  }();
-  return *queue;
+  static auto& queue = OperationQueue::lasting("Durable writes", 1);
+  return queue;
 }
 }  // namespace
 

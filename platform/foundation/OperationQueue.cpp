@@ -269,6 +269,13 @@ void OperationQueue::waitUntilAllOperationsAreFinished() {
   });
 }
 
+OperationQueue& OperationQueue::lasting(std::string name, int maxConcurrentOperationCount) {
+  auto* queue = new OperationQueue;
+  queue->setName(std::move(name));
+  queue->setMaxConcurrentOperationCount(maxConcurrentOperationCount);
+  return *queue;
+}
+
 void OperationQueue::setName(std::string name) {
   std::lock_guard lock(state_->mutex);
   state_->name = std::move(name);

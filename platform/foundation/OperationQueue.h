@@ -77,6 +77,11 @@ class OperationQueue {
   void waitUntilAllOperationsAreFinished();
   void setName(std::string name);
 
+  // A queue for the rest of the process, never destroyed: at exit its
+  // workers may still run (a read, a decode, a write under way), and a
+  // destructor would cancel them and wait. Hold it in a function's static.
+  static OperationQueue& lasting(std::string name, int maxConcurrentOperationCount = kDefaultMaxConcurrentOperationCount);
+
  private:
   struct State;
   std::shared_ptr<State> state_;

@@ -688,13 +688,8 @@ class Network {
 // Where bodies are parsed for parseJsonBody: neither the main thread nor
 // the network thread, whose other transfers would wait behind the parse.
 OperationQueue& jsonParsing() {
-  static auto* queue = [] {
-    auto* made = new OperationQueue();  // outlives every transfer at exit
-    made->setName("jsonParsing");
-    made->setMaxConcurrentOperationCount(2);
-    return made;
-  }();
-  return *queue;
+  static auto& queue = OperationQueue::lasting("jsonParsing", 2);
+  return queue;
 }
 
 // Hands a connection's events to its delegate on the main run loop.

@@ -30,15 +30,10 @@ constexpr int kMaxImagesPerPage = 200;
 // Sheets that import sheets: each round fetches what the last one named.
 constexpr int kMaxStyleRounds = 3;
 
-// Pictures are decoded here, off the main thread. Never destroyed: its
-// workers may still run while the process ends.
+// Pictures are decoded here, off the main thread.
 OperationQueue& decodeQueue() {
-  static OperationQueue* queue = [] {
-    auto* q = new OperationQueue;
-    q->setMaxConcurrentOperationCount(2);
-    return q;
-  }();
-  return *queue;
+  static auto& queue = OperationQueue::lasting("Page pictures", 2);
+  return queue;
 }
 
 // The bytes of a data: address ("data:[type][;base64],payload").
@@ -661,13 +656,8 @@ void WebView::finished(unsigned generation, const std::string& url, const std::s
 }
 
 OperationQueue& WebView::pageReads() {
-  // Never destroyed: a read may still run while the process ends.
-  static OperationQueue* queue = [] {
-    auto* q = new OperationQueue;
-    q->setName("Page reads");
-    return q;
-  }();
-  return *queue;
+  static auto& queue = OperationQueue::lasting("Page reads");
+  return queue;
 }
 
 void WebView::completed(Prepared page) {
