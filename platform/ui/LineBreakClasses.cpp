@@ -599,6 +599,58 @@ bool findLineBreaksByWords(std::string_view text, std::vector<std::uint32_t>& br
   return from == kNone || pass(from, size);
 }
 
+bool thaiInSpacedRuns(std::string_view text, std::string& masked) {
+  masked.assign(text);
+  const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  bool inRun = false;
+  for (std::size_t at = 0; at < size;) {
+    // U+0E00 to U+0E7F: E0 B8 80 to E0 B9 BF.
+    if (bytes[at] == 0xE0 && at + 2 < size && (bytes[at + 1] == 0xB8 || bytes[at + 1] == 0xB9)) {
+      const std::uint32_t c = (std::uint32_t(bytes[at + 1] & 0x3F) << 6) | (bytes[at + 2] & 0x3F);
+      if (!((c >= 0xE01 && c <= 0xE3A) || (c >= 0xE40 && c <= 0xE4E)) || c == 0xE2F || c == 0xE46) return false;
+      if (!inRun && at > 0 && bytes[at - 1] != ' ') return false;
+      inRun = true;
+      masked[at] = masked[at + 1] = masked[at + 2] = 'a';
+      at += 3;
+      continue;
+    }
+    if (inRun && bytes[at] != ' ') return false;
+    inRun = false;
+    at += std::size_t(g_utf8_skip[bytes[at]]);
+  }
+  return true;
+}
+
+bool thaiRunBreaks(std::string_view run, std::vector<std::uint32_t>& breaks) {
+  const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(run.data());
+  if (run.empty() || run.size() % 3 != 0) return false;
+  const std::size_t chars = run.size() / 3;
+  thread_local std::vector<PangoLogAttr> attrs;
+  thread_local std::vector<std::uint32_t> codes;
+  attrs.assign(chars + 1, PangoLogAttr{});
+  codes.resize(chars);
+  for (std::size_t k = 0; k < chars; ++k) {
+    const unsigned char* p = bytes + 3 * k;
+    if (p[0] != 0xE0 || (p[1] != 0xB8 && p[1] != 0xB9) || (p[2] & 0xC0) != 0x80) return false;
+    codes[k] = (std::uint32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+    // What Pango's own pass gives the dictionary to keep: a break between
+    // two characters of a run only before anything but a mark.
+    attrs[k].is_cursor_position = attrs[k].is_char_break = !thaiMark(codes[k]);
+  }
+  attrs[chars].is_cursor_position = attrs[chars].is_char_break = attrs[chars].is_line_break = 1;
+  // Pango's tailoring of the run alone: its dictionary, loaded once in a
+  // process for layouts and this alike, breaks each run of Thai on its own,
+  // whatever stands beyond the spaces around it.
+  PangoAnalysis analysis{};
+  analysis.script = PANGO_SCRIPT_THAI;
+  analysis.language = pango_context_get_language(pangoTextContext());
+  pango_tailor_break(run.data(), int(run.size()), &analysis, -1, attrs.data(), int(chars + 1));
+  for (std::size_t k = 1; k < chars; ++k)
+    if (attrs[k].is_line_break && !thaiMark(codes[k])) breaks.push_back(std::uint32_t(3 * k));
+  return true;
+}
+
 const std::array<unsigned, 128> kAsciiSeen = [] {
   std::array<unsigned, 128> seen{};
   for (std::size_t c = 0; c < 128; ++c) seen[c] = seenOf(kAsciiInfo[c]);

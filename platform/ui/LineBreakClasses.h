@@ -107,6 +107,26 @@ bool appendLineBreaks(std::span<const std::uint32_t> codes, std::span<const Char
 // appendLineBreaks.
 bool findLineBreaksByWords(std::string_view text, std::vector<std::uint32_t>& breaks);
 
+// Thai runs its words together: Pango's pass breaks its lines where the
+// dictionary of its own tailoring ends a word. A title whose Thai stands in
+// runs with a space or the title's end on either side, as phrases do, needs
+// that dictionary only inside a run a line's end falls in: to the rules
+// above a run is a word of letters (its marks carried on), breaking before
+// and after its spaces as any word does.
+// Whether text (good UTF-8) holds Thai only in such runs, of the letters,
+// vowels and marks the dictionary breaks between (not the repetition and
+// abbreviation signs, digits or other signs, which Pango breaks beside in
+// ways of its own); sets masked to text with each Thai character as three
+// ASCII letters, at the same bytes, for findLineBreaksByWords.
+bool thaiInSpacedRuns(std::string_view text, std::string& masked);
+// A Thai mark (a vowel above or below, a tone mark): a line never breaks
+// before it, even for want of room.
+inline bool thaiMark(std::uint32_t c) { return c == 0xE31 || (c >= 0xE34 && c <= 0xE3A) || (c >= 0xE47 && c <= 0xE4E); }
+// Where Pango's pass lets a line break inside run (one of the runs above,
+// all Thai): byte offsets from its start, ascending, none at its start.
+// False where the dictionary can't be asked. No hyphen is added at them.
+bool thaiRunBreaks(std::string_view run, std::vector<std::uint32_t>& breaks);
+
 // What measureWrappedWords' first pass ORs of each character: its kinds,
 // its spaced flags, and whether it wraps word by word at all.
 constexpr unsigned kSeenUnwrapped = 1u << 16;

@@ -1473,6 +1473,12 @@ struct LineFiller {
     x = (x + minimum + stop - 1) / stop * stop;
     return true;
   }
+  // Whether a word and its spaces, as add places them, stay on the open
+  // line, or where none is open, fit a line of their own.
+  bool fits(WordWidths::Extent word, int trailing, int wordsSpace) const {
+    const int end = word.width + std::max(0, trailing - 1) * wordsSpace;
+    return lineOpen ? x + end <= room : end <= room;
+  }
   // The open line ends before the next word.
   Placed endLine() {
     widest = std::max(widest, right);
@@ -1739,6 +1745,7 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
     };
     thread_local std::vector<Segment> segments;
     segments.clear();
+    bool thaiRuns = false;  // the Thai in runs whose breaks inside are asked for where a line ends in one
     if (spacedOnly) {
       // Breaks after each run of spaces and nowhere else: the words
       // between the spaces (the text has none at either end).
@@ -1755,12 +1762,21 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
       // The byte offsets of the characters a line may break before.
       thread_local std::vector<std::uint32_t> breaks;
       breaks.clear();
-      // Thai breaks by a dictionary: its titles take Pango's own pass, with
-      // what a layout adds for a script.
-      const bool found = !dictionary && (whole ? appendLineBreaks(codes, infos, starts, breaks)
-                                               : findLineBreaksByWords(text, breaks));
+      // Thai breaks by a dictionary: a title of it in runs between spaces
+      // breaks around them by the rules, inside one only where a line ends
+      // in it (below); others take Pango's own pass, with what a layout adds
+      // for a script.
+      bool found;
+      if (dictionary) {
+        thread_local std::string masked;
+        thaiRuns = textmeasure::thaiInSpacedRuns(text, masked);
+        found = thaiRuns && findLineBreaksByWords(masked, breaks);
+      } else {
+        found = whole ? appendLineBreaks(codes, infos, starts, breaks) : findLineBreaksByWords(text, breaks);
+      }
       if (!found) {
         breaks.clear();
+        thaiRuns = false;
         const int chars = int(g_utf8_strlen(text.data(), gssize(text.size())));
         if (boxScripts) {
           passOfPango(chars);
@@ -1805,7 +1821,10 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
       for (std::size_t n = 0; n < segments.size(); ++n) {
         const std::string_view core = segments[n].core;
         if (static_cast<unsigned char>(core[0]) >= 0x80) {
-          boxSegments[n] = 1;
+          // 2: one of the Thai runs, its breaks inside not yet known.
+          const bool thai = static_cast<unsigned char>(core[0]) == 0xE0 && core.size() >= 3 &&
+                            (static_cast<unsigned char>(core[1]) & 0xFE) == 0xB8;
+          boxSegments[n] = thaiRuns && thai ? 2 : 1;
           continue;
         }
         bool letter = false;
@@ -1842,6 +1861,34 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
     bool segmentIsBoxes = false;  // segments[n] is, as found when it was the next one
     WordWidths::Extent boxes;
     for (std::size_t n = 0; n < segments.size(); ++n) {
+      if (boxScripts && boxSegments[n] == 2) {
+        // A Thai run that fits where it stands is placed whole: its pieces
+        // would fill the line alike, boxes joining nothing. One a line ends
+        // in is split at the dictionary's breaks, and its pieces placed.
+        boxSegments[n] = 1;
+        if (!lines.fits(segment.extent, segments[n].trailing, segment.spaceAfter)) {
+          thread_local std::vector<std::uint32_t> inside;
+          inside.clear();
+          if (!textmeasure::thaiRunBreaks(segments[n].core, inside)) return std::nullopt;
+          if (!inside.empty()) {
+            const Segment run = segments[n];
+            thread_local std::vector<Segment> pieces;
+            pieces.clear();
+            std::uint32_t from = 0;
+            for (std::uint32_t at : inside) {
+              pieces.push_back({run.core.substr(from, at - from), 0});
+              from = at;
+            }
+            pieces.push_back({run.core.substr(from), run.trailing});
+            segments[n] = pieces.front();
+            segments.insert(segments.begin() + std::ptrdiff_t(n) + 1, pieces.begin() + 1, pieces.end());
+            boxSegments.insert(boxSegments.begin() + std::ptrdiff_t(n) + 1, pieces.size() - 1, 1);
+            std::optional<WordWidths::Spaced> piece = measured(segments[n]);
+            if (!piece) return std::nullopt;
+            segment = *piece;
+          }
+        }
+      }
       WordWidths::Spaced next;
       int join = 0;
       if (boxesMayRun && n + 1 < segments.size() && segments[n].trailing == 0 &&
@@ -1866,15 +1913,30 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
         // characters, as far along as fits, the rest on the next lines.
         if (!boxScripts || !boxSegments[n]) return std::nullopt;
         std::string_view rest = segments[n].core;
-        // Where a character may break: Pango's pass, asked for now where
-        // the title's breaks were found without it.
-        if (!attrsFound) passOfPango(int(g_utf8_strlen(text.data(), gssize(text.size()))));
-        int restChar = int(g_utf8_strlen(text.data(), rest.data() - text.data()));
+        const PangoLogAttr* charBreaks;
+        int restChar = 0;
+        if (thaiRuns && static_cast<unsigned char>(rest[0]) == 0xE0 && (static_cast<unsigned char>(rest[1]) & 0xFE) == 0xB8) {
+          // Inside a Thai run, as Pango's pass has it: before any character
+          // but a mark, with no hyphen.
+          thread_local std::vector<PangoLogAttr> thaiBreaks;
+          const std::size_t chars = rest.size() / 3;
+          thaiBreaks.assign(chars + 1, PangoLogAttr{});
+          for (std::size_t k = 0; k <= chars; ++k)
+            thaiBreaks[k].is_char_break =
+                k == chars || !textmeasure::thaiMark((std::uint32_t(rest[3 * k + 1] & 0x3F) << 6) | (rest[3 * k + 2] & 0x3F));
+          charBreaks = thaiBreaks.data();
+        } else {
+          // Where a character may break: Pango's pass, asked for now where
+          // the title's breaks were found without it.
+          if (!attrsFound) passOfPango(int(g_utf8_strlen(text.data(), gssize(text.size()))));
+          charBreaks = attrs.data();
+          restChar = int(g_utf8_strlen(text.data(), rest.data() - text.data()));
+        }
         WordWidths::Extent restExtent = segment.extent;
         while (placed == LineFiller::Placed::TooWide) {
           std::size_t pieceBytes = 0;
           WordWidths::Extent piece;
-          if (!widths.ofBoxScriptPiece(rest, attrs.data() + restChar, lines.room, restExtent, pieceBytes, piece))
+          if (!widths.ofBoxScriptPiece(rest, charBreaks + restChar, lines.room, restExtent, pieceBytes, piece))
             return std::nullopt;
           if (lines.addLine(piece) == LineFiller::Placed::Full) break;
           restChar += int(g_utf8_strlen(rest.data(), gssize(pieceBytes)));

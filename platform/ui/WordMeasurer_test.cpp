@@ -4,6 +4,7 @@
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/ui/LineBreakClasses.h"
 #include "platform/ui/TextLayout.h"
 
 namespace platform {
@@ -287,6 +289,132 @@ TEST(WordMeasurer, RandomThaiAndDevanagariTitlesWrapAsPangoLaysThemOut) {
   // Left to Pango: digits after boxes. Phrases wider than a line break
   // between their characters.
   EXPECT_GT(answered, asked * 2 / 3) << "most titles were left to Pango";
+}
+
+// Thai phrases for the tests below: words of the dictionary run together,
+// or syllables at random (a consonant, perhaps a vowel before it, a sign
+// above or below, a tone mark, a vowel after), which it mostly has no word for.
+struct ThaiPhrases {
+  unsigned seed;
+  unsigned next() { return seed = seed * 1103515245u + 12345u, (seed >> 8); }
+  static void put(std::string& out, gunichar c) {
+    char bytes[8];
+    out.append(bytes, std::size_t(g_unichar_to_utf8(c, bytes)));
+  }
+  void syllable(std::string& out) {
+    if (next() % 4 == 0) put(out, 0x0E40 + next() % 5);
+    put(out, 0x0E01 + next() % 46);
+    if (next() % 3 == 0) put(out, std::array<gunichar, 7>{0x0E34, 0x0E35, 0x0E36, 0x0E37, 0x0E31, 0x0E38, 0x0E39}[next() % 7]);
+    if (next() % 3 == 0) put(out, 0x0E48 + next() % 4);
+    if (next() % 4 == 0) put(out, next() % 2 ? 0x0E33 : 0x0E32);
+  }
+  void phrase(std::string& out) {
+    static const char* const words[] = {"ภาษา", "ไทย", "ไม่มี", "ช่องว่าง", "ระหว่าง", "คำ", "กำลัง", "ทำงาน", "ที่", "บ้าน",
+                                        "เกิด", "น้ำ", "ท่วม", "หนัก", "มาก", "จริง", "ครับ", "สวัสดี", "ร้านอาหาร", "เปิด",
+                                        "ทุกวัน", "ตั้งแต่", "เช้า", "ถึง", "เย็น", "เรือ", "ออก", "จาก", "ท่าเรือ", "ทุก",
+                                        "ชั่วโมง", "ตลาด", "ปลา", "สด", "ขาย", "ราคา", "ถูก", "วันนี้", "พรุ่งนี้", "อากาศ"};
+    const bool dictionary = next() % 3 != 0;
+    for (unsigned n = 1 + next() % 9; n; --n) {
+      if (dictionary && next() % 6 != 0)
+        out += words[next() % std::size(words)];
+      else
+        syllable(out);
+    }
+  }
+  // Phrases one or two spaces apart, now and then an ASCII word between.
+  std::string title(unsigned phrases) {
+    static const char* const ascii[] = {"harbour", "AVA", "To", "tour", "12", "2026", "x", "Wolf"};
+    std::string out;
+    for (unsigned n = 0; n < phrases; ++n) {
+      if (n) out += next() % 7 == 0 ? "  " : " ";
+      if (n && next() % 6 == 0) {
+        out += ascii[next() % std::size(ascii)];
+        out += ' ';
+      }
+      phrase(out);
+    }
+    return out;
+  }
+};
+
+// Where lines may break in titles of Thai phrases, found by the rules
+// around the phrases and by the dictionary inside them, is where Pango's
+// pass over the whole title puts them, with no hyphen; Thai beside what is
+// not a space, and Thai signs that Pango breaks beside in ways of its own,
+// are left to Pango's pass.
+TEST(WordMeasurer, LineBreaksInThaiPhrasesAreThoseOfPangosPass) {
+  ThaiPhrases thai{5};
+  int inside = 0;
+  for (int n = 0; n < 1500; ++n) {
+    const std::string title = thai.title(1 + thai.next() % 6);
+    SCOPED_TRACE(title);
+    std::string masked;
+    ASSERT_TRUE(textmeasure::thaiInSpacedRuns(title, masked));
+    std::vector<std::uint32_t> breaks;
+    ASSERT_TRUE(textmeasure::findLineBreaksByWords(masked, breaks));
+    for (std::size_t at = 0; at < title.size();) {
+      if (static_cast<unsigned char>(title[at]) < 0x80) {
+        ++at;
+        continue;
+      }
+      std::size_t end = at;
+      while (end < title.size() && static_cast<unsigned char>(title[end]) >= 0x80) end += 3;
+      const std::size_t found = breaks.size();
+      ASSERT_TRUE(textmeasure::thaiRunBreaks(std::string_view(title).substr(at, end - at), breaks));
+      inside += int(breaks.size() - found);
+      for (std::size_t k = found; k < breaks.size(); ++k) breaks[k] += std::uint32_t(at);
+      at = end;
+    }
+    std::sort(breaks.begin(), breaks.end());
+    const int chars = int(g_utf8_strlen(title.data(), gssize(title.size())));
+    std::vector<PangoLogAttr> attrs(std::size_t(chars) + 1);
+    pango_get_log_attrs(title.data(), int(title.size()), 0, pango_context_get_language(pangoTextContext()),
+                        attrs.data(), chars + 1);
+    std::vector<std::uint32_t> pangos;
+    const char* p = g_utf8_next_char(title.data());
+    for (int i = 1; i < chars; ++i, p = g_utf8_next_char(p)) {
+      if (!attrs[std::size_t(i)].is_line_break) continue;
+      EXPECT_FALSE(attrs[std::size_t(i)].break_inserts_hyphen || attrs[std::size_t(i)].break_removes_preceding);
+      pangos.push_back(std::uint32_t(p - title.data()));
+    }
+    ASSERT_EQ(breaks, pangos);
+  }
+  EXPECT_GT(inside, 1500) << "the dictionary broke few phrases: the titles test little";
+  std::string masked;
+  for (const char* left : {"ภาษา12", "12ภาษา", "ภาษา, ไทย", "(ภาษา)", "harbourภาษา", "ภาษาharbour", "นमस्तेภาษา",
+                           "ภาษา ฯลฯ", "ไทยๆ", "ภาษา ๑๒", "฿12", "ภาษา ไทย"})
+    EXPECT_FALSE(textmeasure::thaiInSpacedRuns(left, masked)) << left;
+}
+
+// Titles of Thai phrases, most wider than a line, each at widths close
+// together across the width of a few boxes and at random ones, in every
+// face: lines end inside phrases at the dictionary's breaks, or between
+// characters where a piece between them is wider than the line, exactly
+// where Pango ends them.
+TEST(WordMeasurer, ThaiPhrasesWrapAsPangoLaysThemOutWhereverTheirLinesEnd) {
+  ThaiPhrases thai{23};
+  const Font fonts[] = {Font::systemFont(14), Font::boldSystemFont(11), Font::named("Georgia-Italic", 16),
+                        Font::named("Courier-Bold", 12)};
+  int answered = 0, asked = 0;
+  for (int n = 0; n < 160; ++n) {
+    const std::string title = thai.title(1 + thai.next() % 5);
+    const Font& font = fonts[thai.next() % std::size(fonts)];
+    const double start = 20 + double(thai.next() % 30000) / 100;
+    std::vector<double> widths;
+    for (int step = 0; step < 12; ++step) widths.push_back(start + step * 1.37);
+    widths.push_back(4 + double(thai.next() % 2000) / 100);  // a few boxes a line
+    for (double width : widths) {
+      const int maxLines = int(thai.next() % 4);
+      SCOPED_TRACE(title + " | " + font.name + " | " + std::to_string(width) + " | " + std::to_string(maxLines));
+      const Size pango = TextLayout(title, font, width, LineBreakMode::WordWrap, maxLines).size();
+      const std::optional<Size> fromWords = measureWrappedWords(title, font, width, maxLines);
+      ++asked;
+      if (!fromWords) continue;
+      ++answered;
+      EXPECT_EQ(*fromWords, pango);
+    }
+  }
+  EXPECT_GT(answered, asked * 9 / 10) << "titles of Thai phrases were left to Pango";
 }
 
 // Titles of ASCII words with one word of 15 to 90 letters among them, in
