@@ -1,13 +1,14 @@
 #include "features/messages/MessagesViewController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "features/messages/MessageTableCell.h"
 #include "framework/content/ContentRequest.h"
-#include "framework/helpers/ZembraKitText.h"
 #include "framework/screens/TabScreenRegistry.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Font.h"
 
 namespace zv {
 
@@ -48,9 +49,16 @@ double MessagesViewController::rowHeightForTitle(const std::optional<std::string
 }
 
 double MessagesViewController::rowHeightForTitle(const std::string& title) {
-  double text =
-      ZembraKitText::calcTextHeight(title, MessageTableCell::kMessageWidth, MessageTableCell::kMessageFontSize).height;
-  return std::clamp(text + 20, kMinRowHeight, kMaxRowHeight);
+  // No row is taller than kMaxRowHeight: a title's lines past the ones that
+  // fill the tallest row change nothing, so it is wrapped no further (a long
+  // title was wrapped to its end, row after row, as the list opened).
+  constexpr double kAroundText = 20;
+  const platform::Font font = platform::Font::systemFont(MessageTableCell::kMessageFontSize);
+  static const int lines = std::max(1, static_cast<int>(std::ceil((kMaxRowHeight - kAroundText) / font.lineHeight())));
+  const double text =
+      platform::measureText(title, font, MessageTableCell::kMessageWidth, platform::LineBreakMode::WordWrap, lines)
+          .height;
+  return std::clamp(text + kAroundText, kMinRowHeight, kMaxRowHeight);
 }
 
 void MessagesViewController::viewDidLoad() {

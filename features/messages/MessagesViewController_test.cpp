@@ -150,6 +150,20 @@ TEST_F(MessagesTab, RowsAreAsTallAsTheirTextWithinFortyAndAHundredForty) {
       {"", 40},
       {"One\nTwo\nThree", 3 * line + 20},
       {"1\n2\n3\n4\n5\n6\n7\n8\n9\n10", 140},
+      // Wrapped far past the tallest row, in words and in Thai phrases: as
+      // tall as that row, with no line of it short.
+      {[] {
+         std::string title;
+         for (int n = 0; n < 30; ++n) title += "Harbour tours leave every hour from the east pier ";
+         return title + "today";
+       }(),
+       140},
+      {[] {
+         std::string title;
+         for (int n = 0; n < 12; ++n) title += "ภาษาไทยไม่มีช่องว่างระหว่างคำ ";
+         return title + "ครับ";
+       }(),
+       140},
       {"A long message that wraps at word boundaries over the width of the row and so takes more than one line "
        "of the table's fourteen point text",
        std::min(140.0, platform::measureText("A long message that wraps at word boundaries over the width of the row "
