@@ -32,6 +32,7 @@ struct WordWidths::ScriptRun {
     int inkRight = 0;  // from the letter's own start; 0 with no ink
     std::uint32_t glyph = 0;
     enum : unsigned char { kUnknown, kSums, kShaped } state = kUnknown;
+    bool swept = false;  // Arabic: its pairs with every letter were shaped in one go
   };
   static constexpr unsigned kAsciiSlots = 32;
   std::uint32_t first = 0;
@@ -46,12 +47,30 @@ struct WordWidths::ScriptRun {
   // (the form its neighbour gave it), for words shaped whole; kNotASum
   // where that glyph's space is shaped with the word.
   std::unordered_map<std::uint32_t, int> spaceAfterGlyph;
+  // Arabic's letters take the form their neighbours give them (isolated,
+  // final, initial, medial): each letter's glyph in each form, by form slot
+  // (an ASCII slot's one form, then four a letter), and what the first of
+  // two such glyphs gains beside the second, by pair of form slots, as
+  // pairs above.
+  std::vector<Letter> forms;
+  std::vector<std::int16_t> formPairs;
+  // Glyphs a lookup of the font ties to more than the glyph beside them (a
+  // ligature of three letters or more, a rule with context, one glyph made
+  // several): a pair shaped alone cannot show what they become in a word,
+  // so words holding them are shaped whole. Found with the forms' table.
+  hb_set_t* tiedGlyphs = nullptr;
+  // Whether a glyph's advance moves only with the glyph after it (no pair
+  // positioning moves the second glyph, nothing attaches cursively): then a
+  // glyph at its own advance in any text gains nothing beside the next, and
+  // pairs are measured many to a shaping.
+  bool advancesMoveWithTheNextAlone = false;
 
   ScriptRun() = default;
   ScriptRun(const ScriptRun&) = delete;
   ScriptRun& operator=(const ScriptRun&) = delete;
   ~ScriptRun() {
     if (buffer) hb_buffer_destroy(buffer);
+    if (tiedGlyphs) hb_set_destroy(tiedGlyphs);
     if (font) g_object_unref(font);
   }
 };

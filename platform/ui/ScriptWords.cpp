@@ -10,14 +10,20 @@
 // their ink is the font's own extents of those glyphs. Cyrillic, Greek and
 // Hebrew letters the font places one beside the other, moved only by the
 // kerning of each pair, are summed from their advances and pairs (each
-// shaped once, alone); Arabic, whose letters take the form their
-// neighbours give them, and any word a pair or a mark shapes otherwise,
-// are shaped whole.
+// shaped once, alone); an Arabic letter takes the form its neighbours'
+// joining types give it, so Arabic words are summed from each letter's
+// glyph in its form and each pair of such glyphs (shaped once, in a text
+// that gives them those forms). Any word a pair or a mark shapes otherwise
+// (lam-alef, harakat) is shaped whole.
+#include <hb-aat.h>
+#include <hb-ot.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
+#include <string>
 
 #include "platform/ui/ScriptRun.h"
 #include "platform/ui/WordMeasurer.h"
@@ -28,10 +34,11 @@ namespace {
 enum Alphabet { kCyrillic, kGreek, kHebrew, kArabic, kNoAlphabet };
 
 // The letters each alphabet's table holds, from the first code on: the
-// blocks' common letters (Ukrainian's ґ included), Hebrew's letters only
-// (its points are marks a word is shaped whole with).
-constexpr std::uint32_t kTableFirst[] = {0x400, 0x370, 0x5D0, 0};
-constexpr std::uint32_t kTableSize[] = {0xA0, 0x90, 0x20, 0};
+// blocks' common letters (Ukrainian's ґ included), Hebrew's and Arabic's
+// letters only (their points and harakat are marks a word is shaped whole
+// with).
+constexpr std::uint32_t kTableFirst[] = {0x400, 0x370, 0x5D0, 0x620};
+constexpr std::uint32_t kTableSize[] = {0xA0, 0x90, 0x20, 0x2B};
 
 // The ASCII a word of a left-to-right alphabet sums, by slot; the space
 // after a word is slot 0.
@@ -364,6 +371,438 @@ int spaceAfterGlyph(ScriptRun& run, std::uint32_t glyph, std::string_view last) 
   return kept->second;
 }
 
+// Unicode's joining types of the letters from U+0620 to U+064A: D joins
+// the letters on both sides, R only the one before it, U neither; the
+// tatweel (C) is left to words shaped whole.
+constexpr char kArabicJoining[] = "DU" "RRRR" "D" "R" "D" "R" "DDDDD" "RRRR" "DDDDDDDDDDDDD" "C" "DDDDDDD" "R" "DD";
+static_assert(sizeof kArabicJoining - 1 == kTableSize[kArabic]);
+constexpr const char kTatweel[] = "\u0640";
+
+// An Arabic letter's form: joined to the letter before it (final), to the
+// one after it (initial), both (medial) or neither (isolated).
+enum : int { kJoinsBefore = 1, kJoinsAfter = 2, kForms = 4 };
+
+// The form slot of a letter's form: ASCII's slots have one form, the
+// alphabet's letters four each.
+inline std::size_t formSlot(int slot, int form) {
+  return slot < int(ScriptRun::kAsciiSlots) ? std::size_t(slot)
+                                           : ScriptRun::kAsciiSlots + std::size_t(slot - int(ScriptRun::kAsciiSlots)) * kForms + std::size_t(form);
+}
+
+// The glyphs some lookup of the face ties beyond a pair, read from its
+// GSUB and GPOS lookup lists: a ligature of three components or more, one
+// glyph made several, rules with context (in either table). Null where the
+// tables cannot be read or the face is shaped by other tables (AAT).
+// nextAlone: set to whether a glyph's advance moves only with the glyph
+// after it (pair positioning of the first glyph alone, no cursive
+// attachment).
+hb_set_t* glyphsTiedBeyondPairs(hb_face_t* face, bool& nextAlone) {
+  nextAlone = true;
+  if (hb_aat_layout_has_substitution(face) || hb_aat_layout_has_positioning(face)) return nullptr;
+  hb_set_t* tied = hb_set_create();
+  for (const hb_tag_t table : {HB_OT_TAG_GSUB, HB_OT_TAG_GPOS}) {
+    const bool substitution = table == HB_OT_TAG_GSUB;
+    hb_blob_t* blob = hb_face_reference_table(face, table);
+    unsigned length = 0;
+    const auto* data = reinterpret_cast<const unsigned char*>(hb_blob_get_data(blob, &length));
+    bool broken = false;
+    auto u16 = [&](std::size_t at) -> std::size_t {
+      if (at + 2 > length) return broken = true, 0;
+      return std::size_t(data[at]) << 8 | data[at + 1];
+    };
+    auto u32 = [&](std::size_t at) -> std::size_t { return u16(at) << 16 | u16(at + 2); };
+    const std::size_t lookups = length ? u16(8) : 0;
+    const std::size_t lookupCount = length ? u16(lookups) : 0;
+    for (std::size_t l = 0; l < lookupCount && !broken; ++l) {
+      const std::size_t lookup = lookups + u16(lookups + 2 + 2 * l);
+      const std::size_t type = u16(lookup);
+      bool beyondPairs = false;
+      for (std::size_t s = 0, count = u16(lookup + 4); s < count && !beyondPairs && !broken; ++s) {
+        std::size_t subtable = lookup + u16(lookup + 6 + 2 * s);
+        std::size_t kind = type;
+        if (type == (substitution ? 7u : 9u)) {  // an extension: the lookup's own type, further on
+          kind = u16(subtable + 2);
+          subtable += u32(subtable + 4);
+        }
+        if (!substitution) {
+          // Single, pair, cursive and mark positioning: one glyph, or two
+          // side by side (which a pair shaped alone shows), or marks.
+          beyondPairs = kind < 1 || kind > 6;
+          // Pair positioning (either format) gives the second glyph its value at byte 6.
+          if (kind == 3 || (kind == 2 && u16(subtable + 6) != 0)) nextAlone = false;
+        } else if (kind == 4) {
+          // Ligatures: of two components a pair shows them.
+          for (std::size_t set = 0, sets = u16(subtable + 4); set < sets && !beyondPairs && !broken; ++set) {
+            const std::size_t at = subtable + u16(subtable + 6 + 2 * set);
+            for (std::size_t lig = 0, ligs = u16(at); lig < ligs && !beyondPairs && !broken; ++lig)
+              beyondPairs = u16(at + u16(at + 2 + 2 * lig) + 2) > 2;
+          }
+        } else {
+          beyondPairs = kind != 1 && kind != 3;  // single and alternate substitutions change one glyph alone
+        }
+      }
+      if (beyondPairs && !broken) {
+        hb_set_t* before = hb_set_create();
+        hb_set_t* input = hb_set_create();
+        hb_set_t* after = hb_set_create();
+        hb_set_t* output = hb_set_create();
+        hb_ot_layout_lookup_collect_glyphs(face, table, unsigned(l), before, input, after, output);
+        for (hb_set_t* glyphs : {before, input, after, output}) {
+          hb_set_union(tied, glyphs);
+          hb_set_destroy(glyphs);
+        }
+      }
+    }
+    hb_blob_destroy(blob);
+    if (broken) {
+      hb_set_destroy(tied);
+      return nullptr;
+    }
+  }
+  return tied;
+}
+
+// Sets up the run's tables of forms and pairs; false where the face's
+// lookups cannot be read (every word then shaped whole).
+bool arabicForms(ScriptRun& run) {
+  if (!run.forms.empty()) return true;
+  if (run.letters.empty()) return false;
+  if (!run.tiedGlyphs) {
+    run.tiedGlyphs = glyphsTiedBeyondPairs(hb_font_get_face(run.shapingFont), run.advancesMoveWithTheNextAlone);
+    if (!run.tiedGlyphs) {
+      run.letters.clear();  // asked once
+      return false;
+    }
+  }
+  const std::size_t slots = formSlot(int(run.letters.size()), 0);
+  run.forms.resize(slots);
+  run.formPairs.assign(slots * slots, ScriptRun::kUnknownPair);
+  return true;
+}
+
+// Whether every glyph the run's buffer holds stands in place at its own
+// advance, none tied beyond a pair; skipping the glyph at skip (whose
+// advance may carry a kerning).
+bool inPlaceAtTheirAdvances(const ScriptRun& run, unsigned count, unsigned skip = UINT_MAX) {
+  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(run.buffer, nullptr);
+  const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(run.buffer, nullptr);
+  for (unsigned i = 0; i < count; ++i) {
+    if (infos[i].codepoint == 0 || positions[i].x_offset != 0 || positions[i].y_offset != 0 ||
+        hb_set_has(run.tiedGlyphs, infos[i].codepoint))
+      return false;
+    if (i != skip && positions[i].x_advance != hb_font_get_glyph_h_advance(run.shapingFont, infos[i].codepoint))
+      return false;
+  }
+  return true;
+}
+
+// The glyph of the run's buffer whose cluster starts at byte; count if
+// there is none or more than one.
+unsigned glyphAt(const ScriptRun& run, unsigned count, std::size_t byte) {
+  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(run.buffer, nullptr);
+  unsigned found = count;
+  for (unsigned i = 0; i < count; ++i)
+    if (infos[i].cluster == byte) {
+      if (found != count) return count;
+      found = i;
+    }
+  return found;
+}
+
+// The text that gives c (of slot) its form: a tatweel on each side it
+// joins, which joins whatever it touches. Sets where c starts.
+std::string_view inItsForm(std::uint32_t c, int form, std::size_t& at) {
+  thread_local std::string text;
+  text.clear();
+  if (form & kJoinsBefore) text += kTatweel;
+  at = text.size();
+  char bytes[8];
+  text.append(bytes, std::size_t(g_unichar_to_utf8(c, bytes)));
+  return text;
+}
+
+// The letter c (of slot) in form, shaped once in a text that gives it that
+// form: its glyph, which the font's lookups tie to nothing beyond a pair,
+// at its own advance, in place.
+const ScriptRun::Letter& arabicForm(ScriptRun& run, int slot, int form, std::uint32_t c) {
+  ScriptRun::Letter& letter = run.forms[formSlot(slot, form)];
+  if (letter.state != ScriptRun::Letter::kUnknown) return letter;
+  letter.state = ScriptRun::Letter::kShaped;
+  std::size_t at = 0;
+  std::string text(inItsForm(c, form, at));
+  if (form & kJoinsAfter) text += kTatweel;
+  const unsigned count = shapeInRun(run, text);
+  const unsigned chars = 1 + ((form & kJoinsBefore) != 0) + ((form & kJoinsAfter) != 0);
+  if (count != chars || !inPlaceAtTheirAdvances(run, count)) return letter;
+  const unsigned glyph = glyphAt(run, count, at);
+  hb_codepoint_t nominal = 0;
+  if (glyph == count || !hb_font_get_nominal_glyph(run.shapingFont, c, &nominal) || hb_set_has(run.tiedGlyphs, nominal))
+    return letter;
+  letter.glyph = hb_buffer_get_glyph_infos(run.buffer, nullptr)[glyph].codepoint;
+  letter.advance = hb_buffer_get_glyph_positions(run.buffer, nullptr)[glyph].x_advance;
+  letter.inkRight = inkRightOf(run.font, letter.glyph);
+  letter.state = ScriptRun::Letter::kSums;
+  return letter;
+}
+
+void sweepArabicPairsOf(ScriptRun& run, std::size_t firstForm, std::uint32_t a, int formA);
+int arabicPairAlone(ScriptRun& run, std::size_t firstForm, std::size_t secondForm, std::uint32_t a, int formA,
+                    std::uint32_t b, int formB);
+
+// What the first of two letters in their forms (logical order) gains
+// beside the second: the two shaped together in a text that gives them
+// those forms must be their two glyphs, in place, the second and the
+// tatweels at their own advances (no ligature: lam-alef is one glyph);
+// kNotASum otherwise.
+int arabicPair(ScriptRun& run, std::size_t firstForm, std::size_t secondForm, std::uint32_t a, int formA,
+               std::uint32_t b, int formB) {
+  std::int16_t* slot = &run.formPairs[firstForm * run.forms.size() + secondForm];
+  if (*slot != ScriptRun::kUnknownPair) return *slot;
+  // Once per first letter and form: its pairs with every letter at once.
+  if (!run.forms[firstForm].swept) {
+    run.forms[firstForm].swept = true;
+    sweepArabicPairsOf(run, firstForm, a, formA);
+    slot = &run.formPairs[firstForm * run.forms.size() + secondForm];
+    if (*slot != ScriptRun::kUnknownPair) return *slot;
+  }
+  return *slot = std::int16_t(arabicPairAlone(run, firstForm, secondForm, a, formA, b, formB));
+}
+
+// The pair shaped alone, in the text that gives the two their forms.
+int arabicPairAlone(ScriptRun& run, std::size_t firstForm, std::size_t secondForm, std::uint32_t a, int formA,
+                    std::uint32_t b, int formB) {
+  const int slot = ScriptRun::kNotASum;
+  std::size_t at = 0;
+  std::string text(inItsForm(a, formA, at));
+  const std::size_t secondAt = text.size();
+  char bytes[8];
+  text.append(bytes, std::size_t(g_unichar_to_utf8(b, bytes)));
+  if (formB & kJoinsAfter) text += kTatweel;
+  const unsigned count = shapeInRun(run, text);
+  const unsigned chars = 2 + ((formA & kJoinsBefore) != 0) + ((formB & kJoinsAfter) != 0);
+  if (count != chars) return slot;
+  const unsigned first = glyphAt(run, count, at), second = glyphAt(run, count, secondAt);
+  if (first == count || second == count || !inPlaceAtTheirAdvances(run, count, first)) return slot;
+  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(run.buffer, nullptr);
+  if (infos[first].codepoint != run.forms[firstForm].glyph || infos[second].codepoint != run.forms[secondForm].glyph)
+    return slot;
+  const int kerning = hb_buffer_get_glyph_positions(run.buffer, nullptr)[first].x_advance - run.forms[firstForm].advance;
+  return kerning > ScriptRun::kNotASum && kerning <= INT16_MAX ? kerning : slot;
+}
+
+// The first letter a in its form measured beside every letter of the
+// table (and the space) in each form it may take after a there, in one
+// shaping, where a glyph's advance moves only with the next: the pairs
+// side by side, each letter in the form its neighbours give it, a tatweel
+// or a space between two pairs only where the next would join the last
+// otherwise (which also measures the pair of the last letter and the next
+// a). A pair whose two glyphs come out as their forms' own, in place, the
+// first at its own advance, gains nothing; any other is left to the pair
+// alone. A list of new words meets most of the pairs, and a shaping each
+// was most of a fresh list's measuring.
+void sweepArabicPairsOf(ScriptRun& run, std::size_t firstForm, std::uint32_t a, int formA) {
+  if (!run.advancesMoveWithTheNextAlone) return;
+  const int tableSlots = int(run.letters.size());
+  const char typeA = firstForm < ScriptRun::kAsciiSlots ? 'U' : kArabicJoining[(firstForm - ScriptRun::kAsciiSlots) / kForms];
+  struct Group {
+    std::size_t firstAt, secondAt, secondForm;
+    bool besidePrevious;  // the letter before a is the last group's second
+  };
+  thread_local std::vector<Group> groups;
+  thread_local std::string text;
+  groups.clear();
+  text.clear();
+  char bytes[8];
+  const std::string_view aText(bytes, std::size_t(g_unichar_to_utf8(a, bytes)));
+  const bool joined = (formA & kJoinsAfter) != 0;
+  const bool joinsBefore = (formA & kJoinsBefore) != 0;
+  // How the last group ended: its second's joining type and whether it joins what follows.
+  char lastType = 'U';
+  bool lastJoinsAfter = false;
+  // The space (slot 0), then the table's letters.
+  for (int secondSlot = 0; secondSlot < tableSlots; secondSlot = std::max(secondSlot + 1, int(ScriptRun::kAsciiSlots))) {
+    const std::uint32_t b = secondSlot == 0 ? ' ' : run.first + std::uint32_t(secondSlot) - ScriptRun::kAsciiSlots;
+    const char typeB = secondSlot == 0 ? 'U' : kArabicJoining[secondSlot - int(ScriptRun::kAsciiSlots)];
+    if (typeB == 'C') continue;
+    // Joined to a, b is final or medial; apart, isolated or initial; a
+    // letter joining what follows is apart only from a letter that never joins.
+    if (typeA == 'D' ? joined != (typeB != 'U') : joined) continue;
+    for (int formB = joined ? kJoinsBefore : 0; formB < kForms; formB += 2) {
+      if ((formB & kJoinsAfter) && typeB != 'D') continue;
+      const std::size_t secondForm = formSlot(secondSlot, formB);
+      if (run.formPairs[firstForm * run.forms.size() + secondForm] != ScriptRun::kUnknownPair) continue;
+      const ScriptRun::Letter& second = arabicForm(run, secondSlot, formB, b);
+      if (second.state != ScriptRun::Letter::kSums) continue;
+      // Between the last group and this one: what keeps each letter in its form.
+      bool beside = !groups.empty();
+      if (groups.empty()) {
+        if (joinsBefore) text += kTatweel;
+      } else if (lastJoinsAfter) {
+        // The last second joins a directly, or a tatweel ends it apart from a.
+        if (!joinsBefore) {
+          text += kTatweel;
+          text += ' ';
+          beside = false;
+        }
+      } else if (joinsBefore) {
+        // A tatweel joins a, apart from a second that would join it.
+        if (lastType == 'D') text += ' ';
+        text += kTatweel;
+        beside = false;
+      } else if (lastType == 'D' && typeA != 'U') {
+        text += ' ';
+        beside = false;
+      }
+      Group group{text.size(), 0, secondForm, beside};
+      text += aText;
+      group.secondAt = text.size();
+      char secondBytes[8];
+      text.append(secondBytes, std::size_t(g_unichar_to_utf8(b, secondBytes)));
+      groups.push_back(group);
+      lastType = typeB;
+      lastJoinsAfter = (formB & kJoinsAfter) != 0;
+    }
+  }
+  if (groups.size() < 2) return;
+  if (lastJoinsAfter) text += kTatweel;
+  const unsigned count = shapeInRun(run, text);
+  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(run.buffer, nullptr);
+  const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(run.buffer, nullptr);
+  // Each byte's glyph: -1 none, -2 more than one.
+  thread_local std::vector<int> glyphOfByte;
+  glyphOfByte.assign(text.size(), -1);
+  for (unsigned i = 0; i < count; ++i) {
+    if (infos[i].cluster >= text.size()) return;
+    int& at = glyphOfByte[infos[i].cluster];
+    at = at == -1 ? int(i) : -2;
+  }
+  // A glyph as its form's own, in place, at its own advance: it gains
+  // nothing beside the glyph after it.
+  auto asAlone = [&](std::size_t byte, std::size_t form) {
+    const int glyph = glyphOfByte[byte];
+    const ScriptRun::Letter& letter = run.forms[form];
+    return glyph >= 0 && infos[glyph].codepoint == letter.glyph && positions[glyph].x_advance == letter.advance &&
+           positions[glyph].x_offset == 0 && positions[glyph].y_offset == 0;
+  };
+  const std::size_t forms = run.forms.size();
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const Group& group = groups[g];
+    const bool first = asAlone(group.firstAt, firstForm);
+    if (first && asAlone(group.secondAt, group.secondForm)) run.formPairs[firstForm * forms + group.secondForm] = 0;
+    if (first && group.besidePrevious && asAlone(groups[g - 1].secondAt, groups[g - 1].secondForm)) {
+      std::int16_t& pair = run.formPairs[groups[g - 1].secondForm * forms + firstForm];
+      if (pair == ScriptRun::kUnknownPair) pair = 0;
+    }
+  }
+}
+
+// An Arabic word (its letters, the run's punctuation, the space after it)
+// summed from its letters' forms and their pairs, as sumInScript sums the
+// other alphabets' words. Each letter's form follows from the joining types
+// of its neighbours as the shaper finds it; empty where a letter, form or
+// pair does not sum (marks, the tatweel, ligatures).
+std::optional<Extent> sumArabic(ScriptRun& run, std::string_view word, int* spaceAfter) {
+  if (run.forms.empty() && !arabicForms(run)) return std::nullopt;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(word.data());
+  const unsigned char* const end = p + word.size();
+  const std::uint32_t tableSize = std::uint32_t(run.letters.size()) - ScriptRun::kAsciiSlots;
+  // The next character, its slot and joining type; false where the word is
+  // not summed (a character out of the table, a space but at its end).
+  auto next = [&](std::uint32_t& c, int& slot, char& type) {
+    if (*p < 0x80) {
+      c = *p++;
+      if (c == ' ') {
+        if (p != end || p - 1 == reinterpret_cast<const unsigned char*>(word.data())) return false;
+        slot = 0;
+      } else {
+        // Digits go the other way: a run of their own.
+        slot = kAsciiSlot[c];
+        if (slot == 0 || (c >= '0' && c <= '9')) return false;
+      }
+      type = 'U';
+      return true;
+    }
+    if ((p[0] & 0xE0) != 0xC0 || end - p < 2 || (p[1] & 0xC0) != 0x80) return false;
+    c = (std::uint32_t(p[0] & 0x1F) << 6) | (p[1] & 0x3F);
+    p += 2;
+    const std::uint32_t at = c - run.first;
+    if (at >= tableSize) return false;
+    slot = int(at + ScriptRun::kAsciiSlots);
+    type = kArabicJoining[at];
+    return type != 'C';
+  };
+  if (p == end) return std::nullopt;
+  std::uint32_t c = 0;
+  int slot = 0;
+  char type = 'U';
+  if (!next(c, slot, type)) return std::nullopt;
+  const std::size_t formCount = run.forms.size();
+  char typeBefore = 'U';
+  std::size_t previousForm = 0;
+  int previousShape = 0;
+  std::uint32_t previous = 0;
+  int previousAdvance = 0, previousInk = 0;
+  // Right to left, the first letter is drawn rightmost: a letter's ink
+  // ends at the width less the advances up to its own, plus its ink's right.
+  int x = 0;  // the advances before the previous letter's end
+  int inkBest = 0;
+  bool inked = false;
+  for (bool first = true;; first = false) {
+    std::uint32_t nextCode = 0;
+    int nextSlot = 0;
+    char nextType = 'U';
+    const bool more = p < end;
+    if (more && !next(nextCode, nextSlot, nextType)) return std::nullopt;
+    const int shape = (type != 'U' && typeBefore == 'D' ? kJoinsBefore : 0) | (type == 'D' && nextType != 'U' ? kJoinsAfter : 0);
+    const std::size_t form = formSlot(slot, shape);
+    const ScriptRun::Letter* letter = &run.forms[form];
+    if (letter->state != ScriptRun::Letter::kSums) {
+      if (letter->state == ScriptRun::Letter::kShaped) return std::nullopt;
+      letter = &arabicForm(run, slot, shape, c);
+      if (letter->state != ScriptRun::Letter::kSums) return std::nullopt;
+    }
+    if (!first) {
+      int kerning = run.formPairs[previousForm * formCount + form];
+      if (kerning == ScriptRun::kUnknownPair) kerning = arabicPair(run, previousForm, form, previous, previousShape, c, shape);
+      if (kerning == ScriptRun::kNotASum) return std::nullopt;
+      x += previousAdvance + kerning;
+      if (previousInk != 0) {
+        inkBest = inked ? std::max(inkBest, previousInk - x) : previousInk - x;
+        inked = true;
+      }
+    }
+    previousAdvance = letter->advance;
+    previousInk = letter->inkRight;
+    previousForm = form;
+    previousShape = shape;
+    previous = c;
+    if (!more) break;
+    typeBefore = type;
+    c = nextCode;
+    slot = nextSlot;
+    type = nextType;
+  }
+  x += previousAdvance;
+  if (previousInk != 0) {
+    inkBest = inked ? std::max(inkBest, previousInk - x) : previousInk - x;
+    inked = true;
+  }
+  if (spaceAfter) {
+    // A space joins nothing: the word's letters keep their forms.
+    if (previous == ' ') return std::nullopt;
+    const ScriptRun::Letter* space = &run.forms[0];
+    if (space->state != ScriptRun::Letter::kSums) {
+      space = &arabicForm(run, 0, 0, ' ');
+      if (space->state != ScriptRun::Letter::kSums) return std::nullopt;
+    }
+    int kerning = run.formPairs[previousForm * formCount];
+    if (kerning == ScriptRun::kUnknownPair) kerning = arabicPair(run, previousForm, 0, previous, previousShape, ' ', 0);
+    if (kerning == ScriptRun::kNotASum) return std::nullopt;
+    *spaceAfter = kerning + space->advance;
+  }
+  return Extent{x, inked ? x + inkBest : 0};
+}
+
 }  // namespace
 
 std::optional<WordWidths::Extent> WordWidths::shapedInItsScript(std::string_view word, int* spaceAfter) {
@@ -371,11 +810,14 @@ std::optional<WordWidths::Extent> WordWidths::shapedInItsScript(std::string_view
   if (lead != kNoAlphabet) {
     ScriptRun* run = scriptRun(lead);
     if (!run) return std::nullopt;
-    if (std::optional<Extent> summed = sumInScript(*run, lead, word, spaceAfter)) return summed;
+    if (std::optional<Extent> summed =
+            lead == kArabic ? sumArabic(*run, word, spaceAfter) : sumInScript(*run, lead, word, spaceAfter))
+      return summed;
   }
   const Alphabet alphabet = alphabetOfWord(word);
   ScriptRun* run = alphabet == kNoAlphabet ? nullptr : scriptRun(alphabet);
   if (!run) return std::nullopt;
+  ++shapedWhole_;
   const unsigned count = shapeInRun(*run, word);
   const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(run->buffer, nullptr);
   const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(run->buffer, nullptr);

@@ -140,6 +140,9 @@ class WordWidths {
   int hyphenAdvance();
   // How many words (or joined pieces of them) a layout has measured whole.
   std::size_t wordsLaidOut() const { return laidOut_; }
+  // How many words of an alphabet shaped directly were shaped whole
+  // rather than summed from their letters (marks, ligatures).
+  std::size_t wordsShapedWhole() const { return shapedWhole_; }
   // How many letter pairs a layout of the two alone has measured.
   std::size_t pairsLaidOut() const { return pairsLaidOut_; }
 
@@ -288,6 +291,7 @@ class WordWidths {
   bool analysisTried_ = false;
   int space_ = 0;
   std::size_t laidOut_ = 0;
+  std::size_t shapedWhole_ = 0;
   std::size_t pairsLaidOut_ = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -866,6 +867,99 @@ TEST(WordMeasurer, WordsOfOtherAlphabetsAreWhatALayoutOfTheWordGives) {
   const std::size_t before = widths.wordsLaidOut();
   for (const char* fresh : {"причал", "Ξενοδοχείο", "ירושלים", "השער, ", "القوارب", "Ёж, ", "ساعة "}) widths.of(fresh);
   EXPECT_EQ(widths.wordsLaidOut(), before) << "words of other alphabets were laid out whole";
+}
+
+// A random Arabic word: letters of every joining type (hamza joining
+// nothing, alef and waw only the letter before, the rest both; the tatweel),
+// lam before alef and alef with hamza or madda (one glyph of the two), now
+// and then harakat, punctuation and a space after it.
+std::string randomArabicWord(const std::function<unsigned()>& next, bool marks) {
+  auto put = [](std::string& out, gunichar c) {
+    char bytes[8];
+    out.append(bytes, std::size_t(g_unichar_to_utf8(c, bytes)));
+  };
+  std::string word;
+  for (unsigned letters = 1 + next() % 12; letters; --letters) {
+    const unsigned kind = next() % 60;
+    if (kind < 2) {
+      constexpr gunichar kAlefs[] = {0x627, 0x623, 0x625, 0x622};
+      word += "ل";
+      put(word, kAlefs[next() % 4]);
+    } else if (kind < 4 && marks && !word.empty()) {
+      put(word, 0x64B + next() % 8);
+    } else if (kind < 5) {
+      word += "().,!:"[next() % 6];
+    } else {
+      // Hamza to yeh, the tatweel among them (not the Keheh and Yeh variants
+      // from U+063B, which no font here has).
+      const gunichar c = 0x621 + next() % 42;
+      put(word, c >= 0x63B && c <= 0x63F ? c - 0x10 : c);
+    }
+  }
+  if (next() % 4 == 0) word += " ";
+  return word;
+}
+
+// Arabic words never met before, summed from their letters' forms (each
+// letter's glyph as its neighbours' joining gives it) and their pairs, or
+// shaped whole where a mark, the tatweel or a ligature is in them, measure
+// what a layout of each gives, ink included; in faces whose Arabic is
+// another font's, as that font gives it. Words of letters alone are summed.
+TEST(WordMeasurer, ArabicWordsOfEveryFormAreWhatALayoutOfTheWordGives) {
+  unsigned seed = 31;
+  const std::function<unsigned()> next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
+  std::vector<std::string> words = {"بيت", "ءبء", "لا", "ـبـ", "بب", "ببب", "دبد", "(مرحبا)", "ة.", "ى", "ئ", "سلام "};
+  for (int n = 0; n < 600; ++n) words.push_back(randomArabicWord(next, n % 3 == 0));
+  const Face faces[] = {{"DejaVu Sans", false, false, 15}, {"DejaVu Sans", true, false, 11},
+                        {"DejaVu Sans Mono", false, false, 12}, {"DejaVu Sans", false, false, 33.3},
+                        {"DejaVu Sans", false, true, 10.5}, {"DejaVu Serif", false, false, 17}};
+  for (const Face& face : faces)
+    expectExtentsOfLayouts(wordWidthsFor(face.family, face.bold, face.italic, face.size), face, words);
+  WordWidths& widths = wordWidthsFor("DejaVu Sans", false, false, 14.5);
+  widths.of("بيت");
+  const std::size_t before = widths.wordsShapedWhole(), laidOut = widths.wordsLaidOut();
+  for (const char* fresh : {"القوارب", "ساعة", "يغادرون,", "ءامن", "مكتبة)", "ظضغث", "كيفيةء", "ىيئؤ"}) widths.of(fresh);
+  EXPECT_EQ(widths.wordsShapedWhole(), before) << "words of Arabic letters alone were shaped whole";
+  EXPECT_EQ(widths.wordsLaidOut(), laidOut);
+}
+
+// Titles of random Arabic words at widths where a line ends just before,
+// at and just after a word (each prefix of words as wide as Pango lays it
+// out, a hundredth of a point either side): the words' widths and the
+// spaces after them, summed from the letters' forms, break lines where
+// Pango breaks them.
+TEST(WordMeasurer, RandomArabicTitlesWrapAsPangoLaysThemOutAtEachLinesEnd) {
+  unsigned seed = 37;
+  const std::function<unsigned()> next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
+  const Font fonts[] = {Font::systemFont(14), Font::boldSystemFont(11), Font::systemFont(17.5)};
+  int answered = 0, asked = 0;
+  for (int n = 0; n < 120; ++n) {
+    std::vector<std::string> words;
+    for (unsigned count = 2 + next() % 9; count; --count) {
+      std::string word = randomArabicWord(next, n % 4 == 0);
+      while (!word.empty() && word.back() == ' ') word.pop_back();
+      if (!word.empty()) words.push_back(word);
+    }
+    const Font& font = fonts[next() % std::size(fonts)];
+    std::string title, prefix;
+    for (const std::string& word : words) title += (title.empty() ? "" : " ") + word;
+    for (const std::string& word : words) {
+      prefix += (prefix.empty() ? "" : " ") + word;
+      const double end = TextLayout(prefix, font, 100000, LineBreakMode::WordWrap, 0).size().width;
+      for (double width : {end - 0.01, end, end + 0.01}) {
+        if (width <= 0) continue;
+        SCOPED_TRACE(title + " | " + font.name + " | " + std::to_string(width));
+        const Size pango = TextLayout(title, font, width, LineBreakMode::WordWrap, 0).size();
+        const std::optional<Size> fromWords = measureWrappedWords(title, font, width, 0);
+        ++asked;
+        if (!fromWords) continue;
+        ++answered;
+        EXPECT_EQ(*fromWords, pango);
+      }
+    }
+  }
+  // Left to Pango: a first word wider than the line, a word whose ink passes its advance.
+  EXPECT_GT(answered, asked / 2) << "most titles were left to Pango";
 }
 
 // A word with an emoji sequence or pictograph attached sums from its
