@@ -240,8 +240,28 @@ CharInfo charInfoSlow(gunichar c) {
       keyed = std::make_unique<KeyedInfo[]>(std::size_t(1) << kKeyedInfoBits);
       keyedInfo = keyed.get();
     }
+    // Behind the slots, pages of 256 made as first met: a list of
+    // ideographs meets thousands, which the slots cannot hold, and each
+    // look-up of their properties cost several of glib's searches.
+    struct FarPages {
+      std::vector<std::unique_ptr<CharInfo[]>> owned;
+      std::vector<CharInfo*> pages;
+    };
+    thread_local FarPages far;
+    if (c > 0x10FFFF) return charInfoOf(c);
+    if (far.pages.empty()) {
+      far.pages.assign(0x110000 >> 8, nullptr);
+      farInfoPages = far.pages.data();
+    }
+    CharInfo*& page = far.pages[c >> 8];
+    if (!page) {
+      page = far.owned.emplace_back(std::make_unique<CharInfo[]>(256)).get();
+      for (int i = 0; i < 256; ++i) page[i].breakClass = kNotLookedUp;
+    }
+    CharInfo& info = page[c & 0xFF];
+    if (info.breakClass == kNotLookedUp) info = charInfoOf(c);
     KeyedInfo& slot = keyedInfo[keyedInfoSlot(c)];
-    slot = {c, charInfoOf(c)};
+    slot = {c, info};
     return slot.info;
   }
   // The pages' owners apart from the index of them: a fresh process's

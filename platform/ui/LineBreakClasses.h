@@ -71,6 +71,9 @@ struct KeyedInfo {
 constexpr std::size_t kKeyedInfoBits = 10;
 inline thread_local CharInfo** infoPages = nullptr;
 inline thread_local KeyedInfo* keyedInfo = nullptr;
+// Behind the keyed ones, the same from kPagedInfo on by page, made as
+// first met: a list of ideographs meets thousands, more than the slots hold.
+inline thread_local CharInfo** farInfoPages = nullptr;
 
 inline std::size_t keyedInfoSlot(gunichar c) { return std::size_t(c) & ((std::size_t(1) << kKeyedInfoBits) - 1); }
 // Looked up and kept, for charInfo.
@@ -87,6 +90,12 @@ inline CharInfo charInfo(gunichar c) {
     }
   } else if (const KeyedInfo* keyed = keyedInfo) {
     if (const KeyedInfo& slot = keyed[keyedInfoSlot(c)]; slot.code == c) return slot.info;
+    if (CharInfo** pages = farInfoPages; pages && c <= 0x10FFFF) {
+      if (const CharInfo* page = pages[c >> 8]) {
+        const CharInfo info = page[c & 0xFF];
+        if (info.breakClass != kNotLookedUp) return info;
+      }
+    }
   }
   return charInfoSlow(c);
 }

@@ -206,6 +206,8 @@ std::shared_future<void> prepareTextOffTheMainThread(StartScreens screens) {
       PangoRectangle ink;
       pango_layout_get_extents(layout, &ink, nullptr);
       pango_font_description_free(description);
+      // Which characters no font has, read from every font's set once.
+      textmeasure::noInstalledFontHas(0x378);
       // A list's titles' font: every ASCII letter and pair of it measured here
       // is one the main thread's first list does not measure.
       const Font titles = Font::systemFont(14);

@@ -31,4 +31,9 @@ struct PreparedAscii {
 std::mutex& preparedAsciiLock();
 std::vector<PreparedAscii>& preparedAscii();  // under preparedAsciiLock
 
+// Whether no font fontconfig lists has c (a box in any font); false where
+// their sets could not be read. Read once per process, on the first call,
+// which a launch makes off the main thread when it shows a list.
+bool noInstalledFontHas(std::uint32_t c);
+
 }  // namespace platform::textmeasure

@@ -358,7 +358,9 @@ namespace {
 // The character sets of every font fontconfig lists, which Pango's font
 // map takes every font it may fall back on from: a character none has is a
 // box in any font. Read once per process, from fontconfig as Pango's font
-// map already loaded it.
+// map already loaded it, into one set of all they have by page of 256 (the
+// sets' own pages ORed): a list of ideographs asks of thousands of
+// characters, and asking each font's set in turn was a search of each.
 class FontCharsets {
  public:
   static const FontCharsets& instance() {
@@ -367,10 +369,10 @@ class FontCharsets {
   }
   // False where the sets could not be read: the caller lays the character out.
   bool noneHas(std::uint32_t c) const {
-    if (sets_.empty()) return false;
-    for (const FcCharSet* set : sets_)
-      if (FcCharSetHasChar(set, c)) return false;
-    return true;
+    if (!read_) return false;
+    if ((c >> 8) >= pageOf_.size()) return true;
+    const std::uint16_t page = pageOf_[c >> 8];
+    return page == 0 || (pages_[page - 1][(c & 0xFF) >> 5] & (1u << (c & 31))) == 0;
   }
 
  private:
@@ -378,25 +380,43 @@ class FontCharsets {
     // Held for the process: the sets belong to it.
     FcConfig* config = FcConfigReference(nullptr);
     if (!config) return;
+    std::vector<const FcCharSet*> sets;
     for (FcSetName which : {FcSetSystem, FcSetApplication}) {
       const FcFontSet* fonts = FcConfigGetFonts(config, which);
       for (int i = 0; fonts && i < fonts->nfont; ++i) {
         FcCharSet* set = nullptr;
         // A font listed without its characters could have any: no shortcut.
-        if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &set) != FcResultMatch || !set) {
-          sets_.clear();
-          return;
-        }
-        if (std::find(sets_.begin(), sets_.end(), set) == sets_.end()) sets_.push_back(set);
+        if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &set) != FcResultMatch || !set) return;
+        if (std::find(sets.begin(), sets.end(), set) == sets.end()) sets.push_back(set);
       }
     }
+    pageOf_.assign(0x110000 >> 8, 0);
+    for (const FcCharSet* set : sets) {
+      FcChar32 map[FC_CHARSET_MAP_SIZE];
+      FcChar32 next = 0;
+      for (FcChar32 base = FcCharSetFirstPage(set, map, &next); base != FC_CHARSET_DONE;
+           base = FcCharSetNextPage(set, map, &next)) {
+        if ((base >> 8) >= pageOf_.size()) continue;  // past Unicode: never asked for
+        std::uint16_t& page = pageOf_[base >> 8];
+        if (page == 0) {
+          pages_.emplace_back();
+          page = std::uint16_t(pages_.size());
+        }
+        for (int i = 0; i < FC_CHARSET_MAP_SIZE; ++i) pages_[page - 1][std::size_t(i)] |= map[i];
+      }
+    }
+    read_ = true;
   }
-  std::vector<const FcCharSet*> sets_;
+  bool read_ = false;
+  std::vector<std::uint16_t> pageOf_;  // by code >> 8: 0 where no font has any, else 1 + its place in pages_
+  std::vector<std::array<std::uint32_t, FC_CHARSET_MAP_SIZE>> pages_;  // a bit per character some font has
 };
 
 }  // namespace
 
 bool WordWidths::noFontHas(std::uint32_t c) { return FontCharsets::instance().noneHas(c); }
+
+bool textmeasure::noInstalledFontHas(std::uint32_t c) { return FontCharsets::instance().noneHas(c); }
 
 const WordWidths::Letter& WordWidths::findLetter(std::uint32_t c) {
   const bool ascii = c >= 0x20 && c < 0x7F;
@@ -409,6 +429,9 @@ const WordWidths::Letter& WordWidths::findLetter(std::uint32_t c) {
       if (!pageOf) pageOf = std::make_unique<Letter[]>(256);
       page = pageOf.get();
       if (page[c & 0xFF].known) return page[c & 0xFF];
+    } else if (const Letter* boxed = knownBox(c)) {
+      recentLetters_[c % kRecentLetters] = {c, boxed};
+      return *boxed;
     } else if (auto found = letters_.find(c); found != letters_.end()) {
       recentLetters_[c % kRecentLetters] = {c, &found->second};
       return found->second;
@@ -433,8 +456,8 @@ const WordWidths::Letter& WordWidths::findLetter(std::uint32_t c) {
   const bool box = plainBox(c) && noFontHas(c);
   const std::uint32_t boxKind = box ? boxKindOf(c) : 0;
   if (box)
-    for (const BoxKind& known : boxes_)
-      if (known.kind == boxKind) return keep(known.letter);
+    for (std::size_t kind = 0; kind < boxes_.size(); ++kind)
+      if (boxes_[kind].kind == boxKind) return page || ascii ? keep(boxes_[kind].letter) : keepBox(c, kind);
   char text[8];
   const int length = g_unichar_to_utf8(c, text);
   thread_local std::vector<int> advances;
@@ -463,8 +486,25 @@ const WordWidths::Letter& WordWidths::findLetter(std::uint32_t c) {
     const PangoGlyphItem* run = static_cast<const PangoGlyphItem*>(pango_layout_get_line_readonly(layout_, 0)->runs->data);
     shape.box = !ascii && (run->glyphs->glyphs[0].glyph & PANGO_GLYPH_UNKNOWN_FLAG) != 0;
   }
-  if (box && shape.box && shape.single) boxes_.push_back({boxKind, shape});
+  if (box && shape.box && shape.single) {
+    boxes_.push_back({boxKind, shape});
+    if (!page && !ascii) return keepBox(c, boxes_.size() - 1);
+  }
   return keep(shape);
+}
+
+const WordWidths::Letter& WordWidths::keepBox(std::uint32_t c, std::size_t kind) {
+  const Letter* kept = &boxes_[kind].letter;
+  if (kind + 1 <= 0xFFFF) {
+    if (boxPages_.empty()) boxPages_.resize(0x110000 >> 8);
+    std::unique_ptr<std::uint16_t[]>& page = boxPages_[c >> 8];
+    if (!page) page = std::make_unique<std::uint16_t[]>(256);
+    page[c & 0xFF] = std::uint16_t(kind + 1);
+  } else {
+    kept = &letters_.emplace(c, *kept).first->second;
+  }
+  recentLetters_[c % kRecentLetters] = {c, kept};
+  return *kept;
 }
 
 // What a pair of letters adds to their advances: the kerning Pango puts on
@@ -934,9 +974,13 @@ bool WordWidths::sumBoxesAlone(std::string_view text, Extent& extent) {
   while (p < end) {
     if ((p[0] & 0xF0) != 0xE0 || end - p < 3) break;
     const std::uint32_t c = (std::uint32_t(p[0] & 0x0F) << 12) | (std::uint32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+    if (c < kPagedLetters) break;
+    // A list of ideographs meets more than the recent slots hold: a box
+    // met before is found on its page.
     const RecentLetter& recent = recentLetters_[c % kRecentLetters];
-    if (c < kPagedLetters || recent.code != c) break;
-    const Letter& shape = *recent.letter;
+    const Letter* known = recent.code == c ? recent.letter : knownBox(c);
+    if (!known) break;
+    const Letter& shape = *known;
     if (!shape.alone()) return false;
     if (shape.inkRight != 0) inkRight = std::max(inkRight, x + shape.inkRight);
     x += shape.advance;

@@ -8,6 +8,7 @@
 #pragma once
 #include <climits>
 #include <cstdint>
+#include <deque>
 #include <future>
 #include <memory>
 #include <optional>
@@ -195,7 +196,19 @@ class WordWidths {
     std::uint32_t kind;
     Letter letter;
   };
-  std::vector<BoxKind> boxes_;
+  std::deque<BoxKind> boxes_;  // a deque: boxPages_ and recentLetters_ point into it
+  // A box past kPagedLetters by its code: 1 + its kind's place in boxes_,
+  // 0 where not known as one. Pages of 256 made as first met: a list of
+  // ideographs meets thousands, each a node of letters_ was a look-up
+  // missing the caches and an allocation.
+  std::vector<std::unique_ptr<std::uint16_t[]>> boxPages_;
+  const Letter* knownBox(std::uint32_t c) const {
+    if ((c >> 8) >= boxPages_.size()) return nullptr;
+    const std::uint16_t* page = boxPages_[c >> 8].get();
+    const unsigned kind = page ? page[c & 0xFF] : 0;
+    return kind ? &boxes_[kind - 1].letter : nullptr;
+  }
+  const Letter& keepBox(std::uint32_t c, std::size_t kind);
   bool loneBox(std::uint32_t c);
   int pairKerning(std::uint32_t a, std::uint32_t b);
   void sweepPairsOf(unsigned c);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/ui/LineBreakClasses.h"
+#include "platform/ui/PreparedText.h"
 #include "platform/ui/TextLayout.h"
 
 namespace platform {
@@ -1050,6 +1052,72 @@ TEST(WordMeasurer, CharactersNoFontHasMeasureAsALayoutOfEachAlone) {
     // The second round answers every box from the first of its kind.
     for (int round = 0; round < 2; ++round) expectExtentsOfLayouts(widths, face, characters);
   }
+}
+
+// Which characters no font has, read once from every font's set, is what
+// asking each font fontconfig lists gives, character by character, over
+// the planes titles draw from.
+TEST(WordMeasurer, CharactersNoFontHasAreThoseNoListedFontHas) {
+  pangoTextContext();  // the app's fonts configured
+  std::vector<const FcCharSet*> sets;
+  FcConfig* config = FcConfigReference(nullptr);
+  ASSERT_NE(config, nullptr);
+  for (FcSetName which : {FcSetSystem, FcSetApplication}) {
+    const FcFontSet* fonts = FcConfigGetFonts(config, which);
+    for (int i = 0; fonts && i < fonts->nfont; ++i) {
+      FcCharSet* set = nullptr;
+      ASSERT_EQ(FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &set), FcResultMatch);
+      sets.push_back(set);
+    }
+  }
+  ASSERT_FALSE(sets.empty());
+  int wrong = 0, none = 0;
+  auto check = [&](FcChar32 c) {
+    bool some = false;
+    for (const FcCharSet* set : sets) some = some || FcCharSetHasChar(set, c);
+    none += !some;
+    if (textmeasure::noInstalledFontHas(c) == !some || ++wrong > 10) return;
+    ADD_FAILURE() << "U+" << std::hex << c << (some ? " is had by a font" : " is had by no font");
+  };
+  for (FcChar32 c = 0; c < 0x30000; ++c) check(c);
+  for (FcChar32 c = 0xE0000; c < 0xE0200; ++c) check(c);
+  check(0x10FFFF);
+  EXPECT_GT(none, 1000) << "no character was a box";
+  FcConfigDestroy(config);
+}
+
+// Titles of thousands of ideographs and kana, more than a list keeps at
+// hand, each met in a title before or new, wrap as Pango lays them out.
+TEST(WordMeasurer, TitlesOfThousandsOfIdeographsWrapAsPangoLaysThemOut) {
+  unsigned seed = 23;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
+  std::vector<std::string> titles;
+  for (int n = 0; n < 240; ++n) {
+    std::string title;
+    for (unsigned length = 4 + next() % 40; length; --length) {
+      const unsigned kind = next() % 10;
+      const gunichar c = kind < 7   ? 0x4E00 + next() % (0x9FA6 - 0x4E00)
+                         : kind < 9 ? 0x3041 + next() % (0x3094 - 0x3041)
+                                    : 0x30A1 + next() % (0x30F4 - 0x30A1);
+      char bytes[8];
+      title.append(bytes, std::size_t(g_unichar_to_utf8(c, bytes)));
+      if (next() % 12 == 0) title += next() % 2 ? "、" : "。";
+    }
+    titles.push_back(title);
+  }
+  const Font font = Font::systemFont(14);
+  int answered = 0;
+  for (int round = 0; round < 2; ++round)
+    for (std::size_t n = 0; n < titles.size(); ++n) {
+      const double width = 20 + double(next() % 30000) / 100;
+      SCOPED_TRACE(titles[n] + " | " + std::to_string(width));
+      const int maxLines = int(next() % 3);
+      const std::optional<Size> fromWords = measureWrappedWords(titles[n], font, width, maxLines);
+      if (!fromWords) continue;  // a box wider than the line
+      ++answered;
+      EXPECT_EQ(*fromWords, TextLayout(titles[n], font, width, LineBreakMode::WordWrap, maxLines).size());
+    }
+  EXPECT_GT(answered, int(titles.size()) * 2 * 9 / 10) << "titles were left to Pango";
 }
 
 // A font's letter pairs, measured in one layout per letter, are exactly what
