@@ -9,6 +9,7 @@
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/WordMeasurer.h"
 
 namespace zv {
 
@@ -55,6 +56,8 @@ double MessagesViewController::rowHeightForTitle(const std::string& title) {
   constexpr double kAroundText = 20;
   const platform::Font font = platform::Font::systemFont(MessageTableCell::kMessageFontSize);
   static const int lines = std::max(1, static_cast<int>(std::ceil((kMaxRowHeight - kAroundText) / font.lineHeight())));
+  // One whose words alone fill those lines needs no line breaks found.
+  if (platform::fillsLines(title, font, MessageTableCell::kMessageWidth, lines)) return kMaxRowHeight;
   const double text =
       platform::measureText(title, font, MessageTableCell::kMessageWidth, platform::LineBreakMode::WordWrap, lines)
           .height;

@@ -628,7 +628,7 @@ bool thaiInSpacedRuns(std::string_view text, std::string& masked) {
     // U+0E00 to U+0E7F: E0 B8 80 to E0 B9 BF.
     if (bytes[at] == 0xE0 && at + 2 < size && (bytes[at + 1] == 0xB8 || bytes[at + 1] == 0xB9)) {
       const std::uint32_t c = (std::uint32_t(bytes[at + 1] & 0x3F) << 6) | (bytes[at + 2] & 0x3F);
-      if (!((c >= 0xE01 && c <= 0xE3A) || (c >= 0xE40 && c <= 0xE4E)) || c == 0xE2F || c == 0xE46) return false;
+      if (!thaiLetter(c)) return false;
       if (!inRun && at > 0 && bytes[at - 1] != ' ') return false;
       inRun = true;
       masked[at] = masked[at + 1] = masked[at + 2] = 'a';

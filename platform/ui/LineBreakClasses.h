@@ -128,6 +128,10 @@ bool findLineBreaksByWords(std::string_view text, std::vector<std::uint32_t>& br
 // ways of its own); sets masked to text with each Thai character as three
 // ASCII letters, at the same bytes, for findLineBreaksByWords.
 bool thaiInSpacedRuns(std::string_view text, std::string& masked);
+// The Thai letters, vowels and marks the dictionary breaks between.
+inline bool thaiLetter(std::uint32_t c) {
+  return ((c >= 0xE01 && c <= 0xE3A) || (c >= 0xE40 && c <= 0xE4E)) && c != 0xE2F && c != 0xE46;
+}
 // A Thai mark (a vowel above or below, a tone mark): a line never breaks
 // before it, even for want of room.
 inline bool thaiMark(std::uint32_t c) { return c == 0xE31 || (c >= 0xE34 && c <= 0xE3A) || (c >= 0xE47 && c <= 0xE4E); }

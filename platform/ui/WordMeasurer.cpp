@@ -1999,4 +1999,59 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
   return Size{width, lines.lines * last.lineHeight};
 }
 
+bool fillsLines(const std::string& text, const Font& font, double maxWidth, int lines) {
+  if (!(std::isfinite(maxWidth) && maxWidth > 0) || lines <= 0 || text.empty()) return false;
+  struct LastFont {
+    Font font;
+    WordWidths* widths = nullptr;
+  };
+  thread_local LastFont last;
+  if (!last.widths || !(last.font == font)) {
+    last.widths = &wordWidthsFor(TextLayout::familyFor(font), font.bold, font.italic,
+                                 TextLayout::usablePointSize(font.pointSize));
+    last.font = font;
+  }
+  WordWidths& widths = *last.widths;
+  const std::int64_t room = std::int64_t(std::min(maxWidth, 1e6) * PANGO_SCALE);
+  std::int64_t words = 0;  // the words' widths, without the spaces between them
+  int widestPiece = 0;     // in boxes: a Thai letter and the marks on it, which no line breaks
+  const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  for (std::size_t at = 0; at < size;) {
+    if (bytes[at] == ' ') {
+      ++at;
+      continue;
+    }
+    const std::size_t start = at;
+    WordWidths::Extent extent;
+    if (bytes[at] < 0x80) {
+      // Starting with a letter, it is of Latin's run wherever it stands.
+      if (!g_ascii_isalpha(text[at])) return false;
+      while (at < size && bytes[at] != ' ')
+        if (!g_ascii_isalnum(text[at++])) return false;
+      // Broken inside, a word's pieces carry hyphens: only words that fit.
+      extent = widths.of(std::string_view(text).substr(start, at - start));
+      if (extent.width > room) return false;
+    } else {
+      // Thai letters, vowels and marks alone (not Devanagari, where a
+      // break inside a word adds a hyphen).
+      int piece = 0;
+      for (; at < size && bytes[at] != ' '; at += 3) {
+        if (bytes[at] != 0xE0 || at + 2 >= size || (bytes[at + 1] & 0xFE) != 0xB8) return false;
+        const std::uint32_t c = (std::uint32_t(bytes[at + 1] & 0x3F) << 6) | (bytes[at + 2] & 0x3F);
+        if (!textmeasure::thaiLetter(c)) return false;
+        piece = textmeasure::thaiMark(c) ? piece + 1 : 1 + (c == 0xE33);
+        widestPiece = std::max(widestPiece, piece);
+      }
+      if (!widths.ofBoxScript(std::string_view(text).substr(start, at - start), extent)) return false;
+    }
+    words += extent.width;
+  }
+  // A line holds at most its width of words, or one piece wider. Every
+  // box of a font is as wide as the rest (ofBoxScript).
+  WordWidths::Extent box;
+  const std::int64_t widest = widestPiece > 0 && widths.ofBoxScript("\u0E01", box) ? std::int64_t(widestPiece) * box.width : 0;
+  return words > std::int64_t(lines - 1) * std::max(room, widest);
+}
+
 }  // namespace platform

@@ -420,6 +420,39 @@ TEST(WordMeasurer, ThaiPhrasesWrapAsPangoLaysThemOutWhereverTheirLinesEnd) {
   EXPECT_GT(answered, asked * 9 / 10) << "titles of Thai phrases were left to Pango";
 }
 
+// Titles of Thai phrases and ASCII words, at widths of a few boxes to a
+// row's, said to fill so many lines from their words' widths alone: Pango
+// lays each out in at least that many, and most long ones are answered.
+TEST(WordMeasurer, TitlesSaidToFillLinesFillThemAsPangoLaysThemOut) {
+  ThaiPhrases thai{31};
+  const Font fonts[] = {Font::systemFont(14), Font::boldSystemFont(11), Font::named("Courier-Bold", 12)};
+  int said = 0, asked = 0;
+  for (int n = 0; n < 400; ++n) {
+    const std::string title = thai.title(1 + thai.next() % 12);
+    const Font& font = fonts[thai.next() % std::size(fonts)];
+    // Narrow ones hold less than a letter with the marks on it.
+    const double width = thai.next() % 4 == 0 ? 4 + double(thai.next() % 3000) / 100 : 40 + double(thai.next() % 30000) / 100;
+    const int lines = 1 + int(thai.next() % 10);
+    SCOPED_TRACE(title + " | " + font.name + " | " + std::to_string(width) + " | " + std::to_string(lines));
+    if (!fillsLines(title, font, width, lines)) continue;
+    ++said;
+    const double laidOut = TextLayout(title, font, width, LineBreakMode::WordWrap, 0).size().height;
+    EXPECT_GE(laidOut, lines * TextLayout::lineHeightOf(font) - 0.01);
+    EXPECT_EQ(measureText(title, font, width, LineBreakMode::WordWrap, lines).height,
+              TextLayout(title, font, width, LineBreakMode::WordWrap, lines).size().height);
+    ++asked;
+  }
+  EXPECT_GT(said, 100) << "few titles were said to fill their lines";
+  // Only where the words tell: not beside punctuation or digits first, not
+  // Devanagari (a break inside its words adds a hyphen), not a word wider
+  // than the line.
+  std::string longWord(200, 'w');
+  for (const char* title : {"ภาษาไทย, ภาษาไทย", "ภาษาไทย 12", "नमस्ते दुनिया", "ภาษา harbour-tour", "ภาษา\tไทย"})
+    EXPECT_FALSE(fillsLines(std::string(title) + " " + title + " " + title, Font::systemFont(14), 10, 2)) << title;
+  EXPECT_FALSE(fillsLines(longWord + " tours", Font::systemFont(14), 100, 1));
+  EXPECT_TRUE(fillsLines("tours tours tours", Font::systemFont(14), 50, 2));
+}
+
 // Titles of ASCII words with one word of 15 to 90 letters among them, in
 // every face at widths to a hundredth of a point: the word wider than a
 // line breaks between its letters, with a hyphen, exactly where Pango
