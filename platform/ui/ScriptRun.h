@@ -32,7 +32,9 @@ struct WordWidths::ScriptRun {
     int inkRight = 0;  // from the letter's own start; 0 with no ink
     std::uint32_t glyph = 0;
     enum : unsigned char { kUnknown, kSums, kShaped } state = kUnknown;
-    bool swept = false;  // Arabic: its pairs with every letter were shaped in one go
+    // Its pairs were shaped in one go: Arabic's with every letter, the
+    // others' with the letters known then.
+    bool swept = false;
   };
   static constexpr unsigned kAsciiSlots = 32;
   std::uint32_t first = 0;
@@ -64,6 +66,7 @@ struct WordWidths::ScriptRun {
   // glyph at its own advance in any text gains nothing beside the next, and
   // pairs are measured many to a shaping.
   bool advancesMoveWithTheNextAlone = false;
+  std::size_t pairsShapedAlone = 0;  // pairs no sweep found
 
   ScriptRun() = default;
   ScriptRun(const ScriptRun&) = delete;

@@ -167,6 +167,13 @@ WordWidths::ScriptRun* WordWidths::scriptRun(int alphabet) {
   return run.get();
 }
 
+std::size_t WordWidths::scriptPairsShapedAlone() const {
+  std::size_t pairs = 0;
+  for (const std::unique_ptr<ScriptRun>& run : scriptRuns_)
+    if (run) pairs += run->pairsShapedAlone;
+  return pairs;
+}
+
 bool WordWidths::rightToLeftInLatinsFace(bool arabic) { return scriptRun(arabic ? kArabic : kHebrew) != nullptr; }
 
 namespace {
@@ -250,13 +257,118 @@ const ScriptRun::Letter& scriptLetter(ScriptRun& run, int alphabet, int slot, st
   return letter;
 }
 
+// The code of the character in a slot of the run's table.
+inline std::uint32_t codeOfSlot(const ScriptRun& run, std::size_t slot) {
+  if (slot >= ScriptRun::kAsciiSlots) return run.first + std::uint32_t(slot - ScriptRun::kAsciiSlots);
+  return slot == 0 ? ' ' : static_cast<unsigned char>(kAsciiOfTheRun[slot - 1]);
+}
+
+// A kerning as the pairs' table keeps it: kNotASum past 16 bits.
+inline std::int16_t keptKerning(int kerning) {
+  return kerning > ScriptRun::kNotASum && kerning <= INT16_MAX ? std::int16_t(kerning) : ScriptRun::kNotASum;
+}
+
+hb_set_t* glyphsTiedBeyondPairs(hb_face_t* face, bool& nextAlone);
+
+// Shapes the letter in slot between every letter of the table known so far
+// ("cAcBc...", the space last), as the run shapes it: a glyph's advance
+// there is its letter's own plus the kerning with the next, so its pairs
+// both ways are found in one shaping where each pair alone was one. A
+// fresh process's first list meets thousands of new pairs and a few dozen
+// letters. Only in a face whose pair positioning moves the first glyph
+// alone, and only pairs where each of the two characters is one glyph of
+// its own, the glyph it is alone, in place, that no lookup ties to more
+// than its neighbour, and the second of a pair ending the text as wide as
+// alone; the rest are left to the pair shaped alone. Pairs both of whose
+// letters were known when the second was swept are found, so each letter
+// is swept once.
+void sweepScriptPairsOf(ScriptRun& run, int sweptSlot) {
+  ScriptRun::Letter& swept = run.letters[std::size_t(sweptSlot)];
+  swept.swept = true;
+  if (swept.state != ScriptRun::Letter::kSums || sweptSlot == 0) return;
+  if (!run.tiedGlyphs) {
+    run.tiedGlyphs = glyphsTiedBeyondPairs(hb_font_get_face(run.shapingFont), run.advancesMoveWithTheNextAlone);
+    if (!run.tiedGlyphs) {
+      // The face's lookups could not be read: each pair alone.
+      run.tiedGlyphs = hb_set_create();
+      run.advancesMoveWithTheNextAlone = false;
+    }
+  }
+  if (!run.advancesMoveWithTheNextAlone) return;
+  const std::size_t slots = run.letters.size();
+  char own[8];
+  const std::size_t ownLength = std::size_t(g_unichar_to_utf8(codeOfSlot(run, std::size_t(sweptSlot)), own));
+  thread_local std::string text;
+  thread_local std::vector<int> slotAt;  // by byte where a character starts, its slot; -1 elsewhere
+  text.assign(own, ownLength);
+  slotAt.assign(ownLength, -1);
+  slotAt[0] = sweptSlot;
+  auto put = [&](std::size_t slot) {
+    char bytes[8];
+    const std::size_t length = std::size_t(g_unichar_to_utf8(codeOfSlot(run, slot), bytes));
+    slotAt.push_back(int(slot));
+    slotAt.resize(text.size() + length, -1);
+    text.append(bytes, length);
+  };
+  for (std::size_t other = 1; other < slots; ++other) {
+    if (run.letters[other].state != ScriptRun::Letter::kSums) continue;
+    if (run.pairs[std::size_t(sweptSlot) * slots + other] != ScriptRun::kUnknownPair &&
+        run.pairs[other * slots + std::size_t(sweptSlot)] != ScriptRun::kUnknownPair)
+      continue;
+    put(other);
+    put(std::size_t(sweptSlot));
+  }
+  const bool spaceLast = run.letters[0].state == ScriptRun::Letter::kSums &&
+                         run.pairs[std::size_t(sweptSlot) * slots] == ScriptRun::kUnknownPair;
+  if (spaceLast) put(0);
+  if (text.size() == ownLength) return;
+  const unsigned count = shapeInRun(run, text);
+  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(run.buffer, nullptr);
+  const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(run.buffer, nullptr);
+  // The glyph of each character where it is one glyph of its own, its
+  // letter's alone, in place; right to left the glyphs come last first.
+  thread_local std::vector<int> glyphOf;
+  glyphOf.assign(text.size(), -1);
+  for (unsigned g = 0; g < count; ++g) {
+    const std::size_t at = infos[g].cluster;
+    if (at >= text.size() || slotAt[at] < 0) continue;
+    const bool shared = (g > 0 && infos[g - 1].cluster == at) || (g + 1 < count && infos[g + 1].cluster == at);
+    const ScriptRun::Letter& letter = run.letters[std::size_t(slotAt[at])];
+    if (!shared && infos[g].codepoint == letter.glyph && positions[g].x_offset == 0 && positions[g].y_offset == 0 &&
+        !hb_set_has(run.tiedGlyphs, infos[g].codepoint))
+      glyphOf[at] = int(g);
+  }
+  // A character made of more glyphs, or of none, leaves the clusters
+  // around it in doubt: every glyph must be one character's.
+  if (count != unsigned(std::count_if(slotAt.begin(), slotAt.end(), [](int s) { return s >= 0; }))) return;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t next = at + 1;
+    while (next < text.size() && slotAt[next] < 0) ++next;
+    if (next >= text.size()) break;
+    const int first = slotAt[at], second = slotAt[next];
+    std::int16_t& pair = run.pairs[std::size_t(first) * slots + std::size_t(second)];
+    bool last = true;
+    for (std::size_t after = next + 1; after < text.size() && last; ++after) last = slotAt[after] < 0;
+    if (pair == ScriptRun::kUnknownPair && glyphOf[at] >= 0 && glyphOf[next] >= 0 &&
+        (!last || positions[glyphOf[next]].x_advance == run.letters[std::size_t(second)].advance))
+      pair = keptKerning(positions[glyphOf[at]].x_advance - run.letters[std::size_t(first)].advance);
+    at = next;
+  }
+}
+
 // What the first of two letters (logical order; slots and codes) gains
 // beside the second: the pair shaped alone must be their two glyphs, in
 // place, the second as wide as alone; kNotASum otherwise.
 int scriptPair(ScriptRun& run, int firstSlot, int secondSlot, std::uint32_t a, std::uint32_t b) {
   std::int16_t& slot = run.pairs[std::size_t(firstSlot) * run.letters.size() + std::size_t(secondSlot)];
   if (slot != ScriptRun::kUnknownPair) return slot;
+  if (!run.letters[std::size_t(firstSlot)].swept) sweepScriptPairsOf(run, firstSlot);
+  if (slot == ScriptRun::kUnknownPair && !run.letters[std::size_t(secondSlot)].swept)
+    sweepScriptPairsOf(run, secondSlot);
+  if (slot != ScriptRun::kUnknownPair) return slot;
   slot = ScriptRun::kNotASum;
+  ++run.pairsShapedAlone;
   const ScriptRun::Letter& first = run.letters[std::size_t(firstSlot)];
   const ScriptRun::Letter& second = run.letters[std::size_t(secondSlot)];
   char text[16];
@@ -272,8 +384,7 @@ int scriptPair(ScriptRun& run, int firstSlot, int secondSlot, std::uint32_t a, s
   for (int i = 0; i < 2; ++i)
     if (positions[i].x_offset != 0 || positions[i].y_offset != 0) return slot;
   if (positions[1 - at].x_advance != second.advance) return slot;
-  const int kerning = positions[at].x_advance - first.advance;
-  if (kerning > ScriptRun::kNotASum && kerning <= INT16_MAX) slot = std::int16_t(kerning);
+  slot = keptKerning(positions[at].x_advance - first.advance);
   return slot;
 }
 
@@ -804,6 +915,12 @@ std::optional<Extent> sumArabic(ScriptRun& run, std::string_view word, int* spac
 }
 
 }  // namespace
+
+std::optional<WordWidths::Extent> WordWidths::summedInItsScript(std::string_view word, int* spaceAfter) {
+  const Alphabet lead = alphabetOfLead(reinterpret_cast<const unsigned char*>(word.data()), word.size());
+  ScriptRun* run = lead == kNoAlphabet || lead == kArabic ? nullptr : scriptRun(lead);
+  return run ? sumInScript(*run, lead, word, spaceAfter) : std::nullopt;
+}
 
 std::optional<WordWidths::Extent> WordWidths::shapedInItsScript(std::string_view word, int* spaceAfter) {
   const Alphabet lead = alphabetOfLead(reinterpret_cast<const unsigned char*>(word.data()), word.size());

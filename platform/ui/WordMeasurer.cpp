@@ -1106,11 +1106,13 @@ bool WordWidths::ofLatinPiece(std::string_view word, int room, Extent whole, std
   // Pango takes the letters' widths from the word shaped whole, where a
   // letter's advance carries its kerning with the next and letters joined
   // in one glyph share its advance, and adds the hyphen a break there adds:
-  // the last break that fits, or the first. Its piece is then shaped alone,
-  // with the hyphen. Where the letters before a break reach is known to a
+  // the last break that fits, or the first. It shapes that piece with the
+  // hyphen, and while the piece so shaped does not fit, takes the break
+  // before (held to Pango over every width a few Pango units apart). From
+  // the tables, where the letters before a break reach is known to a
   // letter's kerning; inside letters joined (fi, ffl), only that it lies
-  // between where they start and end. A break is taken only where the
-  // answer would be the same anywhere within that doubt: closer, Pango answers.
+  // between where they start and end. Where a break is that close to the
+  // line's end, the word is shaped whole for its letters' widths.
   constexpr int kInside = INT_MIN;
   thread_local std::vector<int> reach, doubt;
   reach.assign(n + 1, 0);
@@ -1145,6 +1147,7 @@ bool WordWidths::ofLatinPiece(std::string_view word, int room, Extent whole, std
   // The whole word must be past room beyond doubt.
   if (reach[n] - room < doubt[n]) return false;
   std::size_t best = 0;
+  bool inDoubt = false;
   for (std::size_t k = 1; k < n; ++k) {
     const int added = hyphen.advance;
     int low = reach[k], high = reach[k], margin = doubt[k];
@@ -1158,13 +1161,42 @@ bool WordWidths::ofLatinPiece(std::string_view word, int room, Extent whole, std
     }
     if (best != 0) {
       if (low + added > room + margin) break;
-      if (high + added > room - margin) return false;
+      if (high + added > room - margin) {
+        inDoubt = true;
+        break;
+      }
     }
     best = k;
   }
+  if (inDoubt) {
+    // About one long word of random letters in a hundred, fi or ff at the
+    // line's end mostly, where laying out the title cost more than the rest.
+    thread_local std::vector<int> widths;
+    if (!logicalWidthsOf(word, widths)) return false;
+    best = 1;
+    int shaped = widths[0];
+    for (std::size_t k = 2; k < n && shaped + widths[k - 1] + hyphen.advance <= room; ++k) {
+      shaped += widths[k - 1];
+      best = k;
+    }
+  }
   if (best == 0) return false;
-  pieceBytes = best;
   piece = withHyphen(word.substr(0, best));
+  while (best > 1 && piece.width > room) piece = withHyphen(word.substr(0, --best));
+  pieceBytes = best;
+  return true;
+}
+
+bool WordWidths::logicalWidthsOf(std::string_view word, std::vector<int>& widths) {
+  // Shaped as the line's run holds it, with the space after it.
+  if (!latinAnalysis()) return false;
+  thread_local std::string text;
+  text.assign(word.data(), word.size()).push_back(' ');
+  shapeLatin(text);
+  for (int g = 0; g < sweepGlyphs_->num_glyphs; ++g)
+    if ((sweepGlyphs_->glyphs[g].glyph & PANGO_GLYPH_UNKNOWN_FLAG) != 0) return false;
+  widths.resize(text.size());
+  pango_glyph_string_get_logical_widths(sweepGlyphs_, text.data(), int(text.size()), 0, widths.data());
   return true;
 }
 
@@ -1232,6 +1264,13 @@ WordWidths::Spaced WordWidths::ofWithSpaceAfter(std::string_view word, bool spac
     if (!spaced) return {*summed, 0};
     return {*summed, spaceAfterLetter(word, static_cast<unsigned char>(word.back()), summed->width)};
   }
+  // A word of Greek, Cyrillic or Hebrew letters (lead bytes 0xCD to 0xD7)
+  // sums from its letters and pairs in a pass of table look-ups, cheaper
+  // than finding it among the words kept, which a list of other people's
+  // messages misses nearly every time: kept only where it does not sum.
+  if (const unsigned char lead = word.empty() ? 0 : static_cast<unsigned char>(word[0]); lead >= 0xCD && lead <= 0xD7)
+    if (int space = 0; std::optional<Extent> summed = summedInItsScript(word, spaced ? &space : nullptr))
+      return {*summed, space};
   // One character past ASCII with nothing after it (an ideograph or emoji
   // between others, a segment of its own): its letter alone, without a
   // look-up by text.

@@ -125,8 +125,8 @@ class WordWidths {
   // broken as Pango breaks a word too wide for a line: after as many
   // letters as fit, at least one, with the hyphen a break there adds. Sets
   // the piece's bytes and its extent, hyphen included; false where the
-  // letters or the hyphen are not summed, or where the piece's end is too
-  // close to room to tell as Pango tells it.
+  // letters or the hyphen are not summed, or where the word's end is too
+  // close to room to tell whether it fits whole.
   bool ofLatinPiece(std::string_view word, int room, Extent whole, std::size_t& pieceBytes, Extent& piece);
   // A word of printable ASCII broken after its first at bytes: where
   // Pango's line breaking takes the piece to reach, the word shaped whole
@@ -146,6 +146,8 @@ class WordWidths {
   std::size_t wordsShapedWhole() const { return shapedWhole_; }
   // How many letter pairs a layout of the two alone has measured.
   std::size_t pairsLaidOut() const { return pairsLaidOut_; }
+  // How many pairs of Greek, Cyrillic or Hebrew letters were shaped alone.
+  std::size_t scriptPairsShapedAlone() const;
 
   // A word shaped once for drawing, as a layout of it alone shapes it: the
   // glyphs of its one run, drawn with their baseline at the current point.
@@ -217,6 +219,10 @@ class WordWidths {
   int joinKerning(std::string_view a, std::string_view b);
   int measureJoin(std::string_view together, const std::vector<int>& first, const std::vector<int>& second);
   const std::vector<int>& pieceAdvances(std::string_view piece);
+  // Each letter's logical width in a word of ASCII letters shaped whole
+  // with a space after it, a glyph of letters joined shared among them as
+  // Pango's line breaking shares it; false where a glyph is not the font's.
+  bool logicalWidthsOf(std::string_view word, std::vector<int>& widths);
   bool glyphAdvances(std::string_view text, std::vector<int>& advances);
   bool shapedAdvances(std::string_view text, std::vector<int>& advances);
   // lastLetter: set to the word's last letter where it ends in a piece of
@@ -230,6 +236,9 @@ class WordWidths {
   // shapes it, without the layout; empty for any other word.
   // spaceAfter, where asked for, is set to what a space after it adds.
   std::optional<Extent> shapedInItsScript(std::string_view word, int* spaceAfter = nullptr);
+  // The same where the word (starting with its alphabet's letter) is its
+  // letters and pairs summed; empty for any other word.
+  std::optional<Extent> summedInItsScript(std::string_view word, int* spaceAfter);
   std::unique_ptr<ScriptRun> scriptRuns_[4];
   ScriptRun* scriptRun(int alphabet);
 

@@ -494,19 +494,25 @@ TEST(WordMeasurer, RandomTitlesWithAWordWiderThanTheLineWrapAsPangoLaysThemOut) 
   // breaks land beside the kerning and a line's end, where Pango's choice
   // and its shaping of the piece with the hyphen must both be met (a piece
   // ending too close to the line's end to tell is Pango's).
+  // Then a word of letters joined in one glyph (fi, ffl), whose breaks
+  // inside the glyph take the shares of it Pango gives each letter.
   const std::string kerned = "AVAVTyTyWoWoAVATeTaYoVaLTAVkerningYAWAVyTo";
+  const std::string joined = "officeffluffyaffixfiflffifflbafflingfjordsfifty";
   for (const Font& font : {fonts[0], fonts[2]}) {
-    int fromWordsCount = 0;
-    for (int hundredths = 2000; hundredths < 8000; hundredths += 3) {
-      const double width = hundredths / 100.0;
-      SCOPED_TRACE(font.name + " | " + std::to_string(width));
-      const Size pango = TextLayout(kerned, font, width, LineBreakMode::WordWrap, 0).size();
-      const std::optional<Size> fromWords = measureWrappedWords(kerned, font, width, 0);
-      if (!fromWords) continue;
-      ++fromWordsCount;
-      ASSERT_EQ(*fromWords, pango);
+    for (const std::string& word : {kerned, joined}) {
+      int fromWordsCount = 0;
+      for (int hundredths = 2000; hundredths < 8000; hundredths += 3) {
+        const double width = hundredths / 100.0;
+        SCOPED_TRACE(word + " | " + font.name + " | " + std::to_string(width));
+        const Size pango = TextLayout(word, font, width, LineBreakMode::WordWrap, 0).size();
+        const std::optional<Size> fromWords = measureWrappedWords(word, font, width, 0);
+        if (!fromWords) continue;
+        ++fromWordsCount;
+        ASSERT_EQ(*fromWords, pango);
+      }
+      // Nearly every width: a break beside a kerning or inside a joined glyph is the words' too.
+      EXPECT_GT(fromWordsCount, 1900);
     }
-    EXPECT_GT(fromWordsCount, 300);
   }
 }
 
@@ -1181,6 +1187,70 @@ TEST(WordMeasurer, EveryPairOfLettersMeasuresAsALayoutOfThePairAlone) {
         if (wrong > 20) break;
       }
     EXPECT_LT(widths.pairsLaidOut(), 20u) << "pairs were laid out one by one";
+    pango_font_description_free(description);
+    g_object_unref(layout);
+  }
+}
+
+// The same for the letters of Cyrillic, Greek and Hebrew with the digits
+// and punctuation their words hold, and each with the space after a word:
+// their pairs are found by shaping a letter between all those known, and
+// each pair, and random words of them, measure as a layout gives them.
+TEST(WordMeasurer, EveryPairOfLettersOfOtherAlphabetsMeasuresAsALayoutOfThePairAlone) {
+  auto lettersOf = [](gunichar from, gunichar to, const char* others, bool digits) {
+    std::vector<std::string> letters;
+    char bytes[8];
+    for (gunichar c = from; c <= to; ++c)
+      if (g_unichar_isalpha(c)) letters.emplace_back(bytes, std::size_t(g_unichar_to_utf8(c, bytes)));
+    for (const char* c = others; *c; ++c) letters.emplace_back(1, *c);
+    if (digits)
+      for (char c : {'0', '1', '7'}) letters.emplace_back(1, c);
+    return letters;
+  };
+  std::vector<std::vector<std::string>> alphabets = {lettersOf(0x400, 0x45F, ",-.()!?", true),
+                                                      lettersOf(0x386, 0x3CE, ";-.()", true),
+                                                      lettersOf(0x5D0, 0x5EA, ",.()!", false)};
+  alphabets[0].insert(alphabets[0].begin(), {"ґ", "Ґ"});
+  unsigned seed = 29;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
+  for (const Face& face : {Face{"DejaVu Sans", false, false, 14.5}, Face{"DejaVu Serif", true, true, 19.0}}) {
+    SCOPED_TRACE(std::string(face.family) + " " + std::to_string(face.size));
+    WordWidths widths(face.family, face.bold, face.italic, face.size);
+    PangoLayout* layout = pango_layout_new(pangoTextContext());
+    PangoFontDescription* description = newPangoDescription(face.family, face.bold, face.italic, face.size);
+    pango_layout_set_font_description(layout, description);
+    int wrong = 0;
+    std::size_t pairs = 0;
+    auto expectLaidOut = [&](const std::string& text) {
+      pango_layout_set_text(layout, text.data(), int(text.size()));
+      PangoRectangle ink, logical;
+      pango_layout_get_extents(layout, &ink, &logical);
+      const WordWidths::Extent extent = widths.of(text);
+      if (extent.width != logical.width || extent.inkRight != (ink.width > 0 ? ink.x + ink.width : 0))
+        ADD_FAILURE() << "\"" << text << "\": " << extent.width << " against " << logical.width
+                      << (++wrong > 20 ? " (and more)" : "");
+    };
+    for (const std::vector<std::string>& letters : alphabets) {
+      // Every letter known, no pair yet: a word of one letter alone.
+      for (const std::string& letter : letters) widths.ofWithSpaceAfter(letter, false);
+      for (const std::string& a : letters) {
+        // Words start with a letter of their alphabet.
+        if (static_cast<unsigned char>(a[0]) < 0x80) continue;
+        expectLaidOut(a + " ");
+        for (const std::string& b : letters) {
+          if (wrong <= 20) expectLaidOut(a + b);
+          ++pairs;
+        }
+      }
+      for (int n = 0; n < 150 && wrong <= 20; ++n) {
+        std::string word = letters[next() % 20];  // a letter of the alphabet first
+        for (unsigned length = 1 + next() % 8; length; --length) word += letters[next() % letters.size()];
+        if (next() % 3 == 0) word += " ";
+        expectLaidOut(word);
+      }
+    }
+    // A few letters a lookup of the font ties to more than a neighbour pair alone.
+    EXPECT_LT(widths.scriptPairsShapedAlone(), pairs / 10) << "pairs were shaped one by one";
     pango_font_description_free(description);
     g_object_unref(layout);
   }
