@@ -56,6 +56,9 @@ struct WordWidths::ScriptRun {
   // pairs above.
   std::vector<Letter> forms;
   std::vector<std::int16_t> formPairs;
+  // A bit by pair of form slots where the pair gains nothing, as nearly all
+  // do: a word's pairs are looked up in a table that stays in the cache.
+  std::vector<std::uint64_t> formPairsGainingNothing;
   // Glyphs a lookup of the font ties to more than the glyph beside them (a
   // ligature of three letters or more, a rule with context, one glyph made
   // several): a pair shaped alone cannot show what they become in a word,

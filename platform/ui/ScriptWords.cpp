@@ -588,7 +588,14 @@ bool arabicForms(ScriptRun& run) {
   const std::size_t slots = formSlot(int(run.letters.size()), 0);
   run.forms.resize(slots);
   run.formPairs.assign(slots * slots, ScriptRun::kUnknownPair);
+  run.formPairsGainingNothing.assign((slots * slots + 63) / 64, 0);
   return true;
+}
+
+// Keeps what a pair of form slots (at, first * forms + second) gains.
+void setFormPair(ScriptRun& run, std::size_t at, int gain) {
+  run.formPairs[at] = std::int16_t(gain);
+  if (gain == 0) run.formPairsGainingNothing[at / 64] |= std::uint64_t(1) << (at % 64);
 }
 
 // Whether every glyph the run's buffer holds stands in place at its own
@@ -667,16 +674,16 @@ int arabicPairAlone(ScriptRun& run, std::size_t firstForm, std::size_t secondFor
 // kNotASum otherwise.
 int arabicPair(ScriptRun& run, std::size_t firstForm, std::size_t secondForm, std::uint32_t a, int formA,
                std::uint32_t b, int formB) {
-  std::int16_t* slot = &run.formPairs[firstForm * run.forms.size() + secondForm];
-  if (*slot != ScriptRun::kUnknownPair) return *slot;
+  const std::size_t at = firstForm * run.forms.size() + secondForm;
+  if (run.formPairs[at] != ScriptRun::kUnknownPair) return run.formPairs[at];
   // Once per first letter and form: its pairs with every letter at once.
   if (!run.forms[firstForm].swept) {
     run.forms[firstForm].swept = true;
     sweepArabicPairsOf(run, firstForm, a, formA);
-    slot = &run.formPairs[firstForm * run.forms.size() + secondForm];
-    if (*slot != ScriptRun::kUnknownPair) return *slot;
+    if (run.formPairs[at] != ScriptRun::kUnknownPair) return run.formPairs[at];
   }
-  return *slot = std::int16_t(arabicPairAlone(run, firstForm, secondForm, a, formA, b, formB));
+  setFormPair(run, at, arabicPairAlone(run, firstForm, secondForm, a, formA, b, formB));
+  return run.formPairs[at];
 }
 
 // The pair shaped alone, in the text that gives the two their forms.
@@ -799,10 +806,10 @@ void sweepArabicPairsOf(ScriptRun& run, std::size_t firstForm, std::uint32_t a, 
   for (std::size_t g = 0; g < groups.size(); ++g) {
     const Group& group = groups[g];
     const bool first = asAlone(group.firstAt, firstForm);
-    if (first && asAlone(group.secondAt, group.secondForm)) run.formPairs[firstForm * forms + group.secondForm] = 0;
+    if (first && asAlone(group.secondAt, group.secondForm)) setFormPair(run, firstForm * forms + group.secondForm, 0);
     if (first && group.besidePrevious && asAlone(groups[g - 1].secondAt, groups[g - 1].secondForm)) {
-      std::int16_t& pair = run.formPairs[groups[g - 1].secondForm * forms + firstForm];
-      if (pair == ScriptRun::kUnknownPair) pair = 0;
+      const std::size_t at = groups[g - 1].secondForm * forms + firstForm;
+      if (run.formPairs[at] == ScriptRun::kUnknownPair) setFormPair(run, at, 0);
     }
   }
 }
@@ -873,9 +880,13 @@ std::optional<Extent> sumArabic(ScriptRun& run, std::string_view word, int* spac
       if (letter->state != ScriptRun::Letter::kSums) return std::nullopt;
     }
     if (!first) {
-      int kerning = run.formPairs[previousForm * formCount + form];
-      if (kerning == ScriptRun::kUnknownPair) kerning = arabicPair(run, previousForm, form, previous, previousShape, c, shape);
-      if (kerning == ScriptRun::kNotASum) return std::nullopt;
+      const std::size_t pair = previousForm * formCount + form;
+      int kerning = 0;
+      if (!(run.formPairsGainingNothing[pair / 64] >> (pair % 64) & 1)) {
+        kerning = run.formPairs[pair];
+        if (kerning == ScriptRun::kUnknownPair) kerning = arabicPair(run, previousForm, form, previous, previousShape, c, shape);
+        if (kerning == ScriptRun::kNotASum) return std::nullopt;
+      }
       x += previousAdvance + kerning;
       if (previousInk != 0) {
         inkBest = inked ? std::max(inkBest, previousInk - x) : previousInk - x;
