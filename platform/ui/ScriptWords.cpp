@@ -929,8 +929,9 @@ std::optional<Extent> sumArabic(ScriptRun& run, std::string_view word, int* spac
 
 std::optional<WordWidths::Extent> WordWidths::summedInItsScript(std::string_view word, int* spaceAfter) {
   const Alphabet lead = alphabetOfLead(reinterpret_cast<const unsigned char*>(word.data()), word.size());
-  ScriptRun* run = lead == kNoAlphabet || lead == kArabic ? nullptr : scriptRun(lead);
-  return run ? sumInScript(*run, lead, word, spaceAfter) : std::nullopt;
+  ScriptRun* run = lead == kNoAlphabet ? nullptr : scriptRun(lead);
+  if (!run) return std::nullopt;
+  return lead == kArabic ? sumArabic(*run, word, spaceAfter) : sumInScript(*run, lead, word, spaceAfter);
 }
 
 std::optional<WordWidths::Extent> WordWidths::shapedInItsScript(std::string_view word, int* spaceAfter) {

@@ -1264,11 +1264,11 @@ WordWidths::Spaced WordWidths::ofWithSpaceAfter(std::string_view word, bool spac
     if (!spaced) return {*summed, 0};
     return {*summed, spaceAfterLetter(word, static_cast<unsigned char>(word.back()), summed->width)};
   }
-  // A word of Greek, Cyrillic or Hebrew letters (lead bytes 0xCD to 0xD7)
-  // sums from its letters and pairs in a pass of table look-ups, cheaper
-  // than finding it among the words kept, which a list of other people's
-  // messages misses nearly every time: kept only where it does not sum.
-  if (const unsigned char lead = word.empty() ? 0 : static_cast<unsigned char>(word[0]); lead >= 0xCD && lead <= 0xD7)
+  // A word of Greek, Cyrillic, Hebrew or Arabic letters (lead bytes 0xCD to
+  // 0xDB) sums from its letters and pairs in a pass of table look-ups,
+  // cheaper than finding it among the words kept, which a list of other
+  // people's messages misses nearly every time: kept only where it does not sum.
+  if (const unsigned char lead = word.empty() ? 0 : static_cast<unsigned char>(word[0]); lead >= 0xCD && lead <= 0xDB)
     if (int space = 0; std::optional<Extent> summed = summedInItsScript(word, spaced ? &space : nullptr))
       return {*summed, space};
   // One character past ASCII with nothing after it (an ideograph or emoji
