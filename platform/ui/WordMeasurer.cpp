@@ -521,6 +521,31 @@ int WordWidths::pairKerning(std::uint32_t a, std::uint32_t b) {
     if (stored == kUnknownAsciiPair) stored = asciiPair(measurePair(a, b));
     return stored == kJoinedAsciiPair ? kShapedTogether : stored;
   }
+  // A Latin letter past ASCII beside printable ASCII: from the letter's row.
+  std::int16_t* row = latinRowSlot(a, b);
+  if (row && *row != kUnknownAsciiPair) return *row == kJoinedAsciiPair ? kShapedTogether : *row;
+  const int kerning = otherPairKerning(a, b);
+  // Kept where the row holds it; the rest stay with otherPairs_.
+  if (row && (kerning == kShapedTogether || (kerning > kJoinedAsciiPair && kerning <= INT16_MAX)))
+    *row = kerning == kShapedTogether ? kJoinedAsciiPair : std::int16_t(kerning);
+  return kerning;
+}
+
+std::int16_t* WordWidths::latinRowSlot(std::uint32_t a, std::uint32_t b) {
+  const bool asciiFirst = a - 0x20u < 95u;
+  const std::uint32_t latin = asciiFirst ? b : a, ascii = asciiFirst ? a : b;
+  if (latin < kLatinRowsFrom || latin >= kLatinRowsTo || ascii - 0x20u >= 95u) return nullptr;
+  if (latinRows_.empty()) latinRows_.resize(kLatinRowsTo - kLatinRowsFrom);
+  std::unique_ptr<LatinRow>& row = latinRows_[latin - kLatinRowsFrom];
+  if (!row) {
+    row = std::make_unique<LatinRow>();
+    std::fill(std::begin(row->before), std::end(row->before), kUnknownAsciiPair);
+    std::fill(std::begin(row->after), std::end(row->after), kUnknownAsciiPair);
+  }
+  return asciiFirst ? &row->before[ascii - 0x20] : &row->after[ascii - 0x20];
+}
+
+int WordWidths::otherPairKerning(std::uint32_t a, std::uint32_t b) {
   // A box (a character no font has) is one glyph no font kerns or joins.
   const Letter& first = letter(a);
   const Letter& second = letter(b);
@@ -692,8 +717,12 @@ void WordWidths::sweepLatinPairsOf(std::uint32_t c) {
   thread_local std::string text;
   thread_local std::vector<std::uint32_t> codes;  // by byte where a character starts, else 0
   text.assign(own, ownLength);
+  // The letters, digits and punctuation words hold: shaping costs by the
+  // glyph, and a fresh process's first list of accented words sweeps each
+  // accented letter. A rarer mark beside one is measured where met.
+  auto common = [](unsigned c) { return g_ascii_isalnum(char(c)) || std::strchr(".,'-!?:;%&()\"", int(c)); };
   for (unsigned other = 0x21; other < 0x7F; ++other) {
-    if (!letter(other).single) continue;
+    if (!common(other) || !letter(other).single) continue;
     text.push_back(char(other));
     text.append(own, ownLength);
   }
@@ -1277,6 +1306,12 @@ WordWidths::Spaced WordWidths::ofWithSpaceAfter(std::string_view word, bool spac
   std::uint32_t sole = 0;
   if (!spaced)
     if (std::optional<Extent> alone = soleLetter(word, sole)) return {*alone, 0};
+  // Latin letters with accents sum from their letters and pairs in one
+  // pass, cheaper than finding the word among those kept, which a list of
+  // other people's messages misses nearly every time: kept only where they
+  // do not sum.
+  if (std::uint32_t last = 0; std::optional<Extent> summed = sumLatinLetters(word, last))
+    return {*summed, spaced ? spaceAfterLetter(word, last, summed->width) : 0};
   auto found = segments_.find(word);
   if (found != segments_.end() && (!spaced || found->second.spaceAfter != kUnknownPair))
     return {found->second.extent, spaced ? found->second.spaceAfter : 0};
@@ -1288,6 +1323,42 @@ WordWidths::Spaced WordWidths::ofWithSpaceAfter(std::string_view word, bool spac
   }
   if (spaced) found->second.spaceAfter = measured.spaceAfter;
   return measured;
+}
+
+// What fromLetters sums a word of printable ASCII and Latin letters of two
+// bytes (U+00A0 to U+024F) to where each is a letter of its own and no pair
+// joins, in one pass without its pieces; last is set to its last letter.
+// Empty for any other word.
+std::optional<WordWidths::Extent> WordWidths::sumLatinLetters(std::string_view word, std::uint32_t& last) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(word.data());
+  const unsigned char* const end = p + word.size();
+  int x = 0, inkRight = 0;
+  std::uint32_t previous = 0;
+  while (p < end) {
+    std::uint32_t c = *p;
+    if (c < 0x80) {
+      if (c - 0x20u >= 95u) return std::nullopt;
+      ++p;
+    } else {
+      if (c < 0xC2 || c > 0xC9 || end - p < 2 || (p[1] & 0xC0) != 0x80) return std::nullopt;
+      c = ((c & 0x1F) << 6) | (p[1] & 0x3F);
+      if (c < kLatinRowsFrom || c == 0xAD) return std::nullopt;
+      p += 2;
+    }
+    const Letter& shape = letter(c);
+    if (!shape.single) return std::nullopt;
+    if (previous != 0) {
+      const int kerning = pairKerning(previous, c);
+      if (kerning == kShapedTogether) return std::nullopt;
+      x += kerning;
+    }
+    if (shape.inkRight != 0) inkRight = std::max(inkRight, x + shape.inkRight);
+    x += shape.advance;
+    previous = c;
+  }
+  if (previous == 0) return std::nullopt;
+  last = previous;
+  return Extent{x, inkRight};
 }
 
 WordWidths::Spaced WordWidths::measureWithSpaceAfter(std::string_view word, bool spaced) {

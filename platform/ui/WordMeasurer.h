@@ -213,6 +213,21 @@ class WordWidths {
   const Letter& keepBox(std::uint32_t c, std::size_t kind);
   bool loneBox(std::uint32_t c);
   int pairKerning(std::uint32_t a, std::uint32_t b);
+  int otherPairKerning(std::uint32_t a, std::uint32_t b);
+  // Kerning of a Latin letter past ASCII (from kLatinRowsFrom, below
+  // kLatinRowsTo) with printable ASCII on either side, by the letter and
+  // the ASCII letter's index, as the ASCII pairs keep theirs: an accented
+  // word asks a pair or two, and a hash each was much of its sum.
+  static constexpr std::uint32_t kLatinRowsFrom = 0xA0, kLatinRowsTo = 0x250;
+  struct LatinRow {
+    std::int16_t before[95];  // (ASCII, the letter)
+    std::int16_t after[95];   // (the letter, ASCII)
+  };
+  std::vector<std::unique_ptr<LatinRow>> latinRows_;
+  // The pair's place in its row, made as first asked; null where the pair
+  // is not such a letter beside printable ASCII.
+  std::int16_t* latinRowSlot(std::uint32_t a, std::uint32_t b);
+  std::optional<Extent> sumLatinLetters(std::string_view word, std::uint32_t& last);
   void sweepPairsOf(unsigned c);
   void sweepLatinPairsOf(std::uint32_t c);
   const PangoAnalysis* latinAnalysis();

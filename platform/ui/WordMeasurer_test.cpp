@@ -876,6 +876,67 @@ TEST(WordMeasurer, WordsSummedFromLettersAreWhatALayoutOfTheWordGives) {
   EXPECT_LE(widths.wordsLaidOut() - before, 2u) << "new words were laid out whole";
 }
 
+// Words of Latin letters with accents never met before, beside ASCII
+// letters, digits and punctuation, measure with the space after them
+// exactly what a layout of the word, and of it and a space, gives, in every
+// face and at a size whose kerning passes what the tables hold; titles of
+// them wrap as Pango lays them out.
+TEST(WordMeasurer, AccentedWordsWithTheSpaceAfterThemAreWhatALayoutGives) {
+  std::vector<std::string> letters;
+  for (char c = 0x21; c < 0x7F; ++c) letters.push_back(std::string(1, c));
+  for (const char* accented : {"à", "á", "â", "ä", "ã", "å", "ç", "è", "é", "ê", "ë", "ì", "í", "ï", "ñ", "ò", "ö", "õ",
+                               "ø", "ù", "ú", "ü", "ý", "ÿ", "ß", "æ", "œ", "ł", "ś", "ź", "ż", "č", "ř", "š", "ž", "ő",
+                               "ű", "ğ", "ı", "ş", "À", "É", "Î", "Õ", "Ü", "Ÿ", "Ł", "Œ", "Ž", "Ŧ", "ǅ", "ș", "ț", "ɏ",
+                               "¡", "¿", "«", "»", "\u00a0"})
+    for (int weight = 0; weight < 3; ++weight) letters.push_back(accented);
+  unsigned seed = 29;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
+  std::vector<std::string> words;
+  for (int n = 0; n < 300; ++n) {
+    std::string word;
+    for (unsigned length = 1 + next() % 9; length; --length) word += letters[next() % letters.size()];
+    words.push_back(word);
+  }
+  const Face faces[] = {{"DejaVu Sans", false, false, 14}, {"DejaVu Sans", true, true, 10.5},
+                        {"DejaVu Serif", false, true, 17}, {"DejaVu Sans Mono", false, false, 12},
+                        {"DejaVu Serif", true, false, 640}};
+  for (const Face& face : faces) {
+    WordWidths widths(face.family, face.bold, face.italic, face.size);
+    PangoLayout* layout = pango_layout_new(pangoTextContext());
+    PangoFontDescription* description = newPangoDescription(face.family, face.bold, face.italic, face.size);
+    pango_layout_set_font_description(layout, description);
+    auto laidOut = [&](const std::string& text) {
+      pango_layout_set_text(layout, text.data(), int(text.size()));
+      PangoRectangle ink, logical;
+      pango_layout_get_extents(layout, &ink, &logical);
+      return WordWidths::Extent{logical.width, ink.width > 0 ? ink.x + ink.width : 0};
+    };
+    // Twice: the second round from what the first kept.
+    for (int round = 0; round < 2; ++round)
+      for (const std::string& word : words) {
+        SCOPED_TRACE(std::string(face.family) + " " + std::to_string(face.size) + " | " + word);
+        const WordWidths::Spaced spaced = widths.ofWithSpaceAfter(word, true);
+        const WordWidths::Extent alone = laidOut(word);
+        EXPECT_EQ(spaced.extent.width, alone.width);
+        EXPECT_EQ(spaced.extent.inkRight, alone.inkRight);
+        EXPECT_EQ(spaced.extent.width + spaced.spaceAfter, laidOut(word + " ").width);
+      }
+    pango_font_description_free(description);
+    g_object_unref(layout);
+  }
+  const Font fonts[] = {Font::systemFont(14), Font::boldSystemFont(11), Font::named("Georgia-Italic", 16)};
+  for (int n = 0; n < 300; ++n) {
+    std::string title;
+    for (unsigned count = 2 + next() % 14; count; --count)
+      title += (title.empty() ? "" : " ") + words[next() % words.size()];
+    const Font& font = fonts[next() % std::size(fonts)];
+    const double width = 20 + double(next() % 40000) / 100;
+    SCOPED_TRACE(title + " | " + font.name + " | " + std::to_string(width));
+    const std::optional<Size> fromWords = measureWrappedWords(title, font, width, 0);
+    if (fromWords) EXPECT_EQ(*fromWords, TextLayout(title, font, width, LineBreakMode::WordWrap, 0).size());
+  }
+}
+
 // Words of Cyrillic, Greek, Hebrew and Arabic never met before, with their
 // marks, digits, punctuation and the space after them, measure exactly what
 // a layout of each gives, ink included, in every face (Arabic and Hebrew
