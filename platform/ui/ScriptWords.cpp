@@ -394,9 +394,20 @@ int scriptPair(ScriptRun& run, int firstSlot, int secondSlot, std::uint32_t a, s
 std::optional<Extent> sumInScript(ScriptRun& run, int alphabet, std::string_view word, int* spaceAfter) {
   if (run.letters.empty()) return std::nullopt;
   if (run.pairs.empty()) run.pairs.assign(run.letters.size() * run.letters.size(), ScriptRun::kUnknownPair);
-  thread_local std::vector<int> advances, inks;  // each letter's advance with its kerning, its ink's right
-  advances.clear();
-  inks.clear();
+  // One pass, each letter placed once its kerning with the next is known:
+  // left to right its ink from where it starts, right to left from where
+  // the letters after it end (the first letter rightmost), as a layout
+  // draws them. A list whose every word is new sums every word once.
+  const bool rightToLeft = run.direction == HB_DIRECTION_RTL;
+  const std::size_t slots = run.letters.size();
+  int x = 0;  // the letters placed so far, end to end
+  int pendingAdvance = 0, pendingInk = 0;  // the last letter's, its kerning not yet known
+  int ink = 0;  // left to right, where the ink ends; right to left, less the letters' advances up to its letter
+  bool inked = false;
+  auto inkAt = [&ink, &inked](int at) {
+    ink = inked ? std::max(ink, at) : at;
+    inked = true;
+  };
   const unsigned char* p = reinterpret_cast<const unsigned char*>(word.data());
   const unsigned char* const end = p + word.size();
   std::uint32_t previous = 0;
@@ -415,42 +426,33 @@ std::optional<Extent> sumInScript(ScriptRun& run, int alphabet, std::string_view
     }
     const int slot = slotOf(run, c);
     if (slot < 0) return std::nullopt;
-    const ScriptRun::Letter& letter = scriptLetter(run, alphabet, slot, c);
+    const ScriptRun::Letter& letter = run.letters[std::size_t(slot)].state != ScriptRun::Letter::kUnknown
+                                          ? run.letters[std::size_t(slot)]
+                                          : scriptLetter(run, alphabet, slot, c);
     if (letter.state != ScriptRun::Letter::kSums) return std::nullopt;
     if (previousSlot >= 0) {
-      const int kerning = scriptPair(run, previousSlot, slot, previous, c);
+      const std::int16_t kept = run.pairs[std::size_t(previousSlot) * slots + std::size_t(slot)];
+      const int kerning = kept != ScriptRun::kUnknownPair ? kept : scriptPair(run, previousSlot, slot, previous, c);
       if (kerning == ScriptRun::kNotASum) return std::nullopt;
-      advances.back() += kerning;
+      x += pendingAdvance + kerning;
+      if (rightToLeft && pendingInk != 0) inkAt(pendingInk - x);
     }
-    advances.push_back(letter.advance);
-    inks.push_back(letter.inkRight);
+    if (!rightToLeft && letter.inkRight != 0) inkAt(x + letter.inkRight);
+    pendingAdvance = letter.advance;
+    pendingInk = letter.inkRight;
     previous = c;
     previousSlot = slot;
   }
-  if (advances.empty()) return std::nullopt;
+  if (previousSlot < 0) return std::nullopt;
   if (spaceAfter) {
     const ScriptRun::Letter& space = scriptLetter(run, alphabet, 0, ' ');
     const int kerning = previous == ' ' ? ScriptRun::kNotASum : scriptPair(run, previousSlot, 0, previous, ' ');
     if (space.state != ScriptRun::Letter::kSums || kerning == ScriptRun::kNotASum) return std::nullopt;
     *spaceAfter = kerning + space.advance;
   }
-  int width = 0;
-  for (int advance : advances) width += advance;
-  // Each letter's ink from where it is drawn: left to right from the start,
-  // right to left from the end (the first letter rightmost).
-  const bool rightToLeft = run.direction == HB_DIRECTION_RTL;
-  int x = rightToLeft ? width : 0;
-  int inkRight = 0;
-  bool inked = false;
-  for (std::size_t i = 0; i < advances.size(); ++i) {
-    if (rightToLeft) x -= advances[i];
-    if (inks[i] != 0) {
-      inkRight = inked ? std::max(inkRight, x + inks[i]) : x + inks[i];
-      inked = true;
-    }
-    if (!rightToLeft) x += advances[i];
-  }
-  return Extent{width, inked ? inkRight : 0};
+  const int width = x + pendingAdvance;
+  if (rightToLeft && pendingInk != 0) inkAt(pendingInk - width);
+  return Extent{width, inked ? (rightToLeft ? width + ink : ink) : 0};
 }
 
 // What a space adds after glyph, the form of the letter last (one
