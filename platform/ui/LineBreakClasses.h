@@ -129,12 +129,21 @@ bool findLineBreaksByWords(std::string_view text, std::vector<std::uint32_t>& br
 // ASCII letters, at the same bytes, for findLineBreaksByWords.
 bool thaiInSpacedRuns(std::string_view text, std::string& masked);
 // The Thai letters, vowels and marks the dictionary breaks between.
-inline bool thaiLetter(std::uint32_t c) {
+constexpr bool thaiLetter(std::uint32_t c) {
   return ((c >= 0xE01 && c <= 0xE3A) || (c >= 0xE40 && c <= 0xE4E)) && c != 0xE2F && c != 0xE46;
+}
+// Whether text (valid UTF-8) is all Thai: in a title thaiInSpacedRuns
+// passed, one of its runs or a piece of one.
+inline bool thaiLetters(std::string_view text) {
+  if (text.empty() || text.size() % 3 != 0) return false;
+  for (std::size_t at = 0; at < text.size(); at += 3)
+    if (static_cast<unsigned char>(text[at]) != 0xE0 || (static_cast<unsigned char>(text[at + 1]) & 0xFE) != 0xB8)
+      return false;
+  return true;
 }
 // A Thai mark (a vowel above or below, a tone mark): a line never breaks
 // before it, even for want of room.
-inline bool thaiMark(std::uint32_t c) { return c == 0xE31 || (c >= 0xE34 && c <= 0xE3A) || (c >= 0xE47 && c <= 0xE4E); }
+constexpr bool thaiMark(std::uint32_t c) { return c == 0xE31 || (c >= 0xE34 && c <= 0xE3A) || (c >= 0xE47 && c <= 0xE4E); }
 // Where Pango's pass lets a line break inside run (one of the runs above,
 // all Thai): byte offsets from its start, ascending, none at its start.
 // False where the dictionary can't be asked. No hyphen is added at them.

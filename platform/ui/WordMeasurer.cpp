@@ -1077,6 +1077,19 @@ bool WordWidths::ofBoxScript(std::string_view text, Extent& extent) {
   return true;
 }
 
+bool WordWidths::thaiLettersAreBoxes() {
+  if (thaiBoxes_ == 0) {
+    thaiBoxes_ = 1;
+    Extent box;
+    for (std::uint32_t c = 0xE01; c <= 0xE4E && thaiBoxes_ == 1; ++c) {
+      if (!textmeasure::thaiLetter(c)) continue;
+      const char letter[] = {'\xE0', char(0x80 | (c >> 6)), char(0x80 | (c & 0x3F))};
+      if (!ofBoxScript(std::string_view(letter, 3), box)) thaiBoxes_ = -1;
+    }
+  }
+  return thaiBoxes_ == 1;
+}
+
 bool WordWidths::ofBoxScriptPiece(std::string_view text, const PangoLogAttr* attrs, int room, Extent whole,
                                   std::size_t& pieceBytes, Extent& piece) {
   if (boxScriptBox_.width <= 0 || text.size() < 6) return false;
@@ -1975,10 +1988,9 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
       for (std::size_t n = 0; n < segments.size(); ++n) {
         const std::string_view core = segments[n].core;
         if (static_cast<unsigned char>(core[0]) >= 0x80) {
-          // 2: one of the Thai runs, its breaks inside not yet known.
-          const bool thai = static_cast<unsigned char>(core[0]) == 0xE0 && core.size() >= 3 &&
-                            (static_cast<unsigned char>(core[1]) & 0xFE) == 0xB8;
-          boxSegments[n] = thaiRuns && thai ? 2 : 1;
+          // 2: one of the Thai runs, its breaks inside not yet known; 3
+          // once they are, or a piece of one.
+          boxSegments[n] = thaiRuns && textmeasure::thaiLetters(core) ? 2 : 1;
           continue;
         }
         bool letter = false;
@@ -1995,7 +2007,10 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
     auto measured = [&](const Segment& segment) -> std::optional<WordWidths::Spaced> {
       if (boxScripts && boxSegments[std::size_t(&segment - segments.data())]) {
         WordWidths::Extent boxes;
-        if (!widths.ofBoxScript(segment.core, boxes)) return std::nullopt;
+        if (boxSegments[std::size_t(&segment - segments.data())] >= 2 && widths.thaiLettersAreBoxes())
+          boxes = widths.ofThai(segment.core);
+        else if (!widths.ofBoxScript(segment.core, boxes))
+          return std::nullopt;
         return WordWidths::Spaced{boxes, segment.trailing > 0 ? widths.spaceWidth() : 0};
       }
       const WordWidths::Spaced e = widths.ofWithSpaceAfter(segment.core, segment.trailing > 0);
@@ -2019,7 +2034,7 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
         // A Thai run that fits where it stands is placed whole: its pieces
         // would fill the line alike, boxes joining nothing. One a line ends
         // in is split at the dictionary's breaks, and its pieces placed.
-        boxSegments[n] = 1;
+        boxSegments[n] = 3;
         if (!lines.fits(segment.extent, segments[n].trailing, segment.spaceAfter)) {
           thread_local std::vector<std::uint32_t> inside;
           inside.clear();
@@ -2036,7 +2051,7 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
             pieces.push_back({run.core.substr(from), run.trailing});
             segments[n] = pieces.front();
             segments.insert(segments.begin() + std::ptrdiff_t(n) + 1, pieces.begin() + 1, pieces.end());
-            boxSegments.insert(boxSegments.begin() + std::ptrdiff_t(n) + 1, pieces.size() - 1, 1);
+            boxSegments.insert(boxSegments.begin() + std::ptrdiff_t(n) + 1, pieces.size() - 1, 3);
             std::optional<WordWidths::Spaced> piece = measured(segments[n]);
             if (!piece) return std::nullopt;
             segment = *piece;
@@ -2069,7 +2084,8 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
         std::string_view rest = segments[n].core;
         const PangoLogAttr* charBreaks;
         int restChar = 0;
-        if (thaiRuns && static_cast<unsigned char>(rest[0]) == 0xE0 && (static_cast<unsigned char>(rest[1]) & 0xFE) == 0xB8) {
+        const bool thai = boxSegments[n] >= 2 && widths.thaiLettersAreBoxes();
+        if (thai) {
           // Inside a Thai run, as Pango's pass has it: before any character
           // but a mark, with no hyphen.
           thread_local std::vector<PangoLogAttr> thaiBreaks;
@@ -2095,7 +2111,10 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
           if (lines.addLine(piece) == LineFiller::Placed::Full) break;
           restChar += int(g_utf8_strlen(rest.data(), gssize(pieceBytes)));
           rest.remove_prefix(pieceBytes);
-          if (!widths.ofBoxScript(rest, restExtent)) return std::nullopt;
+          if (thai)
+            restExtent = widths.ofThai(rest);
+          else if (!widths.ofBoxScript(rest, restExtent))
+            return std::nullopt;
           placed = lines.add(restExtent, segments[n].trailing, join, segment.spaceAfter);
         }
         if (placed == LineFiller::Placed::TooWide) placed = LineFiller::Placed::Full;
@@ -2145,22 +2164,30 @@ bool fillsLines(const std::string& text, const Font& font, double maxWidth, int 
     } else {
       // Thai letters, vowels and marks alone (not Devanagari, where a
       // break inside a word adds a hyphen).
+      // U+0E00 to U+0E7F by their last seven bits: a letter 1, a mark 2.
+      static constexpr auto kThai = [] {
+        std::array<unsigned char, 128> kinds{};
+        for (std::uint32_t c = 0xE00; c < 0xE80; ++c)
+          kinds[c & 0x7F] = textmeasure::thaiLetter(c) ? 1 | (textmeasure::thaiMark(c) ? 2 : 0) : 0;
+        return kinds;
+      }();
       int piece = 0;
       for (; at < size && bytes[at] != ' '; at += 3) {
         if (bytes[at] != 0xE0 || at + 2 >= size || (bytes[at + 1] & 0xFE) != 0xB8) return false;
-        const std::uint32_t c = (std::uint32_t(bytes[at + 1] & 0x3F) << 6) | (bytes[at + 2] & 0x3F);
-        if (!textmeasure::thaiLetter(c)) return false;
-        piece = textmeasure::thaiMark(c) ? piece + 1 : 1 + (c == 0xE33);
+        const unsigned low = unsigned(bytes[at + 1] & 1) << 6 | (bytes[at + 2] & 0x3F);
+        const unsigned kind = kThai[low];
+        if (kind == 0) return false;
+        piece = kind & 2 ? piece + 1 : 1 + (low == 0x33);  // sara am: two boxes
         widestPiece = std::max(widestPiece, piece);
       }
-      if (!widths.ofBoxScript(std::string_view(text).substr(start, at - start), extent)) return false;
+      if (!widths.thaiLettersAreBoxes()) return false;
+      extent = widths.ofThai(std::string_view(text).substr(start, at - start));
     }
     words += extent.width;
   }
   // A line holds at most its width of words, or one piece wider. Every
-  // box of a font is as wide as the rest (ofBoxScript).
-  WordWidths::Extent box;
-  const std::int64_t widest = widestPiece > 0 && widths.ofBoxScript("\u0E01", box) ? std::int64_t(widestPiece) * box.width : 0;
+  // box of a font is as wide as the rest.
+  const std::int64_t widest = widestPiece > 0 ? std::int64_t(widestPiece) * widths.ofThai("\u0E01").width : 0;
   return words > std::int64_t(lines - 1) * std::max(room, widest);
 }
 

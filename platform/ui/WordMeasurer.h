@@ -110,6 +110,17 @@ class WordWidths {
   // Whether text (not empty) is all such characters and none is a glyph of
   // any font: set to its extent where it is.
   bool ofBoxScript(std::string_view text, Extent& extent);
+  // Whether every Thai letter, vowel and mark the dictionary breaks between
+  // (textmeasure::thaiLetter) is a box in this font, found once: a run of
+  // them is then measured by ofThai with no look at each character's font.
+  bool thaiLettersAreBoxes();
+  // A run of such letters alone (valid UTF-8), where they are boxes.
+  Extent ofThai(std::string_view run) const {
+    int glyphs = int(run.size() / 3);
+    // Thai's sara am (E0 B8 B3) is two boxes.
+    for (std::size_t at = 2; at < run.size(); at += 3) glyphs += run[at] == '\xB3' && run[at - 1] == '\xB8';
+    return {glyphs * boxScriptBox_.width, (glyphs - 1) * boxScriptBox_.width + boxScriptBox_.inkRight};
+  }
   // Such text (of extent whole) wider than room, broken as Pango breaks a
   // word too wide for a line: after as many characters as fit, at least
   // one, where attrs (Pango's pass from text's first character on) allows
@@ -278,6 +289,7 @@ class WordWidths {
   // gives it; width 0 until measured, below 0 where it is no lone box.
   Extent boxScriptBox_;
   Extent boxScriptHyphen_;  // the hyphen a break adds, as a layout of it alone gives it
+  signed char thaiBoxes_ = 0;  // thaiLettersAreBoxes: 0 not asked yet, 1 yes, -1 no
   bool sumBoxesAloneFrom(std::string_view text, std::size_t at, int x, int inkRight, Extent& extent);
   Letter asciiLetters_[95];
   // Letters past ASCII: the alphabets' blocks below kPagedLetters in pages
