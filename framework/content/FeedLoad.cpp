@@ -3,6 +3,7 @@
 #include "framework/content/AMCache.h"
 #include "framework/content/ContentRequest.h"
 #include "framework/content/HttpExchange.h"
+#include "platform/ui/WordMeasurer.h"
 
 namespace zv {
 namespace {
@@ -44,6 +45,9 @@ bool FeedLoad::fromCache(const FeedRequest& request, const Completion& completio
   if (request.cacheExpiry == 0 || !AMCache::cachedDataExists(request.url, request.cacheExpiry)) return false;
   auto stored = AMCache::loadDataFromCache(request.url);
   if (!stored) return false;
+  // What wrapping its titles will need and is slow to load starts loading
+  // beside the parse.
+  platform::prepareTextFor(*stored);
   auto reply = ContentRequest::parseReply(*stored);
   if (!reply) {
     AMCache::deleteFromCache(request.url);

@@ -4,6 +4,7 @@
 #include <hb.h>
 #include <pango/pangocairo.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <future>
@@ -220,6 +221,37 @@ std::shared_future<void> prepareTextOffTheMainThread(StartScreens screens) {
     g_object_unref(context);
   }).share();
   return prepared.done;
+}
+
+void prepareTextFor(std::string_view bytes) {
+  static std::atomic<bool> started{false};
+  if (started.load(std::memory_order_relaxed)) return;
+  // Thai's block is U+0E00 to U+0E7F: E0 B8 or E0 B9 in UTF-8, \u0e.. in JSON.
+  bool thai = false;
+  for (const char* p = bytes.data(); !thai;) {
+    p = static_cast<const char*>(std::memchr(p, 0xE0, std::size_t(bytes.data() + bytes.size() - p)));
+    if (!p || p + 1 >= bytes.data() + bytes.size()) break;
+    thai = (static_cast<unsigned char>(p[1]) & 0xFE) == 0xB8;
+    ++p;
+  }
+  for (std::string_view escape : {"\\u0e", "\\u0E"})
+    thai = thai || memmem(bytes.data(), bytes.size(), escape.data(), escape.size()) != nullptr;
+  if (!thai || started.exchange(true)) return;
+  // Pango's tailoring of a Thai word loads the dictionary its layouts and
+  // the lists' breaks share. A process that ends meanwhile waits for it,
+  // so the libraries' clean-up at exit does not run under it.
+  static std::promise<void> loaded;
+  static const std::shared_future<void> done = loaded.get_future().share();
+  std::atexit([] { done.wait(); });
+  runOnWorkerThread([] {
+    PangoAnalysis analysis{};
+    analysis.script = PANGO_SCRIPT_THAI;
+    analysis.language = pango_language_from_string("th");
+    const char word[] = "\u0E20\u0E32\u0E29\u0E32";
+    PangoLogAttr attrs[5] = {};
+    pango_tailor_break(word, int(sizeof word - 1), &analysis, -1, attrs, 5);
+    loaded.set_value();
+  });
 }
 
 }  // namespace platform

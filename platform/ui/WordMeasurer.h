@@ -360,6 +360,14 @@ struct StartScreens {
 // again returns the same preparation, whatever it names.
 std::shared_future<void> prepareTextOffTheMainThread(StartScreens screens = {});
 
+// Starts, once per process and on a worker, loading what wrapping the text
+// of bytes (UTF-8, or JSON escaping it: a list's feed as read, before it is
+// parsed) will need and is slow to load: Thai's dictionary (1.6 MiB read
+// and built, about 6 ms), where the bytes hold Thai. Returns at once: the
+// dictionary loads beside the parse, and whatever asks for it first waits
+// for it under Pango's own lock.
+void prepareTextFor(std::string_view bytes);
+
 // The table of a family ("DejaVu Sans"), weight, slant and size in points.
 WordWidths& wordWidthsFor(const std::string& family, bool bold, bool italic, double size);
 
