@@ -1162,6 +1162,18 @@ bool WordWidths::ofLatinPiece(std::string_view word, int room, Extent whole, std
   int x = 0;
   bool afterJoined = false;  // x does not reach the letter before k: joined letters end there
   for (std::size_t k = 1; k <= n; ++k) {
+    if (k < n && k > 1 && reach[k - 1] != kInside && reach[k - 1] > room + doubt[k - 1]) {
+      // Past the line's end beyond doubt: no break from here on fits, and
+      // the letters after (a prefix measured again after each joined glyph)
+      // are not needed. The whole word reaches its width and what its last
+      // letter kerns with the space after it.
+      const int kerning = pairKerning(static_cast<unsigned char>(word[n - 1]), ' ');
+      if (kerning == kShapedTogether) return false;
+      for (std::size_t after = k; after < n; ++after) reach[after] = reach[k - 1];
+      reach[n] = whole.width + kerning;
+      doubt[n] = std::abs(kerning) + 16;
+      break;
+    }
     const unsigned char c = static_cast<unsigned char>(word[k - 1]);
     int kerning = 0;
     if (k < n) {
