@@ -312,9 +312,21 @@ bool findLineBreaks(std::span<const std::uint32_t> chars, std::span<const CharIn
   auto wide = [](std::uint32_t c) { return g_unichar_iswide(c) || (c >= 0xFF61 && c <= 0xFFDC); };
   // Pango adds a hyphen where a line breaks inside a word, which changes
   // the line's letters (see WordFlags).
-  auto insideWord = [&infos](std::size_t before, std::size_t after) {
+  auto insideWord = [&infos, &chars](std::size_t before, std::size_t after) {
     const CharInfo first = infos[before], second = infos[after];
-    if (first.word & kWordMark) return (second.word & kWordAfterAny) != 0;
+    if (first.word & kWordMark) {
+      // Marks on a pictograph or symbol of no script and no word (an
+      // emoji's variation selector after a heart or a sun) carry on no word
+      // either: Pango breaks after them without a hyphen. (A symbol of a
+      // script, as circled katakana, may carry on a word of it.)
+      std::size_t base = before;
+      while (base > 0 && (infos[base].breakClass == CM || infos[base].breakClass == ZWJ)) --base;
+      const CharInfo symbol = infos[base];
+      if (symbol.word == 0 && (symbol.breakClass == ID || symbol.breakClass == EB || symbol.breakClass == EM) &&
+          g_unichar_get_script(chars[base]) == G_UNICODE_SCRIPT_COMMON)
+        return false;
+      return (second.word & kWordAfterAny) != 0;
+    }
     return (first.word & kWordBefore) && (second.word & kWordAfter);
   };
   int prev = -1;          // the class before, marks taken into their base; -1 at the start

@@ -232,6 +232,10 @@ std::optional<WordWidths::Extent> WordWidths::fromLetters(std::string_view word,
       int kerning = pieces[n].letterKerning;
       if (pieces[n].letter == kApartPiece || pieces[n - 1].letter == kApartPiece) {
         kerning = 0;
+      } else if ((pieces[n].letter && letter(pieces[n].letter).alone()) ||
+                 (pieces[n - 1].letter && letter(pieces[n - 1].letter).alone())) {
+        // A box standing alone beside joined letters (fi, ffl) is moved by
+        // nothing, as beside a letter: its pair with the letter next to it.
       } else if (!pieces[n].letter || !pieces[n - 1].letter) {
         const std::size_t from = pieces[n - 1].start;
         kerning = joinKerning(std::string_view(word.data() + from, pieces[n].start - from), text);

@@ -743,6 +743,33 @@ TEST(WordMeasurer, LineBreaksAreThoseOfPangosBreakPass) {
     EXPECT_FALSE(lineBreakOpportunities(left).has_value()) << left;
 }
 
+// A pictograph or symbol with a mark on it (an emoji's variation
+// selector, a keycap, an accent) then a letter, digit, ideograph or
+// another emoji: Pango breaks between them without a hyphen, and so does
+// the pass without it, for every such character in the planes titles use.
+TEST(WordMeasurer, LineBreaksAfterMarksOnPictographsAreThoseOfPangosBreakPass) {
+  const std::vector<std::string> marks = {"\ufe0f", "\u0301", "\ufe0f\u20e3", "\ufe0e"};
+  const std::vector<std::string> after = {"b", "Ж", "א", "가", "タ", "東", "1", "🎉", "(", "-"};
+  int symbols = 0, found = 0;
+  for (gunichar c = 0x80; c < 0x30000; ++c) {
+    const textmeasure::CharInfo info = textmeasure::charInfo(c);
+    if (info.word != 0 || (info.breakClass != G_UNICODE_BREAK_IDEOGRAPHIC && info.breakClass != G_UNICODE_BREAK_EMOJI_BASE &&
+                           info.breakClass != G_UNICODE_BREAK_EMOJI_MODIFIER))
+      continue;
+    ++symbols;
+    char bytes[8];
+    const std::string symbol(bytes, std::size_t(g_unichar_to_utf8(c, bytes)));
+    for (const std::string& mark : marks)
+      for (const std::string& next : after) {
+        bool answered = false;
+        ASSERT_EQ(breaksUnlikePangos("a " + symbol + mark + next, answered), "");
+        found += answered;
+      }
+  }
+  EXPECT_GT(symbols, 1000);
+  EXPECT_GT(found, symbols * int(marks.size() * after.size()) / 2) << "most were left to Pango's pass";
+}
+
 // Titles of words that break only after their spaces, among which a few
 // need the rules of the break pass, some of them across spaces: what those
 // few give their neighbours (and these them) is what Pango's pass over the
@@ -848,7 +875,9 @@ TEST(WordMeasurer, WordsSummedFromLettersAreWhatALayoutOfTheWordGives) {
                                     "x😀y", "market👍🏽", "👍🏽ok", "tea❤️", "❤️wolf", "1❤️", "a☀️b", "fam👨‍👩‍👧ily",
                                     "go🇬🇧", "🇬🇧uk", "x🇬🇧🇫🇷y", "tour⚓ ", "⚓ tour", "x\u00a0⚓", "t❤x", "a☀b",
                                     "⚓︎tour", "1️⃣a", "a\u0301⚓", "⚓\u0301a", "a🏽", "🇬a", "a\u200d⚓", "⚓⚓", "🎉⚓",
-                                    "⚓🎉", "a⚓☕b", "A\u00adV", "A\u2060V", "T\u200bo", "A\u200fV", "A\u3000V"};
+                                    "⚓🎉", "a⚓☕b", "A\u00adV", "A\u2060V", "T\u200bo", "A\u200fV", "A\u3000V",
+                                    // Letters joined in one glyph (fi, ffl) beside boxes.
+                                    "fi⭐", "⭐fi", "xffl✨y", "office東京", "東fi", "🎶fiord", "Tfi✨AV"};
   // Random words over the Latin letters and punctuation a title holds.
   std::vector<std::string> letters;
   for (char32_t c = 0x21; c < 0x7F; ++c) letters.push_back(std::string(1, char(c)));
@@ -874,6 +903,10 @@ TEST(WordMeasurer, WordsSummedFromLettersAreWhatALayoutOfTheWordGives) {
   const std::size_t before = widths.wordsLaidOut();
   for (const char* fresh : {"zebra", "quixotic", "jukebox", "Office", "waffles", "flight", "Fjords"}) widths.of(fresh);
   EXPECT_LE(widths.wordsLaidOut() - before, 2u) << "new words were laid out whole";
+  // Beside a box, too.
+  const std::size_t known = widths.wordsLaidOut();
+  for (const char* fresh : {"✨office", "fly✨", "Waffles東", "東flight✨"}) widths.of(fresh);
+  EXPECT_EQ(widths.wordsLaidOut(), known) << "words of known pieces beside boxes were laid out whole";
 }
 
 // Words of Latin letters with accents never met before, beside ASCII
