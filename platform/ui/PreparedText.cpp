@@ -4,6 +4,7 @@
 #include <hb.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -226,16 +227,15 @@ std::shared_future<void> prepareTextOffTheMainThread(StartScreens screens) {
 void prepareTextFor(std::string_view bytes) {
   static std::atomic<bool> started{false};
   if (started.load(std::memory_order_relaxed)) return;
-  // Thai's block is U+0E00 to U+0E7F: E0 B8 or E0 B9 in UTF-8, \u0e.. in JSON.
+  // Thai's block is U+0E00 to U+0E7F: E0 B8 or E0 B9 in UTF-8, \u0e.. in
+  // JSON. Looked for in the first titles only: a list in Thai shows it from
+  // its start, and other lists' opens should not pay for reading it all.
+  const unsigned char* const b = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = std::min<std::size_t>(bytes.size(), 16384);
   bool thai = false;
-  for (const char* p = bytes.data(); !thai;) {
-    p = static_cast<const char*>(std::memchr(p, 0xE0, std::size_t(bytes.data() + bytes.size() - p)));
-    if (!p || p + 1 >= bytes.data() + bytes.size()) break;
-    thai = (static_cast<unsigned char>(p[1]) & 0xFE) == 0xB8;
-    ++p;
-  }
-  for (std::string_view escape : {"\\u0e", "\\u0E"})
-    thai = thai || memmem(bytes.data(), bytes.size(), escape.data(), escape.size()) != nullptr;
+  for (std::size_t i = 0; i + 3 < n && !thai; ++i)
+    thai = (b[i] == 0xE0 && (b[i + 1] & 0xFE) == 0xB8) ||
+           (b[i] == '\\' && b[i + 1] == 'u' && b[i + 2] == '0' && (b[i + 3] | 0x20) == 'e');
   if (!thai || started.exchange(true)) return;
   // Pango's tailoring of a Thai word loads the dictionary its layouts and
   // the lists' breaks share. A process that ends meanwhile waits for it,
