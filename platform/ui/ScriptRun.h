@@ -35,6 +35,9 @@ struct WordWidths::ScriptRun {
     // Its pairs were shaped in one go: Arabic's with every letter, the
     // others' with the letters known then.
     bool swept = false;
+    // Arabic: no lookup the run applies starts a pair with its glyph, so
+    // it gains nothing beside any letter after it.
+    bool startsNoPair = false;
   };
   static constexpr unsigned kAsciiSlots = 32;
   std::uint32_t first = 0;
@@ -69,6 +72,10 @@ struct WordWidths::ScriptRun {
   // glyph at its own advance in any text gains nothing beside the next, and
   // pairs are measured many to a shaping.
   bool advancesMoveWithTheNextAlone = false;
+  bool formPairsWalked = false;  // every pair of forms was shaped in one walk
+  // Arabic: the glyphs a ligature or pair positioning of the run may start
+  // with (null: any glyph may).
+  hb_set_t* glyphsStartingPairs = nullptr;
   std::size_t pairsShapedAlone = 0;  // pairs no sweep found
 
   ScriptRun() = default;
@@ -77,6 +84,7 @@ struct WordWidths::ScriptRun {
   ~ScriptRun() {
     if (buffer) hb_buffer_destroy(buffer);
     if (tiedGlyphs) hb_set_destroy(tiedGlyphs);
+    if (glyphsStartingPairs) hb_set_destroy(glyphsStartingPairs);
     if (font) g_object_unref(font);
   }
 };

@@ -268,7 +268,7 @@ inline std::int16_t keptKerning(int kerning) {
   return kerning > ScriptRun::kNotASum && kerning <= INT16_MAX ? std::int16_t(kerning) : ScriptRun::kNotASum;
 }
 
-hb_set_t* glyphsTiedBeyondPairs(hb_face_t* face, bool& nextAlone);
+hb_set_t* glyphsTiedBeyondPairs(hb_face_t* face, bool& nextAlone, std::vector<unsigned char>* kinds = nullptr);
 
 // Shapes the letter in slot between every letter of the table known so far
 // ("cAcBc...", the space last), as the run shapes it: a glyph's advance
@@ -508,8 +508,9 @@ inline std::size_t formSlot(int slot, int form) {
 // tables cannot be read or the face is shaped by other tables (AAT).
 // nextAlone: set to whether a glyph's advance moves only with the glyph
 // after it (pair positioning of the first glyph alone, no cursive
-// attachment).
-hb_set_t* glyphsTiedBeyondPairs(hb_face_t* face, bool& nextAlone) {
+// attachment). kinds, where given: each table's lookups' types (GSUB's,
+// then GPOS's; an extension's own type), 0 where a lookup has none.
+hb_set_t* glyphsTiedBeyondPairs(hb_face_t* face, bool& nextAlone, std::vector<unsigned char>* kinds) {
   nextAlone = true;
   if (hb_aat_layout_has_substitution(face) || hb_aat_layout_has_positioning(face)) return nullptr;
   hb_set_t* tied = hb_set_create();
@@ -526,6 +527,7 @@ hb_set_t* glyphsTiedBeyondPairs(hb_face_t* face, bool& nextAlone) {
     auto u32 = [&](std::size_t at) -> std::size_t { return u16(at) << 16 | u16(at + 2); };
     const std::size_t lookups = length ? u16(8) : 0;
     const std::size_t lookupCount = length ? u16(lookups) : 0;
+    if (kinds) kinds[substitution ? 0 : 1].assign(lookupCount, 0);
     for (std::size_t l = 0; l < lookupCount && !broken; ++l) {
       const std::size_t lookup = lookups + u16(lookups + 2 + 2 * l);
       const std::size_t type = u16(lookup);
@@ -537,6 +539,7 @@ hb_set_t* glyphsTiedBeyondPairs(hb_face_t* face, bool& nextAlone) {
           kind = u16(subtable + 2);
           subtable += u32(subtable + 4);
         }
+        if (kinds && s == 0) kinds[substitution ? 0 : 1][l] = static_cast<unsigned char>(kind < 256 ? kind : 0);
         if (!substitution) {
           // Single, pair, cursive and mark positioning: one glyph, or two
           // side by side (which a pair shaped alone shows), or marks.
@@ -575,18 +578,97 @@ hb_set_t* glyphsTiedBeyondPairs(hb_face_t* face, bool& nextAlone) {
   return tied;
 }
 
+// The glyphs that may start a pair in the run's shaping: the inputs of the
+// ligatures and of the pair and cursive positioning HarfBuzz applies to
+// the run (as its shape plan for the run's properties and features lists
+// them). A glyph outside them, whose letter's own glyph is outside them too,
+// gains nothing beside any glyph after it, and makes no glyph with it. Null
+// where that cannot be told: a glyph may pass through a third on the way
+// from its letter's to its form's (an output of one single substitution
+// the input of another) which a ligature takes, or the face's own kerning
+// table may apply.
+hb_set_t* glyphsStartingPairs(const ScriptRun& run, const std::vector<unsigned char>* kinds) {
+  hb_face_t* face = hb_font_get_face(run.shapingFont);
+  // HarfBuzz applies the face's kerning table where GPOS has no kerning feature.
+  const hb_tag_t kern = HB_TAG('k', 'e', 'r', 'n');
+  bool gposKerns = false;
+  hb_tag_t tags[32];
+  for (unsigned start = 0, count = 32; count == 32 && !gposKerns; start += 32) {
+    count = 32;
+    hb_ot_layout_table_get_feature_tags(face, HB_OT_TAG_GPOS, start, &count, tags);
+    gposKerns = std::find(tags, tags + count, kern) != tags + count;
+  }
+  if (!gposKerns) {
+    hb_blob_t* table = hb_face_reference_table(face, kern);
+    const bool kernTable = hb_blob_get_length(table) != 0;
+    hb_blob_destroy(table);
+    if (kernTable) return nullptr;
+  }
+  hb_segment_properties_t properties = HB_SEGMENT_PROPERTIES_DEFAULT;
+  properties.direction = run.direction;
+  properties.script = run.script;
+  properties.language = run.language;
+  unsigned coordCount = 0;
+  const int* coords = hb_font_get_var_coords_normalized(run.shapingFont, &coordCount);
+  hb_shape_plan_t* plan = hb_shape_plan_create_cached2(face, &properties, run.features.data(),
+                                                       unsigned(run.features.size()), coords, coordCount, nullptr);
+  hb_set_t* applied[2] = {hb_set_create(), hb_set_create()};
+  hb_ot_shape_plan_collect_lookups(plan, HB_OT_TAG_GSUB, applied[0]);
+  hb_ot_shape_plan_collect_lookups(plan, HB_OT_TAG_GPOS, applied[1]);
+  hb_shape_plan_destroy(plan);
+  hb_set_t* starting = hb_set_create();
+  hb_set_t* singleIn = hb_set_create();
+  hb_set_t* singleOut = hb_set_create();
+  hb_set_t* input = hb_set_create();
+  hb_set_t* output = hb_set_create();
+  bool known = true;
+  for (int table = 0; table < 2 && known; ++table) {
+    const hb_tag_t tag = table == 0 ? HB_OT_TAG_GSUB : HB_OT_TAG_GPOS;
+    for (hb_codepoint_t lookup = HB_SET_VALUE_INVALID; hb_set_next(applied[table], &lookup);) {
+      if (lookup >= kinds[table].size()) {
+        known = false;
+        break;
+      }
+      const unsigned kind = kinds[table][lookup];
+      const bool single = table == 0 && (kind == 1 || kind == 3);
+      const bool pairing = table == 0 ? kind == 4 : kind == 2 || kind == 3;
+      if (!single && !pairing) continue;
+      hb_set_clear(input);
+      hb_set_clear(output);
+      hb_ot_layout_lookup_collect_glyphs(face, tag, lookup, nullptr, input, nullptr, output);
+      if (single) {
+        hb_set_union(singleIn, input);
+        hb_set_union(singleOut, output);
+      } else {
+        hb_set_union(starting, input);
+      }
+    }
+  }
+  // A glyph made by one single substitution and changed by another, that a
+  // ligature takes.
+  hb_set_intersect(singleIn, singleOut);
+  hb_set_intersect(singleIn, starting);
+  if (!known || !hb_set_is_empty(singleIn)) {
+    hb_set_destroy(starting);
+    starting = nullptr;
+  }
+  for (hb_set_t* set : {applied[0], applied[1], singleIn, singleOut, input, output}) hb_set_destroy(set);
+  return starting;
+}
+
 // Sets up the run's tables of forms and pairs; false where the face's
 // lookups cannot be read (every word then shaped whole).
 bool arabicForms(ScriptRun& run) {
   if (!run.forms.empty()) return true;
   if (run.letters.empty()) return false;
+  std::vector<unsigned char> kinds[2];
+  if (run.tiedGlyphs) hb_set_destroy(run.tiedGlyphs);
+  run.tiedGlyphs = glyphsTiedBeyondPairs(hb_font_get_face(run.shapingFont), run.advancesMoveWithTheNextAlone, kinds);
   if (!run.tiedGlyphs) {
-    run.tiedGlyphs = glyphsTiedBeyondPairs(hb_font_get_face(run.shapingFont), run.advancesMoveWithTheNextAlone);
-    if (!run.tiedGlyphs) {
-      run.letters.clear();  // asked once
-      return false;
-    }
+    run.letters.clear();  // asked once
+    return false;
   }
+  run.glyphsStartingPairs = glyphsStartingPairs(run, kinds);
   const std::size_t slots = formSlot(int(run.letters.size()), 0);
   run.forms.resize(slots);
   run.formPairs.assign(slots * slots, ScriptRun::kUnknownPair);
@@ -661,11 +743,13 @@ const ScriptRun::Letter& arabicForm(ScriptRun& run, int slot, int form, std::uin
   letter.glyph = hb_buffer_get_glyph_infos(run.buffer, nullptr)[glyph].codepoint;
   letter.advance = hb_buffer_get_glyph_positions(run.buffer, nullptr)[glyph].x_advance;
   letter.inkRight = inkRightOf(run.font, letter.glyph);
+  letter.startsNoPair = run.glyphsStartingPairs && !hb_set_has(run.glyphsStartingPairs, letter.glyph) &&
+                        !hb_set_has(run.glyphsStartingPairs, nominal);
   letter.state = ScriptRun::Letter::kSums;
   return letter;
 }
 
-void sweepArabicPairsOf(ScriptRun& run, std::size_t firstForm, std::uint32_t a, int formA);
+void walkArabicPairs(ScriptRun& run);
 int arabicPairAlone(ScriptRun& run, std::size_t firstForm, std::size_t secondForm, std::uint32_t a, int formA,
                     std::uint32_t b, int formB);
 
@@ -678,10 +762,10 @@ int arabicPair(ScriptRun& run, std::size_t firstForm, std::size_t secondForm, st
                std::uint32_t b, int formB) {
   const std::size_t at = firstForm * run.forms.size() + secondForm;
   if (run.formPairs[at] != ScriptRun::kUnknownPair) return run.formPairs[at];
-  // Once per first letter and form: its pairs with every letter at once.
-  if (!run.forms[firstForm].swept) {
-    run.forms[firstForm].swept = true;
-    sweepArabicPairsOf(run, firstForm, a, formA);
+  // Once per font: every pair of forms in a few shapings.
+  if (!run.formPairsWalked) {
+    run.formPairsWalked = true;
+    walkArabicPairs(run);
     if (run.formPairs[at] != ScriptRun::kUnknownPair) return run.formPairs[at];
   }
   setFormPair(run, at, arabicPairAlone(run, firstForm, secondForm, a, formA, b, formB));
@@ -710,110 +794,122 @@ int arabicPairAlone(ScriptRun& run, std::size_t firstForm, std::size_t secondFor
   return kerning > ScriptRun::kNotASum && kerning <= INT16_MAX ? kerning : slot;
 }
 
-// The first letter a in its form measured beside every letter of the
-// table (and the space) in each form it may take after a there, in one
-// shaping, where a glyph's advance moves only with the next: the pairs
-// side by side, each letter in the form its neighbours give it, a tatweel
-// or a space between two pairs only where the next would join the last
-// otherwise (which also measures the pair of the last letter and the next
-// a). A pair whose two glyphs come out as their forms' own, in place, the
-// first at its own advance, gains nothing; any other is left to the pair
-// alone. A list of new words meets most of the pairs, and a shaping each
-// was most of a fresh list's measuring.
-void sweepArabicPairsOf(ScriptRun& run, std::size_t firstForm, std::uint32_t a, int formA) {
+// Every pair of letters' forms that a word can hold (the table's letters,
+// the space after a word) measured in a few shapings, where a glyph's
+// advance moves only with the next: a walk over the forms, each next letter
+// one that makes a pair not yet measured with the last and can follow it
+// in a word (joined to it where the last joins what follows, apart
+// otherwise), so nearly every letter shaped is a pair; where the walk finds
+// none, a space ends it (after a tatweel where the last letter joins what
+// follows) and it starts again at a form with pairs left, after a tatweel
+// where that form joins what precedes it. A pair whose first glyph comes
+// out as its form's own, in place, at its own advance, and whose second is
+// its form's own, in place, gains nothing; any other is left to the pair
+// alone. A list of new words meets nearly every pair, and a shaping each
+// (a few letters apiece) was most of a fresh list's measuring.
+void walkArabicPairs(ScriptRun& run) {
   if (!run.advancesMoveWithTheNextAlone) return;
-  const int tableSlots = int(run.letters.size());
-  const char typeA = firstForm < ScriptRun::kAsciiSlots ? 'U' : kArabicJoining[(firstForm - ScriptRun::kAsciiSlots) / kForms];
-  struct Group {
-    std::size_t firstAt, secondAt, secondForm;
-    bool besidePrevious;  // the letter before a is the last group's second
-  };
-  thread_local std::vector<Group> groups;
-  thread_local std::string text;
-  groups.clear();
-  text.clear();
-  char bytes[8];
-  const std::string_view aText(bytes, std::size_t(g_unichar_to_utf8(a, bytes)));
-  const bool joined = (formA & kJoinsAfter) != 0;
-  const bool joinsBefore = (formA & kJoinsBefore) != 0;
-  // How the last group ended: its second's joining type and whether it joins what follows.
-  char lastType = 'U';
-  bool lastJoinsAfter = false;
-  // The space (slot 0), then the table's letters.
-  for (int secondSlot = 0; secondSlot < tableSlots; secondSlot = std::max(secondSlot + 1, int(ScriptRun::kAsciiSlots))) {
-    const std::uint32_t b = secondSlot == 0 ? ' ' : run.first + std::uint32_t(secondSlot) - ScriptRun::kAsciiSlots;
-    const char typeB = secondSlot == 0 ? 'U' : kArabicJoining[secondSlot - int(ScriptRun::kAsciiSlots)];
-    if (typeB == 'C') continue;
-    // Joined to a, b is final or medial; apart, isolated or initial; a
-    // letter joining what follows is apart only from a letter that never joins.
-    if (typeA == 'D' ? joined != (typeB != 'U') : joined) continue;
-    for (int formB = joined ? kJoinsBefore : 0; formB < kForms; formB += 2) {
-      if ((formB & kJoinsAfter) && typeB != 'D') continue;
-      const std::size_t secondForm = formSlot(secondSlot, formB);
-      if (run.formPairs[firstForm * run.forms.size() + secondForm] != ScriptRun::kUnknownPair) continue;
-      const ScriptRun::Letter& second = arabicForm(run, secondSlot, formB, b);
-      if (second.state != ScriptRun::Letter::kSums) continue;
-      // Between the last group and this one: what keeps each letter in its form.
-      bool beside = !groups.empty();
-      if (groups.empty()) {
-        if (joinsBefore) text += kTatweel;
-      } else if (lastJoinsAfter) {
-        // The last second joins a directly, or a tatweel ends it apart from a.
-        if (!joinsBefore) {
-          text += kTatweel;
-          text += ' ';
-          beside = false;
-        }
-      } else if (joinsBefore) {
-        // A tatweel joins a, apart from a second that would join it.
-        if (lastType == 'D') text += ' ';
-        text += kTatweel;
-        beside = false;
-      } else if (lastType == 'D' && typeA != 'U') {
-        text += ' ';
-        beside = false;
-      }
-      Group group{text.size(), 0, secondForm, beside};
-      text += aText;
-      group.secondAt = text.size();
-      char secondBytes[8];
-      text.append(secondBytes, std::size_t(g_unichar_to_utf8(b, secondBytes)));
-      groups.push_back(group);
-      lastType = typeB;
-      lastJoinsAfter = (formB & kJoinsAfter) != 0;
-    }
-  }
-  if (groups.size() < 2) return;
-  if (lastJoinsAfter) text += kTatweel;
-  const unsigned count = shapeInRun(run, text);
-  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(run.buffer, nullptr);
-  const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(run.buffer, nullptr);
-  // Each byte's glyph: -1 none, -2 more than one.
-  thread_local std::vector<int> glyphOfByte;
-  glyphOfByte.assign(text.size(), -1);
-  for (unsigned i = 0; i < count; ++i) {
-    if (infos[i].cluster >= text.size()) return;
-    int& at = glyphOfByte[infos[i].cluster];
-    at = at == -1 ? int(i) : -2;
-  }
-  // A glyph as its form's own, in place, at its own advance: it gains
-  // nothing beside the glyph after it.
-  auto asAlone = [&](std::size_t byte, std::size_t form) {
-    const int glyph = glyphOfByte[byte];
-    const ScriptRun::Letter& letter = run.forms[form];
-    return glyph >= 0 && infos[glyph].codepoint == letter.glyph && positions[glyph].x_advance == letter.advance &&
-           positions[glyph].x_offset == 0 && positions[glyph].y_offset == 0;
-  };
   const std::size_t forms = run.forms.size();
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    const Group& group = groups[g];
-    const bool first = asAlone(group.firstAt, firstForm);
-    if (first && asAlone(group.secondAt, group.secondForm)) setFormPair(run, firstForm * forms + group.secondForm, 0);
-    if (first && group.besidePrevious && asAlone(groups[g - 1].secondAt, groups[g - 1].secondForm)) {
-      const std::size_t at = groups[g - 1].secondForm * forms + firstForm;
-      if (run.formPairs[at] == ScriptRun::kUnknownPair) setFormPair(run, at, 0);
+  struct Node {
+    std::uint32_t form, code;
+    char type;
+    int shape;
+  };
+  // The forms that sum: the space (which ends a word, so no pair starts
+  // with it), then each letter in each form its joining type allows.
+  std::vector<Node> nodes;
+  for (int slot = 0; slot < int(run.letters.size()); slot = std::max(slot + 1, int(ScriptRun::kAsciiSlots))) {
+    const std::uint32_t c = slot == 0 ? ' ' : run.first + std::uint32_t(slot) - ScriptRun::kAsciiSlots;
+    const char type = slot == 0 ? 'U' : kArabicJoining[slot - int(ScriptRun::kAsciiSlots)];
+    if (type == 'C') continue;
+    for (int shape = 0; shape < kForms; ++shape) {
+      if ((shape & kJoinsBefore && type == 'U') || (shape & kJoinsAfter && type != 'D')) continue;
+      if (arabicForm(run, slot, shape, c).state == ScriptRun::Letter::kSums)
+        nodes.push_back({std::uint32_t(formSlot(slot, shape)), c, type, shape});
     }
   }
+  // Whether b can follow a in a word, each in its form.
+  auto follows = [](const Node& a, const Node& b) {
+    if (a.code == ' ') return false;
+    if ((a.shape & kJoinsAfter) != 0) return (b.shape & kJoinsBefore) != 0;
+    return (b.shape & kJoinsBefore) == 0 && (a.type != 'D' || b.type == 'U');
+  };
+  std::vector<std::size_t> cursor(nodes.size(), 0);  // each node's next candidate
+  std::vector<std::size_t> pairing;  // the nodes whose glyph may start a pair
+  for (std::size_t n = 0; n < nodes.size(); ++n)
+    if (!run.forms[nodes[n].form].startsNoPair) pairing.push_back(n);
+    else cursor[n] = nodes.size();  // its pairs gain nothing
+  auto nextPair = [&](std::size_t a) -> std::size_t {
+    for (std::size_t& b = cursor[a]; b < nodes.size(); ++b)
+      if (run.formPairs[nodes[a].form * forms + nodes[b].form] == ScriptRun::kUnknownPair && follows(nodes[a], nodes[b]))
+        return b++;
+    return nodes.size();
+  };
+  struct Pair {
+    std::size_t first, second;  // nodes
+    std::size_t firstAt, secondAt;  // bytes
+  };
+  std::vector<Pair> pairs;
+  std::string text;
+  std::vector<int> glyphOfByte;
+  auto put = [&](std::uint32_t c) {
+    char bytes[8];
+    text.append(bytes, std::size_t(g_unichar_to_utf8(c, bytes)));
+  };
+  // Shapes the walk so far and keeps the pairs that gain nothing.
+  auto measure = [&] {
+    const unsigned count = text.empty() ? 0 : shapeInRun(run, text);
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(run.buffer, nullptr);
+    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(run.buffer, nullptr);
+    glyphOfByte.assign(text.size(), -1);  // -2: more than one
+    bool clusters = true;
+    for (unsigned i = 0; i < count && clusters; ++i) {
+      if (infos[i].cluster >= text.size()) clusters = false;
+      else glyphOfByte[infos[i].cluster] = glyphOfByte[infos[i].cluster] == -1 ? int(i) : -2;
+    }
+    auto own = [&](std::size_t byte, const Node& node, bool atItsAdvance) {
+      const int glyph = glyphOfByte[byte];
+      const ScriptRun::Letter& letter = run.forms[node.form];
+      return glyph >= 0 && infos[glyph].codepoint == letter.glyph && positions[glyph].x_offset == 0 &&
+             positions[glyph].y_offset == 0 && (!atItsAdvance || positions[glyph].x_advance == letter.advance);
+    };
+    for (const Pair& pair : pairs)
+      if (clusters && own(pair.firstAt, nodes[pair.first], true) && own(pair.secondAt, nodes[pair.second], false))
+        setFormPair(run, nodes[pair.first].form * forms + nodes[pair.second].form, 0);
+    pairs.clear();
+    text.clear();
+  };
+  constexpr std::size_t kPairsAShaping = 512;
+  for (std::size_t start : pairing) {
+    for (std::size_t next = nextPair(start); next < nodes.size(); next = nextPair(start)) {
+      // A walk from start: a tatweel joins it where its form joins what precedes it.
+      if (nodes[start].shape & kJoinsBefore) text += kTatweel;
+      std::size_t last = start, lastAt = text.size();
+      put(nodes[start].code);
+      for (;;) {
+        for (; next < nodes.size(); next = nextPair(last)) {
+          pairs.push_back({last, next, lastAt, text.size()});
+          lastAt = text.size();
+          put(nodes[next].code);
+          last = next;
+        }
+        // Where the last has no pair left, a letter that may follow it and has.
+        for (std::size_t other : pairing)
+          if (follows(nodes[last], nodes[other]) && (next = nextPair(other)) < nodes.size()) {
+            lastAt = text.size();
+            put(nodes[other].code);
+            last = other;
+            break;
+          }
+        if (next == nodes.size()) break;
+      }
+      // Ended apart from what follows: a tatweel where the last joins it.
+      if (nodes[last].shape & kJoinsAfter) text += kTatweel;
+      text += ' ';
+      if (pairs.size() >= kPairsAShaping) measure();
+    }
+  }
+  measure();
 }
 
 // An Arabic word (its letters, the run's punctuation, the space after it)
@@ -862,6 +958,7 @@ std::optional<Extent> sumArabic(ScriptRun& run, std::string_view word, int* spac
   int previousShape = 0;
   std::uint32_t previous = 0;
   int previousAdvance = 0, previousInk = 0;
+  bool previousStartsNoPair = false;  // gains nothing beside any letter
   // Right to left, the first letter is drawn rightmost: a letter's ink
   // ends at the width less the advances up to its own, plus its ink's right.
   int x = 0;  // the advances before the previous letter's end
@@ -884,7 +981,7 @@ std::optional<Extent> sumArabic(ScriptRun& run, std::string_view word, int* spac
     if (!first) {
       const std::size_t pair = previousForm * formCount + form;
       int kerning = 0;
-      if (!(run.formPairsGainingNothing[pair / 64] >> (pair % 64) & 1)) {
+      if (!previousStartsNoPair && !(run.formPairsGainingNothing[pair / 64] >> (pair % 64) & 1)) {
         kerning = run.formPairs[pair];
         if (kerning == ScriptRun::kUnknownPair) kerning = arabicPair(run, previousForm, form, previous, previousShape, c, shape);
         if (kerning == ScriptRun::kNotASum) return std::nullopt;
@@ -897,6 +994,7 @@ std::optional<Extent> sumArabic(ScriptRun& run, std::string_view word, int* spac
     }
     previousAdvance = letter->advance;
     previousInk = letter->inkRight;
+    previousStartsNoPair = letter->startsNoPair;
     previousForm = form;
     previousShape = shape;
     previous = c;
@@ -919,7 +1017,7 @@ std::optional<Extent> sumArabic(ScriptRun& run, std::string_view word, int* spac
       space = &arabicForm(run, 0, 0, ' ');
       if (space->state != ScriptRun::Letter::kSums) return std::nullopt;
     }
-    int kerning = run.formPairs[previousForm * formCount];
+    int kerning = previousStartsNoPair ? 0 : run.formPairs[previousForm * formCount];
     if (kerning == ScriptRun::kUnknownPair) kerning = arabicPair(run, previousForm, 0, previous, previousShape, ' ', 0);
     if (kerning == ScriptRun::kNotASum) return std::nullopt;
     *spaceAfter = kerning + space->advance;
