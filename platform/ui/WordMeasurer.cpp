@@ -556,10 +556,18 @@ int WordWidths::otherPairKerning(std::uint32_t a, std::uint32_t b) {
   if (first.single && second.single && (first.box || second.box)) return 0;
   auto found = otherPairs_.find((std::uint64_t(a) << 32) | b);
   if (found != otherPairs_.end() && found->second != kUnknownPair) return found->second;
-  // An accented letter meets most of ASCII's: its pairs with them are
-  // measured together, in one shaping, the first time one is asked for.
-  if (a >= 0x80 && !first.swept && first.single && latinLetter(a)) sweepLatinPairsOf(a);
-  if (b >= 0x80 && !second.swept && second.single && latinLetter(b)) sweepLatinPairsOf(b);
+  // An accented letter meets most of ASCII's lowercase letters: its pairs
+  // with them are measured together, in one shaping, the first time one is
+  // asked for. Its pairs with the rest (capitals, digits, most marks) are
+  // rarer and measured one by one where met: shaping costs by the glyph,
+  // and sweeping them too cost a fresh process's first list of accented
+  // words more than the pairs it met.
+  auto sweep = [this](std::uint32_t accented, const Letter& shape, std::uint32_t other) {
+    if (accented >= 0x80 && !shape.swept && shape.single && sweptWithLowercase(other) && latinLetter(accented))
+      sweepLatinPairsOf(accented);
+  };
+  sweep(a, first, b);
+  sweep(b, second, a);
   int& slot = otherPairs_.try_emplace((std::uint64_t(a) << 32) | b, kUnknownPair).first->second;
   if (slot == kUnknownPair) slot = measurePair(a, b);
   return slot;
@@ -709,7 +717,7 @@ void WordWidths::sweepPairsOf(unsigned c) {
 }
 
 // The same for a Latin letter past ASCII (c, a glyph of its own) with the
-// printable ASCII letters and punctuation: "cAcBc..." shaped once, each
+// ASCII letters sweptWithLowercase names: "cacbc..." shaped once, each
 // pair whose two letters are glyphs of their own, in place, kept.
 void WordWidths::sweepLatinPairsOf(std::uint32_t c) {
   Letter& swept = const_cast<Letter&>(letter(c));
@@ -721,12 +729,8 @@ void WordWidths::sweepLatinPairsOf(std::uint32_t c) {
   thread_local std::string text;
   thread_local std::vector<std::uint32_t> codes;  // by byte where a character starts, else 0
   text.assign(own, ownLength);
-  // The letters, digits and punctuation words hold: shaping costs by the
-  // glyph, and a fresh process's first list of accented words sweeps each
-  // accented letter. A rarer mark beside one is measured where met.
-  auto common = [](unsigned c) { return g_ascii_isalnum(char(c)) || std::strchr(".,'-!?:;%&()\"", int(c)); };
   for (unsigned other = 0x21; other < 0x7F; ++other) {
-    if (!common(other) || !letter(other).single) continue;
+    if (!sweptWithLowercase(other) || !letter(other).single) continue;
     text.push_back(char(other));
     text.append(own, ownLength);
   }

@@ -185,7 +185,7 @@ class WordWidths {
     bool box = false;     // no font has it: drawn as a box with its code
     bool standsAlone = false;  // a character of its own in shaping (not a mark, joiner, selector...)
     bool known = false;
-    bool swept = false;  // past ASCII: its pairs with ASCII's letters were measured in one shaping
+    bool swept = false;  // past ASCII: its pairs with ASCII's lowercase letters were measured in one shaping
     bool alone() const { return single && box && standsAlone; }
   };
   static constexpr int kUnknownPair = INT32_MIN;
@@ -241,6 +241,11 @@ class WordWidths {
   std::optional<Extent> sumLatinLetters(std::string_view word, std::uint32_t& last);
   void sweepPairsOf(unsigned c);
   void sweepLatinPairsOf(std::uint32_t c);
+  // The ASCII letters an accented letter's sweep pairs it with: the
+  // lowercase letters and the marks most often beside them.
+  static bool sweptWithLowercase(std::uint32_t c) {
+    return (c >= 'a' && c <= 'z') || c == '.' || c == ',' || c == '\'' || c == '-';
+  }
   const PangoAnalysis* latinAnalysis();
   int joinKerning(std::string_view a, std::string_view b);
   int measureJoin(std::string_view together, const std::vector<int>& first, const std::vector<int>& second);
