@@ -1185,7 +1185,10 @@ bool WordWidths::ofLatinPiece(std::string_view word, int room, Extent whole, std
     const unsigned char c = static_cast<unsigned char>(word[k - 1]);
     int kerning = 0;
     if (k < n) {
-      kerning = pairKerning(c, static_cast<unsigned char>(word[k]));
+      // Most pairs are in the table already: read inline.
+      const unsigned char next = static_cast<unsigned char>(word[k]);
+      const int kept = asciiPairs_[(c - 0x20u) * 95 + (next - 0x20u)];
+      kerning = kept > kJoinedAsciiPair ? kept : pairKerning(c, next);
       if (kerning == kShapedTogether) {
         reach[k] = kInside;
         afterJoined = true;
