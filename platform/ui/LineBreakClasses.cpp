@@ -654,6 +654,33 @@ bool thaiInSpacedRuns(std::string_view text, std::string& masked) {
   return true;
 }
 
+bool devanagariInSpacedRuns(std::string_view text, std::string& masked) {
+  masked.assign(text);
+  const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  bool inRun = false;
+  for (std::size_t at = 0; at < size;) {
+    // U+0900 to U+097F: E0 A4 80 to E0 A5 BF.
+    if (bytes[at] == 0xE0 && at + 2 < size && (bytes[at + 1] & 0xFE) == 0xA4) {
+      const std::uint32_t c = (std::uint32_t(bytes[at + 1] & 0x3F) << 6) | (bytes[at + 2] & 0x3F);
+      const int breakClass = charInfo(c).breakClass;
+      if (!inRun) {
+        if ((at > 0 && bytes[at - 1] != ' ') || breakClass != G_UNICODE_BREAK_ALPHABETIC) return false;
+      } else if (breakClass != G_UNICODE_BREAK_ALPHABETIC && breakClass != G_UNICODE_BREAK_COMBINING_MARK) {
+        return false;
+      }
+      inRun = true;
+      masked[at] = masked[at + 1] = masked[at + 2] = 'a';
+      at += 3;
+      continue;
+    }
+    if (inRun && bytes[at] != ' ') return false;
+    inRun = false;
+    at += std::size_t(g_utf8_skip[bytes[at]]);
+  }
+  return true;
+}
+
 bool thaiRunBreaks(std::string_view run, std::vector<std::uint32_t>& breaks) {
   const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(run.data());
   if (run.empty() || run.size() % 3 != 0) return false;

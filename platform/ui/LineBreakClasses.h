@@ -141,6 +141,14 @@ inline bool thaiLetters(std::string_view text) {
       return false;
   return true;
 }
+// Devanagari breaks as its words' letters and vowel signs let any script
+// break: only beside what is not a letter or a mark. Whether text (good
+// UTF-8) holds Devanagari only in runs of letters, each run starting with
+// one and carrying marks after them, with a space or the title's end on
+// either side; sets masked as thaiInSpacedRuns does. Such a run is a word
+// of letters to the rules: the pass over masked finds a title's breaks
+// without a pass over each word's letters and marks.
+bool devanagariInSpacedRuns(std::string_view text, std::string& masked);
 // A Thai mark (a vowel above or below, a tone mark): a line never breaks
 // before it, even for want of room.
 constexpr bool thaiMark(std::uint32_t c) { return c == 0xE31 || (c >= 0xE34 && c <= 0xE3A) || (c >= 0xE47 && c <= 0xE4E); }

@@ -1961,6 +1961,12 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
         thread_local std::string masked;
         thaiRuns = textmeasure::thaiInSpacedRuns(text, masked);
         found = thaiRuns && findLineBreaksByWords(masked, breaks);
+      } else if (boxScripts && !whole) {
+        // Devanagari words between spaces break only after the spaces,
+        // whatever their letters and signs: the pass over the title with
+        // each word as ASCII letters, the words' characters not looked at.
+        thread_local std::string masked;
+        found = findLineBreaksByWords(textmeasure::devanagariInSpacedRuns(text, masked) ? masked : text, breaks);
       } else {
         found = whole ? appendLineBreaks(codes, infos, starts, breaks) : findLineBreaksByWords(text, breaks);
       }

@@ -389,6 +389,66 @@ TEST(WordMeasurer, LineBreaksInThaiPhrasesAreThoseOfPangosPass) {
     EXPECT_FALSE(textmeasure::thaiInSpacedRuns(left, masked)) << left;
 }
 
+// Titles of Devanagari words (conjuncts, vowel signs) among ASCII words and
+// punctuation, spaced: where the words stand between spaces, the breaks
+// found with each word as letters are those of Pango's pass over the title.
+TEST(WordMeasurer, LineBreaksBesideDevanagariWordsAreThoseOfPangosPass) {
+  unsigned seed = 41;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
+  auto put = [](std::string& out, gunichar c) {
+    char bytes[8];
+    out.append(bytes, std::size_t(g_unichar_to_utf8(c, bytes)));
+  };
+  const std::vector<const char*> others = {"harbour", "12", "(", ")", "-", "a-b", "24/7", "ok.", "\"", "50%", "🎉",
+                                           "東京", "।", "॥", "२०२६"};
+  int masked = 0;
+  for (int n = 0; n < 3000; ++n) {
+    std::string title;
+    for (unsigned words = 1 + next() % 10; words; --words) {
+      if (!title.empty()) title += next() % 7 == 0 ? "  " : " ";
+      if (next() % 4 == 0) {
+        title += others[next() % others.size()];
+        continue;
+      }
+      for (unsigned k = 1 + next() % 5; k; --k) {
+        put(title, 0x0915 + next() % 37);
+        if (next() % 6 == 0) put(title, 0x094D);
+        if (next() % 2) put(title, std::array<gunichar, 9>{0x093E, 0x093F, 0x0940, 0x0941, 0x0942, 0x0947, 0x0948, 0x094B, 0x094C}[next() % 9]);
+        if (next() % 8 == 0) put(title, 0x0902);
+      }
+      // Now and then stuck to what follows, or a sign standing first.
+      if (next() % 12 == 0) title += others[next() % others.size()];
+      if (next() % 20 == 0) put(title, 0x093F);
+    }
+    SCOPED_TRACE(title);
+    std::string letters;
+    if (!textmeasure::devanagariInSpacedRuns(title, letters)) continue;
+    ++masked;
+    std::vector<std::uint32_t> breaks;
+    if (!textmeasure::findLineBreaksByWords(letters, breaks)) continue;
+    const int chars = int(g_utf8_strlen(title.data(), gssize(title.size())));
+    std::vector<PangoLogAttr> attrs(std::size_t(chars) + 1);
+    pango_get_log_attrs(title.data(), int(title.size()), 0, pango_context_get_language(pangoTextContext()),
+                        attrs.data(), chars + 1);
+    std::vector<std::uint32_t> pangos;
+    const char* p = g_utf8_next_char(title.data());
+    for (int i = 1; i < chars; ++i, p = g_utf8_next_char(p)) {
+      if (!attrs[std::size_t(i)].is_line_break) continue;
+      EXPECT_FALSE(attrs[std::size_t(i)].break_inserts_hyphen || attrs[std::size_t(i)].break_removes_preceding);
+      pangos.push_back(std::uint32_t(p - title.data()));
+    }
+    ASSERT_EQ(breaks, pangos);
+  }
+  EXPECT_GT(masked, 1000) << "few titles had their Devanagari between spaces";
+  // A sign first takes the class of what stands before it ("(" here, which
+  // holds the break before 12), and beside other characters a break may add
+  // a hyphen: such titles take the pass over their characters.
+  std::string letters;
+  for (const char* left : {"(\u093F 12", "\u093F\u0915 12", "\u0915\u093F\u6771", "x\u0915", "\u0915, \u0916",
+                           "\u0915\u0964 \u0916", "\u0915 \u0966"})
+    EXPECT_FALSE(textmeasure::devanagariInSpacedRuns(left, letters)) << left;
+}
+
 // Titles of Thai phrases, most wider than a line, each at widths close
 // together across the width of a few boxes and at random ones, in every
 // face: lines end inside phrases at the dictionary's breaks, or between
