@@ -729,6 +729,12 @@ const std::array<unsigned, 128> kAsciiSeen = [] {
     gunichar c = bytes[at];
     if (c < 0x80) {
       ++at;
+    } else if ((c & 0xF0) == 0xE0 && c != 0xE0 && c != 0xED && at + 2 < size && (bytes[at + 1] & 0xC0) == 0x80 &&
+               (bytes[at + 2] & 0xC0) == 0x80) {
+      // Three bytes (ideographs, kana, syllables, most symbols) whose lead
+      // rules out overlong forms and surrogates: checked in one test.
+      c = (gunichar(c & 0x0F) << 12) | (gunichar(bytes[at + 1] & 0x3F) << 6) | (bytes[at + 2] & 0x3F);
+      at += 3;
     } else if (std::optional<gunichar> decoded = decodeUtf8(bytes, size, at)) {
       c = *decoded;
     } else {

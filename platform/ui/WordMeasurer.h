@@ -91,9 +91,11 @@ class WordWidths {
     if (text.size() == 3 && (p[0] & 0xF0) == 0xE0) {
       const std::uint32_t c = (std::uint32_t(p[0] & 0x0F) << 12) | (std::uint32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
       const RecentLetter& recent = recentLetters_[c % kRecentLetters];
-      if (c >= kPagedLetters && recent.code == c) {
-        if (!recent.letter->alone()) return false;
-        extent = {recent.letter->advance, recent.letter->inkRight};
+      // A list of ideographs meets more than the recent slots hold: a box
+      // met before is found on its page.
+      if (const Letter* known = c < kPagedLetters ? nullptr : recent.code == c ? recent.letter : knownBox(c)) {
+        if (!known->alone()) return false;
+        extent = {known->advance, known->inkRight};
         return true;
       }
     }

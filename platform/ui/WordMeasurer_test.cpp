@@ -134,6 +134,12 @@ const WrapTitle kWrapTitles[] = {
     // Broken UTF-8: overlong, a surrogate, past U+10FFFF, cut short.
     {"Caf\xc3\xa9 \xc0\xaf slash \xed\xa0\x80 half \xf4\x90\x80\x80 far", false},
     {"Кафе \xe2\x82", false},
+    // The same in titles starting with ideographs: a surrogate, cut short, a
+    // continuation missing, overlong.
+    {"東京\xed\xa0\x80港", false},
+    {"東京\xe3\x81", false},
+    {"東\xe3\x81A京", false},
+    {"東\xe0\x81\xbf京", false},
     // Thai and Devanagari, which no font here has: boxes, lines broken by
     // Thai's dictionary; sara am (ำ) is two boxes; ASCII words beside them.
     {"ภาษาไทย ไม่มีช่องว่างระหว่างคำ", true},
