@@ -176,6 +176,13 @@ std::optional<WordWidths::Extent> WordWidths::fromLetters(std::string_view word,
     if (lastLetter) *lastLetter = sole;
     return alone;
   }
+  // A word of pieces is often asked for again at once: a title's words are
+  // summed to tell whether they fill its rows, then wrapped, and a long
+  // word with letters joined (fi, ff) cost a look-up by text per join.
+  if (lastPieced_.valid && word == lastPieced_.word) {
+    if (lastLetter) *lastLetter = lastPieced_.lastLetter;
+    return lastPieced_.extent;
+  }
   bool ascii = true;
   for (char c : word) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
   if (!ascii && !g_utf8_validate(word.data(), gssize(word.size()), nullptr)) return std::nullopt;
@@ -255,7 +262,12 @@ std::optional<WordWidths::Extent> WordWidths::fromLetters(std::string_view word,
     if (piece.inkRight != 0) inkRight = std::max(inkRight, x + piece.inkRight);
     x += piece.width;
   }
-  if (lastLetter) *lastLetter = pieces.back().letter == kApartPiece ? 0 : pieces.back().letter;
+  const std::uint32_t last = pieces.back().letter == kApartPiece ? 0 : pieces.back().letter;
+  if (lastLetter) *lastLetter = last;
+  lastPieced_.word.assign(word.data(), word.size());
+  lastPieced_.extent = Extent{x, inkRight};
+  lastPieced_.lastLetter = last;
+  lastPieced_.valid = true;
   return Extent{x, inkRight};
 }
 

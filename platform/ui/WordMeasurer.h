@@ -261,6 +261,12 @@ class WordWidths {
   // lastLetter: set to the word's last letter where it ends in a piece of
   // that letter alone, 0 otherwise.
   std::optional<Extent> fromLetters(std::string_view word, std::uint32_t* lastLetter = nullptr);
+  struct LastPieced {
+    std::string word;
+    Extent extent;
+    std::uint32_t lastLetter = 0;
+    bool valid = false;
+  } lastPieced_;  // the last word fromLetters measured from its pieces
   template <bool untilSpace>
   std::optional<Extent> sumAsciiLetters(const char* text, const char* end, const char*& stopped);
   Extent fromLayout(std::string_view word);
