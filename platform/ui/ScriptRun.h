@@ -35,9 +35,11 @@ struct WordWidths::ScriptRun {
     // Its pairs were shaped in one go: Arabic's with every letter, the
     // others' with the letters known then.
     bool swept = false;
-    // Arabic: no lookup the run applies starts a pair with its glyph, so
-    // it gains nothing beside any letter after it.
-    bool startsNoPair = false;
+    // Arabic: of the lookups the run applies that make something of two
+    // glyphs (ligatures, pair and cursive positioning), those holding its
+    // glyph, a bit each (the 64th for the rest); a pair with no bit in
+    // common gains nothing.
+    std::uint64_t pairingLookups = 0;
   };
   static constexpr unsigned kAsciiSlots = 32;
   std::uint32_t first = 0;
@@ -73,9 +75,10 @@ struct WordWidths::ScriptRun {
   // pairs are measured many to a shaping.
   bool advancesMoveWithTheNextAlone = false;
   bool formPairsWalked = false;  // every pair of forms was shaped in one walk
-  // Arabic: the glyphs a ligature or pair positioning of the run may start
-  // with (null: any glyph may).
-  hb_set_t* glyphsStartingPairs = nullptr;
+  // Arabic: the glyphs of each lookup the run applies that makes something
+  // of two glyphs; pairingKnown false where any two may.
+  std::vector<hb_set_t*> lookupsPairingGlyphs;
+  bool pairingKnown = false;
   std::size_t pairsShapedAlone = 0;  // pairs no sweep found
 
   ScriptRun() = default;
@@ -84,7 +87,7 @@ struct WordWidths::ScriptRun {
   ~ScriptRun() {
     if (buffer) hb_buffer_destroy(buffer);
     if (tiedGlyphs) hb_set_destroy(tiedGlyphs);
-    if (glyphsStartingPairs) hb_set_destroy(glyphsStartingPairs);
+    for (hb_set_t* glyphs : lookupsPairingGlyphs) hb_set_destroy(glyphs);
     if (font) g_object_unref(font);
   }
 };

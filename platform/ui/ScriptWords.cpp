@@ -578,16 +578,15 @@ hb_set_t* glyphsTiedBeyondPairs(hb_face_t* face, bool& nextAlone, std::vector<un
   return tied;
 }
 
-// The glyphs that may start a pair in the run's shaping: the inputs of the
-// ligatures and of the pair and cursive positioning HarfBuzz applies to
-// the run (as its shape plan for the run's properties and features lists
-// them). A glyph outside them, whose letter's own glyph is outside them too,
-// gains nothing beside any glyph after it, and makes no glyph with it. Null
-// where that cannot be told: a glyph may pass through a third on the way
-// from its letter's to its form's (an output of one single substitution
-// the input of another) which a ligature takes, or the face's own kerning
-// table may apply.
-hb_set_t* glyphsStartingPairs(const ScriptRun& run, const std::vector<unsigned char>* kinds) {
+// The glyph sets of the ligatures and of the pair and cursive positioning
+// HarfBuzz applies to the run (as its shape plan for the run's properties
+// and features lists them): two glyphs make something together only where
+// both are in one such lookup's glyphs. Whether that can be told (false:
+// any two may; not where a glyph may pass through a third on the way from its
+// letter's to its form's (an output of one single substitution the input
+// of another) which a ligature takes, or the face's own kerning table may
+// apply).
+bool lookupsPairingGlyphs(const ScriptRun& run, const std::vector<unsigned char>* kinds, std::vector<hb_set_t*>& pairing) {
   hb_face_t* face = hb_font_get_face(run.shapingFont);
   // HarfBuzz applies the face's kerning table where GPOS has no kerning feature.
   const hb_tag_t kern = HB_TAG('k', 'e', 'r', 'n');
@@ -602,7 +601,7 @@ hb_set_t* glyphsStartingPairs(const ScriptRun& run, const std::vector<unsigned c
     hb_blob_t* table = hb_face_reference_table(face, kern);
     const bool kernTable = hb_blob_get_length(table) != 0;
     hb_blob_destroy(table);
-    if (kernTable) return nullptr;
+    if (kernTable) return false;
   }
   hb_segment_properties_t properties = HB_SEGMENT_PROPERTIES_DEFAULT;
   properties.direction = run.direction;
@@ -619,7 +618,6 @@ hb_set_t* glyphsStartingPairs(const ScriptRun& run, const std::vector<unsigned c
   hb_set_t* starting = hb_set_create();
   hb_set_t* singleIn = hb_set_create();
   hb_set_t* singleOut = hb_set_create();
-  hb_set_t* input = hb_set_create();
   hb_set_t* output = hb_set_create();
   bool known = true;
   for (int table = 0; table < 2 && known; ++table) {
@@ -631,16 +629,18 @@ hb_set_t* glyphsStartingPairs(const ScriptRun& run, const std::vector<unsigned c
       }
       const unsigned kind = kinds[table][lookup];
       const bool single = table == 0 && (kind == 1 || kind == 3);
-      const bool pairing = table == 0 ? kind == 4 : kind == 2 || kind == 3;
-      if (!single && !pairing) continue;
-      hb_set_clear(input);
+      const bool pairs = table == 0 ? kind == 4 : kind == 2 || kind == 3;
+      if (!single && !pairs) continue;
+      hb_set_t* input = hb_set_create();
       hb_set_clear(output);
       hb_ot_layout_lookup_collect_glyphs(face, tag, lookup, nullptr, input, nullptr, output);
       if (single) {
         hb_set_union(singleIn, input);
         hb_set_union(singleOut, output);
+        hb_set_destroy(input);
       } else {
         hb_set_union(starting, input);
+        pairing.push_back(input);
       }
     }
   }
@@ -648,12 +648,13 @@ hb_set_t* glyphsStartingPairs(const ScriptRun& run, const std::vector<unsigned c
   // ligature takes.
   hb_set_intersect(singleIn, singleOut);
   hb_set_intersect(singleIn, starting);
-  if (!known || !hb_set_is_empty(singleIn)) {
-    hb_set_destroy(starting);
-    starting = nullptr;
+  known = known && hb_set_is_empty(singleIn);
+  if (!known) {
+    for (hb_set_t* set : pairing) hb_set_destroy(set);
+    pairing.clear();
   }
-  for (hb_set_t* set : {applied[0], applied[1], singleIn, singleOut, input, output}) hb_set_destroy(set);
-  return starting;
+  for (hb_set_t* set : {applied[0], applied[1], starting, singleIn, singleOut, output}) hb_set_destroy(set);
+  return known;
 }
 
 // Sets up the run's tables of forms and pairs; false where the face's
@@ -668,7 +669,7 @@ bool arabicForms(ScriptRun& run) {
     run.letters.clear();  // asked once
     return false;
   }
-  run.glyphsStartingPairs = glyphsStartingPairs(run, kinds);
+  run.pairingKnown = lookupsPairingGlyphs(run, kinds, run.lookupsPairingGlyphs);
   const std::size_t slots = formSlot(int(run.letters.size()), 0);
   run.forms.resize(slots);
   run.formPairs.assign(slots * slots, ScriptRun::kUnknownPair);
@@ -743,8 +744,10 @@ const ScriptRun::Letter& arabicForm(ScriptRun& run, int slot, int form, std::uin
   letter.glyph = hb_buffer_get_glyph_infos(run.buffer, nullptr)[glyph].codepoint;
   letter.advance = hb_buffer_get_glyph_positions(run.buffer, nullptr)[glyph].x_advance;
   letter.inkRight = inkRightOf(run.font, letter.glyph);
-  letter.startsNoPair = run.glyphsStartingPairs && !hb_set_has(run.glyphsStartingPairs, letter.glyph) &&
-                        !hb_set_has(run.glyphsStartingPairs, nominal);
+  letter.pairingLookups = run.pairingKnown ? 0 : ~std::uint64_t(0);
+  for (std::size_t l = 0; l < run.lookupsPairingGlyphs.size(); ++l)
+    if (hb_set_has(run.lookupsPairingGlyphs[l], letter.glyph) || hb_set_has(run.lookupsPairingGlyphs[l], nominal))
+      letter.pairingLookups |= std::uint64_t(1) << std::min<std::size_t>(l, 63);
   letter.state = ScriptRun::Letter::kSums;
   return letter;
 }
@@ -835,13 +838,15 @@ void walkArabicPairs(ScriptRun& run) {
     return (b.shape & kJoinsBefore) == 0 && (a.type != 'D' || b.type == 'U');
   };
   std::vector<std::size_t> cursor(nodes.size(), 0);  // each node's next candidate
-  std::vector<std::size_t> pairing;  // the nodes whose glyph may start a pair
+  std::vector<std::size_t> pairing;  // the nodes whose glyph may make something with another
   for (std::size_t n = 0; n < nodes.size(); ++n)
-    if (!run.forms[nodes[n].form].startsNoPair) pairing.push_back(n);
+    if (run.forms[nodes[n].form].pairingLookups != 0) pairing.push_back(n);
     else cursor[n] = nodes.size();  // its pairs gain nothing
   auto nextPair = [&](std::size_t a) -> std::size_t {
+    const std::uint64_t lookups = run.forms[nodes[a].form].pairingLookups;
     for (std::size_t& b = cursor[a]; b < nodes.size(); ++b)
-      if (run.formPairs[nodes[a].form * forms + nodes[b].form] == ScriptRun::kUnknownPair && follows(nodes[a], nodes[b]))
+      if ((run.forms[nodes[b].form].pairingLookups & lookups) != 0 &&
+          run.formPairs[nodes[a].form * forms + nodes[b].form] == ScriptRun::kUnknownPair && follows(nodes[a], nodes[b]))
         return b++;
     return nodes.size();
   };
@@ -958,7 +963,7 @@ std::optional<Extent> sumArabic(ScriptRun& run, std::string_view word, int* spac
   int previousShape = 0;
   std::uint32_t previous = 0;
   int previousAdvance = 0, previousInk = 0;
-  bool previousStartsNoPair = false;  // gains nothing beside any letter
+  std::uint64_t previousLookups = 0;  // of those that make something of two glyphs, those holding its glyph
   // Right to left, the first letter is drawn rightmost: a letter's ink
   // ends at the width less the advances up to its own, plus its ink's right.
   int x = 0;  // the advances before the previous letter's end
@@ -981,7 +986,7 @@ std::optional<Extent> sumArabic(ScriptRun& run, std::string_view word, int* spac
     if (!first) {
       const std::size_t pair = previousForm * formCount + form;
       int kerning = 0;
-      if (!previousStartsNoPair && !(run.formPairsGainingNothing[pair / 64] >> (pair % 64) & 1)) {
+      if ((previousLookups & letter->pairingLookups) != 0 && !(run.formPairsGainingNothing[pair / 64] >> (pair % 64) & 1)) {
         kerning = run.formPairs[pair];
         if (kerning == ScriptRun::kUnknownPair) kerning = arabicPair(run, previousForm, form, previous, previousShape, c, shape);
         if (kerning == ScriptRun::kNotASum) return std::nullopt;
@@ -994,7 +999,7 @@ std::optional<Extent> sumArabic(ScriptRun& run, std::string_view word, int* spac
     }
     previousAdvance = letter->advance;
     previousInk = letter->inkRight;
-    previousStartsNoPair = letter->startsNoPair;
+    previousLookups = letter->pairingLookups;
     previousForm = form;
     previousShape = shape;
     previous = c;
@@ -1017,7 +1022,7 @@ std::optional<Extent> sumArabic(ScriptRun& run, std::string_view word, int* spac
       space = &arabicForm(run, 0, 0, ' ');
       if (space->state != ScriptRun::Letter::kSums) return std::nullopt;
     }
-    int kerning = previousStartsNoPair ? 0 : run.formPairs[previousForm * formCount];
+    int kerning = (previousLookups & space->pairingLookups) == 0 ? 0 : run.formPairs[previousForm * formCount];
     if (kerning == ScriptRun::kUnknownPair) kerning = arabicPair(run, previousForm, 0, previous, previousShape, ' ', 0);
     if (kerning == ScriptRun::kNotASum) return std::nullopt;
     *spaceAfter = kerning + space->advance;
