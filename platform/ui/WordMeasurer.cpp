@@ -1517,6 +1517,17 @@ bool wordsOfOneAlphabetEach(std::string_view text) {
   bool beforeLetters = false;  // something but digits before the word's first letter
   for (std::size_t at = 0; at < text.size();) {
     gunichar c = bytes[at];
+    // Inside a word of one alphabet so far, a character of two bytes from
+    // its own blocks (Latin's from U+00C0 to U+027F, Greek's from U+0380,
+    // Cyrillic's from U+0400 to U+04FF) is a letter of that alphabet or no
+    // letter at all: it changes nothing, and is passed without decoding.
+    if (alphabet != 0 && c >= 0xC3 && at + 1 < text.size() && (bytes[at + 1] & 0xC0) == 0x80 &&
+        (alphabet == kCyrillicLetters ? c >= 0xD0 && c <= 0xD3
+         : alphabet == kGreekLetters  ? c == 0xCE || c == 0xCF
+                                      : c <= 0xC9)) {
+      at += 2;
+      continue;
+    }
     if (c < 0x80) {
       ++at;
     } else if (std::optional<gunichar> decoded = decodeUtf8(bytes, text.size(), at)) {
