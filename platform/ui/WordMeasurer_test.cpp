@@ -493,8 +493,12 @@ TEST(WordMeasurer, TitlesSaidToFillLinesFillThemAsPangoLaysThemOut) {
   ThaiPhrases thai{31};
   const Font fonts[] = {Font::systemFont(14), Font::boldSystemFont(11), Font::named("Courier-Bold", 12)};
   int said = 0, asked = 0;
+  const char* const ascii[] = {"harbour", "AVA", "To", "tour", "Wolf", "fly", "x", "Tw", "Pier9", "LTA", "office"};
   for (int n = 0; n < 400; ++n) {
-    const std::string title = thai.title(1 + thai.next() % 12);
+    // One title in four of ASCII words alone, kerned pairs among them.
+    std::string title = thai.next() % 4 ? thai.title(1 + thai.next() % 12) : "";
+    for (unsigned words = title.empty() ? 4 + thai.next() % 60 : 0; words; --words)
+      title += std::string(title.empty() ? "" : thai.next() % 7 ? " " : "  ") + ascii[thai.next() % std::size(ascii)];
     const Font& font = fonts[thai.next() % std::size(fonts)];
     // Narrow ones hold less than a letter with the marks on it.
     const double width = thai.next() % 4 == 0 ? 4 + double(thai.next() % 3000) / 100 : 40 + double(thai.next() % 30000) / 100;
