@@ -138,7 +138,7 @@ const WrapTitle kWrapTitles[] = {
     // continuation missing, overlong.
     {"東京\xed\xa0\x80港", false},
     {"東京\xe3\x81", false},
-    {"東\xe3\x81A京", false},
+    {"東\xe3\x81" "A京", false},
     {"東\xe0\x81\xbf京", false},
     // Thai and Devanagari, which no font here has: boxes, lines broken by
     // Thai's dictionary; sara am (ำ) is two boxes; ASCII words beside them.
