@@ -1358,8 +1358,14 @@ WordWidths::Spaced WordWidths::ofWithSpaceAfter(std::string_view word, bool spac
   // pass, cheaper than finding the word among those kept, which a list of
   // other people's messages misses nearly every time: kept only where they
   // do not sum.
-  if (std::uint32_t last = 0; std::optional<Extent> summed = sumLatinLetters(word, last))
+  bool joined = false;
+  if (std::uint32_t last = 0; std::optional<Extent> summed = sumLatinLetters(word, last, joined))
     return {*summed, spaced ? spaceAfterLetter(word, last, summed->width) : 0};
+  // So do those with letters the font joins (fi, ffl), from their pieces,
+  // each piece and join kept by its text.
+  if (std::uint32_t last = 0; joined)
+    if (std::optional<Extent> summed = fromLetters(word, &last); summed && last != 0)
+      return {*summed, spaced ? spaceAfterLetter(word, last, summed->width) : 0};
   auto found = segments_.find(word);
   if (found != segments_.end() && (!spaced || found->second.spaceAfter != kUnknownPair))
     return {found->second.extent, spaced ? found->second.spaceAfter : 0};
@@ -1373,11 +1379,14 @@ WordWidths::Spaced WordWidths::ofWithSpaceAfter(std::string_view word, bool spac
   return measured;
 }
 
-// What fromLetters sums a word of printable ASCII and Latin letters of two
-// bytes (U+00A0 to U+024F) to where each is a letter of its own and no pair
-// joins, in one pass without its pieces; last is set to its last letter.
-// Empty for any other word.
-std::optional<WordWidths::Extent> WordWidths::sumLatinLetters(std::string_view word, std::uint32_t& last) {
+// What fromLetters sums a word of printable ASCII, Latin letters of two
+// bytes (U+00A0 to U+024F), and letters and boxes standing alone of three
+// or four, to where each is a letter of its own and no pair joins, in one
+// pass without its pieces; last is set to its last letter.
+// Empty for any other word; joined set where it stopped at a pair the
+// font joins.
+std::optional<WordWidths::Extent> WordWidths::sumLatinLetters(std::string_view word, std::uint32_t& last,
+                                                             bool& joined) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(word.data());
   const unsigned char* const end = p + word.size();
   int x = 0, inkRight = 0;
@@ -1387,17 +1396,31 @@ std::optional<WordWidths::Extent> WordWidths::sumLatinLetters(std::string_view w
     if (c < 0x80) {
       if (c - 0x20u >= 95u) return std::nullopt;
       ++p;
-    } else {
+    } else if (c < 0xE0) {
       if (c < 0xC2 || c > 0xC9 || end - p < 2 || (p[1] & 0xC0) != 0x80) return std::nullopt;
       c = ((c & 0x1F) << 6) | (p[1] & 0x3F);
       if (c < kLatinRowsFrom || c == 0xAD) return std::nullopt;
       p += 2;
+    } else {
+      // Past them, Latin's punctuation and currency signs, and boxes
+      // standing alone (an ideograph or pictograph no font has, met with no
+      // break beside a letter), which nothing moves.
+      std::size_t at = std::size_t(p - reinterpret_cast<const unsigned char*>(word.data()));
+      const std::optional<gunichar> decoded =
+          decodeUtf8(reinterpret_cast<const unsigned char*>(word.data()), word.size(), at);
+      if (!decoded) return std::nullopt;
+      c = *decoded;
+      if (!sumsAsLetters(c) && !letter(c).alone()) return std::nullopt;
+      p = reinterpret_cast<const unsigned char*>(word.data()) + at;
     }
     const Letter& shape = letter(c);
     if (!shape.single) return std::nullopt;
     if (previous != 0) {
       const int kerning = pairKerning(previous, c);
-      if (kerning == kShapedTogether) return std::nullopt;
+      if (kerning == kShapedTogether) {
+        joined = true;
+        return std::nullopt;
+      }
       x += kerning;
     }
     if (shape.inkRight != 0) inkRight = std::max(inkRight, x + shape.inkRight);

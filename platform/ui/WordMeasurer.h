@@ -240,7 +240,7 @@ class WordWidths {
   // The pair's place in its row, made as first asked; null where the pair
   // is not such a letter beside printable ASCII.
   std::int16_t* latinRowSlot(std::uint32_t a, std::uint32_t b);
-  std::optional<Extent> sumLatinLetters(std::string_view word, std::uint32_t& last);
+  std::optional<Extent> sumLatinLetters(std::string_view word, std::uint32_t& last, bool& joined);
   void sweepPairsOf(unsigned c);
   void sweepLatinPairsOf(std::uint32_t c);
   // The ASCII letters an accented letter's sweep pairs it with: the

@@ -980,7 +980,7 @@ TEST(WordMeasurer, WordsSummedFromLettersAreWhatALayoutOfTheWordGives) {
 }
 
 // Words of Latin letters with accents never met before, beside ASCII
-// letters, digits and punctuation, measure with the space after them
+// letters, digits and punctuation (and boxes), measure with the space after them
 // exactly what a layout of the word, and of it and a space, gives, in every
 // face and at a size whose kerning passes what the tables hold; titles of
 // them wrap as Pango lays them out.
@@ -992,9 +992,12 @@ TEST(WordMeasurer, AccentedWordsWithTheSpaceAfterThemAreWhatALayoutGives) {
                                "ű", "ğ", "ı", "ş", "À", "É", "Î", "Õ", "Ü", "Ÿ", "Ł", "Œ", "Ž", "Ŧ", "ǅ", "ș", "ț", "ɏ",
                                "¡", "¿", "«", "»", "\u00a0"})
     for (int weight = 0; weight < 3; ++weight) letters.push_back(accented);
+  // Latin's punctuation and currency past them, and boxes no font has.
+  for (const char* other : {"…", "–", "‘", "€", "⭐", "✨", "🎶", "東", "タ"}) letters.push_back(other);
   unsigned seed = 29;
   auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
-  std::vector<std::string> words;
+  // Letters the font joins (fi, ffl) beside accents, boxes and emoji.
+  std::vector<std::string> words = {"office", "fiancé", "Éffi", "ffl", "offi…", "fi⭐", "waffle€", "ﬁ", "fi⚓", "⚓fi"};
   for (int n = 0; n < 300; ++n) {
     std::string word;
     for (unsigned length = 1 + next() % 9; length; --length) word += letters[next() % letters.size()];
