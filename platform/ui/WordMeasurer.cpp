@@ -2205,6 +2205,15 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
 
 bool fillsLines(const std::string& text, const Font& font, double maxWidth, int lines) {
   if (!(std::isfinite(maxWidth) && maxWidth > 0) || lines <= 0 || text.empty()) return false;
+  // It saves work only where finding the line breaks would wait for Thai's
+  // dictionary: other titles' words are summed as they are wrapped, which
+  // stops at the last line, so summing them here first summed them twice.
+  // Thai is U+0E00 to U+0E7F: E0 B8 or E0 B9 in UTF-8.
+  for (const char* at = text.data(), *const end = text.data() + text.size();; ++at) {
+    at = static_cast<const char*>(std::memchr(at, 0xE0, std::size_t(end - at)));
+    if (!at || at + 1 == end) return false;
+    if ((static_cast<unsigned char>(at[1]) & 0xFE) == 0xB8) break;
+  }
   struct LastFont {
     Font font;
     WordWidths* widths = nullptr;

@@ -401,9 +401,11 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
 // more (more than lines - 1 lines' width of its words alone, and no piece
 // a line must keep whole wider than a line), found from its words' widths
 // without finding its line breaks: for a screen that shows no more of a
-// text than so many lines. False where that is not certain, and for text
-// other than Thai phrases (Thai, where no font has it) and words of ASCII
-// letters and digits, one or more spaces apart.
+// text than so many lines. False where that is not certain; for text
+// without Thai (its wrapping stops at the last line anyway: asking here
+// would only sum its words twice); and for text other than Thai phrases
+// (Thai, where no font has it) and words of ASCII letters and digits, one
+// or more spaces apart.
 bool fillsLines(const std::string& text, const Font& font, double maxWidth, int lines);
 
 }  // namespace platform

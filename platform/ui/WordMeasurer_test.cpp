@@ -495,10 +495,19 @@ TEST(WordMeasurer, TitlesSaidToFillLinesFillThemAsPangoLaysThemOut) {
   int said = 0, asked = 0;
   const char* const ascii[] = {"harbour", "AVA", "To", "tour", "Wolf", "fly", "x", "Tw", "Pier9", "LTA", "office"};
   for (int n = 0; n < 400; ++n) {
-    // One title in four of ASCII words alone, kerned pairs among them.
+    // One title in four of ASCII words, kerned pairs among them, and one
+    // Thai phrase somewhere.
     std::string title = thai.next() % 4 ? thai.title(1 + thai.next() % 12) : "";
-    for (unsigned words = title.empty() ? 4 + thai.next() % 60 : 0; words; --words)
-      title += std::string(title.empty() ? "" : thai.next() % 7 ? " " : "  ") + ascii[thai.next() % std::size(ascii)];
+    if (title.empty()) {
+      const unsigned words = 4 + thai.next() % 60, phraseAt = thai.next() % words;
+      for (unsigned w = 0; w < words; ++w) {
+        if (w) title += thai.next() % 7 ? " " : "  ";
+        if (w == phraseAt)
+          thai.phrase(title);
+        else
+          title += ascii[thai.next() % std::size(ascii)];
+      }
+    }
     const Font& font = fonts[thai.next() % std::size(fonts)];
     // Narrow ones hold less than a letter with the marks on it.
     const double width = thai.next() % 4 == 0 ? 4 + double(thai.next() % 3000) / 100 : 40 + double(thai.next() % 30000) / 100;
@@ -520,7 +529,7 @@ TEST(WordMeasurer, TitlesSaidToFillLinesFillThemAsPangoLaysThemOut) {
   for (const char* title : {"ภาษาไทย, ภาษาไทย", "ภาษาไทย 12", "नमस्ते दुनिया", "ภาษา harbour-tour", "ภาษา\tไทย"})
     EXPECT_FALSE(fillsLines(std::string(title) + " " + title + " " + title, Font::systemFont(14), 10, 2)) << title;
   EXPECT_FALSE(fillsLines(longWord + " tours", Font::systemFont(14), 100, 1));
-  EXPECT_TRUE(fillsLines("tours tours tours", Font::systemFont(14), 50, 2));
+  EXPECT_TRUE(fillsLines("\u0E20\u0E32\u0E29\u0E32 tours tours tours", Font::systemFont(14), 50, 2));
 }
 
 // Titles of ASCII words with one word of 15 to 90 letters among them, in
