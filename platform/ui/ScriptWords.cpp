@@ -582,11 +582,14 @@ hb_set_t* glyphsTiedBeyondPairs(hb_face_t* face, bool& nextAlone, std::vector<un
 // HarfBuzz applies to the run (as its shape plan for the run's properties
 // and features lists them): two glyphs make something together only where
 // both are in one such lookup's glyphs. Whether that can be told (false:
-// any two may; not where a glyph may pass through a third on the way from its
-// letter's to its form's (an output of one single substitution the input
-// of another) which a ligature takes, or the face's own kerning table may
-// apply).
-bool lookupsPairingGlyphs(const ScriptRun& run, const std::vector<unsigned char>* kinds, std::vector<hb_set_t*>& pairing) {
+// any two may): not where a glyph may pass through a third on the way from
+// its letter's to its form's (an output of one single substitution, the
+// input of another) which a ligature takes, nor where the face's own
+// kerning table may apply. intermediatesTied: set where such a third glyph
+// may be one a lookup ties beyond a pair, or the lookups cannot be read.
+bool lookupsPairingGlyphs(const ScriptRun& run, const std::vector<unsigned char>* kinds, std::vector<hb_set_t*>& pairing,
+                          bool& intermediatesTied) {
+  intermediatesTied = false;
   hb_face_t* face = hb_font_get_face(run.shapingFont);
   // HarfBuzz applies the face's kerning table where GPOS has no kerning feature.
   const hb_tag_t kern = HB_TAG('k', 'e', 'r', 'n');
@@ -597,11 +600,11 @@ bool lookupsPairingGlyphs(const ScriptRun& run, const std::vector<unsigned char>
     hb_ot_layout_table_get_feature_tags(face, HB_OT_TAG_GPOS, start, &count, tags);
     gposKerns = std::find(tags, tags + count, kern) != tags + count;
   }
+  bool kernTable = false;
   if (!gposKerns) {
     hb_blob_t* table = hb_face_reference_table(face, kern);
-    const bool kernTable = hb_blob_get_length(table) != 0;
+    kernTable = hb_blob_get_length(table) != 0;
     hb_blob_destroy(table);
-    if (kernTable) return false;
   }
   hb_segment_properties_t properties = HB_SEGMENT_PROPERTIES_DEFAULT;
   properties.direction = run.direction;
@@ -645,10 +648,15 @@ bool lookupsPairingGlyphs(const ScriptRun& run, const std::vector<unsigned char>
     }
   }
   // A glyph made by one single substitution and changed by another, that a
-  // ligature takes.
+  // ligature takes or a lookup ties beyond a pair: checking a letter's own
+  // glyph and its form's would miss it (tied: none of the letters sums).
   hb_set_intersect(singleIn, singleOut);
+  hb_set_t* passing = hb_set_copy(singleIn);
+  hb_set_intersect(passing, run.tiedGlyphs);
+  intermediatesTied = !known || !hb_set_is_empty(passing);
+  hb_set_destroy(passing);
   hb_set_intersect(singleIn, starting);
-  known = known && hb_set_is_empty(singleIn);
+  known = known && hb_set_is_empty(singleIn) && !kernTable;
   if (!known) {
     for (hb_set_t* set : pairing) hb_set_destroy(set);
     pairing.clear();
@@ -669,7 +677,12 @@ bool arabicForms(ScriptRun& run) {
     run.letters.clear();  // asked once
     return false;
   }
-  run.pairingKnown = lookupsPairingGlyphs(run, kinds, run.lookupsPairingGlyphs);
+  bool intermediatesTied = false;
+  run.pairingKnown = lookupsPairingGlyphs(run, kinds, run.lookupsPairingGlyphs, intermediatesTied);
+  if (intermediatesTied) {
+    run.letters.clear();  // asked once
+    return false;
+  }
   const std::size_t slots = formSlot(int(run.letters.size()), 0);
   run.forms.resize(slots);
   run.formPairs.assign(slots * slots, ScriptRun::kUnknownPair);
