@@ -35,6 +35,7 @@ struct WordWidths::ScriptRun {
     // Its pairs were shaped in one go: Arabic's with every letter, the
     // others' with the letters known then.
     bool swept = false;
+    bool capital = false;  // an uppercase letter (Cyrillic, Greek)
     // Arabic: of the lookups the run applies that make something of two
     // glyphs (ligatures, pair and cursive positioning), those holding its
     // glyph, a bit each (the 64th for the rest); a pair with no bit in

@@ -253,6 +253,7 @@ const ScriptRun::Letter& scriptLetter(ScriptRun& run, int alphabet, int slot, st
   letter.glyph = info.codepoint;
   letter.advance = position.x_advance;
   letter.inkRight = inkRightOf(run.font, info.codepoint);
+  letter.capital = g_unichar_isupper(c);
   letter.state = ScriptRun::Letter::kSums;
   return letter;
 }
@@ -281,7 +282,10 @@ hb_set_t* glyphsTiedBeyondPairs(hb_face_t* face, bool& nextAlone, std::vector<un
 // than its neighbour, and the second of a pair ending the text as wide as
 // alone; the rest are left to the pair shaped alone. Pairs both of whose
 // letters were known when the second was swept are found, so each letter
-// is swept once.
+// is swept once. Two capitals side by side are left out: they meet in
+// words written in capitals alone, which few lists hold, and were a fifth
+// of what a fresh process's first list of Cyrillic words swept; the few
+// met are shaped alone.
 void sweepScriptPairsOf(ScriptRun& run, int sweptSlot) {
   ScriptRun::Letter& swept = run.letters[std::size_t(sweptSlot)];
   swept.swept = true;
@@ -311,7 +315,7 @@ void sweepScriptPairsOf(ScriptRun& run, int sweptSlot) {
     text.append(bytes, length);
   };
   for (std::size_t other = 1; other < slots; ++other) {
-    if (run.letters[other].state != ScriptRun::Letter::kSums) continue;
+    if (run.letters[other].state != ScriptRun::Letter::kSums || (swept.capital && run.letters[other].capital)) continue;
     if (run.pairs[std::size_t(sweptSlot) * slots + other] != ScriptRun::kUnknownPair &&
         run.pairs[other * slots + std::size_t(sweptSlot)] != ScriptRun::kUnknownPair)
       continue;

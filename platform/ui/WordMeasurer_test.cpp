@@ -1396,7 +1396,7 @@ TEST(WordMeasurer, EveryPairOfLettersOfOtherAlphabetsMeasuresAsALayoutOfThePairA
     PangoFontDescription* description = newPangoDescription(face.family, face.bold, face.italic, face.size);
     pango_layout_set_font_description(layout, description);
     int wrong = 0;
-    std::size_t pairs = 0;
+    std::size_t pairs = 0, capitals = 0;  // two capitals are left to be shaped alone
     auto expectLaidOut = [&](const std::string& text) {
       pango_layout_set_text(layout, text.data(), int(text.size()));
       PangoRectangle ink, logical;
@@ -1415,7 +1415,9 @@ TEST(WordMeasurer, EveryPairOfLettersOfOtherAlphabetsMeasuresAsALayoutOfThePairA
         expectLaidOut(a + " ");
         for (const std::string& b : letters) {
           if (wrong <= 20) expectLaidOut(a + b);
-          ++pairs;
+          const bool twoCapitals =
+              g_unichar_isupper(g_utf8_get_char(a.c_str())) && g_unichar_isupper(g_utf8_get_char(b.c_str()));
+          ++(twoCapitals ? capitals : pairs);
         }
       }
       for (int n = 0; n < 150 && wrong <= 20; ++n) {
@@ -1426,7 +1428,7 @@ TEST(WordMeasurer, EveryPairOfLettersOfOtherAlphabetsMeasuresAsALayoutOfThePairA
       }
     }
     // A few letters a lookup of the font ties to more than a neighbour pair alone.
-    EXPECT_LT(widths.scriptPairsShapedAlone(), pairs / 10) << "pairs were shaped one by one";
+    EXPECT_LT(widths.scriptPairsShapedAlone(), capitals + pairs / 10) << "pairs were shaped one by one";
     pango_font_description_free(description);
     g_object_unref(layout);
   }
