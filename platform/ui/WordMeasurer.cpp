@@ -788,14 +788,93 @@ int WordWidths::joinKerning(std::string_view a, std::string_view b) {
   key.assign(a).push_back('\0');  // never inside valid UTF-8 a layout takes
   key.append(b);
   if (auto found = joins_.find(key); found != joins_.end()) return found->second;
+  // Joined letters (fi, ffl) meet most lowercase letters on either side:
+  // their pairs are measured together, the first time one is asked for.
+  const bool letterFirst = a.size() == 1 && sweptWithLowercase(static_cast<unsigned char>(a[0]));
+  const std::string_view group = letterFirst ? b : a;
+  if ((letterFirst || (b.size() == 1 && sweptWithLowercase(static_cast<unsigned char>(b[0])))) && group.size() >= 2 &&
+      joinsSwept_.insert(std::string(group)).second) {
+    sweepJoinsOf(group);
+    if (auto found = joins_.find(key); found != joins_.end()) return found->second;
+  }
   std::string together(a);
   together.append(b);
   const std::vector<int> first = pieceAdvances(a);  // a copy: the next look-up may start the pieces afresh
   const std::vector<int>& second = pieceAdvances(b);
   const int kerning = !first.empty() && !second.empty() ? measureJoin(together, first, second) : kShapedTogether;
-  if (joins_.size() >= 16384) joins_.clear();  // bounded as the words are
+  if (joins_.size() >= 16384) {  // bounded as the words are
+    joins_.clear();
+    joinsSwept_.clear();
+  }
   joins_.emplace(key, kerning);
   return kerning;
+}
+
+// Shapes the group of joined letters between the letters sweptWithLowercase
+// names ("fiafibfi...") as one run and keeps each pair of the group and a
+// letter where the group's glyphs are those it has alone, in place (the
+// last's advance aside) and the letter's is its own: what joinKerning would
+// find in a layout of the pair, at the cost of one shaping for all.
+void WordWidths::sweepJoinsOf(std::string_view group) {
+  for (const char c : group)
+    if (static_cast<unsigned char>(c) - 0x20u >= 95u) return;
+  const std::vector<int> alone = pieceAdvances(group);  // a copy, as in joinKerning
+  if (alone.empty() || !latinAnalysis()) return;
+  thread_local std::string text;
+  thread_local std::vector<int> glyphAt;  // by byte: the first glyph of its cluster, or -1
+  text.assign(group);
+  for (unsigned other = 0x21; other < 0x7F; ++other) {
+    if (!sweptWithLowercase(other) || !letter(other).single) continue;
+    text.push_back(char(other));
+    text.append(group);
+  }
+  if (text.size() == group.size()) return;
+  shapeLatin(text);
+  const PangoGlyphString* glyphs = sweepGlyphs_;
+  glyphAt.assign(text.size() + 1, -1);
+  for (int g = glyphs->num_glyphs - 1; g >= 0; --g) {
+    const int at = glyphs->log_clusters[g];
+    if (at < 0 || at >= int(text.size())) return;
+    glyphAt[std::size_t(at)] = g;
+  }
+  glyphAt[text.size()] = glyphs->num_glyphs;
+  auto usable = [glyphs](int g) {
+    const PangoGlyphInfo& info = glyphs->glyphs[g];
+    return (info.glyph & PANGO_GLYPH_UNKNOWN_FLAG) == 0 && info.glyph != PANGO_GLYPH_EMPTY &&
+           info.geometry.x_offset == 0 && info.geometry.y_offset == 0;
+  };
+  // The group at byte at: its glyphs start there and are as many as alone,
+  // the next glyph starts the next character, and each but the last is as
+  // wide as alone.
+  auto groupAt = [&](std::size_t at) {
+    const int from = glyphAt[at], to = glyphAt[at + group.size()];
+    if (from < 0 || to != from + int(alone.size())) return false;
+    for (int g = from; g < to; ++g) {
+      if (!usable(g) || (g + 1 < to && glyphs->glyphs[g].geometry.width != alone[std::size_t(g - from)])) return false;
+      if (glyphs->log_clusters[g] < int(at) || glyphs->log_clusters[g] >= int(at + group.size())) return false;
+    }
+    return true;
+  };
+  // The letter at byte at: one glyph of its own.
+  auto letterAt = [&](std::size_t at) {
+    const int g = glyphAt[at];
+    return g >= 0 && glyphAt[at + 1] == g + 1 && usable(g);
+  };
+  std::string key;
+  for (std::size_t at = group.size(); at < text.size(); at += 1 + group.size()) {
+    const char c = text[at];
+    if (!letterAt(at)) continue;
+    if (groupAt(at - group.size())) {
+      key.assign(group).push_back('\0');
+      key.push_back(c);
+      joins_.try_emplace(key, glyphs->glyphs[glyphAt[at] - 1].geometry.width - alone.back());
+    }
+    if (groupAt(at + 1)) {
+      key.assign(1, c).push_back('\0');
+      key.append(group);
+      joins_.try_emplace(key, glyphs->glyphs[glyphAt[at]].geometry.width - letter(static_cast<unsigned char>(c)).advance);
+    }
+  }
 }
 
 // The glyph advances of a piece laid out alone (empty where it is not one
@@ -1416,7 +1495,12 @@ std::optional<WordWidths::Extent> WordWidths::sumLatinLetters(std::string_view w
     const Letter& shape = letter(c);
     if (!shape.single) return std::nullopt;
     if (previous != 0) {
-      const int kerning = pairKerning(previous, c);
+      // Most of an accented word's pairs are ASCII's, found in their table
+      // without the call.
+      const std::int16_t known = previous - 0x20u < 95u && c - 0x20u < 95u && !asciiPairs_.empty()
+                                     ? asciiPairs_[(previous - 0x20) * 95 + (c - 0x20)]
+                                     : kUnknownAsciiPair;
+      const int kerning = known > kJoinedAsciiPair ? known : pairKerning(previous, c);
       if (kerning == kShapedTogether) {
         joined = true;
         return std::nullopt;

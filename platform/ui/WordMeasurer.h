@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/ui/Font.h"
@@ -250,6 +251,7 @@ class WordWidths {
   }
   const PangoAnalysis* latinAnalysis();
   int joinKerning(std::string_view a, std::string_view b);
+  void sweepJoinsOf(std::string_view group);
   int measureJoin(std::string_view together, const std::vector<int>& first, const std::vector<int>& second);
   const std::vector<int>& pieceAdvances(std::string_view piece);
   // Each letter's logical width in a word of ASCII letters shaped whole
@@ -321,6 +323,7 @@ class WordWidths {
   static constexpr std::uint32_t kRecentLetters = 512;
   RecentLetter recentLetters_[kRecentLetters];
   std::unordered_map<std::string, int> joins_;  // pieces of more than one letter, "a\0b"
+  std::unordered_set<std::string> joinsSwept_;   // groups of joined letters swept with the lowercase letters
   std::unordered_map<std::string, std::vector<int>, Hash, std::equal_to<>> pieces_;
   // Emoji sequences and pictographs Pango shapes as a run of their own
   // beside letters, summed in words as pieces of their own.

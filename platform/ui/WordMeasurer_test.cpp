@@ -1052,6 +1052,46 @@ TEST(WordMeasurer, AccentedWordsWithTheSpaceAfterThemAreWhatALayoutGives) {
   }
 }
 
+// Letters the font joins (fi, ffl) between letters of every sort, a word
+// never met before each, measure exactly what a layout of the word gives in
+// every face: the pairs of a joined glyph and a letter beside it, found
+// together for many letters at once, are those of a layout of the pair.
+TEST(WordMeasurer, JoinedLettersBetweenNewLettersAreWhatALayoutGives) {
+  const std::vector<std::string> groups = {"fi", "ff", "fl", "ffi", "ffl", "ﬁ"};
+  std::vector<std::string> letters;
+  for (char c = 0x21; c < 0x7F; ++c) letters.push_back(std::string(1, c));
+  for (const char* accented : {"é", "ö", "ß", "ł", "Å"}) letters.push_back(accented);
+  unsigned seed = 41;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
+  std::vector<std::string> words = {"afib", "bffc", "offa", "Tfl", "'fi'", "-ffl.", "ffiffl", "fifi", "if", "lfl"};
+  for (int n = 0; n < 400; ++n) {
+    std::string word;
+    for (unsigned length = 1 + next() % 6; length; --length)
+      word += next() % 2 ? groups[next() % groups.size()] : letters[next() % letters.size()];
+    words.push_back(word);
+  }
+  const Face faces[] = {{"DejaVu Sans", false, false, 14}, {"DejaVu Sans", true, true, 10.5},
+                        {"DejaVu Serif", false, true, 17}, {"DejaVu Sans Mono", false, false, 12},
+                        {"DejaVu Serif", true, false, 640}};
+  for (const Face& face : faces) {
+    WordWidths widths(face.family, face.bold, face.italic, face.size);
+    PangoLayout* layout = pango_layout_new(pangoTextContext());
+    PangoFontDescription* description = newPangoDescription(face.family, face.bold, face.italic, face.size);
+    pango_layout_set_font_description(layout, description);
+    for (const std::string& word : words) {
+      SCOPED_TRACE(std::string(face.family) + " " + std::to_string(face.size) + " | " + word);
+      pango_layout_set_text(layout, word.data(), int(word.size()));
+      PangoRectangle ink, logical;
+      pango_layout_get_extents(layout, &ink, &logical);
+      const WordWidths::Extent extent = widths.of(word);
+      EXPECT_EQ(extent.width, logical.width);
+      EXPECT_EQ(extent.inkRight, ink.width > 0 ? ink.x + ink.width : 0);
+    }
+    pango_font_description_free(description);
+    g_object_unref(layout);
+  }
+}
+
 // Words of Cyrillic, Greek, Hebrew and Arabic never met before, with their
 // marks, digits, punctuation and the space after them, measure exactly what
 // a layout of each gives, ink included, in every face (Arabic and Hebrew
