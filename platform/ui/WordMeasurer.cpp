@@ -776,7 +776,14 @@ void WordWidths::sweepLatinPairsOf(std::uint32_t c) {
     const std::uint32_t second = codes[next];
     if (glyphOf[at] >= 0 && glyphOf[next] >= 0) {
       const int kerning = glyphs->glyphs[glyphOf[at]].geometry.width - letter(first).advance;
-      otherPairs_.try_emplace((std::uint64_t(first) << 32) | second, kerning);
+      // Straight into the letter's row, where pairKerning looks first: a
+      // sweep's sixty pairs cost no hash nodes.
+      std::int16_t* row = latinRowSlot(first, second);
+      if (row && kerning > kJoinedAsciiPair && kerning <= INT16_MAX) {
+        if (*row == kUnknownAsciiPair) *row = std::int16_t(kerning);
+      } else {
+        otherPairs_.try_emplace((std::uint64_t(first) << 32) | second, kerning);
+      }
     }
     at = next;
   }
