@@ -514,6 +514,25 @@ inline std::size_t formSlot(int slot, int form) {
 // after it (pair positioning of the first glyph alone, no cursive
 // attachment). kinds, where given: each table's lookups' types (GSUB's,
 // then GPOS's; an extension's own type), 0 where a lookup has none.
+// A lookup type no table has: pair positioning by class whose class 0 of
+// second glyphs (every glyph the class table leaves out) moves some first
+// glyph.
+constexpr unsigned char kPairsWithUnlistedGlyphs = 255;
+
+// Whether a pair positioning subtable by class (format 2, at subtable) has
+// a value other than nothing for any first class beside second class 0:
+// every value record's fields (placements, advances, device offsets) zero.
+template <typename Read16>
+bool pairsWithUnlistedGlyphs(Read16& u16, std::size_t subtable) {
+  const std::size_t fields = std::size_t(__builtin_popcount(unsigned(u16(subtable + 4)))) +
+                             std::size_t(__builtin_popcount(unsigned(u16(subtable + 6))));
+  const std::size_t firstClasses = u16(subtable + 12), secondClasses = u16(subtable + 14);
+  for (std::size_t first = 0; first < firstClasses; ++first)
+    for (std::size_t field = 0; field < fields; ++field)
+      if (u16(subtable + 16 + 2 * (first * secondClasses * fields + field)) != 0) return true;
+  return false;
+}
+
 hb_set_t* glyphsTiedBeyondPairs(hb_face_t* face, bool& nextAlone, std::vector<unsigned char>* kinds) {
   nextAlone = true;
   if (hb_aat_layout_has_substitution(face) || hb_aat_layout_has_positioning(face)) return nullptr;
@@ -550,6 +569,11 @@ hb_set_t* glyphsTiedBeyondPairs(hb_face_t* face, bool& nextAlone, std::vector<un
           beyondPairs = kind < 1 || kind > 6;
           // Pair positioning (either format) gives the second glyph its value at byte 6.
           if (kind == 3 || (kind == 2 && u16(subtable + 6) != 0)) nextAlone = false;
+          // Pairs by class: the glyphs of no second class (class 0) are not
+          // among the lookup's glyphs, yet a first glyph may still move
+          // beside them. Such a lookup can't tell which pairs gain nothing.
+          if (kinds && kind == 2 && u16(subtable) == 2 && pairsWithUnlistedGlyphs(u16, subtable))
+            kinds[1][l] = kPairsWithUnlistedGlyphs;
         } else if (kind == 4) {
           // Ligatures: of two components a pair shows them.
           for (std::size_t set = 0, sets = u16(subtable + 4); set < sets && !beyondPairs && !broken; ++set) {
@@ -635,6 +659,10 @@ bool lookupsPairingGlyphs(const ScriptRun& run, const std::vector<unsigned char>
         break;
       }
       const unsigned kind = kinds[table][lookup];
+      if (table == 1 && kind == kPairsWithUnlistedGlyphs) {
+        known = false;
+        break;
+      }
       const bool single = table == 0 && (kind == 1 || kind == 3);
       const bool pairs = table == 0 ? kind == 4 : kind == 2 || kind == 3;
       if (!single && !pairs) continue;

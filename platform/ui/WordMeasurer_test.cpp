@@ -822,6 +822,36 @@ TEST(WordMeasurer, LineBreaksAreThoseOfPangosBreakPass) {
     EXPECT_FALSE(lineBreakOpportunities(left).has_value()) << left;
 }
 
+// Words with an emoji or other characters stuck to one end, among plain
+// words, as messages write them: breaks as Pango's pass puts them, also
+// where two such words follow each other or start or end the title.
+TEST(WordMeasurer, LineBreaksAroundCharactersStuckToWordsAreThoseOfPangosBreakPass) {
+  const std::vector<std::string> stuck = {
+      "🎉", "🎶", "👍", "❤️", "😀", "☕", "⚓", "☀️", "👨‍👩‍👧", "👍🏽", "🇬🇧", "✨", "⭐", "❤", "♥",
+      "東京", "タ", "、", "。", "（", "）", "「", "」", "«", "»", "—", "–", "…", "“", "”", "’", "€",
+      "é", "жи", "λ", "ש", "ع", "\u0301", "\u00a0", "\u00ad", "\u200b", "\u2060", "ภา", "№", "©", "→", "½", "²"};
+  unsigned seed = 11;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
+  int found = 0;
+  for (int n = 0; n < 20000; ++n) {
+    std::string text;
+    for (unsigned words = 1 + next() % 6; words; --words) {
+      if (!text.empty()) text += next() % 4 ? " " : "  ";
+      std::string word;
+      for (unsigned letters = 1 + next() % 5; letters; --letters) word += char((next() % 2 ? 'a' : 'A') + next() % 26);
+      if (next() % 2) {
+        const std::string& piece = stuck[next() % stuck.size()];
+        word = next() % 3 ? word + piece : piece + word;
+      }
+      text += word;
+    }
+    bool answered = false;
+    ASSERT_EQ(breaksUnlikePangos(text, answered), "");
+    found += answered;
+  }
+  EXPECT_GT(found, 20000 / 2) << "most texts were left to Pango's pass";
+}
+
 // A pictograph or symbol with a mark on it (an emoji's variation
 // selector, a keycap, an accent) then a letter, digit, ideograph or
 // another emoji: Pango breaks between them without a hyphen, and so does
