@@ -631,17 +631,23 @@ bool findLineBreaksByWords(std::string_view text, std::vector<std::uint32_t>& br
   return from == kNone || pass(from, size);
 }
 
-bool thaiInSpacedRuns(std::string_view text, std::string& masked) {
+namespace {
+
+// Whether text holds a script's characters (three bytes, lead E0, the
+// second byte one ofScript tells) only in runs with a space or the text's
+// end on either side, each character one takes allows (first: it starts
+// its run); sets masked to text with each as three ASCII letters, at the
+// same bytes.
+template <typename OfScript, typename Takes>
+bool inSpacedRuns(std::string_view text, std::string& masked, OfScript ofScript, Takes takes) {
   masked.assign(text);
   const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
   bool inRun = false;
   for (std::size_t at = 0; at < size;) {
-    // U+0E00 to U+0E7F: E0 B8 80 to E0 B9 BF.
-    if (bytes[at] == 0xE0 && at + 2 < size && (bytes[at + 1] == 0xB8 || bytes[at + 1] == 0xB9)) {
+    if (bytes[at] == 0xE0 && at + 2 < size && ofScript(bytes[at + 1])) {
       const std::uint32_t c = (std::uint32_t(bytes[at + 1] & 0x3F) << 6) | (bytes[at + 2] & 0x3F);
-      if (!thaiLetter(c)) return false;
-      if (!inRun && at > 0 && bytes[at - 1] != ' ') return false;
+      if ((!inRun && at > 0 && bytes[at - 1] != ' ') || !takes(c, !inRun)) return false;
       inRun = true;
       masked[at] = masked[at + 1] = masked[at + 2] = 'a';
       at += 3;
@@ -654,31 +660,23 @@ bool thaiInSpacedRuns(std::string_view text, std::string& masked) {
   return true;
 }
 
+}  // namespace
+
+bool thaiInSpacedRuns(std::string_view text, std::string& masked) {
+  // U+0E00 to U+0E7F: E0 B8 80 to E0 B9 BF.
+  return inSpacedRuns(
+      text, masked, [](unsigned char second) { return second == 0xB8 || second == 0xB9; },
+      [](std::uint32_t c, bool) { return thaiLetter(c); });
+}
+
 bool devanagariInSpacedRuns(std::string_view text, std::string& masked) {
-  masked.assign(text);
-  const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t size = text.size();
-  bool inRun = false;
-  for (std::size_t at = 0; at < size;) {
-    // U+0900 to U+097F: E0 A4 80 to E0 A5 BF.
-    if (bytes[at] == 0xE0 && at + 2 < size && (bytes[at + 1] & 0xFE) == 0xA4) {
-      const std::uint32_t c = (std::uint32_t(bytes[at + 1] & 0x3F) << 6) | (bytes[at + 2] & 0x3F);
-      const int breakClass = charInfo(c).breakClass;
-      if (!inRun) {
-        if ((at > 0 && bytes[at - 1] != ' ') || breakClass != G_UNICODE_BREAK_ALPHABETIC) return false;
-      } else if (breakClass != G_UNICODE_BREAK_ALPHABETIC && breakClass != G_UNICODE_BREAK_COMBINING_MARK) {
-        return false;
-      }
-      inRun = true;
-      masked[at] = masked[at + 1] = masked[at + 2] = 'a';
-      at += 3;
-      continue;
-    }
-    if (inRun && bytes[at] != ' ') return false;
-    inRun = false;
-    at += std::size_t(g_utf8_skip[bytes[at]]);
-  }
-  return true;
+  // U+0900 to U+097F: E0 A4 80 to E0 A5 BF; a run starts with a letter.
+  return inSpacedRuns(
+      text, masked, [](unsigned char second) { return (second & 0xFE) == 0xA4; },
+      [](std::uint32_t c, bool first) {
+        const int breakClass = charInfo(c).breakClass;
+        return breakClass == G_UNICODE_BREAK_ALPHABETIC || (!first && breakClass == G_UNICODE_BREAK_COMBINING_MARK);
+      });
 }
 
 bool thaiRunBreaks(std::string_view run, std::vector<std::uint32_t>& breaks) {

@@ -346,6 +346,23 @@ struct ThaiPhrases {
   }
 };
 
+// Where Pango's pass over a whole title lets a line break, as byte
+// offsets; none of them adds a hyphen or takes a character away.
+std::vector<std::uint32_t> pangosLineBreaks(const std::string& title) {
+  const int chars = int(g_utf8_strlen(title.data(), gssize(title.size())));
+  std::vector<PangoLogAttr> attrs(std::size_t(chars) + 1);
+  pango_get_log_attrs(title.data(), int(title.size()), 0, pango_context_get_language(pangoTextContext()),
+                      attrs.data(), chars + 1);
+  std::vector<std::uint32_t> pangos;
+  const char* p = g_utf8_next_char(title.data());
+  for (int i = 1; i < chars; ++i, p = g_utf8_next_char(p)) {
+    if (!attrs[std::size_t(i)].is_line_break) continue;
+    EXPECT_FALSE(attrs[std::size_t(i)].break_inserts_hyphen || attrs[std::size_t(i)].break_removes_preceding);
+    pangos.push_back(std::uint32_t(p - title.data()));
+  }
+  return pangos;
+}
+
 // Where lines may break in titles of Thai phrases, found by the rules
 // around the phrases and by the dictionary inside them, is where Pango's
 // pass over the whole title puts them, with no hyphen; Thai beside what is
@@ -375,18 +392,7 @@ TEST(WordMeasurer, LineBreaksInThaiPhrasesAreThoseOfPangosPass) {
       at = end;
     }
     std::sort(breaks.begin(), breaks.end());
-    const int chars = int(g_utf8_strlen(title.data(), gssize(title.size())));
-    std::vector<PangoLogAttr> attrs(std::size_t(chars) + 1);
-    pango_get_log_attrs(title.data(), int(title.size()), 0, pango_context_get_language(pangoTextContext()),
-                        attrs.data(), chars + 1);
-    std::vector<std::uint32_t> pangos;
-    const char* p = g_utf8_next_char(title.data());
-    for (int i = 1; i < chars; ++i, p = g_utf8_next_char(p)) {
-      if (!attrs[std::size_t(i)].is_line_break) continue;
-      EXPECT_FALSE(attrs[std::size_t(i)].break_inserts_hyphen || attrs[std::size_t(i)].break_removes_preceding);
-      pangos.push_back(std::uint32_t(p - title.data()));
-    }
-    ASSERT_EQ(breaks, pangos);
+    ASSERT_EQ(breaks, pangosLineBreaks(title));
   }
   EXPECT_GT(inside, 1500) << "the dictionary broke few phrases: the titles test little";
   std::string masked;
@@ -432,18 +438,7 @@ TEST(WordMeasurer, LineBreaksBesideDevanagariWordsAreThoseOfPangosPass) {
     ++masked;
     std::vector<std::uint32_t> breaks;
     if (!textmeasure::findLineBreaksByWords(letters, breaks)) continue;
-    const int chars = int(g_utf8_strlen(title.data(), gssize(title.size())));
-    std::vector<PangoLogAttr> attrs(std::size_t(chars) + 1);
-    pango_get_log_attrs(title.data(), int(title.size()), 0, pango_context_get_language(pangoTextContext()),
-                        attrs.data(), chars + 1);
-    std::vector<std::uint32_t> pangos;
-    const char* p = g_utf8_next_char(title.data());
-    for (int i = 1; i < chars; ++i, p = g_utf8_next_char(p)) {
-      if (!attrs[std::size_t(i)].is_line_break) continue;
-      EXPECT_FALSE(attrs[std::size_t(i)].break_inserts_hyphen || attrs[std::size_t(i)].break_removes_preceding);
-      pangos.push_back(std::uint32_t(p - title.data()));
-    }
-    ASSERT_EQ(breaks, pangos);
+    ASSERT_EQ(breaks, pangosLineBreaks(title));
   }
   EXPECT_GT(masked, 1000) << "few titles had their Devanagari between spaces";
   // A sign first takes the class of what stands before it ("(" here, which
