@@ -158,6 +158,17 @@ const WrapTitle kWrapTitles[] = {
     {"", true},
 };
 
+// Whether a title's size was found from its words (false: left to Pango),
+// checked against the size Pango lays it out in.
+bool wrapsAsPangoLaysItOut(const std::string& title, const Font& font, double width, int maxLines) {
+  SCOPED_TRACE(title + " | " + font.name + " | " + std::to_string(width) + " | " + std::to_string(maxLines));
+  const Size pango = TextLayout(title, font, width, LineBreakMode::WordWrap, maxLines).size();
+  const std::optional<Size> fromWords = measureWrappedWords(title, font, width, maxLines);
+  if (!fromWords) return false;
+  EXPECT_EQ(*fromWords, pango);
+  return true;
+}
+
 TEST(WordMeasurer, WrapsTitlesExactlyAsPangoLaysThemOut) {
   const Font fonts[] = {Font::systemFont(10), Font::boldSystemFont(14), Font::named("Georgia-Italic", 17),
                         Font::named("Courier", 12)};
@@ -224,13 +235,8 @@ TEST(WordMeasurer, RandomTitlesOfEveryKindWrapAsPangoLaysThemOut) {
     const Font& font = fonts[next() % std::size(fonts)];
     const double width = 20 + double(next() % 40000) / 100;
     const int maxLines = int(next() % 4);
-    SCOPED_TRACE(title + " | " + font.name + " | " + std::to_string(width) + " | " + std::to_string(maxLines));
-    const Size pango = TextLayout(title, font, width, LineBreakMode::WordWrap, maxLines).size();
-    const std::optional<Size> fromWords = measureWrappedWords(title, font, width, maxLines);
     ++asked;
-    if (!fromWords) continue;
-    ++answered;
-    EXPECT_EQ(*fromWords, pango);
+    answered += wrapsAsPangoLaysItOut(title, font, width, maxLines);
   }
   EXPECT_GT(answered, asked * 3 / 4) << "most titles were left to Pango";
 }
@@ -287,13 +293,8 @@ TEST(WordMeasurer, RandomThaiAndDevanagariTitlesWrapAsPangoLaysThemOut) {
     const Font& font = fonts[next() % std::size(fonts)];
     const double width = 20 + double(next() % 40000) / 100;
     const int maxLines = int(next() % 4);
-    SCOPED_TRACE(title + " | " + font.name + " | " + std::to_string(width) + " | " + std::to_string(maxLines));
-    const Size pango = TextLayout(title, font, width, LineBreakMode::WordWrap, maxLines).size();
-    const std::optional<Size> fromWords = measureWrappedWords(title, font, width, maxLines);
     ++asked;
-    if (!fromWords) continue;
-    ++answered;
-    EXPECT_EQ(*fromWords, pango);
+    answered += wrapsAsPangoLaysItOut(title, font, width, maxLines);
   }
   // Left to Pango: digits after boxes. Phrases wider than a line break
   // between their characters.
@@ -469,13 +470,8 @@ TEST(WordMeasurer, ThaiPhrasesWrapAsPangoLaysThemOutWhereverTheirLinesEnd) {
     widths.push_back(4 + double(thai.next() % 2000) / 100);  // a few boxes a line
     for (double width : widths) {
       const int maxLines = int(thai.next() % 4);
-      SCOPED_TRACE(title + " | " + font.name + " | " + std::to_string(width) + " | " + std::to_string(maxLines));
-      const Size pango = TextLayout(title, font, width, LineBreakMode::WordWrap, maxLines).size();
-      const std::optional<Size> fromWords = measureWrappedWords(title, font, width, maxLines);
       ++asked;
-      if (!fromWords) continue;
-      ++answered;
-      EXPECT_EQ(*fromWords, pango);
+      answered += wrapsAsPangoLaysItOut(title, font, width, maxLines);
     }
   }
   EXPECT_GT(answered, asked * 9 / 10) << "titles of Thai phrases were left to Pango";
@@ -555,13 +551,8 @@ TEST(WordMeasurer, RandomTitlesWithAWordWiderThanTheLineWrapAsPangoLaysThemOut) 
     const Font& font = fonts[next() % std::size(fonts)];
     const double width = 4 + double(next() % 30000) / 100;
     const int maxLines = int(next() % 4);
-    SCOPED_TRACE(title + " | " + font.name + " | " + std::to_string(width) + " | " + std::to_string(maxLines));
-    const Size pango = TextLayout(title, font, width, LineBreakMode::WordWrap, maxLines).size();
-    const std::optional<Size> fromWords = measureWrappedWords(title, font, width, maxLines);
     ++asked;
-    if (!fromWords) continue;
-    ++answered;
-    EXPECT_EQ(*fromWords, pango);
+    answered += wrapsAsPangoLaysItOut(title, font, width, maxLines);
   }
   EXPECT_GT(answered, asked * 3 / 4) << "most titles were left to Pango";
   // Widths three hundredths of a point apart over a word of kerned pairs:
@@ -612,13 +603,8 @@ TEST(WordMeasurer, RandomTitlesWithTabsWrapAsPangoLaysThemOut) {
     const Font& font = fonts[next() % std::size(fonts)];
     const double width = 20 + double(next() % 40000) / 100;
     const int maxLines = int(next() % 4);
-    SCOPED_TRACE(title + " | " + font.name + " | " + std::to_string(width) + " | " + std::to_string(maxLines));
-    const Size pango = TextLayout(title, font, width, LineBreakMode::WordWrap, maxLines).size();
-    const std::optional<Size> fromWords = measureWrappedWords(title, font, width, maxLines);
     ++asked;
-    if (!fromWords) continue;
-    ++answered;
-    EXPECT_EQ(*fromWords, pango);
+    answered += wrapsAsPangoLaysItOut(title, font, width, maxLines);
   }
   EXPECT_GT(answered, asked / 2) << "most titles were left to Pango";
   // Widths three hundredths of a point apart: the tab's stop meets the
