@@ -1086,20 +1086,7 @@ TEST(WordMeasurer, JoinedLettersBetweenNewLettersAreWhatALayoutGives) {
                         {"DejaVu Serif", true, false, 640}};
   for (const Face& face : faces) {
     WordWidths widths(face.family, face.bold, face.italic, face.size);
-    PangoLayout* layout = pango_layout_new(pangoTextContext());
-    PangoFontDescription* description = newPangoDescription(face.family, face.bold, face.italic, face.size);
-    pango_layout_set_font_description(layout, description);
-    for (const std::string& word : words) {
-      SCOPED_TRACE(std::string(face.family) + " " + std::to_string(face.size) + " | " + word);
-      pango_layout_set_text(layout, word.data(), int(word.size()));
-      PangoRectangle ink, logical;
-      pango_layout_get_extents(layout, &ink, &logical);
-      const WordWidths::Extent extent = widths.of(word);
-      EXPECT_EQ(extent.width, logical.width);
-      EXPECT_EQ(extent.inkRight, ink.width > 0 ? ink.x + ink.width : 0);
-    }
-    pango_font_description_free(description);
-    g_object_unref(layout);
+    expectExtentsOfLayouts(widths, face, words);
   }
 }
 
