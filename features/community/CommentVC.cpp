@@ -157,31 +157,22 @@ void CommentVC::sendCommentText() {
 }
 
 void CommentVC::lookUpThenUpload(const std::string& text) {
-  platform::UrlRequest request;
-  request.url = parent_id == 0 ? WallPostRequests::recentsURL(tab_id, 0)
-                               : WallPostRequests::repliesURL(tab_id, platform::Value{{"id", parent_id}});
-  request.timeout = platform::Duration(kLookUpTimeoutSeconds);
-  request.deadline = platform::Duration(kLookUpTimeoutSeconds);
-  request.maxBodyBytes = 4 * 1024 * 1024;
+  const std::string url = parent_id == 0 ? WallPostRequests::recentsURL(tab_id, 0)
+                                         : WallPostRequests::repliesURL(tab_id, platform::Value{{"id", parent_id}});
   std::weak_ptr<CommentVC> weak = sharedAs<CommentVC>();
-  lookup_ = HttpExchange::start(std::move(request), [weak, text](const HttpResult& result) {
+  lookup_ = lookUpCommunityPost(url, "", text, userName, kLookUpTimeoutSeconds, [weak, text](std::optional<bool> listed) {
     auto self = weak.lock();
     if (!self) return;
     self->lookup_.reset();
-    auto reply = result.succeeded() ? ContentRequest::parseReply(result.body) : std::nullopt;
-    if (!reply || !reply->is_array()) {
+    if (!listed) {
       // Neither sent again nor said sent: nothing tells whether the wall has it.
       self->sayNotSent();
-      return;
+    } else if (*listed) {
+      self->unanswered_.reset();
+      self->posted();
+    } else {
+      self->upload(text);
     }
-    for (const auto& post : *reply)
-      if (post.is_object() && platform::stringValue(post, "comment") == text &&
-          platform::stringValue(post, "name") == self->userName) {
-        self->unanswered_.reset();
-        self->posted();
-        return;
-      }
-    self->upload(text);
   });
 }
 

@@ -326,13 +326,7 @@ std::optional<bool> FanWallViewController::wallShows(const std::string& text) {
       platform::UrlConnection::sendSynchronousRequest(ContentRequest::feedRequest(detailURL()),
                                                       platform::Duration(kPostTimeoutSeconds))
           .data);
-  const Value* first = reply && reply->is_array() && !reply->empty() ? &(*reply)[0] : nullptr;
-  const Value* list = first && first->is_object() ? platform::find(*first, "comments") : nullptr;
-  if (!list || !list->is_array()) return std::nullopt;
-  const std::string name = signIn ? signIn->m_strName : "";
-  for (const auto& record : *list)
-    if (record.is_object() && fanWallText(record, "comment") == text && fanWallText(record, "name") == name) return true;
-  return false;
+  return communityReplyLists(reply, "comments", text, signIn ? signIn->m_strName : "");
 }
 
 void FanWallViewController::reloadAfterPost() {

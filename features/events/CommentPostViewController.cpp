@@ -97,6 +97,41 @@ void CommentPostViewController::clickCancelButton() {
 void CommentPostViewController::requestForPostComment() {
   // One post at a time: a second tap while it runs would post the comment twice.
   if (postExchange) return;
+  const std::string text = commentTextView ? commentTextView->text : "";
+  if (activityIndicator) {
+    activityIndicator->hidden = false;
+    activityIndicator->startAnimating();
+  }
+  if (unanswered_ != text) {
+    send(text);
+    return;
+  }
+  auto args = ContentRequest::standardArgs(tab_id);
+  args["id"] = platform::stringValue(cur_event, "id");
+  std::weak_ptr<CommentPostViewController> weak = sharedAs<CommentPostViewController>();
+  postExchange = lookUpCommunityPost(ContentRequest::feedURL("comment_list", args), "", text, userName,
+                                     kLookUpTimeoutSeconds, [weak, text](std::optional<bool> listed) {
+                                       auto self = weak.lock();
+                                       if (!self) return;
+                                       self->postExchange.reset();
+                                       if (listed && !*listed) {
+                                         self->send(text);
+                                         return;
+                                       }
+                                       if (self->activityIndicator) self->activityIndicator->stopAnimating();
+                                       if (!listed) {
+                                         // Neither sent again nor said sent: nothing tells whether the event has it.
+                                         platform::logWarning("event comment: the comments could not be asked before a retry");
+                                         self->sayNotAccepted(false);
+                                         return;
+                                       }
+                                       self->unanswered_.reset();
+                                       self->clickCancelButton();
+                                     });
+}
+
+void CommentPostViewController::send(const std::string& text) {
+  sending_ = text;
   platform::UrlRequest request;
   auto args = ContentRequest::standardArgs(tab_id);
   args["id"] = platform::stringValue(cur_event, "id");
@@ -107,13 +142,9 @@ void CommentPostViewController::requestForPostComment() {
                                     {"user_type", userType},
                                     {"user_id", userId},
                                     {"name", userName},
-                                    {"comment", commentTextView ? commentTextView->text : ""},
+                                    {"comment", text},
                                     {"hash", CommunitySignIn::commentDigest(userId, userType)}});
   request.maxBodyBytes = 64 * 1024;
-  if (activityIndicator) {
-    activityIndicator->hidden = false;
-    activityIndicator->startAnimating();
-  }
   std::weak_ptr<CommentPostViewController> weak = sharedAs<CommentPostViewController>();
   postExchange = HttpExchange::start(std::move(request), [weak](const HttpResult& result) {
     if (auto self = weak.lock()) self->postEnded(result);
@@ -134,22 +165,27 @@ void CommentPostViewController::postEnded(const HttpResult& result) {
   if (activityIndicator) activityIndicator->stopAnimating();
   Reply reply = result.succeeded() ? readReply(result.body) : Reply::Unreadable;
   if (reply == Reply::Accepted) {
+    unanswered_.reset();
     clickCancelButton();
     return;
   }
   // The composer stays open with its text either way, for another try.
-  std::string detail;
   if (reply == Reply::Refused) {
+    unanswered_.reset();
     platform::logWarning("event comment: the server refused the comment");
-    detail = localizedString("the comment was not accepted.");
   } else {
+    unanswered_ = sending_;
     platform::logWarning("event comment: the post failed: " +
                          (result.error ? std::string("no reply")
                           : !result.succeeded() ? "HTTP status " + std::to_string(result.status())
                                                 : "a reply that is no answer (" + std::to_string(result.body.size()) +
                                                       " bytes)"));
-    detail = communityPostNotSent();
   }
+  sayNotAccepted(reply == Reply::Refused);
+}
+
+void CommentPostViewController::sayNotAccepted(bool refused) {
+  const std::string detail = refused ? localizedString("the comment was not accepted.") : communityPostNotSent();
   std::make_shared<platform::AlertView>(localizedString("Error"), communityPostProblem(detail), nullptr,
                                         localizedString("Okay"))
       ->show();

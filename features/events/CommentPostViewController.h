@@ -3,6 +3,7 @@
 // closes once the server accepts the comment; a refusal keeps the text.
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "framework/content/HttpExchange.h"
@@ -34,8 +35,10 @@ class CommentPostViewController : public platform::ViewController {
   std::string userName;
   int tab_id = 0;
   platform::Value cur_event = platform::Value::object();
-  // The post in flight; Post is ignored while it runs.
+  // The post in flight, or the look-up before a retry; Post is ignored while either runs.
   std::shared_ptr<HttpExchange> postExchange;
+  // How long the look-up before a retry waits for the event's comments.
+  static constexpr double kLookUpTimeoutSeconds = 20;
 
   void viewDidLoad() override;
   bool shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) override;
@@ -50,7 +53,14 @@ class CommentPostViewController : public platform::ViewController {
   static Reply readReply(const platform::Data& body);
 
  private:
+  void send(const std::string& text);
   void postEnded(const HttpResult& result);
+  void sayNotAccepted(bool refused);
+  // A comment whose answer never came (no answer, an error status, a reply
+  // that says nothing) may have been kept: the same text again is first
+  // looked up among the event's comments.
+  std::optional<std::string> unanswered_;
+  std::string sending_;
 };
 
 }  // namespace zv

@@ -426,6 +426,66 @@ INSTANTIATE_TEST_SUITE_P(
                       CommentReplyCase{"dropped", std::nullopt, false, kCommentNotSent}),
     [](const ::testing::TestParamInfo<CommentReplyCase>& info) { return std::string(info.param.name); });
 
+// A comment whose answer never came may have been kept: the same comment
+// again is first looked up among the event's comments, and posted only
+// when they lack it.
+TEST_F(EventPageTab, ACommentWhoseAnswerWasLostIsLookedUpBeforeItGoesAgain) {
+  struct Case {
+    const char* name;
+    bool listed;
+    bool lookUpFails;
+    std::size_t postsAfterRetry;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"kept by the server", true, false, 1, true},
+      {"not kept", false, false, 2, true},
+      {"the comments cannot be asked", false, true, 1, false},
+  };
+  keepTwitterRecord();
+  std::ofstream(fixtures.path() / business / "comment_post.json") << R"([{"error":"0"}])";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server->clearFaults();
+    server->clearLog();
+    writeFeed("comment_list@id=77&tab_id=420", Value::array());
+    auto page = openPage();
+    ASSERT_TRUE(page);
+    selectTab(*page, "Comments");
+    ASSERT_TRUE(driver.tap("Comment"));
+    ASSERT_TRUE(driver.pressAlertButton("Twitter"));
+    auto composer = topAs<CommentPostViewController>();
+    ASSERT_TRUE(composer);
+    ASSERT_TRUE(driver.type("Lovely night"));
+    server->setFault("/iphone/comment_post.php", zvserver::Fault::droppedConnection());
+    ASSERT_TRUE(driver.tap("Post"));
+    ASSERT_TRUE(runUntil([&] { return !composer->postExchange; }));
+    ASSERT_TRUE(driver.pressAlertButton("Okay"));
+
+    server->clearFaults();
+    Value comments = Value::array();
+    if (c.listed) comments.push_back(Value{{"id", "5"}, {"name", "quay_fan"}, {"comment", "Lovely night"}});
+    writeFeed("comment_list@id=77&tab_id=420", comments);
+    if (c.lookUpFails) server->setFault("/iphone/comment_list.php", zvserver::Fault::droppedConnection());
+    const std::size_t lookUps = server->requestsTo("/iphone/comment_list.php").size();
+    ASSERT_TRUE(driver.tap("Post"));
+    ASSERT_TRUE(runUntil([&] { return !composer->postExchange; }));
+    settleAll();
+    EXPECT_GT(server->requestsTo("/iphone/comment_list.php").size(), lookUps) << "the comments were asked first";
+    EXPECT_EQ(server->requestsTo("/iphone/comment_post.php").size(), c.postsAfterRetry);
+    EXPECT_EQ(top() != composer, c.closes);
+    if (c.closes) {
+      EXPECT_TRUE(alertTitles().empty());
+    } else {
+      ASSERT_TRUE(shownAlert());
+      EXPECT_EQ(shownAlert()->message, kCommentNotSent);
+      EXPECT_EQ(composer->commentTextView->text, "Lovely night");
+      ASSERT_TRUE(driver.pressAlertButton("Okay"));
+    }
+    closeTab();
+  }
+}
+
 TEST_F(EventPageTab, ClearEmptiesTheTextAndKeepsTheKeyboard) {
   keepTwitterRecord();
   auto page = openPage();

@@ -1,5 +1,6 @@
 #include "framework/social/CommunitySignIn.h"
 
+#include "framework/content/ContentRequest.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/shell/AppShell.h"
 #include "framework/shell/ContainerModalRouting.h"
@@ -232,6 +233,48 @@ CommunityPostOutcome postCommunityForm(const std::string& url, const std::string
   outcome.kind = CommunityPostOutcome::Kind::Refused;
   outcome.serverText = trimmedLine(result.data);
   return outcome;
+}
+
+namespace {
+
+// A post's field as the server may send it: a text, or a number for a
+// comment of digits.
+std::string postField(const platform::Value& post, const char* key) {
+  const platform::Value* v = platform::find(post, key);
+  if (!v || v->is_null()) return "";
+  if (v->is_string()) return v->get<std::string>();
+  if (v->is_number()) return platform::stringValue(post, key);
+  return "";
+}
+
+}  // namespace
+
+std::optional<bool> communityReplyLists(const std::optional<platform::Value>& reply, const std::string& listKey,
+                                        const std::string& text, const std::string& name) {
+  const platform::Value* list = reply ? &*reply : nullptr;
+  if (list && !listKey.empty()) {
+    const platform::Value* first = list->is_array() && !list->empty() ? &(*list)[0] : nullptr;
+    list = first && first->is_object() ? platform::find(*first, listKey) : nullptr;
+  }
+  if (!list || !list->is_array()) return std::nullopt;
+  for (const auto& post : *list)
+    if (post.is_object() && postField(post, "comment") == text && postField(post, "name") == name) return true;
+  return false;
+}
+
+std::shared_ptr<HttpExchange> lookUpCommunityPost(const std::string& url, const std::string& listKey,
+                                                  const std::string& text, const std::string& name,
+                                                  double timeoutSeconds,
+                                                  std::function<void(std::optional<bool>)> done) {
+  platform::UrlRequest request;
+  request.url = url;
+  request.timeout = platform::Duration(timeoutSeconds);
+  request.deadline = platform::Duration(timeoutSeconds);
+  request.maxBodyBytes = 4 * 1024 * 1024;
+  return HttpExchange::start(std::move(request), [listKey, text, name, done = std::move(done)](const HttpResult& result) {
+    done(result.succeeded() ? communityReplyLists(ContentRequest::parseReply(result.body), listKey, text, name)
+                            : std::nullopt);
+  });
 }
 
 }  // namespace zv

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/content/HttpExchange.h"
 #include "framework/social/TwitterClient.h"
 #include "platform/foundation/Error.h"
 #include "platform/ui/ActionSheet.h"
@@ -142,5 +143,23 @@ std::string communityPostNotSent();
 // a reply that is no message to show (an HTML page, a JSON record, bytes
 // that are not text, a text too long for an alert) fail, with the cause.
 CommunityPostOutcome postCommunityForm(const std::string& url, const std::string& body, double timeoutSeconds);
+
+// A post whose answer never came (no answer, an error status, a reply that
+// says nothing) may have been kept: the same text again is first looked up
+// among the posts the server lists, and sent only when they lack it, so
+// that a retry does not post it twice. Every community composer does so.
+//
+// What a list reply says of a post of this text by this name: listed
+// (true), not listed (false), or nothing (nullopt: no list could be read).
+// With listKey the list is under that key of the reply's first record,
+// else the reply is the list.
+std::optional<bool> communityReplyLists(const std::optional<platform::Value>& reply, const std::string& listKey,
+                                        const std::string& text, const std::string& name);
+// Asks url for the list, at most timeoutSeconds, and hands what it says to
+// done on the main loop (not after the exchange is cancelled).
+std::shared_ptr<HttpExchange> lookUpCommunityPost(const std::string& url, const std::string& listKey,
+                                                  const std::string& text, const std::string& name,
+                                                  double timeoutSeconds,
+                                                  std::function<void(std::optional<bool>)> done);
 
 }  // namespace zv
