@@ -3,7 +3,9 @@
 #include <cctype>
 #include <cstdlib>
 #include <ctime>
+#include <cstdio>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -73,6 +75,46 @@ int anetThisMonth() {
   return (utc.tm_year + 1900) * 12 + utc.tm_mon + 1;
 }
 
+using GatewayClock = AuthorizeNetImitation::Clock;
+
+// "2026-12-18T15:00:00Z", as the reporting API writes a time in UTC.
+std::string anetUtc(GatewayClock::time_point at) {
+  const std::time_t t = GatewayClock::to_time_t(at);
+  std::tm utc{};
+  gmtime_r(&t, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
+// A time the client wrote ("2026-12-18T15:00:00Z", the zone and seconds'
+// fraction optional); none for anything else.
+std::optional<GatewayClock::time_point> anetParseUtc(const std::string& text) {
+  std::tm utc{};
+  int consumed = 0;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &utc.tm_year, &utc.tm_mon, &utc.tm_mday, &utc.tm_hour,
+                  &utc.tm_min, &utc.tm_sec, &consumed) != 6)
+    return std::nullopt;
+  utc.tm_year -= 1900;
+  utc.tm_mon -= 1;
+  return GatewayClock::from_time_t(timegm(&utc));
+}
+
+std::string anetLastFour(const std::string& card) {
+  return "XXXX" + card.substr(card.size() > 4 ? card.size() - 4 : 0);
+}
+
+Reply anetReport(const char* root, const std::string& messages, const std::string& body) {
+  return Reply{200, "application/xml; charset=utf-8",
+               std::string("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><") + root +
+                   " xmlns=\"AnetApi/xml/v1/schema/AnetApiSchema.xsd\"><messages>" + messages + "</messages>" + body +
+                   "</" + root + ">"};
+}
+
+constexpr const char* kAnetOk = "<resultCode>Ok</resultCode><message><code>I00001</code><text>Successful.</text></message>";
+constexpr const char* kAnetNone =
+    "<resultCode>Ok</resultCode><message><code>I00004</code><text>No records found.</text></message>";
+
 Reply anetReply(const std::string& resultCode, const std::string& code, const std::string& text,
                 const std::string& transaction) {
   return Reply{200, "application/xml; charset=utf-8",
@@ -96,22 +138,54 @@ void AuthorizeNetImitation::install(ContentServer& server, const std::string& pr
 
 Reply AuthorizeNetImitation::details(const std::string& xml) {
   const std::string transId = anetTag(xml, "transId");
-  auto reply = [](const std::string& result, const std::string& code, const std::string& body) {
-    return Reply{200, "application/xml; charset=utf-8",
-                 "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><getTransactionDetailsResponse "
-                 "xmlns=\"AnetApi/xml/v1/schema/AnetApiSchema.xsd\"><messages><resultCode>" +
-                     result + "</resultCode><message><code>" + code + "</code></message></messages>" + body +
-                     "</getTransactionDetailsResponse>"};
-  };
   std::lock_guard<std::mutex> lock(mutex_);
+  settleDueLocked();
   for (const auto& c : charges_)
     if (c.transId == transId)
-      return reply("Ok", "I00001",
-                   "<transaction><transId>" + c.transId + "</transId><transactionStatus>" + c.status +
-                       "</transactionStatus><responseCode>" + (c.status == "FDSPendingReview" ? "4" : "1") +
-                       "</responseCode><order><invoiceNumber>" + c.invoiceNumber +
-                       "</invoiceNumber></order><authAmount>" + c.amount + "</authAmount></transaction>");
-  return reply("Error", "E00040", "");
+      return anetReport("getTransactionDetailsResponse", kAnetOk,
+                        "<transaction><transId>" + c.transId + "</transId><submitTimeUTC>" + anetUtc(c.at) +
+                            "</submitTimeUTC><transactionStatus>" + c.status + "</transactionStatus><responseCode>" +
+                            (c.status == "FDSPendingReview" ? "4" : "1") + "</responseCode><order><invoiceNumber>" +
+                            c.invoiceNumber + "</invoiceNumber></order><authAmount>" + c.amount +
+                            "</authAmount></transaction>");
+  return anetReport("getTransactionDetailsResponse",
+                    "<resultCode>Error</resultCode><message><code>E00040</code><text>The record cannot be found."
+                    "</text></message>",
+                    "");
+}
+
+namespace {
+
+std::string anetListed(const AuthorizeNetImitation::Charge& c) {
+  return "<transaction><transId>" + c.transId + "</transId><submitTimeUTC>" + anetUtc(c.at) +
+         "</submitTimeUTC><transactionStatus>" + c.status + "</transactionStatus><invoiceNumber>" + c.invoiceNumber +
+         "</invoiceNumber><accountType>Visa</accountType><accountNumber>" + anetLastFour(c.cardNumber) +
+         "</accountNumber><settleAmount>" + c.amount + "</settleAmount></transaction>";
+}
+
+// A batch's id: the day of its cut-off.
+std::string anetBatchId(GatewayClock::time_point settlement) {
+  return std::to_string(9000000 + GatewayClock::to_time_t(settlement) / 86400);
+}
+
+}  // namespace
+
+AuthorizeNetImitation::Clock::time_point AuthorizeNetImitation::settlementOf(Clock::time_point capturedAt) {
+  const auto earliest = capturedAt + std::chrono::hours(1);
+  const std::time_t t = Clock::to_time_t(earliest);
+  std::tm utc{};
+  gmtime_r(&t, &utc);
+  utc.tm_hour = kCutOffHourUtc;
+  utc.tm_min = utc.tm_sec = 0;
+  auto cutOff = Clock::from_time_t(timegm(&utc));
+  if (cutOff < earliest) cutOff += std::chrono::hours(24);
+  return cutOff;
+}
+
+void AuthorizeNetImitation::settleDueLocked() {
+  const auto now = nowLocked();
+  for (auto& c : charges_)
+    if (c.status == "capturedPendingSettlement" && settlementOf(c.capturedAt) <= now) c.status = "settledSuccessfully";
 }
 
 Reply AuthorizeNetImitation::unsettled() {
@@ -119,26 +193,80 @@ Reply AuthorizeNetImitation::unsettled() {
   std::size_t count = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    settleDueLocked();
     // Newest first, as asked.
-    for (auto c = charges_.rbegin(); c != charges_.rend(); ++c, ++count)
-      transactions += "<transaction><transId>" + c->transId + "</transId><transactionStatus>" + c->status +
-                      "</transactionStatus><invoiceNumber>" + c->invoiceNumber +
-                      "</invoiceNumber><accountType>Visa</accountType><accountNumber>XXXX" +
-                      c->cardNumber.substr(c->cardNumber.size() > 4 ? c->cardNumber.size() - 4 : 0) +
-                      "</accountNumber><settleAmount>" + c->amount + "</settleAmount></transaction>";
+    for (auto c = charges_.rbegin(); c != charges_.rend(); ++c)
+      if (c->status != "settledSuccessfully") {
+        transactions += anetListed(*c);
+        ++count;
+      }
   }
-  return Reply{200, "application/xml; charset=utf-8",
-               "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><getUnsettledTransactionListResponse "
-               "xmlns=\"AnetApi/xml/v1/schema/AnetApiSchema.xsd\"><messages><resultCode>Ok</resultCode><message><code>"
-               "I00001</code><text>Successful.</text></message></messages><transactions>" +
-                   transactions + "</transactions><totalNumInResultSet>" + std::to_string(count) +
-                   "</totalNumInResultSet></getUnsettledTransactionListResponse>"};
+  return anetReport("getUnsettledTransactionListResponse", kAnetOk,
+                    "<transactions>" + transactions + "</transactions><totalNumInResultSet>" + std::to_string(count) +
+                        "</totalNumInResultSet>");
+}
+
+Reply AuthorizeNetImitation::settledBatches(const std::string& xml) {
+  const std::string firstText = anetTag(xml, "firstSettlementDate"), lastText = anetTag(xml, "lastSettlementDate");
+  std::lock_guard<std::mutex> lock(mutex_);
+  settleDueLocked();
+  // Without dates, the last 24 hours; with them, both, at most 31 days apart.
+  auto last = nowLocked(), first = last - std::chrono::hours(24);
+  if (!firstText.empty() || !lastText.empty()) {
+    auto from = anetParseUtc(firstText), to = anetParseUtc(lastText);
+    if (!from || !to || *to < *from || *to - *from > std::chrono::hours(24 * 31))
+      return anetReport("getSettledBatchListResponse",
+                        "<resultCode>Error</resultCode><message><code>E00013</code><text>The date range is not valid."
+                        "</text></message>",
+                        "");
+    first = *from;
+    last = *to;
+  }
+  std::map<Clock::time_point, std::size_t> batches;
+  for (const auto& c : charges_)
+    if (c.status == "settledSuccessfully") {
+      const auto settled = settlementOf(c.capturedAt);
+      if (settled >= first && settled <= last) ++batches[settled];
+    }
+  if (batches.empty()) return anetReport("getSettledBatchListResponse", kAnetNone, "");
+  std::string list;
+  for (const auto& [settled, count] : batches)
+    list += "<batch><batchId>" + anetBatchId(settled) + "</batchId><settlementTimeUTC>" + anetUtc(settled) +
+            "</settlementTimeUTC><settlementState>settledSuccessfully</settlementState><paymentMethod>creditCard"
+            "</paymentMethod></batch>";
+  return anetReport("getSettledBatchListResponse", kAnetOk, "<batchList>" + list + "</batchList>");
+}
+
+Reply AuthorizeNetImitation::batchTransactions(const std::string& xml) {
+  const std::string batch = anetTag(xml, "batchId");
+  std::string transactions;
+  std::size_t count = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    settleDueLocked();
+    for (auto c = charges_.rbegin(); c != charges_.rend(); ++c)
+      if (c->status == "settledSuccessfully" && anetBatchId(settlementOf(c->capturedAt)) == batch) {
+        transactions += anetListed(*c);
+        ++count;
+      }
+  }
+  if (count == 0)
+    return anetReport("getTransactionListResponse",
+                      "<resultCode>Error</resultCode><message><code>E00040</code><text>The record cannot be found."
+                      "</text></message>",
+                      "");
+  return anetReport("getTransactionListResponse", kAnetOk,
+                    "<transactions>" + transactions + "</transactions><totalNumInResultSet>" + std::to_string(count) +
+                        "</totalNumInResultSet>");
 }
 
 void AuthorizeNetImitation::endReviews(bool approve) {
   std::lock_guard<std::mutex> lock(mutex_);
   for (auto& c : charges_)
-    if (c.status == "FDSPendingReview") c.status = approve ? "capturedPendingSettlement" : "declined";
+    if (c.status == "FDSPendingReview") {
+      c.status = approve ? "capturedPendingSettlement" : "declined";
+      c.capturedAt = nowLocked();
+    }
   saveLocked();
 }
 
@@ -150,8 +278,8 @@ void AuthorizeNetImitation::keepStateIn(const std::filesystem::path& file) {
   auto state = nlohmann::json::parse(in, nullptr, false);
   if (state.is_discarded() || !state.is_object()) return;
   nextTransaction_ = state.value("next", nextTransaction_);
-  const auto steadyNow = std::chrono::steady_clock::now();
-  const auto systemNow = std::chrono::system_clock::now();
+  // The gateway's clock stays as far on as a run left it.
+  offset_ = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(state.value("clock_ahead", 0LL)));
   const nlohmann::json charges = state.value("charges", nlohmann::json::array());
   for (const auto& c : charges) {
     Charge charge;
@@ -160,29 +288,30 @@ void AuthorizeNetImitation::keepStateIn(const std::filesystem::path& file) {
     charge.amount = c.value("amount", "");
     charge.status = c.value("status", "capturedPendingSettlement");
     charge.cardDigest = c.value("card", "");
-    // Its age carries over, so the duplicate window holds across runs.
-    const auto made = std::chrono::system_clock::time_point(std::chrono::seconds(c.value("at", 0LL)));
-    charge.at = steadyNow - std::chrono::duration_cast<std::chrono::steady_clock::duration>(systemNow - made);
+    charge.at = Clock::time_point(std::chrono::seconds(c.value("at", 0LL)));
+    charge.capturedAt = Clock::time_point(std::chrono::seconds(c.value("captured", c.value("at", 0LL))));
     charges_.push_back(charge);
   }
 }
 
 void AuthorizeNetImitation::saveLocked() const {
   if (stateFile_.empty()) return;
-  const auto steadyNow = std::chrono::steady_clock::now();
-  const auto systemNow = std::chrono::system_clock::now();
+  auto seconds = [](Clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
+  };
   nlohmann::json charges = nlohmann::json::array();
-  for (const auto& c : charges_) {
-    const auto made = systemNow - std::chrono::duration_cast<std::chrono::system_clock::duration>(steadyNow - c.at);
+  for (const auto& c : charges_)
     charges.push_back({{"transId", c.transId}, {"invoice", c.invoiceNumber}, {"amount", c.amount},
-                       {"status", c.status}, {"card", c.cardDigest},
-                       {"at", std::chrono::duration_cast<std::chrono::seconds>(made.time_since_epoch()).count()}});
-  }
+                       {"status", c.status}, {"card", c.cardDigest}, {"at", seconds(c.at)},
+                       {"captured", seconds(c.capturedAt)}});
   auto temporary = stateFile_;
   temporary += ".new";
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << nlohmann::json{{"next", nextTransaction_}, {"charges", charges}}.dump();
+    out << nlohmann::json{{"next", nextTransaction_},
+                          {"clock_ahead", std::chrono::duration_cast<std::chrono::seconds>(offset_).count()},
+                          {"charges", charges}}
+               .dump();
     if (!out) return;
   }
   std::error_code ec;
@@ -193,12 +322,17 @@ Reply AuthorizeNetImitation::answer(const RecordedRequest& request) {
   const std::string& xml = request.body;
   const bool lookup = xml.find("<getTransactionDetailsRequest") != std::string::npos;
   const bool list = xml.find("<getUnsettledTransactionListRequest") != std::string::npos;
-  if (request.method != "POST" || (!lookup && !list && xml.find("<createTransactionRequest") == std::string::npos))
+  const bool batches = xml.find("<getSettledBatchListRequest") != std::string::npos;
+  const bool batch = xml.find("<getTransactionListRequest") != std::string::npos;
+  const bool report = lookup || list || batches || batch;
+  if (request.method != "POST" || (!report && xml.find("<createTransactionRequest") == std::string::npos))
     return anetReply("Error", "E00003", "The request is not a createTransactionRequest.", "");
   if (anetTag(xml, "name") != login_ || anetTag(xml, "transactionKey") != key_)
     return anetReply("Error", "E00007", "User authentication failed due to invalid authentication values.", "");
   if (lookup) return details(xml);
   if (list) return unsettled();
+  if (batches) return settledBatches(xml);
+  if (batch) return batchTransactions(xml);
   std::string card = anetTag(xml, "cardNumber");
   std::string expiry = anetTag(xml, "expirationDate");
   std::string amountText = anetTag(xml, "amount");
@@ -219,8 +353,8 @@ Reply AuthorizeNetImitation::answer(const RecordedRequest& request) {
   if (!(amount > 0)) return refused("5", "A valid amount is required.");
   std::string invoice = anetTag(xml, "invoiceNumber");
   long window = anetTag(xml, "settingName") == "duplicateWindow" ? std::atol(anetTag(xml, "settingValue").c_str()) : 0;
-  auto now = std::chrono::steady_clock::now();
   std::unique_lock<std::mutex> lock(mutex_);
+  const auto now = nowLocked();
   for (const auto& earlier : charges_)
     if (earlier.invoiceNumber == invoice && earlier.cardDigest == cardDigest(card) && earlier.amount == amountText &&
         now - earlier.at < std::chrono::seconds(window))
@@ -231,7 +365,7 @@ Reply AuthorizeNetImitation::answer(const RecordedRequest& request) {
   std::string transId = std::to_string(nextTransaction_++);
   const bool held = card == kHeldCard;
   charges_.push_back({transId, invoice, card, amountText, now, held ? "FDSPendingReview" : "capturedPendingSettlement",
-                      cardDigest(card)});
+                      cardDigest(card), now});
   saveLocked();
   lock.unlock();
   hold_.waitWhileHeld();
@@ -240,7 +374,7 @@ Reply AuthorizeNetImitation::answer(const RecordedRequest& request) {
 
 void AuthorizeNetImitation::agePastCharges(std::chrono::seconds by) {
   std::lock_guard<std::mutex> lock(mutex_);
-  for (auto& charge : charges_) charge.at -= by;
+  offset_ += std::chrono::duration_cast<Clock::duration>(by);
   saveLocked();
 }
 

@@ -13,8 +13,13 @@
 // transactions each charge's with its invoice number. A charge with
 // the invoice number, card and amount of one approved within the request's
 // duplicate window is refused as a duplicate (response code 3, error 11)
-// and names the original transaction, as the service does. Charges can be
-// held (answered late) while a test acts.
+// and names the original transaction, as the service does. As at the
+// service, a captured charge settles at its batch's daily cut-off
+// (kCutOffHourUtc; a charge younger than an hour waits for the next day's):
+// it leaves the unsettled list, and getSettledBatchListRequest lists its
+// batch (by settlement time, within the range asked, at most 31 days) and
+// getTransactionListRequest the batch's transactions. Charges can be held
+// (answered late) while a test acts.
 #pragma once
 #include <chrono>
 #include <filesystem>
@@ -37,14 +42,23 @@ class AuthorizeNetImitation {
   void install(ContentServer& server, const std::string& prefix);
   Reply answer(const RecordedRequest& request);
   Reply details(const std::string& xml);
-  // getUnsettledTransactionListRequest: every charge recorded, newest first.
+  // getUnsettledTransactionListRequest: every charge not settled yet, newest first.
   Reply unsettled();
+  // getSettledBatchListRequest and getTransactionListRequest.
+  Reply settledBatches(const std::string& xml);
+  Reply batchTransactions(const std::string& xml);
+  // The hour (UTC) of the daily cut-off at which the day's batch settles.
+  static constexpr int kCutOffHourUtc = 15;
 
+  using Clock = std::chrono::system_clock;
   struct Charge {
     std::string transId, invoiceNumber, cardNumber, amount;
-    std::chrono::steady_clock::time_point at;
+    Clock::time_point at;  // on the gateway's clock
     std::string status = "capturedPendingSettlement";  // "FDSPendingReview" while held
     std::string cardDigest;
+    // When the money was captured (the charge, or its review's approval);
+    // its batch settles at the first cut-off an hour or more after.
+    Clock::time_point capturedAt;
   };
   // Every held charge's review ends: approved (captured) or declined.
   void endReviews(bool approve);
@@ -54,14 +68,21 @@ class AuthorizeNetImitation {
   void keepStateIn(const std::filesystem::path& file);
   // The approved charges, in order.
   std::vector<Charge> charges() const;
-  // The charges so far were made that much earlier: a retry a buyer makes
-  // minutes later meets them, without a test waiting that long.
+  // The gateway's clock moves on that much: the charges so far are that
+  // much older (a retry a buyer makes hours later meets them, past the
+  // duplicate window or the batch's cut-off) without a test waiting.
   void agePastCharges(std::chrono::seconds by);
+  // When a charge captured at capturedAt settles.
+  static Clock::time_point settlementOf(Clock::time_point capturedAt);
   // While held, an approved charge waits before its answer until released.
   void holdCharges(bool hold) { hold_.set(hold); }
 
  private:
   void saveLocked() const;
+  Clock::time_point nowLocked() const { return Clock::now() + offset_; }
+  // Marks the captured charges whose batch's cut-off has passed as settled.
+  void settleDueLocked();
+  Clock::duration offset_{};
   std::filesystem::path stateFile_;
   std::string login_, key_;
   mutable std::mutex mutex_;

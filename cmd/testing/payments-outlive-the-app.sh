@@ -418,6 +418,21 @@ $back_to_fee
 $booked
 count charges 0
 count bookings 1" "was paid: choose that time again to book it"
+# The same, the buyer coming back the next day: the gateway's daily batch
+# has settled the charge, which has left the unsettled transactions; the
+# launch finds it in its settled batch, paid, never "not taken".
+add card-settled salon "$to_fee
+answer /authorize-net/xml/v1/request.api dropped
+$(card 4007000000027)
+alert ok
+count charges 1
+payments later 25
+kill" "wait 2
+alert OK
+$back_to_fee
+$booked
+count charges 0
+count bookings 1" "was paid: choose that time again to book it"
 # Within the run, the buyer tries another card after the lost answer.
 add card-another-card salon "$to_fee
 answer /authorize-net/xml/v1/request.api dropped

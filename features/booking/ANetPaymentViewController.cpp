@@ -1,6 +1,7 @@
 #include "features/booking/ANetPaymentViewController.h"
 
 #include <cctype>
+#include <chrono>
 
 #include "features/booking/BookingPaymentSettings.h"
 #include "features/booking/PaymentIntegrateViewController.h"
@@ -305,18 +306,19 @@ void ANetPaymentViewController::lookUpInvoice(platform::AuthNet& client, const s
   activityIndicator->startAnimating();
   purchasing_ = true;
   std::weak_ptr<ANetPaymentViewController> weak = sharedAs<ANetPaymentViewController>();
-  const std::string charged = amount;
-  const bool asked = client.lookUpUnsettled(
-      APILoginID, TransactionKey, [weak, invoice, charged](std::optional<platform::AuthNetUnsettledList> list) {
+  const bool asked = client.lookUpInvoice(
+      APILoginID, TransactionKey, invoice, amount, BookingFees::sentAt(BookingFees::entryFor(feeSlot)),
+      [weak](platform::AuthNetInvoiceCharge found) {
         auto s = weak.lock();
         if (!s) return;
         s->activityIndicator->stopAnimating();
         s->purchasing_ = false;
-        auto found = platform::chargeOfInvoice(list, invoice, charged);
-        if (found.state == platform::AuthNetChargeState::Declined) {
-          // Nothing of that invoice is listed: this CheckOut is the charge,
-          // sent as a retry of the lost one, so that a first charge the list
-          // did not show yet is still refused as its duplicate.
+        if (found.state == platform::AuthNetChargeState::Declined ||
+            found.state == platform::AuthNetChargeState::NotListed) {
+          // Nothing of that invoice was taken, or none is listed anywhere
+          // yet: this CheckOut is the charge, sent as a retry of the lost
+          // one, so that a first charge no list showed yet is still
+          // refused as its duplicate.
           if (auto* client = platform::AuthNet::getInstance()) s->charge(*client);
           return;
         }
@@ -352,6 +354,10 @@ void ANetPaymentViewController::charge(platform::AuthNet& client) {
   retryingLost_ = fee.chargeUnanswered;
   client.duplicateWindow = retryingLost_ ? platform::AuthNet::kLongestDuplicateWindow : 1;
   request.invoiceNumber = fee.invoiceNumber;
+  // The invoice's first charge: its batch, once settled, is looked for from then on.
+  if (fee.chargeSentAt <= 0)
+    fee.chargeSentAt =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   fee.chargeUnanswered = true;
   BookingFees::save(fee);
   activityIndicator->hidden = false;
@@ -442,6 +448,7 @@ void ANetPaymentViewController::purchaseEnded(bool sent) {
     if (response) {
       if (auto fee = BookingFees::find(feeSlot); fee && !fee->paid()) {
         fee->invoiceNumber.clear();
+        fee->chargeSentAt = 0;
         fee->chargeUnanswered = false;
         BookingFees::save(*fee);
       }
@@ -501,9 +508,11 @@ void ANetPaymentViewController::settleCharge(const std::string& transId, platfor
       fee.heldTransID.clear();
       fee.notKnownTransID.clear();
       fee.invoiceNumber.clear();
+      fee.chargeSentAt = 0;
       BookingFees::save(fee);
       showAlert(kFailTitle, kFailMessage);
       return;
+    case platform::AuthNetChargeState::NotListed:
     case platform::AuthNetChargeState::NotKnown:
       if (fee.heldTransID.empty()) fee.notKnownTransID = transId;
       BookingFees::save(fee);

@@ -35,6 +35,8 @@ BookingFee feeOf(const Value& v) {
   fee.tranID = platform::stringValue(v, "ti");
   fee.method = platform::stringValue(v, "cm");
   fee.invoiceNumber = platform::stringValue(v, "invoice");
+  if (const auto* sent = platform::find(v, "charge_sent_at"); sent && sent->is_number())
+    fee.chargeSentAt = sent->get<double>();
   fee.notKnownPayKey = platform::stringValue(v, "pay_key_not_known");
   fee.heldTransID = platform::stringValue(v, "held_ti");
   fee.notKnownTransID = platform::stringValue(v, "ti_not_known");
@@ -50,6 +52,7 @@ Value valueOf(const BookingFee& fee) {
   v["ti"] = fee.tranID;
   v["cm"] = fee.method;
   v["invoice"] = fee.invoiceNumber;
+  if (fee.chargeSentAt > 0) v["charge_sent_at"] = fee.chargeSentAt;
   v["pay_key_not_known"] = fee.notKnownPayKey;
   // Written only when set, so entries stay as they were for the rest.
   if (!fee.heldTransID.empty()) v["held_ti"] = fee.heldTransID;
@@ -138,10 +141,8 @@ bool BookingFees::askCardGateway(const std::string& login, const std::string& ke
           done(platform::chargeState(details, named, invoice, amount), named);
         });
   if (invoice.empty()) return false;
-  return client.lookUpUnsettled(login, key, [done, invoice, amount](std::optional<platform::AuthNetUnsettledList> list) {
-    auto found = platform::chargeOfInvoice(list, invoice, amount);
-    done(found.state, found.transId);
-  });
+  return client.lookUpInvoice(login, key, invoice, amount, sentAt(fee),
+                              [done](platform::AuthNetInvoiceCharge found) { done(found.state, found.transId); });
 }
 
 void BookingFees::applyCardState(BookingFee& fee, platform::AuthNetChargeState state, const std::string& transId) {
@@ -158,6 +159,7 @@ void BookingFees::applyCardState(BookingFee& fee, platform::AuthNetChargeState s
       fee.heldTransID.clear();
       fee.notKnownTransID.clear();
       fee.invoiceNumber.clear();
+      fee.chargeSentAt = 0;
       fee.chargeUnanswered = false;
       if (fee.paid() || fee.postUnanswered || !fee.notKnownPayKey.empty())
         save(fee);
@@ -171,8 +173,14 @@ void BookingFees::applyCardState(BookingFee& fee, platform::AuthNetChargeState s
       save(fee);
       return;
     case platform::AuthNetChargeState::NotKnown:
+    case platform::AuthNetChargeState::NotListed:
       return;
   }
+}
+
+std::optional<double> BookingFees::sentAt(const BookingFee& fee) {
+  if (fee.chargeSentAt > 0) return fee.chargeSentAt;
+  return std::nullopt;
 }
 
 std::string BookingFees::named(const char* message, const BookingSlot& slot) {

@@ -34,6 +34,9 @@ struct BookingFee {
   std::string amount, currency;  // the fee as charged ("15.00")
   std::string tranID, method;    // empty until paid
   std::string invoiceNumber;     // the card charge's, kept until the fee is paid or refused
+  // When the invoice's first charge left (UTC seconds since 1970; 0 not
+  // known): its batch is looked for among those settled since.
+  double chargeSentAt = 0;
   std::string notKnownPayKey;    // a PayPal payment's, kept until the service says paid or not
   // A card charge the gateway holds for review (neither paid nor refused),
   // and one it named as the original of a duplicate without saying it was
@@ -60,14 +63,18 @@ class BookingFees {
   static std::string newInvoiceNumber();
   // Asks the card gateway (login and key of the tab's card gateway) about
   // the fee's open charge: by its id when the gateway named one, else by its
-  // invoice among the unsettled transactions. done gets the state and the
+  // invoice among the unsettled transactions and the batches settled since
+  // it was sent. done gets the state and the
   // charge's id; false, with nothing asked, without a login and key or while
   // the client is busy.
   static bool askCardGateway(const std::string& login, const std::string& key, const BookingFee& fee,
                              std::function<void(platform::AuthNetChargeState, std::string)> done);
   // What the gateway said, kept: approved pays the fee with transId, declined
   // ends the charge (the entry goes when nothing else of it is open), held
-  // keeps transId as held; not known changes nothing.
+  // keeps transId as held; not known, and listed nowhere, change nothing:
+  // the invoice stays for the next look-up or a retry of the same charge.
+  // When the fee's open charge was sent, if known.
+  static std::optional<double> sentAt(const BookingFee& fee);
   static void applyCardState(BookingFee& fee, platform::AuthNetChargeState state, const std::string& transId);
   // message with the slot's service and time ("Colour refresh", "2013-12-30, 9:00 AM") for its two "%@".
   static std::string named(const char* message, const BookingSlot& slot);

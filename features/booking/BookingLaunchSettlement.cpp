@@ -224,6 +224,7 @@ void BookingLaunchSettlement::askCard() {
         self->tell(kFeeHeldTitle, kFeeHeldMessage);
         break;
       case platform::AuthNetChargeState::NotKnown:
+      case platform::AuthNetChargeState::NotListed:
         self->tell(held ? kFeeHeldTitle : kFeeNotKnownTitle, held ? kFeeHeldMessage : kFeeNotKnownMessage);
         break;
     }

@@ -4,8 +4,8 @@
 // charge held for review, or named by a duplicate refusal without saying
 // it was approved, is asked of the card gateway (with the tab's gateways,
 // fetched as the fee screen fetches them), and one whose answer was lost
-// before the gateway named it is found by its invoice among the gateway's
-// unsettled transactions; a fee paid through the payment library whose
+// before the gateway named it is looked for by its invoice among the
+// gateway's unsettled transactions and in the batches settled since; a fee paid through the payment library whose
 // answer was lost is asked of its service by the pay key, and a checkout
 // pages order whose answer was lost, which cannot be asked about, is named.
 // The buyer is then told, in one alert, what

@@ -359,6 +359,8 @@ TEST_F(CardPayment, AFeeWhoseChargeWasLostIsFoundByItsInvoiceWhateverTheBuyerDoe
       {"another card", "4111111111111111", std::chrono::seconds(60), false},
       {"another card after a relaunch", "4111111111111111", std::chrono::hours(1), true},
       {"past the duplicate window", kApprovedCard, std::chrono::hours(9), true},
+      // Its batch has settled: the charge has left the unsettled list.
+      {"the next day", kApprovedCard, std::chrono::hours(25), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -398,8 +400,10 @@ TEST_F(CardPayment, AFeeWhoseChargeWasLostIsFoundByItsInvoiceWhateverTheBuyerDoe
     settleAll();
     EXPECT_EQ(anet.charges().size(), before + 1);
     auto asked = server->requestsTo(kAnetPath);
-    ASSERT_EQ(asked.size(), 1u) << "asked, not charged";
+    ASSERT_FALSE(asked.empty());
     EXPECT_NE(asked[0].body.find("<getUnsettledTransactionListRequest"), std::string::npos);
+    for (const auto& request : asked)
+      EXPECT_EQ(request.body.find("<createTransactionRequest"), std::string::npos) << "asked, not charged";
     auto booked = bookings();
     ASSERT_EQ(booked.size(), 1u);
     EXPECT_EQ(booked[0].formValue("ti"), anet.charges().back().transId);
@@ -817,8 +821,10 @@ TEST_F(CardPayment, ALookedUpChargeIsPaidOnlyWhenItsEveryFieldSaysSo) {
        State::Approved},
       {"another amount", {"Ok", "601", "capturedPendingSettlement", "1", "BF1", "1.50"}, State::NotKnown,
        State::NotKnown},
+      // Absent from a list says nothing of the charge: a settled one has
+      // left the unsettled list, and is in its batch's.
       {"another invoice", {"Ok", "601", "capturedPendingSettlement", "1", "BF2", "15.00"}, State::NotKnown,
-       State::Declined},
+       State::NotListed},
       {"another transaction", {"Ok", "602", "capturedPendingSettlement", "1", "BF1", "15.00"}, State::NotKnown,
        State::Approved},
       {"held", {"Ok", "601", "FDSPendingReview", "4", "BF1", "15.00"}, State::Held, State::Held},
@@ -856,6 +862,93 @@ TEST_F(CardPayment, ALookedUpChargeIsPaidOnlyWhenItsEveryFieldSaysSo) {
   found = platform::chargeOfInvoice(read, "BF1", "15.00");
   EXPECT_EQ(found.state, State::Approved);
   EXPECT_EQ(found.transId, "801");
+}
+
+// A card fee's answer lost, and the gateway's daily batch settled the
+// charge before the app asked (the next day): the charge has left the
+// unsettled list and is found in its batch, paid, never "not taken"; when
+// the batches cannot be read, the fee is not known, its invoice kept, and
+// a later CheckOut finds it there. One charge, one booking.
+TEST_F(CardPayment, AChargeSettledInItsBatchIsFoundThereAndNeverTakenAsRefused) {
+  struct Case {
+    const char* name;
+    const char* unread;  // the report the gateway does not answer at launch; nullptr: all answered
+    const char* told;
+  };
+  const Case cases[] = {
+      {"the batch answers", nullptr, BookingLaunchSettlement::kFeePaidTitle},
+      {"the batch list lost", "<getSettledBatchListRequest", BookingLaunchSettlement::kFeeNotKnownTitle},
+      {"the batch's transactions lost", "<getTransactionListRequest", BookingLaunchSettlement::kFeeNotKnownTitle},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    keepBookings();
+    {
+      std::lock_guard<std::mutex> lock(bookedMutex);
+      booked = Value::array();
+    }
+    const std::size_t before = anet.charges().size();
+    auto card = openCardForm();
+    ASSERT_TRUE(card);
+    fillCard(*card, kApprovedCard);
+    server->setFault(kAnetPath, zvserver::Fault::droppedConnection().afterTheAnswer());
+    ASSERT_TRUE(tapCheckOut());
+    ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+    platform::AlertView::discardAll();
+    server->clearFaults();
+    ASSERT_EQ(anet.charges().size(), before + 1);
+    anet.agePastCharges(std::chrono::hours(25));
+    if (c.unread)
+      server->setHandler("/authorize-net", [this, unread = std::string(c.unread)](const zvserver::RecordedRequest& r) {
+        if (r.body.find(unread) != std::string::npos)
+          return std::optional<zvserver::Reply>(zvserver::Reply{503, "text/plain", "busy"});
+        return std::optional<zvserver::Reply>(anet.answer(r));
+      });
+    // The app ends and starts again.
+    closeTab();
+    platform::AuthNet::reset();
+    server->clearLog();
+    LaunchTasks::reset();
+    LaunchTasks::tabsShown();
+    ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+    EXPECT_FALSE(BookingLaunchSettlement::running());
+    EXPECT_EQ(shownAlert()->title, c.told);
+    platform::AlertView::discardAll();
+    std::vector<std::string> reports;
+    for (const auto& r : server->requestsTo(kAnetPath)) {
+      auto from = r.body.find('<', r.body.find("?>") + 2);
+      reports.push_back(r.body.substr(from + 1, r.body.find_first_of(" >", from) - from - 1));
+    }
+    if (!c.unread)
+      EXPECT_EQ(reports, (std::vector<std::string>{"getUnsettledTransactionListRequest", "getSettledBatchListRequest",
+                                                   "getTransactionListRequest"}));
+    auto fees = BookingFees::all();
+    ASSERT_EQ(fees.size(), 1u);
+    if (c.unread) {
+      EXPECT_FALSE(fees[0].paid());
+      EXPECT_FALSE(fees[0].invoiceNumber.empty()) << "kept for the next look-up";
+      // The buyer comes back to the same time; the gateway answers now.
+      anet.install(*server, "/authorize-net");
+      card = openCardForm();
+      ASSERT_TRUE(card);
+      fillCard(*card, kApprovedCard);
+      ASSERT_TRUE(tapCheckOut());
+      ASSERT_TRUE(runUntil([&] {
+        platform::RunLoop::main().advance(platform::Duration(0.5));
+        return bookings().size() == 1u;
+      }));
+    } else {
+      EXPECT_EQ(fees[0].tranID, anet.charges().back().transId);
+      // The same time chosen again books with that fee: no fee screen, no charge.
+      EXPECT_FALSE(openPrePayment("12.5"));
+      ASSERT_TRUE(runUntil([&] { return bookings().size() == 1u; }));
+    }
+    EXPECT_EQ(bookings()[0].formValue("ti"), anet.charges().back().transId);
+    EXPECT_EQ(anet.charges().size(), before + 1) << "never a second charge";
+    platform::AlertView::discardAll();
+    closeTab();
+    for (const auto& fee : BookingFees::all()) BookingFees::remove(fee.slot);
+  }
 }
 
 class CheckoutPages : public CardPayment {

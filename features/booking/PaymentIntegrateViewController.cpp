@@ -406,7 +406,8 @@ struct PaymentIntegrateViewController::OtherFees : std::enable_shared_from_this<
       if (!fee) return self->next();
       BookingFees::applyCardState(*fee, state, transId);
       if (state == platform::AuthNetChargeState::Held) self->held = fee->slot;
-      if (state == platform::AuthNetChargeState::NotKnown) self->notKnown = fee->slot;
+      if (state == platform::AuthNetChargeState::NotKnown || state == platform::AuthNetChargeState::NotListed)
+        self->notKnown = fee->slot;
       self->next();
     };
     if (!BookingFees::askCardGateway(s->authorizeLoginId, s->authorizeTransKey, *fee, settle))

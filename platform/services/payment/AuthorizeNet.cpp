@@ -4,7 +4,9 @@
 #include <libxml/tree.h>
 #include <libxml/xmlwriter.h>
 
+#include <chrono>
 #include <cstring>
+#include <ctime>
 
 #include "platform/services/payment/PayPal.h"
 #include "platform/services/web/OutsideXml.h"
@@ -141,13 +143,15 @@ std::optional<AuthNetTransactionDetails> AuthNetTransactionDetails::parse(const 
   return details;
 }
 
-std::optional<AuthNetUnsettledList> AuthNetUnsettledList::parse(const std::string& xml) {
+namespace {
+
+std::optional<AuthNetTransactionList> parseTransactionList(const std::string& xml, const char* rootName) {
   auto reply = OutsideXml::read(xml);
   if (!reply) return std::nullopt;
   const xmlNode* root = reply->root();
-  if (OutsideXml::localName(root) != "getUnsettledTransactionListResponse") return std::nullopt;
+  if (OutsideXml::localName(root) != rootName) return std::nullopt;
   auto anetText = [&reply](const xmlNode* node) { return reply->text(node, kMaxAnetFieldBytes); };
-  AuthNetUnsettledList list;
+  AuthNetTransactionList list;
   list.resultCode = anetText(anetChild(anetChild(root, "messages"), "resultCode"));
   if (const xmlNode* transactions = anetChild(root, "transactions"))
     for (const xmlNode* t = transactions->children; t; t = t->next) {
@@ -163,6 +167,33 @@ std::optional<AuthNetUnsettledList> AuthNetUnsettledList::parse(const std::strin
   const std::string total = anetText(anetChild(root, "totalNumInResultSet"));
   list.totalNumInResultSet = total.empty() ? static_cast<long long>(list.transactions.size()) : std::atoll(total.c_str());
   // A cut field is no answer to act on.
+  if (reply->anyFieldCut()) return std::nullopt;
+  return list;
+}
+
+}  // namespace
+
+std::optional<AuthNetTransactionList> AuthNetTransactionList::parse(const std::string& xml) {
+  return parseTransactionList(xml, "getUnsettledTransactionListResponse");
+}
+
+std::optional<AuthNetTransactionList> AuthNetTransactionList::parseBatch(const std::string& xml) {
+  return parseTransactionList(xml, "getTransactionListResponse");
+}
+
+std::optional<AuthNetBatchList> AuthNetBatchList::parse(const std::string& xml) {
+  auto reply = OutsideXml::read(xml);
+  if (!reply) return std::nullopt;
+  const xmlNode* root = reply->root();
+  if (OutsideXml::localName(root) != "getSettledBatchListResponse") return std::nullopt;
+  auto anetText = [&reply](const xmlNode* node) { return reply->text(node, kMaxAnetFieldBytes); };
+  AuthNetBatchList list;
+  list.resultCode = anetText(anetChild(anetChild(root, "messages"), "resultCode"));
+  if (const xmlNode* batches = anetChild(root, "batchList"))
+    for (const xmlNode* b = batches->children; b; b = b->next) {
+      if (b->type != XML_ELEMENT_NODE || OutsideXml::localName(b) != "batch") continue;
+      list.batches.push_back({anetText(anetChild(b, "batchId")), anetText(anetChild(b, "settlementTimeUTC"))});
+    }
   if (reply->anyFieldCut()) return std::nullopt;
   return list;
 }
@@ -212,7 +243,8 @@ AuthNetInvoiceCharge chargeOfInvoice(const std::optional<AuthNetUnsettledList>& 
       case AuthNetChargeState::Approved: return 3;
       case AuthNetChargeState::Held: return 2;
       case AuthNetChargeState::NotKnown: return 1;
-      case AuthNetChargeState::Declined: return 0;
+      case AuthNetChargeState::Declined:
+      case AuthNetChargeState::NotListed: return 0;
     }
     return 0;
   };
@@ -225,7 +257,7 @@ AuthNetInvoiceCharge chargeOfInvoice(const std::optional<AuthNetUnsettledList>& 
     if (rank(state) > rank(found.state) || found.transId.empty()) found = {state, t.transId};
   }
   if (!any && list->totalNumInResultSet > static_cast<long long>(list->transactions.size())) return {};
-  if (!any) return {AuthNetChargeState::Declined, ""};
+  if (!any) return {AuthNetChargeState::NotListed, ""};
   return found;
 }
 
@@ -347,6 +379,155 @@ bool AuthNet::lookUpUnsettled(const std::string& merchantName, const std::string
     done(reply ? AuthNetUnsettledList::parse(*reply) : std::nullopt);
   };
   return post(std::move(body));
+}
+
+namespace {
+
+std::string anetUtcText(double secondsSince1970) {
+  const std::time_t t = static_cast<std::time_t>(secondsSince1970);
+  std::tm utc{};
+  gmtime_r(&t, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
+int anetRank(AuthNetChargeState s) {
+  switch (s) {
+    case AuthNetChargeState::Approved: return 4;
+    case AuthNetChargeState::Held: return 3;
+    case AuthNetChargeState::NotKnown: return 2;
+    case AuthNetChargeState::Declined: return 1;
+    case AuthNetChargeState::NotListed: return 0;
+  }
+  return 0;
+}
+
+// One invoice's look-up across the gateway's lists, a request at a time.
+struct InvoiceLookUp : std::enable_shared_from_this<InvoiceLookUp> {
+  std::string login, key, invoice, amount;
+  double first = 0, last = 0;
+  std::function<void(AuthNetInvoiceCharge)> done;
+  // The best of what the lists said so far (NotListed: nothing of it yet).
+  AuthNetInvoiceCharge found{AuthNetChargeState::NotListed, ""};
+  bool incomplete = false;
+  std::vector<std::string> batches;
+
+  void take(const AuthNetInvoiceCharge& listed) {
+    if (listed.state == AuthNetChargeState::NotKnown && listed.transId.empty()) {
+      incomplete = true;
+      return;
+    }
+    if (anetRank(listed.state) > anetRank(found.state)) found = listed;
+  }
+  void finish() {
+    auto result = found;
+    // Absent from what was read, when not all of it could be read, is not known.
+    if (result.state == AuthNetChargeState::NotListed && incomplete) result = {};
+    auto callback = std::move(done);
+    done = nullptr;
+    if (callback) callback(result);
+  }
+  bool settledOrHeld() const {
+    return found.state == AuthNetChargeState::Approved || found.state == AuthNetChargeState::Held;
+  }
+  void askBatches() {
+    auto* client = AuthNet::getInstance();
+    auto self = shared_from_this();
+    if (!client || !client->lookUpSettledBatches(login, key, first, last, [self](std::optional<AuthNetBatchList> list) {
+          if (!list || list->resultCode != "Ok") {
+            self->incomplete = true;
+            return self->finish();
+          }
+          for (const auto& batch : list->batches) self->batches.push_back(batch.batchId);
+          self->nextBatch();
+        })) {
+      incomplete = true;
+      finish();
+    }
+  }
+  void nextBatch() {
+    if (batches.empty() || settledOrHeld()) return finish();
+    const std::string batch = batches.front();
+    batches.erase(batches.begin());
+    auto* client = AuthNet::getInstance();
+    auto self = shared_from_this();
+    if (!client || !client->lookUpBatch(login, key, batch, [self](std::optional<AuthNetTransactionList> list) {
+          self->take(chargeOfInvoice(list, self->invoice, self->amount));
+          // A batch that cannot be read leaves the charge not known: it may be there.
+          if (self->incomplete) return self->finish();
+          self->nextBatch();
+        })) {
+      incomplete = true;
+      finish();
+    }
+  }
+};
+
+}  // namespace
+
+bool AuthNet::lookUpSettledBatches(const std::string& merchantName, const std::string& transactionKey, double first,
+                                   double last, std::function<void(std::optional<AuthNetBatchList>)> done) {
+  if (pending_ || endpoint_.rfind("https://", 0) != 0) return false;
+  std::string body =
+      anetReportRequest("getSettledBatchListRequest", merchantName, transactionKey, [&](xmlTextWriterPtr w) {
+        anetElement(w, "includeStatistics", "false");
+        anetElement(w, "firstSettlementDate", anetUtcText(first));
+        anetElement(w, "lastSettlementDate", anetUtcText(last));
+      });
+  lookedUp_ = [done = std::move(done)](std::optional<std::string> reply) {
+    done(reply ? AuthNetBatchList::parse(*reply) : std::nullopt);
+  };
+  return post(std::move(body));
+}
+
+bool AuthNet::lookUpBatch(const std::string& merchantName, const std::string& transactionKey,
+                          const std::string& batchId, std::function<void(std::optional<AuthNetTransactionList>)> done) {
+  if (pending_ || endpoint_.rfind("https://", 0) != 0) return false;
+  std::string body =
+      anetReportRequest("getTransactionListRequest", merchantName, transactionKey, [&](xmlTextWriterPtr w) {
+        anetElement(w, "batchId", batchId);
+        anetStart(w, "sorting");
+        anetElement(w, "orderBy", "submitTimeUTC");
+        anetElement(w, "orderDescending", "true");
+        xmlTextWriterEndElement(w);
+        anetStart(w, "paging");
+        anetElement(w, "limit", "1000");
+        anetElement(w, "offset", "1");
+        xmlTextWriterEndElement(w);
+      });
+  lookedUp_ = [done = std::move(done)](std::optional<std::string> reply) {
+    done(reply ? AuthNetTransactionList::parseBatch(*reply) : std::nullopt);
+  };
+  return post(std::move(body));
+}
+
+bool AuthNet::lookUpInvoice(const std::string& merchantName, const std::string& transactionKey,
+                            const std::string& invoiceNumber, const std::string& amount, std::optional<double> sentAt,
+                            std::function<void(AuthNetInvoiceCharge)> done) {
+  if (invoiceNumber.empty()) return false;
+  auto lookUp = std::make_shared<InvoiceLookUp>();
+  lookUp->login = merchantName;
+  lookUp->key = transactionKey;
+  lookUp->invoice = invoiceNumber;
+  lookUp->amount = amount;
+  // The outside service's own time: the wall clock, whatever the run loop's.
+  const double now =
+      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  lookUp->first = sentAt ? *sentAt - kSettledSlackSeconds : now - kSettledSpanSeconds;
+  lookUp->last = lookUp->first + kSettledSpanSeconds;
+  lookUp->done = std::move(done);
+  return lookUpUnsettled(merchantName, transactionKey, [lookUp](std::optional<AuthNetTransactionList> list) {
+    // No answer at all: nothing more is asked now.
+    if (!list) {
+      lookUp->incomplete = true;
+      return lookUp->finish();
+    }
+    lookUp->take(chargeOfInvoice(list, lookUp->invoice, lookUp->amount));
+    // Taken or held while unsettled: no batch holds it yet.
+    if (lookUp->settledOrHeld()) return lookUp->finish();
+    lookUp->askBatches();
+  });
 }
 
 bool AuthNet::post(std::string body) {

@@ -67,38 +67,60 @@ struct AuthNetTransactionDetails {
   static std::optional<AuthNetTransactionDetails> parse(const std::string& xml);
 };
 
-// The merchant's transactions not yet settled (getUnsettledTransactionList):
-// each names its invoice number, so a charge whose answer was lost before
-// any transaction id came back can be found by the invoice it was sent with.
-struct AuthNetUnsettledList {
+// A list of the merchant's transactions: those not yet settled
+// (getUnsettledTransactionList), or those of one settled batch
+// (getTransactionList). Each names its invoice number, so a charge whose
+// answer was lost before any transaction id came back can be found by the
+// invoice it was sent with.
+struct AuthNetTransactionList {
   std::string resultCode;  // "Ok" or "Error"
   // transId, transactionStatus, invoiceNumber and the amount (authAmount) of each.
   std::vector<AuthNetTransactionDetails> transactions;
   // How many the service has in all; more than listed means the list is partial.
   long long totalNumInResultSet = 0;
-  static std::optional<AuthNetUnsettledList> parse(const std::string& xml);
+  // A getUnsettledTransactionListResponse.
+  static std::optional<AuthNetTransactionList> parse(const std::string& xml);
+  // A getTransactionListResponse (one batch's transactions).
+  static std::optional<AuthNetTransactionList> parseBatch(const std::string& xml);
+};
+using AuthNetUnsettledList = AuthNetTransactionList;
+
+// The batches settled in a range of time (getSettledBatchList).
+struct AuthNetBatchList {
+  std::string resultCode;  // "Ok" ("I00004" with none) or "Error"
+  struct Batch {
+    std::string batchId, settlementTimeUTC;
+  };
+  std::vector<Batch> batches;
+  static std::optional<AuthNetBatchList> parse(const std::string& xml);
 };
 
 enum class AuthNetChargeState {
-  Approved,  // the money is taken (or being settled)
-  Held,      // under review: neither taken nor refused yet
-  Declined,  // refused, voided or failed: nothing taken
-  NotKnown,  // no answer, or one that says nothing of this charge
+  Approved,   // the money is taken (or being settled)
+  Held,       // under review: neither taken nor refused yet
+  Declined,   // refused, voided or failed: nothing taken
+  NotKnown,   // no answer, or one that says nothing of this charge
+  // Listed nowhere: neither among the unsettled transactions nor in any
+  // batch settled since the charge was sent. Nothing is seen taken, but
+  // nothing refused either: only a retry of the same charge (same invoice,
+  // the duplicate window at its longest) may follow, never "not taken".
+  NotListed,
 };
 // The state of the charge transId for invoice and amount ("15.00"): a
 // transaction for another invoice or amount is not this charge.
 AuthNetChargeState chargeState(const std::optional<AuthNetTransactionDetails>& details, const std::string& transId,
                                const std::string& invoiceNumber, const std::string& amount);
 
-// The state of the charge sent with invoiceNumber for amount, as the list of
-// unsettled transactions tells it, and its transaction id when there is one.
-// No transaction of that invoice in a whole list is Declined: nothing was
-// taken. A partial list without it, or no list, is NotKnown.
+// The state of the charge sent with invoiceNumber for amount, as one list of
+// transactions tells it, and its transaction id when there is one. No
+// transaction of that invoice in a whole list is NotListed (the charge may
+// be in another list: a settled one has left the unsettled list). A
+// partial list without it, or no list, is NotKnown.
 struct AuthNetInvoiceCharge {
   AuthNetChargeState state = AuthNetChargeState::NotKnown;
   std::string transId;
 };
-AuthNetInvoiceCharge chargeOfInvoice(const std::optional<AuthNetUnsettledList>& list, const std::string& invoiceNumber,
+AuthNetInvoiceCharge chargeOfInvoice(const std::optional<AuthNetTransactionList>& list, const std::string& invoiceNumber,
                                      const std::string& amount);
 
 class AuthNet {
@@ -136,6 +158,26 @@ class AuthNet {
   // when no reply came). False, with nothing sent, as lookUpTransaction.
   bool lookUpUnsettled(const std::string& merchantName, const std::string& transactionKey,
                        std::function<void(std::optional<AuthNetUnsettledList>)> done);
+  // The batches settled from first to last (UTC seconds since 1970, at most
+  // 31 days apart), as lookUpUnsettled.
+  bool lookUpSettledBatches(const std::string& merchantName, const std::string& transactionKey, double first,
+                            double last, std::function<void(std::optional<AuthNetBatchList>)> done);
+  // One settled batch's transactions (the first thousand), as lookUpUnsettled.
+  bool lookUpBatch(const std::string& merchantName, const std::string& transactionKey, const std::string& batchId,
+                   std::function<void(std::optional<AuthNetTransactionList>)> done);
+  // The charge sent with invoiceNumber for amount, looked for where the
+  // gateway lists it: among the unsettled transactions, then, unless found
+  // taken or held there, in every batch settled since it was sent (sentAt,
+  // UTC seconds since 1970; none: the last 30 days). done runs on the main
+  // loop with what the lists say together; NotListed only when every list
+  // was read whole. False, with nothing sent, as lookUpUnsettled.
+  bool lookUpInvoice(const std::string& merchantName, const std::string& transactionKey,
+                     const std::string& invoiceNumber, const std::string& amount, std::optional<double> sentAt,
+                     std::function<void(AuthNetInvoiceCharge)> done);
+  // How far before the charge was sent its batch may have settled (clocks differ).
+  static constexpr double kSettledSlackSeconds = 3600;
+  // How long after the charge its batch is looked for: far past any cut-off.
+  static constexpr double kSettledSpanSeconds = 30 * 86400.0;
   const std::optional<AuthNetResponse>& response() const { return response_; }
 
   struct Receiver;
