@@ -49,6 +49,7 @@
 #include "platform/ui/Driver.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarItem.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "cmd/zembravaru/DemoBookingServices.h"
 #include "cmd/zembravaru/DemoSocialServices.h"
@@ -338,7 +339,7 @@ class Runner {
       result = patiently([&] {
         auto alerts = platform::AlertView::visibleAlerts();
         const std::string said = alerts.empty() ? "" : alerts.back()->title + ": " + alerts.back()->message;
-        auto pressed = driver_.pressAlertButton(argument);
+        auto pressed = driver_.pressAlertButton(closingButton(argument));
         if (pressed && !said.empty()) std::cout << "alert said " << said << "\n";
         return pressed;
       });
@@ -348,6 +349,10 @@ class Runner {
         return report(platform::DriverResult::failure("back is covered by the alert \"" + alertName(*alerts.front()) +
                                                       "\": answer it first (alert BUTTON)"));
       result = driver_.goBack();
+      if (!result) {
+        // The grid's panels slide over the home, no navigation under them.
+        if (auto panel = frontPanel()) result = closePanel(panel);
+      }
     } else if (command == "shake") {
       result = driver_.shake();
     } else if (command == "return") {
@@ -462,44 +467,140 @@ class Runner {
 
   // A tab by its name wherever it sits: its button in the tab bar, else its
   // row in the More list (More tapped first, and again to come back to the
-  // list from a screen opened there). Without a tab bar (the grid layouts)
-  // the name is tapped as it shows.
+  // list from a screen opened there), the list scrolled as a finger would
+  // until the row shows. Without a tab bar (the grid layouts) the tile of
+  // that name, else the More tile's list.
   platform::DriverResult openTab(const std::string& name) {
+    // A person cannot reach the tabs under an alert.
+    if (auto alerts = platform::AlertView::visibleAlerts(); !alerts.empty())
+      return platform::DriverResult::failure("the tabs are covered by the alert \"" + alertName(*alerts.back()) +
+                                             "\": answer it first (alert BUTTON)");
+    const std::string moreTitle = zv::localizedString("More");
     // Right after a launch the window may show neither the bar nor the name
     // yet: wait for whichever comes first, as a person would.
     std::shared_ptr<platform::TabBar> bar;
+    bool tileShows = false;
     auto shown = patiently([&] {
       bar = std::dynamic_pointer_cast<platform::TabBar>(driver_.findClass("TabBar"));
-      return bar ? platform::DriverResult{} : tapText(name);
+      tileShows = !bar && driver_.findText(name);
+      return bar || tileShows || driver_.findText(moreTitle) ? platform::DriverResult{}
+                                                             : platform::DriverResult::failure(
+                                                                   "no visible view shows \"" + name + "\" or \"" +
+                                                                   moreTitle + "\"");
     });
-    if (!bar) return shown;
+    if (!shown) return shown;
+    if (!bar) {
+      if (auto row = moreRow(name)) return driver_.tapView(row);
+      if (tileShows) return tapText(name);
+      if (auto tapped = tapText(moreTitle); !tapped) return tapped;
+      platform::settle(platform::Duration(2));
+      auto row = reachRow(name);
+      if (!row) return platform::DriverResult::failure("neither a tile nor the More list shows a tab \"" + name + "\"");
+      return driver_.tapView(row);
+    }
     const auto& items = bar->items();
     std::shared_ptr<platform::TabBarButton> more;
     for (std::size_t i = 0; i < items.size(); ++i) {
       // The phone's bar has the system's More; the tablet's a tab of that name holding its own list.
-      if (items[i]->systemItem == platform::TabBarSystemItem::More || items[i]->title == zv::localizedString("More")) {
+      if (items[i]->systemItem == platform::TabBarSystemItem::More || items[i]->title == moreTitle) {
         more = bar->buttonAt(i);
         continue;
       }
       if (items[i]->title == name) return driver_.tapView(bar->buttonAt(i));
     }
     if (!more) return platform::DriverResult::failure("the tab bar has no tab \"" + name + "\" and no More");
-    auto inMoreList = [&] {
-      for (const auto& shown : driver_.findAllText(name))
-        for (auto up = shown; up; up = up->superview())
-          if (up->isKindOf("TableViewCell")) return shown;
-      return std::shared_ptr<platform::View>();
-    };
     if (auto tapped = driver_.tapView(more); !tapped) return tapped;
     platform::settle(platform::Duration(2));
-    if (!inMoreList()) {
+    if (!moreListShows()) {
       // A screen opened from More was showing: the second tap goes back to the list.
       if (auto tapped = driver_.tapView(more); !tapped) return tapped;
       platform::settle(platform::Duration(2));
     }
-    auto row = inMoreList();
+    auto row = reachRow(name);
     if (!row) return platform::DriverResult::failure("neither the tab bar nor the More list has a tab \"" + name + "\"");
     return driver_.tapView(row);
+  }
+
+  // The phone's own More list, or the one of the tablet and the grid.
+  bool moreListShows() const {
+    return driver_.findClass("MoreListController") || driver_.findClass("MoreTableViewControlleriPad");
+  }
+
+  // A list row showing name that a finger can reach: in view and under nothing.
+  std::shared_ptr<platform::View> moreRow(const std::string& name) {
+    for (const auto& shown : driver_.findAllText(name))
+      for (auto up = shown; up; up = up->superview())
+        if (up->isKindOf("TableViewCell")) {
+          if (!driver_.coveringView(shown)) return shown;
+          break;
+        }
+    return nullptr;
+  }
+
+  // The row showing name in the list in front, scrolled to as a finger
+  // would: up the list (a finger moving up) to its end, then back down to
+  // its start. None when no row shows it.
+  std::shared_ptr<platform::View> reachRow(const std::string& name) {
+    if (auto row = moreRow(name)) return row;
+    auto table = std::dynamic_pointer_cast<platform::ScrollView>(driver_.findClass("TableView"));
+    auto window = driver_.window();
+    if (!table || !window) return nullptr;
+    for (double direction : {-1.0, 1.0}) {
+      for (int moves = 0; moves < 200; ++moves) {
+        const platform::Rect seen = table->convertRect(table->bounds(), nullptr).intersection(window->bounds());
+        if (seen.isEmpty()) return nullptr;
+        const double before = table->contentOffset().y;
+        if (!driver_.scrollAt({seen.midX(), seen.midY()}, 0, direction * seen.height() / 2)) break;
+        platform::RunLoop::main().runUntilIdle();
+        if (auto row = moreRow(name)) return row;
+        if (table->contentOffset().y == before) break;
+      }
+    }
+    return nullptr;
+  }
+
+  // The grid's panel in front (the view of a container that slid in over
+  // the home), if one shows.
+  std::shared_ptr<platform::View> frontPanel() {
+    for (const auto& v : driver_.findAllOfClass("ContainerMasterViewController")) {
+      auto controller = std::dynamic_pointer_cast<platform::ViewController>(v->owningController());
+      if (controller && controller->isKindOf("ContainerMasterViewController") && controller->isViewLoaded() &&
+          v == controller->view())
+        return v;
+    }
+    return nullptr;
+  }
+
+  // As a person closes a panel: its header's back button when the header
+  // shows one, else a drag of the panel to the right, past the point where
+  // it goes.
+  platform::DriverResult closePanel(const std::shared_ptr<platform::View>& panel) {
+    for (const auto& back : driver_.findAllText("Back"))
+      if (back->isDescendantOfView(panel.get()) && !driver_.coveringView(back)) return driver_.tapView(back);
+    const platform::Rect frame = panel->convertRect(panel->bounds(), nullptr);
+    // Below the header, a little in from the left edge; the drag goes 60 % of the way across.
+    return driver_.drag({frame.minX() + 20, frame.minY() + 60}, frame.width() * 0.6, 0);
+  }
+
+  // The button an alert's close is asked for by: the word itself where the
+  // alert has it; else, for a word that closes an alert (OK, Ok, ok, Okay,
+  // Dismiss, Thanks, or the strings bundle's words for them), the alert's
+  // own closing word, so that "alert OK" closes an alert that says "Okay".
+  static std::string closingButton(const std::string& asked) {
+    static const char* const kClosingWords[] = {"OK", "Ok", "ok", "Okay", "Dismiss", "Thanks"};
+    auto alerts = platform::AlertView::visibleAlerts();
+    if (alerts.empty()) return asked;
+    const auto& alert = *alerts.back();
+    if (alert.buttonIndexForTitle(asked) >= 0) return asked;
+    auto closes = [&](const std::string& word) {
+      for (const char* closing : kClosingWords)
+        if (word == closing || word == zv::localizedString(closing)) return true;
+      return false;
+    };
+    if (!closes(asked)) return asked;
+    for (int i = 0; i < alert.numberOfButtons(); ++i)
+      if (closes(alert.buttonTitleAtIndex(i))) return alert.buttonTitleAtIndex(i);
+    return asked;
   }
 
   static std::string alertName(const platform::AlertView& alert) {
