@@ -657,6 +657,48 @@ $booked
 count charges 0
 count bookings 1" "was placed and its answer was lost"
 
+# The restaurant's table for 4 at 19:30 is booked and its answer lost. The
+# next run names it as it starts; the guest picks 19:00 that evening
+# instead, is told of 19:30 again with Not booked beside keeping it, keeps
+# it, and nothing is posted: the restaurant holds one table.
+to_table='wait 3
+tap Tables
+wait 1
+tap Rosemary Bistro
+wait 1
+tap Party Size
+tap 4
+wait 1
+tap Next
+wait 1
+tap Time
+tap TIME
+wait 1
+tap Next
+wait 1
+tap #21
+type Ada
+tap #22
+type Lovelace
+tap #23
+type ada@example.com
+tap #24
+type 0123 456789
+tap Next
+wait 1'
+add table-not-known salon "${to_table/TIME/19:30}
+answer /iphone/livebookings_book.php dropped
+tap Book
+alert Keep it
+count bookings 1
+kill" "wait 2
+alert OK
+${to_table/TIME/19:00}
+tap Book
+alert Keep it
+count bookings 0" "at 19:30 was booked is not known"
+goods[table-not-known]=0
+
 [ $# -gt 0 ] && wanted=("$@") || wanted=("${cases[@]}")
 # Each case on its own data folder and stand-in server: a few at a time.
 check() {
@@ -690,6 +732,9 @@ check() {
       grep -q '"9:00 AM"' <<<"$offered" && problem="$problem; 9:00 AM still offered"
       grep -q '"10:00 AM"' <<<"$offered" || problem="$problem; 10:00 AM not offered"
       [ "$bookings" -eq 1 ] || problem="$problem; the salon took $bookings bookings" ;;
+    table-*)
+      tables=$(grep -o '"locationId"' "$dir/data-stand-in/bookings.json" 2>/dev/null | wc -l)
+      [ "$tables" -eq 1 ] || problem="$problem; the restaurant took $tables tables" ;;
     card-held) [ "$bookings" -eq 0 ] || problem="$problem; $bookings bookings for a held fee" ;;
     card-*|booking-*|google-fee-*|library-fee-*) [ "$bookings" -eq 1 ] || problem="$problem; the salon took $bookings bookings" ;;
   esac

@@ -92,7 +92,33 @@ class RestaurantBooking : public zvtest::FeatureTabs {
   }
   // Through the times and the guest's details to the confirmation.
   std::shared_ptr<RestaurantConfirmViewController> confirmation(const std::string& surname = "Lovelace") {
-    timesFrom(formTab());
+    return confirmationOf({}, nullptr, surname);
+  }
+  // The same, with the form's rows chosen (row, choice; "Date" picks the
+  // next day) and the time chosen when one is named.
+  std::shared_ptr<RestaurantConfirmViewController> confirmationOf(
+      const std::vector<std::pair<const char*, const char*>>& choices, const char* time,
+      const std::string& surname = "Lovelace") {
+    auto form = formTab();
+    for (const auto& [row, choice] : choices) {
+      EXPECT_TRUE(driver.tap(row));
+      if (std::string(row) == "Date") {
+        auto picker = arrived<RestaurantDateViewController>();
+        if (!picker) return nullptr;
+        picker->datePicker->userSetDate(
+            platform::timePointFromSeconds(platform::Date::now().secondsSince1970 + 86400));
+        EXPECT_TRUE(driver.tap("Choose Date"));
+      } else {
+        EXPECT_TRUE(driver.tap(choice));
+      }
+      arrived<RestaurantBookingViewController>();
+    }
+    timesFrom(form);
+    if (time) {
+      EXPECT_TRUE(driver.tap("Time"));
+      EXPECT_TRUE(driver.tap(time));
+      arrived<RestaurantTimeViewController>();
+    }
     EXPECT_TRUE(driver.tap("Next"));
     auto guest = arrived<RestaurantUserViewController>();
     EXPECT_TRUE(guest);
@@ -416,9 +442,20 @@ TEST_F(RestaurantBooking, ABookingWithoutAReadableAnswerIsNotKnownAndNotSentAgai
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title, c.title);
     EXPECT_EQ(alert->message, c.message);
-    EXPECT_FALSE(confirm->btnBook->enabled) << "not booked twice from here";
     EXPECT_FALSE(confirm->activityIndicator->isAnimating());
-    ASSERT_TRUE(driver.pressAlertButton("Okay"));
+    if (c.title != notKnown) {
+      EXPECT_FALSE(confirm->btnBook->enabled) << "not booked twice from here";
+      ASSERT_TRUE(driver.pressAlertButton("Okay"));
+    } else {
+      // Book stays live: a tap says why it books nothing.
+      ASSERT_TRUE(driver.pressAlertButton(RestaurantConfirmViewController::kKeepButton));
+      EXPECT_TRUE(confirm->btnBook->enabled);
+      book();
+      ASSERT_TRUE(shownAlert());
+      EXPECT_EQ(shownAlert()->title, notKnown);
+      EXPECT_EQ(bookings().size(), 1u);
+      ASSERT_TRUE(driver.pressAlertButton(RestaurantConfirmViewController::kKeepButton));
+    }
     EXPECT_TRUE(topAs<RestaurantConfirmViewController>()) << "the guest stays on the confirmation";
     server->clearFaults();
     closeTab();
@@ -475,14 +512,76 @@ TEST_F(RestaurantBooking, ATableNotKnownIsNamedAtLaunchAndBookedAgainOnlyOnTheGu
   ASSERT_TRUE(shownAlert());
   EXPECT_EQ(shownAlert()->title, RestaurantConfirmViewController::kNotKnownTitle);
   EXPECT_EQ(bookings().size(), 1u) << "not sent while not known";
+  // The guest's word books it.
   ASSERT_TRUE(driver.pressAlertButton(RestaurantConfirmViewController::kNotBookedButton));
-  EXPECT_TRUE(confirm->btnBook->enabled);
-  book();
+  advance(RestaurantConfirmViewController::kBookingDelay);
   ASSERT_TRUE(shownAlert());
   EXPECT_EQ(shownAlert()->title, "Success");
   EXPECT_EQ(bookings().size(), 2u);
   closeTab();
   EXPECT_FALSE(relaunch()) << "nothing left to name";
+}
+
+// The 19:30 table's answer is lost: until the guest answers, no table of
+// that restaurant on that day is posted, whatever changed (the time, the
+// party, the area); Book names the lost one, with Not booked beside
+// keeping it. Another day books at once; Not booked books this one.
+TEST_F(RestaurantBooking, ATableNotKnownHoldsBackEveryTableOfThatRestaurantAndDay) {
+  ASSERT_TRUE(confirmationOf({}, "19:30"));
+  server->setFault(kBookPath, zvserver::Fault::droppedConnection().afterTheAnswer());
+  book();
+  server->clearFaults();
+  ASSERT_TRUE(shownAlert());
+  EXPECT_EQ(shownAlert()->message, RestaurantConfirmViewController::kNotKnownMessage);
+  platform::AlertView::discardAll();
+  closeTab();
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> choices;
+    const char* time;
+    bool held;
+  };
+  const Case cases[] = {
+      {"19:00", {}, nullptr, true},
+      {"a party of 4", {{"Party Size", "4"}}, "19:30", true},
+      {"the terrace", {{"Area", "Terrace"}}, "19:30", true},
+      {"the next day", {{"Date", ""}}, nullptr, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t before = bookings().size();
+    auto confirm = confirmationOf(c.choices, c.time);
+    ASSERT_TRUE(confirm);
+    book();
+    ASSERT_TRUE(shownAlert());
+    if (!c.held) {
+      EXPECT_EQ(shownAlert()->title, "Success");
+      EXPECT_EQ(bookings().size(), before + 1);
+      platform::AlertView::discardAll();
+      closeTab();
+      continue;
+    }
+    EXPECT_EQ(shownAlert()->title, RestaurantConfirmViewController::kNotKnownTitle);
+    EXPECT_NE(shownAlert()->message.find("your table for 2 on "), std::string::npos) << shownAlert()->message;
+    EXPECT_NE(shownAlert()->message.find(" at 19:30 was booked"), std::string::npos) << shownAlert()->message;
+    ASSERT_TRUE(driver.pressAlertButton(RestaurantConfirmViewController::kKeepButton));
+    settleAll();
+    EXPECT_EQ(bookings().size(), before) << "nothing posted before the guest's answer";
+    EXPECT_TRUE(confirm->btnBook->enabled) << "a tap names it again";
+    closeTab();
+  }
+  // 19:00, and the guest, having asked the restaurant, says 19:30 was not booked.
+  const std::size_t before = bookings().size();
+  ASSERT_TRUE(confirmation());
+  book();
+  ASSERT_TRUE(driver.pressAlertButton(RestaurantConfirmViewController::kNotBookedButton));
+  advance(RestaurantConfirmViewController::kBookingDelay);
+  ASSERT_TRUE(shownAlert());
+  EXPECT_EQ(shownAlert()->title, "Success");
+  auto sent = bookings();
+  ASSERT_EQ(sent.size(), before + 1);
+  EXPECT_EQ(sent.back().formValue("time"), "19:00");
+  EXPECT_TRUE(platform::UserDefaults::standard().objectForKey(RestaurantConfirmViewController::kNotKnownKey).is_null());
 }
 
 TEST_F(RestaurantBooking, OnATabletATapWhileAChooserShowsOnlyClosesIt) {

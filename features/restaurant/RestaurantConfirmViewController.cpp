@@ -110,6 +110,11 @@ std::string RestaurantConfirmViewController::bookingBody() const {
 }
 
 void RestaurantConfirmViewController::book() {
+  // Nothing is posted while a table of that restaurant and day may be booked.
+  if (auto guard = guarding()) {
+    showNotKnown(*guard);
+    return;
+  }
   if (btnBook) btnBook->enabled = false;
   if (activityIndicator) activityIndicator->startAnimating();
   std::weak_ptr<RestaurantConfirmViewController> weak = sharedAs<RestaurantConfirmViewController>();
@@ -127,19 +132,24 @@ Value RestaurantConfirmViewController::bookingIdentity() const {
                {"size", keys::stored(keys::kPartySize)}};
 }
 
-bool RestaurantConfirmViewController::notKnown() const {
+std::optional<Value> RestaurantConfirmViewController::guarding() const {
   Value kept = platform::UserDefaults::standard().objectForKey(kNotKnownKey);
   const Value identity = bookingIdentity();
-  if (kept.is_array())
-    for (const auto& booking : kept)
-      if (booking == identity) return true;
-  return false;
+  if (!kept.is_array()) return std::nullopt;
+  // This very table first, so that its own words are said.
+  for (const auto& booking : kept)
+    if (booking == identity) return booking;
+  // The restaurant may hold any table of that day: another time, party or area.
+  for (const auto& booking : kept)
+    if (booking.is_object() && booking.value("tab_id", Value()) == identity.value("tab_id", Value()) &&
+        platform::stringValue(booking, "date") == platform::stringValue(identity, "date"))
+      return booking;
+  return std::nullopt;
 }
 
-void RestaurantConfirmViewController::keepNotKnown(bool keep) const {
+void RestaurantConfirmViewController::keep(const Value& identity, bool keep) {
   auto& defaults = platform::UserDefaults::standard();
   Value kept = defaults.objectForKey(kNotKnownKey);
-  const Value identity = bookingIdentity();
   Value list = Value::array();
   if (kept.is_array())
     for (const auto& booking : kept)
@@ -169,7 +179,7 @@ std::optional<Value> RestaurantConfirmViewController::postBooking(Sent& sent) {
   request.timeout = bookingTimeout;
   // From here on the restaurant may book, whatever becomes of the answer.
   sent = Sent::NotKnown;
-  keepNotKnown(true);
+  keep(bookingIdentity(), true);
   auto result = platform::UrlConnection::sendSynchronousRequest(request, bookingTimeout);
   if (result.error || !result.response) {
     platform::logWarning("The booking's answer did not come: " +
@@ -186,23 +196,25 @@ std::optional<Value> RestaurantConfirmViewController::postBooking(Sent& sent) {
     return std::nullopt;
   }
   sent = Sent::Answered;
-  keepNotKnown(false);
+  keep(bookingIdentity(), false);
   return (*reply)[0];
 }
 
 void RestaurantConfirmViewController::doBooking() {
-  // A booking that may have been made is not sent again.
-  if (notKnown()) {
+  // A booking that may have been made holds back every table of its restaurant and day.
+  if (auto guard = guarding()) {
     if (activityIndicator) activityIndicator->stopAnimating();
-    showNotKnown();
+    if (btnBook) btnBook->enabled = true;
+    showNotKnown(*guard);
     return;
   }
   Sent sent = Sent::NotSent;
   auto reply = postBooking(sent);
   if (activityIndicator) activityIndicator->stopAnimating();
   if (!reply && sent == Sent::NotKnown) {
-    // Book stays disabled: a second post could book a second table.
-    showNotKnown();
+    // Book stays live, but a tap names this booking instead of posting a second.
+    if (btnBook) btnBook->enabled = true;
+    showNotKnown(bookingIdentity());
     return;
   }
   if (!reply) {
@@ -228,10 +240,31 @@ void RestaurantConfirmViewController::doBooking() {
   alert->show();
 }
 
-void RestaurantConfirmViewController::showNotKnown() {
-  auto alert = std::make_shared<platform::AlertView>(
-      localizedString(kNotKnownTitle), localizedString(kNotKnownMessage), weakAs<platform::AlertViewDelegate>().lock(),
-      localizedString("Okay"), std::vector<std::string>{localizedString(kNotBookedButton)});
+namespace {
+
+// The kept booking's party, day as the region writes it, and time, into message's three "%@".
+std::string namedBooking(const char* message, const Value& booking) {
+  platform::DateFormatter day;
+  day.setLocale("en_US_POSIX");
+  day.setDateFormat("yyyy-MM-dd");
+  std::string shown = platform::stringValue(booking, "date");
+  if (auto parsed = day.dateFromString(shown)) shown = keys::mediumDate(*parsed);
+  std::string text = localizedString(message);
+  for (const std::string& value : {platform::stringValue(booking, "size"), shown, platform::stringValue(booking, "time")})
+    if (auto at = text.find("%@"); at != std::string::npos) text.replace(at, 2, value);
+  return text;
+}
+
+}  // namespace
+
+void RestaurantConfirmViewController::showNotKnown(const Value& guard) {
+  named_ = guard;
+  const std::string message =
+      guard == bookingIdentity() ? localizedString(kNotKnownMessage) : namedBooking(kOtherNotKnownMessage, guard);
+  auto alert = std::make_shared<platform::AlertView>(localizedString(kNotKnownTitle), message,
+                                                     weakAs<platform::AlertViewDelegate>().lock(),
+                                                     localizedString(kKeepButton),
+                                                     std::vector<std::string>{localizedString(kNotBookedButton)});
   alert->tag = kNotKnownTag;
   alert->show();
 }
@@ -251,13 +284,7 @@ void RestaurantConfirmViewController::tellNotKnownAtLaunch() {
     const std::string date = platform::stringValue(booking, "date");
     if (!booking.is_object() || date < today) continue;
     open.push_back(booking);
-    std::string shown = date;
-    if (auto parsed = day.dateFromString(date)) shown = keys::mediumDate(*parsed);
-    std::string text = localizedString(kLaunchNotKnownMessage);
-    for (const std::string& value :
-         {platform::stringValue(booking, "size"), shown, platform::stringValue(booking, "time")})
-      if (auto at = text.find("%@"); at != std::string::npos) text.replace(at, 2, value);
-    found.push_back({localizedString(kNotKnownTitle), text});
+    found.push_back({localizedString(kNotKnownTitle), namedBooking(kLaunchNotKnownMessage, booking)});
   }
   if (open.size() != kept.size()) {
     if (open.empty())
@@ -272,9 +299,9 @@ void RestaurantConfirmViewController::tellNotKnownAtLaunch() {
 void RestaurantConfirmViewController::didDismissWithButtonIndex(platform::AlertView& alert, int buttonIndex) {
   if (alert.tag == kNotKnownTag) {
     if (alert.buttonTitleAtIndex(buttonIndex) != localizedString(kNotBookedButton)) return;
-    // The guest asked the restaurant: the table may be booked now.
-    keepNotKnown(false);
-    if (btnBook) btnBook->enabled = true;
+    // The guest asked the restaurant: that table was not booked, and this one is booked now.
+    keep(named_, false);
+    book();
     return;
   }
   if (alert.tag != kSuccessTag) return;

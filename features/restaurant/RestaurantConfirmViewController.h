@@ -5,9 +5,11 @@
 // and not sent again until the guest says the restaurant did not book it.
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/foundation/UrlConnection.h"
+#include "platform/foundation/Value.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/Button.h"
@@ -48,15 +50,22 @@ class RestaurantConfirmViewController : public platform::ViewController, public 
 
   // A booking sent whose answer never came, or could not be read, may have
   // booked the table: it is kept (user defaults, written before the post
-  // leaves) and the same table (tab, location, session, day, time, party)
-  // is not booked again from the app.
+  // leaves) and, until the guest answers, no table at that restaurant (the
+  // tab) on that day is booked from the app: Book names it instead, with
+  // Not booked (it goes, and this table is booked) beside keeping it.
   static constexpr const char* kNotKnownKey = "restaurant_bookings_not_known";
   static constexpr const char* kNotKnownTitle = "Booking not known";
   static constexpr const char* kNotKnownMessage =
       "Whether this table was booked is not known: the restaurant may have booked it. Ask the restaurant; if it "
       "was not booked, tap Not booked to book it again.";
+  // Another table of that restaurant and day whose answer was lost.
+  static constexpr const char* kOtherNotKnownMessage =
+      "Whether your table for %@ on %@ at %@ was booked is not known: the restaurant may have booked it. Ask the "
+      "restaurant before booking another table there that day. If it was not booked, tap Not booked and this "
+      "table is booked instead.";
   // The guest's word, after asking the restaurant: the table was not booked.
   static constexpr const char* kNotBookedButton = "Not booked";
+  static constexpr const char* kKeepButton = "Keep it";
   static constexpr int kNotKnownTag = 6;
   // The launch names every table booking still not known whose day has
   // not passed (one whose day has passed is forgotten: it cannot be booked again).
@@ -70,9 +79,15 @@ class RestaurantConfirmViewController : public platform::ViewController, public 
   std::optional<platform::Value> postBooking(Sent& sent);
   // This booking's identity, as kept while its answer is not known.
   platform::Value bookingIdentity() const;
-  bool notKnown() const;
-  void keepNotKnown(bool keep) const;
-  void showNotKnown();
+  // The booking not known that holds back this one: the first kept of the
+  // same restaurant (tab) and day; none when nothing does.
+  std::optional<platform::Value> guarding() const;
+  static void keep(const platform::Value& identity, bool keep);
+  // Names the guarding booking, with Not booked and Keep it; Book stays
+  // live, so a tap says this again.
+  void showNotKnown(const platform::Value& guard);
+  // The booking the shown alert names.
+  platform::Value named_;
 };
 
 }  // namespace zv
