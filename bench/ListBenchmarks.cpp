@@ -414,11 +414,12 @@ void freshProcessPair(int pairs, int kind) {
   }
   const double open = zvbench::median(opens), parse = zvbench::median(parses);
   const std::string label = kind < 0 ? "" : nameOf(zvbench::WordKind(kind));
+  const std::string words = kind < 0 ? "" : wordsOf(zvbench::WordKind(kind));
   std::printf("MessagesFirstOpenFreshProcess%s: %.0f us against %.0f us (medians of %d processes each)\n",
               label.c_str(), open, parse, pairs);
   std::printf("  aim: the first open in a fresh process of the cached 1,000-row Messages screen, every word new%s%s, "
               "within 3x its first read and parse; figure %.2fx: %s\n",
-              kind < 0 ? "" : ": ", label.c_str(), open / parse, open / parse <= 3 ? "holds" : "misses");
+              kind < 0 ? "" : ": ", words.c_str(), open / parse, open / parse <= 3 ? "holds" : "misses");
   std::fflush(stdout);
 }
 
@@ -469,7 +470,7 @@ int main(int argc, char** argv) {
                "parsing its file", 3);
   for (zvbench::WordKind kind : zvbench::kWordKinds)
     reporter.aim(std::string("MessagesEveryWordNew") + nameOf(kind),
-                 std::string("the cached 1,000-row Messages screen, every word new: ") + nameOf(kind) +
+                 std::string("the cached 1,000-row Messages screen, every word new: ") + wordsOf(kind) +
                      ", within 3x reading and parsing its file",
                  3);
   reporter.aim("ReloadOneRow", "one-row reload at 10,000 rows within 2x of 100 rows", 2);

@@ -3,7 +3,9 @@
 // from its alphabet and a counter spelled in them after, so no word comes
 // twice in a process, whatever the rounds; each process of a run draws its
 // letters from a sequence of its own. A fixed vocabulary was measured in
-// the first round and answered from the tables ever after.
+// the first round and answered from the tables ever after. Thai words are
+// the exception: real ones, so that its dictionary finds them, each title
+// new in the phrases they make.
 #pragma once
 #include <cstdint>
 #include <random>
@@ -27,15 +29,22 @@ enum class WordKind {
   Cjk,             // ideographs and kana, no spaces
   EmojiStuck,      // Latin, an emoji stuck to one word in three
   HyphensAndSlashes,  // Latin, two words a title joined by a hyphen or a slash
+  ArabicWithHarakat,  // Arabic, short vowels, tanwin, shadda and sukun on most letters
+  LamAlef,            // Arabic, lam then alef (or alef with a hamza or madda) in every word
+  Persian,            // Persian's alphabet (پ چ ژ گ ک ی), lam-alef where met
+  ThaiWords,          // Thai phrases of real words run together: the dictionary finds them
 };
 inline constexpr WordKind kWordKinds[] = {
     WordKind::Cyrillic,    WordKind::Greek,     WordKind::Hebrew,           WordKind::Arabic,
     WordKind::Thai,        WordKind::Devanagari, WordKind::SoftHyphens,     WordKind::Tabs,
     WordKind::LongWords,   WordKind::LatinAndCyrillic, WordKind::HebrewAndLatin, WordKind::Accented,
-    WordKind::Cjk,         WordKind::EmojiStuck, WordKind::HyphensAndSlashes};
+    WordKind::Cjk,         WordKind::EmojiStuck, WordKind::HyphensAndSlashes, WordKind::ArabicWithHarakat,
+    WordKind::LamAlef,     WordKind::Persian,    WordKind::ThaiWords};
 
-// The kind's name as benchmarks print it ("Cyrillic", "LatinAndCyrillic").
+// The kind's name in a benchmark's name ("Cyrillic", "ArabicWithHarakat").
 const char* nameOf(WordKind kind);
+// The kind as its aim names it ("Cyrillic", "Arabic with harakat").
+const char* wordsOf(WordKind kind);
 
 class NewWords {
  public:
@@ -46,8 +55,12 @@ class NewWords {
   std::string title(WordKind kind);
 
  private:
-  enum class Alphabet { Latin, Accented, Cyrillic, Greek, Hebrew, Arabic, Thai, Devanagari, Cjk };
+  enum class Alphabet { Latin, Accented, Cyrillic, Greek, Hebrew, Arabic, Thai, Devanagari, Cjk, Persian };
   std::string word(Alphabet alphabet);
+  std::string arabicWithHarakat();
+  std::string withLamAlef(std::string word);
+  std::string thaiPhrase();
+  const std::string& emoji();
   unsigned draw(unsigned below) { return unsigned(random_() % below); }
   std::uint64_t counter_;
   std::mt19937_64 random_;

@@ -195,8 +195,11 @@ unsigned char spacedFlagsOf(gunichar c, int breakClass) {
     if (c == ' ' || c == '\'' || g_ascii_isalnum(char(c))) return 0;
     return c == '.' || c == ',' || c == ':' || c == ';' || c == '!' || c == '?' ? kSpacedEnding : kSpacedOut;
   }
+  // Arabic's harakat go with the letter they mark (after a space, as a
+  // letter of their own): voweled words break only after their spaces too.
   return breakClass == G_UNICODE_BREAK_ALPHABETIC || breakClass == G_UNICODE_BREAK_HEBREW_LETTER ||
-                 breakClass == G_UNICODE_BREAK_NUMERIC
+                 breakClass == G_UNICODE_BREAK_NUMERIC ||
+                 (breakClass == G_UNICODE_BREAK_COMBINING_MARK && ((c >= 0x64B && c <= 0x65F) || c == 0x670))
              ? 0
              : kSpacedOut;
 }

@@ -39,7 +39,7 @@ enum WordFlags : unsigned char {
 // What a character is to text whose lines break only after its spaces
 // (breaksOnlyAfterSpacesIn): ORed over a text's characters, kSpacedOut rules it out.
 enum SpacedFlags : unsigned char {
-  kSpacedOut = 1,     // anything but a space, letter or digit, ' or % and the marks below
+  kSpacedOut = 1,     // anything but a space, letter or digit, ' or %, Arabic's harakat and the marks below
   kSpacedEnding = 2,  // . , : ; ! ? (after a word, before a space or the end)
   kSpacedPercent = 4, // % (a line may break between two)
 };

@@ -5,7 +5,9 @@
 #include <hb.h>
 #include <pango/pango.h>
 
+#include <climits>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -80,6 +82,24 @@ struct WordWidths::ScriptRun {
   // of two glyphs; pairingKnown false where any two may.
   std::vector<hb_set_t*> lookupsPairingGlyphs;
   bool pairingKnown = false;
+  // Arabic: every such lookup skips marks, so two letters gain beside each
+  // other what they gain with harakat between them.
+  bool pairsSkipMarks = false;
+  // Arabic: whether lam and alef are one glyph (lam-alef letters of their
+  // own in the table) where the first lam-alef was shaped; 0 not yet.
+  signed char lamAlefJoined = 0;
+  // Arabic: where a form's marks (by form slot, then the marks' key) put
+  // the ink's right edge, from the letter's start, and the lookups pairing
+  // glyphs that hold a mark's; rows made as first met.
+  struct Marked {
+    static constexpr int kUnknown = INT_MIN;
+    int ink = kUnknown;
+    std::uint64_t lookups = 0;
+  };
+  std::vector<std::unique_ptr<Marked[]>> markedInk;
+  // Arabic: whether a letter's marks and the next letter sum, where a
+  // lookup holds both (by the forms and the marks).
+  std::unordered_map<std::uint64_t, bool> marksBesideNext;
   std::size_t pairsShapedAlone = 0;  // pairs no sweep found
 
   ScriptRun() = default;

@@ -13,8 +13,9 @@
 // shaped once, alone); an Arabic letter takes the form its neighbours'
 // joining types give it, so Arabic words are summed from each letter's
 // glyph in its form and each pair of such glyphs (shaped once, in a text
-// that gives them those forms). Any word a pair or a mark shapes otherwise
-// (lam-alef, harakat) is shaped whole.
+// that gives them those forms; lam-alef, one glyph of two letters, is a
+// letter of its own; harakat are shaped once on each letter's form they
+// mark). Any word a pair or a mark shapes otherwise is shaped whole.
 #include <hb-aat.h>
 #include <hb-ot.h>
 #include <pango/pangocairo.h>
@@ -23,6 +24,7 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "platform/ui/ScriptRun.h"
@@ -35,10 +37,11 @@ enum Alphabet { kCyrillic, kGreek, kHebrew, kArabic, kNoAlphabet };
 
 // The letters each alphabet's table holds, from the first code on: the
 // blocks' common letters (Ukrainian's ґ included), Hebrew's and Arabic's
-// letters only (their points and harakat are marks a word is shaped whole
-// with).
+// letters only (Hebrew's points are marks a word is shaped whole with).
+// Arabic's table goes on past U+064A with Persian's and Urdu's letters and
+// lam-alef (kArabicBeyond, kLamAlefs below).
 constexpr std::uint32_t kTableFirst[] = {0x400, 0x370, 0x5D0, 0x620};
-constexpr std::uint32_t kTableSize[] = {0xA0, 0x90, 0x20, 0x2B};
+constexpr std::uint32_t kTableSize[] = {0xA0, 0x90, 0x20, 0x2B + 13 + 4};
 
 // The ASCII a word of a left-to-right alphabet sums, by slot; the space
 // after a word is slot 0.
@@ -492,8 +495,83 @@ int spaceAfterGlyph(ScriptRun& run, std::uint32_t glyph, std::string_view last) 
 // the letters on both sides, R only the one before it, U neither; the
 // tatweel (C) is left to words shaped whole.
 constexpr char kArabicJoining[] = "DU" "RRRR" "D" "R" "D" "R" "DDDDD" "RRRR" "DDDDDDDDDDDDD" "C" "DDDDDDD" "R" "DD";
-static_assert(sizeof kArabicJoining - 1 == kTableSize[kArabic]);
+// Then Persian's and Urdu's own letters (alef wasla, ٹ پ چ ڈ ڑ ژ ک گ ں ھ ہ
+// ی), with theirs. Heh with yeh above is heh and a mark to the shaper, and
+// yeh barree's tail reaches under the letters before it: words of either
+// are shaped whole.
+constexpr std::uint32_t kArabicBeyond[] = {0x671, 0x679, 0x67E, 0x686, 0x688, 0x691, 0x698, 0x6A9,
+                                           0x6AF, 0x6BA, 0x6BE, 0x6C1, 0x6CC};
+constexpr char kArabicBeyondJoining[] = "RDDDRRRDDDDDD";
+// Then lam with each alef the fonts make one glyph of it with (madda,
+// hamza above, hamza below, bare): a piece of two letters, joined to what
+// precedes it as lam is and to nothing after, as alef.
+constexpr std::uint32_t kLam = 0x644;
+constexpr std::uint32_t kLamAlefs[] = {0x622, 0x623, 0x625, 0x627};
+constexpr int kArabicOwn = int(sizeof kArabicJoining - 1);
+constexpr int kArabicLetters = kArabicOwn + int(std::size(kArabicBeyond));
+static_assert(sizeof kArabicBeyondJoining - 1 == std::size(kArabicBeyond));
+static_assert(kArabicLetters + std::size(kLamAlefs) == kTableSize[kArabic]);
 constexpr const char kTatweel[] = "\u0640";
+
+// Harakat and the other marks a word sums (tanwin, the short vowels,
+// shadda, sukun, maddah and hamza above and below, the superscript alef):
+// each is drawn on its letter, moving nothing beside it.
+constexpr std::uint32_t kArabicMarks[] = {0x64B, 0x64C, 0x64D, 0x64E, 0x64F, 0x650,
+                                          0x651, 0x652, 0x653, 0x654, 0x655, 0x670};
+constexpr int kMarkCount = int(std::size(kArabicMarks));
+
+// By code from U+0600: a letter's index in the table (-1: none) and a
+// mark's among kArabicMarks from 1 (0: none).
+struct ArabicCodes {
+  signed char letter[0x100];
+  unsigned char mark[0x100];
+};
+constexpr ArabicCodes kArabicCodes = [] {
+  ArabicCodes codes{};
+  for (int c = 0; c < 0x100; ++c) codes.letter[c] = -1;
+  for (int i = 0; i < kArabicOwn; ++i) codes.letter[0x20 + i] = static_cast<signed char>(i);
+  for (int i = 0; i < int(std::size(kArabicBeyond)); ++i)
+    codes.letter[kArabicBeyond[i] - 0x600] = static_cast<signed char>(kArabicOwn + i);
+  for (int i = 0; i < kMarkCount; ++i) codes.mark[kArabicMarks[i] - 0x600] = static_cast<unsigned char>(i + 1);
+  return codes;
+}();
+
+// The marks on a letter as the table of marked forms keeps them: one by
+// its index, two after all those; on a lam-alef's alef, after all those.
+constexpr int kMarkKeysOfOne = 1 + kMarkCount + kMarkCount * kMarkCount;
+constexpr int kMarkKeys = 2 * kMarkKeysOfOne;
+
+// Joining types by index in the table.
+constexpr std::array<char, kTableSize[kArabic]> kArabicJoiningByIndex = [] {
+  std::array<char, kTableSize[kArabic]> types{};
+  for (int i = 0; i < int(kTableSize[kArabic]); ++i)
+    types[std::size_t(i)] = i < kArabicOwn ? kArabicJoining[i] : i < kArabicLetters ? kArabicBeyondJoining[i - kArabicOwn] : 'R';
+  return types;
+}();
+
+inline bool lamAlefSlot(int slot) { return slot >= int(ScriptRun::kAsciiSlots) + kArabicLetters; }
+
+// The code of an Arabic slot's letter (lam for a lam-alef).
+inline std::uint32_t arabicCode(int slot) {
+  if (slot < int(ScriptRun::kAsciiSlots)) return slot == 0 ? ' ' : static_cast<unsigned char>(kAsciiOfTheRun[slot - 1]);
+  const int index = slot - int(ScriptRun::kAsciiSlots);
+  if (index < kArabicOwn) return kTableFirst[kArabic] + std::uint32_t(index);
+  if (index < kArabicLetters) return kArabicBeyond[index - kArabicOwn];
+  return kLam;
+}
+
+inline char arabicJoining(int slot) {
+  return slot < int(ScriptRun::kAsciiSlots) ? 'U' : kArabicJoiningByIndex[std::size_t(slot) - ScriptRun::kAsciiSlots];
+}
+
+// Appends a slot's letters: one, or lam and its alef.
+void appendSlot(std::string& text, int slot) {
+  char bytes[8];
+  text.append(bytes, std::size_t(g_unichar_to_utf8(arabicCode(slot), bytes)));
+  if (lamAlefSlot(slot))
+    text.append(bytes, std::size_t(g_unichar_to_utf8(
+                           kLamAlefs[slot - int(ScriptRun::kAsciiSlots) - kArabicLetters], bytes)));
+}
 
 // An Arabic letter's form: joined to the letter before it (final), to the
 // one after it (initial), both (medial) or neither (isolated).
@@ -513,7 +591,8 @@ inline std::size_t formSlot(int slot, int form) {
 // nextAlone: set to whether a glyph's advance moves only with the glyph
 // after it (pair positioning of the first glyph alone, no cursive
 // attachment). kinds, where given: each table's lookups' types (GSUB's,
-// then GPOS's; an extension's own type), 0 where a lookup has none.
+// then GPOS's; an extension's own type), 0 where a lookup has none; then
+// whether each skips marks (GSUB's, GPOS's).
 // A lookup type no table has: pair positioning by class whose class 0 of
 // second glyphs (every glyph the class table leaves out) moves some first
 // glyph.
@@ -550,10 +629,14 @@ hb_set_t* glyphsTiedBeyondPairs(hb_face_t* face, bool& nextAlone, std::vector<un
     auto u32 = [&](std::size_t at) -> std::size_t { return u16(at) << 16 | u16(at + 2); };
     const std::size_t lookups = length ? u16(8) : 0;
     const std::size_t lookupCount = length ? u16(lookups) : 0;
-    if (kinds) kinds[substitution ? 0 : 1].assign(lookupCount, 0);
+    if (kinds) {
+      kinds[substitution ? 0 : 1].assign(lookupCount, 0);
+      kinds[substitution ? 2 : 3].assign(lookupCount, 0);
+    }
     for (std::size_t l = 0; l < lookupCount && !broken; ++l) {
       const std::size_t lookup = lookups + u16(lookups + 2 + 2 * l);
       const std::size_t type = u16(lookup);
+      if (kinds) kinds[substitution ? 2 : 3][l] = (u16(lookup + 2) & 0x0008) != 0;  // IgnoreMarks
       bool beyondPairs = false;
       for (std::size_t s = 0, count = u16(lookup + 4); s < count && !beyondPairs && !broken; ++s) {
         std::size_t subtable = lookup + u16(lookup + 6 + 2 * s);
@@ -613,11 +696,13 @@ hb_set_t* glyphsTiedBeyondPairs(hb_face_t* face, bool& nextAlone, std::vector<un
 // any two may): not where a glyph may pass through a third on the way from
 // its letter's to its form's (an output of one single substitution, the
 // input of another) which a ligature takes, nor where the face's own
-// kerning table may apply. intermediatesTied: set where such a third glyph
+// kerning table may apply. Sets whether every such lookup skips marks
+// (run.pairsSkipMarks). intermediatesTied: set where such a third glyph
 // may be one a lookup ties beyond a pair, or the lookups cannot be read.
-bool lookupsPairingGlyphs(const ScriptRun& run, const std::vector<unsigned char>* kinds, std::vector<hb_set_t*>& pairing,
+bool lookupsPairingGlyphs(ScriptRun& run, const std::vector<unsigned char>* kinds, std::vector<hb_set_t*>& pairing,
                           bool& intermediatesTied) {
   intermediatesTied = false;
+  run.pairsSkipMarks = true;
   hb_face_t* face = hb_font_get_face(run.shapingFont);
   // HarfBuzz applies the face's kerning table where GPOS has no kerning feature.
   const hb_tag_t kern = HB_TAG('k', 'e', 'r', 'n');
@@ -676,6 +761,7 @@ bool lookupsPairingGlyphs(const ScriptRun& run, const std::vector<unsigned char>
       } else {
         hb_set_union(starting, input);
         pairing.push_back(input);
+        if (!kinds[2 + table][lookup]) run.pairsSkipMarks = false;
       }
     }
   }
@@ -702,7 +788,7 @@ bool lookupsPairingGlyphs(const ScriptRun& run, const std::vector<unsigned char>
 bool arabicForms(ScriptRun& run) {
   if (!run.forms.empty()) return true;
   if (run.letters.empty()) return false;
-  std::vector<unsigned char> kinds[2];
+  std::vector<unsigned char> kinds[4];
   if (run.tiedGlyphs) hb_set_destroy(run.tiedGlyphs);
   run.tiedGlyphs = glyphsTiedBeyondPairs(hb_font_get_face(run.shapingFont), run.advancesMoveWithTheNextAlone, kinds);
   if (!run.tiedGlyphs) {
@@ -757,57 +843,220 @@ unsigned glyphAt(const ScriptRun& run, unsigned count, std::size_t byte) {
   return found;
 }
 
-// The text that gives c (of slot) its form: a tatweel on each side it
-// joins, which joins whatever it touches. Sets where c starts.
-std::string_view inItsForm(std::uint32_t c, int form, std::size_t& at) {
+// The text that gives a slot's letters (one, or lam-alef) their form: a
+// tatweel on each side it joins, which joins whatever it touches. Sets
+// where the letters start.
+std::string_view inItsForm(int slot, int form, std::size_t& at) {
   thread_local std::string text;
   text.clear();
   if (form & kJoinsBefore) text += kTatweel;
   at = text.size();
-  char bytes[8];
-  text.append(bytes, std::size_t(g_unichar_to_utf8(c, bytes)));
+  appendSlot(text, slot);
   return text;
 }
 
-// The letter c (of slot) in form, shaped once in a text that gives it that
-// form: its glyph, which the font's lookups tie to nothing beyond a pair,
-// at its own advance, in place.
-const ScriptRun::Letter& arabicForm(ScriptRun& run, int slot, int form, std::uint32_t c) {
+// The slot and form of a form slot.
+inline void ofFormSlot(std::size_t form, int& slot, int& shape) {
+  if (form < ScriptRun::kAsciiSlots) {
+    slot = int(form);
+    shape = 0;
+  } else {
+    slot = int(ScriptRun::kAsciiSlots + (form - ScriptRun::kAsciiSlots) / kForms);
+    shape = int((form - ScriptRun::kAsciiSlots) % kForms);
+  }
+}
+
+// The lookups (a bit each) of those that make something of two glyphs
+// holding glyph.
+std::uint64_t pairingLookupsOf(const ScriptRun& run, hb_codepoint_t glyph) {
+  if (!run.pairingKnown) return ~std::uint64_t(0);
+  std::uint64_t lookups = 0;
+  for (std::size_t l = 0; l < run.lookupsPairingGlyphs.size(); ++l)
+    if (hb_set_has(run.lookupsPairingGlyphs[l], glyph)) lookups |= std::uint64_t(1) << std::min<std::size_t>(l, 63);
+  return lookups;
+}
+
+// The letter of slot (a lam-alef: the one glyph of the two) in form, shaped
+// once in a text that gives it that form: its glyph, which the font's
+// lookups tie to nothing beyond a pair, at its own advance, in place.
+const ScriptRun::Letter& arabicForm(ScriptRun& run, int slot, int form) {
   ScriptRun::Letter& letter = run.forms[formSlot(slot, form)];
   if (letter.state != ScriptRun::Letter::kUnknown) return letter;
   letter.state = ScriptRun::Letter::kShaped;
+  const bool lamAlef = lamAlefSlot(slot);
+  std::uint64_t lookups = 0;
+  if (lamAlef) {
+    // Lam's glyph in its form before it joins alef (shaped first: the run's buffer is shared).
+    const ScriptRun::Letter& lam =
+        arabicForm(run, int(ScriptRun::kAsciiSlots) + int(kLam - kTableFirst[kArabic]), (form & kJoinsBefore) | kJoinsAfter);
+    if (lam.state != ScriptRun::Letter::kSums) return letter;
+    lookups |= lam.pairingLookups;
+  }
   std::size_t at = 0;
-  std::string text(inItsForm(c, form, at));
+  std::string text(inItsForm(slot, form, at));
   if (form & kJoinsAfter) text += kTatweel;
   const unsigned count = shapeInRun(run, text);
   const unsigned chars = 1 + ((form & kJoinsBefore) != 0) + ((form & kJoinsAfter) != 0);
   if (count != chars || !inPlaceAtTheirAdvances(run, count)) return letter;
   const unsigned glyph = glyphAt(run, count, at);
-  hb_codepoint_t nominal = 0;
-  if (glyph == count || !hb_font_get_nominal_glyph(run.shapingFont, c, &nominal) || hb_set_has(run.tiedGlyphs, nominal))
-    return letter;
+  if (glyph == count) return letter;
+  // The letters' own glyphs, which a lookup may hold before the form's is made.
+  std::uint32_t codes[2] = {arabicCode(slot), lamAlef ? kLamAlefs[slot - int(ScriptRun::kAsciiSlots) - kArabicLetters] : 0};
+  for (std::uint32_t c : codes) {
+    hb_codepoint_t nominal = 0;
+    if (c == 0) continue;
+    if (!hb_font_get_nominal_glyph(run.shapingFont, c, &nominal) || hb_set_has(run.tiedGlyphs, nominal)) return letter;
+    lookups |= pairingLookupsOf(run, nominal);
+  }
   letter.glyph = hb_buffer_get_glyph_infos(run.buffer, nullptr)[glyph].codepoint;
   letter.advance = hb_buffer_get_glyph_positions(run.buffer, nullptr)[glyph].x_advance;
   letter.inkRight = inkRightOf(run.font, letter.glyph);
-  letter.pairingLookups = run.pairingKnown ? 0 : ~std::uint64_t(0);
-  for (std::size_t l = 0; l < run.lookupsPairingGlyphs.size(); ++l)
-    if (hb_set_has(run.lookupsPairingGlyphs[l], letter.glyph) || hb_set_has(run.lookupsPairingGlyphs[l], nominal))
-      letter.pairingLookups |= std::uint64_t(1) << std::min<std::size_t>(l, 63);
+  letter.pairingLookups = lookups | pairingLookupsOf(run, letter.glyph);
   letter.state = ScriptRun::Letter::kSums;
   return letter;
 }
 
+// Whether lam and alef make one glyph in the run's font: then lam-alef is a
+// letter of the table; otherwise lam and alef are letters of their own.
+bool lamAlefJoined(ScriptRun& run) {
+  if (run.lamAlefJoined == 0) {
+    const int slot = int(ScriptRun::kAsciiSlots) + kArabicLetters + 3;  // lam and bare alef
+    std::size_t at = 0;
+    const unsigned count = shapeInRun(run, inItsForm(slot, 0, at));
+    run.lamAlefJoined = count == 1 ? 1 : -1;
+  }
+  return run.lamAlefJoined > 0;
+}
+
+// Where the ink of a letter in its form (slot and form; the form's letter
+// shaped alone) with marks on it ends, from the letter's start: cluster is
+// the letter and its marks (lam-alef's letters and theirs), key the marks'
+// key. The marks must be glyphs of no width that no lookup ties beyond a
+// pair, the letter's glyph its form's, in place at its advance: the marks
+// then move nothing beside them, and are placed on their letter whatever
+// stands around it. Its ink kNotASum otherwise; its lookups those pairing
+// glyphs that hold a mark's glyph (a mark beside a letter such a lookup
+// holds too is shaped with it in the word).
+const ScriptRun::Marked& markedInk(ScriptRun& run, int slot, int shape, std::string_view cluster, int key) {
+  const std::size_t form = formSlot(slot, shape);
+  if (run.markedInk.empty()) run.markedInk.resize(run.forms.size());
+  std::unique_ptr<ScriptRun::Marked[]>& row = run.markedInk[form];
+  if (!row) row.reset(new ScriptRun::Marked[kMarkKeys]);
+  ScriptRun::Marked& marked = row[std::size_t(key)];
+  if (marked.ink != ScriptRun::Marked::kUnknown) return marked;
+  marked.ink = ScriptRun::kNotASum;
+  int& kept = marked.ink;
+  if (!run.pairingKnown) return marked;
+  const ScriptRun::Letter& letter = run.forms[form];
+  thread_local std::string text;
+  text.clear();
+  if (shape & kJoinsBefore) text += kTatweel;
+  const std::size_t at = text.size();
+  text.append(cluster);
+  if (shape & kJoinsAfter) text += kTatweel;
+  const unsigned count = shapeInRun(run, text);
+  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(run.buffer, nullptr);
+  const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(run.buffer, nullptr);
+  // The letter's glyph among the cluster's (a ligature takes the marks
+  // between its letters into its cluster).
+  unsigned base = count;
+  for (unsigned i = 0; i < count; ++i)
+    if (infos[i].cluster >= at && infos[i].cluster < at + cluster.size() && infos[i].codepoint == letter.glyph) {
+      if (base != count) return marked;
+      base = i;
+    }
+  if (base == count || positions[base].x_advance != letter.advance || positions[base].x_offset != 0 ||
+      positions[base].y_offset != 0)
+    return marked;
+  // The marks (two bytes each) a glyph each, or fewer where the font joins
+  // them (shadda and a vowel); a lam-alef's two letters one.
+  const unsigned marks = unsigned(cluster.size() / 2) - (lamAlefSlot(slot) ? 2 : 1);
+  const unsigned tatweels = ((shape & kJoinsBefore) != 0) + ((shape & kJoinsAfter) != 0);
+  if (count < 2 + tatweels || count > 1 + marks + tatweels) return marked;
+  int x = 0, baseX = 0, ink = 0;
+  bool inked = false;
+  for (unsigned i = 0; i < count; ++i) {
+    const bool ofCluster = infos[i].cluster >= at && infos[i].cluster < at + cluster.size();
+    if (i == base) {
+      baseX = x;
+    } else if (ofCluster) {
+      if (positions[i].x_advance != 0 || infos[i].codepoint == 0 || hb_set_has(run.tiedGlyphs, infos[i].codepoint))
+        return marked;
+      marked.lookups |= pairingLookupsOf(run, infos[i].codepoint);
+    } else if (positions[i].x_offset != 0 || positions[i].y_offset != 0 ||
+               positions[i].x_advance != hb_font_get_glyph_h_advance(run.shapingFont, infos[i].codepoint)) {
+      return marked;  // a tatweel moved
+    }
+    if (ofCluster) {
+      PangoRectangle glyphInk;
+      pango_font_get_glyph_extents(run.font, infos[i].codepoint, &glyphInk, nullptr);
+      if (glyphInk.width != 0 && glyphInk.height != 0) {
+        const int right = x + positions[i].x_offset + glyphInk.x + glyphInk.width;
+        ink = inked ? std::max(ink, right) : right;
+        inked = true;
+      }
+    }
+    x += positions[i].x_advance;
+  }
+  if (!inked || ink - baseX == 0) return marked;
+  kept = ink - baseX;
+  return marked;
+}
+
+// Whether a letter with marks on it (slot, form, its cluster and marks'
+// key) and the next letter in its form (a letter alone) shape as their
+// glyphs summed, the first moved by kerning: where a lookup holding a
+// mark's glyph holds the next letter's too. Kept by the two forms and the
+// marks.
+bool marksBesideNext(ScriptRun& run, int slot, int shape, std::string_view cluster, int key, int nextSlot,
+                     int nextShape, int kerning) {
+  const std::size_t form = formSlot(slot, shape), next = formSlot(nextSlot, nextShape);
+  const std::uint64_t at = (std::uint64_t(form) << 40) | (std::uint64_t(key) << 20) | next;
+  auto [kept, added] = run.marksBesideNext.try_emplace(at, false);
+  if (!added) return kept->second;
+  thread_local std::string text;
+  text.clear();
+  if (shape & kJoinsBefore) text += kTatweel;
+  const std::size_t firstAt = text.size();
+  text.append(cluster);
+  const std::size_t nextAt = text.size();
+  appendSlot(text, nextSlot);
+  if (nextShape & kJoinsAfter) text += kTatweel;
+  const unsigned count = shapeInRun(run, text);
+  const unsigned marks = unsigned(cluster.size() / 2) - (lamAlefSlot(slot) ? 2 : 1);
+  const unsigned tatweels = ((shape & kJoinsBefore) != 0) + ((nextShape & kJoinsAfter) != 0);
+  if (count < 3 + tatweels || count > 2 + marks + tatweels || glyphAt(run, count, nextAt) == count) return false;
+  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(run.buffer, nullptr);
+  const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(run.buffer, nullptr);
+  const ScriptRun::Letter& first = run.forms[form];
+  const ScriptRun::Letter& second = run.forms[next];
+  for (unsigned i = 0; i < count; ++i) {
+    const std::size_t c = infos[i].cluster;
+    const hb_glyph_position_t& position = positions[i];
+    if (c >= firstAt && c < nextAt && infos[i].codepoint == first.glyph) {
+      if (position.x_advance != first.advance + kerning || position.x_offset != 0 || position.y_offset != 0) return false;
+    } else if (c >= firstAt && c < nextAt) {
+      if (position.x_advance != 0) return false;  // a mark
+    } else if (c == nextAt) {
+      if (infos[i].codepoint != second.glyph || position.x_advance != second.advance || position.x_offset != 0 ||
+          position.y_offset != 0)
+        return false;
+    } else if (position.x_offset != 0 || position.y_offset != 0 ||
+               position.x_advance != hb_font_get_glyph_h_advance(run.shapingFont, infos[i].codepoint)) {
+      return false;
+    }
+  }
+  return kept->second = true;
+}
+
 void walkArabicPairs(ScriptRun& run);
-int arabicPairAlone(ScriptRun& run, std::size_t firstForm, std::size_t secondForm, std::uint32_t a, int formA,
-                    std::uint32_t b, int formB);
+int arabicPairAlone(ScriptRun& run, std::size_t firstForm, std::size_t secondForm);
 
 // What the first of two letters in their forms (logical order) gains
 // beside the second: the two shaped together in a text that gives them
 // those forms must be their two glyphs, in place, the second and the
-// tatweels at their own advances (no ligature: lam-alef is one glyph);
-// kNotASum otherwise.
-int arabicPair(ScriptRun& run, std::size_t firstForm, std::size_t secondForm, std::uint32_t a, int formA,
-               std::uint32_t b, int formB) {
+// tatweels at their own advances; kNotASum otherwise.
+int arabicPair(ScriptRun& run, std::size_t firstForm, std::size_t secondForm) {
   const std::size_t at = firstForm * run.forms.size() + secondForm;
   if (run.formPairs[at] != ScriptRun::kUnknownPair) return run.formPairs[at];
   // Once per font: every pair of forms in a few shapings.
@@ -816,19 +1065,20 @@ int arabicPair(ScriptRun& run, std::size_t firstForm, std::size_t secondForm, st
     walkArabicPairs(run);
     if (run.formPairs[at] != ScriptRun::kUnknownPair) return run.formPairs[at];
   }
-  setFormPair(run, at, arabicPairAlone(run, firstForm, secondForm, a, formA, b, formB));
+  setFormPair(run, at, arabicPairAlone(run, firstForm, secondForm));
   return run.formPairs[at];
 }
 
 // The pair shaped alone, in the text that gives the two their forms.
-int arabicPairAlone(ScriptRun& run, std::size_t firstForm, std::size_t secondForm, std::uint32_t a, int formA,
-                    std::uint32_t b, int formB) {
+int arabicPairAlone(ScriptRun& run, std::size_t firstForm, std::size_t secondForm) {
   const int slot = ScriptRun::kNotASum;
+  int slotA = 0, formA = 0, slotB = 0, formB = 0;
+  ofFormSlot(firstForm, slotA, formA);
+  ofFormSlot(secondForm, slotB, formB);
   std::size_t at = 0;
-  std::string text(inItsForm(a, formA, at));
+  std::string text(inItsForm(slotA, formA, at));
   const std::size_t secondAt = text.size();
-  char bytes[8];
-  text.append(bytes, std::size_t(g_unichar_to_utf8(b, bytes)));
+  appendSlot(text, slotB);
   if (formB & kJoinsAfter) text += kTatweel;
   const unsigned count = shapeInRun(run, text);
   const unsigned chars = 2 + ((formA & kJoinsBefore) != 0) + ((formB & kJoinsAfter) != 0);
@@ -867,12 +1117,14 @@ void walkArabicPairs(ScriptRun& run) {
   // with it), then each letter in each form its joining type allows.
   std::vector<Node> nodes;
   for (int slot = 0; slot < int(run.letters.size()); slot = std::max(slot + 1, int(ScriptRun::kAsciiSlots))) {
-    const std::uint32_t c = slot == 0 ? ' ' : run.first + std::uint32_t(slot) - ScriptRun::kAsciiSlots;
-    const char type = slot == 0 ? 'U' : kArabicJoining[slot - int(ScriptRun::kAsciiSlots)];
+    // Lam-alef is two letters: its pairs are shaped alone, the few that need it.
+    if (lamAlefSlot(slot)) continue;
+    const std::uint32_t c = arabicCode(slot);
+    const char type = arabicJoining(slot);
     if (type == 'C') continue;
     for (int shape = 0; shape < kForms; ++shape) {
       if ((shape & kJoinsBefore && type == 'U') || (shape & kJoinsAfter && type != 'D')) continue;
-      if (arabicForm(run, slot, shape, c).state == ScriptRun::Letter::kSums)
+      if (arabicForm(run, slot, shape).state == ScriptRun::Letter::kSums)
         nodes.push_back({std::uint32_t(formSlot(slot, shape)), c, type, shape});
     }
   }
@@ -962,19 +1214,70 @@ void walkArabicPairs(ScriptRun& run) {
   measure();
 }
 
-// An Arabic word (its letters, the run's punctuation, the space after it)
-// summed from its letters' forms and their pairs, as sumInScript sums the
-// other alphabets' words. Each letter's form follows from the joining types
-// of its neighbours as the shaper finds it; empty where a letter, form or
-// pair does not sum (marks, the tatweel, ligatures).
+// An Arabic word (its letters, harakat, the run's punctuation, the space
+// after it) summed from its letters' forms and their pairs, as sumInScript
+// sums the other alphabets' words. Each letter's form follows from the
+// joining types of its neighbours as the shaper finds it (marks joining
+// neither side and standing on their letter); lam then alef is one letter
+// of the two where the font makes one glyph of them. Empty where a
+// letter, form, marks or pair does not sum (the tatweel, ligatures of
+// more, marks a lookup moves or pairs).
 std::optional<Extent> sumArabic(ScriptRun& run, std::string_view word, int* spaceAfter) {
   if (run.forms.empty() && !arabicForms(run)) return std::nullopt;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(word.data());
   const unsigned char* const end = p + word.size();
-  const std::uint32_t tableSize = std::uint32_t(run.letters.size()) - ScriptRun::kAsciiSlots;
-  // The next character, its slot and joining type; false where the word is
-  // not summed (a character out of the table, a space but at its end).
-  auto next = [&](std::uint32_t& c, int& slot, char& type) {
+  // The next letter (a character, or lam-alef), its slot, joining type and
+  // the key of its marks; false where the word is not summed (a character
+  // out of the table, a space but at its end, marks on no letter or more
+  // than two). cluster is set to the letter's bytes and its marks'.
+  bool lamAlefs = false, lamAlefsKnown = false;
+  // The marks (all U+064B to U+0670: lead byte D9) from q on, moving q past them.
+  auto markAt = [&end](const unsigned char* q) -> unsigned {
+    return end - q >= 2 && q[0] == 0xD9 && (q[1] & 0xC0) == 0x80 ? kArabicCodes.mark[0x40 + (q[1] & 0x3F)] : 0;
+  };
+  auto marksAt = [&markAt](const unsigned char*& q, int& key) {
+    int count = 0, first = 0, second = 0;
+    for (;;) {
+      const unsigned mark = markAt(q);
+      if (mark == 0) break;
+      if (++count > 2) return false;
+      (count == 1 ? first : second) = int(mark);
+      q += 2;
+    }
+    key = count == 0 ? 0 : count == 1 ? first : 1 + kMarkCount + (first - 1) * kMarkCount + (second - 1);
+    return true;
+  };
+  // Marks and lam-alef after a letter at start (c, of slot and type), p past it.
+  auto marksOrLamAlef = [&](const unsigned char* start, std::uint32_t c, int& slot, char& type, int& key,
+                            std::string_view& cluster) {
+    if (!marksAt(p, key)) return false;
+    if (c == kLam && end - p >= 2 && p[0] == 0xD8) {
+      // Lam then alef, harakat on one of the two at most: one letter where the font joins them.
+      const std::uint32_t after = (std::uint32_t(p[0] & 0x1F) << 6) | (p[1] & 0x3F);
+      const std::uint32_t* alef = std::find(std::begin(kLamAlefs), std::end(kLamAlefs), after);
+      if (alef != std::end(kLamAlefs)) {
+        if (!lamAlefsKnown) {
+          lamAlefs = lamAlefJoined(run);
+          lamAlefsKnown = true;
+        }
+        if (lamAlefs) {
+          p += 2;
+          int alefKey = 0;
+          if (!marksAt(p, alefKey) || (key != 0 && alefKey != 0)) return false;
+          if (alefKey != 0) key = kMarkKeysOfOne + alefKey;
+          slot = int(ScriptRun::kAsciiSlots) + kArabicLetters + int(alef - std::begin(kLamAlefs));
+          type = 'R';
+        }
+      }
+    }
+    cluster = std::string_view(reinterpret_cast<const char*>(start), std::size_t(p - start));
+    return true;
+  };
+  // Most letters have no marks and are not lam: kept inline.
+  auto next = [&](std::uint32_t& c, int& slot, char& type, int& key, std::string_view& cluster)
+                  __attribute__((always_inline)) {
+    const unsigned char* const start = p;
+    key = 0;
     if (*p < 0x80) {
       c = *p++;
       if (c == ' ') {
@@ -986,29 +1289,38 @@ std::optional<Extent> sumArabic(ScriptRun& run, std::string_view word, int* spac
         if (slot == 0 || (c >= '0' && c <= '9')) return false;
       }
       type = 'U';
-      return true;
+      // A mark on punctuation is shaped whole.
+      return markAt(p) == 0;
     }
-    if ((p[0] & 0xE0) != 0xC0 || end - p < 2 || (p[1] & 0xC0) != 0x80) return false;
+    if (*p < 0xD8 || *p > 0xDB || end - p < 2 || (p[1] & 0xC0) != 0x80) return false;
     c = (std::uint32_t(p[0] & 0x1F) << 6) | (p[1] & 0x3F);
     p += 2;
-    const std::uint32_t at = c - run.first;
-    if (at >= tableSize) return false;
-    slot = int(at + ScriptRun::kAsciiSlots);
-    type = kArabicJoining[at];
-    return type != 'C';
+    const int index = kArabicCodes.letter[c - 0x600];
+    if (index < 0) return false;
+    slot = index + int(ScriptRun::kAsciiSlots);
+    type = kArabicJoiningByIndex[index];
+    if (type == 'C') return false;
+    if (c == kLam || (p < end && *p == 0xD9 && markAt(p) != 0))
+      return marksOrLamAlef(start, c, slot, type, key, cluster);
+    cluster = std::string_view(reinterpret_cast<const char*>(start), 2);
+    return true;
   };
   if (p == end) return std::nullopt;
   std::uint32_t c = 0;
-  int slot = 0;
+  int slot = 0, key = 0;
   char type = 'U';
-  if (!next(c, slot, type)) return std::nullopt;
+  std::string_view cluster;
+  if (!next(c, slot, type, key, cluster)) return std::nullopt;
   const std::size_t formCount = run.forms.size();
   char typeBefore = 'U';
   std::size_t previousForm = 0;
-  int previousShape = 0;
   std::uint32_t previous = 0;
   int previousAdvance = 0, previousInk = 0;
   std::uint64_t previousLookups = 0;  // of those that make something of two glyphs, those holding its glyph
+  bool previousMarked = false;  // harakat after the previous letter, between it and this one
+  std::uint64_t previousMarkLookups = 0;  // those pairing glyphs that hold one of them
+  int previousSlot = 0, previousShape = 0, previousKey = 0;
+  std::string_view previousCluster;
   // Right to left, the first letter is drawn rightmost: a letter's ink
   // ends at the width less the advances up to its own, plus its ink's right.
   int x = 0;  // the advances before the previous letter's end
@@ -1016,26 +1328,41 @@ std::optional<Extent> sumArabic(ScriptRun& run, std::string_view word, int* spac
   bool inked = false;
   for (bool first = true;; first = false) {
     std::uint32_t nextCode = 0;
-    int nextSlot = 0;
+    int nextSlot = 0, nextKey = 0;
     char nextType = 'U';
+    std::string_view nextCluster;
     const bool more = p < end;
-    if (more && !next(nextCode, nextSlot, nextType)) return std::nullopt;
+    if (more && !next(nextCode, nextSlot, nextType, nextKey, nextCluster)) return std::nullopt;
     const int shape = (type != 'U' && typeBefore == 'D' ? kJoinsBefore : 0) | (type == 'D' && nextType != 'U' ? kJoinsAfter : 0);
     const std::size_t form = formSlot(slot, shape);
     const ScriptRun::Letter* letter = &run.forms[form];
     if (letter->state != ScriptRun::Letter::kSums) {
       if (letter->state == ScriptRun::Letter::kShaped) return std::nullopt;
-      letter = &arabicForm(run, slot, shape, c);
+      letter = &arabicForm(run, slot, shape);
       if (letter->state != ScriptRun::Letter::kSums) return std::nullopt;
+    }
+    int ink = letter->inkRight;
+    std::uint64_t markLookups = 0;
+    if (key != 0) {
+      const ScriptRun::Marked& marked = markedInk(run, slot, shape, cluster, key);
+      if (marked.ink == ScriptRun::kNotASum) return std::nullopt;
+      ink = marked.ink;
+      markLookups = marked.lookups;
     }
     if (!first) {
       const std::size_t pair = previousForm * formCount + form;
       int kerning = 0;
+      const bool markPairs = (previousMarkLookups & letter->pairingLookups) != 0;
       if ((previousLookups & letter->pairingLookups) != 0 && !(run.formPairsGainingNothing[pair / 64] >> (pair % 64) & 1)) {
+        // Harakat between them: what the two gain alone where every lookup pairing glyphs skips them.
+        if (previousMarked && !run.pairsSkipMarks) return std::nullopt;
         kerning = run.formPairs[pair];
-        if (kerning == ScriptRun::kUnknownPair) kerning = arabicPair(run, previousForm, form, previous, previousShape, c, shape);
+        if (kerning == ScriptRun::kUnknownPair) kerning = arabicPair(run, previousForm, form);
         if (kerning == ScriptRun::kNotASum) return std::nullopt;
       }
+      // A mark beside a letter a lookup of its holds: the two shaped together once.
+      if (markPairs && !marksBesideNext(run, previousSlot, previousShape, previousCluster, previousKey, slot, shape, kerning))
+        return std::nullopt;
       x += previousAdvance + kerning;
       if (previousInk != 0) {
         inkBest = inked ? std::max(inkBest, previousInk - x) : previousInk - x;
@@ -1043,16 +1370,23 @@ std::optional<Extent> sumArabic(ScriptRun& run, std::string_view word, int* spac
       }
     }
     previousAdvance = letter->advance;
-    previousInk = letter->inkRight;
+    previousInk = ink;
     previousLookups = letter->pairingLookups;
     previousForm = form;
+    previousMarked = lamAlefSlot(slot) ? key >= kMarkKeysOfOne : key != 0;
+    previousMarkLookups = previousMarked ? markLookups : 0;
+    previousSlot = slot;
     previousShape = shape;
+    previousKey = key;
+    previousCluster = cluster;
     previous = c;
     if (!more) break;
     typeBefore = type;
     c = nextCode;
     slot = nextSlot;
     type = nextType;
+    key = nextKey;
+    cluster = nextCluster;
   }
   x += previousAdvance;
   if (previousInk != 0) {
@@ -1064,17 +1398,21 @@ std::optional<Extent> sumArabic(ScriptRun& run, std::string_view word, int* spac
     if (previous == ' ') return std::nullopt;
     const ScriptRun::Letter* space = &run.forms[0];
     if (space->state != ScriptRun::Letter::kSums) {
-      space = &arabicForm(run, 0, 0, ' ');
+      space = &arabicForm(run, 0, 0);
       if (space->state != ScriptRun::Letter::kSums) return std::nullopt;
     }
-    int kerning = (previousLookups & space->pairingLookups) == 0 ? 0 : run.formPairs[previousForm * formCount];
-    if (kerning == ScriptRun::kUnknownPair) kerning = arabicPair(run, previousForm, 0, previous, previousShape, ' ', 0);
+    const bool pairing = (previousLookups & space->pairingLookups) != 0;
+    if (pairing && previousMarked && !run.pairsSkipMarks) return std::nullopt;
+    int kerning = pairing ? run.formPairs[previousForm * formCount] : 0;
+    if (kerning == ScriptRun::kUnknownPair) kerning = arabicPair(run, previousForm, 0);
     if (kerning == ScriptRun::kNotASum) return std::nullopt;
+    if ((previousMarkLookups & space->pairingLookups) != 0 &&
+        !marksBesideNext(run, previousSlot, previousShape, previousCluster, previousKey, 0, 0, kerning))
+      return std::nullopt;
     *spaceAfter = kerning + space->advance;
   }
   return Extent{x, inked ? x + inkBest : 0};
 }
-
 }  // namespace
 
 std::optional<WordWidths::Extent> WordWidths::summedInItsScript(std::string_view word, int* spaceAfter) {

@@ -1763,6 +1763,13 @@ struct LineFiller {
   bool lineOpen = false;
   int x = 0;      // where the next word starts on the open line
   int right = 0;  // the open line's right edge: logical or ink, whichever is further
+  // Words of one direction, right to left: a line draws its first word
+  // rightmost, so a word's ink passing its advance passes the line's end
+  // by that less the words before it; the most of that is kept apart.
+  bool rightToLeft = false;
+  int overhang = 0;
+
+  int lineRight() const { return right + overhang; }
 
   enum class Placed { Next, Full, TooWide };
   // A word and the spaces after it, or with none, what shaping it with the
@@ -1776,7 +1783,7 @@ struct LineFiller {
     // Whether it fits is what it measures shaped alone, as Pango shapes the
     // piece it breaks off; staying on the line, it moves the next one by the join.
     if (lineOpen && x + end > room) {
-      widest = std::max(widest, right);
+      widest = std::max(widest, lineRight());
       lineOpen = false;
       if (++lines == maxLines) return Placed::Full;  // the lines past the limit are not shown
     }
@@ -1786,8 +1793,14 @@ struct LineFiller {
       lineOpen = true;
       x = 0;
       right = 0;
+      overhang = 0;
     }
-    right = std::max({right, x + end, x + word.inkRight});
+    if (rightToLeft) {
+      right = std::max(right, x + end);
+      if (word.inkRight != 0) overhang = std::max(overhang, word.inkRight - word.width - x);
+    } else {
+      right = std::max({right, x + end, x + word.inkRight});
+    }
     x += word.width + trailing * space + join;
     return Placed::Next;
   }
@@ -1808,7 +1821,7 @@ struct LineFiller {
   }
   // The open line ends before the next word.
   Placed endLine() {
-    widest = std::max(widest, right);
+    widest = std::max(widest, lineRight());
     lineOpen = false;
     return ++lines == maxLines ? Placed::Full : Placed::Next;
   }
@@ -1816,7 +1829,7 @@ struct LineFiller {
   // open line holds, or alone.
   Placed endLineWith(WordWidths::Extent piece) {
     const int at = lineOpen ? x : 0;
-    widest = std::max({widest, lineOpen ? right : 0, at + piece.width, at + piece.inkRight});
+    widest = std::max({widest, lineOpen ? lineRight() : 0, at + piece.width, at + piece.inkRight});
     lineOpen = false;
     return ++lines == maxLines ? Placed::Full : Placed::Next;
   }
@@ -1828,7 +1841,7 @@ struct LineFiller {
   }
   int finish() {
     if (lineOpen) {
-      widest = std::max(widest, right);
+      widest = std::max(widest, lineRight());
       ++lines;
       lineOpen = false;
     }
@@ -1955,6 +1968,7 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
     if (mixedDirections || !laterWordsStartRightToLeft(text)) return std::nullopt;
   }
   LineFiller lines{int(maxWidth * PANGO_SCALE), maxLines, widths.spaceWidth()};
+  lines.rightToLeft = rightToLeft && !mixedDirections;
   // Pango's own pass over the title, where it was asked for.
   thread_local std::vector<PangoLogAttr> attrs;
   bool attrsFound = false;
@@ -2167,9 +2181,10 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
         if (!g_ascii_isalpha(core[0]) && (n > 0 ? boxSegments[n - 1] != 0 : !letter)) return std::nullopt;
       }
     }
-    // Right-to-left words are drawn in the opposite order to the line's
-    // other words, so where a line's ink ends depends on that order; words
-    // whose ink stays within their advance leave it at the line's end.
+    // Right-to-left words beside left-to-right ones are drawn in an order
+    // of their own, so where a line's ink ends depends on that order; words
+    // whose ink stays within their advance leave it at the line's end. A
+    // line of right-to-left words alone is its words in reverse.
     auto measured = [&](const Segment& segment) -> std::optional<WordWidths::Spaced> {
       if (boxScripts && boxSegments[std::size_t(&segment - segments.data())]) {
         WordWidths::Extent boxes;
@@ -2180,7 +2195,7 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
         return WordWidths::Spaced{boxes, segment.trailing > 0 ? widths.spaceWidth() : 0};
       }
       const WordWidths::Spaced e = widths.ofWithSpaceAfter(segment.core, segment.trailing > 0);
-      if (rightToLeft && e.extent.inkRight > e.extent.width) return std::nullopt;
+      if (mixedDirections && e.extent.inkRight > e.extent.width) return std::nullopt;
       return e;
     };
     std::optional<WordWidths::Spaced> first = measured(segments.front());

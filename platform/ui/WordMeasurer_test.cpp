@@ -783,7 +783,7 @@ TEST(WordMeasurer, LineBreaksAreThoseOfPangosBreakPass) {
        {"é", "ß", "Ł", "ж", "Ё", "λ", "Ω", "ש", "ם", "ع", "ب", "東", "京", "タ", "ー", "ぁ", "ッ", "の", "、", "。", "「",
         "」", "（", "）", "２", "Ａ", "！", "？", "항", "구", "서", "ᄀ", "ᅡ", "ᆨ", "🎉", "👍", "🏽", "\u200d", "\ufe0f", "❤",
         "☕", "⭐", "✨", "☀", "⚓", "🇬", "🇧", "“", "”", "‘", "’", "«", "»", "—", "–", "…", "€", "£", "§", "°", "×", "·",
-        "‐", "\u0301", "\u05b8", "\u064e", "・", "〜", "々", "〃", "¿", "¡", "№", "™", "©", "→", "★", "•", "‰", "′", "″",
+        "‐", "\u0301", "\u05b8", "\u064e", "\u0651", "\u064b", "\u0670", "・", "〜", "々", "〃", "¿", "¡", "№", "™", "©", "→", "★", "•", "‰", "′", "″",
         "‹", "›", "¢", "±", "½", "²", "ｰ", "ʹ", "ª", "\u00a0", "\u00ad", "\u200b", "\u2060", "ภ", "\t",
         // Ideographs whose codes end as those of 、 and 。 do: met in turn,
         // each takes the other's place in the characters' table.
@@ -1139,9 +1139,10 @@ TEST(WordMeasurer, WordsOfOtherAlphabetsAreWhatALayoutOfTheWordGives) {
 
 // A random Arabic word: letters of every joining type (hamza joining
 // nothing, alef and waw only the letter before, the rest both; the tatweel),
-// lam before alef and alef with hamza or madda (one glyph of the two), now
-// and then harakat, punctuation and a space after it.
-std::string randomArabicWord(const std::function<unsigned()>& next, bool marks) {
+// Persian's and Urdu's letters, lam before alef and alef with hamza or
+// madda (one glyph of the two), now and then harakat (one or two on a
+// letter, on lam-alef's lam or alef), punctuation and a space after it.
+std::string randomArabicWord(const std::function<unsigned()>& next, bool marks, bool persian = true) {
   auto put = [](std::string& out, gunichar c) {
     char bytes[8];
     out.append(bytes, std::size_t(g_unichar_to_utf8(c, bytes)));
@@ -1149,13 +1150,20 @@ std::string randomArabicWord(const std::function<unsigned()>& next, bool marks) 
   std::string word;
   for (unsigned letters = 1 + next() % 12; letters; --letters) {
     const unsigned kind = next() % 60;
+    constexpr gunichar kMarks[] = {0x64B, 0x64C, 0x64D, 0x64E, 0x64F, 0x650, 0x651, 0x652, 0x653, 0x654, 0x655, 0x670};
     if (kind < 2) {
       constexpr gunichar kAlefs[] = {0x627, 0x623, 0x625, 0x622};
       word += "ل";
+      if (marks && next() % 2 == 0) put(word, kMarks[next() % 8]);
       put(word, kAlefs[next() % 4]);
     } else if (kind < 4 && marks && !word.empty()) {
-      put(word, 0x64B + next() % 8);
-    } else if (kind < 5) {
+      put(word, kMarks[next() % std::size(kMarks)]);
+      if (next() % 4 == 0) put(word, kMarks[next() % 8]);
+    } else if (kind < 8 && persian) {
+      constexpr gunichar kBeyond[] = {0x671, 0x679, 0x67E, 0x686, 0x688, 0x691, 0x698,
+                                      0x6A9, 0x6AF, 0x6BA, 0x6BE, 0x6C1, 0x6CC};
+      put(word, kBeyond[next() % std::size(kBeyond)]);
+    } else if (kind < 9) {
       word += "().,!:"[next() % 6];
     } else {
       // Hamza to yeh, the tatweel among them (not the Keheh and Yeh variants
@@ -1177,17 +1185,28 @@ TEST(WordMeasurer, ArabicWordsOfEveryFormAreWhatALayoutOfTheWordGives) {
   unsigned seed = 31;
   const std::function<unsigned()> next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
   std::vector<std::string> words = {"بيت", "ءبء", "لا", "ـبـ", "بب", "ببب", "دبد", "(مرحبا)", "ة.", "ى", "ئ", "سلام "};
-  for (int n = 0; n < 600; ++n) words.push_back(randomArabicWord(next, n % 3 == 0));
+  std::vector<std::string> persian = words;
+  for (int n = 0; n < 600; ++n) {
+    words.push_back(randomArabicWord(next, n % 3 == 0, false));
+    persian.push_back(randomArabicWord(next, n % 3 == 0));
+  }
   const Face faces[] = {{"DejaVu Sans", false, false, 15}, {"DejaVu Sans", true, false, 11},
                         {"DejaVu Sans Mono", false, false, 12}, {"DejaVu Sans", false, false, 33.3},
                         {"DejaVu Sans", false, true, 10.5}, {"DejaVu Serif", false, false, 17}};
+  // Persian's letters in every face but the monospaced, which lacks them.
   for (const Face& face : faces)
-    expectExtentsOfLayouts(wordWidthsFor(face.family, face.bold, face.italic, face.size), face, words);
+    expectExtentsOfLayouts(wordWidthsFor(face.family, face.bold, face.italic, face.size), face,
+                           std::string_view(face.family) == "DejaVu Sans Mono" ? words : persian);
   WordWidths& widths = wordWidthsFor("DejaVu Sans", false, false, 14.5);
   widths.of("بيت");
-  const std::size_t before = widths.wordsShapedWhole(), laidOut = widths.wordsLaidOut();
-  for (const char* fresh : {"القوارب", "ساعة", "يغادرون,", "ءامن", "مكتبة)", "ظضغث", "كيفيةء", "ىيئؤ"}) widths.of(fresh);
-  EXPECT_EQ(widths.wordsShapedWhole(), before) << "words of Arabic letters alone were shaped whole";
+  const std::size_t laidOut = widths.wordsLaidOut();
+  // Letters alone, harakat on them, lam-alef, Persian's letters.
+  for (const char* fresh : {"القوارب", "ساعة", "يغادرون,", "ءامن", "مكتبة)", "ظضغث", "كيفيةء", "ىيئؤ", "مَدْرَسَةٌ",
+                            "كِتَّابٌ", "سَلَامٌ", "لا", "الإسلام", "كلامُ", "لأنّ", "پژوهش", "چگونه", "کتابی", "گلها"}) {
+    const std::size_t before = widths.wordsShapedWhole();
+    widths.of(fresh);
+    EXPECT_EQ(widths.wordsShapedWhole(), before) << fresh << " was shaped whole";
+  }
   EXPECT_EQ(widths.wordsLaidOut(), laidOut);
 }
 
@@ -1199,12 +1218,13 @@ TEST(WordMeasurer, ArabicWordsOfEveryFormAreWhatALayoutOfTheWordGives) {
 TEST(WordMeasurer, RandomArabicTitlesWrapAsPangoLaysThemOutAtEachLinesEnd) {
   unsigned seed = 37;
   const std::function<unsigned()> next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
-  const Font fonts[] = {Font::systemFont(14), Font::boldSystemFont(11), Font::systemFont(17.5)};
+  const Font fonts[] = {Font::systemFont(14), Font::boldSystemFont(11), Font::systemFont(17.5),
+                        Font::named("Georgia-Italic", 16)};
   int answered = 0, asked = 0;
   for (int n = 0; n < 120; ++n) {
     std::vector<std::string> words;
     for (unsigned count = 2 + next() % 9; count; --count) {
-      std::string word = randomArabicWord(next, n % 4 == 0);
+      std::string word = randomArabicWord(next, n % 2 == 0);
       while (!word.empty() && word.back() == ' ') word.pop_back();
       if (!word.empty()) words.push_back(word);
     }
