@@ -428,6 +428,23 @@ void freshProcessPair(int pairs, int kind) {
 int main(int argc, char** argv) {
   if (argc == 4 && (std::string(argv[1]) == "--fresh-open" || std::string(argv[1]) == "--fresh-parse"))
     return freshProcessSide(std::string(argv[1]) == "--fresh-open", std::stoi(argv[2]), unsigned(std::stoul(argv[3])));
+  // --kinds=A,B: only those kinds of words, every word new, in process and
+  // in fresh processes (scripts/bench runs them again with fonts of scripts
+  // the app does not install).
+  std::vector<zvbench::WordKind> kinds(std::begin(zvbench::kWordKinds), std::end(zvbench::kWordKinds));
+  bool kindsOnly = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--kinds=", 0) != 0) continue;
+    kindsOnly = true;
+    kinds.clear();
+    for (zvbench::WordKind kind : zvbench::kWordKinds)
+      if (("," + arg.substr(8) + ",").find(std::string(",") + nameOf(kind) + ",") != std::string::npos)
+        kinds.push_back(kind);
+    for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+    --argc;
+    break;
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   BenchEnvironment::setUp();
@@ -435,28 +452,32 @@ int main(int argc, char** argv) {
   auto configure = [](benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
   };
-  configure(benchmark::RegisterBenchmark("MessagesFromCache/scenario", MessagesFromCache));
-  configure(benchmark::RegisterBenchmark("MessagesFromCache/baseline", ReadAndParseMessagesFile));
-  configure(benchmark::RegisterBenchmark("MessagesNewTitles/scenario", MessagesNewTitles, 0));
-  configure(benchmark::RegisterBenchmark("MessagesNewTitles/baseline", ReadAndParseNewMessagesFile, 0));
-  configure(benchmark::RegisterBenchmark("MessagesNewWordPerTitle/scenario", MessagesNewTitles, 1));
-  configure(benchmark::RegisterBenchmark("MessagesNewWordPerTitle/baseline", ReadAndParseNewMessagesFile, 1));
-  configure(benchmark::RegisterBenchmark("MessagesEveryWordNew/scenario", MessagesNewTitles, -1));
-  configure(benchmark::RegisterBenchmark("MessagesEveryWordNew/baseline", ReadAndParseNewMessagesFile, -1));
+  if (!kindsOnly) {
+    configure(benchmark::RegisterBenchmark("MessagesFromCache/scenario", MessagesFromCache));
+    configure(benchmark::RegisterBenchmark("MessagesFromCache/baseline", ReadAndParseMessagesFile));
+    configure(benchmark::RegisterBenchmark("MessagesNewTitles/scenario", MessagesNewTitles, 0));
+    configure(benchmark::RegisterBenchmark("MessagesNewTitles/baseline", ReadAndParseNewMessagesFile, 0));
+    configure(benchmark::RegisterBenchmark("MessagesNewWordPerTitle/scenario", MessagesNewTitles, 1));
+    configure(benchmark::RegisterBenchmark("MessagesNewWordPerTitle/baseline", ReadAndParseNewMessagesFile, 1));
+    configure(benchmark::RegisterBenchmark("MessagesEveryWordNew/scenario", MessagesNewTitles, -1));
+    configure(benchmark::RegisterBenchmark("MessagesEveryWordNew/baseline", ReadAndParseNewMessagesFile, -1));
+  }
   // Each kind's pair in turn, each round starting with the other side.
-  for (zvbench::WordKind kind : zvbench::kWordKinds)
+  for (zvbench::WordKind kind : kinds)
     zvbench::inTurn(
         std::string("MessagesEveryWordNew") + nameOf(kind), 9, 2,
         [kind](benchmark::State& state) { MessagesEveryWordNewOfKind(state, kind); },
         [kind](benchmark::State& state) { ReadAndParseEveryWordNewOfKind(state, kind); });
-  configure(benchmark::RegisterBenchmark("ReloadOneRow/scenario", ReloadOneRow, 10000));
-  configure(benchmark::RegisterBenchmark("ReloadOneRow/baseline", ReloadOneRow, 100));
-  configure(benchmark::RegisterBenchmark("ScrollTenThousandSections/scenario", ScrollSections, 10000));
-  configure(benchmark::RegisterBenchmark("ScrollTenThousandSections/baseline", ScrollSections, 1));
-  configure(benchmark::RegisterBenchmark("ScrollThousandSections/scenario", ScrollSections, 1000));
-  configure(benchmark::RegisterBenchmark("ScrollThousandSections/baseline", ScrollSections, 1));
-  configure(benchmark::RegisterBenchmark("LongListScrolled/scenario", ScrollList, 10000));
-  configure(benchmark::RegisterBenchmark("LongListScrolled/baseline", ScrollList, 100));
+  if (!kindsOnly) {
+    configure(benchmark::RegisterBenchmark("ReloadOneRow/scenario", ReloadOneRow, 10000));
+    configure(benchmark::RegisterBenchmark("ReloadOneRow/baseline", ReloadOneRow, 100));
+    configure(benchmark::RegisterBenchmark("ScrollTenThousandSections/scenario", ScrollSections, 10000));
+    configure(benchmark::RegisterBenchmark("ScrollTenThousandSections/baseline", ScrollSections, 1));
+    configure(benchmark::RegisterBenchmark("ScrollThousandSections/scenario", ScrollSections, 1000));
+    configure(benchmark::RegisterBenchmark("ScrollThousandSections/baseline", ScrollSections, 1));
+    configure(benchmark::RegisterBenchmark("LongListScrolled/scenario", ScrollList, 10000));
+    configure(benchmark::RegisterBenchmark("LongListScrolled/baseline", ScrollList, 100));
+  }
 
   zvbench::RatioReporter reporter;
   reporter.aim("MessagesFromCache", "the cached 1,000-row Messages screen within 3x reading and parsing its file", 3);
@@ -478,7 +499,7 @@ int main(int argc, char** argv) {
   reporter.aim("ScrollThousandSections", "scrolling per row within 1.5x from 1 to 1,000 sections", 1.5);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  freshProcessPair(7, -1);
-  for (zvbench::WordKind kind : zvbench::kWordKinds) freshProcessPair(7, int(kind));
+  if (!kindsOnly) freshProcessPair(7, -1);
+  for (zvbench::WordKind kind : kinds) freshProcessPair(7, int(kind));
   return 0;
 }
