@@ -11,7 +11,6 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -26,6 +25,7 @@
 
 #include "bench/BenchEnvironment.h"
 #include "bench/BenchListScreen.h"
+#include "bench/CpuClock.h"
 #include "bench/Median.h"
 #include "bench/NewWords.h"
 #include "bench/RatioReporter.h"
@@ -346,8 +346,8 @@ void ScrollList(benchmark::State& state, int rows) {
 // launch prepares off the main thread (the fonts, ICU's date tables) and a
 // feed of titles whose every word is new, of the kind (negative: plain
 // words) stored outside the timing, then either the Messages screen opened
-// over it or the file read and parsed, timed once. Prints the microseconds
-// it took and the page faults it met.
+// over it or the file read and parsed, timed once. Prints the main
+// thread's CPU microseconds it took and the page faults it met.
 int freshProcessSide(bool open, int kind, unsigned process) {
   BenchEnvironment::setUp();
   if (open) {
@@ -367,7 +367,7 @@ int freshProcessSide(bool open, int kind, unsigned process) {
     return usage.ru_minflt + usage.ru_majflt;
   };
   const long faultsBefore = faults();
-  const auto start = std::chrono::steady_clock::now();
+  const double start = zvbench::cpuClockMs(CLOCK_THREAD_CPUTIME_ID);
   bool done = false;
   if (open) {
     auto screen = openMessages();
@@ -378,11 +378,11 @@ int freshProcessSide(bool open, int kind, unsigned process) {
     auto parsed = bytes ? platform::parseJson(*bytes) : std::nullopt;
     done = parsed && parsed->size() == 1000;
   }
-  const auto took = std::chrono::steady_clock::now() - start;
+  const double tookMs = zvbench::cpuClockMs(CLOCK_THREAD_CPUTIME_ID) - start;
   const long faulted = faults() - faultsBefore;
   if (!done) BenchEnvironment::fail(open ? "the Messages screen was not served from the cache" : "the file did not parse");
   // The page faults after the time: the pair reads the time alone.
-  std::printf("%.1f %ld\n", std::chrono::duration<double, std::micro>(took).count(), faulted);
+  std::printf("%.1f %ld\n", tookMs * 1e3, faulted);
   return 0;
 }
 
@@ -415,7 +415,7 @@ void freshProcessPair(int pairs, int kind) {
   const double open = zvbench::median(opens), parse = zvbench::median(parses);
   const std::string label = kind < 0 ? "" : nameOf(zvbench::WordKind(kind));
   const std::string words = kind < 0 ? "" : wordsOf(zvbench::WordKind(kind));
-  std::printf("MessagesFirstOpenFreshProcess%s: %.0f us against %.0f us (medians of %d processes each)\n",
+  std::printf("MessagesFirstOpenFreshProcess%s: %.0f us against %.0f us (main-thread CPU, medians of %d processes each)\n",
               label.c_str(), open, parse, pairs);
   std::printf("  aim: the first open in a fresh process of the cached 1,000-row Messages screen, every word new%s%s, "
               "within 3x its first read and parse; figure %.2fx: %s\n",

@@ -12,17 +12,27 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
   for (const auto& run : runs) {
     if (run.error_occurred) continue;
     const std::string& name = run.run_name.function_name;
+    // A benchmark of one thread runs on the main thread, and its CPU time
+    // is that thread's clock.
+    const Times times{run.GetAdjustedCPUTime(), run.GetAdjustedRealTime()};
     if (run.run_type == Run::RT_Iteration)
-      singles_[name].push_back(run.GetAdjustedRealTime());
+      singles_[name].push_back(times);
     else if (run.aggregate_name == "median")
-      medians_[name] = run.GetAdjustedRealTime();
+      medians_[name] = times;
   }
 }
 
-double RatioReporter::timeOf(const std::string& name) const {
+RatioReporter::Times RatioReporter::timesOf(const std::string& name) const {
   if (auto it = medians_.find(name); it != medians_.end()) return it->second;
-  if (auto it = singles_.find(name); it != singles_.end()) return median(it->second);
-  return 0;
+  if (auto it = singles_.find(name); it != singles_.end()) {
+    std::vector<double> cpu, real;
+    for (const Times& t : it->second) {
+      cpu.push_back(t.cpu);
+      real.push_back(t.real);
+    }
+    return {median(cpu), median(real)};
+  }
+  return {};
 }
 
 void RatioReporter::Finalize() {
@@ -34,11 +44,12 @@ void RatioReporter::Finalize() {
   for (const auto& named : singles_) pair(named.first);
   for (const auto& named : medians_) pair(named.first);
   for (const auto& name : pairs) {
-    const double scenario = timeOf(name + "/scenario");
-    const double baseline = timeOf(name + "/baseline");
-    if (baseline <= 0) continue;
-    const double ratio = scenario / baseline;
-    std::printf("%-36s ratio %8.2f  (scenario / baseline, real time)\n", (name + ":").c_str(), ratio);
+    const Times scenario = timesOf(name + "/scenario");
+    const Times baseline = timesOf(name + "/baseline");
+    if (baseline.cpu <= 0 || baseline.real <= 0) continue;
+    const double ratio = scenario.cpu / baseline.cpu;
+    std::printf("%-36s ratio %8.2f  (scenario / baseline, main-thread CPU; real time %.2f)\n", (name + ":").c_str(),
+                ratio, scenario.real / baseline.real);
     if (auto aim = aims_.find(name); aim != aims_.end())
       std::printf("  aim: %s; figure %.2fx: %s\n", aim->second.first.c_str(), ratio,
                   ratio <= aim->second.second ? "holds" : "misses");

@@ -1,8 +1,11 @@
 // Google Benchmark's console table, followed by one line per pair of
 // benchmarks named "<name>/scenario" and "<name>/baseline": the ratio of
-// their median real times (of the mean when run without repetitions; of
-// the median of the runs when one is registered several times, as
-// inTurn registers them).
+// their median main-thread CPU times (of the mean when run without
+// repetitions; of the median of the runs when one is registered several
+// times, as inTurn registers them), with the ratio of their real times
+// beside it. The aims hold the CPU ratio: on a machine others share, a
+// run's real time takes in whatever waited for a core, and the pair's
+// sides do not wait alike.
 #pragma once
 #include <functional>
 #include <map>
@@ -21,11 +24,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void Finalize() override;
 
  private:
-  // "<name>/<role>" -> real time per iteration
-  std::map<std::string, double> medians_;
-  std::map<std::string, std::vector<double>> singles_;
+  struct Times {
+    double cpu = 0, real = 0;  // per iteration
+  };
+  // "<name>/<role>" -> its times
+  std::map<std::string, Times> medians_;
+  std::map<std::string, std::vector<Times>> singles_;
   std::map<std::string, std::pair<std::string, double>> aims_;
-  double timeOf(const std::string& name) const;
+  Times timesOf(const std::string& name) const;
 };
 
 // A pair of short measurements taken in turn: after a warm-up round that

@@ -28,6 +28,7 @@
 #include "app/ZembraVaruAppDelegate.h"
 #include "bench/BenchEnvironment.h"
 #include "bench/BenchListScreen.h"
+#include "bench/CpuClock.h"
 #include "bench/ScenarioTimer.h"
 #include "cmd/zembravaru/FeatureScreens.h"
 #include "framework/screens/AMDetailViewController.h"
@@ -57,6 +58,7 @@ namespace {
 
 using platform::RunLoop;
 using zvbench::BenchEnvironment;
+using zvbench::cpuClockMs;
 using zvbench::ScenarioTimer;
 
 constexpr int kImages = 40;
@@ -90,23 +92,9 @@ bool firstTabShown(const std::shared_ptr<zv::RootViewController>& root) {
   return false;
 }
 
-// The main thread's CPU time of each cold start, the app's own going
-// included: what load disturbs less than the clock, and what the waits for
-// the server are not part of.
-std::vector<double> coldStartCpuMs;
-
 // From launch to the first tab's rows on screen: the splash's wait and fade
 // are moved past on the clock, every request is real.
 bool coldStart() {
-  struct MainThreadCpu {
-    timespec start{};
-    MainThreadCpu() { clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start); }
-    ~MainThreadCpu() {
-      timespec now{};
-      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-      coldStartCpuMs.push_back((now.tv_sec - start.tv_sec) * 1e3 + (now.tv_nsec - start.tv_nsec) / 1e6);
-    }
-  } mainThreadCpu;
   auto app = zv::ZembraVaruAppDelegate::create();
   app->didFinishLaunchingWithOptions();
   auto& loop = RunLoop::main();
@@ -238,16 +226,14 @@ int coldStartSide(int argc, char** argv) {
     platform::prepareTextOffTheMainThread().wait();
     platform::DateFormatter::prepareOffTheMainThread().wait();
   }
-  timespec cpu{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
-  const double cpuBefore = cpu.tv_sec * 1e3 + cpu.tv_nsec / 1e6;
+  const double mainBefore = cpuClockMs(CLOCK_THREAD_CPUTIME_ID), processBefore = cpuClockMs(CLOCK_PROCESS_CPUTIME_ID);
   const auto start = std::chrono::steady_clock::now();
   const bool done = side == "app" ? coldStart() : bareFetchAndParse();
   const auto took = std::chrono::steady_clock::now() - start;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+  const double main = cpuClockMs(CLOCK_THREAD_CPUTIME_ID) - mainBefore;
+  const double process = cpuClockMs(CLOCK_PROCESS_CPUTIME_ID) - processBefore;
   if (!done) BenchEnvironment::fail("the cold start's " + side + " side did not complete");
-  std::printf("%.3f %.3f\n", std::chrono::duration<double, std::milli>(took).count(),
-              cpu.tv_sec * 1e3 + cpu.tv_nsec / 1e6 - cpuBefore);
+  std::printf("%.3f %.3f %.3f\n", std::chrono::duration<double, std::milli>(took).count(), main, process);
   std::fflush(stdout);
   BenchEnvironment::freshRound();
   return 0;
@@ -290,16 +276,6 @@ double cpuMs(int who) {
   getrusage(who, &usage);
   auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
   return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
-// CPU time up to this instant. getrusage lags for a running thread: the
-// slice it is in is counted only at the next tick or switch, so a window
-// read with it took in up to a tick (4 ms) of what the thread did before
-// it; these clocks bring the count up to date when read.
-double cpuClockMs(clockid_t clock) {
-  timespec t{};
-  clock_gettime(clock, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 // How many times the process's threads were put on a core so far (the third
@@ -567,18 +543,18 @@ void freshProcessColdStart(const zvserver::ContentServer& server, int rounds) {
   std::string urls;
   for (const auto& url : coldStartRequests) urls += " " + shellQuoted(url);
   struct Figures {
-    double ms = 0, mainCpuMs = 0;
+    double ms = 0, mainCpuMs = 0, processCpuMs = 0;
   };
   auto side = [&](const std::string& which) {
     const std::string line = command + which + addresses + (which == "fetch" ? urls : "");
     FILE* child = popen(line.c_str(), "r");
     Figures f;
-    if (!child || std::fscanf(child, "%lf %lf", &f.ms, &f.mainCpuMs) != 2) f.ms = 0;
+    if (!child || std::fscanf(child, "%lf %lf %lf", &f.ms, &f.mainCpuMs, &f.processCpuMs) != 3) f.ms = 0;
     if (child && pclose(child) != 0) f.ms = 0;
     if (f.ms <= 0) BenchEnvironment::fail("the cold start's fresh " + which + " process failed");
     return f;
   };
-  std::vector<double> app, fetch, appCpu;
+  std::vector<double> app, fetch, appCpu, appProcessCpu, fetchProcessCpu;
   for (int round = 0; round < rounds + 1; ++round) {
     Figures a, f;
     if (round % 2 == 0) {
@@ -592,14 +568,23 @@ void freshProcessColdStart(const zvserver::ContentServer& server, int rounds) {
     app.push_back(a.ms);
     fetch.push_back(f.ms);
     appCpu.push_back(a.mainCpuMs);
+    appProcessCpu.push_back(a.processCpuMs);
+    fetchProcessCpu.push_back(f.processCpuMs);
   }
+  // The wall clock's: what a user waits for is requests and the disk
+  // overlapping, as with the row images. The CPU of each side's process is
+  // printed beside (the bare fetch does all its work on its main thread,
+  // the app hands the network and the disk to threads of its own; the
+  // server is this process's, counted on neither side).
   ScenarioTimer::print({"cold start to first tab rows", "cold start, a fresh process",
                         "libcurl fetch and parse of its four replies, a fresh process", medianOf(app),
                         medianOf(fetch), rounds,
                         {"cold start to first rows within 1.5x the bare fetch and parse of its four replies, each in a "
                          "fresh process with a full TLS handshake",
-                         1.5}});
-  std::printf("  cold start's main thread CPU: %.2f ms (median of %d)\n", medianOf(appCpu), rounds);
+                         1.5},
+                        "wall"});
+  std::printf("  process CPU: %.2f ms against %.2f ms; the cold start's main thread CPU: %.2f ms\n",
+              medianOf(appProcessCpu), medianOf(fetchProcessCpu), medianOf(appCpu));
   std::fflush(stdout);
 }
 
@@ -637,7 +622,8 @@ int main(int argc, char** argv) {
   if (wanted("cold")) freshProcessColdStart(server, rounds);
   if (wanted("images")) {
     server.setFault(kImagePath, zvserver::Fault::delayed(kImageDelay));
-    ScenarioTimer(rounds).measure(std::to_string(kImages) + " row images, 50 ms each",
+    // Their point is the server's waits overlapping: the wall clock's.
+    ScenarioTimer(rounds, ScenarioTimer::Clock::Wall).measure(std::to_string(kImages) + " row images, 50 ms each",
                                   {"through the list's queue", [] { imageListURL = storeImageList(); },
                                    imagesThroughTheQueue},
                                   {"fetched and decoded one by one", firstLaunch, imagesOneAfterAnother},
