@@ -178,6 +178,31 @@ TEST_F(AppointmentsAndAccount, UpdateSendsTheFormAndKeepsTheRestOfTheRecord) {
   EXPECT_FALSE(record.dump().find("new pw") != std::string::npos);
 }
 
+// An emptied first name would be stored over the account's: it is said,
+// and nothing is sent.
+TEST_F(AppointmentsAndAccount, AnEmptiedFirstNameIsSaidAndNothingIsSent) {
+  auto tab = openTab();
+  ASSERT_TRUE(driver.tap("Account Settings"));
+  settleAll();
+  auto account = std::dynamic_pointer_cast<ReservationAccountViewController>(top());
+  ASSERT_TRUE(account);
+  window->layoutIfNeeded();  // the form's rows, and their fields, are made as the table lays out
+  for (const char* typed : {"", "  "}) {
+    SCOPED_TRACE(std::string("\"") + typed + "\"");
+    server->clearLog();
+    if (!account->firstTextField->isFirstResponder()) ASSERT_TRUE(driver.tapView(account->firstTextField));
+    ASSERT_TRUE(driver.clearText());
+    ASSERT_TRUE(driver.type(typed));
+    ASSERT_TRUE(tapBar("Update"));
+    settleAll();
+    EXPECT_EQ(alertText(), "Fail|Please enter your first name.|OK");
+    if (!*typed) EXPECT_GOLDEN(driver.tree(), "account-first-name-missing");
+    platform::AlertView::discardAll();
+    EXPECT_TRUE(server->requestsTo("/iphone/appuser_action.php").empty());
+  }
+  EXPECT_EQ(platform::stringValue(ReservationSession::record()["user_info"], "f"), "Ada");
+}
+
 TEST_F(AppointmentsAndAccount, ASecondUpdateWhileOneRunsIsIgnored) {
   server->setFault("/iphone/appuser_action.php", zvserver::Fault::delayed(std::chrono::milliseconds(300)));
   auto tab = openTab();

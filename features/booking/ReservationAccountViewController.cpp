@@ -120,6 +120,14 @@ void ReservationAccountViewController::onUpdateButton() {
         ->show();
     return;
   }
+  // A name emptied (or left blank) would be stored over the account's own:
+  // the user is told, and nothing is sent.
+  if (text(firstTextField).find_first_not_of(" \t") == std::string::npos) {
+    std::make_shared<platform::AlertView>(localizedString("Fail"), localizedString(kFirstNameMissing), nullptr,
+                                          localizedString("OK"))
+        ->show();
+    return;
+  }
   // One update at a time.
   if (updating) return;
   updating = true;

@@ -24,6 +24,7 @@ class ReservationAccountViewController : public ParentDetailViewController,
   ZV_CLASS_NAME(ReservationAccountViewController, ParentDetailViewController)
   static constexpr const char* kInterfaceFile = "ReservationAccountViewController";
   static constexpr int kPhoneRow = 3;
+  static constexpr const char* kFirstNameMissing = "Please enter your first name.";
 
   ReservationAccountViewController();
   static void registerInterfaceFiles();

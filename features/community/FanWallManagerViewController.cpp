@@ -316,11 +316,17 @@ void FanWallManagerViewController::sayWhenNothingLoaded(bool failed) {
   if (!isViewLoaded()) return;
   // The list's own message row lies under the segment's view: the wall says
   // it over that, below the strip, which stays usable. A page that came
-  // back empty is an answer (no posts near), not a failure.
+  // back empty is an answer (no posts near), not a failure, and is said as one.
   if (!failed || !fanwall_List.empty()) {
     LoadFailureNotice::hide(*view());
+    const bool nearBy = segmentControl && segmentControl->selectedSegmentIndex() == 1;
+    if (!failed && fanwall_List.empty())
+      EmptyListNotice::show(*view(), nearBy ? kNoPostsNearBy : kNoPosts, kViewsTop);
+    else
+      EmptyListNotice::hide(*view());
     return;
   }
+  EmptyListNotice::hide(*view());
   LoadFailureNotice::showRetrying(
       *this, [](FanWallManagerViewController& self) { self.loadMoreRecordsWithOffset(0); }, kViewsTop);
 }

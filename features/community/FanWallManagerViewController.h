@@ -39,6 +39,9 @@ class FanWallManagerViewController : public ParentTableViewController,
   // The views' buttons; each view's tag is its button's + 3.
   enum ViewTag { kWallTag = 1, kMapTag = 2, kPhotosTag = 3 };
   static constexpr double kViewsTop = 37;
+  // What a first page that came back empty says.
+  static constexpr const char* kNoPosts = "There are no posts yet.";
+  static constexpr const char* kNoPostsNearBy = "There are no posts near you yet.";
   static constexpr double kMarkerTop = 29;
   static constexpr double kSwitchSeconds = 0.5;
 

@@ -126,7 +126,12 @@ TEST_F(WallManagerTab, NearByWithNoPostsShowsAnEmptyWallNotAFailure) {
   EXPECT_TRUE(manager->fanwall_List.empty());
   EXPECT_TRUE(manager->wallpostController->wall_post_list.empty());
   EXPECT_FALSE(driver.findText("The content could not be loaded.\nTap here to retry"));
+  EXPECT_TRUE(driver.findText("There are no posts near you yet."));
   EXPECT_GOLDEN(tree(), "wall-near-by-empty");
+  // Recents, which hold posts, say nothing of them.
+  ASSERT_TRUE(driver.tap("Recents"));
+  waitForPage(*manager);
+  EXPECT_FALSE(driver.findText("There are no posts near you yet."));
 }
 
 // A first page that can't be read leaves the wall nothing to show: it says

@@ -431,9 +431,18 @@ TEST_F(NewsTab, ASearchWithNoHitsSaysThereIsNothing) {
     EXPECT_TRUE(alertTitles().empty());
   }
   EXPECT_GOLDEN(tree(), "news-tweets-none");
-  // Another segment does not keep the words.
+  // Another segment does not keep the words. The favourites, none kept,
+  // say so, and their bar shows no search; the search comes back with its list.
   ASSERT_TRUE(driver.tap("Favorites"));
+  settleTab(*screen);
   EXPECT_FALSE(driver.findText("No results were found."));
+  EXPECT_TRUE(driver.findText("You have no favourites yet."));
+  EXPECT_EQ(screen->searchBar->text(), "");
+  EXPECT_GOLDEN(tree(), "news-favourites-none");
+  ASSERT_TRUE(driver.tap("Tweets"));
+  settleTab(*screen);
+  EXPECT_EQ(screen->searchBar->text(), "nowhere");
+  EXPECT_FALSE(driver.findText("You have no favourites yet."));
 }
 
 TEST(NewsRelativeTime, CountsSecondsMinutesHoursAndDaysOnTheClock) {

@@ -259,10 +259,9 @@ void NewsViewController::news() {
   if (searchBar) searchBar->setPlaceholder("#Keyword");
   scrollToTop();
   lockSearchBar(false);
-  if (!googleKey.empty()) {
-    searchWord = googleKey;
-    if (searchBar) searchBar->setText(googleKey);
-  }
+  if (!googleKey.empty()) searchWord = googleKey;
+  // The search the favourites' bar left blank comes back with its list.
+  if (searchBar) searchBar->setText(searchWord);
   if (!searchWord.empty()) SharedData::getInstance()->googleFeedParser->getGoogleNewsFeedWithKeyword(searchWord);
 }
 
@@ -274,10 +273,8 @@ void NewsViewController::tweets() {
   scrollToTop();
   if (searchBar) searchBar->setPlaceholder("#hashtag");
   lockSearchBar(false);
-  if (!twitterKey.empty()) {
-    searchWord = twitterKey;
-    if (searchBar) searchBar->setText(twitterKey);
-  }
+  if (!twitterKey.empty()) searchWord = twitterKey;
+  if (searchBar) searchBar->setText(searchWord);
   if (!searchWord.empty()) {
     SharedData::getInstance()->tApiRequester->searchWithKeyword(searchWord);
     startActivity();
@@ -290,8 +287,19 @@ void NewsViewController::favs() {
   newsType = kFavs;
   lockSearchBar(true);
   if (tblView && searchBar) tblView->setContentOffset(platform::Point{0, searchBar->frame().height()});
+  // The favourites are no search's answer: the bar shows none while they do.
+  if (searchBar) searchBar->setText("");
   SharedData::getInstance()->favorites = DBModel::getAllNewsData();
   reloadTable();
+  sayWhenNoFavourites();
+}
+
+void NewsViewController::sayWhenNoFavourites() {
+  if (!isViewLoaded() || newsType != kFavs) return;
+  if (SharedData::getInstance()->favoritesCount() == 0)
+    EmptyListNotice::show(*view(), kNoFavourites, searchBar ? searchBar->frame().height() : 0);
+  else
+    EmptyListNotice::hide(*view());
 }
 
 void NewsViewController::searchOnInternetWithKeyword(const std::string& keyword) {
@@ -322,6 +330,7 @@ void NewsViewController::refreshNews() {
   } else {
     stopActivity();
     reloadTable();
+    sayWhenNoFavourites();
   }
 }
 
@@ -493,6 +502,7 @@ void NewsViewController::commitEditingStyle(platform::TableView&, platform::Tabl
   DBModel::deleteFrom(favourite->localid);
   state->favorites->erase(state->favorites->begin() + static_cast<std::ptrdiff_t>(row));
   reloadTable();
+  sayWhenNoFavourites();
 }
 
 void NewsViewController::searchBarTextDidBeginEditing(platform::SearchBar&) {

@@ -32,6 +32,7 @@ class NewsViewController : public SimplePullToRefreshController,
   ZV_CLASS_NAME(NewsViewController, SimplePullToRefreshController)
   static constexpr const char* kInterfaceFile = "NewsViewController";
   static constexpr int kBackgroundTag = 1999;
+  static constexpr const char* kNoFavourites = "You have no favourites yet.";
   enum Mode : unsigned { kNews = 0, kTweets = 1, kFavs = 2 };
 
   NewsViewController();
@@ -67,6 +68,8 @@ class NewsViewController : public SimplePullToRefreshController,
   void getTweetsFailed();
   // A search of the shown type that came back with nothing says so.
   void sayWhenNothingFound(unsigned type);
+  // The favourites' list that holds none says so where its rows would be.
+  void sayWhenNoFavourites();
   // What the shown list said of its last search, taken away for another.
   void clearNotices();
 

@@ -346,20 +346,22 @@ void ProductDetailViewController::sortProducts() {
 }
 
 void ProductDetailViewController::filterProducts(const std::string& text) {
+  // Each change starts from nothing: a text emptied shows no rows until Cancel.
   tableData.clear();
-  if (text.empty()) {
-    tableData = everyRow(products);
-    return;
-  }
+  if (text.empty()) return;
   const std::string wanted = ProductViewController::capitalised(text);
   for (std::size_t i = 0; i < products.size(); ++i)
     if (products[i].Name.empty() || ProductViewController::capitalised(products[i].Name).rfind(wanted, 0) == 0)
       tableData.push_back(i);
 }
 
-void ProductDetailViewController::textDidChange(platform::SearchBar&, const std::string& searchText) {
+void ProductDetailViewController::textDidChange(platform::SearchBar& bar, const std::string& searchText) {
   filterProducts(searchText);
   if (tableView) tableView->reloadData();
+  // Under the order's segments, where the rows would start.
+  double top = bar.frame().maxY();
+  if (sort && isViewLoaded()) top = std::max(top, sort->convertRect(sort->bounds(), view().get()).maxY() + 4);
+  ProductViewController::sayWhenNothingMatches(*this, !searchText.empty() && tableData.empty(), kNoProductMatches, top);
 }
 
 void ProductDetailViewController::searchBarTextDidBeginEditing(platform::SearchBar& bar) {
@@ -369,6 +371,7 @@ void ProductDetailViewController::searchBarTextDidBeginEditing(platform::SearchB
 }
 
 void ProductDetailViewController::searchBarCancelButtonClicked(platform::SearchBar& bar) {
+  ProductViewController::sayWhenNothingMatches(*this, false, kNoProductMatches, 0);
   tableData = everyRow(products);
   if (tableView) tableView->reloadData();
   bar.resignFirstResponder();

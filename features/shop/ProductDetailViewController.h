@@ -39,6 +39,7 @@ class ProductDetailViewController : public ParentDetailViewController,
   ZV_CLASS_NAME(ProductDetailViewController, ParentDetailViewController)
   static constexpr double kRowHeight = 130;
   static constexpr int kStarTag = 4400;
+  static constexpr const char* kNoProductMatches = "No products match your search.";
   using ParentDetailViewController::ParentDetailViewController;
   ~ProductDetailViewController() override;
 

@@ -1,4 +1,5 @@
 #include "features/shop/ProductDetailViewController.h"
+#include "features/shop/SearchBar.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -122,9 +123,17 @@ TEST_F(ShopProducts, TheOwnStoresProductsListByNameAndOrderByDecimalPriceAndRati
   EXPECT_EQ(starsAt(0), 0);
   EXPECT_EQ(starsAt(1), 3);
   EXPECT_EQ(starsAt(2), 5);
-  list->filterProducts("da");
+  ASSERT_TRUE(driver.tapView(list->mySearchBar->textField()));
+  ASSERT_TRUE(driver.type("da"));
   EXPECT_EQ(names(*list), (std::vector<std::string>{"Darjeeling"}));
-  list->filterProducts("");
+  ASSERT_TRUE(driver.type("x"));
+  EXPECT_TRUE(names(*list).empty());
+  EXPECT_TRUE(driver.findText("No products match your search."));
+  EXPECT_GOLDEN(tree(), "shop-product-search-no-match");
+  ASSERT_TRUE(driver.clearText());
+  EXPECT_TRUE(names(*list).empty()) << "an emptied search shows nothing until Cancel";
+  EXPECT_FALSE(driver.findText("No products match your search."));
+  ASSERT_TRUE(driver.tap("Cancel"));
   EXPECT_EQ(names(*list).size(), 3u);
   // Only a server path gets the content server's base.
   EXPECT_EQ(ProductDetailViewController::ownStoreAddress("/pics/o.png"), server->baseUrl() + "/pics/o.png");

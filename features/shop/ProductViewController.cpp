@@ -12,6 +12,7 @@
 #include "framework/helpers/Commons.h"
 #include "framework/helpers/MyBase64Decoder.h"
 #include "framework/screens/ListRows.h"
+#include "framework/screens/LoadFailureNotice.h"
 #include "framework/shell/AppShell.h"
 #include "framework/screens/TabScreenRegistry.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -298,20 +299,32 @@ std::string ProductViewController::capitalised(const std::string& text) {
 }
 
 void ProductViewController::filterCategories(const std::string& text) {
+  // Each change starts from nothing: a text emptied shows no rows until Cancel.
   tableData.clear();
   const auto& all = categories ? *categories : std::vector<Category>{};
-  if (text.empty()) {
-    tableData = all;
-    return;
-  }
+  if (text.empty()) return;
   const std::string wanted = capitalised(text);
   for (const auto& category : all)
     if (category.catName.empty() || capitalised(category.catName).rfind(wanted, 0) == 0) tableData.push_back(category);
 }
 
-void ProductViewController::textDidChange(platform::SearchBar&, const std::string& searchText) {
+void ProductViewController::textDidChange(platform::SearchBar& bar, const std::string& searchText) {
   filterCategories(searchText);
   if (masterTableView) masterTableView->reloadData();
+  // Under the list's heading, where the rows would start.
+  double top = bar.frame().maxY();
+  if (masterTableView && isViewLoaded())
+    top = std::max(top, masterTableView->convertRect(masterTableView->rectForHeaderInSection(0), view().get()).maxY());
+  sayWhenNothingMatches(*this, !searchText.empty() && tableData.empty(), kNoCategoryMatches, top);
+}
+
+void ProductViewController::sayWhenNothingMatches(platform::ViewController& screen, bool nothing, const char* text,
+                                                  double top) {
+  if (!screen.isViewLoaded()) return;
+  if (nothing)
+    EmptyListNotice::show(*screen.view(), text, top);
+  else
+    EmptyListNotice::hide(*screen.view());
 }
 
 void ProductViewController::searchBarTextDidBeginEditing(platform::SearchBar& bar) {
@@ -321,6 +334,7 @@ void ProductViewController::searchBarTextDidBeginEditing(platform::SearchBar& ba
 }
 
 void ProductViewController::searchBarCancelButtonClicked(platform::SearchBar& bar) {
+  sayWhenNothingMatches(*this, false, kNoCategoryMatches, 0);
   tableData = categories.value_or(std::vector<Category>{});
   if (masterTableView) masterTableView->reloadData();
   bar.resignFirstResponder();

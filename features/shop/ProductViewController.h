@@ -75,9 +75,12 @@ class ProductViewController : public PullToRefreshTableViewController,
   void loadImage(const std::string& address);
   void imageLoaded(const platform::Data& data);
   // Shows the categories whose capitalised name starts with the capitalised
-  // text; an empty text shows them all.
+  // text; an empty text shows none (Cancel shows them all).
   void filterCategories(const std::string& text);
   static std::string capitalised(const std::string& text);
+  // A search that matches nothing says so under the search bar (both shop lists).
+  static constexpr const char* kNoCategoryMatches = "No categories match your search.";
+  static void sayWhenNothingMatches(platform::ViewController& screen, bool nothing, const char* text, double top);
 
   // --- store clients
   void getStoreInfoDidFinish(GetStoreInfo& invocation, const std::optional<std::vector<Store>>& stores,

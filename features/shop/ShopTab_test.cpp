@@ -107,7 +107,7 @@ TEST_F(ShopTabScreen, TheFirstStoreRecordChoosesTheBackEndAndNoneMeansTheOwnStor
   }
 }
 
-TEST_F(ShopTabScreen, SearchKeepsCapitalisedPrefixesAndAnEmptyTextShowsEveryCategory) {
+TEST_F(ShopTabScreen, SearchKeepsCapitalisedPrefixesAndAnEmptyTextShowsNoneUntilCancel) {
   writeFixture("cart_get_stores@tab_id=7.json", storeInfoReply(kOwnStore));
   ownCategories(R"([{"catname":"Shoes"},{"catname":"shirts"},{"catname":"Red Shoes"},{"catid":"9"}])");
   auto shop = open();
@@ -117,9 +117,26 @@ TEST_F(ShopTabScreen, SearchKeepsCapitalisedPrefixesAndAnEmptyTextShowsEveryCate
   EXPECT_EQ(rowTexts(*shop), (std::vector<std::string>{"Shoes", "shirts", ""}));
   ASSERT_TRUE(driver.type("i"));
   EXPECT_EQ(rowTexts(*shop), (std::vector<std::string>{"shirts", ""}));
-  shop->mySearchBar->textField()->text = "";
-  shop->textDidChange(*shop->mySearchBar, "");
+  ASSERT_TRUE(driver.clearText());
+  EXPECT_TRUE(rowTexts(*shop).empty()) << "an emptied search shows nothing until Cancel";
+  ASSERT_TRUE(driver.tap("Cancel"));
   EXPECT_EQ(rowTexts(*shop).size(), 4u);
+}
+
+TEST_F(ShopTabScreen, ASearchThatMatchesNothingSaysSo) {
+  writeFixture("cart_get_stores@tab_id=7.json", storeInfoReply(kOwnStore));
+  ownCategories(R"([{"catname":"Shoes"},{"catname":"shirts"}])");
+  auto shop = open();
+  ASSERT_TRUE(driver.tapView(shop->mySearchBar->textField()));
+  ASSERT_TRUE(driver.type("zz"));
+  EXPECT_TRUE(rowTexts(*shop).empty());
+  EXPECT_TRUE(driver.findText("No categories match your search."));
+  EXPECT_GOLDEN(tree(), "shop-search-no-match");
+  ASSERT_TRUE(driver.clearText());
+  EXPECT_FALSE(driver.findText("No categories match your search.")) << "no search, nothing to say";
+  ASSERT_TRUE(driver.type("s"));
+  EXPECT_EQ(rowTexts(*shop), (std::vector<std::string>{"Shoes", "shirts"}));
+  EXPECT_FALSE(driver.findText("No categories match your search."));
 }
 
 TEST_F(ShopTabScreen, AFailingBackEndEndsTheOverlayWithOneAlertAndAPullAsksAgain) {
