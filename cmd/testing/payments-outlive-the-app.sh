@@ -624,7 +624,24 @@ wait 1
 alert Order placed
 $booked
 count charges 0
-count bookings 1" "was placed and its answer was lost"
+count bookings 1" "may have been placed; its answer was lost. If the checkout"
+
+# The launch tells of the order with the buyer's choice: the buyer, who
+# has the service's e-mail, taps Order placed there, and the same time,
+# chosen again, is booked with it without the fee screen.
+add google-fee-placed-at-launch salon "$to_barber_fee
+wait 2
+answer /checkout/placeorder dropped
+tap Place your order now
+wait 2
+alert OK
+count charges 1
+kill" "wait 2
+alert Order placed
+${back_to_barber_fee}
+$booked
+count charges 0
+count bookings 1" "may have been placed; its answer was lost. If the checkout"
 
 # The same through the checkout pages, whose order cannot be asked about:
 # the launch names it, 10:00 is not charged while it is open, and the buyer
@@ -655,7 +672,7 @@ wait 1
 alert Order placed
 $booked
 count charges 0
-count bookings 1" "was placed and its answer was lost"
+count bookings 1" "may have been placed; its answer was lost. If the checkout"
 
 # The restaurant's table for 4 at 19:30 is booked and its answer lost. The
 # next run names it as it starts; the guest picks 19:00 that evening

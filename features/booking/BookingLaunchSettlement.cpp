@@ -85,6 +85,16 @@ void BookingLaunchSettlement::nextRecord() {
     // A new entry has no name for the service; the record keeps it.
     if (current_->slot.serviceName.empty()) current_->slot.serviceName = slot->serviceName;
     if (found->way == platform::kGoogleCheckoutWay) {
+      if (PaymentIntegrateViewController::dayPassed(current_->slot)) {
+        // Nothing can be booked with it any more, and no way to pay for that time is left open.
+        platform::PaymentRecords::close(found->id);
+        tell(kOrderEndedTitle, kOrderEndedMessage);
+        continue;
+      }
+      // Told once: the fee screen of any time of the tab asks again.
+      if (!found->ref("told").empty()) continue;
+      platform::PaymentRecords::setRef(found->id, "told", "1");
+      orders_.push_back(found->id);
       tell(kOrderNotKnownTitle, kOrderNotKnownMessage);
       continue;
     }
@@ -237,10 +247,51 @@ void BookingLaunchSettlement::tell(const char* title, const char* message) {
   told_.push_back({localizedString(title), BookingFees::named(message, current_->slot)});
 }
 
+namespace {
+
+// The launch alert's Order placed and Not placed, for the one order it told of.
+class LaunchOrder : public platform::AlertViewDelegate {
+ public:
+  explicit LaunchOrder(std::string id) : id_(std::move(id)) {}
+  // Kept while its alert shows (an alert's delegate is weak).
+  static std::shared_ptr<platform::AlertViewDelegate>& shown() {
+    static std::shared_ptr<platform::AlertViewDelegate> delegate;
+    return delegate;
+  }
+  void clickedButtonAtIndex(platform::AlertView& alert, int buttonIndex) override {
+    auto keep = std::move(shown());
+    const std::string button = alert.buttonTitleAtIndex(buttonIndex);
+    auto record = platform::PaymentRecords::find(id_);
+    if (!record || record->way != platform::kGoogleCheckoutWay) return;
+    if (button == localizedString(PaymentIntegrateViewController::kOrderPlacedButton)) {
+      if (auto slot = PaymentIntegrateViewController::slotOfRecord(*record))
+        PaymentIntegrateViewController::orderPlacedAsTheBuyerSays(*record, *slot);
+    } else if (button == localizedString(PaymentIntegrateViewController::kOrderNotPlacedButton)) {
+      // The buyer's word, given knowing the risk: that time's fee may be paid again.
+      platform::PaymentRecords::close(record->id);
+    }
+  }
+
+ private:
+  std::string id_;
+};
+
+}  // namespace
+
 void BookingLaunchSettlement::finish() {
   auto keep = underWay();
   underWay().reset();
-  LaunchTasks::tellInOneAlert(told_, localizedString(kSeveralTitle), localizedString("OK"), localizedString("And %@ more."));
+  // The choice is the alert's own while it tells of one order; of several, each fee screen asks.
+  std::shared_ptr<platform::AlertViewDelegate> order;
+  std::vector<std::string> buttons;
+  if (orders_.size() == 1) {
+    order = std::make_shared<LaunchOrder>(orders_.front());
+    LaunchOrder::shown() = order;
+    buttons = {localizedString(PaymentIntegrateViewController::kOrderPlacedButton),
+               localizedString(PaymentIntegrateViewController::kOrderNotPlacedButton)};
+  }
+  LaunchTasks::tellInOneAlert(told_, localizedString(kSeveralTitle), localizedString("OK"), localizedString("And %@ more."),
+                              buttons, order);
 }
 
 }  // namespace zv

@@ -7,7 +7,8 @@
 // before the gateway named it is looked for by its invoice among the
 // gateway's unsettled transactions and in the batches settled since; a fee paid through the payment library whose
 // answer was lost is asked of its service by the pay key, and a checkout
-// pages order whose answer was lost, which cannot be asked about, is named.
+// pages order whose answer was lost, which cannot be asked about, is named
+// once, with the buyer's choice (ended by its day passing).
 // The buyer is then told, in one alert, what
 // was booked, paid, not taken or is still not known, and where it ends: the
 // appointments, or the same time chosen again. Main thread only.
@@ -51,10 +52,20 @@ class BookingLaunchSettlement : public std::enable_shared_from_this<BookingLaunc
   static constexpr const char* kPaymentNotKnownMessage =
       "Whether the fee for your %@ on %@ was paid is not known yet: nothing more is charged for this appointment "
       "until the payment service says.";
+  // A checkout order of a fee, which the service cannot be asked about:
+  // told once, with the buyer's choice (here while it is the only one, and
+  // on the fee screen of any time of its tab).
   static constexpr const char* kOrderNotKnownTitle = "Order not known";
   static constexpr const char* kOrderNotKnownMessage =
-      "The checkout order for the fee of your %@ on %@ was placed and its answer was lost: choose that time again "
-      "to end it. Nothing more is charged until then.";
+      "The checkout order for the fee of your %@ on %@ may have been placed; its answer was lost. If the checkout "
+      "service's e-mail for it came, tap Order placed, then choose that time again to book it; if none came, tap "
+      "Not placed. The fee screens of that tab ask the same.";
+  // Such an order whose day has passed: nothing can be booked with it.
+  static constexpr const char* kOrderEndedTitle = "Order ended";
+  static constexpr const char* kOrderEndedMessage =
+      "The checkout order for the fee of your %@ on %@ was never known to be placed, and that day has passed: "
+      "nothing was booked with it. If the checkout service's e-mail says it was placed, ask the business about the "
+      "fee.";
   static constexpr const char* kSeveralTitle = "Bookings";
 
   // Settles the open fee entries, if any; once a launch (LaunchTasks).
@@ -82,6 +93,8 @@ class BookingLaunchSettlement : public std::enable_shared_from_this<BookingLaunc
   std::optional<BookingFee> current_;
   std::map<long long, std::optional<platform::Value>> gateways_;
   std::vector<LaunchTasks::Finding> told_;
+  // The checkout orders told of (record ids).
+  std::vector<std::string> orders_;
 };
 
 }  // namespace zv

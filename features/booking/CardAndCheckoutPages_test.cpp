@@ -22,6 +22,7 @@
 #include "platform/services/system/Device.h"
 #include "server/ContentServer.h"
 #include "testing/Golden.h"
+#include "testing/TestEnvironment.h"
 
 namespace zv {
 namespace {
@@ -953,6 +954,34 @@ TEST_F(CardPayment, AChargeSettledInItsBatchIsFoundThereAndNeverTakenAsRefused) 
 
 class CheckoutPages : public CardPayment {
  protected:
+  // The day before the appointments' (Dec 30, 2013): an order's day has not passed.
+  static constexpr double kDayBefore = 1388318400;
+  void SetUp() override {
+    zvtest::manualClock()->set(platform::timePointFromSeconds(kDayBefore));
+    CardPayment::SetUp();
+  }
+  // The 9:00 order placed and charged, its answer dropped: open, not known.
+  void loseAnOrder() {
+    const std::size_t before = payPal->charges().size();
+    auto step = openCheckoutPages();
+    ASSERT_TRUE(step);
+    server->setFault("/checkout/placeorder", zvserver::Fault::droppedConnection().afterTheAnswer());
+    ASSERT_TRUE(driver.tap("Place your order now"));
+    ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+    platform::AlertView::discardAll();
+    server->clearFaults();
+    ASSERT_EQ(payPal->charges().size(), before + 1);
+    ASSERT_EQ(platform::PaymentRecords::all().size(), 1u);
+    closeTab();
+  }
+  void relaunch() {
+    platform::AlertView::discardAll();
+    LaunchTasks::reset();
+    LaunchTasks::tabsShown();
+    settleAll();
+    runUntil([] { return !BookingLaunchSettlement::running(); });
+    settleAll();
+  }
   std::shared_ptr<GCheckoutViewController> openCheckoutPages() {
     writeFixture(kGatewayFixture, kOnlyCheckoutGateway);
     payment = openPrePayment();
@@ -1043,7 +1072,7 @@ TEST_F(CheckoutPages, AnOrderWhoseAnswerDropsIsNotKnownAndTheFeeIsNotPaidAgain) 
   ASSERT_TRUE(driver.tapView(other->payButton));
   settleAll();
   ASSERT_TRUE(shownAlert());
-  EXPECT_EQ(shownAlert()->title, PaymentIntegrateViewController::kOtherFeeNotKnownTitle);
+  EXPECT_EQ(shownAlert()->title, GCheckoutViewController::kNotKnownTitle);
   EXPECT_NE(shownAlert()->message.find("Colour refresh"), std::string::npos) << shownAlert()->message;
   EXPECT_NE(shownAlert()->message.find("9:00"), std::string::npos) << shownAlert()->message;
   EXPECT_EQ(top(), other);
@@ -1083,6 +1112,115 @@ TEST_F(CheckoutPages, AnOrderWhoseAnswerDropsIsNotKnownAndTheFeeIsNotPaidAgain) 
   EXPECT_EQ(booked[0].formValue("ti"), "standin-serial-1");
   EXPECT_EQ(booked[0].formValue("cm"), "2");
   EXPECT_TRUE(platform::PaymentRecords::all().empty());
+}
+
+// An order not known is ended by the buyer, who has (or has not) the
+// checkout service's e-mail: at launch, from the fee screen of its own
+// time, or from that of another time of the tab. Placed, its fee books its
+// time (or, of the same amount, the time being paid) without a charge; not
+// placed, it closes and the payment asked for goes on.
+TEST_F(CheckoutPages, AnOrderNotKnownIsEndedByTheBuyersWordWhereverItIsMet) {
+  struct Case {
+    const char* name;
+    const char* where;  // "launch", "same time", "another time"
+    const char* button;
+  };
+  const Case cases[] = {
+      {"placed, at launch", "launch", PaymentIntegrateViewController::kOrderPlacedButton},
+      {"not placed, at launch", "launch", PaymentIntegrateViewController::kOrderNotPlacedButton},
+      {"not placed, its own time", "same time", PaymentIntegrateViewController::kOrderNotPlacedButton},
+      {"placed, another time", "another time", PaymentIntegrateViewController::kOrderPlacedButton},
+      {"not placed, another time", "another time", PaymentIntegrateViewController::kOrderNotPlacedButton},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    keepBookings();
+    {
+      std::lock_guard<std::mutex> lock(bookedMutex);
+      booked = Value::array();
+    }
+    server->clearLog();
+    loseAnOrder();
+    const std::size_t charged = payPal->charges().size();
+    const std::string serial = platform::PaymentRecords::all().at(0).ref("serial_number");
+    const bool placed = c.button == PaymentIntegrateViewController::kOrderPlacedButton;
+    const bool otherTime = std::string(c.where) == "another time";
+    if (std::string(c.where) == "launch") {
+      relaunch();
+      ASSERT_TRUE(shownAlert());
+      EXPECT_EQ(shownAlert()->title, BookingLaunchSettlement::kOrderNotKnownTitle);
+      EXPECT_NE(shownAlert()->message.find("Colour refresh on Dec 30, 2013, 9:00 AM"), std::string::npos)
+          << shownAlert()->message;
+      ASSERT_TRUE(driver.pressAlertButton(c.button));
+      settleAll();
+      EXPECT_TRUE(platform::PaymentRecords::all().empty());
+      relaunch();
+      EXPECT_FALSE(shownAlert()) << "nothing left to tell";
+      // The same time again: booked with the order, or paid anew.
+      payment = openPrePayment();
+      EXPECT_EQ(payment == nullptr, placed);
+      if (payment) {
+        ASSERT_TRUE(driver.tapView(payment->payButton));
+        EXPECT_TRUE(runUntil([&] { return top() != payment; })) << "paid anew";
+      }
+    } else {
+      payment = otherTime ? openPrePayment("15.00", "600", "630") : openPrePayment();
+      ASSERT_TRUE(payment);
+      server->clearLog();
+      ASSERT_TRUE(driver.tapView(payment->payButton));
+      settleAll();
+      ASSERT_TRUE(shownAlert());
+      EXPECT_EQ(shownAlert()->title, GCheckoutViewController::kNotKnownTitle);
+      if (otherTime) EXPECT_NE(shownAlert()->message.find("9:00"), std::string::npos) << shownAlert()->message;
+      EXPECT_TRUE(server->requestsTo("/checkout/api").empty()) << "nothing sent before the answer";
+      ASSERT_TRUE(driver.pressAlertButton(c.button));
+      settleAll();
+      EXPECT_TRUE(platform::PaymentRecords::all().empty());
+      if (placed) {
+        // The 9:00 fee, the same amount, pays 10:00.
+        ASSERT_TRUE(shownAlert());
+        EXPECT_EQ(shownAlert()->title, PaymentIntegrateViewController::kOtherFeeUsedTitle);
+        platform::AlertView::discardAll();
+      } else {
+        EXPECT_TRUE(runUntil([&] { return std::dynamic_pointer_cast<GCheckoutViewController>(top()) != nullptr; }))
+            << "the payment asked for goes on";
+      }
+    }
+    settleAll();
+    auto posted = bookings();
+    if (placed) {
+      ASSERT_EQ(posted.size(), 1u);
+      EXPECT_EQ(posted[0].formValue("ti"), serial);
+      EXPECT_EQ(posted[0].formValue("cm"), "2");
+      EXPECT_EQ(posted[0].formValue("tf"), otherTime ? "600" : "540");
+    } else {
+      EXPECT_TRUE(posted.empty());
+    }
+    EXPECT_EQ(payPal->charges().size(), charged) << "nothing charged on the buyer's word";
+    platform::AlertView::discardAll();
+    closeTab();
+    for (const auto& fee : BookingFees::all()) BookingFees::remove(fee.slot);
+    for (const auto& record : platform::PaymentRecords::all()) platform::PaymentRecords::close(record.id);
+  }
+}
+
+// Its day gone by, an order not known can book nothing: the launch ends it
+// and says so, and no fee screen of the tab waits on it any more.
+TEST_F(CheckoutPages, AnOrderNotKnownWhoseDayHasPassedEndsWithoutBooking) {
+  keepBookings();
+  loseAnOrder();
+  zvtest::manualClock()->moveOnTo(platform::timePointFromSeconds(kDayBefore + 3 * 86400));
+  relaunch();
+  ASSERT_TRUE(shownAlert());
+  EXPECT_EQ(shownAlert()->title, BookingLaunchSettlement::kOrderEndedTitle);
+  EXPECT_NE(shownAlert()->message.find("Colour refresh on Dec 30, 2013, 9:00 AM"), std::string::npos)
+      << shownAlert()->message;
+  platform::AlertView::discardAll();
+  EXPECT_TRUE(platform::PaymentRecords::all().empty());
+  EXPECT_TRUE(BookingFees::all().empty()) << "never taken as paid";
+  EXPECT_TRUE(bookings().empty());
+  relaunch();
+  EXPECT_FALSE(shownAlert()) << "said once";
 }
 
 TEST_F(CheckoutPages, CancellingLeavesThePaymentToTryAgain) {

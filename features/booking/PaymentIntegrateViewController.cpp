@@ -5,6 +5,7 @@
 
 #include "features/booking/ANetPaymentViewController.h"
 #include "features/booking/BookingPaymentSettings.h"
+#include "features/booking/BusinessTime.h"
 #include "features/booking/GCheckoutViewController.h"
 #include "features/booking/ReservationBookViewController.h"
 #include "features/booking/ReservationRequest.h"
@@ -273,11 +274,15 @@ void PaymentIntegrateViewController::addGoogleCheckOutButton() {
 }
 
 void PaymentIntegrateViewController::paypalPayment() {
-  if (tellOrderNotKnown()) return;
   std::weak_ptr<PaymentIntegrateViewController> weak = sharedAs<PaymentIntegrateViewController>();
-  settleOtherFeesThen([weak] {
-    if (auto s = weak.lock()) s->payPalNow();
-  });
+  auto pay = [weak] {
+    if (auto s = weak.lock())
+      s->settleOtherFeesThen([weak] {
+        if (auto s = weak.lock()) s->payPalNow();
+      });
+  };
+  if (tellOrderNotKnown(pay)) return;
+  pay();
 }
 
 void PaymentIntegrateViewController::payPalNow() {
@@ -385,6 +390,8 @@ struct PaymentIntegrateViewController::OtherFees : std::enable_shared_from_this<
   std::function<void()> pay;
   std::vector<std::function<void()>> steps;
   std::optional<BookingSlot> notKnown, held;
+  // Another time's checkout order, which only the buyer can end.
+  std::optional<std::pair<platform::PaymentRecord, BookingSlot>> order;
 
   void next() {
     if (notKnown || held || steps.empty()) {
@@ -456,6 +463,13 @@ struct PaymentIntegrateViewController::OtherFees : std::enable_shared_from_this<
     };
     if (held) return say(kOtherFeeHeldTitle, BookingFees::named(kOtherFeeHeldMessage, *held));
     if (notKnown) return say(kOtherFeeNotKnownTitle, BookingFees::named(kOtherFeeNotKnownMessage, *notKnown));
+    if (order) {
+      // Ended by the buyer's word, the tab's fees are settled again before this one is paid.
+      std::weak_ptr<PaymentIntegrateViewController> weak = s;
+      return s->showOrderNotKnown(order->first, order->second, [weak, pay = std::move(this->pay)] {
+        if (auto s = weak.lock()) s->settleOtherFeesThen(pay);
+      });
+    }
     // A fee paid for another time of this tab, whose booking was not made:
     // the same amount pays this time instead of a second charge.
     std::optional<BookingSlot> otherAmount;
@@ -516,7 +530,8 @@ void PaymentIntegrateViewController::settleOtherFeesThen(std::function<void()> p
     auto slot = slotOfRecord(record);
     if (!slot) continue;
     if (record.way == platform::kGoogleCheckoutWay) {
-      settlement->notKnown = *slot;
+      // A day gone by books nothing: the launch ends it and says so.
+      if (!dayPassed(*slot) && !settlement->order) settlement->order = {record, *slot};
     } else if (record.way == platform::kLibraryWay) {
       // No pay key yet: nothing reached the approval, so nothing was paid.
       if (record.ref("pay_key").empty()) {
@@ -620,15 +635,42 @@ void PaymentIntegrateViewController::checkNotKnownPayment() {
   });
 }
 
-bool PaymentIntegrateViewController::tellOrderNotKnown() {
+bool PaymentIntegrateViewController::tellOrderNotKnown(std::function<void()> then) {
   auto record = platform::PaymentRecords::openFor(feeSubject());
   if (!record || record->way != platform::kGoogleCheckoutWay) return false;
-  std::make_shared<platform::AlertView>(localizedString(GCheckoutViewController::kNotKnownTitle),
-                                        localizedString(GCheckoutViewController::kNotKnownMessage),
-                                        sharedAs<platform::AlertViewDelegate>(), localizedString("OK"),
-                                        std::vector<std::string>{localizedString(kOrderPlacedButton)})
-      ->show();
+  showOrderNotKnown(*record, feeSlot, std::move(then));
   return true;
+}
+
+void PaymentIntegrateViewController::showOrderNotKnown(const platform::PaymentRecord& record, const BookingSlot& slot,
+                                                      std::function<void()> then) {
+  orderShown_ = record.id;
+  afterOrder_ = std::move(then);
+  const std::string message = record.subject == feeSubject()
+                                  ? localizedString(kOrderNotKnownMessage)
+                                  : BookingFees::named(kOtherOrderNotKnownMessage, slot);
+  std::make_shared<platform::AlertView>(
+      localizedString(GCheckoutViewController::kNotKnownTitle), message, sharedAs<platform::AlertViewDelegate>(),
+      localizedString("OK"),
+      std::vector<std::string>{localizedString(kOrderPlacedButton), localizedString(kOrderNotPlacedButton)})
+      ->show();
+}
+
+void PaymentIntegrateViewController::orderPlacedAsTheBuyerSays(const platform::PaymentRecord& record,
+                                                              const BookingSlot& slot) {
+  BookingFee fee = BookingFees::entryFor(slot);
+  if (fee.slot.serviceName.empty()) fee.slot.serviceName = slot.serviceName;
+  // The serial number the order was placed with; an order sent before one came is named by its record.
+  fee.tranID = record.ref("serial_number").empty() ? record.id : record.ref("serial_number");
+  fee.method = kGoogleCheckoutMethod;
+  fee.amount = record.amount;
+  fee.currency = record.currency;
+  BookingFees::save(fee);
+  platform::PaymentRecords::close(record.id);
+}
+
+bool PaymentIntegrateViewController::dayPassed(const BookingSlot& slot) {
+  return !slot.day.empty() && slot.day < BusinessTime::format(platform::Date::now(), "yyyy-MM-dd");
 }
 
 void PaymentIntegrateViewController::clickedButtonAtIndex(platform::AlertView& alert, int buttonIndex) {
@@ -642,22 +684,40 @@ void PaymentIntegrateViewController::clickedButtonAtIndex(platform::AlertView& a
     if (pay && alert.buttonTitleAtIndex(buttonIndex) == localizedString(kPayThisFeeButton)) pay();
     return;
   }
-  if (alert.title != localizedString(GCheckoutViewController::kNotKnownTitle) ||
-      alert.buttonTitleAtIndex(buttonIndex) != localizedString(kOrderPlacedButton))
-    return;
-  // The buyer has the service's e-mail: the order was placed, and its serial number pays the fee.
-  auto record = platform::PaymentRecords::openFor(feeSubject());
+  if (alert.title != localizedString(GCheckoutViewController::kNotKnownTitle)) return;
+  auto then = std::move(afterOrder_);
+  afterOrder_ = nullptr;
+  const std::string button = alert.buttonTitleAtIndex(buttonIndex);
+  auto record = platform::PaymentRecords::find(orderShown_);
   if (!record || record->way != platform::kGoogleCheckoutWay) return;
-  paymentCompleted(record->ref("serial_number"), kGoogleCheckoutMethod);
+  if (button == localizedString(kOrderPlacedButton)) {
+    if (record->subject == feeSubject()) {
+      // The buyer has the service's e-mail: the order was placed, and its serial number pays this fee.
+      paymentCompleted(record->ref("serial_number"), kGoogleCheckoutMethod);
+      platform::PaymentRecords::close(record->id);
+      return;
+    }
+    // Another time's fee is paid: settled again, it pays this time or stays that time's.
+    if (auto slot = slotOfRecord(*record)) orderPlacedAsTheBuyerSays(*record, *slot);
+    if (then) then();
+    return;
+  }
+  if (button != localizedString(kOrderNotPlacedButton)) return;
+  // The buyer's word, given knowing the risk: the fee may be paid again.
   platform::PaymentRecords::close(record->id);
+  if (then) then();
 }
 
 void PaymentIntegrateViewController::payWithGoogleCheckout() {
-  if (tellOrderNotKnown()) return;
   std::weak_ptr<PaymentIntegrateViewController> weak = sharedAs<PaymentIntegrateViewController>();
-  settleOtherFeesThen([weak] {
-    if (auto s = weak.lock()) s->googleCheckoutNow();
-  });
+  auto pay = [weak] {
+    if (auto s = weak.lock())
+      s->settleOtherFeesThen([weak] {
+        if (auto s = weak.lock()) s->googleCheckoutNow();
+      });
+  };
+  if (tellOrderNotKnown(pay)) return;
+  pay();
 }
 
 void PaymentIntegrateViewController::googleCheckoutNow() {
@@ -709,11 +769,15 @@ void PaymentIntegrateViewController::openGoogleCheckoutStep(const std::string& r
 }
 
 void PaymentIntegrateViewController::onClickAuthorizeNetCheckOutButton() {
-  if (tellOrderNotKnown()) return;
   std::weak_ptr<PaymentIntegrateViewController> weak = sharedAs<PaymentIntegrateViewController>();
-  settleOtherFeesThen([weak] {
-    if (auto s = weak.lock()) s->openCardForm();
-  });
+  auto pay = [weak] {
+    if (auto s = weak.lock())
+      s->settleOtherFeesThen([weak] {
+        if (auto s = weak.lock()) s->openCardForm();
+      });
+  };
+  if (tellOrderNotKnown(pay)) return;
+  pay();
 }
 
 void PaymentIntegrateViewController::openCardForm() {

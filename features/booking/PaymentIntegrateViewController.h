@@ -118,11 +118,28 @@ class PaymentIntegrateViewController : public platform::ViewController,
   void paymentLibraryExit() override;
   // The not-known alert's Check: asks the service about notKnownPayKey.
   void checkNotKnownPayment();
-  // A Google Checkout order of this fee whose answer was lost: says so
-  // (with "Order placed" for a buyer who has the service's e-mail) and
-  // answers true, so that nothing is charged again.
-  bool tellOrderNotKnown();
+  // A Google Checkout order of this fee whose answer was lost, which the
+  // service cannot be asked about: says so and answers true, so that
+  // nothing is charged meanwhile. The buyer, who can see the service's
+  // e-mail, ends it: "Order placed" pays this fee with it; "Not placed"
+  // closes it and then runs (the payment the buyer asked for).
+  bool tellOrderNotKnown(std::function<void()> then);
   static constexpr const char* kOrderPlacedButton = "Order placed";
+  static constexpr const char* kOrderNotPlacedButton = "Not placed";
+  static constexpr const char* kOrderNotKnownMessage =
+      "The checkout order for this fee may have been placed; its answer was lost. If the checkout service's e-mail "
+      "for it came, tap Order placed to book this time with it. If none came, tap Not placed to pay; if it did go "
+      "through, you pay twice.";
+  // Such an order of another time of the tab, met before this fee is paid.
+  static constexpr const char* kOtherOrderNotKnownMessage =
+      "The checkout order for the fee of your %@ on %@ may have been placed; its answer was lost. If the checkout "
+      "service's e-mail for it came, tap Order placed: that fee is used. If none came, tap Not placed to pay this "
+      "fee; if it did go through, you pay twice.";
+  // The buyer's word that the fee's order was placed: the fee of its slot is
+  // paid with the order's serial number, and the record closes.
+  static void orderPlacedAsTheBuyerSays(const platform::PaymentRecord& record, const BookingSlot& slot);
+  // The slot's day has passed in the business's zone: nothing can be booked with its fee.
+  static bool dayPassed(const BookingSlot& slot);
   // The payment records' subject of the fee's slot.
   std::string feeSubject() const;
   static std::string subjectOf(const BookingSlot& slot);
@@ -183,7 +200,12 @@ class PaymentIntegrateViewController : public platform::ViewController,
   void payPalNow();
   void googleCheckoutNow();
   void openCardForm();
+  // Shows the order alert for record (this fee's, or another time's named by slot).
+  void showOrderNotKnown(const platform::PaymentRecord& record, const BookingSlot& slot, std::function<void()> then);
   bool handedOver_ = false;
+  // The order the shown order alert is about, and what follows Not placed.
+  std::string orderShown_;
+  std::function<void()> afterOrder_;
   // The payment the buyer may still ask for after the kept-fee alert.
   std::function<void()> payAfterWarning_;
   std::shared_ptr<OtherFees> otherFees_;
