@@ -1232,7 +1232,7 @@ std::optional<Extent> sumArabic(ScriptRun& run, std::string_view word, int* spac
   // than two). cluster is set to the letter's bytes and its marks'.
   bool lamAlefs = false, lamAlefsKnown = false;
   // The marks (all U+064B to U+0670: lead byte D9) from q on, moving q past them.
-  auto markAt = [&end](const unsigned char* q) -> unsigned {
+  auto markAt = [end](const unsigned char* q) -> unsigned {
     return end - q >= 2 && q[0] == 0xD9 && (q[1] & 0xC0) == 0x80 ? kArabicCodes.mark[0x40 + (q[1] & 0x3F)] : 0;
   };
   auto marksAt = [&markAt](const unsigned char*& q, int& key) {
@@ -1247,10 +1247,18 @@ std::optional<Extent> sumArabic(ScriptRun& run, std::string_view word, int* spac
     key = count == 0 ? 0 : count == 1 ? first : 1 + kMarkCount + (first - 1) * kMarkCount + (second - 1);
     return true;
   };
-  // Marks and lam-alef after a letter at start (c, of slot and type), p past it.
-  auto marksOrLamAlef = [&](const unsigned char* start, std::uint32_t c, int& slot, char& type, int& key,
-                            std::string_view& cluster) {
-    if (!marksAt(p, key)) return false;
+  // Marks and lam-alef after a letter (c, of slot and type), from q on. Out
+  // of the loop, and given copies: the loop's own variables stay in registers.
+  struct Tail {
+    const unsigned char* p;
+    int slot, key;
+    char type;
+    bool sums;
+  };
+  auto marksOrLamAlef = [&run, end, &marksAt, &lamAlefs, &lamAlefsKnown](const unsigned char* p, std::uint32_t c,
+                                                                          int slot, char type) __attribute__((noinline)) {
+    int key = 0;
+    if (!marksAt(p, key)) return Tail{p, slot, key, type, false};
     if (c == kLam && end - p >= 2 && p[0] == 0xD8) {
       // Lam then alef, harakat on one of the two at most: one letter where the font joins them.
       const std::uint32_t after = (std::uint32_t(p[0] & 0x1F) << 6) | (p[1] & 0x3F);
@@ -1263,15 +1271,14 @@ std::optional<Extent> sumArabic(ScriptRun& run, std::string_view word, int* spac
         if (lamAlefs) {
           p += 2;
           int alefKey = 0;
-          if (!marksAt(p, alefKey) || (key != 0 && alefKey != 0)) return false;
+          if (!marksAt(p, alefKey) || (key != 0 && alefKey != 0)) return Tail{p, slot, key, type, false};
           if (alefKey != 0) key = kMarkKeysOfOne + alefKey;
           slot = int(ScriptRun::kAsciiSlots) + kArabicLetters + int(alef - std::begin(kLamAlefs));
           type = 'R';
         }
       }
     }
-    cluster = std::string_view(reinterpret_cast<const char*>(start), std::size_t(p - start));
-    return true;
+    return Tail{p, slot, key, type, true};
   };
   // Most letters have no marks and are not lam: kept inline.
   auto next = [&](std::uint32_t& c, int& slot, char& type, int& key, std::string_view& cluster)
@@ -1300,8 +1307,16 @@ std::optional<Extent> sumArabic(ScriptRun& run, std::string_view word, int* spac
     slot = index + int(ScriptRun::kAsciiSlots);
     type = kArabicJoiningByIndex[index];
     if (type == 'C') return false;
-    if (c == kLam || (p < end && *p == 0xD9 && markAt(p) != 0))
-      return marksOrLamAlef(start, c, slot, type, key, cluster);
+    if (c == kLam || (p < end && *p == 0xD9 && markAt(p) != 0)) {
+      const Tail tail = marksOrLamAlef(p, c, slot, type);
+      if (!tail.sums) return false;
+      p = tail.p;
+      slot = tail.slot;
+      key = tail.key;
+      type = tail.type;
+      cluster = std::string_view(reinterpret_cast<const char*>(start), std::size_t(p - start));
+      return true;
+    }
     cluster = std::string_view(reinterpret_cast<const char*>(start), 2);
     return true;
   };
