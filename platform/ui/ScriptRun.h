@@ -91,10 +91,13 @@ struct WordWidths::ScriptRun {
   // Arabic: where a form's marks (by form slot, then the marks' key) put
   // the ink's right edge, from the letter's start, and the lookups pairing
   // glyphs that hold a mark's; rows made as first met.
+  // (The lookups past the 31st in one bit, the last: a fresh list makes a
+  // row for each form it meets, and rows of half the size fault in half
+  // the pages.)
   struct Marked {
     static constexpr int kUnknown = INT_MIN;
     int ink = kUnknown;
-    std::uint64_t lookups = 0;
+    std::uint32_t lookups = 0;
   };
   std::vector<std::unique_ptr<Marked[]>> markedInk;
   // Arabic: whether a letter's marks and the next letter sum, where a

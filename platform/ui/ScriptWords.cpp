@@ -941,7 +941,8 @@ const ScriptRun::Marked& markedInk(ScriptRun& run, int slot, int shape, std::str
   const std::size_t form = formSlot(slot, shape);
   if (run.markedInk.empty()) run.markedInk.resize(run.forms.size());
   std::unique_ptr<ScriptRun::Marked[]>& row = run.markedInk[form];
-  if (!row) row.reset(new ScriptRun::Marked[kMarkKeys]);
+  // Marks on lam-alef's alef only take keys past a letter's.
+  if (!row) row.reset(new ScriptRun::Marked[lamAlefSlot(slot) ? kMarkKeys : kMarkKeysOfOne]);
   ScriptRun::Marked& marked = row[std::size_t(key)];
   if (marked.ink != ScriptRun::Marked::kUnknown) return marked;
   marked.ink = ScriptRun::kNotASum;
@@ -982,7 +983,8 @@ const ScriptRun::Marked& markedInk(ScriptRun& run, int slot, int shape, std::str
     } else if (ofCluster) {
       if (positions[i].x_advance != 0 || infos[i].codepoint == 0 || hb_set_has(run.tiedGlyphs, infos[i].codepoint))
         return marked;
-      marked.lookups |= pairingLookupsOf(run, infos[i].codepoint);
+      const std::uint64_t lookups = pairingLookupsOf(run, infos[i].codepoint);
+      marked.lookups |= std::uint32_t(lookups) | (lookups >> 31 ? std::uint32_t(1) << 31 : 0);
     } else if (positions[i].x_offset != 0 || positions[i].y_offset != 0 ||
                positions[i].x_advance != hb_font_get_glyph_h_advance(run.shapingFont, infos[i].codepoint)) {
       return marked;  // a tatweel moved
@@ -1362,7 +1364,8 @@ std::optional<Extent> sumArabic(ScriptRun& run, std::string_view word, int* spac
       const ScriptRun::Marked& marked = markedInk(run, slot, shape, cluster, key);
       if (marked.ink == ScriptRun::kNotASum) return std::nullopt;
       ink = marked.ink;
-      markLookups = marked.lookups;
+      // The last bit stands for every lookup from the 32nd on.
+      markLookups = marked.lookups >> 31 ? std::uint64_t(marked.lookups) | ~std::uint64_t(0) << 31 : marked.lookups;
     }
     if (!first) {
       const std::size_t pair = previousForm * formCount + form;
