@@ -60,9 +60,11 @@ std::shared_ptr<platform::View> NewsViewController::loadInterfaceFile(platform::
   bar->autoresizingMask = platform::ViewAutoresizingFlexibleWidth;
   // A tap into the bar starts new words rather than editing the shown key.
   bar->textField()->clearsOnBeginEditing = true;
+  bar->cancelButton()->setTitle(localizedString("Cancel"));
   table->setTableHeaderView(bar);
 
-  auto segments = std::make_shared<platform::SegmentedControl>(std::vector<std::string>{"News", "Tweets", "Favorites"});
+  auto segments = std::make_shared<platform::SegmentedControl>(std::vector<std::string>{
+      localizedString("News"), localizedString("Tweets"), localizedString("Favorites")});
   segments->setFrame(platform::Rect(0, 7, 220, 30));
   segments->segmentedControlStyle = platform::SegmentedControlStyle::Bar;
   segments->setSelectedSegmentIndex(0);

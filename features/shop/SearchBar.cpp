@@ -9,6 +9,7 @@ std::shared_ptr<platform::View> SearchBar::loadInterfaceFile(platform::Responder
   auto bar = std::make_shared<SearchBar>(platform::Rect(0, 0, 320, kHeight));
   bar->autoresizingMask = platform::ViewAutoresizingFlexibleWidth;
   bar->setPlaceholder(localizedString("Search"));
+  bar->cancelButton()->setTitle(localizedString("Cancel"));
   return bar;
 }
 

@@ -355,6 +355,7 @@ void AMMasterViewController::buildSearchBarIfNeeded(std::size_t rowCount) {
   searchBar->textField()->autocorrection = false;
   searchBar->textField()->autocapitalizationType = platform::TextAutocapitalizationType::None;
   searchBar->textField()->keyboardType = platform::KeyboardType::ASCIICapable;
+  searchBar->cancelButton()->setTitle(localizedString("Cancel"));
   searchBar->setDelegate(weakAs<platform::SearchBarDelegate>().lock());
   masterTableView->setTableHeaderView(searchBar);
   masterTableView->reloadData();

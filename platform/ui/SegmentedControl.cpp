@@ -16,6 +16,9 @@ void SegmentedControl::insert(Segment s, int index) {
   s.label = std::make_shared<Label>();
   s.label->textAlignment = TextAlignment::Center;
   s.label->font = Font::boldSystemFont(13);
+  // A translated title longer than its segment shrinks rather than losing its end.
+  s.label->adjustsFontSizeToFitWidth = true;
+  s.label->minimumFontSize = 9;
   addSubview(s.label);
   segments_.insert(segments_.begin() + index, std::move(s));
   if (selected_ >= index) ++selected_;
