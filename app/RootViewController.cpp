@@ -122,6 +122,12 @@ void RootViewController::showSplashWithAutoClose(bool) {
 void RootViewController::hideSplash() {
   if (!modelView || !splashController_) return;
   auto splash = modelView;
+  // The screen under the splash comes back before the splash slides away:
+  // on a phone the splash covers it, and what shows meanwhile (a launch
+  // alert) would otherwise stand on an empty, black window.
+  auto window = splash->window();
+  std::move(splashController_)->dismissModalViewController(false);
+  if (window && view()->window() == window) window->insertSubviewAbove(splash, view().get());
   std::weak_ptr<RootViewController> weak = sharedAs<RootViewController>();
   platform::View::animate(
       1.0,
@@ -136,10 +142,9 @@ void RootViewController::hideSplash() {
 }
 
 void RootViewController::removeSplashScreen() {
-  if (!splashController_) return;
-  auto splash = std::move(splashController_);
-  splash->dismissModalViewController(false);
-  if (modelView) modelView->removeFromSuperview();
+  if (!modelView) return;
+  if (auto splash = std::move(splashController_)) splash->dismissModalViewController(false);
+  modelView->removeFromSuperview();
   modelView.reset();
   if (isPremiumDeisgn) premiumDesignInit();
 }

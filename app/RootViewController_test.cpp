@@ -1,5 +1,6 @@
 #include "app/RootViewController.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -113,6 +114,36 @@ TEST(RootViewController, LaunchLoadsSettingsTabsAndStringsBundle) {
 // The strings request leaves while the token post queued before the
 // download still blocks, yet the download is handled in its own turn: the
 // tab list only after the bundle is in, so the tabs carry its texts.
+// On a phone the splash covers the screen; while it slides away the tabs
+// must already lie under it, or whatever shows then (a launch alert) stands
+// on an empty, black window.
+TEST(RootViewController, TabsLieUnderTheSplashWhileItSlidesAway) {
+  AppTestServer fixture;
+  LaunchedApp shell;
+  shell.launch();
+  auto& loop = platform::RunLoop::main();
+  loop.advance(platform::Duration(1.0));
+  auto root = shell.root();
+  ASSERT_TRUE(loop.runUntil([&] { return !root->isLoading(); }, zvtest::kNetworkPatience));
+  loop.runUntilIdle();
+
+  auto splash = root->modelView;
+  ASSERT_NE(splash, nullptr);  // still sliding
+  auto window = splash->window();
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(root->view()->window(), window);
+  const auto& shown = window->subviews();
+  auto at = [&](const platform::View* v) {
+    return std::find_if(shown.begin(), shown.end(), [v](const auto& s) { return s.get() == v; }) - shown.begin();
+  };
+  EXPECT_LT(at(root->view().get()), at(splash.get()));
+
+  loop.advance(platform::Duration(1.0));
+  EXPECT_EQ(root->modelView, nullptr);
+  EXPECT_EQ(splash->window(), nullptr);
+  EXPECT_EQ(root->view()->window(), window);
+}
+
 TEST(RootViewController, StringsRequestLeavesDuringTheTokenPostAndIsHandledInItsTurn) {
   AppTestServer fixture;
   auto& server = fixture.server();
