@@ -5,7 +5,10 @@
 // declares 150,000 namespaces, and a page whose body carries 50,000
 // attributes, each read (and refused) within a few times the read of the
 // plain document; without the markup's bounds the parsers walked their
-// attribute and namespace lists for seconds to minutes.
+// attribute and namespace lists for seconds to minutes. The same floods
+// behind a quote in a document type's comment and behind comments ended by
+// "--!>", "<!-->" and "<!--->" (a count that read them otherwise than the
+// parsers let them through: 26 to 55 seconds).
 #include <functional>
 #include <string>
 
@@ -70,6 +73,10 @@ int main(int argc, char** argv) {
   const std::string namespaceFeed = floods::feed("", 1).insert(std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss").size(),
                                                                floods::namespaces(150000));
   const std::string attributePage = floods::page(floods::attributes(50000));
+  // The flood behind a document type whose comment holds a lone quote, and
+  // behind comments ended as only some parsers end them.
+  std::string doctypeFeed = attributeFeed;
+  doctypeFeed.insert(doctypeFeed.find("<rss"), "<!DOCTYPE rss [<!-- it's -->]>");
   const Pair pairs[] = {
       {"NewsFeedAttributes", "a news feed whose item carries 50,000 attributes", newsFeed, attributeFeed,
        floods::plainFeed(attributeFeed.size())},
@@ -81,6 +88,14 @@ int main(int argc, char** argv) {
        floods::plainFeed(namespaceFeed.size())},
       {"PageTextAttributes", "a web page whose body carries 50,000 attributes", pageText, attributePage,
        plainPage(attributePage.size())},
+      {"NewsFeedAttributesBehindDoctype", "a news feed's 50,000 attributes behind a quote in its document type",
+       newsFeed, doctypeFeed, floods::plainFeed(doctypeFeed.size())},
+      {"PageTextAttributesBehindOldComment", "a web page's 50,000 attributes behind a comment ended by \"--!>\"",
+       pageText, "<!-- old --!>" + attributePage, plainPage(attributePage.size())},
+      {"PageTextAttributesBehindEmptyComment", "a web page's 50,000 attributes behind \"<!-->\"", pageText,
+       "<!-->" + attributePage, plainPage(attributePage.size())},
+      {"PageTextAttributesBehindDashComment", "a web page's 50,000 attributes behind \"<!--->\"", pageText,
+       "<!--->" + attributePage, plainPage(attributePage.size())},
   };
 
   zvbench::RatioReporter reporter;

@@ -2,7 +2,8 @@
 // the driver's tree and a tap on a link use): no crash, no hang, the text
 // is at most what the page's bytes can spell, and a page read within the
 // markup's bounds cost the HTML parser no more work per byte than they
-// allow (fuzz/MarkupWork.h); one past them is not read at all.
+// allow (fuzz/MarkupWork.h), and no element of its tree carries more
+// attributes than they let through; one past them is not read at all.
 #include <libxml/HTMLparser.h>
 
 #include <cstdint>
@@ -33,8 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     htmlDocPtr doc = htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
                                     HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
     if (doc) {
-      if (const xmlNode* root = xmlDocGetRootElement(doc))
+      if (const xmlNode* root = xmlDocGetRootElement(doc)) {
         zvfuzz::checkWorkPerByte(zvfuzz::treeWork(root, false), html.size(), html);
+        zvfuzz::checkAttributesWithinBounds(zvfuzz::mostAttributes(root), html);
+      }
       xmlFreeDoc(doc);
     }
   }

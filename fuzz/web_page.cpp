@@ -1,13 +1,21 @@
 // Any page laid out and painted: no crash, no hang, and what the page says
 // of itself holds together: a finite height, links that sit inside the
-// page, and a tap at a link's box finds a link there.
+// page, and a tap at a link's box finds a link there. A page within the
+// markup's bounds cost the layout engine's parser no more work per byte
+// than they allow, counted on the tree it built (fuzz/MarkupWork.h), and
+// none of its elements carries more attributes than they let through, as
+// that parser and libxml2's HTML parser each read it.
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include <libxml/HTMLparser.h>
+
 #include "fuzz/FuzzEnvironment.h"
+#include "fuzz/MarkupWork.h"
 #include "platform/services/web/HtmlPage.h"
+#include "platform/services/web/MarkupBounds.h"
 #include "platform/ui/BitmapContext.h"
 #include "platform/ui/Image.h"
 
@@ -20,6 +28,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const double width = 40 + data[0] * 3;
   const std::string html(zvfuzz::text(data + 1, size - 1));
+
+  // Past the bounds a parser's own count could take minutes: only a page
+  // they pass is counted.
+  if (!platform::markupPastBounds(html, platform::Markup::Html)) {
+    const zvfuzz::GumboWork gumbo = zvfuzz::gumboWork(html);
+    zvfuzz::checkWorkPerByte(gumbo.work, html.size(), html);
+    zvfuzz::checkAttributesWithinBounds(gumbo.mostAttributes, html);
+    if (htmlDocPtr doc = htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
+                                        HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
+                                            HTML_PARSE_NONET)) {
+      if (const xmlNode* root = xmlDocGetRootElement(doc))
+        zvfuzz::checkAttributesWithinBounds(zvfuzz::mostAttributes(root), html);
+      xmlFreeDoc(doc);
+    }
+  }
 
   platform::HtmlPage page(html, "http://example.com/dir/page.html");
   page.layout(width, 480);

@@ -9,16 +9,12 @@
 
 #include "platform/foundation/Strings.h"
 #include "platform/services/web/MarkupBounds.h"
+#include "platform/services/web/OutsideHtml.h"
 #include "platform/services/web/OutsideXml.h"
 
 namespace zv {
 
 namespace {
-
-struct XmlDocCloser {
-  void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-using NewsXmlDoc = std::unique_ptr<xmlDoc, XmlDocCloser>;
 
 bool nodeNamed(const xmlNode* node, const char* name) {
   return node && node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
@@ -73,11 +69,7 @@ void collectElements(xmlNode* node, const char* name, std::vector<xmlNode*>& out
   }
 }
 
-NewsXmlDoc readHtml(const std::string& html) {
-  if (platform::markupPastBounds(html, platform::Markup::Html)) return nullptr;
-  const int options = HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING;
-  return NewsXmlDoc(htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8", options));
-}
+std::shared_ptr<xmlDoc> readHtml(const std::string& html) { return platform::readOutsideHtml(html); }
 
 std::optional<platform::Date> feedDate(const std::string& text) {
   if (text.empty()) return std::nullopt;

@@ -917,19 +917,25 @@ HtmlPage::HtmlPage(const std::string& html, const std::string& baseUrl,
   impl_->layoutWidth = enginePoints(viewport.width);
   impl_->viewportHeight = enginePoints(viewport.height);
   impl_->sheets = styleSheets;
-  // Markup past the bounds would hold the parser for minutes: the page
-  // says why it shows nothing instead (the words hold no markup).
-  auto past = markupPastBounds(html, Markup::Html);
-  BoundedHtml bounded = boundHtml(past ? "<p>This page is not shown: " + *past + ".</p>" : html);
-  impl_->depth = bounded.depth;
+  BoundedHtml bounded = boundHtml(html);
   // The engine's parser takes UTF-8; broken bytes become replacement characters.
   makeValidUtf8(bounded.html);
   bool noted = false;
-  for (;;) {
+  for (bool changed = true;; changed = false) {
     if (bounded.cut && !noted) {
       bounded.html = withCutNote(bounded.html);
       noted = true;
+      changed = true;
     }
+    // Markup past the bounds would hold the parser for minutes: the page
+    // says why it shows nothing instead (the words hold no markup). They
+    // read what the parser will, the note included: set inside a quoted
+    // value, its own quotes would make markup of what the value held.
+    if (auto past = changed ? markupPastBounds(bounded.html, Markup::Html) : std::nullopt) {
+      bounded = boundHtml("<p>This page is not shown: " + *past + ".</p>");
+      noted = true;
+    }
+    impl_->depth = bounded.depth;
     litehtml::context& context = sharedPageContext(bounded.html);
     impl_->imported.clear();
     impl_->importedCount = 0;

@@ -7,8 +7,7 @@
 #include <cstring>
 #include <set>
 
-#include "platform/foundation/Log.h"
-#include "platform/services/web/MarkupBounds.h"
+#include "platform/services/web/OutsideHtml.h"
 
 namespace platform {
 namespace {
@@ -128,25 +127,14 @@ HtmlText HtmlText::extract(const std::string& html, const std::string& encoding)
   HtmlText out;
   if (html.empty() || html.size() > 64u * 1024 * 1024) return out;
   // Past the markup's bounds the parse would take minutes: nothing is read.
-  if (auto past = markupPastBounds(html, Markup::Html)) {
-    logWarning("page text not read: " + *past);
-    return out;
-  }
-  htmlDocPtr doc =
-      htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, encoding.empty() ? "UTF-8" : encoding.c_str(),
-                     HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
-  if (!doc && encoding != "UTF-8") {
-    // A character set libxml2 does not know: read the bytes as UTF-8.
-    doc = htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
-                         HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
-  }
-  if (!doc) return out;
+  std::shared_ptr<_xmlDoc> read = readOutsideHtml(html, encoding);
+  if (!read) return out;
+  xmlDocPtr doc = read.get();
   Collector c;
   c.walk(xmlDocGetRootElement(doc));
   out.title = c.title;
   out.text = c.finish();
   out.links = std::move(c.links);
-  xmlFreeDoc(doc);
   return out;
 }
 

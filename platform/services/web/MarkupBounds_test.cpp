@@ -147,9 +147,41 @@ TEST(OutsideMarkupBounds, PageTextIsRefusedInWordsPastTheBoundsAndReadWithinThem
                                     "><p>The boats leave every hour.</p>" + script + "<p>After the script</p></body></html>");
   EXPECT_EQ(page.title, "Harbour");
   EXPECT_EQ(page.text, "The boats leave every hour.\nAfter the script");
-  // Its end is the earliest any parser reads, and an end tag's attributes count.
-  EXPECT_TRUE(markupPastBounds("<script>x</scriptx <b" + floods::attributes(5000) + ">", Markup::Html));
+  // It ends where each parser ends it, and an end tag's attributes count
+  // (the layout engine's parser checks them one against another).
+  EXPECT_TRUE(markupPastBounds("<script>x</script <b" + floods::attributes(5000) + ">", Markup::Html));
   EXPECT_TRUE(markupPastBounds("<p>x</p" + floods::attributes(5000) + ">", Markup::Html));
+}
+
+// Markup before the flood that a parser reads one way and a reckoning of
+// its own could read another: a quote alone in a comment or a processing
+// instruction of the document type, a comment ended the ways only some
+// parsers end one. Each parser's reading is followed, so the flood after it
+// is refused however it is hidden.
+TEST(OutsideMarkupBounds, FloodsBehindCommentsAndDocumentTypesAreRefusedAsEachParserReadsThem) {
+  const std::string flood = floods::attributes(50000);
+  const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+  for (const char* doctype : {"<!DOCTYPE rss [<!-- it's -->]>", "<!DOCTYPE rss [<?note ' ?>]>",
+                              "<!DOCTYPE rss [<!-- \" -->]>",
+                              "<!DOCTYPE rss SYSTEM \"rss.dtd\" [<!ELEMENT rss ANY><!-- ' -->\n]>"}) {
+    SCOPED_TRACE(doctype);
+    std::string feed = floods::feed(flood);
+    feed.insert(declaration.size(), doctype);
+    std::string why;
+    EXPECT_FALSE(OutsideXml::read(feed, {}, &why));
+    EXPECT_NE(why.find("more than 1024 attributes"), std::string::npos) << why;
+    // A document type like it, with no flood after it, is read.
+    std::string plain = floods::feed("");
+    plain.insert(declaration.size(), doctype);
+    EXPECT_TRUE(OutsideXml::read(plain, {}, &why)) << why;
+  }
+  for (const char* comment : {"<!-- closed the old way --!>", "<!-->", "<!--->", "<!-- it's -->"}) {
+    SCOPED_TRACE(comment);
+    const std::string page = comment + floods::page(flood);
+    EXPECT_NE(markupPastBounds(page, Markup::Html).value_or("").find("more than 1024 attributes"), std::string::npos);
+    EXPECT_EQ(HtmlText::extract(page).title, "");
+    EXPECT_FALSE(markupPastBounds(comment + floods::page(floods::attributes(20)), Markup::Html));
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
+#include <libxml/SAX2.h>
 #include <libxml/tree.h>
 
 #include <climits>
@@ -19,7 +20,51 @@ namespace {
 struct OutsideXmlParse {
   bool declaresEntity = false;
   bool declaresAttributeDefaults = false;
+  // The parser's own count of what each element carries, against the
+  // markup's bounds: an element past them is never built.
+  MarkupBounds bounds;
+  double budget = 0;
+  double work = 0;
+  std::vector<int> scopes;
+  int inScope = 0;
+  std::optional<std::string> pastBounds;
 };
+
+void countedStartElement(void* context, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri,
+                         int namespaces, const xmlChar** declared, int attributes, int defaulted,
+                         const xmlChar** values) {
+  auto* parser = static_cast<xmlParserCtxtPtr>(context);
+  auto* parse = static_cast<OutsideXmlParse*>(parser->_private);
+  const MarkupBounds& b = parse->bounds;
+  const double a = attributes + namespaces;
+  const double scope = parse->inScope + namespaces;
+  if (namespaces > b.maxNamespaces) {
+    parse->pastBounds = "an element declares more than " + std::to_string(b.maxNamespaces) + " namespaces";
+  } else if (a > b.maxAttributes) {
+    parse->pastBounds = "an element carries more than " + std::to_string(b.maxAttributes) + " attributes";
+  } else if (scope > b.maxNamespacesInScope) {
+    parse->pastBounds = "more than " + std::to_string(b.maxNamespacesInScope) + " namespaces are declared at once";
+  } else if ((parse->work += 1 + scope + a * (a + scope)) > parse->budget) {
+    parse->pastBounds = "its markup would cost the parser more than " +
+                        std::to_string(static_cast<int>(b.maxWorkPerByte)) + " steps a byte";
+  }
+  if (parse->pastBounds) {
+    xmlStopParser(parser);
+    return;
+  }
+  parse->scopes.push_back(namespaces);
+  parse->inScope += namespaces;
+  xmlSAX2StartElementNs(context, localname, prefix, uri, namespaces, declared, attributes, defaulted, values);
+}
+
+void countedEndElement(void* context, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri) {
+  auto* parse = static_cast<OutsideXmlParse*>(static_cast<xmlParserCtxtPtr>(context)->_private);
+  if (!parse->scopes.empty()) {
+    parse->inScope -= parse->scopes.back();
+    parse->scopes.pop_back();
+  }
+  xmlSAX2EndElementNs(context, localname, prefix, uri);
+}
 
 void refuseOutsideEntity(void* context, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
   auto* parser = static_cast<xmlParserCtxtPtr>(context);
@@ -80,7 +125,10 @@ std::optional<OutsideXml> OutsideXml::read(std::string_view bytes, OutsideXmlOpt
   xmlParserCtxtPtr parser = xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size()));
   if (!parser) return refused("the parser could not start", refusal);
   OutsideXmlParse state;
+  state.budget = state.bounds.maxWorkPerByte * static_cast<double>(bytes.size()) + state.bounds.workAllowance;
   parser->_private = &state;
+  parser->sax->startElementNs = countedStartElement;
+  parser->sax->endElementNs = countedEndElement;
   parser->sax->entityDecl = refuseOutsideEntity;
   parser->sax->attributeDecl = refuseAttributeDefaults;
   // No XML_PARSE_NOENT (references stay references), no XML_PARSE_DTDLOAD,
@@ -100,6 +148,10 @@ std::optional<OutsideXml> OutsideXml::read(std::string_view bytes, OutsideXmlOpt
   if (!wellFormed)
     for (const xmlNode* at = parser->node; at && at->type == XML_ELEMENT_NODE; at = at->parent) open.push_back(at);
   xmlFreeParserCtxt(parser);
+  if (state.pastBounds) {
+    if (doc) xmlFreeDoc(doc);
+    return refused(*state.pastBounds, refusal);
+  }
   const char* why = state.declaresEntity              ? "it declares an entity"
                     : state.declaresAttributeDefaults ? "it declares attributes in its document type"
                     : !doc || !xmlDocGetRootElement(doc) ? "it is no XML document"

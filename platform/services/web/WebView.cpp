@@ -683,13 +683,15 @@ WebView::Prepared WebView::prepared(const std::string& url, const std::string& b
   Prepared page;
   std::size_t mark = 0;
   page.encoding = pageCharset(body, encoding, &mark);
-  page.html = body.substr(mark);
+  // Both parsers, and the markup's bounds before them, read the page's
+  // characters in UTF-8.
+  page.html = asUtf8(body.substr(mark), page.encoding);
+  page.encoding = "UTF-8";
   if (auto past = markupPastBounds(page.html, Markup::Html)) {
     logWarning("web page refused: " + *past);
     page.html = refusedPage(url, *past);
-    page.encoding = "UTF-8";
   }
-  page.text = HtmlText::extract(page.html, page.encoding);
+  page.text = HtmlText::extract(page.html);
   return page;
 }
 

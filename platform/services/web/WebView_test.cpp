@@ -254,14 +254,22 @@ TEST_F(WebViewTest, LoadsHtmlStringsAndLocalFiles) {
   EXPECT_TRUE(hits().empty());
 }
 
+// However a comment before it ends (as the parsers end one, and not all
+// alike), the flood after it is refused with the reason.
 TEST_F(WebViewTest, APageFloodedWithAttributesFinishesAndSaysWhyItIsNotShown) {
-  server_.serve("/flood", floods::page(floods::attributes(50000)), "text/html");
-  view_->loadRequest(server_.url("/flood"));
-  ASSERT_TRUE(waitIdle());
-  EXPECT_EQ(delegate_->calls, (std::vector<std::string>{"start " + server_.url("/flood"), "finish " + server_.url("/flood")}));
-  EXPECT_EQ(view_->pageTitle(), "Cannot open the page");
-  EXPECT_EQ(view_->visibleText(), "Cannot open the page\n" + server_.url("/flood") +
-                                      "\nThe page is not shown: an element carries more than 1024 attributes.");
+  const std::string befores[] = {"", "<!-- old --!>", "<!-->", "<!--->"};
+  for (std::size_t shape = 0; shape < std::size(befores); ++shape) {
+    SCOPED_TRACE(befores[shape]);
+    delegate_->calls.clear();
+    const std::string path = "/flood" + std::to_string(shape);
+    server_.serve(path, befores[shape] + floods::page(floods::attributes(50000)), "text/html");
+    view_->loadRequest(server_.url(path));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(delegate_->calls, (std::vector<std::string>{"start " + server_.url(path), "finish " + server_.url(path)}));
+    EXPECT_EQ(view_->pageTitle(), "Cannot open the page");
+    EXPECT_EQ(view_->visibleText(), "Cannot open the page\n" + server_.url(path) +
+                                        "\nThe page is not shown: an element carries more than 1024 attributes.");
+  }
   view_->loadHTMLString(floods::page(floods::attributes(1000)));
   ASSERT_TRUE(waitIdle());
   EXPECT_EQ(view_->pageTitle(), "Harbour") << "a thousand attributes are shown";
