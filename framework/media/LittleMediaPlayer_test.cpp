@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <map>
+#include <utility>
 
 #include "framework/helpers/Commons.h"
 
+#include "framework/content/AMCache.h"
 #include "framework/store/ObjectStore.h"
 #include "framework/testing/BasesTestServer.h"
 #include "framework/testing/ShellStandIn.h"
+#include "platform/foundation/AppFolders.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Driver.h"
@@ -181,6 +186,37 @@ TEST_F(MiniPlayerTest, NextPreviousAndTheEndOfTheListGoRound) {
   player->prevMusicInQueue();
   EXPECT_EQ(player->currentMusicIndex(), 0);
   EXPECT_EQ(changes, 4);
+}
+
+// Each file under the data root, with its size and when it was last written.
+std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>> filesWritten() {
+  zv::AMCache::waitForWrites();
+  platform::files::waitForLaterWrites();
+  std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(platform::AppFolders::root()))
+    if (entry.is_regular_file()) files[entry.path().string()] = {entry.file_size(), entry.last_write_time()};
+  return files;
+}
+
+// The bar follows the time several times a second while a track plays;
+// none of that asks the server for anything or writes to the disk. Only
+// the next track's stream is asked for.
+TEST_F(MiniPlayerTest, PlayingAsksAndWritesNothingUntilTheNextTrack) {
+  auto player = start();
+  ASSERT_TRUE(runUntil(playing));
+  platform::RunLoop::main().runUntilIdle();
+  const std::size_t asked = server.requests().size();
+  const auto written = filesWritten();
+  for (int tick = 0; tick < 9; ++tick) platform::RunLoop::main().advance(0.1s);
+  EXPECT_GT(player->playerView->musicTimeProgress->progress(), 0.5);  // the bar followed
+  EXPECT_EQ(player->currentMusicIndex(), 0);
+  EXPECT_EQ(server.requests().size(), asked);
+  EXPECT_EQ(filesWritten(), written);
+
+  platform::RunLoop::main().advance(0.2s);
+  ASSERT_TRUE(runUntil(playing));
+  EXPECT_EQ(player->currentMusicIndex(), 1);
+  EXPECT_EQ(server.requests().size(), asked + 1);
 }
 
 TEST_F(MiniPlayerTest, PauseAndPlayFollowTheSharedPlayer) {

@@ -222,6 +222,12 @@ struct Transfer {
   curl_slist* headerList = nullptr;
   Data body;  // CURLOPT_POSTFIELDS points into it
   std::string method;
+  // The request as open() hands it to libcurl, on the network thread.
+  std::string url;
+  std::vector<std::pair<std::string, std::string>> requestHeaders;
+  bool followRedirects = false;
+  bool sendsBody = false;
+  std::string caFile;
   std::shared_ptr<Sink> sink;
   Duration idleTimeout{60.0};
   SteadyTime lastActivity;
@@ -248,6 +254,8 @@ struct Transfer {
   bool tooLarge = false;
   bool secure = false;  // started on https
   char errorBuffer[CURL_ERROR_SIZE] = {};
+
+  bool open();
 
   ~Transfer() {
     if (easy) curl_easy_cleanup(easy);
@@ -372,8 +380,8 @@ CURLSH* tlsSessions() {
   return share;
 }
 
-// Builds the easy handle for a request; nullptr with err set when the
-// request cannot be made at all.
+// Checks a request and takes what its transfer needs; nullptr with err set
+// when the request cannot be made at all. The easy handle is open()'s.
 std::unique_ptr<Transfer> makeTransfer(const UrlRequest& request, Duration idleTimeout, std::shared_ptr<Sink> sink,
                                        Error& err) {
   auto url = Url::parse(request.url);
@@ -408,36 +416,47 @@ std::unique_ptr<Transfer> makeTransfer(const UrlRequest& request, Duration idleT
     }
   }
   auto t = std::make_unique<Transfer>();
-  t->easy = curl_easy_init();
-  if (!t->easy) {
-    err = urlError(kUrlErrorUnknown, "Could not start a transfer");
-    return nullptr;
-  }
   t->sink = std::move(sink);
   t->idleTimeout = idleTimeout;
   t->clock = timeoutClock();
   t->maxBodyBytes = request.maxBodyBytes;
   t->secure = url->scheme == "https";
   t->method = method;
-  CURL* e = t->easy;
-  curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+  t->url = request.url;
+  t->requestHeaders = request.headers;
+  t->followRedirects = request.followRedirects;
+  t->sendsBody = method != "GET" && method != "HEAD" &&
+                 (method == "POST" || method == "PUT" || method == "PATCH" || !request.body.empty());
+  if (t->sendsBody) t->body = request.body;
+  if (t->secure) t->caFile = UrlConnection::caFile();
+  return t;
+}
+
+// The transfer's easy handle, made on the network thread: a request's
+// start on the main thread (a track's stream as the last ends) only
+// checks it and hands it over. False when libcurl could not make one.
+bool Transfer::open() {
+  easy = curl_easy_init();
+  if (!easy) return false;
+  CURL* e = easy;
+  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(e, CURLOPT_PRIVATE, this);
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer);
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   // A secure request stays secure: no redirect takes it down to plain http.
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, t->secure ? "https" : "http,https");
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
   // What the app can read, whatever else the library could.
   curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, kAcceptedEncodings);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(e, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
   // A declared length over the cap fails before any byte of the body is read.
-  if (request.maxBodyBytes)
+  if (maxBodyBytes)
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
-                     static_cast<curl_off_t>(std::min<std::uint64_t>(request.maxBodyBytes, INT64_MAX)));
-  if (t->secure) {
-    if (std::string ca = UrlConnection::caFile(); !ca.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, ca.c_str());
+                     static_cast<curl_off_t>(std::min<std::uint64_t>(maxBodyBytes, INT64_MAX)));
+  if (secure) {
+    if (!caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, caFile.c_str());
     // Trust comes from the CA file alone (the one set, else the library's
     // bundle of the system's roots). Without a CA folder beside it the multi
     // handle keeps the parsed store between transfers: reading the system
@@ -446,21 +465,21 @@ std::unique_ptr<Transfer> makeTransfer(const UrlRequest& request, Duration idleT
   }
   curl_easy_setopt(e, CURLOPT_SHARE, tlsSessions());
   // On the main loop's clock the idle rule covers the connection too.
-  if (!t->clock) {
+  if (!clock) {
     auto timeoutMs = static_cast<long>(std::max(1.0, idleTimeout.count() * 1000.0));
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
   }
   curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onWrite);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
   curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
-  curl_easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
+  curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
 
   if (method == "GET") {
     curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-    if (request.followRedirects) {
+    if (followRedirects) {
       curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
       curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
     }
@@ -468,17 +487,16 @@ std::unique_ptr<Transfer> makeTransfer(const UrlRequest& request, Duration idleT
     curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
   } else {
     if (method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
-    if (method == "POST" || method == "PUT" || method == "PATCH" || !request.body.empty()) {
-      t->body = request.body;
-      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->body.size()));
-      curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->body.data());
+    if (sendsBody) {
+      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+      curl_easy_setopt(e, CURLOPT_POSTFIELDS, body.data());
     }
   }
   // Never on a kept connection: one found closed only once the request is
   // on it would have libcurl send the request a second time.
   if (!isIdempotent(method)) curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
 
-  for (const auto& [name, value] : request.headers) {
+  for (const auto& [name, value] : requestHeaders) {
     // The framing is the library's to say: a length of the caller's that is
     // not the body's would have the server read a second request in it.
     if (equalsIgnoringCase(name, "Content-Length") || equalsIgnoringCase(name, "Transfer-Encoding") ||
@@ -489,12 +507,13 @@ std::unique_ptr<Transfer> makeTransfer(const UrlRequest& request, Duration idleT
       curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
     // "Name;" is how libcurl is told to send a header with an empty value.
     std::string line = value.empty() ? name + ";" : name + ": " + value;
-    t->headerList = curl_slist_append(t->headerList, line.c_str());
+    headerList = curl_slist_append(headerList, line.c_str());
   }
   // Bodies go at once rather than after a 100 Continue round trip.
-  t->headerList = curl_slist_append(t->headerList, "Expect:");
-  curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headerList);
-  return t;
+  headerList = curl_slist_append(headerList, "Expect:");
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, headerList);
+  requestHeaders.clear();
+  return true;
 }
 
 // Set once the network thread has shut down at exit: a connection that an
@@ -521,6 +540,11 @@ class Network {
     auto holder = std::make_shared<std::unique_ptr<Transfer>>(std::move(t));
     command([this, holder] {
       Transfer& added = **holder;
+      if (!added.open()) {
+        added.sink->fail(urlError(kUrlErrorUnknown, "Could not start a transfer"));
+        activity::adjust(-1);
+        return;
+      }
       added.startPass();
       added.touch();
       curl_multi_add_handle(multi_, added.easy);
