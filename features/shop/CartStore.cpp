@@ -16,6 +16,10 @@ namespace zv {
 
 namespace {
 
+// The records whose paid units have left the cart, marked in the same
+// transaction that removed them.
+constexpr const char* kCreateMarks = "CREATE TABLE IF NOT EXISTS UnitsRemoved (recordId TEXT PRIMARY KEY)";
+
 // One connection to the cart file, closed when it goes.
 class CartConnection {
  public:
@@ -35,7 +39,8 @@ class CartConnection {
       return;
     }
     sqlite3_busy_timeout(db_, 2000);
-    if (sqlite3_exec(db_, CartStore::kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK || !addTabColumn()) {
+    if (sqlite3_exec(db_, CartStore::kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK || !addTabColumn() ||
+        sqlite3_exec(db_, kCreateMarks, nullptr, nullptr, nullptr) != SQLITE_OK) {
       platform::logWarning(std::string("The cart's table could not be made: ") + sqlite3_errmsg(db_));
       sqlite3_close(db_);
       db_ = nullptr;
@@ -104,6 +109,12 @@ class CartStatement {
   }
   // SQLITE_ROW, SQLITE_DONE or an error code.
   int step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE; }
+  // Ready to be bound and stepped again.
+  void reset() {
+    if (!stmt_) return;
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
   // Steps a write to its end: true when it ran.
   bool run() { return step() == SQLITE_DONE; }
   bool isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
@@ -128,6 +139,31 @@ bool adoptRowsOfNoTab(const CartConnection& db, CartStore::Tab tab) {
   adopt.bind(1, tabText(tab));
   return adopt.run();
 }
+
+// One transaction on the connection: committed by commit(), else rolled back.
+class CartTransaction {
+ public:
+  explicit CartTransaction(const CartConnection& db)
+      : db_(db), begun_(db.isOpen() && sqlite3_exec(db.handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {}
+  ~CartTransaction() {
+    if (begun_) sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  CartTransaction(const CartTransaction&) = delete;
+  CartTransaction& operator=(const CartTransaction&) = delete;
+  bool begun() const { return begun_; }
+  bool commit() {
+    if (!begun_) return false;
+    begun_ = false;
+    if (sqlite3_exec(db_.handle(), "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    platform::logWarning(std::string("A change of the cart was not committed: ") + sqlite3_errmsg(db_.handle()));
+    sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+  }
+
+ private:
+  const CartConnection& db_;
+  bool begun_;
+};
 
 // A record's empty field is written as NULL, as a missing one would be.
 std::optional<std::string> cartField(const std::string& value) {
@@ -242,6 +278,79 @@ bool CartStore::clear(Tab tab) {
   CartStatement remove(db, tab ? "Delete FROM Product where tabId = ?" : "Delete FROM Product");
   if (tab) remove.bind(1, tabText(tab));
   return remove.run();
+}
+
+bool CartStore::removePaidUnits(const std::vector<PaidUnits>& paid) {
+  if (paid.empty()) return true;
+  CartConnection db;
+  CartTransaction transaction(db);
+  if (!transaction.begun()) return false;
+  CartStatement mark(db, "insert or ignore into UnitsRemoved (recordId) values (?)");
+  CartStatement read(db, "select rowid, Id, quantity from Product where tabId = ?");
+  CartStatement update(db, "update Product set quantity = ? where rowid = cast(? as integer)");
+  CartStatement remove(db, "delete from Product where rowid = cast(? as integer)");
+  if (!mark.isReady() || !read.isReady() || !update.isReady() || !remove.isReady()) return false;
+  // Each tab's rows, read once: a product's rows (in table order) and the
+  // quantity of the first, which the units paid are taken from.
+  struct Rows {
+    std::vector<std::string> rowids;
+    long long quantity = 0;
+  };
+  std::map<long long, std::map<std::string, Rows>> tabs;
+  auto rowsOf = [&](long long tab) -> std::map<std::string, Rows>* {
+    if (auto it = tabs.find(tab); it != tabs.end()) return &it->second;
+    if (!adoptRowsOfNoTab(db, tab)) return nullptr;
+    auto& rows = tabs[tab];
+    read.reset();
+    read.bind(1, tabText(tab));
+    int rc;
+    while ((rc = read.step()) == SQLITE_ROW) {
+      auto [row, first] = rows.try_emplace(read.text(1));
+      if (first) row->second.quantity = platform::intFromText(read.text(2));
+      row->second.rowids.push_back(read.text(0));
+    }
+    return rc == SQLITE_DONE ? &rows : nullptr;
+  };
+  for (const auto& payment : paid) {
+    mark.reset();
+    mark.bind(1, payment.recordId);
+    if (!mark.run()) return false;
+    // Marked before: its units left with that mark.
+    if (sqlite3_changes(db.handle()) == 0) continue;
+    auto* rows = rowsOf(payment.tab);
+    if (!rows) return false;
+    for (const auto& [id, units] : payment.units) {
+      auto row = rows->find(id);
+      if (row == rows->end()) continue;
+      const long long left = row->second.quantity - units;
+      auto& write = left > 0 ? update : remove;
+      for (const auto& rowid : row->second.rowids) {
+        write.reset();
+        if (left > 0) write.bind(1, std::to_string(left));
+        write.bind(left > 0 ? 2 : 1, rowid);
+        if (!write.run()) return false;
+      }
+      if (left > 0)
+        row->second.quantity = left;
+      else
+        rows->erase(row);
+    }
+  }
+  return transaction.commit();
+}
+
+bool CartStore::forgetUnitsRemoved(const std::vector<std::string>& recordIds) {
+  if (recordIds.empty()) return true;
+  CartConnection db;
+  CartTransaction transaction(db);
+  if (!transaction.begun()) return false;
+  CartStatement forget(db, "delete from UnitsRemoved where recordId = ?");
+  for (const auto& id : recordIds) {
+    forget.reset();
+    forget.bind(1, id);
+    if (!forget.run()) return false;
+  }
+  return transaction.commit();
 }
 
 }  // namespace zv

@@ -11,8 +11,13 @@
 // tab's review shows and pays only its own merchant's goods. A row from
 // before tabs were kept belongs to no tab until a tab loads the cart: the
 // first to do so takes it. Operations given no tab act on every row.
+//
+// A paid payment's units leave the cart in the same transaction that marks
+// its record as having had them removed (table UnitsRemoved), so that an
+// app ended before the record is closed never takes them twice.
 #pragma once
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +59,22 @@ class CartStore {
   static int getBadgeValue(Tab tab = std::nullopt);
   // Empties the cart (of the tab's rows).
   static bool clear(Tab tab = std::nullopt);
+
+  // A paid payment's units, to leave its tab's cart.
+  struct PaidUnits {
+    std::string recordId;
+    long long tab = 0;
+    std::map<std::string, long long> units;  // product id -> units paid
+  };
+  // Takes each payment's units out of its tab's cart (a row bought whole
+  // goes, one with units added since keeps those) and marks its record's
+  // units removed, all in one transaction; a record already marked is
+  // passed over, wherever it was marked. False, and nothing changed, when
+  // the cart could not be changed. Any thread: the launch runs it off the
+  // main thread.
+  static bool removePaidUnits(const std::vector<PaidUnits>& paid);
+  // Forgets the marks of records now closed on disk. Any thread.
+  static bool forgetUnitsRemoved(const std::vector<std::string>& recordIds);
 };
 
 }  // namespace zv

@@ -64,27 +64,32 @@ bool isCovered(long long tab, const std::string& productId) {
   return !covering(tab, {row}).empty();
 }
 
-void settlePaid(const platform::PaymentRecord& record) {
-  const long long tab = tabOf(record.subject);
-  auto cart = CartStore::getProducts(tab);
-  // Kept (as paid) when the cart cannot be changed: the next settlement tries again.
-  bool removed = cart.has_value();
-  if (cart) {
-    for (const auto& [id, paid] : rowsOf(record)) {
-      for (const auto& row : cart->products) {
-        if (row.Id != id) continue;
-        const long long left = platform::intFromText(row.quantity) - paid;
-        removed = (left > 0 ? CartStore::updateProduct(id, std::to_string(left), tab)
-                            : CartStore::removeProduct(id, tab)) &&
-                  removed;
-        break;
-      }
-    }
-  }
-  if (removed)
-    platform::PaymentRecords::close(record.id);
-  else
-    platform::PaymentRecords::setState(record.id, platform::PaymentState::Paid);
+CartStore::PaidUnits paidUnitsOf(const platform::PaymentRecord& record) {
+  return {record.id, tabOf(record.subject), rowsOf(record)};
 }
+
+void closePaid(const std::vector<platform::PaymentRecord>& records, bool removed) {
+  platform::PaymentRecords::Batch batch;
+  for (const auto& record : records) {
+    if (removed)
+      platform::PaymentRecords::close(record.id);
+    else
+      platform::PaymentRecords::setState(record.id, platform::PaymentState::Paid);
+  }
+}
+
+void settlePaid(const std::vector<platform::PaymentRecord>& records) {
+  std::vector<CartStore::PaidUnits> paid;
+  paid.reserve(records.size());
+  for (const auto& record : records) paid.push_back(paidUnitsOf(record));
+  const bool removed = CartStore::removePaidUnits(paid);
+  closePaid(records, removed);
+  if (!removed) return;
+  std::vector<std::string> closed;
+  for (const auto& record : records) closed.push_back(record.id);
+  CartStore::forgetUnitsRemoved(closed);
+}
+
+void settlePaid(const platform::PaymentRecord& record) { settlePaid(std::vector{record}); }
 
 }  // namespace zv::CoveredRows

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "features/shop/CartStore.h"
 #include "features/shop/ShopRecords.h"
 #include "platform/services/payment/PaymentRecords.h"
 
@@ -27,8 +28,17 @@ std::vector<std::pair<std::string, long long>> goodsOf(const std::vector<Product
 std::vector<platform::PaymentRecord> covering(long long tab, const std::vector<Product>& rows);
 // True when an open record of the tab names the product.
 bool isCovered(long long tab, const std::string& productId);
-// Paid: the record's units leave its tab's cart (a row bought whole goes,
-// one with units added since keeps those), and the record is closed.
+// Paid: each record's units leave its tab's cart (a row bought whole goes,
+// one with units added since keeps those) in one transaction that marks
+// them gone, and the records are closed; kept as paid when the cart cannot
+// be changed, for the next settlement to try again. A record closed after
+// an app ended between the two leaves the cart alone. Never inside a
+// PaymentRecords::Batch: the marks go once the closing is on disk.
+void settlePaid(const std::vector<platform::PaymentRecord>& records);
 void settlePaid(const platform::PaymentRecord& record);
+// What settlePaid's cart step takes of a record.
+CartStore::PaidUnits paidUnitsOf(const platform::PaymentRecord& record);
+// The records' part after the cart changed (removed) or could not (kept as paid).
+void closePaid(const std::vector<platform::PaymentRecord>& records, bool removed);
 
 }  // namespace zv::CoveredRows

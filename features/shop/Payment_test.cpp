@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <regex>
@@ -2203,6 +2207,95 @@ TEST_F(ShopLaunchSettles, AnExpressCheckoutWhoseTokenExpiredIsFoundByItsInvoice)
     EXPECT_EQ(imitations->charges().size(), c.charges);
     anotherBuyer();
   }
+}
+
+}  // namespace
+}  // namespace zv
+
+namespace zv {
+namespace {
+
+// The launch's settlement of paid records, in a process of its own that
+// runs it to its end; false when it did not end.
+bool settleInAChild(pid_t& child) {
+  child = fork();
+  if (child == 0) {
+    ShopLaunchSettlement::start();
+    const bool ended =
+        platform::RunLoop::main().runUntil([] { return !ShopLaunchSettlement::running(); }, platform::Duration(60.0));
+    ::_exit(ended ? 0 : 1);
+  }
+  return child > 0;
+}
+
+// Rows of tab 7 of that quantity, read behind the store's back (as another
+// process reads them); -1 while the file is busy.
+int rowsOfQuantity(const char* quantity) {
+  sqlite3* db = nullptr;
+  int count = -1;
+  if (sqlite3_open_v2(CartStore::databasePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "select count(*) from Product where quantity = ?", -1, &stmt, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(stmt, 1, quantity, -1, SQLITE_STATIC);
+      if (sqlite3_step(stmt) == SQLITE_ROW) count = sqlite3_column_int(stmt, 0);
+    }
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return count;
+}
+
+// The app killed after a paid record's units left the cart and before the
+// record was closed: the next launch closes it without taking its units
+// again, so a unit of the same product the buyer added since stays. The
+// launch runs in child processes (the one killed, then the next launch) so
+// that this process's threads never meet a fork.
+TEST(ShopLaunchKilled, PaidUnitsLeaveTheCartOnceWhereverTheAppIsEnded) {
+  constexpr int kPaid = 300;
+  bool killedBetween = false;
+  for (int round = 0; round < 8 && !killedBetween; ++round) {
+    SCOPED_TRACE(round);
+    platform::AppFolders::setRoot(platform::AppFolders::root().parent_path() / ("round-" + std::to_string(round)));
+    platform::UserDefaults::resetStandard();
+    ASSERT_TRUE(CartStore::getProducts());
+    {
+      // Every other record paid for one unit of a row that holds two (one
+      // added since); the rest never sent for approval.
+      platform::PaymentRecords::Batch batch;
+      std::string rows = "begin;";
+      for (int i = 0; i < 2 * kPaid; ++i) {
+        const std::string good = std::to_string(1000 + i);
+        auto record = platform::PaymentRecords::open(platform::kLibraryWay, "seller", "1.00", "USD",
+                                                     "shop:7:" + good + "x1;100", {{good, 1}});
+        if (i % 2 == 0) continue;
+        platform::PaymentRecords::setState(record.id, platform::PaymentState::Paid);
+        rows += "insert into Product (Id, Name, Price, quantity, tabId) values ('" + good + "', 'Rope', '1.00', '2', '7');";
+      }
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(CartStore::databasePath().c_str(), &db), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(db, (rows + "commit;").c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+      sqlite3_close(db);
+    }
+    pid_t child = 0;
+    ASSERT_TRUE(settleInAChild(child));
+    // Killed the moment the cart shows a unit gone.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (rowsOfQuantity("1") <= 0 && std::chrono::steady_clock::now() < deadline) {
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const auto open = platform::PaymentRecords::all().size();
+    killedBetween = WIFSIGNALED(status) && open > 0 && rowsOfQuantity("1") > 0;
+
+    ASSERT_TRUE(settleInAChild(child));
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(platform::PaymentRecords::all().empty());
+    EXPECT_EQ(rowsOfQuantity("1"), kPaid) << "each paid unit left once, what was added since stayed";
+    EXPECT_EQ(rowsOfQuantity("2"), 0);
+  }
+  EXPECT_TRUE(killedBetween) << "no round ended the app between the cart's change and the records' closing";
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include "features/shop/ShopLaunchSettlement.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "features/shop/CartStore.h"
 #include "features/shop/CoveredRows.h"
 #include "features/shop/OrderMatch.h"
 #include "features/shop/ShopState.h"
 #include "framework/content/StringsBundle.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Value.h"
@@ -68,6 +71,12 @@ class GoneRecords : public platform::AlertViewDelegate {
   std::vector<std::string> ids_;
 };
 
+// The cart's changes for paid records, away from the main thread, one at a time.
+platform::OperationQueue& paidUnitsQueue() {
+  static auto& queue = platform::OperationQueue::lasting("Paid units", 1);
+  return queue;
+}
+
 std::string filledIn(std::string text, const std::vector<std::string>& values) {
   for (const auto& value : values)
     if (auto at = text.find("%@"); at != std::string::npos) text.replace(at, 2, value);
@@ -78,46 +87,121 @@ std::string filledIn(std::string text, const std::vector<std::string>& values) {
 
 void ShopLaunchSettlement::start() {
   if (underWay()) return;
-  auto records = platform::PaymentRecords::openWithPrefix(kShopPrefix);
+  // The first part of the records: the rest are read a part a turn.
+  long long from = 0;
+  auto first = platform::PaymentRecords::page(from, kSlice);
   std::vector<LaunchTasks::Finding> lost;
   if (platform::PaymentRecords::takeLostRecordsNotice())
     lost.push_back({localizedString(kLostTitle), localizedString(kLostMessage)});
-  if (records.empty()) {
+  if (first.empty()) {
     LaunchTasks::tellInOneAlert(lost, localizedString(kSeveralTitle), localizedString("OK"), localizedString(kMoreMessage));
     return;
   }
   auto settlement = std::make_shared<ShopLaunchSettlement>();
   settlement->told_ = std::move(lost);
+  settlement->records_ = std::move(first);
+  settlement->readFrom_ = from;
   underWay() = settlement;
-  settlement->sortOut(std::move(records));
-  settlement->next();
+  settlement->sortOut();
 }
 
 bool ShopLaunchSettlement::running() { return underWay() != nullptr; }
 
-void ShopLaunchSettlement::sortOut(std::vector<platform::PaymentRecord> records) {
-  platform::PaymentRecords::Batch batch;
-  for (auto& record : records) {
-    if (record.state == platform::PaymentState::Paid) {
-      CoveredRows::settlePaid(record);
-      tell(record, kPaidTitle, kPaidMessage);
-      continue;
+void ShopLaunchSettlement::later(void (ShopLaunchSettlement::*step)()) {
+  std::weak_ptr<ShopLaunchSettlement> weak = shared_from_this();
+  platform::RunLoop::main().post([weak, step] {
+    if (auto self = weak.lock()) (self.get()->*step)();
+  });
+}
+
+void ShopLaunchSettlement::sortOut() {
+  {
+    platform::PaymentRecords::Batch batch;
+    for (auto& record : records_) {
+      if (record.subject.rfind(kShopPrefix, 0) != 0) continue;
+      if (record.state == platform::PaymentState::Paid) {
+        tell(record, kPaidTitle, kPaidMessage);
+        paid_.push_back(std::move(record));
+        continue;
+      }
+      // A cart checkout order cannot be asked about: told once, not at every launch.
+      if (record.way == platform::kGoogleCheckoutWay) {
+        stillOpen(record, kOrderNotKnownTitle, kOrderNotKnownMessage);
+        continue;
+      }
+      const bool library = record.way == platform::kLibraryWay;
+      if (!library && record.way != platform::kExpressCheckoutWay) continue;
+      // No pay key yet, or no payment asked for with the token: the buyer never
+      // approved, so nothing was paid.
+      if (record.ref(library ? "pay_key" : "token").empty() || (!library && record.ref("payer_id").empty())) {
+        platform::PaymentRecords::close(record.id);
+        continue;
+      }
+      pending_.push_back(std::move(record));
     }
-    // A cart checkout order cannot be asked about: told once, not at every launch.
-    if (record.way == platform::kGoogleCheckoutWay) {
-      stillOpen(record, kOrderNotKnownTitle, kOrderNotKnownMessage);
-      continue;
-    }
-    const bool library = record.way == platform::kLibraryWay;
-    if (!library && record.way != platform::kExpressCheckoutWay) continue;
-    // No pay key yet, or no payment asked for with the token: the buyer never
-    // approved, so nothing was paid.
-    if (record.ref(library ? "pay_key" : "token").empty() || (!library && record.ref("payer_id").empty())) {
-      platform::PaymentRecords::close(record.id);
-      continue;
-    }
-    pending_.push_back(std::move(record));
   }
+  // The next part on a later turn, until a part comes short.
+  const bool more = records_.size() == kSlice;
+  records_.clear();
+  if (more) {
+    std::weak_ptr<ShopLaunchSettlement> weak = shared_from_this();
+    platform::RunLoop::main().post([weak] {
+      if (auto self = weak.lock()) {
+        self->records_ = platform::PaymentRecords::page(self->readFrom_, kSlice);
+        self->sortOut();
+      }
+    });
+    return;
+  }
+  actOnPaid(std::move(paid_), &ShopLaunchSettlement::next);
+}
+
+void ShopLaunchSettlement::actOnPaid(std::vector<platform::PaymentRecord> paid, void (ShopLaunchSettlement::*then)()) {
+  paid_.clear();
+  if (paid.empty()) {
+    (this->*then)();
+    return;
+  }
+  // One transaction of the cart for them all, away from the main thread;
+  // the records are closed once it is on disk.
+  std::weak_ptr<ShopLaunchSettlement> weak = shared_from_this();
+  auto records = std::make_shared<std::vector<platform::PaymentRecord>>(std::move(paid));
+  paidUnitsQueue().addOperationWithBlock([weak, records, then] {
+    std::vector<CartStore::PaidUnits> units;
+    units.reserve(records->size());
+    for (const auto& record : *records) units.push_back(CoveredRows::paidUnitsOf(record));
+    const bool removed = CartStore::removePaidUnits(units);
+    platform::RunLoop::main().post([weak, records, removed, then] {
+      if (auto self = weak.lock()) self->closePaid(std::move(*records), removed, 0, then);
+    });
+  });
+}
+
+void ShopLaunchSettlement::closePaid(std::vector<platform::PaymentRecord> paid, bool removed, std::size_t from,
+                                     void (ShopLaunchSettlement::*then)()) {
+  const std::size_t end = std::min(paid.size(), from + kSlice);
+  CoveredRows::closePaid({paid.begin() + static_cast<long>(from), paid.begin() + static_cast<long>(end)}, removed);
+  std::weak_ptr<ShopLaunchSettlement> weak = shared_from_this();
+  if (end < paid.size()) {
+    auto rest = std::make_shared<std::vector<platform::PaymentRecord>>(std::move(paid));
+    platform::RunLoop::main().post([weak, rest, removed, end, then] {
+      if (auto self = weak.lock()) self->closePaid(std::move(*rest), removed, end, then);
+    });
+    return;
+  }
+  if (!removed) {
+    (this->*then)();
+    return;
+  }
+  // Closed on disk: their marks are of no more use.
+  auto closed = std::make_shared<std::vector<std::string>>();
+  for (const auto& record : paid) closed->push_back(record.id);
+  paidUnitsQueue().addOperationWithBlock([weak, closed, then] {
+    CartStore::forgetUnitsRemoved(*closed);
+    platform::RunLoop::main().post([weak, then] {
+      if (auto self = weak.lock()) (self.get()->*then)();
+    });
+  });
 }
 
 void ShopLaunchSettlement::next() {
@@ -270,18 +354,18 @@ void ShopLaunchSettlement::tell(const platform::PaymentRecord& record, const cha
 }
 
 void ShopLaunchSettlement::finish() {
-  auto keep = underWay();
-  underWay().reset();
   {
     platform::PaymentRecords::Batch batch;
-    for (auto& [record, outcome] : outcomes_) {
+    for (const std::size_t end = std::min(outcomes_.size(), nextOutcome_ + kSlice); nextOutcome_ < end; ++nextOutcome_) {
+      auto& [record, outcome] = outcomes_[nextOutcome_];
       // A review opened meanwhile may have settled it itself: its word stands.
       if (!platform::PaymentRecords::find(record.id)) continue;
       switch (outcome) {
         case platform::PaymentState::Paid:
+          // Known paid on disk before its units leave: an app ended now acts on it at the next launch.
           platform::PaymentRecords::setState(record.id, platform::PaymentState::Paid);
-          CoveredRows::settlePaid(record);
           tell(record, kPaidTitle, kPaidMessage);
+          paid_.push_back(std::move(record));
           break;
         case platform::PaymentState::Refused:
           platform::PaymentRecords::close(record.id);
@@ -294,6 +378,17 @@ void ShopLaunchSettlement::finish() {
       }
     }
   }
+  if (nextOutcome_ < outcomes_.size()) {
+    later(&ShopLaunchSettlement::finish);
+    return;
+  }
+  outcomes_.clear();
+  actOnPaid(std::move(paid_), &ShopLaunchSettlement::tellAll);
+}
+
+void ShopLaunchSettlement::tellAll() {
+  auto keep = underWay();
+  underWay().reset();
   // Those the alert's Forget ends are named first.
   auto findings = std::move(goneTold_);
   findings.insert(findings.end(), told_.begin(), told_.end());

@@ -10,11 +10,15 @@
 // settlement knows. A record of a shop tab no longer in the app is told
 // once, and the alert's Forget ends it.
 //
-// Its cost is in proportion to the records, and the main thread is never
-// held for long: what needs no service is settled in one transaction as it
-// starts; one record is asked at a time, the next on a later turn of the
-// run loop; what the answers decided is written in one transaction at the
-// end (an app ended before then asks again at its next launch). Main thread only.
+// Its cost is in proportion to the records, and no turn of the main loop
+// holds more than a slice of them: what needs no service is settled as it
+// starts, a slice a turn; one record is asked at a time, the next on a later
+// turn of the run loop; what the answers decided is written at the end, a
+// slice a turn (an app ended before then asks again at its next launch).
+// The paid records' units leave the cart off the main thread, in one
+// transaction that marks each record's units removed, and only then are the
+// records closed: an app ended between the two closes them at its next
+// launch without taking their units again. Main thread only.
 #pragma once
 #include "framework/shell/LaunchTasks.h"
 #include <map>
@@ -72,16 +76,33 @@ class ShopLaunchSettlement : public GetStoreInfoDelegate,
   void transactionSearchFinished(const platform::TransactionSearchResponse& response) override;
 
  private:
-  // Settles, in one transaction, what needs no service; keeps the rest to ask.
-  void sortOut(std::vector<platform::PaymentRecord> records);
+  // Records settled or written in one turn of the main loop.
+  static constexpr std::size_t kSlice = 100;
+
+  // Settles, a part of the records a turn, what needs no service; keeps the rest to ask.
+  void sortOut();
+  // The paid records' units leave the cart (off the main thread), then the
+  // records are closed a slice a turn, then then runs.
+  void actOnPaid(std::vector<platform::PaymentRecord> paid, void (ShopLaunchSettlement::*then)());
+  void closePaid(std::vector<platform::PaymentRecord> paid, bool removed, std::size_t from,
+                 void (ShopLaunchSettlement::*then)());
+  // Posts step to a later turn.
+  void later(void (ShopLaunchSettlement::*step)());
   void next();
   void ask();
   void settled(platform::PaymentState outcome);
   // A record still open after the launch: told, unless its tab is gone and it was told before.
   void stillOpen(const platform::PaymentRecord& record, const char* title, const char* message);
   void tell(const platform::PaymentRecord& record, const char* title, const char* message);
+  // Writes what the answers decided, a slice a turn, then tells.
   void finish();
+  void tellAll();
 
+  // The part of the records read and not yet sorted out; where the next part starts.
+  std::vector<platform::PaymentRecord> records_;
+  long long readFrom_ = 0;
+  std::vector<platform::PaymentRecord> paid_;
+  std::size_t nextOutcome_ = 0;
   std::vector<platform::PaymentRecord> pending_;
   std::size_t nextPending_ = 0;
   std::vector<std::pair<platform::PaymentRecord, platform::PaymentState>> outcomes_;

@@ -345,6 +345,22 @@ const char* PaymentRecords::stateName(PaymentState state) {
 
 std::vector<PaymentRecord> PaymentRecords::all() { return prs::select(""); }
 
+std::vector<PaymentRecord> PaymentRecords::page(long long& from, std::size_t limit) {
+  std::vector<PaymentRecord> records;
+  if (prs::nothingStored()) return records;
+  prs::Connection c;
+  if (!c.handle()) return records;
+  prs::Statement s(c.handle(), (std::string("SELECT ") + prs::kColumns +
+                                ", seq FROM PaymentRecord WHERE seq > CAST(? AS INTEGER) ORDER BY seq LIMIT CAST(? AS INTEGER)")
+                                   .c_str());
+  s.bind(1, std::to_string(from)).bind(2, std::to_string(limit));
+  while (s.step() == SQLITE_ROW) {
+    records.push_back(s.record());
+    from = intFromText(s.text(9));
+  }
+  return records;
+}
+
 std::string PaymentRecords::openedAtOrBefore(const PaymentRecord& record) {
   // "P<milliseconds since 1970>-<random>", as open() names them.
   const auto dash = record.id.find('-');

@@ -79,6 +79,10 @@ class PaymentRecords {
   // Every record whose subject starts with prefix.
   static std::vector<PaymentRecord> openWithPrefix(const std::string& prefix);
   static std::vector<PaymentRecord> all();
+  // A long list read a part at a time: up to limit records opened after the
+  // position from (0: before the first), in the order they were opened;
+  // from moves past them. Records opened meanwhile come in a later part.
+  static std::vector<PaymentRecord> page(long long& from, std::size_t limit);
 
   static const char* stateName(PaymentState state);
   // When the record was opened, as UTC text ("2026-12-17T10:00:00Z"), a day
