@@ -143,7 +143,7 @@ void ANetPaymentViewController::viewDidLoad() {
     if (auto s = weak.lock()) s->onClickCheckOutButton();
   });
   navigationItem()->backBarButtonItem =
-      std::make_shared<platform::BarButtonItem>("Back", platform::BarButtonItemStyle::Bordered, nullptr);
+      std::make_shared<platform::BarButtonItem>(localizedString("Back"), platform::BarButtonItemStyle::Bordered, nullptr);
   billAddrTable->reloadData();
 }
 

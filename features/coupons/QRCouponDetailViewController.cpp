@@ -25,7 +25,7 @@ void QRCouponDetailViewController::viewDidLoad() {
   if (onlyOneRow) {
     std::weak_ptr<QRCouponDetailViewController> weak = sharedAs<QRCouponDetailViewController>();
     navigationItem()->leftBarButtonItem =
-        std::make_shared<platform::BarButtonItem>("Back", platform::BarButtonItemStyle::Bordered, [weak] {
+        std::make_shared<platform::BarButtonItem>(localizedString("Back"), platform::BarButtonItemStyle::Bordered, [weak] {
           if (auto self = weak.lock()) self->moveBack();
         });
   }

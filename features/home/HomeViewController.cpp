@@ -165,7 +165,7 @@ void HomeViewController::viewDidLoad() {
   } else {
     std::weak_ptr<HomeViewController> weak = sharedAs<HomeViewController>();
     navigationItem()->leftBarButtonItem = std::make_shared<platform::BarButtonItem>(
-        "Back", platform::BarButtonItemStyle::Bordered, [weak] {
+        localizedString("Back"), platform::BarButtonItemStyle::Bordered, [weak] {
           if (auto self = weak.lock()) self->viewWilHide();
         });
   }

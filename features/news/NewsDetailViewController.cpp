@@ -47,18 +47,6 @@ std::string newsAppSetting(const char* key) {
   return platform::stringValue(settings, key);
 }
 
-// Fills each "%@" in turn.
-std::string fillNewsFormat(std::string format, const std::vector<std::string>& values) {
-  std::size_t at = 0;
-  for (const auto& value : values) {
-    at = format.find("%@", at);
-    if (at == std::string::npos) break;
-    format.replace(at, 2, value);
-    at += value.size();
-  }
-  return format;
-}
-
 }  // namespace
 
 NewsDetailViewController::NewsDetailViewController() : AMDetailSharingViewController(kInterfaceFile) {}
@@ -347,17 +335,17 @@ void NewsDetailViewController::openWebViewWithURL(const std::string& url) {
 }
 
 std::string NewsDetailViewController::formatTwitterUpdate() {
-  return fillNewsFormat(localizedString("I just checked into %@ using their mobile app, check it out! %@"),
+  return fillPlaceholders(localizedString("I just checked into %@ using their mobile app, check it out! %@"),
                         {newsAppSetting("AppName"), newsAppSetting("AppStoreURL")});
 }
 
 std::string NewsDetailViewController::formatEmailSubject() {
-  return fillNewsFormat("%@ iPhone app", {newsAppSetting("AppName")});
+  return fillPlaceholders("%@ iPhone app", {newsAppSetting("AppName")});
 }
 
 std::string NewsDetailViewController::formatEmailBody() {
   auto url = newsAppSetting("AppStoreURL");
-  return fillNewsFormat(localizedString("Hi,<br />I've been using the %@ iPhone app and I think you should take a "
+  return fillPlaceholders(localizedString("Hi,<br />I've been using the %@ iPhone app and I think you should take a "
                                         "look!<br /><a href=\"%@\">%@</a>"),
                         {newsAppSetting("AppName"), url, url});
 }

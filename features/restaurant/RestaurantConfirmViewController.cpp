@@ -80,7 +80,9 @@ void RestaurantConfirmViewController::viewDidLoad() {
   if (lblName) lblName->text = keys::stored(keys::kFirstname) + " " + keys::stored(keys::kSurname);
   if (lblArea) lblArea->text = keys::stored(keys::kArea);
   if (lblDate) lblDate->text = keys::mediumDate(keys::bookingDate());
-  if (lblTable) lblTable->text = keys::stored(keys::kPartySize) + " people " + keys::stored(keys::kTime);
+  if (lblTable)
+    lblTable->text =
+        fillPlaceholders(localizedString("%@ people %@"), {keys::stored(keys::kPartySize), keys::stored(keys::kTime)});
   if (!btnBook) return;
   btnBook->setTitle(localizedString("Book"));
   std::weak_ptr<RestaurantConfirmViewController> weak = sharedAs<RestaurantConfirmViewController>();

@@ -1,11 +1,14 @@
 #include "features/restaurant/RestaurantWizard.h"
 
+#include "framework/content/StringsBundle.h"
 #include "framework/screens/ListRows.h"
 #include "framework/shell/AppShell.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Value.h"
 #include "platform/services/system/Device.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 
 namespace zv::restaurant {
 
@@ -53,6 +56,12 @@ void setLocked(platform::ViewController& step, platform::Button* button, bool lo
 }
 
 void openStep(platform::ViewController& step, const std::shared_ptr<platform::ViewController>& next) {
+  // The steps have no titles, and the platform's own back button would then
+  // read "Back" in English whatever the buyer's language.
+  auto item = step.navigationItem();
+  if (item->title.empty() && !item->backBarButtonItem)
+    item->backBarButtonItem =
+        std::make_shared<platform::BarButtonItem>(localizedString("Back"), platform::BarButtonItemStyle::Bordered, nullptr);
   listings::openScreen(step, next);
 }
 

@@ -279,9 +279,9 @@ void CheckOutWebViewController::paymentNotKnown() {
   // The buyer may go: the back button and the bar come back, the record stays.
   navigationItem()->hidesBackButton = false;
   if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, true);
-  auto alert = std::make_shared<platform::AlertView>(kNotKnownTitle, kNotKnownMessage,
-                                                     sharedAs<platform::AlertViewDelegate>(), "OK",
-                                                     std::vector<std::string>{kCheckButton});
+  auto alert = std::make_shared<platform::AlertView>(
+      localizedString(kNotKnownTitle), localizedString(kNotKnownMessage), sharedAs<platform::AlertViewDelegate>(),
+      localizedString("OK"), std::vector<std::string>{localizedString(kCheckButton)});
   alert->show();
 }
 
@@ -296,7 +296,8 @@ void CheckOutWebViewController::checkPayment() {
 }
 
 void CheckOutWebViewController::clickedButtonAtIndex(platform::AlertView& alert, int buttonIndex) {
-  if (alert.title == kNotKnownTitle && alert.buttonTitleAtIndex(buttonIndex) == kCheckButton) checkPayment();
+  if (alert.title == localizedString(kNotKnownTitle) && alert.buttonTitleAtIndex(buttonIndex) == localizedString(kCheckButton))
+    checkPayment();
 }
 
 void CheckOutWebViewController::settle() {

@@ -14,4 +14,15 @@ std::string localizedString(const std::string& english) {
   return bundle ? bundle->localizedString(english, "", "") : english;
 }
 
+std::string fillPlaceholders(std::string format, const std::vector<std::string>& values) {
+  std::size_t at = 0;
+  for (const auto& value : values) {
+    at = format.find("%@", at);
+    if (at == std::string::npos) break;
+    format.replace(at, 2, value);
+    at += value.size();
+  }
+  return format;
+}
+
 }  // namespace zv

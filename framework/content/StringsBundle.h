@@ -3,6 +3,7 @@
 // until a downloaded strings bundle replaces it), the English text as key.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace zv {
 
@@ -10,5 +11,9 @@ inline const char* const kMyBundlePath = "myBundlePath";
 
 // The translation, or the English text itself when the bundle lacks it.
 std::string localizedString(const std::string& english);
+
+// format with each "%@" in turn replaced by the next value (a looked-up
+// format keeps the order its language puts the values in).
+std::string fillPlaceholders(std::string format, const std::vector<std::string>& values);
 
 }  // namespace zv

@@ -18,9 +18,13 @@ std::shared_ptr<platform::Button> LoadFailureNotice::make(double width, std::fun
   notice->titleLabel()->numberOfLines = 2;
   notice->titleLabel()->textAlignment = platform::TextAlignment::Center;
   notice->titleLabel()->font = platform::Font::systemFont(15);
-  notice->setTitle(localizedString(kMessage) + "\nTap here to retry");
+  notice->setTitle(withRetry(localizedString(kMessage)));
   notice->addTarget(platform::ControlEvent::TouchUpInside, std::move(retry));
   return notice;
+}
+
+std::string LoadFailureNotice::withRetry(const std::string& message) {
+  return fillPlaceholders(localizedString(kRetryFormat), {message});
 }
 
 void LoadFailureNotice::show(platform::View& host, std::function<void()> retry, double top) {

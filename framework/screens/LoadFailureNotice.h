@@ -18,6 +18,10 @@ class LoadFailureNotice {
   static constexpr const char* kMessage = "The content could not be loaded.";
   static constexpr int kTag = 8484;
   static constexpr double kHeight = 64;
+  static constexpr const char* kRetryFormat = "%@\nTap here to retry";
+
+  // message (already in the buyer's language) over the retry line, in it too.
+  static std::string withRetry(const std::string& message);
 
   // A bar as wide as width at the top of its superview; retry runs on a tap.
   static std::shared_ptr<platform::Button> make(double width, std::function<void()> retry);
