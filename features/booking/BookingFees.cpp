@@ -126,36 +126,49 @@ std::string BookingFees::newInvoiceNumber() {
   return "BF" + std::to_string(ms % 10000000000000LL) + std::to_string(random() % 100000);
 }
 
-bool BookingFees::askCardGateway(const std::string& login, const std::string& key, const BookingFee& fee,
-                                 std::function<void(platform::AuthNetChargeState, std::string)> done) {
-  if (login.empty() || key.empty()) return false;
+platform::SettlementAccess BookingFees::access(const std::string& appId, const std::string& cardLogin,
+                                               const std::string& cardKey) {
   const auto& settings = BookingPaymentSettings::shared();
-  auto& client = platform::AuthNet::authNetWithEnvironment(
-      settings.authorizeNetProduction ? platform::AuthNetEnvironment::Production : platform::AuthNetEnvironment::Test,
-      settings.authorizeNetEndpoint());
-  const std::string named = !fee.heldTransID.empty() ? fee.heldTransID : fee.notKnownTransID;
-  const std::string invoice = fee.invoiceNumber, amount = fee.amount;
-  if (!named.empty())
-    return client.lookUpTransaction(
-        login, key, named, [done, named, invoice, amount](std::optional<platform::AuthNetTransactionDetails> details) {
-          done(platform::chargeState(details, named, invoice, amount), named);
-        });
-  if (invoice.empty()) return false;
-  return client.lookUpInvoice(login, key, invoice, amount, sentAt(fee),
-                              [done](platform::AuthNetInvoiceCharge found) { done(found.state, found.transId); });
+  platform::SettlementAccess access;
+  access.appId = appId;
+  access.libraryEnvironment = settings.payPalEnvironment;
+  access.cardLogin = cardLogin;
+  access.cardKey = cardKey;
+  access.cardEnvironment =
+      settings.authorizeNetProduction ? platform::AuthNetEnvironment::Production : platform::AuthNetEnvironment::Test;
+  access.cardEndpoint = settings.authorizeNetEndpoint();
+  return access;
 }
 
-void BookingFees::applyCardState(BookingFee& fee, platform::AuthNetChargeState state, const std::string& transId) {
-  switch (state) {
-    case platform::AuthNetChargeState::Approved:
-      fee.tranID = transId;
+platform::PaymentRecord BookingFees::cardCharge(const BookingFee& fee) {
+  platform::PaymentRecord charge;
+  charge.way = platform::kCardWay;
+  charge.amount = fee.amount;
+  charge.currency = fee.currency;
+  charge.subject = PaymentIntegrateViewController::subjectOf(fee.slot);
+  if (!fee.invoiceNumber.empty()) charge.refs["invoice"] = fee.invoiceNumber;
+  const std::string named = !fee.heldTransID.empty() ? fee.heldTransID : fee.notKnownTransID;
+  if (!named.empty()) charge.refs["transaction_id"] = named;
+  if (auto sent = sentAt(fee)) charge.refs["sent_at"] = std::to_string(static_cast<long long>(*sent));
+  return charge;
+}
+
+void BookingFees::askCardGateway(const std::string& login, const std::string& key, const BookingFee& fee,
+                                 platform::PaymentSettlement::Done done) {
+  platform::PaymentSettlement::settle(cardCharge(fee), access("", login, key), std::move(done));
+}
+
+void BookingFees::applyCardState(BookingFee& fee, const platform::Settlement& settled) {
+  switch (settled.outcome) {
+    case platform::Settled::Paid:
+      fee.tranID = settled.transactionID;
       fee.method = PaymentIntegrateViewController::kAuthorizeNetMethod;
       fee.heldTransID.clear();
       fee.notKnownTransID.clear();
       fee.chargeUnanswered = false;
       save(fee);
       return;
-    case platform::AuthNetChargeState::Declined:
+    case platform::Settled::Refused:
       fee.heldTransID.clear();
       fee.notKnownTransID.clear();
       fee.invoiceNumber.clear();
@@ -166,14 +179,14 @@ void BookingFees::applyCardState(BookingFee& fee, platform::AuthNetChargeState s
       else
         remove(fee.slot);
       return;
-    case platform::AuthNetChargeState::Held:
-      fee.heldTransID = transId;
+    case platform::Settled::Held:
+      fee.heldTransID = settled.transactionID;
       fee.notKnownTransID.clear();
       fee.chargeUnanswered = false;
       save(fee);
       return;
-    case platform::AuthNetChargeState::NotKnown:
-    case platform::AuthNetChargeState::NotListed:
+    case platform::Settled::PaidOtherAmount:
+    case platform::Settled::NotKnown:
       return;
   }
 }

@@ -16,6 +16,7 @@
 
 #include "platform/foundation/Value.h"
 #include "platform/services/payment/AuthorizeNet.h"
+#include "platform/services/payment/PaymentSettlement.h"
 
 namespace zv {
 
@@ -61,21 +62,25 @@ class BookingFees {
   static std::vector<BookingFee> all();
   // A new invoice number for a card charge.
   static std::string newInvoiceNumber();
+  // What the tab's gateways give to ask about a fee's payments with: the
+  // library's application id, the card gateway's login and key.
+  static platform::SettlementAccess access(const std::string& appId, const std::string& cardLogin,
+                                           const std::string& cardKey);
+  // The fee's open card charge as the settlement asks about it: by its id
+  // when the gateway named one (held, or named by a duplicate refusal), else
+  // by the invoice it was sent with.
+  static platform::PaymentRecord cardCharge(const BookingFee& fee);
   // Asks the card gateway (login and key of the tab's card gateway) about
-  // the fee's open charge: by its id when the gateway named one, else by its
-  // invoice among the unsettled transactions and the batches settled since
-  // it was sent. done gets the state and the
-  // charge's id; false, with nothing asked, without a login and key or while
-  // the client is busy.
-  static bool askCardGateway(const std::string& login, const std::string& key, const BookingFee& fee,
-                             std::function<void(platform::AuthNetChargeState, std::string)> done);
-  // What the gateway said, kept: approved pays the fee with transId, declined
-  // ends the charge (the entry goes when nothing else of it is open), held
-  // keeps transId as held; not known, and listed nowhere, change nothing:
-  // the invoice stays for the next look-up or a retry of the same charge.
-  // When the fee's open charge was sent, if known.
+  // the fee's open charge; done hears on a later turn.
+  static void askCardGateway(const std::string& login, const std::string& key, const BookingFee& fee,
+                             platform::PaymentSettlement::Done done);
+  // What the gateway said, kept: paid pays the fee with the charge's id,
+  // refused ends the charge (the entry goes when nothing else of it is
+  // open), held keeps the charge as held; anything else changes nothing.
+  static void applyCardState(BookingFee& fee, const platform::Settlement& settled);
+  // When the fee's open charge was sent, if known: its batch is looked for
+  // among those settled since.
   static std::optional<double> sentAt(const BookingFee& fee);
-  static void applyCardState(BookingFee& fee, platform::AuthNetChargeState state, const std::string& transId);
   // message with the slot's service and time ("Colour refresh", "2013-12-30, 9:00 AM") for its two "%@".
   static std::string named(const char* message, const BookingSlot& slot);
 };

@@ -100,7 +100,7 @@ void BookingLaunchSettlement::nextRecord() {
     }
     if (found->way != platform::kLibraryWay) continue;
     // No pay key yet: nothing reached the approval, so nothing was paid.
-    if (found->ref("pay_key").empty()) {
+    if (platform::PaymentSettlement::withoutAsking(*found)) {
       platform::PaymentRecords::close(found->id);
       continue;
     }
@@ -120,37 +120,49 @@ void BookingLaunchSettlement::askLibrary(const platform::PaymentRecord& record, 
       if (gateway.is_object() && platform::intValue(gateway, "gateway_type") == 1)
         appId = platform::stringValue(gateway, "gateway_appid");
   auto self = shared_from_this();
-  const std::string key = record.ref("pay_key"), id = record.id, amount = record.amount, currency = record.currency;
-  auto settle = [self, key, id, slot, amount, currency](platform::PayPalPaymentStatus status) {
+  platform::PaymentSettlement::settle(record, BookingFees::access(appId, "", ""), [self, record, slot](
+                                                                                      const platform::Settlement& settled) {
     // Settled meanwhile by the fee screen: its word stands.
-    if (!platform::PaymentRecords::find(id)) return self->nextRecord();
+    if (!platform::PaymentRecords::find(record.id)) return self->nextRecord();
     BookingFee fee = BookingFees::entryFor(slot);
-    if (status == platform::PayPalPaymentStatus::Succeeded) {
-      // The amount and currency the service was asked to take.
-      fee.amount = amount;
-      fee.currency = currency;
-      fee.tranID = key;
-      fee.method = PaymentIntegrateViewController::kPayPalMethod;
-      fee.notKnownPayKey.clear();
-      BookingFees::save(fee);
-      platform::PaymentRecords::close(id);
-      self->tell(kFeePaidTitle, kFeePaidMessage);
-    } else if (status == platform::PayPalPaymentStatus::Failed) {
-      fee.notKnownPayKey.clear();
-      platform::PaymentRecords::close(id);
-      if (fee.paid() || fee.postUnanswered || fee.chargeUnanswered || !fee.heldTransID.empty())
+    switch (settled.outcome) {
+      case platform::Settled::Paid:
+        // The amount and currency the service was asked to take, and took.
+        fee.amount = record.amount;
+        fee.currency = record.currency;
+        fee.tranID = record.ref("pay_key");
+        fee.method = PaymentIntegrateViewController::kPayPalMethod;
+        fee.notKnownPayKey.clear();
         BookingFees::save(fee);
-      else
-        BookingFees::remove(fee.slot);
-      self->tell(kFeeNotTakenTitle, kFeeNotTakenMessage);
-    } else {
-      self->tell(kFeeNotKnownTitle, kPaymentNotKnownMessage);
+        platform::PaymentRecords::close(record.id);
+        self->tell(kFeePaidTitle, kFeePaidMessage);
+        break;
+      case platform::Settled::Refused:
+        fee.notKnownPayKey.clear();
+        platform::PaymentRecords::close(record.id);
+        if (fee.paid() || fee.postUnanswered || fee.chargeUnanswered || !fee.heldTransID.empty())
+          BookingFees::save(fee);
+        else
+          BookingFees::remove(fee.slot);
+        self->tell(kFeeNotTakenTitle, kFeeNotTakenMessage);
+        break;
+      case platform::Settled::PaidOtherAmount: {
+        // Money went, for another amount: no fee paid, and not paid again from here.
+        platform::PaymentSettlement::keep(record.id, settled);
+        std::string message = BookingFees::named(kFeeOtherAmountMessage, slot);
+        if (auto at = message.find("%@"); at != std::string::npos)
+          message.replace(at, 2, settled.amount.empty() ? settled.currency : settled.amount + " " + settled.currency);
+        self->told_.push_back({localizedString(kFeeOtherAmountTitle), message});
+        break;
+      }
+      case platform::Settled::Held:
+      case platform::Settled::NotKnown:
+        platform::PaymentSettlement::keep(record.id, settled);
+        self->tell(kFeeNotKnownTitle, kPaymentNotKnownMessage);
+        break;
     }
     self->nextRecord();
-  };
-  if (appId.empty()) return settle(platform::PayPalPaymentStatus::NotKnown);
-  platform::PayPal::initializeWithAppID(appId, BookingPaymentSettings::shared().payPalEnvironment);
-  if (!platform::PayPal::getPayPalInst().lookUpPayment(key, settle)) settle(platform::PayPalPaymentStatus::NotKnown);
+  });
 }
 
 bool BookingLaunchSettlement::withGateways(long long tab, void (BookingLaunchSettlement::*then)()) {
@@ -214,7 +226,7 @@ void BookingLaunchSettlement::askCard() {
   const std::string named = held ? current_->heldTransID : current_->notKnownTransID;
   auto [login, key] = cardGateway(gateways_[current_->slot.tabId]);
   auto self = shared_from_this();
-  auto settle = [self, named, held](platform::AuthNetChargeState state, const std::string& transId) {
+  BookingFees::askCardGateway(login, key, *current_, [self, named, held](const platform::Settlement& settled) {
     auto fee = BookingFees::find(self->current_->slot);
     // Settled meanwhile by a CheckOut: its word stands.
     if (!fee || fee->paid() || (named.empty() ? !fee->chargeUnanswered
@@ -222,25 +234,24 @@ void BookingLaunchSettlement::askCard() {
       self->next();
       return;
     }
-    BookingFees::applyCardState(*fee, state, transId);
-    switch (state) {
-      case platform::AuthNetChargeState::Approved:
+    BookingFees::applyCardState(*fee, settled);
+    switch (settled.outcome) {
+      case platform::Settled::Paid:
         self->tell(kFeePaidTitle, kFeePaidMessage);
         break;
-      case platform::AuthNetChargeState::Declined:
+      case platform::Settled::Refused:
         self->tell(kFeeNotTakenTitle, kFeeNotTakenMessage);
         break;
-      case platform::AuthNetChargeState::Held:
+      case platform::Settled::Held:
         self->tell(kFeeHeldTitle, kFeeHeldMessage);
         break;
-      case platform::AuthNetChargeState::NotKnown:
-      case platform::AuthNetChargeState::NotListed:
+      case platform::Settled::PaidOtherAmount:
+      case platform::Settled::NotKnown:
         self->tell(held ? kFeeHeldTitle : kFeeNotKnownTitle, held ? kFeeHeldMessage : kFeeNotKnownMessage);
         break;
     }
     self->next();
-  };
-  if (!BookingFees::askCardGateway(login, key, *current_, settle)) settle(platform::AuthNetChargeState::NotKnown, named);
+  });
 }
 
 void BookingLaunchSettlement::tell(const char* title, const char* message) {

@@ -23,6 +23,7 @@
 #include "features/booking/BookingFees.h"
 #include "platform/foundation/Value.h"
 #include "platform/services/payment/PaymentRecords.h"
+#include "platform/services/payment/PaymentSettlement.h"
 
 namespace zv {
 
@@ -52,6 +53,12 @@ class BookingLaunchSettlement : public std::enable_shared_from_this<BookingLaunc
   static constexpr const char* kPaymentNotKnownMessage =
       "Whether the fee for your %@ on %@ was paid is not known yet: nothing more is charged for this appointment "
       "until the payment service says.";
+  // The payment service took money for another amount than the fee's.
+  static constexpr const char* kFeeOtherAmountTitle = "Fee of another amount";
+  static constexpr const char* kFeeOtherAmountMessage =
+      "For the fee of your %@ on %@, PayPal reports a payment of %@, not the fee. It is not taken as the fee paid, and "
+      "nothing more is charged for this appointment from the app: do not pay again, contact the business to sort it "
+      "out.";
   // A checkout order of a fee, which the service cannot be asked about:
   // told once, with the buyer's choice (here while it is the only one, and
   // on the fee screen of any time of its tab).

@@ -302,10 +302,15 @@ void PaymentIntegrateViewController::payPalNow() {
     if (auto fee = BookingFees::find(feeSlot)) notKnownPayKey = fee->notKnownPayKey;
   if (auto record = platform::PaymentRecords::openFor(feeSubject()); record && notKnownPayKey.empty()) {
     // No pay key yet: nothing reached the approval, so nothing was paid.
-    if (record->ref("pay_key").empty())
+    if (platform::PaymentSettlement::withoutAsking(*record)) {
       platform::PaymentRecords::close(record->id);
-    else
+    } else if (record->refsUnreadable) {
+      // Its references no longer read: it may have been paid, and nothing can be asked.
+      platform::PayPalOrderAlert::showNotKnown(sharedAs<platform::AlertViewDelegate>());
+      return;
+    } else {
       notKnownPayKey = record->ref("pay_key");
+    }
   }
   if (!notKnownPayKey.empty()) {
     platform::PayPalOrderAlert::showNotKnown(sharedAs<platform::AlertViewDelegate>());
@@ -408,48 +413,47 @@ struct PaymentIntegrateViewController::OtherFees : std::enable_shared_from_this<
     auto fee = BookingFees::find(slot);
     if (!s || !fee) return next();
     auto self = shared_from_this();
-    auto settle = [self, slot](platform::AuthNetChargeState state, const std::string& transId) {
-      auto fee = BookingFees::find(slot);
-      if (!fee) return self->next();
-      BookingFees::applyCardState(*fee, state, transId);
-      if (state == platform::AuthNetChargeState::Held) self->held = fee->slot;
-      if (state == platform::AuthNetChargeState::NotKnown || state == platform::AuthNetChargeState::NotListed)
-        self->notKnown = fee->slot;
-      self->next();
-    };
-    if (!BookingFees::askCardGateway(s->authorizeLoginId, s->authorizeTransKey, *fee, settle))
-      settle(!fee->heldTransID.empty() ? platform::AuthNetChargeState::Held : platform::AuthNetChargeState::NotKnown,
-             !fee->heldTransID.empty() ? fee->heldTransID : fee->notKnownTransID);
+    BookingFees::askCardGateway(s->authorizeLoginId, s->authorizeTransKey, *fee,
+                                [self, slot](const platform::Settlement& settled) {
+                                  auto fee = BookingFees::find(slot);
+                                  if (!fee) return self->next();
+                                  BookingFees::applyCardState(*fee, settled);
+                                  if (settled.outcome == platform::Settled::Held) self->held = fee->slot;
+                                  if (settled.outcome == platform::Settled::NotKnown ||
+                                      settled.outcome == platform::Settled::PaidOtherAmount)
+                                    self->notKnown = fee->slot;
+                                  self->next();
+                                });
   }
 
-  void library(BookingSlot slot, std::string payKey, std::string recordId) {
+  void library(BookingSlot slot, std::string payKey) {
     auto s = screen.lock();
     if (!s) return next();
     auto self = shared_from_this();
-    auto settle = [self, slot, payKey, recordId](platform::PayPalPaymentStatus status) {
-      BookingFee fee = BookingFees::entryFor(slot);
-      if (status == platform::PayPalPaymentStatus::Succeeded) {
-        // The amount and currency the service was asked to take.
-        if (auto record = platform::PaymentRecords::find(recordId)) {
-          fee.amount = record->amount;
-          fee.currency = record->currency;
-        }
-        fee.tranID = payKey;
-        fee.method = kPayPalMethod;
-      } else if (status != platform::PayPalPaymentStatus::Failed) {
-        self->notKnown = fee.slot;
-        return self->next();
-      }
-      fee.notKnownPayKey.clear();
-      if (!recordId.empty()) platform::PaymentRecords::close(recordId);
-      dropIfSettled(fee);
-      self->next();
-    };
-    if (s->paypalAPPID.empty()) return settle(platform::PayPalPaymentStatus::NotKnown);
-    if (!s->enablePaypal)
-      platform::PayPal::initializeWithAppID(s->paypalAPPID, BookingPaymentSettings::shared().payPalEnvironment);
-    if (!platform::PayPal::getPayPalInst().lookUpPayment(payKey, settle))
-      settle(platform::PayPalPaymentStatus::NotKnown);
+    const auto record = libraryRecord(slot, payKey);
+    platform::PaymentSettlement::settle(
+        record, BookingFees::access(s->paypalAPPID, "", ""), [self, slot, record](const platform::Settlement& settled) {
+          BookingFee fee = BookingFees::entryFor(slot);
+          switch (settled.outcome) {
+            case platform::Settled::Paid:
+              // The amount and currency the service was asked to take, and took.
+              fee.amount = record.amount;
+              fee.currency = record.currency;
+              fee.tranID = record.ref("pay_key");
+              fee.method = kPayPalMethod;
+              break;
+            case platform::Settled::Refused: break;
+            default:
+              // Taken for another amount is no fee paid: like one not known, it stops this payment.
+              platform::PaymentSettlement::keep(record.id, settled);
+              self->notKnown = fee.slot;
+              return self->next();
+          }
+          fee.notKnownPayKey.clear();
+          if (!record.id.empty()) platform::PaymentRecords::close(record.id);
+          dropIfSettled(fee);
+          self->next();
+        });
   }
 
   void finish() {
@@ -521,7 +525,7 @@ void PaymentIntegrateViewController::settleOtherFeesThen(std::function<void()> p
       settlement->steps.push_back([raw, slot] { raw->card(slot); });
     if (!fee.paid() && !fee.notKnownPayKey.empty()) {
       const std::string key = fee.notKnownPayKey;
-      settlement->steps.push_back([raw, slot, key] { raw->library(slot, key, ""); });
+      settlement->steps.push_back([raw, slot, key] { raw->library(slot, key); });
     }
   }
   const std::string prefix = "fee:" + std::to_string(feeSlot.tabId) + ":";
@@ -534,13 +538,13 @@ void PaymentIntegrateViewController::settleOtherFeesThen(std::function<void()> p
       if (!dayPassed(*slot) && !settlement->order) settlement->order = {record, *slot};
     } else if (record.way == platform::kLibraryWay) {
       // No pay key yet: nothing reached the approval, so nothing was paid.
-      if (record.ref("pay_key").empty()) {
+      if (platform::PaymentSettlement::withoutAsking(record)) {
         platform::PaymentRecords::close(record.id);
         continue;
       }
-      const std::string key = record.ref("pay_key"), id = record.id;
+      const std::string key = record.ref("pay_key");
       const BookingSlot s = *slot;
-      settlement->steps.push_back([raw, s, key, id] { raw->library(s, key, id); });
+      settlement->steps.push_back([raw, s, key] { raw->library(s, key); });
     }
   }
   otherFees_ = settlement;
@@ -614,16 +618,56 @@ void PaymentIntegrateViewController::paymentLibraryExit() {
   }
 }
 
+platform::PaymentRecord PaymentIntegrateViewController::libraryRecord(const BookingSlot& slot, const std::string& payKey) {
+  for (const auto& record : platform::PaymentRecords::openWithPrefix(subjectOf(slot)))
+    if (record.subject == subjectOf(slot) && record.way == platform::kLibraryWay && record.ref("pay_key") == payKey)
+      return record;
+  // Kept by the fee's entry alone: the amount and currency it was sent for.
+  platform::PaymentRecord kept;
+  kept.way = platform::kLibraryWay;
+  kept.subject = subjectOf(slot);
+  kept.refs["pay_key"] = payKey;
+  if (auto fee = BookingFees::find(slot)) {
+    kept.amount = fee->amount;
+    kept.currency = fee->currency;
+  }
+  return kept;
+}
+
 void PaymentIntegrateViewController::checkNotKnownPayment() {
   std::weak_ptr<PaymentIntegrateViewController> weak = sharedAs<PaymentIntegrateViewController>();
   const std::string key = notKnownPayKey;
-  platform::PayPalOrderAlert::checkNotKnown(key, sharedAs<platform::AlertViewDelegate>(), [weak, key](bool paid) {
+  auto record = libraryRecord(feeSlot, key);
+  if (record.amount.empty()) {
+    record.amount = subTotal;
+    record.currency = currency;
+  }
+  platform::PaymentSettlement::settle(record, BookingFees::access(paypalAPPID, "", ""), [weak, key, record](
+                                                                                           const platform::Settlement& settled) {
     auto self = weak.lock();
     if (!self) return;
+    switch (settled.outcome) {
+      case platform::Settled::Held:
+      case platform::Settled::NotKnown:
+        platform::PaymentSettlement::keep(record.id, settled);
+        platform::PayPalOrderAlert::showNotKnown(self->sharedAs<platform::AlertViewDelegate>());
+        return;
+      case platform::Settled::PaidOtherAmount:
+        // Money went, for another amount: not this fee, and it is not paid again from here.
+        platform::PaymentSettlement::keep(record.id, settled);
+        std::make_shared<platform::AlertView>(platform::PayPal::text(platform::PayPalOrderAlert::kNotKnownTitle),
+                                              platform::PayPal::text(platform::PayPal::kOtherAmountText), nullptr,
+                                              platform::PayPal::text("OK"))
+            ->show();
+        return;
+      case platform::Settled::Refused:
+        platform::PayPalOrderAlert::show(platform::PayPalPaymentStatus::Failed);
+        break;
+      case platform::Settled::Paid: break;
+    }
     self->notKnownPayKey.clear();
     // Known now: the fee's entry holds what follows.
-    if (auto record = platform::PaymentRecords::openFor(self->feeSubject()); record && record->ref("pay_key") == key)
-      platform::PaymentRecords::close(record->id);
+    if (!record.id.empty()) platform::PaymentRecords::close(record.id);
     if (auto fee = BookingFees::find(self->feeSlot); fee && fee->notKnownPayKey == key) {
       fee->notKnownPayKey.clear();
       if (fee->paid() || !fee->invoiceNumber.empty() || fee->chargeUnanswered || fee->postUnanswered)
@@ -631,7 +675,7 @@ void PaymentIntegrateViewController::checkNotKnownPayment() {
       else
         BookingFees::remove(fee->slot);
     }
-    if (paid) self->paymentCompleted(key, kPayPalMethod);
+    if (settled.outcome == platform::Settled::Paid) self->paymentCompleted(key, kPayPalMethod);
   });
 }
 

@@ -118,6 +118,9 @@ class PaymentIntegrateViewController : public platform::ViewController,
   void paymentLibraryExit() override;
   // The not-known alert's Check: asks the service about notKnownPayKey.
   void checkNotKnownPayment();
+  // The slot's library payment with payKey, as its record keeps it (or, kept
+  // by the fee's entry alone, with the entry's amount and currency).
+  static platform::PaymentRecord libraryRecord(const BookingSlot& slot, const std::string& payKey);
   // A Google Checkout order of this fee whose answer was lost, which the
   // service cannot be asked about: says so and answers true, so that
   // nothing is charged meanwhile. The buyer, who can see the service's

@@ -144,8 +144,8 @@ void CheckOutWebViewController::webView(platform::WebView&, const platform::Erro
 }
 
 void CheckOutWebViewController::expressCheckoutFailed(const platform::Error& error) {
-  // A payment sent, or being looked up, may have been taken: its lost answer is not a failure.
-  if (stage_ == Stage::Paying || stage_ == Stage::Checking) {
+  // A payment sent may have been taken: its lost answer is not a failure.
+  if (stage_ == Stage::Paying) {
     paymentNotKnown();
     return;
   }
@@ -159,44 +159,13 @@ void CheckOutWebViewController::expressCheckoutFailed(const platform::Error& err
 
 void CheckOutWebViewController::getExpressCheckoutDetailsFinished(
     const platform::GetExpressCheckoutDetailsResponse& response) {
-  if (stage_ == Stage::Checking) {
-    // The token has expired: the payment made with it, if any, is found by the order's invoice id.
-    if (response.errorCode == platform::kExpiredTokenError && order && !order->invoiceID.empty()) {
-      platform::PaymentRecord sent;
-      sent.id = order->invoiceID;  // the record's own id
-      platform::ExpressCheckout::sharedPayPalECInstance().transactionSearch(
-          order->invoiceID, platform::PaymentRecords::openedAtOrBefore(sent), sharedAs<platform::ExpressCheckoutDelegate>());
-      return;
-    }
-    switch (platform::checkoutOutcome(response)) {
-      case platform::ExpressCheckoutOutcome::Paid:
-        // A payment looked up is this order's only when its details are.
-        if (order && !OrderMatch::sameOrder(*order, orderCurrency, response.paymentDetails)) {
-          const auto& named = response.paymentDetails;
-          paymentTakenForAnotherOrder(named.empty() ? "" : named.front().orderTotal,
-                                      named.empty() ? "" : named.front().currency);
-          return;
-        }
-        // Made; whether the money was taken is its transaction's to say.
-        platform::ExpressCheckout::sharedPayPalECInstance().getTransactionDetails(
-            response.transactionID, sharedAs<platform::ExpressCheckoutDelegate>());
-        return;
-      case platform::ExpressCheckoutOutcome::Refused:
-        paymentRefused("");
-        return;
-      case platform::ExpressCheckoutOutcome::NotKnown:
-        paymentNotKnown();
-        return;
-    }
-    return;
-  }
   if (stage_ != Stage::Completing) return;
   if (!response.succeeded() || response.payerID.empty()) {
     paymentFailed();
     return;
   }
   // Details for another order than the one shown are not paid, nor is the echo sent.
-  if (order && !OrderMatch::sameOrder(*order, orderCurrency, response.paymentDetails)) {
+  if (order && !platform::PaymentSettlement::sameOrder(*order, orderCurrency, response.paymentDetails)) {
     stage_ = Stage::Finished;
     close();
     std::make_shared<platform::AlertView>(localizedString(kOrderChangedTitle), localizedString(kOrderChangedMessage),
@@ -206,6 +175,7 @@ void CheckOutWebViewController::getExpressCheckoutDetailsFinished(
   }
   stage_ = Stage::Paying;
   // From here the payment may be made: on disk before it is sent.
+  payerID_ = response.payerID;
   if (!recordId.empty()) platform::PaymentRecords::setRef(recordId, "payer_id", response.payerID);
   platform::DoExpressCheckoutPaymentRequest request;
   request.token = token_;
@@ -222,7 +192,7 @@ void CheckOutWebViewController::doExpressCheckoutPaymentFinished(
   switch (response.outcome()) {
     case platform::ExpressCheckoutOutcome::Paid:
       if (const auto& paid = response.paymentInfo.front();
-          order && (paid.currency != orderCurrency || !OrderMatch::sameAmount(paid.grossAmount, order->orderTotal))) {
+          order && (paid.currency != orderCurrency || !platform::PaymentSettlement::sameAmount(paid.grossAmount, order->orderTotal))) {
         // Taken for another amount or currency: not this order's payment.
         paymentTakenForAnotherOrder(paid.grossAmount, paid.currency);
         return;
@@ -240,36 +210,6 @@ void CheckOutWebViewController::doExpressCheckoutPaymentFinished(
 }
 
 bool CheckOutWebViewController::canLeave() const { return stage_ == Stage::NotKnown; }
-
-void CheckOutWebViewController::transactionSearchFinished(const platform::TransactionSearchResponse& response) {
-  if (stage_ != Stage::Checking || !order) return;
-  switch (response.outcomeFor(order->orderTotal, orderCurrency)) {
-    case platform::ExpressCheckoutOutcome::Paid:
-      paymentSuccess(response.transactions.empty() ? "" : response.transactions.front().transactionID);
-      return;
-    case platform::ExpressCheckoutOutcome::Refused:
-      paymentRefused("");
-      return;
-    case platform::ExpressCheckoutOutcome::NotKnown:
-      paymentNotKnown();
-      return;
-  }
-}
-
-void CheckOutWebViewController::getTransactionDetailsFinished(const platform::TransactionDetailsResponse& response) {
-  if (stage_ != Stage::Checking) return;
-  switch (response.outcome()) {
-    case platform::ExpressCheckoutOutcome::Paid:
-      paymentSuccess(response.transactionID);
-      return;
-    case platform::ExpressCheckoutOutcome::Refused:
-      paymentRefused("");
-      return;
-    case platform::ExpressCheckoutOutcome::NotKnown:
-      paymentNotKnown();
-      return;
-  }
-}
 
 void CheckOutWebViewController::paymentNotKnown() {
   stage_ = Stage::NotKnown;
@@ -291,8 +231,33 @@ void CheckOutWebViewController::checkPayment() {
   navigationItem()->hidesBackButton = true;
   if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, true);
   showPaymentStage();
-  platform::ExpressCheckout::sharedPayPalECInstance().getExpressCheckoutDetails(
-      token_, sharedAs<platform::ExpressCheckoutDelegate>());
+  // The payment sent from this step, as its record keeps it (a record that
+  // has gone is the order this step paid, by its token and invoice id).
+  platform::PaymentRecord sent;
+  if (auto kept = recordId.empty() ? std::nullopt : platform::PaymentRecords::find(recordId)) {
+    sent = *kept;
+  } else {
+    sent.id = order ? order->invoiceID : "";
+    sent.way = platform::kExpressCheckoutWay;
+    sent.amount = order ? order->orderTotal : "";
+    sent.currency = orderCurrency;
+    sent.refs = {{"token", token_}, {"payer_id", payerID_}, {"invoice", sent.id}};
+  }
+  std::weak_ptr<CheckOutWebViewController> weak = sharedAs<CheckOutWebViewController>();
+  platform::PaymentSettlement::settle(sent, access, [weak](const platform::Settlement& outcome) {
+    auto self = weak.lock();
+    if (!self || self->stage_ != Stage::Checking) return;
+    switch (outcome.outcome) {
+      case platform::Settled::Paid: return self->paymentSuccess(outcome.transactionID);
+      case platform::Settled::Refused: return self->paymentRefused("");
+      case platform::Settled::PaidOtherAmount: return self->paymentTakenForAnotherOrder(outcome.amount, outcome.currency);
+      case platform::Settled::Held:
+      case platform::Settled::NotKnown:
+        self->paymentNotKnown();
+        platform::PaymentSettlement::keep(self->recordId, outcome);
+        return;
+    }
+  }, order);
 }
 
 void CheckOutWebViewController::clickedButtonAtIndex(platform::AlertView& alert, int buttonIndex) {

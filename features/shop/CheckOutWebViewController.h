@@ -20,6 +20,7 @@
 #include <string>
 
 #include "platform/services/payment/ExpressCheckout.h"
+#include "platform/services/payment/PaymentSettlement.h"
 #include "platform/services/web/WebView.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertViewDelegate.h"
@@ -62,6 +63,8 @@ class CheckOutWebViewController : public platform::ViewController,
   // every answer is held against.
   std::optional<platform::ExpressCheckoutPaymentDetails> order;
   std::string orderCurrency;
+  // What the shop's gateway gives to ask about the payment with (Check).
+  platform::SettlementAccess access;
   static constexpr const char* kFundingRefusedMessage =
       "PayPal could not take the payment from the account or card chosen. Your cart is kept: pay again and choose "
       "another way to pay on PayPal's page.";
@@ -93,8 +96,6 @@ class CheckOutWebViewController : public platform::ViewController,
   void expressCheckoutFailed(const platform::Error& error) override;
   void getExpressCheckoutDetailsFinished(const platform::GetExpressCheckoutDetailsResponse& response) override;
   void doExpressCheckoutPaymentFinished(const platform::DoExpressCheckoutPaymentResponse& response) override;
-  void getTransactionDetailsFinished(const platform::TransactionDetailsResponse& response) override;
-  void transactionSearchFinished(const platform::TransactionSearchResponse& response) override;
 
   void paymentSuccess(const std::string& transactionId);
   static std::string expressCheckoutCaption();
@@ -119,6 +120,8 @@ class CheckOutWebViewController : public platform::ViewController,
   bool canLeave() const;
   Stage stage_ = Stage::Browsing;
   std::string token_;
+  // The buyer who approved, as the payment was sent with it.
+  std::string payerID_;
   std::shared_ptr<platform::ActivityIndicatorView> indicator();
   // From the return until the payment has its answer the page acts on
   // nothing: it is veiled, and the indicator turns while the service is asked.

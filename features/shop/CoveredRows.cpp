@@ -92,4 +92,16 @@ void settlePaid(const std::vector<platform::PaymentRecord>& records) {
 
 void settlePaid(const platform::PaymentRecord& record) { settlePaid(std::vector{record}); }
 
+platform::SettlementAccess accessOf(const PaymentGW* paypal) {
+  platform::SettlementAccess access;
+  if (!paypal) return access;
+  access.appId = paypal->pgateway_applicationID;
+  access.libraryEnvironment = platform::PayPalEnvironment::Live;
+  access.username = paypal->pgateway_username;
+  access.password = paypal->pgateway_password;
+  access.signature = paypal->pgateway_signature;
+  access.currency = paypal->currency_code;
+  return access;
+}
+
 }  // namespace zv::CoveredRows

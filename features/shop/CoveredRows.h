@@ -13,6 +13,7 @@
 #include "features/shop/CartStore.h"
 #include "features/shop/ShopRecords.h"
 #include "platform/services/payment/PaymentRecords.h"
+#include "platform/services/payment/PaymentSettlement.h"
 
 namespace zv::CoveredRows {
 
@@ -40,5 +41,8 @@ void settlePaid(const platform::PaymentRecord& record);
 CartStore::PaidUnits paidUnitsOf(const platform::PaymentRecord& record);
 // The records' part after the cart changed (removed) or could not (kept as paid).
 void closePaid(const std::vector<platform::PaymentRecord>& records, bool removed);
+// What the shop's PayPal gateway gives to ask about its payments with (the
+// library's and Express Checkout's); nothing without one.
+platform::SettlementAccess accessOf(const PaymentGW* paypal);
 
 }  // namespace zv::CoveredRows

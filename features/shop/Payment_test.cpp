@@ -553,8 +553,9 @@ TEST_F(ShopPayment, APaymentLeftOpenIsAskedAboutAtLaunchAndTheBuyerTold) {
        platform::PaymentState::NotKnown},
       {"ExpressAnswerLost", false, Library::Complete, Express::AnswerLost, false, ShopLaunchSettlement::kPaidTitle,
        platform::PaymentState::Paid},
+      // Taken for another order: said as such, and kept open as not known.
       {"ExpressForAnotherOrder", false, Library::Complete, Express::AnswerLost, true,
-       ShopLaunchSettlement::kNotKnownTitle, platform::PaymentState::NotKnown},
+       ShopLaunchSettlement::kOtherAmountTitle, platform::PaymentState::NotKnown},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -488,11 +488,8 @@ void ReviewOrderViewController::settleThen(std::function<void()> next) {
   }
   std::weak_ptr<ReviewOrderViewController> weak = sharedAs<ReviewOrderViewController>();
   if (record->way == platform::kLibraryWay || record->way == platform::kExpressCheckoutWay) {
-    const bool library = record->way == platform::kLibraryWay;
-    const std::string ref = record->ref(library ? "pay_key" : "token");
-    // No key yet, or no payment sent for the token: the buyer never reached
-    // the approval, or the payment was never asked for, so nothing was paid.
-    if (ref.empty() || (!library && record->ref("payer_id").empty())) {
+    // Never sent for the buyer's approval: nothing was paid.
+    if (platform::PaymentSettlement::withoutAsking(*record)) {
       platform::PaymentRecords::close(record->id);
       settleThen(std::move(next));
       return;
@@ -500,28 +497,12 @@ void ReviewOrderViewController::settleThen(std::function<void()> next) {
     settlingId_ = record->id;
     settlingRecord_ = *record;
     afterSettling_ = std::move(next);
-    if (library) {
-      notKnownPayKey = ref;
-      const bool asked = platform::PayPal::getPayPalInst().lookUpPayment(
-          ref, record->amount, record->currency, [weak](platform::PayPalPaymentStatus s) {
-        if (auto self = weak.lock())
-          self->settled(s == platform::PayPalPaymentStatus::Succeeded ? platform::PaymentState::Paid
-                        : s == platform::PayPalPaymentStatus::Failed  ? platform::PaymentState::Refused
-                                                                      : platform::PaymentState::NotKnown);
-      });
-      if (!asked) settled(platform::PaymentState::NotKnown);
-      return;
-    }
+    if (record->way == platform::kLibraryWay) notKnownPayKey = record->ref("pay_key");
     auto paypal = reviewGateway(tab_id, "PayPal");
-    auto& client = platform::ExpressCheckout::sharedPayPalECInstance();
-    if (!paypal || paypal->pgateway_username.empty() || paypal->pgateway_password.empty() ||
-        paypal->pgateway_signature.empty()) {
-      settled(platform::PaymentState::NotKnown);
-      return;
-    }
-    client.setCredentials(paypal->pgateway_username, paypal->pgateway_password, paypal->pgateway_signature);
-    client.currencyCode = paypal->currency_code;
-    client.getExpressCheckoutDetails(ref, sharedAs<platform::ExpressCheckoutDelegate>());
+    platform::PaymentSettlement::settle(*record, CoveredRows::accessOf(paypal ? &*paypal : nullptr),
+                                        [weak](const platform::Settlement& outcome) {
+                                          if (auto self = weak.lock()) self->settled(outcome);
+                                        });
     return;
   }
   // A way whose service cannot be asked: the buyer is told, and nothing is paid again.
@@ -533,18 +514,19 @@ void ReviewOrderViewController::settleThen(std::function<void()> next) {
       ->show();
 }
 
-void ReviewOrderViewController::settled(platform::PaymentState outcome) {
+void ReviewOrderViewController::settled(const platform::Settlement& outcome) {
   const std::string id = settlingId_;
   settlingId_.clear();
+  auto record = std::exchange(settlingRecord_, std::nullopt);
   auto next = std::move(afterSettling_);
   afterSettling_ = nullptr;
-  switch (outcome) {
-    case platform::PaymentState::Paid:
+  switch (outcome.outcome) {
+    case platform::Settled::Paid:
       notKnownPayKey.clear();
       platform::PaymentRecords::setState(id, platform::PaymentState::Paid);
       paidRecordSettled(id);
       return;
-    case platform::PaymentState::Refused:
+    case platform::Settled::Refused:
       notKnownPayKey.clear();
       platform::PaymentRecords::close(id);
       if (next)
@@ -552,8 +534,19 @@ void ReviewOrderViewController::settled(platform::PaymentState outcome) {
       else
         platform::PayPalOrderAlert::show(platform::PayPalPaymentStatus::Failed);
       return;
-    default:
-      platform::PaymentRecords::setState(id, platform::PaymentState::NotKnown);
+    case platform::Settled::PaidOtherAmount: {
+      // Money went, for another amount: not this cart's payment, and not paid again from here.
+      platform::PaymentSettlement::keep(id, outcome);
+      std::string message = localizedString(CheckOutWebViewController::kOtherAmountMessage);
+      for (const auto& shown : {OrderMatch::shown(outcome.amount, outcome.currency),
+                                OrderMatch::shown(record ? record->amount : "", record ? record->currency : "")})
+        if (auto at = message.find("%@"); at != std::string::npos) message.replace(at, 2, shown);
+      showReviewAlert(localizedString(CheckOutWebViewController::kOtherAmountTitle), message, localizedString("OK"));
+      return;
+    }
+    case platform::Settled::Held:
+    case platform::Settled::NotKnown:
+      platform::PaymentSettlement::keep(id, outcome);
       platform::PayPalOrderAlert::showNotKnown(sharedAs<platform::AlertViewDelegate>());
       return;
   }
@@ -737,11 +730,6 @@ void ReviewOrderViewController::startExpressCheckout() {
 }
 
 void ReviewOrderViewController::expressCheckoutFailed(const platform::Error& error) {
-  // A lookup without an answer leaves the payment as not known as it was.
-  if (!settlingId_.empty()) {
-    settled(platform::PaymentState::NotKnown);
-    return;
-  }
   // The checkout was not set up: nothing can have been paid.
   if (!expressRecordId_.empty()) platform::PaymentRecords::close(expressRecordId_);
   expressRecordId_.clear();
@@ -763,58 +751,10 @@ void ReviewOrderViewController::setExpressCheckoutFinished(const std::optional<s
   // The order set up is the one paid and the one every answer is held against.
   step->order = expressOrder;
   step->orderCurrency = client.currencyCode;
+  auto paypal = reviewGateway(tab_id, "PayPal");
+  step->access = CoveredRows::accessOf(paypal ? &*paypal : nullptr);
   step->recordId = recordId;
   listings::openScreen(*this, step);
-}
-
-void ReviewOrderViewController::transactionSearchFinished(const platform::TransactionSearchResponse& response) {
-  if (settlingId_.empty() || !settlingRecord_) return;
-  switch (response.outcomeFor(settlingRecord_->amount, settlingRecord_->currency)) {
-    case platform::ExpressCheckoutOutcome::Paid: settled(platform::PaymentState::Paid); return;
-    case platform::ExpressCheckoutOutcome::Refused: settled(platform::PaymentState::Refused); return;
-    case platform::ExpressCheckoutOutcome::NotKnown: settled(platform::PaymentState::NotKnown); return;
-  }
-}
-
-void ReviewOrderViewController::getTransactionDetailsFinished(const platform::TransactionDetailsResponse& response) {
-  if (settlingId_.empty()) return;
-  switch (response.outcome()) {
-    case platform::ExpressCheckoutOutcome::Paid: settled(platform::PaymentState::Paid); return;
-    case platform::ExpressCheckoutOutcome::Refused: settled(platform::PaymentState::Refused); return;
-    case platform::ExpressCheckoutOutcome::NotKnown: settled(platform::PaymentState::NotKnown); return;
-  }
-}
-
-void ReviewOrderViewController::getExpressCheckoutDetailsFinished(
-    const platform::GetExpressCheckoutDetailsResponse& response) {
-  if (settlingId_.empty()) return;
-  // The token has expired: the payment made with it, if any, is found by the invoice it carried.
-  if (response.errorCode == platform::kExpiredTokenError && settlingRecord_ && !settlingRecord_->ref("invoice").empty()) {
-    platform::ExpressCheckout::sharedPayPalECInstance().transactionSearch(
-        settlingRecord_->ref("invoice"), platform::PaymentRecords::openedAtOrBefore(*settlingRecord_),
-        sharedAs<platform::ExpressCheckoutDelegate>());
-    return;
-  }
-  switch (platform::checkoutOutcome(response)) {
-    case platform::ExpressCheckoutOutcome::Paid: {
-      // The record's payment only when the details name its total in its
-      // currency (the cart may have changed since); a payment of another
-      // order may still have taken money: not known.
-      const bool same = settlingRecord_ && response.paymentDetails.size() == 1 &&
-                        OrderMatch::sameAmount(response.paymentDetails.front().orderTotal, settlingRecord_->amount) &&
-                        response.paymentDetails.front().currency == settlingRecord_->currency;
-      if (!same) {
-        settled(platform::PaymentState::NotKnown);
-        return;
-      }
-      // Made; whether the money was taken is its transaction's to say.
-      platform::ExpressCheckout::sharedPayPalECInstance().getTransactionDetails(
-          response.transactionID, sharedAs<platform::ExpressCheckoutDelegate>());
-      return;
-    }
-    case platform::ExpressCheckoutOutcome::Refused: settled(platform::PaymentState::Refused); return;
-    case platform::ExpressCheckoutOutcome::NotKnown: settled(platform::PaymentState::NotKnown); return;
-  }
 }
 
 // --- the cart checkout form

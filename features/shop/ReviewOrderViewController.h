@@ -18,6 +18,7 @@
 #include "platform/services/payment/ExpressCheckout.h"
 #include "platform/services/payment/PayPal.h"
 #include "platform/services/payment/PaymentRecords.h"
+#include "platform/services/payment/PaymentSettlement.h"
 #include "platform/services/web/WebView.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
@@ -167,9 +168,6 @@ class ReviewOrderViewController : public ParentDetailViewController,
   void couldNotFetchDeviceReferenceToken() override;
   void expressCheckoutFailed(const platform::Error& error) override;
   void setExpressCheckoutFinished(const std::optional<std::string>& token) override;
-  void getExpressCheckoutDetailsFinished(const platform::GetExpressCheckoutDetailsResponse& response) override;
-  void getTransactionDetailsFinished(const platform::TransactionDetailsResponse& response) override;
-  void transactionSearchFinished(const platform::TransactionSearchResponse& response) override;
 
   // The cart checkout form.
   std::string createGoogleCheckoutButtonHTML() const;
@@ -192,7 +190,7 @@ class ReviewOrderViewController : public ParentDetailViewController,
   std::function<void()> afterSettling_;
   // The Express Checkout payment this review set up, until its page opens.
   std::string expressRecordId_;
-  void settled(platform::PaymentState outcome);
+  void settled(const platform::Settlement& outcome);
 
  public:
   void viewWillAppear(bool animated) override;

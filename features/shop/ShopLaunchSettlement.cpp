@@ -129,11 +129,9 @@ void ShopLaunchSettlement::sortOut() {
         stillOpen(record, kOrderNotKnownTitle, kOrderNotKnownMessage);
         continue;
       }
-      const bool library = record.way == platform::kLibraryWay;
-      if (!library && record.way != platform::kExpressCheckoutWay) continue;
-      // No pay key yet, or no payment asked for with the token: the buyer never
-      // approved, so nothing was paid.
-      if (record.ref(library ? "pay_key" : "token").empty() || (!library && record.ref("payer_id").empty())) {
+      if (record.way != platform::kLibraryWay && record.way != platform::kExpressCheckoutWay) continue;
+      // Never sent for the buyer's approval: nothing was paid.
+      if (platform::PaymentSettlement::withoutAsking(record)) {
         platform::PaymentRecords::close(record.id);
         continue;
       }
@@ -237,86 +235,13 @@ void ShopLaunchSettlement::ask() {
   const PaymentGW* paypal = nullptr;
   if (gateways)
     if (auto it = gateways->find("PayPal"); it != gateways->end()) paypal = &it->second;
-  if (current_->way == platform::kLibraryWay) {
-    if (!paypal || paypal->pgateway_applicationID.empty()) {
-      settled(platform::PaymentState::NotKnown);
-      return;
-    }
-    platform::PayPal::initializeWithAppID(paypal->pgateway_applicationID, platform::PayPalEnvironment::Live);
-    std::weak_ptr<ShopLaunchSettlement> weak = shared_from_this();
-    const bool asked = platform::PayPal::getPayPalInst().lookUpPayment(
-        current_->ref("pay_key"), current_->amount, current_->currency, [weak](platform::PayPalPaymentStatus status) {
-          if (auto self = weak.lock())
-            self->settled(status == platform::PayPalPaymentStatus::Succeeded ? platform::PaymentState::Paid
-                          : status == platform::PayPalPaymentStatus::Failed  ? platform::PaymentState::Refused
-                                                                             : platform::PaymentState::NotKnown);
-        });
-    if (!asked) settled(platform::PaymentState::NotKnown);
-    return;
-  }
-  if (!paypal || paypal->pgateway_username.empty() || paypal->pgateway_password.empty() ||
-      paypal->pgateway_signature.empty()) {
-    settled(platform::PaymentState::NotKnown);
-    return;
-  }
-  auto& client = platform::ExpressCheckout::sharedPayPalECInstance();
-  client.setCredentials(paypal->pgateway_username, paypal->pgateway_password, paypal->pgateway_signature);
-  client.currencyCode = paypal->currency_code;
-  client.getExpressCheckoutDetails(current_->ref("token"), shared_from_this());
+  std::weak_ptr<ShopLaunchSettlement> weak = shared_from_this();
+  platform::PaymentSettlement::settle(*current_, CoveredRows::accessOf(paypal), [weak](const platform::Settlement& s) {
+    if (auto self = weak.lock()) self->settled(s);
+  });
 }
 
-void ShopLaunchSettlement::expressCheckoutFailed(const platform::Error&) {
-  if (current_) settled(platform::PaymentState::NotKnown);
-}
-
-void ShopLaunchSettlement::getExpressCheckoutDetailsFinished(const platform::GetExpressCheckoutDetailsResponse& response) {
-  if (!current_) return;
-  // The token has expired: the payment made with it, if any, is found by the invoice it carried.
-  if (response.errorCode == platform::kExpiredTokenError && !current_->ref("invoice").empty()) {
-    platform::ExpressCheckout::sharedPayPalECInstance().transactionSearch(
-        current_->ref("invoice"), platform::PaymentRecords::openedAtOrBefore(*current_), shared_from_this());
-    return;
-  }
-  switch (platform::checkoutOutcome(response)) {
-    case platform::ExpressCheckoutOutcome::Paid: {
-      // This record's payment only when the details name its total in its
-      // currency; any other may still have taken money: not known.
-      const bool same = response.paymentDetails.size() == 1 &&
-                        OrderMatch::sameAmount(response.paymentDetails.front().orderTotal, current_->amount) &&
-                        response.paymentDetails.front().currency == current_->currency;
-      if (!same) {
-        settled(platform::PaymentState::NotKnown);
-        return;
-      }
-      // Made; whether the money was taken is its transaction's to say.
-      platform::ExpressCheckout::sharedPayPalECInstance().getTransactionDetails(response.transactionID,
-                                                                                shared_from_this());
-      return;
-    }
-    case platform::ExpressCheckoutOutcome::Refused: settled(platform::PaymentState::Refused); return;
-    case platform::ExpressCheckoutOutcome::NotKnown: settled(platform::PaymentState::NotKnown); return;
-  }
-}
-
-void ShopLaunchSettlement::transactionSearchFinished(const platform::TransactionSearchResponse& response) {
-  if (!current_) return;
-  switch (response.outcomeFor(current_->amount, current_->currency)) {
-    case platform::ExpressCheckoutOutcome::Paid: settled(platform::PaymentState::Paid); return;
-    case platform::ExpressCheckoutOutcome::Refused: settled(platform::PaymentState::Refused); return;
-    case platform::ExpressCheckoutOutcome::NotKnown: settled(platform::PaymentState::NotKnown); return;
-  }
-}
-
-void ShopLaunchSettlement::getTransactionDetailsFinished(const platform::TransactionDetailsResponse& response) {
-  if (!current_) return;
-  switch (response.outcome()) {
-    case platform::ExpressCheckoutOutcome::Paid: settled(platform::PaymentState::Paid); return;
-    case platform::ExpressCheckoutOutcome::Refused: settled(platform::PaymentState::Refused); return;
-    case platform::ExpressCheckoutOutcome::NotKnown: settled(platform::PaymentState::NotKnown); return;
-  }
-}
-
-void ShopLaunchSettlement::settled(platform::PaymentState outcome) {
+void ShopLaunchSettlement::settled(const platform::Settlement& outcome) {
   outcomes_.emplace_back(std::move(*current_), outcome);
   current_.reset();
   // The next record on a later turn: an answer that came at once (no
@@ -353,6 +278,16 @@ void ShopLaunchSettlement::tell(const platform::PaymentRecord& record, const cha
                    filledIn(localizedString(message), {OrderMatch::shown(record.amount, record.currency), shop})});
 }
 
+void ShopLaunchSettlement::tellOtherAmount(const platform::PaymentRecord& record, const platform::Settlement& outcome) {
+  if (tabGone(tabOf(record.subject))) return stillOpen(record, kNotKnownTitle, kNotKnownMessage);
+  std::string shop = tabLabel(tabOf(record.subject));
+  if (shop.empty()) shop = localizedString("the shop");
+  told_.push_back({localizedString(kOtherAmountTitle),
+                   filledIn(localizedString(kOtherAmountMessage),
+                            {OrderMatch::shown(outcome.amount, outcome.currency),
+                             OrderMatch::shown(record.amount, record.currency), shop})});
+}
+
 void ShopLaunchSettlement::finish() {
   {
     platform::PaymentRecords::Batch batch;
@@ -360,19 +295,23 @@ void ShopLaunchSettlement::finish() {
       auto& [record, outcome] = outcomes_[nextOutcome_];
       // A review opened meanwhile may have settled it itself: its word stands.
       if (!platform::PaymentRecords::find(record.id)) continue;
-      switch (outcome) {
-        case platform::PaymentState::Paid:
+      switch (outcome.outcome) {
+        case platform::Settled::Paid:
           // Known paid on disk before its units leave: an app ended now acts on it at the next launch.
           platform::PaymentRecords::setState(record.id, platform::PaymentState::Paid);
           tell(record, kPaidTitle, kPaidMessage);
           paid_.push_back(std::move(record));
           break;
-        case platform::PaymentState::Refused:
+        case platform::Settled::Refused:
           platform::PaymentRecords::close(record.id);
-          tell(record, kRefusedTitle, kRefusedMessage);
+          if (!outcome.nothingSent) tell(record, kRefusedTitle, kRefusedMessage);
+          break;
+        case platform::Settled::PaidOtherAmount:
+          platform::PaymentSettlement::keep(record.id, outcome);
+          tellOtherAmount(record, outcome);
           break;
         default:
-          platform::PaymentRecords::setState(record.id, platform::PaymentState::NotKnown);
+          platform::PaymentSettlement::keep(record.id, outcome);
           stillOpen(record, kNotKnownTitle, kNotKnownMessage);
           break;
       }

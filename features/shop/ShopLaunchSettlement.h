@@ -28,14 +28,12 @@
 #include <vector>
 
 #include "features/shop/ProductStoreService.h"
-#include "platform/services/payment/ExpressCheckout.h"
 #include "platform/services/payment/PaymentRecords.h"
+#include "platform/services/payment/PaymentSettlement.h"
 
 namespace zv {
 
-class ShopLaunchSettlement : public GetStoreInfoDelegate,
-                             public platform::ExpressCheckoutDelegate,
-                             public std::enable_shared_from_this<ShopLaunchSettlement> {
+class ShopLaunchSettlement : public GetStoreInfoDelegate, public std::enable_shared_from_this<ShopLaunchSettlement> {
  public:
   static constexpr const char* kPaidTitle = "Payment completed";
   static constexpr const char* kPaidMessage =
@@ -45,6 +43,12 @@ class ShopLaunchSettlement : public GetStoreInfoDelegate,
   static constexpr const char* kNotKnownTitle = "Payment not known";
   static constexpr const char* kNotKnownMessage =
       "Whether your payment of %@ in %@ went through is not known yet. Its cart asks again before anything is paid.";
+  // Money taken, for another amount or currency than the payment's: not
+  // this payment, not a refusal either; the buyer is told what to do.
+  static constexpr const char* kOtherAmountTitle = "Payment of another amount";
+  static constexpr const char* kOtherAmountMessage =
+      "PayPal reports a payment of %@ for your order of %@ at %@. It is not taken as that order's payment, and its "
+      "cart is not paid again from the app: do not pay again, contact the shop to sort out the difference.";
   static constexpr const char* kOrderNotKnownTitle = "Order not known";
   static constexpr const char* kOrderNotKnownMessage =
       "Your order of %@ in %@ may have been placed; its answer was lost. Check the e-mail the checkout service "
@@ -70,10 +74,6 @@ class ShopLaunchSettlement : public GetStoreInfoDelegate,
   void getStoreInfoDidFinish(GetStoreInfo& invocation, const std::optional<std::vector<Store>>& stores,
                              const std::optional<PaymentGateways>& gateways, const std::optional<platform::Error>& error,
                              const std::string& backgroundImage, const std::string& customButton) override;
-  void expressCheckoutFailed(const platform::Error& error) override;
-  void getExpressCheckoutDetailsFinished(const platform::GetExpressCheckoutDetailsResponse& response) override;
-  void getTransactionDetailsFinished(const platform::TransactionDetailsResponse& response) override;
-  void transactionSearchFinished(const platform::TransactionSearchResponse& response) override;
 
  private:
   // Records settled or written in one turn of the main loop.
@@ -90,7 +90,9 @@ class ShopLaunchSettlement : public GetStoreInfoDelegate,
   void later(void (ShopLaunchSettlement::*step)());
   void next();
   void ask();
-  void settled(platform::PaymentState outcome);
+  void settled(const platform::Settlement& outcome);
+  // Money taken for another amount: said as the service reports it, and what to do.
+  void tellOtherAmount(const platform::PaymentRecord& record, const platform::Settlement& outcome);
   // A record still open after the launch: told, unless its tab is gone and it was told before.
   void stillOpen(const platform::PaymentRecord& record, const char* title, const char* message);
   void tell(const platform::PaymentRecord& record, const char* title, const char* message);
@@ -105,7 +107,7 @@ class ShopLaunchSettlement : public GetStoreInfoDelegate,
   std::size_t nextOutcome_ = 0;
   std::vector<platform::PaymentRecord> pending_;
   std::size_t nextPending_ = 0;
-  std::vector<std::pair<platform::PaymentRecord, platform::PaymentState>> outcomes_;
+  std::vector<std::pair<platform::PaymentRecord, platform::Settlement>> outcomes_;
   // Records of gone tabs told in this launch's alert: its Forget ends them.
   std::vector<std::string> gone_;
   std::optional<platform::PaymentRecord> current_;

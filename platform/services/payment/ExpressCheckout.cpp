@@ -497,34 +497,6 @@ ExpressCheckoutOutcome TransactionDetailsResponse::outcome() const {
   return ExpressCheckoutOutcome::NotKnown;
 }
 
-ExpressCheckoutOutcome TransactionSearchResponse::outcomeFor(const std::string& amount,
-                                                             const std::string& currency) const {
-  if (!succeeded()) return ExpressCheckoutOutcome::NotKnown;
-  auto cents = [](const std::string& text) -> std::optional<long long> {
-    const auto point = text.find('.');
-    std::string whole = text.substr(0, point), fraction = point == std::string::npos ? "" : text.substr(point + 1);
-    if (whole.empty() || whole.size() > 12 || fraction.size() > 2 ||
-        (whole + fraction).find_first_not_of("0123456789") != std::string::npos)
-      return std::nullopt;
-    fraction.resize(2, '0');
-    return std::stoll(whole + fraction);
-  };
-  bool pending = false, other = false;
-  for (const auto& t : transactions) {
-    const std::string& status = t.status;
-    if (status == "Completed" || status == "Processed" || status == "Completed-Funds-Held" ||
-        status == "Cleared") {
-      const auto took = cents(t.grossAmount), asked = cents(amount);
-      if (took && asked && *took == *asked && t.currency == currency) return ExpressCheckoutOutcome::Paid;
-      other = true;
-    } else if (!(status == "Denied" || status == "Failed" || status == "Voided" || status == "Reversed" ||
-                 status == "Refunded" || status == "Expired" || status == "Canceled")) {
-      pending = true;
-    }
-  }
-  return pending || other ? ExpressCheckoutOutcome::NotKnown : ExpressCheckoutOutcome::Refused;
-}
-
 ExpressCheckoutOutcome checkoutOutcome(const GetExpressCheckoutDetailsResponse& response) {
   if (!response.succeeded()) return ExpressCheckoutOutcome::NotKnown;
   if (response.checkoutStatus == "PaymentActionCompleted" && !response.transactionID.empty())

@@ -128,13 +128,8 @@ struct ExpressCheckoutFoundTransaction {
 // What TransactionSearch by an invoice id answered: the transactions made
 // with that invoice (none: no payment was made with it).
 struct TransactionSearchResponse : ExpressCheckoutAnswer {
+  // What they say of a payment is the settlement's to read (PaymentSettlement::ofSearch).
   std::vector<ExpressCheckoutFoundTransaction> transactions;
-  // The payment of amount in currency sent with the invoice: Paid when a
-  // transaction of it was taken (a taken one for another amount is not
-  // known: money went, not for this order), Refused when the search found
-  // none or only refused ones, NotKnown while one is pending or without a
-  // successful answer.
-  ExpressCheckoutOutcome outcomeFor(const std::string& amount, const std::string& currency) const;
 };
 
 // The error GetExpressCheckoutDetails answers for a token past its life:

@@ -135,22 +135,29 @@ std::optional<Value> serviceSucceeded(int status, const Data& body, const Error*
   return reply;
 }
 
-// Whether a PaymentDetails answer is about the payment asked for: its
-// currency, and its receivers' amounts adding up to the total.
-bool answerNamesPayment(const Data& body, const std::string& currency, long long totalCents) {
+// What a PaymentDetails answer says was taken: its receivers' amounts added
+// up, in cents, and its currency; nullopt where either cannot be read.
+std::optional<std::pair<long long, std::string>> paidAmountOf(const Data& body) {
   auto reply = parseJson(body);
-  if (!reply || !reply->is_object() || stringValue(*reply, "currencyCode") != currency) return false;
+  if (!reply || !reply->is_object() || stringValue(*reply, "currencyCode").empty()) return std::nullopt;
   const Value* list = find(*reply, "paymentInfoList");
   const Value* infos = list ? find(*list, "paymentInfo") : nullptr;
-  if (!infos || !infos->is_array()) return false;
+  if (!infos || !infos->is_array() || infos->empty()) return std::nullopt;
   long long sum = 0;
   for (const auto& info : *infos) {
     const Value* receiver = info.is_object() ? find(info, "receiver") : nullptr;
     auto cents = receiver ? payPalCents(stringValue(*receiver, "amount")) : std::nullopt;
-    if (!cents) return false;
+    if (!cents) return std::nullopt;
     sum += *cents;
   }
-  return sum == totalCents;
+  return std::make_pair(sum, stringValue(*reply, "currencyCode"));
+}
+
+// Whether a PaymentDetails answer is about the payment asked for: its
+// currency, and its receivers' amounts adding up to the total.
+bool answerNamesPayment(const Data& body, const std::string& currency, long long totalCents) {
+  auto paid = paidAmountOf(body);
+  return paid && paid->second == currency && paid->first == totalCents;
 }
 
 std::string paymentDetailsBody(const std::string& payKey) {
@@ -503,17 +510,11 @@ void PayPal::finish(PayPalPaymentStatus status) {
   });
 }
 
-bool PayPal::lookUpPayment(const std::string& payKey, std::function<void(PayPalPaymentStatus)> done) {
-  return lookUpPayment(payKey, "", "", std::move(done));
-}
-
 bool PayPal::lookUpPayment(const std::string& payKey, const std::string& amount, const std::string& currency,
-                           std::function<void(PayPalPaymentStatus)> done) {
+                           std::function<void(const LookUp&)> done) {
   if (!isInitialized() || !hasService() || payKey.empty()) return false;
-  // Completed for another amount or currency than the one on record is not
-  // that payment, yet money was taken: not known.
-  std::optional<long long> cents = amount.empty() ? std::nullopt : payPalCents(amount);
-  if (!amount.empty() && !cents) return false;
+  const std::optional<long long> cents = payPalCents(amount);
+  if (!cents) return false;
   // The connection lives until its answer; the answer goes to done once.
   auto held = std::make_shared<ServiceCall>();
   *held = postToService(endpoints(environment_), appId_, "/PaymentDetails", paymentDetailsBody(payKey),
@@ -521,11 +522,22 @@ bool PayPal::lookUpPayment(const std::string& payKey, const std::string& amount,
                                                                                 const Error* error) {
                           // The call goes once this step is over (it is the caller).
                           RunLoop::main().post([call = std::move(*held)] {});
-                          auto outcome = paymentDetailsOutcome(payKey, status, body, error);
-                          if (outcome == PayPalPaymentStatus::Succeeded && cents &&
-                              !answerNamesPayment(body, currency, *cents))
-                            outcome = PayPalPaymentStatus::NotKnown;
-                          done(outcome);
+                          LookUp found;
+                          found.status = paymentDetailsOutcome(payKey, status, body, error);
+                          // Completed for another amount or currency than the one on
+                          // record is not that payment, yet money was taken.
+                          if (found.status == PayPalPaymentStatus::Succeeded &&
+                              !answerNamesPayment(body, currency, *cents)) {
+                            found.status = PayPalPaymentStatus::NotKnown;
+                            if (auto paid = paidAmountOf(body)) {
+                              std::string fraction = std::to_string(paid->first % 100);
+                              found.otherAmount = true;
+                              found.amount = std::to_string(paid->first / 100) + "." +
+                                             (fraction.size() < 2 ? "0" : "") + fraction;
+                              found.currency = paid->second;
+                            }
+                          }
+                          done(found);
                         });
   return true;
 }

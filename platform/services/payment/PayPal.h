@@ -151,15 +151,20 @@ class PayPal {
   std::shared_ptr<PayPalSheet> sheet() const { return sheet_; }
   // The service's pay key of the checkout showing (or last shown).
   const std::string& payKey() const { return payKey_; }
-  // Asks the service about an approved payment by its key, as the sheet's
-  // Check does; done hears Succeeded, Failed or (no answer, or still
-  // pending) NotKnown on the main loop. False, and nothing asked, without
-  // an initialised library, a service or a key.
-  bool lookUpPayment(const std::string& payKey, std::function<void(PayPalPaymentStatus)> done);
-  // The same for a payment on record of amount (decimal text) in currency:
-  // completed for any other amount or currency is NotKnown, never Succeeded.
+  // Asks the service about an approved payment of amount (decimal text) in
+  // currency by its key, as the sheet's Check does; done hears on the main
+  // loop Succeeded (completed for that amount and currency), Failed, or
+  // NotKnown (no answer, still pending, or completed for another amount or
+  // currency: then otherAmount, with what it names where it can be read).
+  // False, and nothing asked, without an initialised library, a service, a
+  // key or an amount of money.
+  struct LookUp {
+    PayPalPaymentStatus status = PayPalPaymentStatus::NotKnown;
+    bool otherAmount = false;
+    std::string amount, currency;
+  };
   bool lookUpPayment(const std::string& payKey, const std::string& amount, const std::string& currency,
-                     std::function<void(PayPalPaymentStatus)> done);
+                     std::function<void(const LookUp&)> done);
 
   // What the service's 2xx answers say, as the checkout reads them: the pay
   // key of a Pay answer that created the payment ("" for any other), and

@@ -22,22 +22,6 @@ bool PayPalOrderAlert::isCheck(const AlertView& alert, int buttonIndex) {
   return alert.title == PayPal::text(kNotKnownTitle) && alert.buttonTitleAtIndex(buttonIndex) == PayPal::text(kCheckButton);
 }
 
-void PayPalOrderAlert::checkNotKnown(const std::string& payKey, const std::shared_ptr<AlertViewDelegate>& asker,
-                                     std::function<void(bool paid)> known) {
-  std::weak_ptr<AlertViewDelegate> weak = asker;
-  const bool asked = PayPal::getPayPalInst().lookUpPayment(payKey, [weak, known](PayPalPaymentStatus outcome) {
-    auto delegate = weak.lock();
-    if (!delegate) return;
-    if (outcome == PayPalPaymentStatus::NotKnown) {
-      showNotKnown(delegate);
-      return;
-    }
-    if (outcome != PayPalPaymentStatus::Succeeded) show(PayPalPaymentStatus::Failed);
-    known(outcome == PayPalPaymentStatus::Succeeded);
-  });
-  if (!asked) showNotKnown(asker);
-}
-
 void PayPalOrderAlert::show(PayPalPaymentStatus status, const std::string& payButton) {
   if (status != PayPalPaymentStatus::Failed && status != PayPalPaymentStatus::Canceled) return;
   const bool failed = status == PayPalPaymentStatus::Failed;

@@ -3,7 +3,6 @@
 // button ("Pay with PayPal"), so they live beside it, one copy for every
 // screen that takes PayPal payments.
 #pragma once
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,11 +38,6 @@ struct PayPalOrderAlert {
   static constexpr const char* kNotRecordedMessage =
       "This payment could not be recorded on this device, so it was not sent. Nothing was charged.";
   static void showNotRecorded();
-  // The alert's Check: asks the service about the payment. Still not known:
-  // the alert again (to asker); failed: the failed alert; then known hears
-  // whether it was paid. Nothing is heard once asker has gone.
-  static void checkNotKnown(const std::string& payKey, const std::shared_ptr<AlertViewDelegate>& asker,
-                            std::function<void(bool paid)> known);
 };
 
 }  // namespace platform

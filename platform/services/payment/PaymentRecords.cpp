@@ -42,16 +42,27 @@ PaymentState stateOf(const std::string& name) {
   return PaymentState::NotKnown;
 }
 
+// Marks references that were found damaged: a reference written later keeps
+// the record as not known, rather than making it read as never sent.
+constexpr const char* kUnreadableRefs = "refs_unreadable";
+
 std::string refsText(const PaymentRecord& r) {
   Value refs = Value::object();
   for (const auto& [name, value] : r.refs) refs[name] = value;
+  if (r.refsUnreadable) refs[kUnreadableRefs] = "1";
   return refs.dump(-1, ' ', false, Value::error_handler_t::replace);
 }
 
 void readRefs(const Value& refs, PaymentRecord& r) {
-  if (refs.is_object())
-    for (const auto& [name, value] : refs.items())
-      if (value.is_string()) r.refs[name] = value.get<std::string>();
+  if (!refs.is_object()) {
+    r.refsUnreadable = true;
+    return;
+  }
+  for (const auto& [name, value] : refs.items())
+    if (name == kUnreadableRefs || !value.is_string())
+      r.refsUnreadable = true;
+    else
+      r.refs[name] = value.get<std::string>();
 }
 
 // Goods as [[id, units], ...].
@@ -180,13 +191,16 @@ class Connection {
     }
     const auto path = AppFolders::documents() / PaymentRecords::kFileName;
     const bool fresh = !files::exists(path);
+    // A store this app made holds its schema from its first write on: an
+    // empty file is what a crashed copy or a full disk leaves, not a new store.
+    const bool emptied = !fresh && emptyFile(path);
     int rc = SQLITE_OK;
-    db_ = openAt(path, rc);
-    const bool damaged = (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT;
+    db_ = emptied ? nullptr : openAt(path, rc);
+    const bool damaged = emptied || (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT;
     if (damaged || (db_ && !checkedFiles().count(path.string()))) {
       if (damaged || !wholeAndSound()) {
         // Kept for the buyer or a developer to look at; payments go on in a new store.
-        sqlite3_close(std::exchange(db_, nullptr));
+        if (db_) sqlite3_close(std::exchange(db_, nullptr));
         auto aside = path;
         aside += ".unreadable-" + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
                                                      std::chrono::system_clock::now().time_since_epoch())
@@ -245,6 +259,12 @@ class Connection {
         if (columns.text(1) == "goods") return true;
     }
     return exec(db, "ALTER TABLE PaymentRecord ADD COLUMN goods TEXT");
+  }
+
+  static bool emptyFile(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    return !error && size == 0;
   }
 
   bool wholeAndSound() {

@@ -49,6 +49,9 @@ struct PaymentRecord {
   // subject names them).
   std::vector<std::pair<std::string, long long>> goods;
   PaymentState state = PaymentState::Sent;
+  // The references were stored but no longer read (a damaged text in a sound
+  // page): what they held is not known, so neither is whether it was sent.
+  bool refsUnreadable = false;
   std::string ref(const std::string& name) const {
     auto it = refs.find(name);
     return it == refs.end() ? std::string() : it->second;
