@@ -133,12 +133,19 @@ std::string formField(const NameValues& form, const std::string& key) {
 
 // The cart form's items' total ("8.00"): quantity times price, summed; a
 // field that is not a plain number counts as nothing.
-std::string cartTotal(const NameValues& form) {
-  auto field = [&](const std::string& key) { return formField(form, key); };
+// The items' sum and what the cart is charged: that sum with the tax
+// table's rate ("0.1") on it, half a cent up.
+struct CartSums {
+  long long items = 0;
   long long total = 0;
+};
+
+CartSums cartSums(const NameValues& form) {
+  auto field = [&](const std::string& key) { return formField(form, key); };
+  CartSums sums;
   for (int n = 1; !field("item_name_" + std::to_string(n)).empty(); ++n)
-    total += centsOf(field("item_quantity_" + std::to_string(n))) / 100 * centsOf(field("item_price_" + std::to_string(n)));
-  // The tax table's rate ("0.1"), on the items' total, half a cent up.
+    sums.items += centsOf(field("item_quantity_" + std::to_string(n))) / 100 * centsOf(field("item_price_" + std::to_string(n)));
+  sums.total = sums.items;
   const std::string rate = field("tax_rate");
   if (!rate.empty()) {
     std::string digits = rate.substr(0, rate.find('.'));
@@ -146,10 +153,12 @@ std::string cartTotal(const NameValues& form) {
     fraction.resize(6, '0');
     digits += fraction;
     if (digits.size() <= 12 && digits.find_first_not_of("0123456789") == std::string::npos)
-      total += (total * std::stoll(digits) + 500000) / 1000000;
+      sums.total += (sums.items * std::stoll(digits) + 500000) / 1000000;
   }
-  return amountOf(total);
+  return sums;
 }
+
+std::string cartTotal(const NameValues& form) { return amountOf(cartSums(form).total); }
 
 }  // namespace
 
@@ -603,7 +612,7 @@ std::optional<Reply> PaymentImitations::cartForm(const RecordedRequest& request)
 
 std::optional<Reply> PaymentImitations::buyPage(const RecordedRequest& request) {
   std::lock_guard<std::mutex> lock(mutex_);
-  std::string rows;
+  std::string rows, shownCurrency;
   for (int n = 1;; ++n) {
     std::string suffix = "_" + std::to_string(n);
     std::optional<std::string> name;
@@ -617,7 +626,15 @@ std::optional<Reply> PaymentImitations::buyPage(const RecordedRequest& request) 
       if (key == "item_currency" + suffix) currency = value;
     }
     rows += "<p>" + platform::htmlEscaped(quantity + " x " + *name + " at " + price + " " + currency) + "</p>";
+    shownCurrency = currency;
   }
+  // What placing the order charges, as the service shows it before the buyer
+  // places it: the items' sum, the tax on it and the total.
+  const CartSums sums = cartSums(lastCartForm_);
+  auto line = [&](const std::string& label, long long cents) {
+    return "<p>" + platform::htmlEscaped(label + ": " + amountOf(cents) + " " + shownCurrency) + "</p>";
+  };
+  rows += line("Subtotal", sums.items) + line("Tax", sums.total - sums.items) + line("Total", sums.total);
   std::string cart = request.queryValue("shoppingcart").value_or("");
   return htmlPage("Google Checkout",
                   "<h1>Google Checkout</h1><p>Signed in as sam.buyer@example.com</p>" + rows +

@@ -94,13 +94,23 @@ TEST_F(LoyaltyList, AFailedLoadSaysSoAndLeavesTheListEmpty) {
     server->clearFaults();
     restart();
   }
-  // A reply without rewards is an empty list, quietly.
+  // A reply that holds no list of rewards ({}, an error object, a cut one)
+  // is as much a failure; an empty list of them is an answer, said quietly.
   auto list = openTab(Value::array());
-  writeFeed("loyalties", kListTab, {{"other", 1}});
+  EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
+  for (const Value& reply : {Value::object(), Value{{"error", "No rewards for this tab"}}}) {
+    writeFeed("loyalties", kListTab, reply);
+    list->refreshData();
+    ASSERT_TRUE(runUntil([&] { return !list->activeDownload; }));
+    EXPECT_EQ(list->masterTableView->numberOfRowsInSection(0), 0);
+    ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u) << reply.dump();
+    EXPECT_EQ(platform::AlertView::visibleAlerts()[0]->message, "There was an error getting data, please try again.");
+    ASSERT_TRUE(driver.pressAlertButton("Ok").ok);
+  }
+  server->setFault("/iphone/loyalties.php", zvserver::Fault::truncatedBody());
   list->refreshData();
   ASSERT_TRUE(runUntil([&] { return !list->activeDownload; }));
-  EXPECT_EQ(list->masterTableView->numberOfRowsInSection(0), 0);
-  EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
+  EXPECT_EQ(platform::AlertView::visibleAlerts().size(), 1u) << "a cut reply";
 }
 
 TEST_F(LoyaltyList, ASingleRewardOpensItsCardByItselfHalfASecondLater) {

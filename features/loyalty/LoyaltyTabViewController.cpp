@@ -73,8 +73,10 @@ void LoyaltyTabViewController::refreshData() {
 }
 
 void LoyaltyTabViewController::loyaltiesArrived(const FeedResult& result) {
-  // An error page is a failure too, not an empty list of rewards.
-  if (result.failure == FeedResult::Failure::Transport || result.failure == FeedResult::Failure::Status) {
+  // An error page is a failure too, not an empty list of rewards, and so is
+  // a reply that holds no list of them ({}, an error object, a cut reply).
+  const Value* items = result.reply ? platform::find(*result.reply, "rewardItems") : nullptr;
+  if (!items || !items->is_array()) {
     endLoading();
     auto alert = std::make_shared<platform::AlertView>(
         localizedString("Error"), localizedString("There was an error getting data, please try again."), nullptr,
@@ -83,10 +85,8 @@ void LoyaltyTabViewController::loyaltiesArrived(const FeedResult& result) {
     return;
   }
   loyalties.clear();
-  if (result.reply)
-    if (const Value* items = platform::find(*result.reply, "rewardItems"); items && items->is_array())
-      for (const Value& item : *items)
-        if (item.is_object()) loyalties.push_back(item);
+  for (const Value& item : *items)
+    if (item.is_object()) loyalties.push_back(item);
   endLoading();
 }
 

@@ -151,8 +151,10 @@ void QRViewController::viewDidLoad() {
     });
   }
   if (btnScanQRCode) {
+    // The settings' button text colour is for the button's picture, which
+    // comes with the feed; until then (or when the feed fails) the white
+    // button keeps its own dark title rather than white on white.
     btnScanQRCode->setTitle(localizedString("Scan a QR code"));
-    btnScanQRCode->setTitleColor(ObjectStore::objectStore().get<platform::Color>("ButtonTextColor"));
   }
   if (detailTableView) {
     detailTableView->backgroundColor = platform::Color::clear();
@@ -232,8 +234,10 @@ void QRViewController::populateFromDetail() {
   auto apply = [weak](std::shared_ptr<platform::Image> picture) {
     auto self = weak.lock();
     if (!self || !picture || !self->isViewLoaded()) return;
-    if (auto button = std::dynamic_pointer_cast<platform::Button>(self->view()->viewWithTag(kScanButtonTag)))
+    if (auto button = std::dynamic_pointer_cast<platform::Button>(self->view()->viewWithTag(kScanButtonTag))) {
       button->setBackgroundImage(picture->stretchable(12, 0));
+      button->setTitleColor(ObjectStore::objectStore().get<platform::Color>("ButtonTextColor"));
+    }
   };
   const Value* custom = platform::find(detailData, "CustomButton");
   if (!rootPicture && custom && custom->is_string()) {

@@ -87,6 +87,8 @@ class QRViewController : public AMDetailViewController,
   void viewDidLoad() override;
   void viewDidAppear(bool animated) override;
   void populateFromDetail() override;
+  // Under the heading and the scan button, which work without the feed.
+  double loadFailureTop() const override { return detailTableView ? detailTableView->frame().y() : 0; }
 
   void zxingControllerDidScanResult(platform::ZXingWidgetController& controller, const std::string& result) override;
   void zxingControllerDidCancel(platform::ZXingWidgetController& controller) override;

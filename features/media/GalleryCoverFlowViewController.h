@@ -55,8 +55,9 @@ class GalleryCoverFlowViewController : public ParentDetailViewController,
   // Carousel.
   int numberOfItemsInCarousel(platform::Carousel&) override;
   std::shared_ptr<platform::View> carouselViewForItemAtIndex(platform::Carousel&, int index) override;
-  // An album known to hold no photos has nothing to frame: its notice stands alone.
-  int numberOfPlaceholdersInCarousel(platform::Carousel&) override { return images() && images()->empty() ? 0 : 2; }
+  // The frames stand beside photos only: behind an empty album's line or a
+  // failure's notice they would be two blank pages.
+  int numberOfPlaceholdersInCarousel(platform::Carousel&) override { return images() && !images()->empty() ? 2 : 0; }
   std::shared_ptr<platform::View> carouselPlaceholderViewAtIndex(platform::Carousel&, int index) override;
   double carouselItemWidth(platform::Carousel&) override;
   platform::Transform3D carouselTransformForItemView(platform::Carousel&, platform::View& item, double offset) override;

@@ -1,5 +1,8 @@
 #include "features/music/YoutubeViewController.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "features/music/MusicPictures.h"
 #include "features/music/VideoSettings.h"
 #include "framework/content/ContentRequest.h"
@@ -152,6 +155,22 @@ void YoutubeViewController::viewDidLoad() {
   PullToRefreshTableViewController::viewDidLoad();
 }
 
+// The strip's texts side by side, each as wide as its own words and a gap
+// apart: in quarters of the row, "12 comments" ran into "1,204 views" at
+// phone width. What does not fit at the end is cut, not run together.
+void YoutubeViewController::layOutCounts(YoutubeTableCell& row) {
+  const double gap = 10;
+  const double right = row.bottomView->frame().maxX() - 8;
+  double x = 8;
+  for (auto& label : {row.lblDate, row.lblComment, row.lblPlayCount, row.lblTwittLikeLabel}) {
+    const platform::Rect frame = label->frame();
+    const double wanted = label->text.empty() ? 0 : std::ceil(label->sizeThatFits(platform::Size(0, frame.height())).width);
+    const double width = std::max(0.0, std::min(wanted, right - x));
+    label->setFrame(platform::Rect(x, frame.y(), width, frame.height()));
+    if (wanted > 0) x = std::min(right, x + width + gap);
+  }
+}
+
 void YoutubeViewController::populateCell(const std::shared_ptr<platform::TableViewCell>& cell, const Value& item,
                                          platform::IndexPath indexPath) {
   if (refreshingDownloadData) doneLoadingTableViewData();
@@ -178,6 +197,7 @@ void YoutubeViewController::populateCell(const std::shared_ptr<platform::TableVi
   const platform::Color text = listings::rowColour(*this, indexPath, true);
   for (auto& label : {row->lblDate, row->lblComment, row->lblPlayCount, row->lblTwittLikeLabel})
     label->textColor = text;
+  layOutCounts(*row);
   row->accessoryType = platform::TableViewCellAccessoryType::None;
 }
 

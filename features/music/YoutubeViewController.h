@@ -82,6 +82,7 @@ class YoutubeViewController : public PullToRefreshTableViewController {
   void viewDidLoad() override;
   void populateCell(const std::shared_ptr<platform::TableViewCell>& cell, const platform::Value& item,
                     platform::IndexPath indexPath) override;
+  static void layOutCounts(YoutubeTableCell& row);
   void openRow(platform::IndexPath indexPath) override;
   bool shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation) override { return false; }
 };

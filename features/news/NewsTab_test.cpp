@@ -297,7 +297,7 @@ TEST_F(NewsTab, ATweetHidesTheArticleButtonsAndSharesTheAppsTexts) {
 
 // A settings request that fails leaves nothing to search: the page says so
 // under the search bar, and a tap asks again. One that is no list does nothing.
-TEST_F(NewsTab, AFailedSettingsRequestSaysSoATapRetriesAndOneThatIsNoListDoesNothing) {
+TEST_F(NewsTab, AFailedSettingsRequestSaysSoATapRetriesAndOneThatIsNoListSaysTheSame) {
   writeNewsSettings(keysReply(true, true));
   server->setFault("/iphone/news.php", zvserver::Fault::droppedConnection());
   auto screen = openNews();
@@ -318,7 +318,8 @@ TEST_F(NewsTab, AFailedSettingsRequestSaysSoATapRetriesAndOneThatIsNoListDoesNot
   EXPECT_TRUE(alertTitles().empty());
   EXPECT_EQ(again->googleKey, "");
   EXPECT_TRUE(again->searchBar->userInteractionEnabled);
-  EXPECT_FALSE(driver.findText("The content could not be loaded.\nTap here to retry"));
+  EXPECT_TRUE(driver.findText("The content could not be loaded.\nTap here to retry"))
+      << "a white page without it, as with a cut reply";
 }
 
 // A failed search, of stories or of tweets, is said once, on the page in the

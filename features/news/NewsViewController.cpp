@@ -155,8 +155,15 @@ void NewsViewController::newsReplied(const FeedResult& result) {
     showLoadFailure();
     return;
   }
+  const platform::Value& reply = *result.reply;
+  if (!reply.is_array() || reply.empty() || !reply[0].is_object() || reply[0].empty()) {
+    // {} or an error object where the settings record belongs: as blank a
+    // page as a cut reply, said the same way.
+    showLoadFailure();
+    return;
+  }
   settingsArrived_ = true;
-  parseJSON(*result.reply);
+  parseJSON(reply);
 }
 
 void NewsViewController::showLoadFailure() {

@@ -68,6 +68,16 @@ std::shared_ptr<CartCell> CartCell::createCartCellWithOwner(platform::Responder&
   return cell;
 }
 
+void CartCell::showPrice(const std::string& price, const std::string& note) {
+  if (!lblPrice) return;
+  // Two smaller lines fit between the name and the quantity row.
+  lblPrice->numberOfLines = note.empty() ? 1 : 2;
+  lblPrice->font = platform::Font::systemFont(note.empty() ? 13 : 12);
+  const platform::Rect frame = lblPrice->frame();
+  lblPrice->setFrame(platform::Rect(frame.x(), note.empty() ? 27 : 25, frame.width(), note.empty() ? 18 : 30));
+  lblPrice->text = note.empty() ? price : price + "\n" + note;
+}
+
 void CartCell::clickButton(const platform::Button& button) {
   auto d = delegate.lock();
   if (!d) return;

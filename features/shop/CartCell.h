@@ -37,6 +37,9 @@ class CartCell : public platform::TableViewCell {
                                                            const std::shared_ptr<CartCellDelegate>& delegate);
   // The action of both buttons; nothing when the delegate is gone.
   void clickButton(const platform::Button& button);
+  // The row's price, and under it, when not empty, a word about its payment
+  // (a row an open payment guards): the price stays in sight either way.
+  void showPrice(const std::string& price, const std::string& note = "");
 
   std::shared_ptr<platform::Label> lblId;
   std::shared_ptr<platform::Label> lblName;

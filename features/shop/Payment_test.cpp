@@ -1305,7 +1305,8 @@ TEST_F(ShopPayment, TheCartFormPostsTheRowsAndTheConfirmationEndsTheOrder) {
   EXPECT_TRUE(topAs<TransactionVC>());
   EXPECT_TRUE(server->requestsTo("/m/confirmation").empty()) << "the confirmation page is never loaded";
   EXPECT_EQ(cartRows(), 0u);
-  // The goods and the tax the review shows, as every other way to pay charges them.
+  // The goods and the tax the review shows, as every other way to pay charges
+  // them, and as the buy page said before the order was placed.
   EXPECT_EQ(imitations->charges(), std::vector<std::string>{"google-checkout 1 8.80"});
 }
 

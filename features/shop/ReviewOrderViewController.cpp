@@ -328,9 +328,9 @@ std::shared_ptr<platform::TableViewCell> ReviewOrderViewController::cellForRowAt
   cell->lblId->text = product.Id;
   cell->lblName->text = product.Name;
   auto price = ShopMoney::priceCents(product);
-  cell->lblPrice->text = price ? (gateway ? gateway->currency_sign : "") + ShopMoney::decimal(*price)
-                               : localizedString(ShopMoney::kNotForSale);
-  if (CoveredRows::isCovered(tab_id, product.Id)) cell->lblPrice->text = localizedString(kCoveredPrice);
+  cell->showPrice(price ? (gateway ? gateway->currency_sign : "") + ShopMoney::decimal(*price)
+                        : localizedString(ShopMoney::kNotForSale),
+                  CoveredRows::isCovered(tab_id, product.Id) ? localizedString(kCoveredPrice) : "");
   cell->txtQuantity->text = product.quantity;
   if (auto root = rootController(); root && root->customButtonImage) {
     auto stretched = root->customButtonImage->stretchable(12, 0);

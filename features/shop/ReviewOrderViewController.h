@@ -58,7 +58,7 @@ class ReviewOrderViewController : public ParentDetailViewController,
   static constexpr const char* kTransactionTitle = "Transcation Completed";
   static constexpr const char* kNotStartedMessage = "PayPal did not start the payment. Your cart is kept.";
   // A row an open payment guards: not paid again until that payment is known.
-  static constexpr const char* kCoveredPrice = "Not known";
+  static constexpr const char* kCoveredPrice = "Payment not known";
   // An earlier payment found paid when the cart has changed since.
   static constexpr const char* kPaidPartTitle = "Payment completed";
   static constexpr const char* kPaidPartMessage =

@@ -107,6 +107,9 @@ bool VoiceRecordingViewController::shouldAutorotateToInterfaceOrientation(platfo
 }
 
 void VoiceRecordingViewController::populateFromDetail() {
+  // A reply that means nothing leaves the page as a failed load does, with
+  // its own prompt.
+  if (platform::find(detailData, "error")) return;
   if (platform::isNonEmptyString(detailData, "description") && lbl_Description)
     lbl_Description->text = platform::stringValue(detailData, "description");
   startFeedPicture(detailData, imgBackground, false);

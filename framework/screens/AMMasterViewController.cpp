@@ -171,7 +171,7 @@ void AMMasterViewController::feedArrived(FeedResult result) { deliverFeedResult(
 
 void AMMasterViewController::showEmptyTable(const std::string& message) {
   tableIsEmpty = true;
-  emptyTableMessage = message + "\nTap here to retry";
+  emptyTableMessage = LoadFailureNotice::withRetry(message);
   if (masterTableView) masterTableView->reloadData();
 }
 
@@ -207,13 +207,20 @@ void AMMasterViewController::connectionDidFinishLoading() {
     failLoad(*failed);
     return;
   }
-  connectionURL.clear();
-  tableIsEmpty = false;
-
   std::vector<platform::Value*> replyRows;
   if (result.reply->is_array())
     for (auto& element : *result.reply)
       if (element.is_object()) replyRows.push_back(&element);
+  // A reply that is no list ({} or an error object), or a list of no rows,
+  // means nothing: the list could not be loaded, as with a cut reply, and it
+  // is not kept to be served again.
+  if (replyRows.empty() && !(result.reply->is_array() && result.reply->empty())) {
+    if (!result.fromCache && !connectionURL.empty() && cacheExpiry != 0) AMCache::deleteFromCache(connectionURL);
+    failLoad("No data in feed: a reply that is no list");
+    return;
+  }
+  connectionURL.clear();
+  tableIsEmpty = false;
   if (replyRows.empty()) {
     note("No data in feed");
     showEmptyTable("Error: No data in feed");

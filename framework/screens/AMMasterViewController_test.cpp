@@ -165,6 +165,20 @@ TEST_F(AMMasterViewControllerTest, EmptyReplyIsCachedYetATapLoadsFromTheNetwork)
   ASSERT_TRUE(runUntil([&] { return requestCount("/iphone/list_empty.php") == 2; }));
 }
 
+// A reply that is no list says what a cut one says, in the app's words,
+// and is not kept to be served again.
+TEST_F(AMMasterViewControllerTest, AReplyThatIsNoListCouldNotBeLoaded) {
+  for (const char* name : {"list_error", "list_object"}) {
+    auto screen = open(name);
+    ASSERT_TRUE(runUntil([&] { return screen->loadEnded(); })) << name;
+    EXPECT_EQ(screen->messageText(), std::string("The content could not be loaded.") + kRetry) << name;
+    AMCache::waitForWrites();
+    EXPECT_FALSE(AMCache::cachedDataExists(feed(name))) << name;
+    screen->masterTableView->userSelectRow({0, 0});
+    ASSERT_TRUE(runUntil([&] { return requestCount(std::string("/iphone/") + name + ".php") == 2; })) << name;
+  }
+}
+
 TEST_F(AMMasterViewControllerTest, SecondLoadWhileOneRunsIsIgnored) {
   auto screen = open("list");
   screen->loadData();
