@@ -51,6 +51,7 @@ const FaultCase kFaults[] = {
     {"cut-short body", Fault::truncatedBody()},
     {"delay past the time-out", Fault::delayed(30s)},
     {"dropped connection", Fault::droppedConnection()},
+    {"cut inside the headers", Fault::cutInHeaders()},
     // Past every reply cap (configuration and strings bundle), as sent and as inflated.
     {"oversized", Fault::oversized(9u << 20)},
     {"oversized gzip", Fault::oversized(9u << 20, true)},

@@ -301,6 +301,18 @@ struct ContentServer::Impl {
       case Fault::Kind::kDroppedConnection:
         if (int fd = socketOf(req); fd >= 0) ::shutdown(fd, SHUT_RDWR);
         return;
+      case Fault::Kind::kCutInHeaders:
+        if (int fd = socketOf(req); fd >= 0) {
+          // Sent below httplib, which would finish the reply it was given.
+          static constexpr char kCut[] = "HTTP/1.1 200 OK\r\nContent-Type: appl";
+          // httplib hands its session out const; writing on it is what it would do itself.
+          if (req.ssl)
+            SSL_write(const_cast<SSL*>(req.ssl), kCut, sizeof kCut - 1);
+          else
+            (void)!::send(fd, kCut, sizeof kCut - 1, MSG_NOSIGNAL);
+          ::shutdown(fd, SHUT_RDWR);
+        }
+        return;
       case Fault::Kind::kStatus:
         res.status = fault.status;
         res.set_content("Injected status " + std::to_string(fault.status) + "\n", "text/plain; charset=utf-8");

@@ -282,6 +282,15 @@ TEST_F(ContentServerTest, InjectedFaultsReachTheClient) {
   EXPECT_EQ(truncated->response->statusCode, 200);
   EXPECT_LT(truncated->body.size(), truncated->response->expectedContentLength);
 
+  // Cut inside the headers: no reply, whatever libcurl makes of it.
+  server_->setFault(path, Fault::cutInHeaders());
+  for (const std::string& base : {server_->baseUrl(), server_->httpsBaseUrl()}) {
+    auto cut = fetch(base + path + "?app_code=demo&version=4");
+    ASSERT_TRUE(cut->error) << base;
+    EXPECT_EQ(cut->error->code, platform::kUrlErrorNetworkConnectionLost) << base;
+    EXPECT_FALSE(cut->finished) << base;
+  }
+
   server_->setFault(path, Fault::garbageBody());
   auto garbage = fetch(target);
   ASSERT_TRUE(garbage->finished);

@@ -13,6 +13,7 @@ struct Fault {
     kTruncatedBody,      // the normal reply's headers, Content-Length of the whole body, half the body, then close
     kGarbageBody,        // status 200 with bytes that are neither JSON nor text
     kDroppedConnection,  // the connection is closed before any reply
+    kCutInHeaders,       // a status line and part of a header, then the connection closes
     kTrickle,            // the normal reply, one byte every `every` of real time
     kOversized,          // the normal reply followed by `extraBytes` blanks (so JSON stays valid), gzip'd when asked
   };
@@ -31,6 +32,7 @@ struct Fault {
   static Fault truncatedBody() { return {Kind::kTruncatedBody, 0, {}}; }
   static Fault garbageBody() { return {Kind::kGarbageBody, 0, {}}; }
   static Fault droppedConnection() { return {Kind::kDroppedConnection, 0, {}}; }
+  static Fault cutInHeaders() { return {Kind::kCutInHeaders, 0, {}}; }
   static Fault trickle(std::chrono::milliseconds every) { return {Kind::kTrickle, 0, {}, every}; }
   static Fault oversized(std::size_t extraBytes, bool gzip = false) {
     return {Kind::kOversized, 0, {}, {}, extraBytes, gzip};

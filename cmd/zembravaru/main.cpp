@@ -91,7 +91,7 @@ const char* const kUsage =
     "          location LAT,LON | camera FILE.png... | camera off | wait SECONDS | sleep SECONDS |\n"
     "          shot FILE.png | quit |\n"
     "          return (the keyboard's return key) | delete TEXT (swipes a list row away) |\n"
-    "          answer PATH dropped|cut|garbled|late SECONDS|normal | payments hold|release|drop|normal|later H |\n"
+    "          answer PATH dropped|cut|cut-headers|garbled|late SECONDS|normal | payments hold|release|drop|normal|later H |\n"
     "          count charges|bookings N   (the last three with --demo)\n"
     "  tree prints each visible view with its rectangle in window points; \"tree all\" adds the\n"
     "  views covered by others. tap and alert wait up to ten seconds for what they name to show;\n"
@@ -108,7 +108,8 @@ const char* const kUsage =
     "  camera away. The photo library holds the fixtures' imitations/photo-library pictures.\n"
     "  Screenshots are written with the user's umask; the app's own data stays private.\n"
     "  answer makes the stand-in act on requests to PATH (a booking made, a card charged) and then\n"
-    "  drop the connection, send half the reply (cut) or bytes that mean nothing (garbled), or\n"
+    "  drop the connection, send half the reply (cut) or the status line and part of a header\n"
+    "  (cut-headers), or bytes that mean nothing (garbled), or\n"
     "  answer SECONDS late, until normal. payments hold makes every stand-in\n"
     "  payment service charge and then keep its answer until payments release; payments drop makes\n"
     "  the payment library's and Express Checkout's services charge and lose their answer, until\n"
@@ -769,7 +770,7 @@ class Runner {
 
   std::optional<platform::DriverResult> setAnswer(const std::string& argument) {
     auto usage = platform::DriverResult::failure(
-        "answer takes PATH dropped, PATH cut, PATH garbled, PATH late SECONDS or PATH normal");
+        "answer takes PATH dropped, PATH cut, PATH cut-headers, PATH garbled, PATH late SECONDS or PATH normal");
     if (!server_) return platform::DriverResult::failure("answer needs the stand-in server of --demo");
     std::istringstream words(argument);
     std::string path, how;
@@ -780,6 +781,9 @@ class Runner {
     } else if (how == "cut") {
       // Half the reply, then the connection closes.
       server_->setFault(path, zvserver::Fault::truncatedBody().afterTheAnswer());
+    } else if (how == "cut-headers") {
+      // The status line and part of a header, then the connection closes.
+      server_->setFault(path, zvserver::Fault::cutInHeaders().afterTheAnswer());
     } else if (how == "garbled") {
       // A whole reply of bytes that are no JSON, no text and no picture.
       server_->setFault(path, zvserver::Fault::garbageBody().afterTheAnswer());

@@ -245,6 +245,7 @@ struct Transfer {
   curl_off_t lastUp = 0;
   std::vector<std::pair<std::string, std::string>> headers;
   bool statusLineSeen = false;  // of any reply, a redirect's included
+  bool headersEnded = false;    // the last reply's blank line came
   // Why the reply could not be read, when libcurl would have read on.
   int refusedCode = 0;
   std::string refusedWhy;
@@ -309,6 +310,9 @@ struct Transfer {
     if (line.starts_with("HTTP/")) {
       t->headers.clear();
       t->statusLineSeen = true;
+      t->headersEnded = false;
+    } else if (line == "\r\n" || line == "\n") {
+      t->headersEnded = true;
     } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
       std::string name = trimmed(line.substr(0, colon));
       std::string value = trimmed(line.substr(colon + 1));
@@ -652,6 +656,12 @@ class Network {
     struct Ended {
       ~Ended() { activity::adjust(-1); }
     } ended;
+    // libcurl ends a reply cut inside its headers as a whole one with no
+    // body: without the blank line that closes them it is no reply.
+    if (result == CURLE_OK && t->statusLineSeen && !t->headersEnded) {
+      t->sink->fail(urlError(kUrlErrorNetworkConnectionLost, "The connection was lost inside the reply's headers."));
+      return;
+    }
     if (result == CURLE_OK) {
       t->sendResponseOnce();
       t->sink->finish();
