@@ -164,7 +164,7 @@ void YoutubeViewController::layOutCounts(YoutubeTableCell& row) {
   double x = 8;
   for (auto& label : {row.lblDate, row.lblComment, row.lblPlayCount, row.lblTwittLikeLabel}) {
     const platform::Rect frame = label->frame();
-    const double wanted = label->text.empty() ? 0 : std::ceil(label->sizeThatFits(platform::Size(0, frame.height())).width);
+    const double wanted = label->text.empty() ? 0 : std::ceil(label->sizeThatFits(platform::Size{0, frame.height()}).width);
     const double width = std::max(0.0, std::min(wanted, right - x));
     label->setFrame(platform::Rect(x, frame.y(), width, frame.height()));
     if (wanted > 0) x = std::min(right, x + width + gap);
