@@ -31,6 +31,19 @@ void anetStart(xmlTextWriterPtr w, const char* name) {
   xmlTextWriterStartElement(w, reinterpret_cast<const xmlChar*>(name));
 }
 
+// A list's newest transactions first, as many as one page holds: the one
+// looked for was sent lately.
+void anetNewestFirst(xmlTextWriterPtr w) {
+  anetStart(w, "sorting");
+  anetElement(w, "orderBy", "submitTimeUTC");
+  anetElement(w, "orderDescending", "true");
+  xmlTextWriterEndElement(w);
+  anetStart(w, "paging");
+  anetElement(w, "limit", "1000");
+  anetElement(w, "offset", "1");
+  xmlTextWriterEndElement(w);
+}
+
 const xmlNode* anetChild(const xmlNode* parent, const char* name) {
   if (!parent) return nullptr;
   for (const xmlNode* n = parent->children; n; n = n->next)
@@ -366,14 +379,7 @@ bool AuthNet::lookUpUnsettled(const std::string& merchantName, const std::string
   if (pending_ || endpoint_.rfind("https://", 0) != 0) return false;
   std::string body =
       anetReportRequest("getUnsettledTransactionListRequest", merchantName, transactionKey, [](xmlTextWriterPtr w) {
-        anetStart(w, "sorting");
-        anetElement(w, "orderBy", "submitTimeUTC");
-        anetElement(w, "orderDescending", "true");
-        xmlTextWriterEndElement(w);
-        anetStart(w, "paging");
-        anetElement(w, "limit", "1000");
-        anetElement(w, "offset", "1");
-        xmlTextWriterEndElement(w);
+        anetNewestFirst(w);
       });
   lookedUp_ = [done = std::move(done)](std::optional<std::string> reply) {
     done(reply ? AuthNetUnsettledList::parse(*reply) : std::nullopt);
@@ -487,14 +493,7 @@ bool AuthNet::lookUpBatch(const std::string& merchantName, const std::string& tr
   std::string body =
       anetReportRequest("getTransactionListRequest", merchantName, transactionKey, [&](xmlTextWriterPtr w) {
         anetElement(w, "batchId", batchId);
-        anetStart(w, "sorting");
-        anetElement(w, "orderBy", "submitTimeUTC");
-        anetElement(w, "orderDescending", "true");
-        xmlTextWriterEndElement(w);
-        anetStart(w, "paging");
-        anetElement(w, "limit", "1000");
-        anetElement(w, "offset", "1");
-        xmlTextWriterEndElement(w);
+        anetNewestFirst(w);
       });
   lookedUp_ = [done = std::move(done)](std::optional<std::string> reply) {
     done(reply ? AuthNetTransactionList::parseBatch(*reply) : std::nullopt);
