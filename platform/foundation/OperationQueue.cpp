@@ -1,5 +1,9 @@
 #include "platform/foundation/OperationQueue.h"
 
+#include <pthread.h>
+
+#include <new>
+
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -31,7 +35,11 @@ class WorkerPool {
  public:
   static WorkerPool& shared() {
     // Never destroyed: parked threads may still wait on it as the process exits.
-    static WorkerPool* const pool = new WorkerPool;
+    static WorkerPool* const pool = [] {
+      auto* made = new WorkerPool;
+      pthread_atfork(nullptr, nullptr, [] { shared().forgetThreadsAfterFork(); });
+      return made;
+    }();
     return *pool;
   }
 
@@ -86,6 +94,18 @@ class WorkerPool {
       job = nullptr;  // its captures go before the thread parks
       lock.lock();
     }
+  }
+
+  // A forked child has none of its parent's threads (a test forks an app to
+  // end it at a chosen moment): counting them parked would leave its jobs
+  // waiting for good, so the child starts threads of its own.
+  void forgetThreadsAfterFork() {
+    new (&mutex_) std::mutex;
+    new (&parked_wake_) std::condition_variable;
+    new (&starter_wake_) std::condition_variable;
+    parked_ = 0;
+    wanted_ = 0;
+    starterStarted_ = false;
   }
 
   std::mutex mutex_;
