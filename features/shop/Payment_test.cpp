@@ -1702,6 +1702,30 @@ std::string readFile(const std::filesystem::path& file) {
   return text.str();
 }
 
+// Overwrites the root page of the store's table or index name with bytes
+// that mean nothing, leaving the header and the schema sound.
+void damagePage(const std::filesystem::path& store, const char* name) {
+  sqlite3* db = nullptr;
+  long long root = 0, pageSize = 0;
+  ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_schema "
+                                   "WHERE name = ?", -1, &stmt, nullptr), SQLITE_OK);
+  sqlite3_bind_text(stmt, 1, name, -1, SQLITE_STATIC);
+  if (sqlite3_step(stmt) == SQLITE_ROW) {
+    root = sqlite3_column_int64(stmt, 0);
+    pageSize = sqlite3_column_int64(stmt, 1);
+  }
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  ASSERT_GT(root, 1);
+  std::fstream file(store, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp((root - 1) * pageSize);
+  const std::string junk(static_cast<std::size_t>(pageSize), '\xff');
+  file.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+  ASSERT_TRUE(file.good());
+}
+
 class ShopPaymentRecordsOnDisk : public ShopPayment {
  protected:
   static std::filesystem::path preferencesFile() { return platform::AppFolders::preferences() / "defaults.json"; }
@@ -1846,7 +1870,10 @@ TEST_F(ShopPaymentRecordsOnDisk, RecordsThatCannotBeReadAreToldOnceAtLaunchAndPa
        [] {
          std::filesystem::remove(storeFile());
          zvtest::writeFile(preferencesFile(), R"({"payment_records": [{"id": "P1-2", "way")");
-       }}};
+       }},
+      // A sound header and schema over a page that no longer reads: opened as
+      // it stands, it would show no record and say nothing.
+      {"PageDamaged", [] { damagePage(storeFile(), "PaymentRecordSubject"); }}};
   for (const auto& [name, damage] : damages) {
     SCOPED_TRACE(name);
     EXPECT_EQ(launchAlert(), "(none)");
@@ -1868,7 +1895,7 @@ TEST_F(ShopPaymentRecordsOnDisk, RecordsThatCannotBeReadAreToldOnceAtLaunchAndPa
   std::size_t aside = 0;
   for (const auto& name : platform::files::list(platform::AppFolders::documents()))
     if (name.rfind(std::string(platform::PaymentRecords::kFileName) + ".unreadable-", 0) == 0) ++aside;
-  EXPECT_EQ(aside, 1u) << "the unreadable store is kept for a look";
+  EXPECT_EQ(aside, 2u) << "each unreadable store is kept for a look";
 }
 
 }  // namespace
@@ -2298,6 +2325,49 @@ TEST(ShopLaunchKilled, PaidUnitsLeaveTheCartOnceWhereverTheAppIsEnded) {
     EXPECT_EQ(rowsOfQuantity("2"), 0);
   }
   EXPECT_TRUE(killedBetween) << "no round ended the app between the cart's change and the records' closing";
+}
+
+// The launch finds a payment paid and its units leave the cart; the app is
+// ended the moment they have left, before the record is closed (the files
+// as they stand then are what a kill leaves). The record is on disk as paid
+// by then, so the next launch says it went through and closes it without
+// asking the service (silent now) and without taking a unit twice.
+TEST_F(ShopLaunchSettles, APaymentFoundPaidIsOnDiskAsPaidBeforeItsUnitsLeaveTheCart) {
+  CartStore::clear();
+  fillReferenceCart();
+  imitations->libraryReply = zvserver::PaymentImitations::LibraryReply::DetailsLost;
+  ASSERT_TRUE(openReview());
+  ASSERT_TRUE(closeTheSheetOnAPaymentNotKnown());
+  platform::AlertView::discardAll();
+  // One more rope added since, not paid.
+  ASSERT_TRUE(CartStore::updateProduct("1", "3"));
+  endTheAppAndLaunchAgain();
+
+  const std::filesystem::path files[] = {storeFile(), CartStore::databasePath()};
+  LaunchTasks::reset();
+  LaunchTasks::tabsShown();
+  // The twine's row gone: the paid units have left the cart.
+  ASSERT_TRUE(runUntil([] { return rowsOfQuantity("3") == 0; }));
+  ASSERT_EQ(platform::PaymentRecords::all().size(), 1u) << "ended before the record was closed";
+  for (const auto& file : files) {
+    ASSERT_FALSE(std::filesystem::exists(file.string() + "-journal"));
+    std::filesystem::copy_file(file, file.string() + ".at-the-kill", std::filesystem::copy_options::overwrite_existing);
+  }
+  ASSERT_TRUE(runUntil([] { return !ShopLaunchSettlement::running(); }));
+  endTheAppAndLaunchAgain();
+  for (const auto& file : files) std::filesystem::rename(file.string() + ".at-the-kill", file);
+
+  server->setFault("/paypal-payments/PaymentDetails", zvserver::Fault::droppedConnection());
+  server->clearLog();
+  EXPECT_EQ(launchAlert(), ShopLaunchSettlement::kPaidTitle);
+  EXPECT_TRUE(server->requestsTo("/paypal-payments/PaymentDetails").empty());
+  EXPECT_TRUE(platform::PaymentRecords::all().empty());
+  const auto cart = CartStore::getProducts();
+  ASSERT_TRUE(cart);
+  ASSERT_EQ(cart->products.size(), 1u);
+  EXPECT_EQ(cart->products[0].Id, "1");
+  EXPECT_EQ(cart->products[0].quantity, "1") << "the rope added since stays";
+  EXPECT_EQ(imitations->charges().size(), 1u);
 }
 
 }  // namespace

@@ -87,12 +87,13 @@ std::string filledIn(std::string text, const std::vector<std::string>& values) {
 
 void ShopLaunchSettlement::start() {
   if (underWay()) return;
-  // The first part of the records: the rest are read a part a turn.
-  long long from = 0;
-  auto first = platform::PaymentRecords::page(from, kSlice);
+  // Before any record is read: a damaged store is set aside first, not read.
   std::vector<LaunchTasks::Finding> lost;
   if (platform::PaymentRecords::takeLostRecordsNotice())
     lost.push_back({localizedString(kLostTitle), localizedString(kLostMessage)});
+  // The first part of the records: the rest are read a part a turn.
+  long long from = 0;
+  auto first = platform::PaymentRecords::page(from, kSlice);
   if (first.empty()) {
     LaunchTasks::tellInOneAlert(lost, localizedString(kSeveralTitle), localizedString("OK"), localizedString(kMoreMessage));
     return;

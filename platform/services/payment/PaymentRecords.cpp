@@ -495,8 +495,12 @@ PaymentRecords::Batch::~Batch() {
 }
 
 bool PaymentRecords::takeLostRecordsNotice() {
-  // The store's first use in a launch finds out.
-  if (!prs::lostRecords() && !prs::nothingStored()) prs::Connection probe;
+  // Each launch looks the store over whole, whatever this process saw of it
+  // before: a page damaged since reads as no record at all, and says nothing.
+  if (!prs::nothingStored()) {
+    prs::checkedFiles().erase((AppFolders::documents() / kFileName).string());
+    prs::Connection probe;
+  }
   return std::exchange(prs::lostRecords(), false);
 }
 

@@ -95,7 +95,8 @@ class PaymentRecords {
 
   // True once after records earlier runs kept were found unreadable (the
   // store, or the preferences they were to be moved from): money they stood
-  // for may have been taken.
+  // for may have been taken. A launch asks it before it reads any record:
+  // the store is looked over whole then.
   static bool takeLostRecordsNotice();
 
   // While one lives, every write of this thread goes through one connection
