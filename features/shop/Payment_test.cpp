@@ -1873,7 +1873,8 @@ TEST_F(ShopPaymentRecordsOnDisk, RecordsThatCannotBeReadAreToldOnceAtLaunchAndPa
        }},
       // A sound header and schema over a page that no longer reads: opened as
       // it stands, it would show no record and say nothing.
-      {"PageDamaged", [] { damagePage(storeFile(), "PaymentRecordSubject"); }}};
+      {"PageDamaged", [] { damagePage(storeFile(), "PaymentRecordSubject"); }},
+      {"StoreEmptied", [] { std::filesystem::resize_file(storeFile(), 0); }}};
   for (const auto& [name, damage] : damages) {
     SCOPED_TRACE(name);
     EXPECT_EQ(launchAlert(), "(none)");
@@ -1895,7 +1896,76 @@ TEST_F(ShopPaymentRecordsOnDisk, RecordsThatCannotBeReadAreToldOnceAtLaunchAndPa
   std::size_t aside = 0;
   for (const auto& name : platform::files::list(platform::AppFolders::documents()))
     if (name.rfind(std::string(platform::PaymentRecords::kFileName) + ".unreadable-", 0) == 0) ++aside;
-  EXPECT_EQ(aside, 2u) << "each unreadable store is kept for a look";
+  EXPECT_EQ(aside, 3u) << "each unreadable store is kept for a look";
+}
+
+// A store emptied to nothing (a crashed copy, a full disk) held a payment
+// that may have been made: it is told as a damaged store is, and kept
+// aside, never opened as a new store that knows of no payment.
+TEST_F(ShopPaymentRecordsOnDisk, AnEmptiedStoreIsToldAsDamagedNotOpenedAsNew) {
+  payAndLeaveItNotKnown();
+  endTheAppAndLaunchAgain();
+  std::filesystem::resize_file(storeFile(), 0);
+  EXPECT_EQ(launchAlert(), ShopLaunchSettlement::kLostTitle);
+  EXPECT_EQ(launchAlert(), "(none)") << "told once";
+  std::size_t emptyAside = 0;
+  for (const auto& name : platform::files::list(platform::AppFolders::documents()))
+    if (name.rfind(std::string(platform::PaymentRecords::kFileName) + ".unreadable-", 0) == 0 &&
+        std::filesystem::file_size(platform::AppFolders::documents() / name) == 0)
+      ++emptyAside;
+  EXPECT_EQ(emptyAside, 1u);
+  EXPECT_EQ(imitations->charges().size(), 1u) << "the launch charged nothing";
+}
+
+// A payment whose references no longer read (its text damaged in a sound
+// store) may have been sent: never closed as never approved, it is asked by
+// what it still has, the invoice id Express Checkout was sent, its own id.
+TEST_F(ShopPaymentRecordsOnDisk, APaymentWhoseReferencesNoLongerReadIsAskedByItsInvoice) {
+  struct Case {
+    const char* name;
+    bool charged;       // paid and its answer lost; else the buyer left on the checkout page
+    const char* told;   // by the launch
+    std::size_t kept;   // records left after it
+    std::size_t rows;   // cart rows left
+  };
+  const Case cases[] = {{"Charged", true, ShopLaunchSettlement::kPaidTitle, 0, 0},
+                        {"LeftOnTheCheckoutPage", false, ShopLaunchSettlement::kNotKnownTitle, 1, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CartStore::clear();
+    fillReferenceCart();
+    ASSERT_TRUE(openReview());
+    ASSERT_TRUE(expressCheckoutPage());
+    if (c.charged) {
+      imitations->paymentReply = zvserver::PaymentImitations::PaymentReply::AnswerLost;
+      ASSERT_TRUE(driver.tap("Pay Now"));
+      ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+      imitations->paymentReply = zvserver::PaymentImitations::PaymentReply::Complete;
+    }
+    endTheAppAndLaunchAgain();
+    const auto records = platform::PaymentRecords::all();
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_FALSE(records[0].ref("token").empty());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(storeFile().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE PaymentRecord SET refs = '{\"token\": \"EC-'", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_TRUE(platform::PaymentRecords::all().at(0).refsUnreadable);
+    server->clearLog();
+
+    EXPECT_EQ(launchAlert(), c.told);
+    const auto asked = server->requestsTo("/paypal-api/2.0/");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].body.find("TransactionSearchReq"), std::string::npos);
+    EXPECT_EQ(envelopeValue(asked[0].body, "InvoiceID"), records[0].id);
+    const auto left = platform::PaymentRecords::all();
+    ASSERT_EQ(left.size(), c.kept);
+    if (!left.empty()) EXPECT_TRUE(left[0].refsUnreadable) << "still not known at the next launch";
+    EXPECT_EQ(cartRows(), c.rows);
+    EXPECT_EQ(imitations->charges().size(), c.charged ? 1u : 0u);
+    anotherBuyer();
+  }
 }
 
 }  // namespace

@@ -201,10 +201,13 @@ class Connection {
       if (damaged || !wholeAndSound()) {
         // Kept for the buyer or a developer to look at; payments go on in a new store.
         if (db_) sqlite3_close(std::exchange(db_, nullptr));
-        auto aside = path;
-        aside += ".unreadable-" + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
+        const std::string stamp = path.string() + ".unreadable-" +
+                                  std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
                                                      std::chrono::system_clock::now().time_since_epoch())
                                                      .count());
+        // One set aside earlier in the same second is kept too.
+        std::filesystem::path aside = stamp;
+        for (int n = 1; files::exists(aside); ++n) aside = stamp + "-" + std::to_string(n);
         files::move(path, aside);
         // A journal left beside it belongs to it, not to the new store.
         if (auto journal = std::filesystem::path(path.string() + "-journal"); files::exists(journal))
