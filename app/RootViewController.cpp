@@ -291,8 +291,8 @@ void RootViewController::settingsArrived(std::optional<Value> parsed) {
   platform::RunLoop::main().post([] { StringsBundleDownload::run(); });
   loadTabs();
   // The download still runs, and ends, where it was queued (after the token
-  // post queued before it); only its request leaves now, so the TLS set-up
-  // and the server's reply overlap that post instead of following it.
+  // post is handed over); only its request leaves now, so the TLS set-up
+  // and the server's reply overlap what runs before it.
   StringsBundleDownload::sendAhead();
 }
 

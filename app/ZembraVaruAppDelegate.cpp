@@ -7,6 +7,7 @@
 #include "app/StringsBundleDownload.h"
 #include "app/SuperuserViewController.h"
 #include "framework/content/AMCache.h"
+#include "framework/content/HttpExchange.h"
 #include "framework/settings/BuildSettings.h"
 #include "framework/images/ImageQueues.h"
 #include "framework/location/LocationManagerController.h"
@@ -225,7 +226,10 @@ void ZembraVaruAppDelegate::postDevTokenToServer() {
   request.setHeader("Content-Type", "application/x-www-form-urlencoded");
   request.body = "devToken=" + platform::formEncode(token) + "&appCode=" + platform::formEncode(code);
   request.timeout = kTokenPostTimeout;
-  platform::UrlConnection::sendSynchronousRequest(request, kTokenPostTimeout);
+  request.deadline = kTokenPostTimeout;
+  // The reply means nothing to the app, so nothing waits for it: the main
+  // thread only hands the post over (a token may arrive while music plays).
+  HttpExchange::start(std::move(request), nullptr);
 }
 
 // --- shake and reload

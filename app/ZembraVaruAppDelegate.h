@@ -58,8 +58,9 @@ class ZembraVaruAppDelegate : public AppDelegateOperations,
   // --- push token
   void didRegisterForRemoteNotificationsWithDeviceToken(const platform::Data& token) override;
   void didFailToRegisterForRemoteNotificationsWithError(const platform::Error&) override {}
-  // Posts "devToken" and "appCode" to /iphone/apns.php, synchronously with a
-  // time-out. Held back until a settings reply has stored an app code.
+  // Posts "devToken" and "appCode" to /iphone/apns.php without waiting for
+  // the reply (given up after a time-out). Held back until a settings reply
+  // has stored an app code.
   void postDevTokenToServer();
   bool isTokenPostWaiting() const { return tokenPostWaiting_; }
   static constexpr platform::Duration kTokenPostTimeout{15.0};

@@ -256,6 +256,11 @@ TEST(ZembraVaruAppDelegate, PushTokenIsPostedOnceTheSettingsStoredAnAppCode) {
   EXPECT_EQ(fixture.count("/iphone/apns.php"), 0u);
 
   ASSERT_TRUE(shell.loadConfiguration());
+  // The post goes out without the main thread waiting for its reply.
+  auto posted = [&](std::size_t n) {
+    return RunLoop::main().runUntil([&] { return fixture.count("/iphone/apns.php") >= n; }, zvtest::kNetworkPatience);
+  };
+  ASSERT_TRUE(posted(1));
   auto posts = fixture.server().requestsTo("/iphone/apns.php");
   ASSERT_EQ(posts.size(), 1u);
   EXPECT_EQ(posts[0].method, "POST");
@@ -266,6 +271,7 @@ TEST(ZembraVaruAppDelegate, PushTokenIsPostedOnceTheSettingsStoredAnAppCode) {
 
   // A token that arrives later goes out at once.
   shell.app->didRegisterForRemoteNotificationsWithDeviceToken(platform::Data("\x01\x02\x03\x04\xab", 5));
+  ASSERT_TRUE(posted(2));
   posts = fixture.server().requestsTo("/iphone/apns.php");
   ASSERT_EQ(posts.size(), 2u);
   EXPECT_EQ(posts[1].formValue("devToken"), "<01020304 ab>");

@@ -303,6 +303,9 @@ class MainThreadWindow {
   struct Counts {
     double cpuMs = 0;
     long faults = 0, ran = 0;
+    // Write calls (files, pipes, the terminal; a socket's send is not one)
+    // and the bytes they wrote: the main thread's, and the whole process's.
+    long writes = 0, bytesWritten = 0, processWrites = 0;
   };
   MainThreadWindow() : tid_(static_cast<long>(gettid())) { pthread_getcpuclockid(pthread_self(), &clock_); }
 
@@ -320,7 +323,9 @@ class MainThreadWindow {
     });
     RunLoop::main().runFor(platform::Duration(leadSeconds + spanSeconds + 0.2));
     reader.join();
-    return {after.cpuMs - before.cpuMs, after.faults - before.faults, after.ran - before.ran};
+    return {after.cpuMs - before.cpuMs,          after.faults - before.faults,
+            after.ran - before.ran,              after.writes - before.writes,
+            after.bytesWritten - before.bytesWritten, after.processWrites - before.processWrites};
   }
 
  private:
@@ -340,7 +345,20 @@ class MainThreadWindow {
     std::ifstream sched(task + "/schedstat");
     unsigned long long ranNs = 0, waited = 0, slices = 0;
     if (sched >> ranNs >> waited >> slices) c.ran = static_cast<long>(slices);
+    readWrites(task + "/io", c.writes, c.bytesWritten);
+    long processBytes = 0;
+    readWrites("/proc/self/io", c.processWrites, processBytes);
     return c;
+  }
+  // syscw and wchar of a /proc io file.
+  static void readWrites(const std::string& file, long& calls, long& bytes) {
+    std::ifstream io(file);
+    std::string name;
+    long value = 0;
+    while (io >> name >> value) {
+      if (name == "syscw:") calls = value;
+      else if (name == "wchar:") bytes = value;
+    }
   }
   long tid_;
   clockid_t clock_{};
@@ -435,10 +453,16 @@ void idleMusic() {
               kPlayingSeconds, trackChanges);
   std::printf("%-34s %9.1f times on a core, %.1f page faults a second\n", "  main thread playing:",
               played.ran / double(kPlayingSeconds), played.faults / double(kPlayingSeconds));
+  // Nothing the playing does writes: a write on the main thread (the
+  // preferences' durable save, a cache file) would hold it on the disk.
+  std::printf("%-34s %9ld write calls (%ld bytes); the process %ld\n", "  main thread playing:", played.writes,
+              played.bytesWritten, played.processWrites);
   std::printf("%-34s %9.3f ms per second (%ld times on a core, %ld page faults in %d s)\n", "  paused:", paused,
               pausedCounts.ran, pausedCounts.faults, kPausedSeconds);
   std::printf("  aim: the Music tab playing under 1 ms of main-thread CPU a second; figure %.2f ms: %s\n", whilePlaying,
               whilePlaying < 1 ? "holds" : "misses");
+  std::printf("  aim: the Music tab playing writes nothing from the main thread; figure %ld write calls: %s\n",
+              played.writes, played.writes == 0 ? "holds" : "misses");
   // Paused, nothing the app keeps should wake the main thread at all.
   std::printf("  aim: the Music tab with nothing playing 0 ms a second (under 0.05); figure %.3f ms: %s\n", paused,
               paused < 0.05 ? "holds" : "misses");

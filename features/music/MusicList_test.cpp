@@ -57,6 +57,9 @@ class MusicListTab : public zvtest::MusicTabs {
     writeFeed("music_list", kMusicListTab, tracks);
     auto screen = open<MusicViewController>(tabDescriptor("MusicViewController", "Music", kMusicListTab));
     platform::RunLoop::main().runUntilIdle();
+    if (screen) {
+      EXPECT_TRUE(runUntil([&] { return !screen->headerOnItsWay(); }));
+    }
     return screen;
   }
   std::shared_ptr<MusicTableCell> rowCell(MusicViewController& screen, int row) {
@@ -290,6 +293,28 @@ TEST_F(MusicListTab, AnAppWidePlayerIsOnlyHandedTheLists) {
   closeTab();
   screen.reset();
   EXPECT_EQ(LittleMediaPlayer::sharedInstance(), appWide);
+}
+
+// The header picture is asked for without waiting: a slow one holds neither
+// the rows nor the first track, and the table keeps its frame unfixed until
+// the picture comes or fails.
+TEST_F(MusicListTab, AHeaderPictureOnItsWayHoldsNeitherTheRowsNorTheTrack) {
+  addPicture("header.png", zvtest::solidPng(640, 200, {40, 20, 60, 255}));
+  server->setFault("/pics/header.png", zvserver::Fault::delayed(std::chrono::minutes(5)));
+  writeFeed("music_list", kMusicListTab, fiveTracks(urlOf("header.png")));
+  auto screen = open<MusicViewController>(tabDescriptor("MusicViewController", "Music", kMusicListTab));
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(plays(tones[0]));
+  ASSERT_TRUE(runUntil([&] { return tree().find("\"Pause\"") != std::string::npos; }));
+  EXPECT_TRUE(screen->headerOnItsWay());
+  EXPECT_EQ(screen->tableFrame.height(), 0);
+  EXPECT_EQ(shownTitles(*screen).size(), 5u);
+  EXPECT_EQ(server->requestsTo("/pics/header.png").size(), 1u);
+
+  // Closed meanwhile, the screen drops the request; nothing comes back to it.
+  closeTab();
+  screen.reset();
+  platform::RunLoop::main().runUntilIdle();
 }
 
 struct MusicHeaderCase {

@@ -8,6 +8,7 @@
 #include "features/music/MusicPictures.h"
 #include "features/music/MusicTableCell.h"
 #include "framework/content/ContentRequest.h"
+#include "framework/content/HttpExchange.h"
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/Commons.h"
 #include "framework/media/LittleMediaPlayer.h"
@@ -83,6 +84,7 @@ void MusicViewController::registerInterfaceFiles() {
 MusicViewController::MusicViewController() : PullToRefreshTableViewController(kInterfaceFile) {}
 
 MusicViewController::~MusicViewController() {
+  if (headerExchange_) headerExchange_->cancel();
   playerObservers_.reset();
   if (!musicPlayerWasHidden) return;
   if (auto player = LittleMediaPlayer::sharedInstance()) {
@@ -301,16 +303,33 @@ void MusicViewController::handListToPlayer(const platform::SharedValue& tracks) 
 }
 
 void MusicViewController::showHeader(const std::string& address, double width, double height) {
+  if (headerExchange_) headerExchange_->cancel();
+  headerExchange_.reset();
+  auto url = platform::Url::parse(address);
+  if (!url || (url->scheme != "http" && url->scheme != "https")) {
+    placeHeader(nullptr, width, height);
+    return;
+  }
   platform::UrlRequest request;
   request.url = address;
   request.timeout = platform::Duration(kHeaderTimeoutSeconds);
+  request.deadline = platform::Duration(kHeaderTimeoutSeconds);
   request.maxBodyBytes = 10ull * 1024 * 1024;
-  std::shared_ptr<platform::Image> picture;
-  if (auto url = platform::Url::parse(address); url && (url->scheme == "http" || url->scheme == "https")) {
-    auto reply = platform::UrlConnection::sendSynchronousRequest(request, platform::Duration(kHeaderTimeoutSeconds));
-    if (!reply.error && reply.response && platform::isSuccessStatus(reply.response->statusCode) && !reply.data.empty())
-      picture = platform::Image::fromData(reply.data);
-  }
+  // Asked for without waiting: the list and the player do not wait on the
+  // picture, and a reload while a track plays never holds the main thread
+  // on the network.
+  std::weak_ptr<MusicViewController> weak = sharedAs<MusicViewController>();
+  headerExchange_ = HttpExchange::start(std::move(request), [weak, width, height](const HttpResult& reply) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->headerExchange_.reset();
+    std::shared_ptr<platform::Image> picture;
+    if (reply.succeeded() && !reply.body.empty()) picture = platform::Image::fromData(reply.body);
+    self->placeHeader(picture, width, height);
+  });
+}
+
+void MusicViewController::placeHeader(const std::shared_ptr<platform::Image>& picture, double width, double height) {
   if (!picture || picture->size().width <= 0) {
     // No bytes, no header: the list keeps the frame it has.
     if (headerImage) headerImage->hidden = true;

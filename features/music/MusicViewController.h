@@ -18,12 +18,14 @@
 
 namespace zv {
 
+class HttpExchange;
+
 class MusicViewController : public PullToRefreshTableViewController, public AlbumBarDelegate {
  public:
   ZV_CLASS_NAME(MusicViewController, PullToRefreshTableViewController)
   static constexpr const char* kInterfaceFile = "MusicViewController";
   static constexpr double kAlbumBarHeight = 44;
-  // How long the header picture may keep the list waiting.
+  // How long the header picture is waited for.
   static constexpr double kHeaderTimeoutSeconds = 10;
 
   MusicViewController();
@@ -69,6 +71,8 @@ class MusicViewController : public PullToRefreshTableViewController, public Albu
   void setAlbumBarColor(const platform::Color& colour);
   // The player moved on: the rows show which one plays.
   void playerItemDidReachEnd();
+  // The header picture was asked for and has not yet come or failed.
+  bool headerOnItsWay() const { return headerExchange_ != nullptr; }
   // The list the player was last given by this screen.
   const platform::SharedValue& handedPlayList() const { return handedList_; }
 
@@ -77,13 +81,16 @@ class MusicViewController : public PullToRefreshTableViewController, public Albu
   // The rows are read from musicItems (once a load's rows moved there).
   bool rowsInSharedList() const;
   void handListToPlayer(const platform::SharedValue& tracks);
+  // Asks for the header picture; placeHeader lays it out when it comes.
   void showHeader(const std::string& address, double width, double height);
+  void placeHeader(const std::shared_ptr<platform::Image>& picture, double width, double height);
   // The row of the track the player is on (the first row when its place is not in the list).
   const platform::Value* playingItem();
   std::shared_ptr<int> playerObservers_;
   platform::SharedValue handedList_;
   // The screen disappeared since the player last played its list.
   bool leftSinceShown_ = false;
+  std::shared_ptr<HttpExchange> headerExchange_;
 };
 
 }  // namespace zv

@@ -67,6 +67,9 @@ class WorkerPool {
   static constexpr int kMaxParked = 16;
 
   void startThreads() {
+    // Named, so that a profile tells the pool's threads (the durable writes
+    // among them) from the main thread, whose name they would share.
+    pthread_setname_np(pthread_self(), "zv-starter");
     std::unique_lock lock(mutex_);
     while (true) {
       starter_wake_.wait(lock, [&] { return wanted_ > 0; });
@@ -78,6 +81,7 @@ class WorkerPool {
   }
 
   void serve() {
+    pthread_setname_np(pthread_self(), "zv-worker");
     std::unique_lock lock(mutex_);
     while (true) {
       if (jobs_.empty()) {

@@ -4,6 +4,8 @@
 #include <openssl/crypto.h>
 #include <openssl/ssl.h>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -602,6 +604,7 @@ class Network {
   }
 
   void loop() {
+    pthread_setname_np(pthread_self(), "zv-network");
     while (true) {
       std::vector<std::function<void()>> pending;
       {
