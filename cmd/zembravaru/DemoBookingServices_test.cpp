@@ -1,6 +1,6 @@
 // The demo salon's booking service as a buyer meets it: a time another
 // buyer booked after this one's list of times was shown is refused in the
-// salon's words, the buyer is told it was not booked, and the time is no
+// salon's words, the buyer is told that time was taken, and it is no
 // longer offered.
 #include "cmd/zembravaru/DemoBookingServices.h"
 
@@ -86,7 +86,8 @@ TEST_F(DemoSalon, ATimeTakenWhileTheBuyerChoseItIsRefusedAndNoLongerOffered) {
   ASSERT_TRUE(driver.tap("CONFIRM"));
   settleAll();
   ASSERT_TRUE(shownAlert());
-  EXPECT_EQ(alertText(), std::string("Fail|") + zv::ReservationBookViewController::kNotBooked + "|OK");
+  EXPECT_EQ(alertText(), std::string(zv::ReservationBookViewController::kTimeTakenTitle) + "|" +
+                             zv::ReservationBookViewController::kTimeTaken + "|OK");
   EXPECT_GOLDEN(driver.tree(), "demo-slot-taken");
   auto refused = server->requestsTo("/iphone/reserv_order.php");
   ASSERT_FALSE(refused.empty());

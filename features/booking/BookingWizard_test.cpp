@@ -226,6 +226,8 @@ TEST_F(BookingWizard, InFranceTheChosenDayAndTimeReadTheFrenchWay) {
 TEST_F(BookingWizard, RefusedBookingsBookNothing) {
   logInAda();
   ReservationSession::setReminder(true);
+  // The salon still offers the time: the refusal says no more than that.
+  writeFixture("reserv_item_time@tab_id=602", R"([{"from":"540","to":"570"},{"from":"600","to":"630"}])");
   struct Case {
     const char* reply;
     bool loggedOut;
@@ -263,6 +265,59 @@ TEST_F(BookingWizard, RefusedBookingsBookNothing) {
   EXPECT_EQ(alertText(), std::string("Fail|") + ReservationBookViewController::kNotBooked + " " +
                              ReservationBookViewController::kFeeKept + "|OK");
   EXPECT_EQ(wizard->paymentTranID, "PAY-1");
+}
+
+// Refused, and the salon's times of that day no longer offer the time:
+// another booking took it. The buyer is told so, and that a fee paid is
+// kept for another time; a list that does not come says no more than a refusal.
+TEST_F(BookingWizard, ARefusedTimeNoLongerOfferedIsSaidTakenWithItsFeeKept) {
+  logInAda();
+  writeFixture("reserv_order@action=1&tk=standin-session-ada", R"([{"error":"1"}])");
+  struct Case {
+    const char* name;
+    const char* times;  // the day's times as the salon lists them; nullptr: no answer
+    bool paid;
+    std::string alert;
+  };
+  const std::string taken = std::string(ReservationBookViewController::kTimeTakenTitle) + "|" +
+                            ReservationBookViewController::kTimeTaken;
+  const Case cases[] = {
+      {"taken", R"([{"from":"600","to":"630"}])", false, taken + "|OK"},
+      {"taken, fee paid", R"([{"from":"600","to":"630"}])", true,
+       taken + " " + ReservationBookViewController::kTimeTakenFeeKept + "|OK"},
+      {"every time taken", "[]", false, taken + "|OK"},
+      {"times not read", R"([{"error":"1"}])", false,
+       std::string("Fail|") + ReservationBookViewController::kNotBooked + "|OK"},
+      {"times not answered", nullptr, false, std::string("Fail|") + ReservationBookViewController::kNotBooked + "|OK"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server->clearFaults();
+    if (c.times)
+      writeFixture("reserv_item_time@tab_id=602", c.times);
+    else
+      server->setFault("/iphone/reserv_item_time.php", zvserver::Fault::droppedConnection());
+    auto wizard = openWizard();
+    ASSERT_TRUE(wizard);
+    choose(*wizard, kCut, kThirtiethOfDecember2013, kSlot);
+    wizard->setLocation(wizard->location_list.at(0));
+    if (c.paid) wizard->setPayment("PAY-1", "1", true);
+    ASSERT_TRUE(driver.tap("CONFIRM"));
+    settleAll();
+    EXPECT_EQ(alertText(), c.alert);
+    const auto asked = server->requestsTo("/iphone/reserv_item_time.php");
+    ASSERT_FALSE(asked.empty());
+    // The day booked, as the booking named it.
+    const auto posted = server->requestsTo("/iphone/reserv_order.php");
+    ASSERT_FALSE(posted.empty());
+    EXPECT_EQ(asked.back().argument("date"), posted.back().formValue("d"));
+    EXPECT_EQ(asked.back().argument("id"), "31");
+    platform::AlertView::discardAll();
+    EXPECT_EQ(top(), wizard);
+    if (c.paid) EXPECT_EQ(BookingFees::find(wizard->currentSlot())->tranID, "PAY-1") << "kept";
+    for (const auto& fee : BookingFees::all()) BookingFees::remove(fee.slot);
+    server->clearLog();
+  }
 }
 
 TEST_F(BookingWizard, LocationRowsGrowWithTheirAddressLines) {

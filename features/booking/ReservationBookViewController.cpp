@@ -483,6 +483,25 @@ std::optional<bool> ReservationBookViewController::alreadyBooked(const BookingSl
   return bookedIn(ReservationRequest::send(appointmentsRequest(tab_id)), slot);
 }
 
+std::optional<bool> ReservationBookViewController::timeStillOffered(const BookingSlot& slot) {
+  if (!appt_date) return std::nullopt;
+  ReservationTimeViewController times;
+  times.tab_id = tab_id;
+  times.service = service;
+  times.location = location;
+  // Noon of the booked day: its day wherever the screen counts days from.
+  times.selectedDate = BusinessTime::startOfDay(*appt_date).addingSeconds(12 * 3600);
+  auto reply = ReservationRequest::send(ReservationRequest::request(times.urlForServiceTime(), std::nullopt));
+  // No times that day is a list too: every one of them taken.
+  if (!reply || !reply->is_array()) return std::nullopt;
+  if (!reply->empty() && ReservationRequest::classifyWithExpiry(reply) != ReservationRequest::Outcome::Result)
+    return std::nullopt;
+  for (const auto& offered : *reply)
+    if (platform::stringValue(offered, "from") == slot.from && platform::stringValue(offered, "to") == slot.to)
+      return true;
+  return false;
+}
+
 platform::UrlRequest ReservationBookViewController::appointmentsRequest(long long tabId) {
   return ReservationRequest::request(
       ReservationRequest::url("reserv_order", tabId, {{"action", "2"}}, ReservationSession::token()), std::nullopt);
@@ -580,8 +599,17 @@ void ReservationBookViewController::processConfirmAppt() {
       BookingFees::save(entry);
     else
       BookingFees::remove(slot);
-    if (platform::stringValue(*first, "error") == "9") ReservationSession::logOut();
-    // Say what did not happen, and that a fee already paid is not lost with it.
+    const bool loggedOut = platform::stringValue(*first, "error") == "9";
+    if (loggedOut) ReservationSession::logOut();
+    // Say what did not happen, why where the salon's own times show it, and
+    // that a fee already paid is not lost with it.
+    if (!loggedOut && timeStillOffered(slot) == false) {
+      std::string message = localizedString(kTimeTaken);
+      if (!paymentTranID.empty()) message += " " + localizedString(kTimeTakenFeeKept);
+      std::make_shared<platform::AlertView>(localizedString(kTimeTakenTitle), message, nullptr, localizedString("OK"))
+          ->show();
+      return;
+    }
     std::string message = localizedString(kNotBooked);
     if (!paymentTranID.empty()) message += " " + localizedString(kFeeKept);
     std::make_shared<platform::AlertView>(localizedString("Fail"), message, nullptr, localizedString("OK"))->show();

@@ -37,6 +37,14 @@ class ReservationBookViewController : public ParentTableViewController, public R
   static constexpr const char* kNotBooked = "The appointment was not booked.";
   static constexpr const char* kFeeKept =
       "The fee you paid is kept for it: confirm again to book it without paying twice.";
+  // Refused, and the salon's times of that day no longer offer the time:
+  // another booking took it.
+  static constexpr const char* kTimeTakenTitle = "Time taken";
+  static constexpr const char* kTimeTaken =
+      "Someone else booked this time just before you, so it was not booked for you: choose another time.";
+  static constexpr const char* kTimeTakenFeeKept =
+      "The fee you paid is kept: the next time of this service you choose is booked with it, and nothing more is "
+      "charged.";
   // A booking post whose answer did not come in time may have booked.
   static constexpr const char* kBookingNotKnownTitle = "Booking not known";
   static constexpr const char* kBookingNotKnownMessage =
@@ -150,6 +158,9 @@ class ReservationBookViewController : public ParentTableViewController, public R
   // After a booking post whose answer was lost: whether the upcoming
   // appointments hold this slot's booking (nullopt when they could not be read).
   std::optional<bool> alreadyBooked(const BookingSlot& slot);
+  // Whether the salon's times of the chosen day, asked as the time screen
+  // asks, still offer slot; nullopt when none came.
+  std::optional<bool> timeStillOffered(const BookingSlot& slot);
 
   void booked(const BookingSlot& slot);
   // The rows' text background once decoded: a row made anew at a reload
