@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -85,6 +84,35 @@ std::string argumentsAt(const std::string& code, std::size_t open) {
   return {};
 }
 
+bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+std::size_t skipSpace(const std::string& code, std::size_t at) {
+  while (at < code.size() && std::isspace(static_cast<unsigned char>(code[at]))) ++at;
+  return at;
+}
+
+// at, past the word if the code holds it there.
+std::size_t skipWord(const std::string& code, std::size_t at, const std::string& word) {
+  if (code.compare(at, word.size(), word) != 0) return at;
+  if (at + word.size() < code.size() && isWordChar(code[at + word.size()])) return at;
+  return skipSpace(code, at + word.size());
+}
+
+std::string trimmed(const std::string& text) {
+  const std::size_t start = skipSpace(text, 0);
+  std::size_t end = text.size();
+  while (end > start && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+  return text.substr(start, end - start);
+}
+
+// Where name stands as a whole word (or ends one, as in Class::name).
+std::vector<std::size_t> wordsOf(const std::string& code, const std::string& name) {
+  std::vector<std::size_t> found;
+  for (std::size_t at = code.find(name); at != std::string::npos; at = code.find(name, at + 1))
+    if (at == 0 || !isWordChar(code[at - 1])) found.push_back(at);
+  return found;
+}
+
 struct Pieces {
   std::vector<std::string> texts;  // literals, neighbours joined as the compiler joins them
   std::vector<std::string> names;  // identifiers, with their qualification
@@ -148,11 +176,19 @@ Pieces piecesOf(const std::string& expression) {
 std::vector<std::string> definitionTexts(const Source& source, const std::string& name, bool arraysOnly) {
   std::vector<std::string> texts;
   if (source.code.find(name) == std::string::npos) return texts;
-  const std::regex definition("\\b" + name + "\\s*(\\[[^\\]]*\\])?\\s*=\\s*");
-  for (auto it = std::sregex_iterator(source.code.begin(), source.code.end(), definition);
-       it != std::sregex_iterator(); ++it) {
-    if (arraysOnly && !(*it)[1].matched) continue;
-    std::size_t start = it->position() + it->length();
+  // name [size] = initializer
+  for (std::size_t at : wordsOf(source.code, name)) {
+    std::size_t start = skipSpace(source.code, at + name.size());
+    bool array = false;
+    if (start < source.code.size() && source.code[start] == '[') {
+      const std::size_t close = source.code.find(']', start);
+      if (close == std::string::npos) continue;
+      array = true;
+      start = skipSpace(source.code, close + 1);
+    }
+    if (start >= source.code.size() || source.code[start] != '=') continue;
+    if (arraysOnly && !array) continue;
+    start = skipSpace(source.code, start + 1);
     std::size_t end = start;
     int depth = 0;
     for (; end < source.code.size(); ++end) {
@@ -244,23 +280,21 @@ class TextScan {
   // (and the payment services' PayPal::text), then every function that
   // hands a parameter of its own to one of them.
   void findHelpers() {
-    // Functions, and lambdas kept in a name (auto counted = [](...) {).
-    const std::regex function("\\b((?:\\w+::)*\\w+)\\s*\\(([^()]*)\\)\\s*(const\\s*)?(override\\s*)?\\{");
-    const std::regex lambda("\\b(\\w+)\\s*=\\s*\\[[^\\]]*\\]\\s*\\(([^()]*)\\)\\s*(mutable\\s*)?(->\\s*[\\w:]+\\s*)?\\{");
     for (const Source& source : all_) {
-      for (const std::regex* pattern : {&function, &lambda})
-      for (auto it = std::sregex_iterator(source.code.begin(), source.code.end(), *pattern);
-           it != std::sregex_iterator(); ++it) {
-        const std::string name = (*it)[1];
+      for (const Definition& definition : definitionsIn(source.code)) {
+        const std::string& name = definition.name;
         if (name == "if" || name == "for" || name == "while" || name == "switch" || name == "catch") continue;
         std::vector<std::string> parameters;
-        for (std::string parameter : splitArguments((*it)[2])) {
+        for (std::string parameter : splitArguments(definition.parameters)) {
           if (auto equals = parameter.find('='); equals != std::string::npos) parameter.resize(equals);
-          std::smatch last;
-          if (std::regex_search(parameter, last, std::regex("(\\w+)\\s*(\\[\\])?\\s*$"))) parameters.push_back(last[1]);
-          else parameters.push_back("");
+          parameter = trimmed(parameter);
+          if (parameter.size() >= 2 && parameter.compare(parameter.size() - 2, 2, "[]") == 0)
+            parameter = trimmed(parameter.substr(0, parameter.size() - 2));
+          std::size_t begin = parameter.size();
+          while (begin > 0 && isWordChar(parameter[begin - 1])) --begin;
+          parameters.push_back(parameter.substr(begin));
         }
-        const std::size_t bodyStart = it->position() + it->length() - 1;
+        const std::size_t bodyStart = definition.body;
         const std::string body = blockAt(source.code, bodyStart);
         for (std::size_t i = 0; i < parameters.size(); ++i) {
           if (parameters[i].empty() || helpers_.count({name, i})) continue;
@@ -270,7 +304,7 @@ class TextScan {
             for (std::size_t open : callsIn(source, helper, &body)) {
               if (hands) break;
               auto arguments = splitArguments(argumentsAt(body, open));
-              hands = index < arguments.size() && std::regex_match(arguments[index], std::regex("\\s*" + parameters[i] + "\\s*"));
+              hands = index < arguments.size() && trimmed(arguments[index]) == parameters[i];
             }
             if (hands) {
               helpers_.insert({name, i});
@@ -280,6 +314,61 @@ class TextScan {
         }
       }
     }
+  }
+
+  struct Definition {
+    std::string name;
+    std::string parameters;
+    std::size_t body;  // its opening brace
+  };
+
+  // Functions (name(parameters) [const] [override] {) and lambdas kept in
+  // a name (auto counted = [...](parameters) [mutable] [-> type] {), whose
+  // parameters hold no parenthesis.
+  static std::vector<Definition> definitionsIn(const std::string& code) {
+    std::vector<Definition> found;
+    for (std::size_t open = code.find('('); open != std::string::npos; open = code.find('(', open + 1)) {
+      const std::size_t close = code.find_first_of("()", open + 1);
+      if (close == std::string::npos || code[close] != ')') continue;
+      std::size_t before = open;
+      while (before > 0 && std::isspace(static_cast<unsigned char>(code[before - 1]))) --before;
+      if (before == 0) continue;
+      const bool lambda = code[before - 1] == ']';
+      std::size_t after = skipSpace(code, close + 1);
+      if (lambda) {
+        after = skipWord(code, after, "mutable");
+        if (code.compare(after, 2, "->") == 0) {
+          std::size_t type = skipSpace(code, after + 2);
+          const std::size_t typeStart = type;
+          while (type < code.size() && (isWordChar(code[type]) || code[type] == ':')) ++type;
+          if (type == typeStart) continue;
+          after = skipSpace(code, type);
+        }
+      } else {
+        after = skipWord(code, after, "const");
+        after = skipWord(code, after, "override");
+      }
+      if (after >= code.size() || code[after] != '{') continue;
+      std::size_t nameEnd = before;
+      if (lambda) {
+        const std::size_t capture = code.rfind('[', before - 1);
+        if (capture == std::string::npos || code.find(']', capture) != before - 1) continue;
+        nameEnd = capture;
+        while (nameEnd > 0 && std::isspace(static_cast<unsigned char>(code[nameEnd - 1]))) --nameEnd;
+        if (nameEnd == 0 || code[nameEnd - 1] != '=') continue;
+        --nameEnd;
+        while (nameEnd > 0 && std::isspace(static_cast<unsigned char>(code[nameEnd - 1]))) --nameEnd;
+      }
+      std::size_t nameStart = nameEnd;
+      while (nameStart > 0 && (isWordChar(code[nameStart - 1]) ||
+                               (!lambda && code[nameStart - 1] == ':' && nameStart > 1 && code[nameStart - 2] == ':'))) {
+        nameStart -= code[nameStart - 1] == ':' ? 2 : 1;
+      }
+      while (nameStart < nameEnd && code[nameStart] == ':') ++nameStart;
+      if (nameStart == nameEnd) continue;
+      found.push_back({code.substr(nameStart, nameEnd - nameStart), code.substr(open + 1, close - open - 1), after});
+    }
+    return found;
   }
 
   // The calls of a helper in source (or in code, a part of it): a member
@@ -350,9 +439,19 @@ class TextScan {
         for (const Source& other : all_)
           for (auto& text : definitionTexts(other, name, false)) found.push_back(text);
       if (!constant) {
-        const std::regex loop("for\\s*\\([^;:()]*\\b" + name + "\\s*:\\s*\\{");
-        for (auto it = std::sregex_iterator(source.code.begin(), source.code.end(), loop); it != std::sregex_iterator(); ++it)
-          for (auto& text : piecesOf(blockAt(source.code, it->position() + it->length() - 1)).texts) found.push_back(text);
+        // for (... name : {texts}): the list a loop's variable runs over.
+        for (std::size_t at : wordsOf(source.code, "for")) {
+          std::size_t open = skipSpace(source.code, at + 3);
+          if (open >= source.code.size() || source.code[open] != '(') continue;
+          const std::size_t stop = source.code.find_first_of(";:()", open + 1);
+          if (stop == std::string::npos || source.code[stop] != ':') continue;
+          const std::string head = trimmed(source.code.substr(open + 1, stop - open - 1));
+          if (head.size() < name.size() || head.compare(head.size() - name.size(), name.size(), name) != 0) continue;
+          if (head.size() > name.size() && isWordChar(head[head.size() - name.size() - 1])) continue;
+          const std::size_t list = skipSpace(source.code, stop + 1);
+          if (list < source.code.size() && source.code[list] == '{')
+            for (auto& text : piecesOf(blockAt(source.code, list)).texts) found.push_back(text);
+        }
       }
       for (auto& text : found) texts.push_back({text, " (" + qualified + ")"});
     }
