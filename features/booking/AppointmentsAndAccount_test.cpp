@@ -190,7 +190,7 @@ TEST_F(AppointmentsAndAccount, AnEmptiedFirstNameIsSaidAndNothingIsSent) {
   for (const char* typed : {"", "  "}) {
     SCOPED_TRACE(std::string("\"") + typed + "\"");
     server->clearLog();
-    if (!account->firstTextField->isFirstResponder()) ASSERT_TRUE(driver.tapView(account->firstTextField));
+    if (!account->firstTextField->isFirstResponder()) { ASSERT_TRUE(driver.tapView(account->firstTextField)); }
     ASSERT_TRUE(driver.clearText());
     ASSERT_TRUE(driver.type(typed));
     ASSERT_TRUE(tapBar("Update"));

@@ -920,9 +920,10 @@ TEST_F(CardPayment, AChargeSettledInItsBatchIsFoundThereAndNeverTakenAsRefused) 
       auto from = r.body.find('<', r.body.find("?>") + 2);
       reports.push_back(r.body.substr(from + 1, r.body.find_first_of(" >", from) - from - 1));
     }
-    if (!c.unread)
+    if (!c.unread) {
       EXPECT_EQ(reports, (std::vector<std::string>{"getUnsettledTransactionListRequest", "getSettledBatchListRequest",
                                                    "getTransactionListRequest"}));
+    }
     auto fees = BookingFees::all();
     ASSERT_EQ(fees.size(), 1u);
     if (c.unread) {
@@ -1171,7 +1172,7 @@ TEST_F(CheckoutPages, AnOrderNotKnownIsEndedByTheBuyersWordWhereverItIsMet) {
       settleAll();
       ASSERT_TRUE(shownAlert());
       EXPECT_EQ(shownAlert()->title, GCheckoutViewController::kNotKnownTitle);
-      if (otherTime) EXPECT_NE(shownAlert()->message.find("9:00"), std::string::npos) << shownAlert()->message;
+      if (otherTime) { EXPECT_NE(shownAlert()->message.find("9:00"), std::string::npos) << shownAlert()->message; }
       EXPECT_TRUE(server->requestsTo("/checkout/api").empty()) << "nothing sent before the answer";
       ASSERT_TRUE(driver.pressAlertButton(c.button));
       settleAll();

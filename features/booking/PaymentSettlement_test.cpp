@@ -265,7 +265,7 @@ TEST_F(Settlement, EachWayAnswersWhatItsServiceSaidAndNothingMore) {
     EXPECT_EQ(settled.outcome, c.outcome);
     EXPECT_FALSE(settled.nothingSent);
     EXPECT_EQ(settled.tokenExpired, c.expired);
-    if (c.outcome == Settled::PaidOtherAmount) EXPECT_EQ(settled.amount + " " + settled.currency, c.amount);
+    if (c.outcome == Settled::PaidOtherAmount) { EXPECT_EQ(settled.amount + " " + settled.currency, c.amount); }
     // Every answer the case gives was asked for: none decided on less.
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_EQ(asked.size(), c.answers.size());

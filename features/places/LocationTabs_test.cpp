@@ -171,10 +171,11 @@ TEST_F(LocationTabs, TheHoursPageEscapesServerTextsAndTakesOnlyAHexColour) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.colour);
     std::string shown = LocationViewController::openingHoursPage(falmouth(), 280, c.colour);
-    if (c.style)
+    if (c.style) {
       EXPECT_NE(shown.find(c.style), std::string::npos);
-    else
+    } else {
       EXPECT_NE(shown.find("background-color:transparent;'>"), std::string::npos);
+    }
     EXPECT_EQ(shown.find("<script>"), std::string::npos);
   }
 
@@ -340,11 +341,12 @@ TEST_F(LocationTabs, PinMapAndGetHereTakeCoordinatesAsNumbersOrTheirTextOnlyOnTh
     platform::Driver driver(window);
     givePositions(1);
     ASSERT_TRUE(driver.tap("Get Here"));
-    if (c.destination)
+    if (c.destination) {
       EXPECT_EQ(opened(), std::vector<std::string>{mapsServiceAddress() + "maps?saddr=50.369999,-4.140000&daddr=" +
                                                    c.destination});
-    else
+    } else {
       EXPECT_TRUE(opened().empty());
+    }
 
     ASSERT_TRUE(driver.tap("Map"));
     EXPECT_EQ(topAs<MapViewController>() != nullptr, c.destination != nullptr);

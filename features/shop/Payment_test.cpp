@@ -2031,7 +2031,7 @@ class ShopPaymentGuardsItsGoods : public ShopPayment {
       if (!runUntil([] { return platform::PayPal::getPayPalInst().sheet() != nullptr ||
                                 !platform::AlertView::visibleAlerts().empty(); }))
         return;
-      if (platform::PayPal::getPayPalInst().sheet()) ASSERT_TRUE(chooseOnLibraryPage("Pay"));
+      if (platform::PayPal::getPayPalInst().sheet()) { ASSERT_TRUE(chooseOnLibraryPage("Pay")); }
     } else {
       ASSERT_TRUE(driver.tap("PayPal Express"));
       platform::RunLoop::main().runUntilIdle();
@@ -2089,7 +2089,7 @@ TEST_F(ShopPaymentGuardsItsGoods, AGoodWhosePaymentWasNotKnownIsNeverPaidTwiceWh
       if (!c.relaunch) {
         // The review asks as it opens: paid, so its goods leave the cart; the rest waits for the buyer.
         ASSERT_TRUE(runUntil([&] { return topAs<TransactionVC>() || !platform::AlertView::visibleAlerts().empty(); }));
-        if (!topAs<TransactionVC>()) EXPECT_EQ(onlyAlert()->title, ReviewOrderViewController::kPaidPartTitle);
+        if (!topAs<TransactionVC>()) { EXPECT_EQ(onlyAlert()->title, ReviewOrderViewController::kPaidPartTitle); }
         platform::AlertView::discardAll();
       }
       if (!topAs<TransactionVC>()) pay(c.library);

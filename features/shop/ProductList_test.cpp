@@ -195,7 +195,7 @@ TEST_F(ShopProducts, AProductPageAddsOneUnitPerTapAndTheCartFindsIt) {
     SCOPED_TRACE(typed);
     ASSERT_TRUE(driver.tapView(page->txtQuantityField));
     page->txtQuantityField->text = "";
-    if (*typed) ASSERT_TRUE(driver.type(typed));
+    if (*typed) { ASSERT_TRUE(driver.type(typed)); }
     ASSERT_TRUE(driver.tap("Add to Cart"));
     auto refused = platform::AlertView::visibleAlerts();
     ASSERT_EQ(refused.size(), 1u);

@@ -224,10 +224,11 @@ TEST_F(MapTilesTest, ATileTheServerFailsLeavesTheGridThereAndTheRestLoads) {
   settled();
   int loaded = 0;
   for (const auto& t : map->visibleTiles()) {
-    if (t.key == failing)
+    if (t.key == failing) {
       EXPECT_FALSE(t.image);
-    else
+    } else {
       loaded += t.image != nullptr;
+    }
   }
   EXPECT_EQ(loaded + 1, int(map->visibleTiles().size()));
   EXPECT_FALSE(zv::AMCache::cachedDataExists(loader->tileURL(failing))) << "a failure is not cached";

@@ -630,10 +630,11 @@ TEST_F(UrlConnectionTest, ReplyPastTheCapIsAFailedLoad) {
     EXPECT_EQ(r->error->code, kUrlErrorDataLengthExceedsMaximum) << r->error->message;
     // A declared length past the cap fails before the body; otherwise
     // every byte up to the cap arrived, whatever pieces the reads made.
-    if (std::string(c.path) == "/big")
+    if (std::string(c.path) == "/big") {
       EXPECT_TRUE(r->body.empty());
-    else
+    } else {
       EXPECT_EQ(r->body.size(), c.cap);
+    }
 
     auto sync = UrlConnection::sendSynchronousRequest(req, zvtest::kPatience);
     ASSERT_TRUE(sync.error);

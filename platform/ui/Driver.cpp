@@ -23,8 +23,6 @@ namespace platform {
 
 namespace {
 
-std::string describe(const View& v) { return Driver::describe(v); }
-
 // Text a terminal and grep read as it stands: line breaks, tabs and other
 // control characters, and bytes that are no UTF-8, written as escapes.
 std::string readableText(const std::string& text) {

@@ -1072,7 +1072,7 @@ TEST(WordMeasurer, AccentedWordsWithTheSpaceAfterThemAreWhatALayoutGives) {
     const double width = 20 + double(next() % 40000) / 100;
     SCOPED_TRACE(title + " | " + font.name + " | " + std::to_string(width));
     const std::optional<Size> fromWords = measureWrappedWords(title, font, width, 0);
-    if (fromWords) EXPECT_EQ(*fromWords, TextLayout(title, font, width, LineBreakMode::WordWrap, 0).size());
+    if (fromWords) { EXPECT_EQ(*fromWords, TextLayout(title, font, width, LineBreakMode::WordWrap, 0).size()); }
   }
 }
 
