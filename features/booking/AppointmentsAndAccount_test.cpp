@@ -261,13 +261,40 @@ TEST_F(AppointmentsAndAccount, RecoverySendsTheAddressOnReturnAndSaysWhenItFails
   ASSERT_TRUE(driver.type("nobody@rosemary.example\n"));
   EXPECT_EQ(alertText(), "Fail|Recovery is failed.|ok");
   platform::AlertView::discardAll();
+  // Refused with an error object, or answered with garbage: the network is not to blame.
+  struct Answer {
+    int status;
+    const char* body;
+    const char* alert;
+  };
+  const Answer answers[] = {
+      {200, R"({"error":"No account for this address"})", "Fail|Recovery is failed.|ok"},
+      {404, R"({"error":"No account for this address"})", "Fail|Recovery is failed.|ok"},
+      {200, "\x01\x02 not json", "Fail|The salon's answer could not be read. Please try again.|OK"},
+  };
+  const Answer* answer = nullptr;
+  server->setHandler("/iphone/appuser_action.php",
+                     [&answer](const zvserver::RecordedRequest&) -> std::optional<zvserver::Reply> {
+                       if (!answer) return std::nullopt;
+                       return zvserver::Reply{answer->status, "application/json", answer->body};
+                     });
+  for (const auto& a : answers) {
+    SCOPED_TRACE(a.body);
+    answer = &a;
+    ASSERT_TRUE(driver.type("\n"));
+    EXPECT_EQ(alertText(), a.alert);
+    platform::AlertView::discardAll();
+    EXPECT_EQ(top(), recovery);
+  }
+  answer = nullptr;
+  server->clearLog();
   recovery->emailTextField->text.clear();
   ASSERT_TRUE(driver.tapView(recovery->emailTextField));
   ASSERT_TRUE(driver.type("ada@rosemary.example\n"));
   EXPECT_TRUE(top()->isKindOf("ReservationLoginViewController"));
   auto posts = server->requestsTo("/iphone/appuser_action.php");
-  ASSERT_EQ(posts.size(), 2u);
-  EXPECT_EQ(posts[1].form, (zvserver::NameValues{{"email", "ada@rosemary.example"}}));
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].form, (zvserver::NameValues{{"email", "ada@rosemary.example"}}));
 }
 
 }  // namespace

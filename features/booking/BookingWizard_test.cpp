@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "features/booking/BookingFees.h"
 #include "features/booking/BusinessTime.h"
 #include "features/booking/ReservationBookViewController.h"
 #include "features/booking/ReservationLocationViewController.h"
@@ -235,7 +236,9 @@ TEST_F(BookingWizard, RefusedBookingsBookNothing) {
   const Case cases[] = {{R"([{"error":"1"}])", false},          {R"([{"error":"9"}])", true},
                         {R"([{"error":"Slot taken"}])", false}, {R"([{"error":"0x1"}])", false},
                         {R"([{"error":{"message":"Slot taken"}}])", false},
-                        {R"([{"error":["Slot taken"]}])", false}};
+                        {R"([{"error":["Slot taken"]}])", false},
+                        // An error object in place of the list refuses as well.
+                        {R"({"error":"Slot taken"})", false},   {R"({"error":"9"})", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);
     logInAda();
@@ -251,6 +254,8 @@ TEST_F(BookingWizard, RefusedBookingsBookNothing) {
     EXPECT_EQ(top(), wizard);
     EXPECT_EQ(ReservationSession::isLoggedIn(), !c.loggedOut);
     EXPECT_TRUE(platform::EventStore().events().empty());
+    // A refusal is an answer: nothing is left to look up before the next post.
+    EXPECT_TRUE(BookingFees::all().empty());
   }
   // A fee already paid is said to be kept for the next try.
   logInAda();

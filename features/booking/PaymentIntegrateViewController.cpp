@@ -176,12 +176,26 @@ void PaymentIntegrateViewController::loadPaymentGateway() {
     std::make_shared<platform::AlertView>("Fail", "Connection Error", nullptr, "ok")->show();
     return;
   }
-  if (reply->is_array() && !reply->empty() && (*reply)[0].is_object() && platform::find((*reply)[0], "error")) {
-    if (platform::stringValue((*reply)[0], "error") == "9") ReservationSession::logOut();
+  if (const Value* record = ReservationRequest::refusalRecord(reply); record && platform::find(*record, "error")) {
     stopIndicator();
+    switch (ReservationRequest::classifyWithExpiry(reply)) {
+      case ReservationRequest::Outcome::Expired:
+        ReservationSession::logOut();
+        return;
+      case ReservationRequest::Outcome::Refused:
+        // No way to pay is offered: say why, rather than leave a screen without one.
+        ReservationRequest::showRefusal(reply);
+        return;
+      default:
+        return;
+    }
+  }
+  if (!reply->is_array()) {
+    stopIndicator();
+    ReservationRequest::showUnreadableAlert();
     return;
   }
-  if (reply->is_array()) {
+  {
     paymentGateways.assign(reply->begin(), reply->end());
     for (const auto& gateway : paymentGateways) {
       if (!gateway.is_object()) continue;

@@ -123,12 +123,15 @@ TEST_F(PrePayment, ABookingPostWithoutAReadableAnswerIsNotKnownAndBookedOnce) {
     const char* name;
     zvserver::Fault fault;
     bool salonBooked;
+    // An answer that came but could not be read is not said to be late.
+    const char* message = ReservationBookViewController::kBookingNotKnownMessage;
   };
   const Case cases[] = {
       {"500", zvserver::Fault::httpStatus(500), false},
       {"dropped", zvserver::Fault::droppedConnection().afterTheAnswer(), true},
       {"cut", zvserver::Fault::truncatedBody().afterTheAnswer(), true},
-      {"garbled", zvserver::Fault::garbageBody().afterTheAnswer(), true},
+      {"garbled", zvserver::Fault::garbageBody().afterTheAnswer(), true,
+       ReservationBookViewController::kBookingUnreadableMessage},
       {"late", zvserver::Fault::delayed(std::chrono::seconds(60)).afterTheAnswer(), true},
   };
   timeOutOnTheClockAfter(1);
@@ -159,8 +162,7 @@ TEST_F(PrePayment, ABookingPostWithoutAReadableAnswerIsNotKnownAndBookedOnce) {
       ASSERT_TRUE(driver.tap("CONFIRM"));
       settleAll();
     }
-    EXPECT_EQ(alertText(), std::string(ReservationBookViewController::kBookingNotKnownTitle) + "|" +
-                               ReservationBookViewController::kBookingNotKnownMessage + "|OK");
+    EXPECT_EQ(alertText(), std::string(ReservationBookViewController::kBookingNotKnownTitle) + "|" + c.message + "|OK");
     platform::AlertView::discardAll();
     EXPECT_EQ(top(), wizard);
     auto fees = BookingFees::all();
@@ -471,14 +473,17 @@ TEST_F(PrePayment, OneWayToPayIsOfferedByPreference) {
   struct Case {
     std::string reply;
     const char* button;
+    // Without a way to pay, the buyer is told why.
+    const char* alert = "";
   };
   const Case cases[] = {
       {std::string("[") + kCardRecord + "," + kPayPalRecord + "]", "Pay with PayPal"},
       {std::string("[") + kCheckoutRecord + "," + kCardRecord + "]", "Pay by Card"},
       {std::string("[") + kCheckoutRecord + "]", "Google Checkout"},
       {R"([{"gateway_type":"7","gateway_appid":"x","gateway_key":"y"}])", nullptr},
-      {R"([{"error":"1"}])", nullptr},
-      {"not json", nullptr},
+      {R"([{"error":"1"}])", nullptr, "Fail|The salon refused the request.|OK"},
+      {R"({"error":"Payments are closed today"})", nullptr, "Fail|Payments are closed today|OK"},
+      {"not json", nullptr, "Fail|The salon's answer could not be read. Please try again.|OK"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);
@@ -488,7 +493,8 @@ TEST_F(PrePayment, OneWayToPayIsOfferedByPreference) {
     EXPECT_EQ(static_cast<bool>(payment->payButton), c.button != nullptr);
     for (const char* other : {"Pay with PayPal", "Pay by Card", "Google Checkout"})
       EXPECT_EQ(driver.findText(other) != nullptr, c.button && std::string(other) == c.button) << other;
-    EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
+    EXPECT_EQ(alertText(), c.alert);
+    platform::AlertView::discardAll();
   }
 }
 

@@ -98,8 +98,10 @@ void ReservationAccountRecoveryViewController::sendRequestForRecovery() {
   activityIndicator->stopAnimating();
   switch (ReservationRequest::classifyNumeric(reply)) {
     case ReservationRequest::Outcome::NoReply:
-    case ReservationRequest::Outcome::Unreadable:
       std::make_shared<platform::AlertView>("Fail", "Connection Error", nullptr, "ok")->show();
+      return;
+    case ReservationRequest::Outcome::Unreadable:
+      ReservationRequest::showUnreadableAlert();
       return;
     case ReservationRequest::Outcome::Result:
       if (emailTextField->isFirstResponder()) emailTextField->resignFirstResponder();

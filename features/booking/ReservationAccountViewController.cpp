@@ -157,8 +157,11 @@ void ReservationAccountViewController::onUpdateButton() {
                                                   nullptr, localizedString("OK"))
                 ->show();
             return;
-          default:
+          case ReservationRequest::Outcome::NoReply:
             ReservationRequest::showLookedUpAlert();
+            return;
+          default:
+            ReservationRequest::showUnreadableAlert();
             return;
         }
       });

@@ -104,36 +104,52 @@ TEST_F(ReservationAccount, FormValuesReachTheServerUnchangedAndNothingSecretIsLo
 
 TEST_F(ReservationAccount, FailedLogInsLeaveTheSessionAsItWas) {
   timeOutOnTheClockAfter(1);
+  constexpr const char* kWrongPassword = "Fail|Email or Password is incorrect|OK";
+  constexpr const char* kUnreadable = "Fail|The salon's answer could not be read. Please try again.|OK";
+  constexpr const char* kNoReply = "Fail|Connection Error|OK";
   struct Case {
     const char* name;
     std::optional<zvserver::Fault> fault;
     const char* reply;  // the log-in reply for any account, when given
     const char* alert;
+    int status = 200;   // the status the reply comes with
   };
   const Case cases[] = {
-      {"refused", std::nullopt, nullptr, "Fail|Email or Password is incorrect|OK"},
-      {"expired code is a refusal", std::nullopt, R"([{"error":"9"}])", "Fail|Email or Password is incorrect|OK"},
-      {"an error in words", std::nullopt, R"([{"error":"Email or password is incorrect"}])",
-       "Fail|Email or Password is incorrect|OK"},
-      {"an error object", std::nullopt, R"([{"error":{"message":"Email or password is incorrect"}}])",
-       "Fail|Email or Password is incorrect|OK"},
-      {"an error list", std::nullopt, R"([{"error":["Email or password is incorrect"]}])",
-       "Fail|Email or Password is incorrect|OK"},
-      {"an error object beside a token", std::nullopt, R"([{"error":{"code":1},"token":"t"}])",
-       "Fail|Email or Password is incorrect|OK"},
-      {"no token", std::nullopt, R"([{"error":"0","user_info":{"u":"x"}}])", "Fail|Connection Error|OK"},
-      {"an empty token", std::nullopt, R"([{"error":0,"token":""}])", "Fail|Connection Error|OK"},
-      {"a token that is no text", std::nullopt, R"([{"token":{"id":"t"}}])", "Fail|Connection Error|OK"},
-      {"dropped", zvserver::Fault::droppedConnection(), nullptr, "Fail|Connection Error|OK"},
-      {"error page", zvserver::Fault::httpStatus(500), nullptr, "Fail|Connection Error|OK"},
-      {"empty array", std::nullopt, "[]", "Fail|Connection Error|OK"},
-      {"not a dictionary", std::nullopt, R"(["ok"])", "Fail|Connection Error|OK"},
-      {"object", std::nullopt, R"({"error":"0","token":"x"})", "Fail|Connection Error|OK"},
+      {"refused", std::nullopt, nullptr, kWrongPassword},
+      {"expired code is a refusal", std::nullopt, R"([{"error":"9"}])", kWrongPassword},
+      {"an error in words", std::nullopt, R"([{"error":"Email or password is incorrect"}])", kWrongPassword},
+      {"an error object", std::nullopt, R"([{"error":{"message":"Email or password is incorrect"}}])", kWrongPassword},
+      {"an error list", std::nullopt, R"([{"error":["Email or password is incorrect"]}])", kWrongPassword},
+      {"an error object beside a token", std::nullopt, R"([{"error":{"code":1},"token":"t"}])", kWrongPassword},
+      // Refused with an error object in place of the list, or with a
+      // client-error status: the password is wrong, the network is fine.
+      {"an error object for the list", std::nullopt, R"({"error":"Email or password is incorrect"})", kWrongPassword},
+      {"an error code object for the list", std::nullopt, R"({"error":1})", kWrongPassword},
+      {"401 with an error object", std::nullopt, R"({"error":"invalid_credentials"})", kWrongPassword, 401},
+      {"403 with the list", std::nullopt, R"([{"error":"1"}])", kWrongPassword, 403},
+      {"no token", std::nullopt, R"([{"error":"0","user_info":{"u":"x"}}])", kUnreadable},
+      {"an empty token", std::nullopt, R"([{"error":0,"token":""}])", kUnreadable},
+      {"a token that is no text", std::nullopt, R"([{"token":{"id":"t"}}])", kUnreadable},
+      {"dropped", zvserver::Fault::droppedConnection(), nullptr, kNoReply},
+      {"error page", zvserver::Fault::httpStatus(500), nullptr, kNoReply},
+      {"server error with an error object", std::nullopt, R"({"error":"database down"})", kNoReply, 500},
+      {"401 without an error", std::nullopt, R"({"error":"0","token":"x"})", kNoReply, 401},
+      {"garbage", zvserver::Fault::garbageBody(), nullptr, kUnreadable},
+      {"empty array", std::nullopt, "[]", kUnreadable},
+      {"not a dictionary", std::nullopt, R"(["ok"])", kUnreadable},
+      {"object", std::nullopt, R"({"error":"0","token":"x"})", kUnreadable},
   };
+  const Case* current = nullptr;
+  server->setHandler("/iphone/appuser_action.php",
+                     [&current](const zvserver::RecordedRequest&) -> std::optional<zvserver::Reply> {
+                       if (!current || current->status == 200) return std::nullopt;
+                       return zvserver::Reply{current->status, "application/json", current->reply};
+                     });
   auto login = openLogIn();
   ASSERT_TRUE(login);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    current = &c;
     server->clearFaults();
     if (c.fault) server->setFault("/iphone/appuser_action.php", *c.fault);
     writeFixture("appuser_action@action=2", c.reply ? c.reply : R"([{"error":"1"}])");
@@ -146,6 +162,7 @@ TEST_F(ReservationAccount, FailedLogInsLeaveTheSessionAsItWas) {
     EXPECT_EQ(top(), login);
     EXPECT_EQ(login->username->text, "nobody@rosemary.example");
   }
+  current = nullptr;
 }
 
 TEST_F(ReservationAccount, RegistrationComparesThePasswordsThenRegistersAndLogsIn) {

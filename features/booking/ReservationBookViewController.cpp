@@ -509,7 +509,8 @@ platform::UrlRequest ReservationBookViewController::appointmentsRequest(long lon
 
 std::optional<bool> ReservationBookViewController::bookedIn(const std::optional<Value>& reply, const BookingSlot& slot) {
   const Value* first = ReservationRequest::first(reply);
-  if (!first) return std::nullopt;
+  // A refused look-up lists nothing: the booking is not known, not absent.
+  if (!first || ReservationRequest::errorRefuses(*first)) return std::nullopt;
   const Value* orders = platform::find(*first, "orders");
   if (!orders || !orders->is_array()) return false;
   for (const auto& order : *orders)
@@ -522,10 +523,9 @@ std::optional<bool> ReservationBookViewController::bookedIn(const std::optional<
 
 namespace {
 
-void showBookingNotKnown() {
+void showBookingNotKnown(const char* message = ReservationBookViewController::kBookingNotKnownMessage) {
   std::make_shared<platform::AlertView>(localizedString(ReservationBookViewController::kBookingNotKnownTitle),
-                                        localizedString(ReservationBookViewController::kBookingNotKnownMessage),
-                                        nullptr, localizedString("OK"))
+                                        localizedString(message), nullptr, localizedString("OK"))
       ->show();
 }
 
@@ -586,14 +586,16 @@ void ReservationBookViewController::processConfirmAppt() {
     showBookingNotKnown();
     return;
   }
-  const Value* first = ReservationRequest::first(reply);
+  const auto outcome = ReservationRequest::classifyNumeric(reply);
   // An answer that cannot be read says nothing either: the post stays
   // unanswered, and is looked up before it is posted again.
-  if (!first) {
-    showBookingNotKnown();
+  if (outcome == ReservationRequest::Outcome::Unreadable) {
+    showBookingNotKnown(kBookingUnreadableMessage);
     return;
   }
-  if (bookingRefused(*first)) {
+  // Element 0, or the error object the salon refused with in its place.
+  const Value* first = ReservationRequest::refusalRecord(reply);
+  if (outcome == ReservationRequest::Outcome::Refused) {
     entry.postUnanswered = false;
     if (entry.paid())
       BookingFees::save(entry);

@@ -50,6 +50,10 @@ class ReservationBookViewController : public ParentTableViewController, public R
   static constexpr const char* kBookingNotKnownMessage =
       "The salon did not answer in time: your appointment may be booked. Do not book another time: confirm again "
       "and your appointments are looked up first. A fee you paid is kept.";
+  // One whose answer came but could not be read may have booked as well.
+  static constexpr const char* kBookingUnreadableMessage =
+      "The salon's answer could not be read: your appointment may be booked. Do not book another time: confirm "
+      "again and your appointments are looked up first. A fee you paid is kept.";
   static constexpr const char* kAlreadyBookedTitle = "Already booked";
   // The chosen time is among the buyer's upcoming appointments already.
   static constexpr const char* kTimeHeldMessage =

@@ -195,9 +195,13 @@ void ReservationLoginViewController::loginUser() {
                                             nullptr, localizedString("OK"))
           ->show();
       return;
-    default:
-      // No reply, or one that is no account record: nobody is logged in.
+    case ReservationRequest::Outcome::NoReply:
       ReservationRequest::showLookedUpAlert();
+      return;
+    default:
+      // An answer that is no account record: nobody is logged in, and the
+      // network is not to blame.
+      ReservationRequest::showUnreadableAlert();
       return;
   }
 }
@@ -265,8 +269,11 @@ void ReservationLoginViewController::registerUser() {
                                             localizedString("OK"))
           ->show();
       return;
-    default:
+    case ReservationRequest::Outcome::NoReply:
       ReservationRequest::showLookedUpAlert();
+      return;
+    default:
+      ReservationRequest::showUnreadableAlert();
       return;
   }
   // The log-in below opens the session when this reply carries none.

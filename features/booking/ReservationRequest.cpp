@@ -71,9 +71,15 @@ platform::UrlRequest ReservationRequest::request(const std::string& url, std::op
 std::optional<Value> ReservationRequest::send(const platform::UrlRequest& request) {
   auto result = platform::UrlConnection::sendSynchronousRequest(request, request.timeout);
   if (result.error || !result.response) return std::nullopt;
-  // An error page is no reply the server meant.
-  if (result.response->statusCode < 200 || result.response->statusCode > 299) return std::nullopt;
+  const int status = result.response->statusCode;
   auto parsed = ContentRequest::parseReply(result.data);
+  // A refusal told with a client-error status is still the service's
+  // answer; any other error page is no reply the server meant.
+  if (status >= 400 && status <= 499 && parsed) {
+    const Value* record = ContentRequest::answerRecord(*parsed);
+    if (record && errorRefuses(*record)) return *parsed;
+  }
+  if (status < 200 || status > 299) return std::nullopt;
   return parsed ? *parsed : Value();
 }
 
@@ -105,10 +111,19 @@ const Value* ReservationRequest::first(const std::optional<Value>& reply) {
   return &(*reply)[0];
 }
 
+const Value* ReservationRequest::refusalRecord(const std::optional<Value>& reply) {
+  return reply ? ContentRequest::answerRecord(*reply) : nullptr;
+}
+
 ReservationRequest::Outcome ReservationRequest::classifyWithExpiry(const std::optional<Value>& reply) {
   if (!reply) return Outcome::NoReply;
   const Value* element = first(reply);
-  if (!element) return Outcome::Unreadable;
+  if (!element) {
+    // An error object in place of the list refuses (or expires) as element 0 would.
+    const Value* record = refusalRecord(reply);
+    if (!record || !errorRefuses(*record)) return Outcome::Unreadable;
+    element = record;
+  }
   const Value* error = platform::find(*element, "error");
   if (!error) return Outcome::Result;
   return platform::stringValue(*error) == "9" ? Outcome::Expired : Outcome::Refused;
@@ -117,7 +132,12 @@ ReservationRequest::Outcome ReservationRequest::classifyWithExpiry(const std::op
 ReservationRequest::Outcome ReservationRequest::classifyNumeric(const std::optional<Value>& reply) {
   if (!reply) return Outcome::NoReply;
   const Value* element = first(reply);
-  if (!element) return Outcome::Unreadable;
+  // An error object in place of the list is a refusal; one that refuses
+  // nothing ({"error": 0, ...}) is no record to act on.
+  if (!element) {
+    const Value* record = refusalRecord(reply);
+    return record && errorRefuses(*record) ? Outcome::Refused : Outcome::Unreadable;
+  }
   return errorRefuses(*element) ? Outcome::Refused : Outcome::Result;
 }
 
@@ -158,6 +178,20 @@ void ReservationRequest::showLookedUpAlert() {
   std::make_shared<platform::AlertView>(localizedString("Fail"), localizedString("Connection Error"), nullptr,
                                         localizedString("OK"))
       ->show();
+}
+
+void ReservationRequest::showUnreadableAlert() {
+  std::make_shared<platform::AlertView>(localizedString("Fail"), localizedString(kUnreadableMessage), nullptr,
+                                        localizedString("OK"))
+      ->show();
+}
+
+void ReservationRequest::showRefusal(const std::optional<Value>& reply) {
+  const Value* record = refusalRecord(reply);
+  const Value* error = record ? platform::find(*record, "error") : nullptr;
+  std::string words = error ? ContentRequest::refusalWords(*error) : std::string();
+  if (words.empty()) words = localizedString(kRefusedMessage);
+  std::make_shared<platform::AlertView>(localizedString("Fail"), words, nullptr, localizedString("OK"))->show();
 }
 
 }  // namespace zv

@@ -39,7 +39,9 @@ class ReservationRequest {
                                       double timeoutSeconds = kTimeoutSeconds);
 
   // The reply parsed, or nullopt when no reply came (transport failure,
-  // time-out, an error status). A reply that is not JSON is null.
+  // time-out, an error status). A reply that is not JSON is null. A
+  // client-error status (4xx) whose body refuses with an `error` is that
+  // refusal, not a lost reply: the service read the request and said no.
   static std::optional<platform::Value> send(const platform::UrlRequest& request);
   // Sends on the background queue; done runs on the main loop with the
   // result. owner is kept alive until done has run, and is released on the
@@ -73,11 +75,22 @@ class ReservationRequest {
   static std::optional<std::string> sessionToken(const platform::Value& first);
   // Element 0 when it is a dictionary, else nullptr.
   static const platform::Value* first(const std::optional<platform::Value>& reply);
+  // The record that carries the reply's error: element 0, or the reply
+  // itself when the service refused with an error object instead of a list.
+  static const platform::Value* refusalRecord(const std::optional<platform::Value>& reply);
 
-  // "Fail" / "Connection Error" / "ok", as they stand.
+  static constexpr const char* kUnreadableMessage = "The salon's answer could not be read. Please try again.";
+  static constexpr const char* kRefusedMessage = "The salon refused the request.";
+
+  // "Fail" / "Connection Error" / "ok", as they stand: no reply came.
   static void showLiteralAlert();
   // "Fail" / "Connection Error" / "OK", looked up in the strings bundle.
   static void showLookedUpAlert();
+  // "Fail" / kUnreadableMessage / "OK": an answer came that says nothing.
+  static void showUnreadableAlert();
+  // "Fail" / the service's own words, else kRefusedMessage / "OK", for a
+  // screen that has no refusal words of its own.
+  static void showRefusal(const std::optional<platform::Value>& reply);
 };
 
 }  // namespace zv

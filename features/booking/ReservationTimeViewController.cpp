@@ -316,7 +316,13 @@ void ReservationTimeViewController::loadServiceTimes() {
               for (const Value& slot : *reply)
                 if (slot.is_object()) self->time_list.push_back(slot);
               break;
+            // The list keeps what it showed, and the buyer learns why no
+            // times came rather than meeting an unchanged list.
+            case ReservationRequest::Outcome::Refused:
+              ReservationRequest::showRefusal(reply);
+              break;
             default:
+              ReservationRequest::showUnreadableAlert();
               break;
           }
         }

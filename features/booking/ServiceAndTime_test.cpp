@@ -233,6 +233,51 @@ TEST_F(ServiceAndTime, EmptyAndExpiredSlotRepliesAndAServiceNeverOpen) {
   EXPECT_TRUE(driver.findText("This service has no open days."));
 }
 
+// The network is blamed only when no answer came: a refusal says the
+// salon's words (or that it refused), an answer that says nothing says so,
+// and the times shown stay.
+TEST_F(ServiceAndTime, TheSlotsSayARefusalOrAnUnreadableAnswerAndKeepTheirList) {
+  struct Case {
+    const char* name;
+    int status;
+    const char* body;
+    const char* alert;
+  };
+  const Case cases[] = {
+      {"refused with words", 200, R"([{"error":"Closed for a private event"}])", "Fail|Closed for a private event|OK"},
+      {"an error object with a message", 200, R"({"error":{"message":"Closed for a private event"}})",
+       "Fail|Closed for a private event|OK"},
+      {"a bare code", 200, R"({"error":3})", "Fail|The salon refused the request.|OK"},
+      {"403 with an error object", 403, R"({"error":"Not open to bookings"})", "Fail|Not open to bookings|OK"},
+      {"garbage", 200, "<html>oops", "Fail|The salon's answer could not be read. Please try again.|OK"},
+      {"an object without an error", 200, R"({"slots":[]})",
+       "Fail|The salon's answer could not be read. Please try again.|OK"},
+      {"server error", 500, R"({"error":"database down"})", "Fail|Connection Error|ok"},
+  };
+  const Case* current = nullptr;
+  server->setHandler("/iphone/reserv_item_time.php",
+                     [&current](const zvserver::RecordedRequest&) -> std::optional<zvserver::Reply> {
+                       if (!current) return std::nullopt;
+                       return zvserver::Reply{current->status, "application/json", current->body};
+                     });
+  auto times = timesFor({});
+  auto tab = open<ReservationViewController>(salonTab());
+  navigation->pushViewController(times, false);
+  settleAll();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    current = &c;
+    times->time_list = {Value{{"from", "1"}}};
+    times->loadServiceTimes();
+    settleAll();
+    EXPECT_EQ(alertText(), c.alert);
+    platform::AlertView::discardAll();
+    EXPECT_EQ(times->time_list.size(), 1u);
+    EXPECT_TRUE(ReservationSession::isLoggedIn());
+  }
+  current = nullptr;
+}
+
 TEST_F(ServiceAndTime, TheMonthCalendarMarksPastAndClosedDays) {
   auto times = timesFor({"Sunday"});
   auto tab = open<ReservationViewController>(salonTab());

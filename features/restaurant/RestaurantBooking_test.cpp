@@ -412,6 +412,20 @@ TEST_F(RestaurantBooking, ABookingWithoutAReadableAnswerIsNotKnownAndNotSentAgai
       {"refused by the server",
        [&] { writeFeed("livebookings_book", Value::array({Value{{"error", "No table for 2 at 19:00"}}})); }, "Error",
        "No table for 2 at 19:00"},
+      // Refused with an error object in place of the list, or with a client
+      // error: the restaurant's words, or that it refused, never "not known".
+      {"an error object for the list",
+       [&] { writeFeed("livebookings_book", Value{{"error", Value{{"message", "Fully booked that evening"}}}}); },
+       "Error", "Fully booked that evening"},
+      {"a bare code", [&] { writeFeed("livebookings_book", Value::array({Value{{"error", "3"}}})); }, "Error",
+       RestaurantConfirmViewController::kRefusedMessage},
+      {"409 with an error object",
+       [&] {
+         server->setHandler(kBookPath, [](const zvserver::RecordedRequest&) -> std::optional<zvserver::Reply> {
+           return zvserver::Reply{409, "application/json", R"({"error":"The table was just taken"})"};
+         });
+       },
+       "Error", "The table was just taken"},
       {"not a list", [&] { writeFeed("livebookings_book", Value{{"confirmation_number", "1"}}); }, notKnown,
        RestaurantConfirmViewController::kNotKnownMessage},
       {"a list of no records", [&] { writeFeed("livebookings_book", Value::array({"ok"})); }, notKnown,
@@ -458,6 +472,7 @@ TEST_F(RestaurantBooking, ABookingWithoutAReadableAnswerIsNotKnownAndNotSentAgai
     }
     EXPECT_TRUE(topAs<RestaurantConfirmViewController>()) << "the guest stays on the confirmation";
     server->clearFaults();
+    server->clearHandlers();
     closeTab();
     if (c.title != notKnown) continue;
     // The same table again, the service answering now: not sent.

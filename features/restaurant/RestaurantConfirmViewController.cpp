@@ -188,18 +188,29 @@ std::optional<Value> RestaurantConfirmViewController::postBooking(Sent& sent) {
                          (result.error ? result.error->message : std::string("no reply")));
     return std::nullopt;
   }
-  if (!platform::isSuccessStatus(result.response->statusCode)) {
-    platform::logWarning("The booking was answered with status " + std::to_string(result.response->statusCode));
+  const int status = result.response->statusCode;
+  auto reply = ContentRequest::parseReply(result.data);
+  const Value* record = reply ? ContentRequest::answerRecord(*reply) : nullptr;
+  // The restaurant refused, in its list or with an error object in its
+  // place, and with a client-error status too: it read the booking and said
+  // no. A server error or any other page leaves the booking not known.
+  const bool refused = record && refuses(*record);
+  if (!platform::isSuccessStatus(status) && !(status >= 400 && status <= 499 && refused)) {
+    platform::logWarning("The booking was answered with status " + std::to_string(status));
     return std::nullopt;
   }
-  auto reply = ContentRequest::parseReply(result.data);
-  if (!reply || !reply->is_array() || reply->empty() || !(*reply)[0].is_object()) {
+  if (!record || (!reply->is_array() && !refused)) {
     platform::logWarning("The booking's reply is not a list of records");
     return std::nullopt;
   }
   sent = Sent::Answered;
   keep(bookingIdentity(), false);
-  return (*reply)[0];
+  return *record;
+}
+
+bool RestaurantConfirmViewController::refuses(const Value& record) {
+  const Value* error = platform::find(record, "error");
+  return error && !error->is_null();
 }
 
 void RestaurantConfirmViewController::doBooking() {
@@ -227,9 +238,11 @@ void RestaurantConfirmViewController::doBooking() {
         ->show();
     return;
   }
-  if (const Value* error = platform::find(*reply, "error"); error && !error->is_null()) {
-    std::make_shared<platform::AlertView>(localizedString("Error"), keys::wireText(*error), nullptr,
-                                          localizedString("Okay"))
+  if (refuses(*reply)) {
+    // The restaurant's own words; a bare code tells the guest nothing.
+    std::string words = ContentRequest::refusalWords(*platform::find(*reply, "error"));
+    if (words.empty()) words = localizedString(kRefusedMessage);
+    std::make_shared<platform::AlertView>(localizedString("Error"), words, nullptr, localizedString("Okay"))
         ->show();
     return;
   }

@@ -72,11 +72,15 @@ class RestaurantConfirmViewController : public platform::ViewController, public 
   static constexpr const char* kLaunchNotKnownMessage =
       "Whether your table for %@ on %@ at %@ was booked is not known: ask the restaurant before booking it again.";
   static void tellNotKnownAtLaunch();
+  // A refusal that gave no words of its own.
+  static constexpr const char* kRefusedMessage = "The restaurant refused the booking.";
 
  private:
   enum class Sent { NotSent, NotKnown, Answered };
   // The first record of the reply when answered.
   std::optional<platform::Value> postBooking(Sent& sent);
+  // The record carries an error: the booking was refused.
+  static bool refuses(const platform::Value& record);
   // This booking's identity, as kept while its answer is not known.
   platform::Value bookingIdentity() const;
   // The booking not known that holds back this one: the first kept of the

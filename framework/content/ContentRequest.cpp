@@ -86,4 +86,30 @@ platform::Error ContentRequest::statusError(int status) {
           "The server answered with status " + std::to_string(status) + "."};
 }
 
+const platform::Value* ContentRequest::answerRecord(const platform::Value& reply) {
+  if (reply.is_array()) return !reply.empty() && reply[0].is_object() ? &reply[0] : nullptr;
+  return reply.is_object() && platform::find(reply, "error") ? &reply : nullptr;
+}
+
+std::string ContentRequest::refusalWords(const platform::Value& error) {
+  if (error.is_object()) {
+    const platform::Value* message = platform::find(error, "message");
+    return message ? refusalWords(*message) : std::string();
+  }
+  if (error.is_array()) {
+    for (const auto& item : error)
+      if (item.is_string()) return refusalWords(item);
+    return {};
+  }
+  if (!error.is_string()) return {};
+  const std::string& text = error.get_ref<const std::string&>();
+  const auto begin = text.find_first_not_of(" \t\r\n");
+  if (begin == std::string::npos) return {};
+  const auto end = text.find_last_not_of(" \t\r\n");
+  std::string words = text.substr(begin, end - begin + 1);
+  // A code is for the service's own people, not for the buyer.
+  const bool code = words.find_first_not_of("+-0123456789") == std::string::npos;
+  return code ? std::string() : words;
+}
+
 }  // namespace zv

@@ -64,6 +64,17 @@ class ContentRequest {
   static std::optional<platform::Value> parseReply(const platform::Data& body);
   // The failure a non-2xx reply stands for.
   static platform::Error statusError(int status);
+
+  // The record that carries a reply's result or its refusal: element 0 of
+  // a list whose first element is a record, or the reply itself when it is
+  // a record with an `error` (a service that refuses with an error object
+  // instead of the list). nullptr for anything else.
+  static const platform::Value* answerRecord(const platform::Value& reply);
+  // The words a service gave with its refusal, as people should read them:
+  // an error in words, or the `message` of an error object, or the first
+  // text of an error list; empty when it gave a bare code ("3", 3, true)
+  // or nothing that reads.
+  static std::string refusalWords(const platform::Value& error);
 };
 
 }  // namespace zv
