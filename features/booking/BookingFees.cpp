@@ -196,6 +196,13 @@ std::optional<double> BookingFees::sentAt(const BookingFee& fee) {
   return std::nullopt;
 }
 
+std::string BookingFees::otherAmountMessage(const BookingSlot& slot, const platform::Settlement& settled) {
+  std::string message = named(kOtherAmountMessage, slot);
+  if (auto at = message.find("%@"); at != std::string::npos)
+    message.replace(at, 2, settled.amount.empty() ? settled.currency : settled.amount + " " + settled.currency);
+  return message;
+}
+
 std::string BookingFees::named(const char* message, const BookingSlot& slot) {
   // The day as the region writes it; the stored "yyyy-MM-dd" is the server's form.
   std::string when = slot.day;

@@ -83,6 +83,14 @@ class BookingFees {
   static std::optional<double> sentAt(const BookingFee& fee);
   // message with the slot's service and time ("Colour refresh", "2013-12-30, 9:00 AM") for its two "%@".
   static std::string named(const char* message, const BookingSlot& slot);
+  // The payment service took money for another amount than the fee's: said
+  // with the slot and what the service reports it took, wherever it is found.
+  static constexpr const char* kOtherAmountTitle = "Fee of another amount";
+  static constexpr const char* kOtherAmountMessage =
+      "For the fee of your %@ on %@, PayPal reports a payment of %@, not the fee. It is not taken as the fee paid, and "
+      "nothing more is charged for this appointment from the app: do not pay again, contact the business to sort it "
+      "out.";
+  static std::string otherAmountMessage(const BookingSlot& slot, const platform::Settlement& settled);
 };
 
 }  // namespace zv

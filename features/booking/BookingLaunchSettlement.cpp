@@ -149,10 +149,7 @@ void BookingLaunchSettlement::askLibrary(const platform::PaymentRecord& record, 
       case platform::Settled::PaidOtherAmount: {
         // Money went, for another amount: no fee paid, and not paid again from here.
         platform::PaymentSettlement::keep(record.id, settled);
-        std::string message = BookingFees::named(kFeeOtherAmountMessage, slot);
-        if (auto at = message.find("%@"); at != std::string::npos)
-          message.replace(at, 2, settled.amount.empty() ? settled.currency : settled.amount + " " + settled.currency);
-        self->told_.push_back({localizedString(kFeeOtherAmountTitle), message});
+        self->told_.push_back({localizedString(kFeeOtherAmountTitle), BookingFees::otherAmountMessage(slot, settled)});
         break;
       }
       case platform::Settled::Held:

@@ -54,11 +54,7 @@ class BookingLaunchSettlement : public std::enable_shared_from_this<BookingLaunc
       "Whether the fee for your %@ on %@ was paid is not known yet: nothing more is charged for this appointment "
       "until the payment service says.";
   // The payment service took money for another amount than the fee's.
-  static constexpr const char* kFeeOtherAmountTitle = "Fee of another amount";
-  static constexpr const char* kFeeOtherAmountMessage =
-      "For the fee of your %@ on %@, PayPal reports a payment of %@, not the fee. It is not taken as the fee paid, and "
-      "nothing more is charged for this appointment from the app: do not pay again, contact the business to sort it "
-      "out.";
+  static constexpr const char* kFeeOtherAmountTitle = BookingFees::kOtherAmountTitle;
   // A checkout order of a fee, which the service cannot be asked about:
   // told once, with the buyer's choice (here while it is the only one, and
   // on the fee screen of any time of its tab).

@@ -669,9 +669,9 @@ void PaymentIntegrateViewController::checkNotKnownPayment() {
       case platform::Settled::PaidOtherAmount:
         // Money went, for another amount: not this fee, and it is not paid again from here.
         platform::PaymentSettlement::keep(record.id, settled);
-        std::make_shared<platform::AlertView>(platform::PayPal::text(platform::PayPalOrderAlert::kNotKnownTitle),
-                                              platform::PayPal::text(platform::PayPal::kOtherAmountText), nullptr,
-                                              platform::PayPal::text("OK"))
+        std::make_shared<platform::AlertView>(localizedString(BookingFees::kOtherAmountTitle),
+                                              BookingFees::otherAmountMessage(self->feeSlot, settled), nullptr,
+                                              localizedString("OK"))
             ->show();
         return;
       case platform::Settled::Refused:

@@ -446,6 +446,57 @@ TEST_F(PrePayment, AFeeOfThePaymentLibraryLeftOpenIsNamedAtTheNextLaunch) {
   EXPECT_TRUE(platform::PaymentRecords::all().empty());
 }
 
+// The payment library's completion names another amount than the fee's
+// (0.01 USD for 15.00): money went, and it is not the fee. The fee screen's
+// Check and the next launch say what the service reports and what to do;
+// nothing is booked with it, the fee is not paid again, and another time of
+// the tab is not charged while it stands.
+TEST_F(PrePayment, AFeeTheServiceTookForAnotherAmountIsNeverTakenAsPaid) {
+  keepBookings();
+  payPal->answerGrossAmount("0.01", "USD");
+  ASSERT_TRUE(openPrePayment());
+  ASSERT_TRUE(driver.tap("Pay with PayPal"));
+  ASSERT_TRUE(choosePayPal("Pay"));
+  ASSERT_TRUE(runUntil([&]() -> bool { return driver.findText(platform::PayPal::kOtherAmountText) != nullptr; }));
+  ASSERT_TRUE(driver.tap(platform::PayPal::kCloseTitle));
+  ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+  ASSERT_TRUE(driver.pressAlertButton(platform::PayPalOrderAlert::kCheckButton));
+  ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+  settleAll();
+  ASSERT_TRUE(shownAlert());
+  EXPECT_EQ(shownAlert()->title, BookingFees::kOtherAmountTitle);
+  EXPECT_NE(shownAlert()->message.find("reports a payment of 0.01 USD, not the fee"), std::string::npos)
+      << shownAlert()->message;
+  EXPECT_GOLDEN(driver.tree(), "fee-another-amount");
+  platform::AlertView::discardAll();
+  ASSERT_TRUE(driver.tap("Pay with PayPal"));
+  settleAll();
+  EXPECT_FALSE(platform::PayPal::getPayPalInst().sheet()) << "not paid again";
+  platform::AlertView::discardAll();
+  closeTab();
+
+  platform::PayPal::reset();
+  LaunchTasks::reset();
+  LaunchTasks::tabsShown();
+  ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+  settleAll();
+  ASSERT_TRUE(shownAlert());
+  EXPECT_EQ(shownAlert()->title, BookingFees::kOtherAmountTitle);
+  EXPECT_NE(shownAlert()->message.find("9:00"), std::string::npos) << shownAlert()->message;
+  platform::AlertView::discardAll();
+
+  auto other = openPrePayment("15.00", "600", "630");
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(driver.tap("Pay with PayPal"));
+  ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+  settleAll();
+  EXPECT_EQ(shownAlert()->title, PaymentIntegrateViewController::kOtherFeeNotKnownTitle);
+  EXPECT_FALSE(platform::PayPal::getPayPalInst().sheet());
+  EXPECT_EQ(server->requestsTo("/paypal-payments/Pay").size(), 1u) << "no second payment";
+  EXPECT_EQ(payPal->charges().size(), 1u);
+  EXPECT_TRUE(bookings().empty());
+}
+
 // A time already among the buyer's appointments is said before any fee:
 // no fee screen, no gateways asked, nothing paid.
 TEST_F(PrePayment, ATimeTheBuyerAlreadyHoldsIsSaidBeforeAnyFee) {
