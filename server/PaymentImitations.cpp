@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <tuple>
 #include <cctype>
 #include <utility>
 
@@ -466,6 +467,7 @@ std::optional<Reply> PaymentImitations::answerPayments(const RecordedRequest& re
         payment.transactionId = "STANDINAP" + std::to_string(++issued_);
         payment.detailsLost = mode == LibraryReply::DetailsLost;
         payment.echeckPending = mode == LibraryReply::EcheckPending;
+        if (grossAnswered_) std::tie(payment.takenAmount, payment.takenCurrency) = *grossAnswered_;
         charges_.push_back("paypal-library " + key + " " + payment.amount + " to " + payment.receiver);
         *charged = true;
       }
@@ -475,7 +477,9 @@ std::optional<Reply> PaymentImitations::answerPayments(const RecordedRequest& re
       return Reply::answerLost();
     }
     // What was taken and where, as the service says it (unless told to answer for another order).
-    const auto taken = grossAnswered_.value_or(std::make_pair(it->second.amount, it->second.currency));
+    const auto taken = grossAnswered_.value_or(
+        it->second.takenAmount.empty() ? std::make_pair(it->second.amount, it->second.currency)
+                                       : std::make_pair(it->second.takenAmount, it->second.takenCurrency));
     Json info = Json::array();
     if (!it->second.transactionId.empty())
       info.push_back({{"transactionId", it->second.transactionId},
@@ -519,6 +523,8 @@ void PaymentImitations::keepStateIn(const std::filesystem::path& file) {
     payment.approved = p.value("approved", false);
     payment.detailsLost = p.value("detailsLost", false);
     payment.echeckPending = p.value("echeckPending", false);
+    payment.takenAmount = p.value("takenAmount", "");
+    payment.takenCurrency = p.value("takenCurrency", "");
     libraryPayments_[key] = payment;
   }
   for (const auto& [cart, o] : carts.items())
@@ -537,7 +543,8 @@ void PaymentImitations::saveLocked() const {
   for (const auto& [key, p] : libraryPayments_)
     library[key] = {{"amount", p.amount},           {"currency", p.currency},   {"returnURL", p.returnURL},
                     {"cancelURL", p.cancelURL},     {"receiver", p.receiver},   {"status", p.status},       {"transactionId", p.transactionId},
-                    {"approved", p.approved},       {"detailsLost", p.detailsLost}, {"echeckPending", p.echeckPending}};
+                    {"approved", p.approved},       {"detailsLost", p.detailsLost}, {"echeckPending", p.echeckPending},
+                    {"takenAmount", p.takenAmount}, {"takenCurrency", p.takenCurrency}};
   for (const auto& [cart, o] : carts_) carts[cart] = {{"total", o.total}, {"placed", o.placed}};
   const Json state = {{"issued", issued_}, {"charges", charges_}, {"checkouts", checkouts}, {"library", library},
                       {"carts", carts}};

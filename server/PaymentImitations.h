@@ -181,6 +181,8 @@ class PaymentImitations {
     bool approved = false;
     bool detailsLost = false;
     bool echeckPending = false;
+    // What its answers say was taken, when told to answer for another order as it was made.
+    std::string takenAmount, takenCurrency;
   };
   std::map<std::string, LibraryPayment> libraryPayments_;
 

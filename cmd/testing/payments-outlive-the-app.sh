@@ -51,7 +51,7 @@ tap Place your order now'
 # case name, app code, first run (ends in kill), second run, and what the
 # second run's launch tells the buyer of the payment left open (if anything)
 cases=()
-declare -A apps firsts seconds told goods
+declare -A apps firsts seconds told goods between
 add() {
   cases+=("$1")
   apps[$1]=$2
@@ -59,6 +59,7 @@ add() {
   seconds[$1]=$4
   told[$1]=${5:-}
   goods[$1]=1
+  between[$1]=
 }
 
 # A payment left on record is settled as the app starts, and the buyer is
@@ -716,6 +717,79 @@ alert Keep it
 count bookings 0" "at 19:30 was booked is not known"
 goods[table-not-known]=0
 
+# The payment store emptied while the app was away (a crashed copy, a full
+# disk) with a payment on it: the launch says earlier payments could not be
+# read, rather than starting a store that knows of none; nothing more is
+# charged.
+add store-emptied shop "$to_review
+payments drop
+$library_pay
+wait 2
+count charges 1
+kill" "wait 2
+alert OK
+count charges 0" "Earlier payments could not be read."
+between[store-emptied]=': > data/Documents/payments.sqlite'
+
+# Express Checkout's answer is lost and the service reports the payment as
+# 0.01 USD; by the next launch its token has expired: the payment is found
+# by its invoice for that amount, and the buyer is told what the service
+# reports and what to do. The cart is not paid again.
+add express-another-amount shop "$to_review
+payments amount 0.01 USD
+payments drop
+$express_pay
+wait 2
+alert OK
+count charges 1
+payments expire
+kill" "wait 2
+alert OK
+$back_to_review
+alert OK
+tap PayPal Express
+alert OK
+count charges 0" "PayPal reports a payment of 0.01 USD for your order of 2.75 USD"
+
+# The colour refresh's fee through the payment library, reported as 0.01
+# USD: never taken as the fee paid. The next launch says so; the same time
+# chosen again is neither booked nor charged.
+add fee-another-amount salon "$to_library_fee
+payments amount 0.01 USD
+$library_pay
+wait 2
+tap Close
+alert Check
+wait 2
+alert OK
+count charges 1
+kill" "wait 2
+alert OK
+$back_to_library_fee
+tap Pay with PayPal
+wait 2
+alert OK
+count charges 0
+count bookings 0" "PayPal reports a payment of 0.01 USD, not the fee"
+
+# The spa's fee paid by card for 9:00, and another buyer books 9:00 first:
+# the salon refuses, the buyer is told the time was taken and the fee kept.
+# After a relaunch 10:00 is booked with that fee; the card is charged once.
+add card-time-taken salon "$to_fee
+bookings taken
+$(card 4007000000027)
+wait 3
+alert OK
+count charges 1
+count bookings 1
+kill" "wait 2
+${back_to_fee/9:00 AM/10:00 AM}
+tap #4101
+alert OK
+$booked
+count charges 0
+count bookings 1"
+
 [ $# -gt 0 ] && wanted=("$@") || wanted=("${cases[@]}")
 # Each case on its own data folder and stand-in server: a few at a time.
 check() {
@@ -727,6 +801,7 @@ check() {
   (cd "$dir" && exec "$runner" --demo --app-code "$app" --data-dir data --script first.zv > first.txt 2>&1) &
   { wait $!; } 2>/dev/null
   local first_status=$?
+  [ -z "${between[$name]}" ] || (cd "$dir" && eval "${between[$name]}")
   (cd "$dir" && "$runner" --demo --app-code "$app" --data-dir data --script second.zv > second.txt 2>&1)
   local second_status=$?
   local charges bookings problem=""
@@ -752,7 +827,7 @@ check() {
     table-*)
       tables=$(grep -o '"locationId"' "$dir/data-stand-in/bookings.json" 2>/dev/null | wc -l)
       [ "$tables" -eq 1 ] || problem="$problem; the restaurant took $tables tables" ;;
-    card-held) [ "$bookings" -eq 0 ] || problem="$problem; $bookings bookings for a held fee" ;;
+    card-held|fee-another-amount) [ "$bookings" -eq 0 ] || problem="$problem; $bookings bookings for a fee not paid" ;;
     card-*|booking-*|google-fee-*|library-fee-*) [ "$bookings" -eq 1 ] || problem="$problem; the salon took $bookings bookings" ;;
   esac
   if [ -n "$problem" ]; then

@@ -62,6 +62,8 @@ void DemoBookingServices::keepStateIn(const std::filesystem::path& folder) {
     for (const auto& b : *booked) booked_.push_back(b);
   if (const auto* tables = platform::find(*state, "tables"); tables && tables->is_array())
     for (const auto& t : *tables) tables_.push_back(t);
+  if (const auto* others = platform::find(*state, "others"); others && others->is_array())
+    for (const auto& o : *others) othersBooked_.push_back(o);
   if (const auto* cancelled = platform::find(*state, "cancelled"); cancelled && cancelled->is_array())
     for (const auto& c : *cancelled) cancelled_.insert(platform::stringValue(c));
 }
@@ -69,15 +71,17 @@ void DemoBookingServices::keepStateIn(const std::filesystem::path& folder) {
 void DemoBookingServices::saveLocked() const {
   if (stateFile_.empty()) return;
   platform::Value booked = platform::Value::array(), cancelled = platform::Value::array(),
-                  tables = platform::Value::array();
+                  tables = platform::Value::array(), others = platform::Value::array();
   for (const auto& b : booked_) booked.push_back(b);
+  for (const auto& o : othersBooked_) others.push_back(o);
   for (const auto& t : tables_) tables.push_back(t);
   for (const auto& c : cancelled_) cancelled.push_back(c);
   auto temporary = stateFile_;
   temporary += ".new";
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << platform::Value{{"next_id", nextId_}, {"booked", booked}, {"cancelled", cancelled}, {"tables", tables}}.dump();
+    out << platform::Value{{"next_id", nextId_}, {"booked", booked}, {"cancelled", cancelled}, {"tables", tables},
+                          {"others", others}}.dump();
     if (!out) return;
   }
   std::error_code ec;
@@ -86,7 +90,7 @@ void DemoBookingServices::saveLocked() const {
 
 std::size_t DemoBookingServices::bookingCount() {
   std::lock_guard<std::mutex> lock(mutex_);
-  std::size_t count = booked_.size() + tables_.size();
+  std::size_t count = booked_.size() + tables_.size() + othersBooked_.size();
   for (const auto& [token, list] : newcomersBooked_) count += list.size();
   return count;
 }
@@ -200,10 +204,15 @@ bool DemoBookingServices::takenLocked(const std::string& service, const std::str
         return true;
     return false;
   };
-  if (taken(booked_)) return true;
+  if (taken(booked_) || taken(othersBooked_)) return true;
   for (const auto& [token, list] : newcomersBooked_)
     if (taken(list)) return true;
   return false;
+}
+
+void DemoBookingServices::takeNextTimeForAnother() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  takeNext_ = true;
 }
 
 std::optional<zvserver::Reply> DemoBookingServices::table(const zvserver::RecordedRequest& request) {
@@ -242,6 +251,11 @@ std::optional<zvserver::Reply> DemoBookingServices::book(const zvserver::Recorde
                                                          std::vector<platform::Value>& booked) {
   auto field = [&](const char* name) { return request.argument(name).value_or(""); };
   if (field("d").empty() || field("tf").empty() || field("tt").empty()) return std::nullopt;
+  if (std::exchange(takeNext_, false)) {
+    othersBooked_.push_back(platform::Value{
+        {"item_id", field("i")}, {"date", field("d")}, {"time_from", field("tf")}, {"time_to", field("tt")}});
+    saveLocked();
+  }
   // The salon books a time once; a second booking of it is refused in its words.
   if (takenLocked(field("i"), field("d"), field("tf"), field("tt"))) {
     platform::Value refused = platform::Value::array();

@@ -38,6 +38,10 @@ class DemoBookingServices {
   void holdCharges(bool hold) { cards_.holdCharges(hold); }
   // The card charges so far were made that much earlier.
   void passTime(std::chrono::seconds by) { cards_.agePastCharges(by); }
+  // The next time posted for booking is booked first for another buyer, one
+  // who was quicker: that post is refused as taken, and the time is no
+  // longer offered.
+  void takeNextTimeForAnother();
   // Keeps the bookings, tables, cancellations and card charges in folder (read now,
   // written as they change), so a run on the same folder meets the same salon.
   void keepStateIn(const std::filesystem::path& folder);
@@ -72,6 +76,9 @@ class DemoBookingServices {
   };
   std::map<std::string, Newcomer> newcomers_;
   std::map<std::string, std::vector<platform::Value>> newcomersBooked_;
+  // Times other buyers booked (service, day, from and to, as posted).
+  std::vector<platform::Value> othersBooked_;
+  bool takeNext_ = false;
   std::filesystem::path stateFile_;
   void saveLocked() const;
   // The salon's merchant account, as its gateway records name it.

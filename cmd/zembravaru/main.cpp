@@ -91,8 +91,9 @@ const char* const kUsage =
     "          location LAT,LON | camera FILE.png... | camera off | wait SECONDS | sleep SECONDS |\n"
     "          shot FILE.png | quit |\n"
     "          return (the keyboard's return key) | delete TEXT (swipes a list row away) |\n"
-    "          answer PATH dropped|cut|cut-headers|garbled|late SECONDS|normal | payments hold|release|drop|normal|later H |\n"
-    "          count charges|bookings N   (the last three with --demo)\n"
+    "          answer PATH dropped|cut|cut-headers|garbled|late SECONDS|normal |\n"
+    "          payments hold|release|drop|normal|later H|amount AMOUNT CURRENCY|expire | bookings taken |\n"
+    "          count charges|bookings N   (the last four with --demo)\n"
     "  tree prints each visible view with its rectangle in window points; \"tree all\" adds the\n"
     "  views covered by others. tap and alert wait up to ten seconds for what they name to show;\n"
     "  wait lets the app finish what it is doing: it returns once nothing is loading or due within\n"
@@ -115,7 +116,11 @@ const char* const kUsage =
     "  the payment library's and Express Checkout's services charge and lose their answer, until\n"
     "  payments normal; payments later HOURS moves the card gateway's clock on, its charges that much\n"
     "  older (past its duplicate window, or settled in their batch, as a buyer coming back the next\n"
-    "  day). count charges N\n"
+    "  day); payments amount AMOUNT CURRENCY makes the payment library's and Express Checkout's\n"
+    "  answers name that amount as taken for the charges made from then on, as for another order;\n"
+    "  payments expire puts every Express Checkout token given so far past its life. bookings taken\n"
+    "  makes the salon book the next time posted to it for another, quicker buyer first, so that\n"
+    "  post is refused as taken. count charges N\n"
     "  prints the charges all the stand-in payment services (the shop's, the card gateway) recorded\n"
     "  since the last count of charges and fails unless there were N; count bookings N the same for\n"
     "  the bookings the salon's booking service took; both count only what this run's services took.\n"
@@ -424,11 +429,15 @@ class Runner {
       if (auto failure = checkCount(argument)) return report(*failure);
     } else if (command == "payments") {
       if (auto failure = holdPayments(argument)) return report(*failure);
+    } else if (command == "bookings") {
+      if (!booking_) return report(platform::DriverResult::failure("bookings needs the stand-in server of --demo"));
+      if (argument != "taken") return report(platform::DriverResult::failure("bookings takes taken"));
+      booking_->takeNextTimeForAnother();
     } else {
       return report(platform::DriverResult::failure("unknown command: " + command + " (tree, tap, tab, type, clear, "
                                                     "alert, back, shake, drag, scroll, rotate, default, camera, "
                                                     "music, remote, location, wait, sleep, shot, answer, payments, "
-                                                    "count, kill, quit)"));
+                                                    "bookings, count, kill, quit)"));
     }
     return report(result);
   }
@@ -880,8 +889,24 @@ class Runner {
       booking_->passTime(std::chrono::seconds(static_cast<long long>(hours * 3600)));
       return std::nullopt;
     }
+    if (argument.rfind("amount ", 0) == 0) {
+      // The payment library's and Express Checkout's answers name this amount
+      // and currency as taken, whatever was asked: for the charges made from now on.
+      std::istringstream words(argument.substr(7));
+      std::string amount, currency, rest;
+      if (!(words >> amount >> currency) || (words >> rest) || currency.size() != 3 ||
+          amount.find_first_not_of("0123456789.") != std::string::npos)
+        return platform::DriverResult::failure("payments amount takes an amount and a currency code");
+      payments_->answerGrossAmount(amount, currency);
+      return std::nullopt;
+    }
+    if (argument == "expire") {
+      payments_->expireTokens();
+      return std::nullopt;
+    }
     if (argument != "hold" && argument != "release")
-      return platform::DriverResult::failure("payments takes hold, release, drop, normal or later HOURS");
+      return platform::DriverResult::failure(
+          "payments takes hold, release, drop, normal, later HOURS, amount AMOUNT CURRENCY or expire");
     payments_->holdPayments(argument == "hold");
     booking_->holdCharges(argument == "hold");
     return std::nullopt;
