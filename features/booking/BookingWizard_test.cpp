@@ -319,7 +319,9 @@ TEST_F(BookingWizard, ARefusedTimeNoLongerOfferedIsSaidTakenWithItsFeeKept) {
     EXPECT_EQ(asked.back().argument("id"), "31");
     platform::AlertView::discardAll();
     EXPECT_EQ(top(), wizard);
-    if (c.paid) EXPECT_EQ(BookingFees::find(wizard->currentSlot())->tranID, "PAY-1") << "kept";
+    if (c.paid) {
+      EXPECT_EQ(BookingFees::find(wizard->currentSlot())->tranID, "PAY-1") << "kept";
+    }
     for (const auto& fee : BookingFees::all()) BookingFees::remove(fee.slot);
     server->clearLog();
   }

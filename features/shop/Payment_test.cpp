@@ -1961,7 +1961,9 @@ TEST_F(ShopPaymentRecordsOnDisk, APaymentWhoseReferencesNoLongerReadIsAskedByIts
     EXPECT_EQ(envelopeValue(asked[0].body, "InvoiceID"), records[0].id);
     const auto left = platform::PaymentRecords::all();
     ASSERT_EQ(left.size(), c.kept);
-    if (!left.empty()) EXPECT_TRUE(left[0].refsUnreadable) << "still not known at the next launch";
+    if (!left.empty()) {
+      EXPECT_TRUE(left[0].refsUnreadable) << "still not known at the next launch";
+    }
     EXPECT_EQ(cartRows(), c.rows);
     EXPECT_EQ(imitations->charges().size(), c.charged ? 1u : 0u);
     anotherBuyer();
