@@ -23,6 +23,7 @@
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UrlConnection.h"
+#include "platform/foundation/UrlTimeoutClock.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertView.h"
 #include "server/ContentServer.h"
@@ -51,6 +52,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return zvserver::Reply{200, "application/json", answer};
   });
   platform::UrlConnection::setCaFile(salon->caFile().string());
+  // The post's time-outs count on the target's manual clock, which nothing
+  // moves: the post ends when the stand-in's answer has come, however long a
+  // loaded machine takes to make it. On real time its ten seconds (the
+  // connection's too) ran out under load before the stand-in had read the
+  // post, which it then never recorded, and the one-post property failed
+  // with no fault in the app. A stand-in that never answers is a hang,
+  // which libFuzzer's own -timeout reports.
+  platform::setUrlTimeoutsOnTheClock(true);
   zv::BuildSettings settings = zv::BuildSettings::current();
   settings.contentServerURL = salon->baseUrl();
   settings.contentServerSecureURL = salon->httpsBaseUrl();
