@@ -189,6 +189,9 @@ void CommentVC::upload(const std::string& text) {
   const std::string boundary = MultipartFormBody::boundaryFor(fields, imageData);
   request.setHeader("Content-Type", MultipartFormBody::contentType(boundary));
   request.body = MultipartFormBody::build(fields, imageData, boundary);
+  // Past it the upload fails as any failed one does: the bar goes, the post
+  // is said not sent and is looked up before it goes again.
+  request.deadline = platform::Duration(kUploadDeadlineSeconds);
   responseData.clear();
   response.reset();
   connection = platform::UrlConnection::start(std::move(request), weakAs<platform::UrlConnectionDelegate>());

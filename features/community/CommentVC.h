@@ -35,6 +35,10 @@ class CommentVC : public ParentViewController,
   static constexpr double kJpegQuality = 0.85;
   // How long the look-up before a retry waits for the wall.
   static constexpr double kLookUpTimeoutSeconds = 20;
+  // The whole upload, answer included, on the app's clock: an answer that
+  // trickles in a byte at a time never trips the idle time-out, and would
+  // keep the progress bar up for good. Room for a photo on a slow link.
+  static constexpr double kUploadDeadlineSeconds = 180;
 
   CommentVC();
   ~CommentVC() override;

@@ -413,6 +413,32 @@ TEST_F(WallComposerTab, AFailedPostSaysSoKeepsTheTextAndPhotoAndTheNextSendPosts
   EXPECT_EQ(posts().back().files.size(), 1u);
 }
 
+// An answer that comes a byte at a time never trips the idle time-out: the
+// upload's own deadline, on the app's clock, ends it as a failed post, and
+// the progress bar goes.
+TEST_F(WallComposerTab, AnUploadWhoseAnswerTricklesFailsAtItsDeadline) {
+  writeReply("comment_post", "tab_id=404", std::string(200, '.'), ".txt");
+  auto composer = openComposer();
+  ASSERT_TRUE(composer);
+  ASSERT_TRUE(driver.type("Slowly now"));
+  server->setFault("/iphone/comment_post.php", zvserver::Fault::trickle(std::chrono::milliseconds(200)));
+  ASSERT_TRUE(driver.tap("Send"));
+  ASSERT_TRUE(runUntil([&] { return posts().size() == 1u; }));
+  platform::RunLoop::main().advance(platform::Duration(CommentVC::kUploadDeadlineSeconds - 1));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_TRUE(composer->isUploading());
+  EXPECT_FALSE(composer->progressView->hidden);
+  EXPECT_TRUE(alertTitles().empty());
+  platform::RunLoop::main().advance(platform::Duration(1));
+  ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+  EXPECT_FALSE(composer->isUploading());
+  EXPECT_TRUE(composer->progressView->hidden);
+  EXPECT_EQ(shownAlert()->message, "Your post could not be sent. Please try again.");
+  EXPECT_EQ(top(), composer);
+  EXPECT_EQ(composer->commentTextView->text, "Slowly now");
+  server->clearFaults();
+}
+
 // A post whose answer never came may have been kept: the same post again
 // is first looked up on the wall, and sent only when the wall lacks it.
 TEST_F(WallComposerTab, APostWhoseAnswerWasLostIsLookedUpBeforeItGoesAgain) {
