@@ -202,6 +202,8 @@ void FanWallManagerViewController::placeViews() {
   for (int tag = kWallTag; tag <= kPhotosTag; ++tag)
     if (auto child = childForTag(tag))
       child->view()->setFrame(Rect(area.width * (tag - currentTag), kViewsTop, area.width, height));
+  // Placed anew, the views make room for a failure notice again.
+  if (LoadFailureNotice::isShown(*view())) sayWhenNothingLoaded(true);
 }
 
 std::shared_ptr<platform::ViewController> FanWallManagerViewController::childForTag(int tag) const {

@@ -151,13 +151,11 @@ void RepliesController::sayWhetherLoaded(bool loaded) {
     LoadFailureNotice::hide(*view());
     return;
   }
-  // The post stays in sight above the notice: it is what the replies belong to.
-  double top = 0;
-  if (repliesListView && repliesListView->numberOfRowsInSection(0) > 0) {
-    Rect post = repliesListView->rectForRowAtIndexPath({0, 0});
-    top = repliesListView->frame().y() + post.maxY() - repliesListView->contentOffset().y;
-  }
-  LoadFailureNotice::showRetrying(*this, [](RepliesController& self) { self.refreshData(); }, std::max(0.0, top));
+  // Over the list: the post, which the replies belong to, and any replies
+  // an earlier load brought stay in sight under it.
+  if (!repliesListView) return;
+  LoadFailureNotice::showRetryingOverRows(*this, *repliesListView,
+                                          [](RepliesController& self) { self.refreshData(); });
 }
 
 void RepliesController::didFinishFeed(const std::vector<const Value*>& rows) {

@@ -222,9 +222,9 @@ TEST_F(WallRepliesTab, APostOpensWithItsRepliesAndTheSendButtonOnTheLastRow) {
   EXPECT_TRUE(lastCell->contentView()->viewWithTag(WallCommentCell::kSendButtonTag));
 }
 
-// A replies load that fails, however it fails, says so under the post,
-// which stays in sight; a tap loads them.
-TEST_F(WallRepliesTab, RepliesThatCannotLoadSaySoUnderThePostAndATapRetries) {
+// A replies load that fails, however it fails, says so over the list, the
+// post staying in sight under it; a tap loads them.
+TEST_F(WallRepliesTab, RepliesThatCannotLoadSaySoOverThePostAndATapRetries) {
   const zvserver::Fault faults[] = {zvserver::Fault::droppedConnection(), zvserver::Fault::truncatedBody(),
                                     zvserver::Fault::garbageBody(), zvserver::Fault::httpStatus(500)};
   const std::string notice = "The content could not be loaded.\nTap here to retry";
@@ -245,7 +245,8 @@ TEST_F(WallRepliesTab, RepliesThatCannotLoadSaySoUnderThePostAndATapRetries) {
     auto postRow = replies->repliesListView->cellForRowAtIndexPath({0, 0});
     ASSERT_TRUE(postRow);
     auto inWindow = [](const platform::View& view) { return view.convertRect(view.bounds(), nullptr); };
-    EXPECT_GE(inWindow(*shown).y(), inWindow(*postRow).maxY());
+    EXPECT_LE(inWindow(*shown).maxY(), inWindow(*postRow).y());
+    expectClearOf(shown, {platform::stringValue(post, "name")});
     if (&fault == faults) EXPECT_GOLDEN(tree(), "wall-replies-failed");
     server->clearFaults();
     ASSERT_TRUE(driver.tap(notice));

@@ -5,7 +5,6 @@
 #include "framework/helpers/HtmlEscape.h"
 #include "framework/images/PhotoPicker.h"
 #include "framework/screens/ListRows.h"
-#include "framework/screens/LoadFailureNotice.h"
 #include "framework/shell/AppShell.h"
 #include "framework/shell/ContainerModalRouting.h"
 #include "platform/foundation/UserDefaults.h"
@@ -148,17 +147,15 @@ void StatRecorderViewController::buildRows(const std::shared_ptr<platform::Image
         contentView->addSubview(v);
     }
   }
-  // A card whose fields could not be loaded says so in the failure notice,
-  // over the page's top; Email Results stays usable below it.
-  const double top =
-      platform::find(detailData, "error") && n == 0 && !hasFinishedLoading ? LoadFailureNotice::kHeight : 0;
-  auto results = button(pad ? Rect(110, 90.0 * n + 28 + top, 400, 80) : Rect(55, 40.0 * n + 14 + top, 200, 40),
+  // A card whose fields could not be loaded still offers Email Results,
+  // under the failure notice.
+  auto results = button(pad ? Rect(110, 90.0 * n + 28, 400, 80) : Rect(55, 40.0 * n + 14, 200, 40),
                         localizedString("Email Results"), 0);
   results->addTarget(platform::ControlEvent::TouchUpInside, [weak] {
     if (auto self = weak.lock()) self->email();
   });
   contentView->addSubview(results);
-  Rect frame = pad ? Rect(80, 0, 608, 90.0 * n + 240 + top) : Rect(5, 0, 310, 40.0 * n + 120 + top);
+  Rect frame = pad ? Rect(80, 0, 608, 90.0 * n + 240) : Rect(5, 0, 310, 40.0 * n + 120);
   contentView->setFrame(frame);
   if (scrollView) scrollView->contentSize = frame.size;
 }

@@ -223,9 +223,8 @@ TEST_F(EventPageTab, LoadsThatFailAreSaidUnderTheStripAndATapAsksForEachAgain) {
   EXPECT_TRUE(alertTitles().empty());
   EXPECT_GOLDEN(tree(), "event-page-failed");
   selectTab(*page, "Attend");
-  std::size_t notices = 0;
-  for (const auto& v : page->view()->subviews()) notices += v->tag == LoadFailureNotice::kTag;
-  EXPECT_EQ(notices, 1u) << "one notice for both";
+  EXPECT_EQ(driver.findAllText("The content could not be loaded.\nTap here to retry").size(), 1u)
+      << "one notice for both";
   server->clearFaults();
   ASSERT_TRUE(driver.tap("The content could not be loaded.\nTap here to retry"));
   settlePage(*page);
@@ -257,10 +256,42 @@ TEST_F(EventPageTab, ListsThatTimeOutTogetherShowOneNotice) {
   platform::UrlConnection::setTimeoutLimit(platform::Duration(0));
 }
 
+// A reload of Attend that fails keeps the names it had: the notice stands
+// above them, under the strip, and the count with its button and every name
+// stay in sight, on a phone and on a tablet; a tap loads them again.
+TEST_F(EventPageTab, AFailedReloadOfAttendKeepsEveryNameInSightUnderItsNotice) {
+  const std::string notice = "The content could not be loaded.\nTap here to retry";
+  for (bool tablet : {false, true}) {
+    SCOPED_TRACE(tablet ? "tablet" : "phone");
+    if (tablet) platform::Device::setProfile(platform::DeviceProfile::tablet());
+    writeFeed("going_list@id=77&tab_id=420",
+              Value::array({Value{{"id", 0}}, Value{{"id", 3}, {"name", "Ann Carver"}, {"image", ""}},
+                            Value{{"id", 4}, {"name", "Ben Ortiz"}, {"image", ""}},
+                            Value{{"id", 5}, {"name", "Cleo Marsh"}, {"image", ""}}}));
+    auto page = openPage();
+    ASSERT_TRUE(page);
+    selectTab(*page, "Attend");
+    ASSERT_TRUE(driver.findText("3 people going"));
+    server->setFault("/iphone/going_list.php", zvserver::Fault::droppedConnection());
+    selectTab(*page, "Attend");
+    auto shown = driver.findText(notice);
+    ASSERT_TRUE(shown);
+    expectClearOf(shown, {"3 people going", "I'm Going", "Ann Carver", "Ben Ortiz", "Cleo Marsh", "Attend"});
+    EXPECT_GOLDEN(tree(), tablet ? "event-attend-reload-failed-tablet" : "event-attend-reload-failed");
+    server->clearFaults();
+    ASSERT_TRUE(driver.tap(notice));
+    settlePage(*page);
+    EXPECT_FALSE(driver.findText(notice));
+    EXPECT_EQ(page->detailTable->cellForRowAtIndexPath({0, 1})->textLabel()->text, "Ann Carver")
+        << "the first name in its row again, under the count";
+    closeTab();
+  }
+}
+
 // A notice is its own tab's: not over another tab's content, gone once its
 // load succeeds (no tap needed), and riding with the table as it scrolls.
-// On the Gallery it stands under "Share photos / Add a Photo", with no
-// count of photos never heard of.
+// On the Gallery it stands over "Share photos / Add a Photo", which stays in
+// sight and usable, with no count of photos never heard of.
 TEST_F(EventPageTab, ANoticeStaysWithItsTabItsTableAndGoesWhenItsLoadSucceeds) {
   const std::string notice = "The content could not be loaded.\nTap here to retry";
   writeFeed("photo_list@id=77&tab_id=420", Value::array());
@@ -285,12 +316,12 @@ TEST_F(EventPageTab, ANoticeStaysWithItsTabItsTableAndGoesWhenItsLoadSucceeds) {
   auto head = page->detailTable->cellForRowAtIndexPath({0, 0});
   ASSERT_TRUE(head);
   auto inWindow = [](const platform::View& view) { return view.convertRect(view.bounds(), nullptr); };
-  EXPECT_GE(inWindow(*shown).y(), inWindow(*head).maxY()) << "the head row and its button stay in sight";
+  EXPECT_LE(inWindow(*shown).maxY(), inWindow(*head).y()) << "the head row and its button stay in sight";
   EXPECT_GOLDEN(tree(), "event-page-gallery-failed");
   const double before = inWindow(*shown).y();
   ASSERT_TRUE(driver.scroll(page->detailTable, 0, -60));
   EXPECT_DOUBLE_EQ(inWindow(*shown).y(), before + 60) << "the notice moves with its table";
-  EXPECT_DOUBLE_EQ(inWindow(*shown).y(), inWindow(*head).maxY());
+  EXPECT_DOUBLE_EQ(inWindow(*shown).maxY(), inWindow(*head).y());
 
   server->clearFaults();
   ASSERT_TRUE(driver.tap(notice));

@@ -217,34 +217,25 @@ std::string EventManagerDetailViewController::feedOfTab(int tab) {
 }
 
 void EventManagerDetailViewController::placeLoadFailure() {
-  if (!isViewLoaded()) return;
-  // Said on the tab whose content failed only, and over that content: under
-  // the cover and the strip, and under the Attend and Gallery tabs' first
-  // row, whose button stays usable. It scrolls with the table.
+  if (!isViewLoaded() || !detailTable) return;
+  // Said on the tab whose content failed only, under the cover and the
+  // strip, above that tab's rows: the rows an earlier load brought stay in
+  // sight below it, and it scrolls with them.
   if (!failedLoads_.contains(feedOfTab(selectedTabIndex))) {
-    LoadFailureNotice::hide(*view());
+    if (LoadFailureNotice::isShown(*view())) {
+      LoadFailureNotice::hide(*view());
+      showListRows(false);
+    }
     return;
   }
-  double top = topView ? topView->frame().height() : 0;
-  if (selectedTabIndex == kAttend || selectedTabIndex == kGallery) top += rowHeight;
-  if (detailTable) top += detailTable->frame().y() - detailTable->contentOffset().y;
-  if (auto shown = view()->viewWithTag(LoadFailureNotice::kTag)) {
-    auto frame = shown->frame();
-    shown->setFrame(platform::Rect(frame.x(), top, frame.width(), frame.height()));
-    return;
-  }
-  LoadFailureNotice::showRetrying(
-      *this,
-      [](EventManagerDetailViewController& self) {
-        auto failed = std::move(self.failedLoads_);
-        self.failedLoads_.clear();
-        for (auto& [name, retry] : failed) retry();
-      },
-      top);
-}
-
-void EventManagerDetailViewController::scrollViewDidScroll(platform::ScrollView&) {
-  if (isViewLoaded() && view()->viewWithTag(LoadFailureNotice::kTag)) placeLoadFailure();
+  if (LoadFailureNotice::isShown(*view())) return;
+  LoadFailureNotice::showRetryingOverRows(*this, *detailTable, [](EventManagerDetailViewController& self) {
+    auto failed = std::move(self.failedLoads_);
+    self.failedLoads_.clear();
+    self.showListRows(false);
+    for (auto& [name, retry] : failed) retry();
+  });
+  showListRows(false);
 }
 
 void EventManagerDetailViewController::connectionFailed() { showEventAlert("Fail", "Connection Error"); }
@@ -314,7 +305,9 @@ void EventManagerDetailViewController::showListRows(bool toStrip) {
   double rows = 0;
   const int count = numberOfRowsInSection(*detailTable, 0);
   for (int row = 0; row < count; ++row) rows += heightForRowAtIndexPath(*detailTable, {0, row}).value_or(rowHeight);
-  const double strip = topView->frame().height() - cover;
+  // The header is the cover and the strip, and the failure notice while it shows.
+  const auto header = detailTable->tableHeaderView();
+  const double strip = (header ? header->frame().height() : topView->frame().height()) - cover;
   const double room = std::max(0.0, detailTable->bounds().height() - strip - rows);
   if (!listFiller_) listFiller_ = std::make_shared<platform::View>();
   listFiller_->setFrame(platform::Rect(0, 0, detailTable->bounds().width(), room));

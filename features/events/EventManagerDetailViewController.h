@@ -123,7 +123,6 @@ class EventManagerDetailViewController : public ParentDetailViewController,
   void openEventPhotos();
 
   void DidSelectTab(int index, const std::string& title) override;
-  void scrollViewDidScroll(platform::ScrollView& scrollView) override;
   void handlePlus();
   void addEventToCalendar();
 
@@ -165,7 +164,7 @@ class EventManagerDetailViewController : public ParentDetailViewController,
   void showLoadFailure(const std::string& name, std::function<void()> retry);
   // A load that came back: its failure, if any, no longer said.
   void loadSucceeded(const std::string& name);
-  // The notice shown, moved or taken away for the tab shown now.
+  // The notice shown or taken away for the tab shown now.
   void placeLoadFailure();
   // The feed whose content a tab of the strip shows.
   static std::string feedOfTab(int tab);

@@ -123,6 +123,39 @@ TEST_F(Calculators, AFixedRateFromTheFeedCannotBeEdited) {
   EXPECT_GOLDEN(driver.tree(), "loan-fixed-rate");
 }
 
+// Without its feed the form still works: the notice that says so stands
+// above it, every caption and field in sight below, on a phone and on a
+// tablet, also after a retry that fails again; once the feed comes the form
+// is back where it was, with the feed's rate.
+TEST_F(Calculators, ALoanFeedThatFailsIsSaidAboveTheFormAndATapLoadsIt) {
+  const std::string notice = "The content could not be loaded.\nTap here to retry";
+  for (bool tablet : {false, true}) {
+    SCOPED_TRACE(tablet ? "tablet" : "phone");
+    if (tablet) platform::Device::setProfile(platform::DeviceProfile::tablet());
+    writeFeed("loan", kLoanTab, Value::array({Value{{"interest", "6.5"}}}));
+    server->setFault("/iphone/loan.php", zvserver::Fault::droppedConnection());
+    auto loan = open<RepaymentViewController>(tabDescriptor("RepaymentViewController", "Loans", kLoanTab));
+    ASSERT_TRUE(loan);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      if (attempt == 1) {
+        ASSERT_TRUE(driver.tap(notice));
+        settleScreen(loan);
+      }
+      expectClearOf(driver.findText(notice), {"Loan amount:", "Loan term:", "Interest rate:", "Calculate",
+                                              "Your monthly repayment will be:"});
+      EXPECT_FALSE(driver.coveringView(loan->txtAmount)) << "the amount field takes a tap";
+    }
+    EXPECT_GOLDEN(tree(), tablet ? "loan-failed-tablet" : "loan-failed");
+    server->clearFaults();
+    ASSERT_TRUE(driver.tap(notice));
+    settleScreen(loan);
+    EXPECT_FALSE(driver.findText(notice));
+    EXPECT_EQ(loan->txtInterest->text, "6.5");
+    EXPECT_EQ(loan->txtAmount->frame().y(), tablet ? 170 : 20) << "the form back in its place";
+    closeTab();
+  }
+}
+
 // --- tip
 
 TEST_F(Calculators, TipSharesForTheCheckPercentageAndPeople) {

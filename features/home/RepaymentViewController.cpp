@@ -11,6 +11,7 @@
 #include "framework/store/ObjectStore.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/LayoutRegistry.h"
+#include "platform/ui/ScrollView.h"
 
 namespace zv {
 
@@ -19,7 +20,10 @@ using platform::Rect;
 namespace {
 
 std::shared_ptr<platform::View> buildRepaymentForm(platform::Responder& owner, Rect frame, double left, double top) {
-  auto view = std::make_shared<platform::View>(frame);
+  // The form scrolls, so a failure notice over it pushes the guide at its
+  // foot down where a finger reaches it rather than under the tab bar.
+  auto view = std::make_shared<platform::ScrollView>(frame);
+  view->contentSize = frame.size;
   view->backgroundColor = platform::Color::whiteColor();
   auto* s = dynamic_cast<RepaymentViewController*>(&owner);
   if (!s) return view;
@@ -61,6 +65,8 @@ std::shared_ptr<platform::View> buildRepaymentForm(platform::Responder& owner, R
   s->keyboardExtensionView = std::make_shared<platform::View>(Rect(0, frame.height() - 40, frame.width(), 40));
   s->keyboardExtensionView->backgroundColor = platform::Color::rgba(0.2, 0.2, 0.2, 0.9);
   s->keyboardExtensionView->hidden = true;
+  s->keyboardExtensionView->autoresizingMask =
+      platform::ViewAutoresizingFlexibleWidth | platform::ViewAutoresizingFlexibleTopMargin;
   auto next = std::make_shared<platform::Button>(platform::ButtonType::RoundedRect, Rect(10, 5, 70, 30));
   next->setTitle("Next");
   next->addTarget(platform::ControlEvent::TouchUpInside, [weak] {

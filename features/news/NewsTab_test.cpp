@@ -323,8 +323,8 @@ TEST_F(NewsTab, AFailedSettingsRequestSaysSoATapRetriesAndOneThatIsNoListSaysThe
 }
 
 // A failed search, of stories or of tweets, is said once, on the page in the
-// app's words (no alert over it), also over an earlier search's rows, which
-// are not its answer; a tap searches again.
+// app's words (no alert over it), above an earlier search's rows, which stay
+// in sight below it; a tap searches again.
 TEST_F(NewsTab, AFailedSearchIsSaidOnceOnThePageAndATapSearchesAgain) {
   struct Case {
     const char* segment;
@@ -358,7 +358,7 @@ TEST_F(NewsTab, AFailedSearchIsSaidOnceOnThePageAndATapSearchesAgain) {
     server->setFault(c.path, c.fault);
     searchFor(*screen, c.words);
     EXPECT_TRUE(alertTitles().empty());
-    EXPECT_TRUE(driver.findText(notice));
+    expectClearOf(driver.findText(notice), {c.shown});
     server->clearFaults();
     ASSERT_TRUE(driver.tap(notice));
     settleTab(*screen);
@@ -367,6 +367,35 @@ TEST_F(NewsTab, AFailedSearchIsSaidOnceOnThePageAndATapSearchesAgain) {
     platform::AlertView::discardAll();
   }
   EXPECT_EQ(server->requestsTo("/iphone/news.php").size(), std::size(cases)) << "the retries ask the search only";
+}
+
+// Tweets searched again while the search service fails: the notice stands
+// under the search bar, above the tweets of the search before, each of them
+// whole and in sight, on a phone and on a tablet.
+TEST_F(NewsTab, AFailedReloadOfTweetsKeepsTheFirstTweetInSight) {
+  writeFixture("search/search@q=%23harbourlive.json",
+               R"({"results": [{"from_user": "quaysidehall", "from_user_name": "Quayside Music Hall",
+                   "text": "Doors at 7:30", "created_at": ")" + hourAgo + R"("},
+                  {"from_user": "tidestage", "from_user_name": "Tide Stage",
+                   "text": "Sound check done", "created_at": ")" + daysAgo + R"("}]})");
+  writeNewsSettings(keysReply(false, true));
+  for (bool tablet : {false, true}) {
+    SCOPED_TRACE(tablet ? "tablet" : "phone");
+    if (tablet) platform::Device::setProfile(platform::DeviceProfile::tablet());
+    auto screen = openNews();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(driver.tap("Tweets"));
+    settleTab(*screen);
+    searchFor(*screen, "#harbourlive");
+    ASSERT_TRUE(driver.findText("Doors at 7:30"));
+    server->setFault("/twitter-search/search.json", zvserver::Fault::droppedConnection());
+    searchFor(*screen, "#harbourlive");
+    const std::string notice = "The content could not be loaded.\nTap here to retry";
+    expectClearOf(driver.findText(notice), {"Doors at 7:30", "Sound check done"});
+    EXPECT_GOLDEN(tree(), tablet ? "news-tweets-reload-failed-tablet" : "news-tweets-reload-failed");
+    server->clearFaults();
+    closeTab();
+  }
 }
 
 // A search answered with a failure status is a failure even when the body

@@ -167,17 +167,15 @@ void NewsViewController::newsReplied(const FeedResult& result) {
 }
 
 void NewsViewController::showLoadFailure() {
-  if (!isViewLoaded()) return;
-  // Under the search bar, which stays usable.
-  LoadFailureNotice::showRetrying(
-      *this,
-      [](NewsViewController& self) {
-        if (self.settingsArrived_)
-          self.refreshNews();
-        else
-          self.startNewsRequest();
-      },
-      searchBar ? searchBar->frame().height() : 0);
+  if (!isViewLoaded() || !tblView) return;
+  // Under the search bar, which stays usable, and over the rows an earlier
+  // load left, which move down under it.
+  LoadFailureNotice::showRetryingOverRows(*this, *tblView, [](NewsViewController& self) {
+    if (self.settingsArrived_)
+      self.refreshNews();
+    else
+      self.startNewsRequest();
+  });
 }
 
 bool NewsViewController::shownListIsEmpty() const {
@@ -348,8 +346,8 @@ void NewsViewController::getNewsSuccess() {
   stopActivity();
   sayWhenNothingFound(kNews);
 }
-// A failed search says so once, also over the rows of an earlier search,
-// which are not its answer.
+// A failed search says so once, above the rows of the earlier search,
+// which stay.
 void NewsViewController::getNewsFailed() {
   stopActivity();
   if (newsType == kNews) showLoadFailure();

@@ -308,6 +308,20 @@ class FeatureTabs : public PictureServer {
     settleAll();
   }
 
+  // Each text shows whole beside front (a notice): in sight, nothing in
+  // front of it, and clear of front's rectangle.
+  void expectClearOf(const std::shared_ptr<platform::View>& front, const std::vector<std::string>& texts) const {
+    ASSERT_TRUE(front);
+    const auto frontRect = front->convertRect(front->bounds(), nullptr);
+    for (const auto& text : texts) {
+      auto shown = driver.findText(text);
+      ASSERT_TRUE(shown) << text;
+      EXPECT_TRUE(driver.isVisible(*shown)) << text;
+      EXPECT_FALSE(driver.coveringView(shown)) << text << " is covered";
+      EXPECT_FALSE(shown->convertRect(shown->bounds(), nullptr).intersects(frontRect)) << text << " lies under it";
+    }
+  }
+
   // The app's records, as the screens see them.
   std::shared_ptr<platform::RecordStore> store() { return shell->database()->managedObjectContext(); }
   std::vector<std::string> alertTitles() const {
