@@ -11,10 +11,12 @@
 #include "features/events/PhotoUploadViewController.h"
 #include "features/media/GalleryViewController.h"
 #include "features/media/MediaScreens.h"
+#include "framework/content/StringsBundle.h"
 #include "framework/images/PhotoSourceSheet.h"
 #include "framework/social/AMSharing.h"
 #include "framework/social/SocialSettings.h"
 #include "framework/social/TwitterSignInController.h"
+#include "framework/store/ObjectStore.h"
 #include "framework/testing/FeatureTabs.h"
 #include "framework/testing/PaintedImage.h"
 #include "framework/testing/SocialStandIn.h"
@@ -26,6 +28,8 @@
 #include "platform/services/media/ImagePickerController.h"
 #include "platform/services/system/Device.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/Label.h"
+#include "server/ContentServer.h"
 #include "framework/screens/LoadFailureNotice.h"
 #include "testing/Golden.h"
 
@@ -254,6 +258,34 @@ TEST_F(EventPageTab, ListsThatTimeOutTogetherShowOneNotice) {
   EXPECT_TRUE(alertTitles().empty());
   EXPECT_EQ(driver.findAllText("The content could not be loaded.\nTap here to retry").size(), 1u);
   platform::UrlConnection::setTimeoutLimit(platform::Duration(0));
+}
+
+// The bar's Comment button holds its word whole in the buyer's language,
+// on a phone and on a tablet: French's "Commentaire" is wider than the
+// English word, and the button grows leftwards to hold it.
+TEST_F(EventPageTab, TheCommentButtonShowsItsWordWholeInEnglishAndFrench) {
+  const std::pair<const char*, const char*> cases[] = {{"en", "Comment"}, {"fr", "Commentaire"}};
+  for (bool tablet : {false, true}) {
+    for (const auto& [language, word] : cases) {
+      SCOPED_TRACE(std::string(language) + (tablet ? " tablet" : " phone"));
+      if (tablet) platform::Device::setProfile(platform::DeviceProfile::tablet());
+      ObjectStore::objectStore().setObject((zvserver::defaultFixturesDir() / "strings" / language).string(),
+                                           kMyBundlePath);
+      auto page = openPage();
+      ASSERT_TRUE(page);
+      auto label = std::dynamic_pointer_cast<platform::Label>(driver.findText(word));
+      ASSERT_TRUE(label);
+      const auto shown = label->convertRect(label->bounds(), nullptr);
+      EXPECT_LE(label->sizeThatFits({10000, shown.height()}).width, shown.width()) << "cut";
+      EXPECT_TRUE(shown.x() >= 0 && shown.maxX() <= window->bounds().width()) << "off the screen";
+      ASSERT_TRUE(driver.tap(word));
+      EXPECT_EQ(platform::ActionSheet::visibleSheets().size(), 1u) << "its tap asks how to sign in";
+      page->signIn->dismissSheet();
+      if (std::string(language) == "fr")
+        EXPECT_GOLDEN(tree(), tablet ? "event-page-french-tablet" : "event-page-french");
+      closeTab();
+    }
+  }
 }
 
 // A reload of Attend that fails keeps the names it had: the notice stands

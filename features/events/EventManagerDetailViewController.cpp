@@ -1,6 +1,7 @@
 #include "features/events/EventManagerDetailViewController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "framework/content/StringsBundle.h"
 #include "framework/helpers/Commons.h"
@@ -136,6 +137,12 @@ void EventManagerDetailViewController::viewDidLoad() {
   }
   if (commentButton) {
     commentButton->setTitle(localizedString("Comment"));
+    // The word is as long as the buyer's language makes it ("Commentaire"):
+    // the button grows leftwards from the bar's right edge to hold it whole.
+    const auto frame = commentButton->frame();
+    const double needed = std::ceil(commentButton->sizeThatFits(frame.size).width);
+    if (needed > frame.width())
+      commentButton->setFrame(platform::Rect(frame.maxX() - needed, frame.y(), needed, frame.height()));
     bottomToolBarView->bringSubviewToFront(commentButton.get());
   }
   selectedTabIndex = kAbout;

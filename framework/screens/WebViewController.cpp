@@ -252,18 +252,21 @@ void WebViewController::loadEnded() {
   if (activityIndicator) activityIndicator->stopAnimating();
 }
 
-void WebViewController::webViewDidFinishLoad(platform::WebView&) {
+void WebViewController::webViewDidFinishLoad(platform::WebView& page) {
   loadEnded();
+  page.hidden = false;
   if (isViewLoaded()) LoadFailureNotice::hide(*view());
 }
 
-void WebViewController::webView(platform::WebView&, const platform::Error& error) {
+void WebViewController::webView(platform::WebView& page, const platform::Error& error) {
   loadEnded();
-  // A load given up for another says nothing; any other failure is said in
-  // the app's words with a retry, over the browser's own page (whose
-  // address runs off the screen).
+  // A load given up for another says nothing; any other failure is said
+  // once, in the app's words with a retry. The browser's own page of the
+  // failure (in its words, its address running off the screen) stays out
+  // of sight until a page loads.
   if (error.domain == platform::kUrlErrorDomain && error.code == platform::kUrlErrorCancelled) return;
   if (!isViewLoaded()) return;
+  page.hidden = true;
   LoadFailureNotice::showRetrying(
       *this, [](WebViewController& self) { self.refreshController(); }, webview ? webview->frame().y() : 0);
 }

@@ -161,19 +161,30 @@ TEST_F(WebViewScreenTest, TheDemoWebTabShowsItsPageAndItsLinksLeaveForTheSystem)
   EXPECT_EQ(server().requestsTo("/pages/about.html").size(), 5u);
 }
 
-// A page that cannot be reached is said in the app's words, with a retry
-// that loads it once the server answers again.
+// A page that cannot be reached is said once, in the app's words, with a
+// retry that loads it once the server answers again: the browser's own page
+// of the failure, in its words and wider than the screen, is not shown
+// under the notice, and the bar stays usable.
 TEST_F(WebViewScreenTest, APageThatCannotBeReachedSaysSoAndATapLoadsIt) {
   const std::string notice = "The content could not be loaded.\nTap here to retry";
   server().setFault("/pages/about.html", zvserver::Fault::droppedConnection());
   auto screen = showTab(demoWebTab());
   ASSERT_TRUE(screen);
-  EXPECT_TRUE(driver.findText(notice));
+  auto shown = driver.findText(notice);
+  ASSERT_TRUE(shown);
+  EXPECT_FALSE(driver.isVisible(*screen->webview)) << "no second message under the notice";
+  EXPECT_TRUE(driver.findAllTextStarting("Cannot open").empty());
+  EXPECT_TRUE(driver.isVisible(*screen->toolBarView));
+  ASSERT_TRUE(driver.tap(notice));
+  waitForPage(*screen);
+  EXPECT_TRUE(driver.findText(notice)) << "said again while the server is away";
+  EXPECT_FALSE(driver.isVisible(*screen->webview));
   server().clearFaults();
   ASSERT_TRUE(driver.tap(notice));
   waitForPage(*screen);
   EXPECT_EQ(screen->webview->pageTitle(), "About Harbour Café");
   EXPECT_FALSE(driver.findText(notice));
+  EXPECT_TRUE(driver.isVisible(*screen->webview));
 }
 
 TEST_F(WebViewScreenTest, AddressesAreMadeLegalTheSameWayForEveryScheme) {
