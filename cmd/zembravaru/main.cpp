@@ -993,6 +993,13 @@ int runSession(int argc, char** argv);
 
 }  // namespace
 
+// GnuTLS comes into the process with libcurl (through librtmp), though the
+// app's TLS is OpenSSL's, and its library constructor set itself up whole
+// at every start (about 1 MiB resident, and its CPU) for a library nothing
+// here calls. The library asks this hook, which a program may define in its
+// place, whether to leave that set-up to an explicit call; none comes.
+extern "C" [[gnu::visibility("default"), gnu::used]] int _gnutls_global_init_skip() { return 1; }
+
 int main(int argc, char** argv) { endProcess(runSession(argc, argv)); }
 
 namespace {
