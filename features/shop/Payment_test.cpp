@@ -1874,7 +1874,10 @@ TEST_F(ShopPaymentRecordsOnDisk, RecordsThatCannotBeReadAreToldOnceAtLaunchAndPa
       // A sound header and schema over a page that no longer reads: opened as
       // it stands, it would show no record and say nothing.
       {"PageDamaged", [] { damagePage(storeFile(), "PaymentRecordSubject"); }},
-      {"StoreEmptied", [] { std::filesystem::resize_file(storeFile(), 0); }}};
+      {"StoreEmptied", [] { std::filesystem::resize_file(storeFile(), 0); }},
+      // Cut inside its header, or just after it: SQLite would open either as a new store.
+      {"StoreCutInItsHeader", [] { std::filesystem::resize_file(storeFile(), 1); }},
+      {"StoreCutAfterItsHeader", [] { std::filesystem::resize_file(storeFile(), 100); }}};
   for (const auto& [name, damage] : damages) {
     SCOPED_TRACE(name);
     EXPECT_EQ(launchAlert(), "(none)");
@@ -1896,7 +1899,7 @@ TEST_F(ShopPaymentRecordsOnDisk, RecordsThatCannotBeReadAreToldOnceAtLaunchAndPa
   std::size_t aside = 0;
   for (const auto& name : platform::files::list(platform::AppFolders::documents()))
     if (name.rfind(std::string(platform::PaymentRecords::kFileName) + ".unreadable-", 0) == 0) ++aside;
-  EXPECT_EQ(aside, 3u) << "each unreadable store is kept for a look";
+  EXPECT_EQ(aside, 5u) << "each unreadable store is kept for a look";
 }
 
 // A store emptied to nothing (a crashed copy, a full disk) held a payment

@@ -192,8 +192,9 @@ class Connection {
     const auto path = AppFolders::documents() / PaymentRecords::kFileName;
     const bool fresh = !files::exists(path);
     // A store this app made holds its schema from its first write on: an
-    // empty file is what a crashed copy or a full disk leaves, not a new store.
-    const bool emptied = !fresh && emptyFile(path);
+    // empty file, or one cut inside its first page, is what a crashed copy
+    // or a full disk leaves, not a new store (SQLite would take it for one).
+    const bool emptied = !fresh && cutInsideItsFirstPage(path);
     int rc = SQLITE_OK;
     db_ = emptied ? nullptr : openAt(path, rc);
     const bool damaged = emptied || (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT;
@@ -264,10 +265,11 @@ class Connection {
     return exec(db, "ALTER TABLE PaymentRecord ADD COLUMN goods TEXT");
   }
 
-  static bool emptyFile(const std::filesystem::path& path) {
+  // SQLite's smallest page: every store it has written is at least that long.
+  static bool cutInsideItsFirstPage(const std::filesystem::path& path) {
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
-    return !error && size == 0;
+    return !error && size < 512;
   }
 
   bool wholeAndSound() {
