@@ -139,7 +139,7 @@ void ANetPaymentViewController::viewDidLoad() {
   billAddrTable->setFrame(Rect(table.x(), table.y(), table.width(), 500));
   scrollView->contentSize = platform::Size{view()->bounds().width(), table.y() + 500};
   std::weak_ptr<ANetPaymentViewController> weak = sharedAs<ANetPaymentViewController>();
-  BookingUi::setBarButton(*this, "CheckOut", [weak] {
+  BookingUi::setBarButton(*this, localizedString("CheckOut"), [weak] {
     if (auto s = weak.lock()) s->onClickCheckOutButton();
   });
   navigationItem()->backBarButtonItem =

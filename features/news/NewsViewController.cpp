@@ -100,7 +100,7 @@ void NewsViewController::initProcess() {
   imageCache.clear();
   downloaderCache.clear();
   observeNews();
-  if (searchBar) searchBar->setPlaceholder("#Keyword");
+  if (searchBar) searchBar->setPlaceholder(localizedString("#Keyword"));
   searchWord.clear();
 }
 
@@ -263,7 +263,7 @@ void NewsViewController::news() {
   clearNotices();
   newsType = kNews;
   reloadTable();
-  if (searchBar) searchBar->setPlaceholder("#Keyword");
+  if (searchBar) searchBar->setPlaceholder(localizedString("#Keyword"));
   scrollToTop();
   lockSearchBar(false);
   if (!googleKey.empty()) searchWord = googleKey;
@@ -278,7 +278,7 @@ void NewsViewController::tweets() {
   newsType = kTweets;
   reloadTable();
   scrollToTop();
-  if (searchBar) searchBar->setPlaceholder("#hashtag");
+  if (searchBar) searchBar->setPlaceholder(localizedString("#hashtag"));
   lockSearchBar(false);
   if (!twitterKey.empty()) searchWord = twitterKey;
   if (searchBar) searchBar->setText(searchWord);

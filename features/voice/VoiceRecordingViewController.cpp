@@ -118,7 +118,9 @@ void VoiceRecordingViewController::populateFromDetail() {
 void VoiceRecordingViewController::sendVoiceRecording() {
   if (!controller) return;
   if (!controller->btn_record || !controller->btn_record->enabled) {
-    std::make_shared<platform::AlertView>("Error", "Please record voice", nullptr, "Ok")->show();
+    std::make_shared<platform::AlertView>(localizedString("Error"), localizedString("Please record voice"), nullptr,
+                                          localizedString("Ok"))
+        ->show();
     return;
   }
   // The copy of the last recording may still be being written: mail it once
