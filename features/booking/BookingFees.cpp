@@ -191,6 +191,15 @@ void BookingFees::applyCardState(BookingFee& fee, const platform::Settlement& se
   }
 }
 
+void BookingFees::paidByLibrary(BookingFee& fee, const platform::PaymentRecord& record) {
+  // The amount and currency the service was asked to take, and took.
+  fee.amount = record.amount;
+  fee.currency = record.currency;
+  fee.tranID = record.ref("pay_key");
+  fee.method = PaymentIntegrateViewController::kPayPalMethod;
+  fee.notKnownPayKey.clear();
+}
+
 std::optional<double> BookingFees::sentAt(const BookingFee& fee) {
   if (fee.chargeSentAt > 0) return fee.chargeSentAt;
   return std::nullopt;

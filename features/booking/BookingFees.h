@@ -78,6 +78,10 @@ class BookingFees {
   // refused ends the charge (the entry goes when nothing else of it is
   // open), held keeps the charge as held; anything else changes nothing.
   static void applyCardState(BookingFee& fee, const platform::Settlement& settled);
+  // A library payment the service says it took, for record's amount and
+  // currency: the fee is paid with it (its pay key as the id), and no
+  // payment of the fee is left not known.
+  static void paidByLibrary(BookingFee& fee, const platform::PaymentRecord& record);
   // When the fee's open charge was sent, if known: its batch is looked for
   // among those settled since.
   static std::optional<double> sentAt(const BookingFee& fee);

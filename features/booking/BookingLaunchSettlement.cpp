@@ -127,12 +127,7 @@ void BookingLaunchSettlement::askLibrary(const platform::PaymentRecord& record, 
     BookingFee fee = BookingFees::entryFor(slot);
     switch (settled.outcome) {
       case platform::Settled::Paid:
-        // The amount and currency the service was asked to take, and took.
-        fee.amount = record.amount;
-        fee.currency = record.currency;
-        fee.tranID = record.ref("pay_key");
-        fee.method = PaymentIntegrateViewController::kPayPalMethod;
-        fee.notKnownPayKey.clear();
+        BookingFees::paidByLibrary(fee, record);
         BookingFees::save(fee);
         platform::PaymentRecords::close(record.id);
         self->tell(kFeePaidTitle, kFeePaidMessage);

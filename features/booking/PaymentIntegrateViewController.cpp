@@ -449,13 +449,7 @@ struct PaymentIntegrateViewController::OtherFees : std::enable_shared_from_this<
         record, BookingFees::access(s->paypalAPPID, "", ""), [self, slot, record](const platform::Settlement& settled) {
           BookingFee fee = BookingFees::entryFor(slot);
           switch (settled.outcome) {
-            case platform::Settled::Paid:
-              // The amount and currency the service was asked to take, and took.
-              fee.amount = record.amount;
-              fee.currency = record.currency;
-              fee.tranID = record.ref("pay_key");
-              fee.method = kPayPalMethod;
-              break;
+            case platform::Settled::Paid: BookingFees::paidByLibrary(fee, record); break;
             case platform::Settled::Refused: break;
             default:
               // Taken for another amount is no fee paid: like one not known, it stops this payment.
