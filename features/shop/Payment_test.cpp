@@ -2402,6 +2402,36 @@ TEST(ShopLaunchKilled, PaidUnitsLeaveTheCartOnceWhereverTheAppIsEnded) {
   EXPECT_TRUE(killedBetween) << "no round ended the app between the cart's change and the records' closing";
 }
 
+// The review opened while the launch is still asking Express Checkout about
+// a payment: both ask through the one client, the review's request takes the
+// place of the launch's, and the launch hears that its own was cancelled
+// rather than nothing, so it ends (the payment still not known to it) and
+// its alert shows, instead of waiting for good.
+TEST_F(ShopLaunchSettles, ALaunchWhoseExpressRequestAnotherScreenReplacedStillEnds) {
+  CartStore::clear();
+  fillReferenceCart();
+  imitations->paymentReply = zvserver::PaymentImitations::PaymentReply::AnswerLost;
+  ASSERT_TRUE(openReview());
+  ASSERT_TRUE(expressCheckoutPage());
+  ASSERT_TRUE(driver.tap("Pay Now"));
+  ASSERT_TRUE(runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+  imitations->paymentReply = zvserver::PaymentImitations::PaymentReply::Complete;
+  endTheAppAndLaunchAgain();
+  server->clearLog();
+
+  // Each answer of the service comes a moment late, so the launch's is still on its way.
+  server->setFault("/paypal-api/2.0/", zvserver::Fault::delayed(std::chrono::milliseconds(300)));
+  LaunchTasks::reset();
+  LaunchTasks::tabsShown();
+  ASSERT_TRUE(runUntil([&] { return !server->requestsTo("/paypal-api/2.0/").empty(); }));
+  ASSERT_TRUE(ShopLaunchSettlement::running());
+  ASSERT_TRUE(openReview());
+  EXPECT_TRUE(runUntil([] { return !ShopLaunchSettlement::running(); })) << "the launch waits for good";
+  server->clearFaults();
+  EXPECT_TRUE(runUntil([] { return CartStore::getBadgeValue() == 0; })) << "the review found it paid";
+  EXPECT_EQ(imitations->charges().size(), 1u);
+}
+
 // The launch finds a payment paid and its units leave the cart; the app is
 // ended the moment they have left, before the record is closed (the files
 // as they stand then are what a kill leaves). The record is on disk as paid

@@ -326,9 +326,16 @@ void ExpressCheckout::send(Operation operation, const std::string& envelope,
     return;
   }
   if (exchange_) {
-    exchange_->ended = true;
-    if (exchange_->connection) exchange_->connection->cancel();
-    exchange_.reset();
+    auto superseded = std::exchange(exchange_, nullptr);
+    superseded->ended = true;
+    if (superseded->connection) superseded->connection->cancel();
+    // Another asker's request is not dropped in silence (one waiting for
+    // its answer would wait for good): it hears that it was cancelled.
+    if (superseded->delegatePointer != delegate.lock().get())
+      RunLoop::main().post([asker = superseded->delegate] {
+        if (auto d = asker.lock())
+          d->expressCheckoutFailed(Error{kUrlErrorDomain, kUrlErrorCancelled, "Another request took its place."});
+      });
   }
   auto exchange = std::make_shared<Exchange>();
   exchange->operation = operation;

@@ -9,9 +9,10 @@
 // before anything is sent. Nothing here logs a request or a reply.
 //
 // Each request has one reply, delivered to its delegate on the main loop; a
-// new request cancels one still running, whose delegate then hears nothing,
-// except a payment (DoExpressCheckoutPayment): that one is never cancelled,
-// and a request sent meanwhile fails at once.
+// new request cancels one still running, whose delegate then hears nothing
+// when it asked again itself, and a failure (cancelled) when another asker
+// took its place, except a payment (DoExpressCheckoutPayment): that one is
+// never cancelled, and a request sent meanwhile fails at once.
 #pragma once
 #include <memory>
 #include <optional>
