@@ -302,5 +302,47 @@ TEST_F(Settlement, OnlyARecordThatNeverReachedTheApprovalIsClosedWithoutAsking) 
   }
 }
 
+// The card gateway's one client asks one thing at a time. Two fees asked
+// about at once (the launch and a fee screen): the second's look-up takes
+// the client, and the first hears no answer (not known) rather than nothing.
+// A purchase under way is never cut short by a look-up: the look-up finds
+// the client busy (not known) and the purchase's answer still comes.
+TEST_F(Settlement, TheCardClientCutsNoPurchaseAndLeavesNoLookUpWaiting) {
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    answers = {{"getUnsettledTransactionListRequest", unsettled(kCaptured, 1)},
+               {"createTransactionRequest",
+                anetReply("createTransactionResponse", "<transactionResponse><responseCode>1</responseCode><transId>"
+                                                       "602</transId></transactionResponse>")}};
+  }
+  // Each answer a moment late, so the first request is still on its way.
+  server->setFault(kAnetPath, zvserver::Fault::delayed(std::chrono::milliseconds(200)));
+  auto access = BookingFees::access("", "standin-anet-login", "standin-anet-transaction-key");
+  std::optional<platform::Settlement> first, second;
+  platform::PaymentSettlement::settle(record(platform::kCardWay, {{"invoice", "BF1"}}), access,
+                                      [&](const platform::Settlement& s) { first = s; });
+  platform::PaymentSettlement::settle(record(platform::kCardWay, {{"invoice", "BF1"}}), access,
+                                      [&](const platform::Settlement& s) { second = s; });
+  ASSERT_TRUE(runUntil([&] { return first && second; })) << "a look-up left waiting";
+  EXPECT_EQ(first->outcome, Settled::NotKnown);
+  EXPECT_EQ(second->outcome, Settled::Paid);
+
+  auto& client = platform::AuthNet::authNetWithEnvironment(access.cardEnvironment, access.cardEndpoint);
+  platform::AuthNetCreateTransactionRequest purchase;
+  purchase.merchantName = "standin-anet-login";
+  purchase.transactionKey = "standin-anet-transaction-key";
+  purchase.amount = "15.00";
+  bool answered = false;
+  ASSERT_TRUE(client.purchaseWithRequest(purchase, [&] { answered = true; }));
+  std::optional<platform::Settlement> during;
+  platform::PaymentSettlement::settle(record(platform::kCardWay, {{"invoice", "BF1"}}), access,
+                                      [&](const platform::Settlement& s) { during = s; });
+  ASSERT_TRUE(runUntil([&] { return during && answered; }));
+  EXPECT_EQ(during->outcome, Settled::NotKnown);
+  ASSERT_TRUE(platform::AuthNet::getInstance() && platform::AuthNet::getInstance()->response());
+  ASSERT_TRUE(platform::AuthNet::getInstance()->response()->transactionResponse);
+  EXPECT_EQ(platform::AuthNet::getInstance()->response()->transactionResponse->transId, "602");
+}
+
 }  // namespace
 }  // namespace zv

@@ -1,5 +1,7 @@
 #include "platform/services/payment/AuthorizeNet.h"
 
+#include "platform/foundation/RunLoop.h"
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlwriter.h>
@@ -311,11 +313,18 @@ struct AuthNet::Receiver : UrlConnectionDelegate {
 };
 
 AuthNet& AuthNet::authNetWithEnvironment(AuthNetEnvironment environment, const std::string& endpoint) {
-  reset();
   auto& client = anetInstance();
+  // A purchase under way is never cut short: its answer is the only word on
+  // a charge that may be made. Whoever asks meanwhile finds the client busy.
+  if (client && client->pending_ && !client->lookedUp_) return *client;
+  // A look-up cut short hears that no answer came, on a later turn, rather
+  // than nothing: whoever waits on it goes on.
+  auto cut = client ? std::move(client->lookedUp_) : nullptr;
+  reset();
   client.reset(new AuthNet());
   client->environment_ = environment;
   client->endpoint_ = endpoint;
+  if (cut) RunLoop::main().post([cut] { cut(std::nullopt); });
   return *client;
 }
 

@@ -126,7 +126,9 @@ AuthNetInvoiceCharge chargeOfInvoice(const std::optional<AuthNetTransactionList>
 class AuthNet {
  public:
   // Makes the process-wide client for environment, posting to endpoint
-  // (only an https address is used); the one before it is dropped.
+  // (only an https address is used); the one before it is dropped, and a
+  // look-up it had under way hears no answer. While a purchase is under way
+  // it is kept instead, busy: it starts nothing more until the purchase ends.
   static AuthNet& authNetWithEnvironment(AuthNetEnvironment environment, const std::string& endpoint);
   // The client made last; nullptr before the first.
   static AuthNet* getInstance();
