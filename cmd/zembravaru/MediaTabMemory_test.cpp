@@ -38,6 +38,16 @@ bool open(platform::Driver& driver, const Case& c) {
   auto& loop = platform::RunLoop::main();
   if (!driver.tap(c.tab)) return false;
   if (!loop.runUntil([&] { return !driver.findAllOfClass(c.cell).empty(); }, zvtest::kNetworkPatience)) return false;
+  // The list's header picture is asked for after its rows show, and its
+  // deadline runs on the loop's clock: the clock moves on only once the
+  // picture is in, as it would for a person whose second passes in real time.
+  if (!loop.runUntil(
+          [&] {
+            loop.runUntilIdle();
+            return platform::activity::pending() == 0;
+          },
+          zvtest::kNetworkPatience))
+    return false;
   loop.advance(platform::Duration(1.0));
   return true;
 }

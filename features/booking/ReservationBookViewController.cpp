@@ -219,7 +219,7 @@ std::string ReservationBookViewController::timeDescription() {
   month.setTimeZoneOffset(BusinessTime::offsetSeconds());
   month.setDateFormat("MMM");
   std::string date = std::to_string(d.day) + "-" + month.stringFromDate(*appt_date) + "-" + std::to_string(d.year);
-  return date + " - " + from + " to " + to;
+  return fillPlaceholders(localizedString("%@ - %@ to %@"), {date, from, to});
 }
 
 double ReservationBookViewController::locationRowHeight() {
