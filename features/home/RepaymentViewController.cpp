@@ -10,6 +10,7 @@
 #include "framework/screens/ListRows.h"
 #include "framework/store/ObjectStore.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/services/system/Device.h"
 #include "platform/ui/LayoutRegistry.h"
 #include "platform/ui/ScrollView.h"
 
