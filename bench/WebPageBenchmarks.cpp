@@ -8,8 +8,9 @@
 // parsed, styled), laid out 320 points wide, its first screenful (320x480
 // points at 2x) painted, and freed; the whole page is laid out, only what
 // the screen shows is painted. The baseline parses and frees. The demo's
-// small pages against parsing them and painting their text, and a process's
-// first page on its own clock.
+// small pages against parsing them and painting their text, a process's
+// first page on its own clock, and the longest main-loop turn while a
+// 539 KB page opens in a web view (--long-page: that alone).
 #include <gumbo.h>
 #include <malloc.h>
 #include <zlib.h>
@@ -29,8 +30,10 @@
 #include "bench/CpuClock.h"
 #include "bench/RatioReporter.h"
 #include "features/places/InfoDetailViewController.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"
 #include "platform/services/web/HtmlPage.h"
+#include "platform/services/web/WebView.h"
 #include "platform/ui/BitmapContext.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/TextLayout.h"
@@ -304,11 +307,73 @@ void firstPage(const std::string& name) {
   std::fflush(stdout);
 }
 
+// A 539 KB article page (as the 100 KB one above) opened in a web view, as
+// a person about to tap meets it: a task posted to the main loop again each
+// time it runs, so the longest any waited while the page opened is the
+// longest turn, and how long a tap would have waited. Seven opens, the
+// median of their longest waits. The page is read, built and laid out on a
+// worker; built on the main thread it held the loop for about a second.
+struct TapProbe {
+  std::chrono::steady_clock::time_point posted;
+  double longestMs = 0;
+  bool done = false;
+};
+
+void tapProbe(const std::shared_ptr<TapProbe>& probe) {
+  const auto now = std::chrono::steady_clock::now();
+  probe->longestMs = std::max(probe->longestMs, std::chrono::duration<double, std::milli>(now - probe->posted).count());
+  if (probe->done) return;
+  probe->posted = now;
+  platform::RunLoop::main().post([probe] { tapProbe(probe); });
+}
+
+void tapWhileALongPageOpens() {
+  const std::string page = pageOf(539 * 1024);
+  std::vector<double> waits;
+  for (int i = 0; i < 7; ++i) {
+    auto view = std::make_shared<platform::WebView>(platform::Rect(0, 0, 320, 480));
+    auto probe = std::make_shared<TapProbe>();
+    probe->posted = std::chrono::steady_clock::now();
+    platform::RunLoop::main().post([probe] { tapProbe(probe); });
+    view->loadHTMLString(page, "http://example.com/long.html");
+    const bool opened = platform::RunLoop::main().runUntil(
+        [&] { return !view->isLoading() && view->htmlPage() && view->htmlPage()->height() > 0; }, platform::Duration(120.0));
+    probe->done = true;
+    platform::RunLoop::main().runUntilIdle();
+    if (!opened) {
+      std::printf("a tap while a long page opens: the page did not open\n");
+      return;
+    }
+    waits.push_back(probe->longestMs);
+  }
+  std::sort(waits.begin(), waits.end());
+  // What one turn held when the page was built and laid out on the main
+  // thread, as a page of 64 KB or less still is.
+  std::vector<double> onMain;
+  for (int i = 0; i < 3; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    platform::HtmlPage built(page, "http://example.com/long.html", {}, platform::Size{320, 480});
+    built.layout(320, 480);
+    onMain.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(onMain.begin(), onMain.end());
+  std::printf("a tap while a 539 KB page opens: waits at most %.1f ms (median of 7 opens; worst %.1f ms); "
+              "built and laid out on the main thread, one turn of %.1f ms (median of 3)\n",
+              waits[3], waits.back(), onMain[1]);
+  std::printf("  aim: a tap answered within 100 ms while a 539 KB page opens; figure %.1f ms: %s\n", waits[3],
+              waits[3] <= 100 ? "holds" : "misses");
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]) == "--first-page") return firstPageSide(false);
   if (argc == 2 && std::string(argv[1]) == "--first-page-prepared") return firstPageSide(true);
+  if (argc == 2 && std::string(argv[1]) == "--long-page") {
+    tapWhileALongPageOpens();
+    return 0;
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   auto configure = [](benchmark::internal::Benchmark* b) {
@@ -342,5 +407,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   firstPage(pages.front().name);
+  tapWhileALongPageOpens();
   return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "framework/helpers/Commons.h"
 #include "framework/screens/TabScreenRegistry.h"
 #include "framework/testing/ShellStandIn.h"
@@ -244,6 +246,71 @@ TEST_F(WebViewScreenTest, OpenInSafariHandsTheAddressOverEachTimeTheTabShows) {
   EXPECT_EQ(openedUrls(), (std::vector<std::string>{url, url}));
   EXPECT_EQ(screen->webview->currentURL(), "");
   EXPECT_TRUE(server().requestsTo("/pages/about.html").empty());
+}
+
+// A long page (539 KB, and a style sheet) opens without holding the
+// screen: it is read, built and laid out on a worker, styled again there
+// once its sheet arrives, and the main thread takes each page over laid
+// out. A tap on the toolbar while it opens is answered in that turn.
+TEST_F(WebViewScreenTest, ATapIsAnsweredWhileALongPageOpens) {
+  std::string page = "<html><head><title>Harbour news</title><link rel=stylesheet href='long.css'></head><body>";
+  for (int i = 0; page.size() < 539 * 1024; ++i)
+    page += "<h2>Harbour news " + std::to_string(i) + "</h2><p>The boats leave every hour from the <a href='pier.html'>"
+            "east pier</a>; on <b>Sundays</b> the first one sails at ten.</p>";
+  page += "</body></html>";
+  server().setHandler("/pages/long.html", [page](const zvserver::RecordedRequest&) {
+    return std::optional<zvserver::Reply>(zvserver::Reply{200, "text/html; charset=utf-8", page});
+  });
+  server().setHandler("/pages/long.css", [](const zvserver::RecordedRequest&) {
+    return std::optional<zvserver::Reply>(zvserver::Reply{200, "text/css", "p { margin: 0 0 40px }"});
+  });
+  auto& reads = platform::WebView::pageReads();
+  struct Resume {
+    ~Resume() { platform::WebView::pageReads().setSuspended(false); }
+  } resume;
+  auto& loop = platform::RunLoop::main();
+  auto readQueued = [&] { return loop.runUntil([&] { return reads.operationCount() == 1; }, zvtest::kWait); };
+
+  reads.setSuspended(true);
+  reads.waitUntilAllOperationsAreFinished();
+  Value tab = demoWebTab();
+  tab["URL"] = server().baseUrl() + "/pages/long.html";
+  auto screen = std::make_shared<WebViewController>();
+  screen->setPropertiesFromTab(tab);
+  nav->pushViewController(screen, false);
+  auto& web = *screen->webview;
+  ASSERT_TRUE(readQueued()) << "the page arrived and waits for its worker";
+  ASSERT_TRUE(driver.tap("Action").ok);
+  EXPECT_FALSE(sheetTitles().empty()) << "the tap was answered in its turn";
+  EXPECT_TRUE(web.isLoading());
+  EXPECT_EQ(web.htmlPage(), nullptr);
+
+  // The page shows laid out, and styled again once its sheet is here; the
+  // next page is held until the first is shown.
+  reads.setSuspended(false);
+  ASSERT_TRUE(loop.runUntil([&] { return !web.isLoading(); }, zvtest::kWait));
+  reads.setSuspended(true);
+  reads.waitUntilAllOperationsAreFinished();  // its worker may still be returning
+  platform::HtmlPage* first = web.htmlPage();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(web.pageTitle(), "Harbour news");
+  EXPECT_NE(first->builtOn(), std::this_thread::get_id());
+  EXPECT_NE(first->laidOutOn(), std::this_thread::get_id());
+  EXPECT_EQ(first->width(), web.frame().width());
+  const double unstyled = first->height();
+  ASSERT_TRUE(readQueued()) << "the sheet arrived and the page waits to be styled again";
+  EXPECT_EQ(web.htmlPage(), first) << "the page shown stays while the next is built";
+  EXPECT_TRUE(web.isLoadingResources());
+
+  reads.setSuspended(false);
+  ASSERT_TRUE(loop.runUntil([&] { return !web.isLoadingResources(); }, zvtest::kWait));
+  platform::HtmlPage* styled = web.htmlPage();
+  ASSERT_TRUE(styled);
+  EXPECT_NE(styled->builtOn(), std::this_thread::get_id());
+  EXPECT_NE(styled->laidOutOn(), std::this_thread::get_id());
+  EXPECT_GT(styled->height(), unstyled + 1000) << "the sheet's margins";
+  EXPECT_EQ(web.scrollView()->contentSize.height, styled->height());
+  EXPECT_EQ(server().requestsTo("/pages/long.css").size(), 1u);
 }
 
 TEST_F(WebViewScreenTest, TheBannerMakesRoomWhileTheBrowserShows) {

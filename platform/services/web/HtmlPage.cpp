@@ -6,11 +6,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/Strings.h"
 #include "platform/services/web/HtmlLimits.h"
 #include "platform/services/web/MarkupBounds.h"
@@ -33,8 +38,10 @@ constexpr double kMaxPageHeight = 4.0e6;
 // holds nothing but the parsed sheet, and a page only reads it (each page
 // keeps its own sheets, media lists and element styles in its document,
 // which refers to the sheet's rules as long as it lives), so pages with the
-// same names share one. Pages are built on the main thread. Never
-// destroyed: a page may still be freed while the process exits.
+// same names share one. Long pages are built on workers, beside the main
+// thread's, so the table is looked up under a lock; a context is only read
+// once made. Never destroyed: a page may still be freed while the process
+// exits.
 litehtml::context& sharedPageContext(const std::string& html) {
   // Every name the parser could read as a tag ("<" or "</" then a letter,
   // up to a space, "/" or ">"), wherever it stands: in a comment or a
@@ -54,6 +61,8 @@ litehtml::context& sharedPageContext(const std::string& html) {
   // <img>, the old search field's parts.
   for (const char* made : {"html", "head", "body", "tbody", "tr", "colgroup", "img", "form", "hr", "label", "input"})
     tagNames.insert(made);
+  static std::mutex lock;
+  std::lock_guard<std::mutex> hold(lock);
   static auto* const contexts = new std::map<std::string, litehtml::context*>;
   static litehtml::context* const whole = [] {
     auto* made = new litehtml::context;
@@ -137,12 +146,16 @@ const char* familyFor(const std::string& faceList) {
 
 struct PageFont {
   PangoFontDescription* description = nullptr;
+  // What it was asked for by, to find the same font on another thread.
+  std::string faceList;
+  bool bold = false;
+  bool oblique = false;
   unsigned decoration = 0;
   int size = 16;
   litehtml::font_metrics metrics;
-  // The process's table of this face's word widths, which every page and
-  // the interface's labels share: the engine asks for a word's width many
-  // times a page, and pages repeat their words.
+  // The thread's table of this face's word widths, which its pages and
+  // (on the main thread) the interface's labels share: the engine asks for
+  // a word's width many times a page, and pages repeat their words.
   WordWidths* widths = nullptr;
   // One layout per font for drawing, given each text in turn.
   PangoLayout* layout = nullptr;
@@ -152,7 +165,7 @@ struct PageFont {
   }
 };
 
-// A page's font, made once per process and thread for each face list,
+// A page's font, made once per thread for each face list,
 // size, weight, slant and decoration: every page asks for the same few, and
 // making one (its metrics above all) cost more than a small page's parse.
 // A handful in practice; a page of many sizes starts the table afresh, the
@@ -169,6 +182,9 @@ std::shared_ptr<PageFont> sharedPageFont(const std::string& faceList, int size, 
   if (auto found = made.find(key); found != made.end()) return found->second;
   if (made.size() >= 256) made.clear();
   auto font = std::make_shared<PageFont>();
+  font->faceList = faceList;
+  font->bold = bold;
+  font->oblique = oblique;
   font->size = size;
   font->decoration = decoration;
   const char* family = familyFor(faceList);
@@ -246,6 +262,11 @@ struct HtmlPage::Impl final : litehtml::document_container {
   std::set<std::string> requestedImages;
   std::map<std::string, std::shared_ptr<Image>> images;
   std::vector<std::shared_ptr<PageFont>> fonts;  // shared with the thread's other pages, by handle
+  // The thread that uses the page: the one that built it until it is
+  // handed to another.
+  std::thread::id owner = std::this_thread::get_id();
+  const std::thread::id builtOn = owner;
+  std::thread::id laidOutOn;
   // What the page's elements remember of their styles; outlives them.
   std::shared_ptr<StyleLookups> lookups = std::make_shared<StyleLookups>();
   bool plainElements = false;
@@ -907,6 +928,15 @@ int enginePoints(double length) {
   return std::isfinite(length) ? static_cast<int>(std::clamp(length, 0.0, 100000.0)) : 0;
 }
 
+// A page is one thread's at a time: its fonts measure with that thread's
+// word tables, and its elements remember what styling asked of them.
+void requireOwner(const HtmlPage::Impl& impl, const char* what) {
+  if (!kMainThreadChecks || impl.owner == std::this_thread::get_id()) return;
+  std::fprintf(stderr, "HtmlPage::%s used on a thread the page was not handed to\n", what);
+  std::fflush(stderr);
+  std::abort();
+}
+
 }  // namespace
 
 HtmlPage::HtmlPage(const std::string& html, const std::string& baseUrl,
@@ -953,12 +983,24 @@ bool HtmlPage::plainElementsForTesting = false;
 
 bool HtmlPage::wasCut() const { return impl_->cut; }
 
+std::thread::id HtmlPage::builtOn() const { return impl_->builtOn; }
+std::thread::id HtmlPage::laidOutOn() const { return impl_->laidOutOn; }
+
+void HtmlPage::handOverToThisThread() {
+  impl_->owner = std::this_thread::get_id();
+  // The same fonts from this thread's tables: the builder's tables go on
+  // with its next page, or go with the thread.
+  for (auto& font : impl_->fonts)
+    font = sharedPageFont(font->faceList, font->size, font->bold, font->oblique, font->decoration);
+}
+
 HtmlPage::~HtmlPage() {
   // The document calls back into the container while it goes.
   if (impl_) impl_->document.reset();
 }
 
 void HtmlPage::layout(double width, double viewportHeight) {
+  requireOwner(*impl_, "layout");
   if (!impl_->document) return;
   int w = enginePoints(width);
   int h = enginePoints(viewportHeight);
@@ -967,6 +1009,7 @@ void HtmlPage::layout(double width, double viewportHeight) {
   impl_->viewportHeight = h;
   impl_->sizesChanged = false;
   impl_->laidOut = true;
+  impl_->laidOutOn = std::this_thread::get_id();
   impl_->document->media_changed();
   impl_->document->render(w);
   impl_->lookups->forget();
@@ -976,6 +1019,7 @@ void HtmlPage::layout(double width, double viewportHeight) {
 }
 
 void HtmlPage::paint(cairo_t* cr, const Rect& visible) {
+  requireOwner(*impl_, "paint");
   impl_->textRuns = 0;
   if (!impl_->document || !impl_->laidOut || !cr) return;
   litehtml::position clip(static_cast<int>(std::floor(visible.x())), static_cast<int>(std::floor(visible.y())),
@@ -996,6 +1040,7 @@ void HtmlPage::paint(cairo_t* cr, const Rect& visible) {
 int HtmlPage::lastPaintTextRuns() const { return impl_->textRuns; }
 
 std::optional<HtmlPage::Link> HtmlPage::linkAt(Point point) const {
+  requireOwner(*impl_, "linkAt");
   if (!impl_->linksFound) impl_->collectLinks();
   // Later boxes lie over earlier ones where they overlap.
   for (auto it = impl_->linkBoxes.rbegin(); it != impl_->linkBoxes.rend(); ++it)
@@ -1004,6 +1049,7 @@ std::optional<HtmlPage::Link> HtmlPage::linkAt(Point point) const {
 }
 
 std::optional<Rect> HtmlPage::linkRect(const std::string& textOrHref) const {
+  requireOwner(*impl_, "linkRect");
   if (!impl_->linksFound) impl_->collectLinks();
   for (int pass = 0; pass < 2; ++pass) {
     for (const auto& box : impl_->linkBoxes) {
@@ -1017,6 +1063,7 @@ std::optional<Rect> HtmlPage::linkRect(const std::string& textOrHref) const {
 std::string HtmlPage::baseUrl() const { return impl_->base; }
 
 std::vector<std::string> HtmlPage::takeImageRequests() {
+  requireOwner(*impl_, "takeImageRequests");
   std::vector<std::string> out;
   out.swap(impl_->imageRequests);
   return out;
@@ -1030,6 +1077,7 @@ std::size_t HtmlPage::pictureBytes() const {
 }
 
 void HtmlPage::setImage(const std::string& url, std::shared_ptr<Image> image) {
+  requireOwner(*impl_, "setImage");
   if (!impl_->requestedImages.count(url)) return;
   impl_->images[url] = std::move(image);
   impl_->sizesChanged = true;

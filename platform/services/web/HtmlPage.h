@@ -5,7 +5,10 @@
 // are, so a tap can be hit-tested against it. Pictures and style sheets it
 // names are asked for through the owner (imageRequests, styleSheetRequests)
 // and handed back when they arrive; nothing here touches the network.
-// Main thread only.
+// One thread at a time, the one that built it until it is handed to
+// another (handOverToThisThread); with thread checks on, a page used on any
+// other thread aborts. A long page is built and laid out on a worker, then
+// handed to the main thread.
 #pragma once
 #include <cairo.h>
 
@@ -14,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -36,6 +40,14 @@ class HtmlPage {
   ~HtmlPage();
   HtmlPage(const HtmlPage&) = delete;
   HtmlPage& operator=(const HtmlPage&) = delete;
+
+  // The calling thread takes the page over from the one that used it, which
+  // must use it no more (the page was passed through a post). Its fonts
+  // measure with this thread's word tables from then on.
+  void handOverToThisThread();
+  // The thread that built the page, and the one that last laid it out.
+  std::thread::id builtOn() const;
+  std::thread::id laidOutOn() const;
 
   // Lays the page out width points wide (viewportHeight: what shows at once,
   // for viewport units and media queries). Cheap when nothing changed.

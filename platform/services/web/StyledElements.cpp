@@ -16,14 +16,17 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
 
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/Strings.h"
 #include "platform/services/web/HtmlLimits.h"
 
@@ -90,6 +93,13 @@ struct StyleLookups::Declared {
 };
 
 StyleLookups::StyleLookups() {
+  // A page styled off the main thread is handed to it once built: it
+  // shares with no page the worker styles next, so no two threads ever
+  // touch one table.
+  if (!isMainThread()) {
+    declared_ = std::make_shared<Declared>();
+    return;
+  }
   // The thread's table while it has room; pages styled with a full one keep
   // it for as long as they live.
   thread_local std::shared_ptr<Declared> current;
@@ -188,29 +198,42 @@ const char* StyleLookups::sharedValue(std::int32_t declarations, int slot, const
 
 namespace {
 
-// Property names by slot, per thread. The engine asks by the same few
-// literal names, so a name is found by its address first; its text
-// confirms it, since an address may also be a built string's that later
-// holds another name.
+// Property names by slot, one numbering for the process: a page styled on
+// a worker is laid out and painted on the main thread, which must find each
+// name in the slot the worker gave it. The engine asks by the same few
+// literal names, so each thread finds a name by its address first; its
+// text confirms it, since an address may also be a built string's that
+// later holds another name. Only a name the thread has not met takes the
+// lock.
 struct NameSlots {
-  std::vector<std::string> names;
+  std::mutex lock;
+  // Never erased: a thread keeps a name's text from here.
   std::unordered_map<std::string, int> byText;
-  std::array<std::pair<const char*, int>, 4096> byAddress{};
 
-  int slotOf(const char* name, int most) {
-    auto& cached = byAddress[(reinterpret_cast<std::uintptr_t>(name) * 0x9E3779B97F4A7C15ull) >> 52];
-    if (cached.first == name && !std::strcmp(names[static_cast<std::size_t>(cached.second)].c_str(), name))
-      return cached.second;
-    int slot;
-    if (auto found = byText.find(name); found != byText.end()) {
-      slot = found->second;
-    } else {
-      if (names.size() >= static_cast<std::size_t>(most)) return -1;
-      slot = static_cast<int>(names.size());
-      names.emplace_back(name);
-      byText.emplace(name, slot);
-    }
-    cached = {name, slot};
+  // The slot and the table's own copy of the name, or -1 past most names.
+  std::pair<int, const char*> slotOf(const char* name, int most) {
+    std::lock_guard<std::mutex> hold(lock);
+    if (auto found = byText.find(name); found != byText.end()) return {found->second, found->first.c_str()};
+    if (byText.size() >= static_cast<std::size_t>(most)) return {-1, nullptr};
+    auto made = byText.emplace(name, static_cast<int>(byText.size())).first;
+    return {made->second, made->first.c_str()};
+  }
+};
+
+// A thread's names met by address.
+struct SlotCache {
+  struct Entry {
+    const char* address = nullptr;
+    const char* text = nullptr;
+    int slot = -1;
+  };
+  std::array<Entry, 4096> byAddress{};
+
+  int slotOf(NameSlots& slots, const char* name, int most) {
+    Entry& cached = byAddress[(reinterpret_cast<std::uintptr_t>(name) * 0x9E3779B97F4A7C15ull) >> 52];
+    if (cached.address == name && !std::strcmp(cached.text, name)) return cached.slot;
+    auto [slot, text] = slots.slotOf(name, most);
+    if (slot >= 0) cached = {name, text, slot};
     return slot;
   }
 };
@@ -218,18 +241,20 @@ struct NameSlots {
 }  // namespace
 
 // Held on the heap, made by a thread's first lookup: a table held in the
-// thread itself (64 KB each) would be made and zeroed for every thread the
-// process starts, though few of them ever style a page.
+// thread itself would be made and zeroed for every thread the process
+// starts, though few of them ever style a page.
 int inheritedNameSlot(const char* name) {
-  thread_local std::unique_ptr<NameSlots> slots;
-  if (!slots) slots = std::make_unique<NameSlots>();
-  return slots->slotOf(name, StyleLookups::kMaxInherited);
+  static NameSlots slots;
+  thread_local std::unique_ptr<SlotCache> cache;
+  if (!cache) cache = std::make_unique<SlotCache>();
+  return cache->slotOf(slots, name, StyleLookups::kMaxInherited);
 }
 
 int ownNameSlot(const char* name) {
-  thread_local std::unique_ptr<NameSlots> slots;
-  if (!slots) slots = std::make_unique<NameSlots>();
-  return slots->slotOf(name, StyleLookups::kMaxOwn);
+  static NameSlots slots;
+  thread_local std::unique_ptr<SlotCache> cache;
+  if (!cache) cache = std::make_unique<SlotCache>();
+  return cache->slotOf(slots, name, StyleLookups::kMaxOwn);
 }
 
 namespace {
@@ -259,8 +284,8 @@ class BoundedCell : public litehtml::el_td {
 // site's pages, and a page shown again, declare the same rules.
 // Declarations naming a custom property's value depend on the element and
 // are parsed each time.
-// id: the parse's own number in the thread, never reused, the same for the
-// same text while the parse is kept.
+// id: the parse's own number in the process, never reused, the same for
+// the same text while the thread keeps the parse.
 const litehtml::style* parsedDeclarations(const litehtml::tstring& text, const litehtml::tstring& baseurl,
                                           const litehtml::element* el, std::uint64_t& id) {
   if (text.find("var(") != litehtml::tstring::npos) return nullptr;
@@ -283,7 +308,9 @@ const litehtml::style* parsedDeclarations(const litehtml::tstring& text, const l
     bool operator()(const Lookup& a, const Key& b) const { return a.first == b.first && a.second == b.second; }
     bool operator()(const Key& a, const Key& b) const { return a == b; }
   };
-  thread_local std::uint64_t parses = 0;
+  // Numbered for the process: a page styled on a worker may style a box on
+  // the main thread later, and two threads' numbers must never meet.
+  static std::atomic<std::uint64_t> parses{0};
   thread_local std::unordered_map<Key, Parsed, KeyHash, KeyEqual> parsed;
   const Lookup lookup(text, baseurl);
   if (auto found = parsed.find(lookup); found != parsed.end()) {

@@ -8,7 +8,8 @@
 // from that text again, however many elements were styled alike. Nothing
 // else about an element changes; pages look exactly as the engine's plain
 // elements draw them.
-// Main thread only, as pages are.
+// One thread at a time, as pages are (a page styled on a worker shares
+// nothing it writes with that thread's other pages).
 #pragma once
 #include <litehtml.h>
 

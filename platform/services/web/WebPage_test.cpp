@@ -554,6 +554,47 @@ TEST_F(WebPageTest, OversizedAndForeignEncodedPagesShowTheirText) {
   }
 }
 
+// A page built and laid out on a thread that has since ended, handed to
+// this one: laid out again at another width and painted, it is the page
+// built here (the ended thread's word tables went with it).
+TEST(HtmlPageThreads, APageHandedOverFromAnEndedThreadLaysOutAndPaintsAsOneBuiltHere) {
+  const std::string html =
+      "<h1 style='font-family:Georgia,serif'>Harbour Caf\xC3\xA9</h1><p>The boats leave <b>every hour</b> from the "
+      "<i>east pier</i>; <a href='times.html'>the times</a> change on Sundays.</p><pre>Mon-Fri 8-18</pre>";
+  const std::string base = "http://example.com/page.html";
+  std::unique_ptr<HtmlPage> handed;
+  std::thread([&] {
+    handed = std::make_unique<HtmlPage>(html, base, std::map<std::string, std::string>(), Size{320, 480});
+    handed->layout(320, 480);
+  }).join();
+  handed->handOverToThisThread();
+  HtmlPage here(html, base);
+  auto painted = [](HtmlPage& page) {
+    page.layout(200, 300);
+    BitmapContext context(Size{200, 300}, 1);
+    page.paint(context.cairo(), Rect(0, 0, 200, 300));
+    return context.image();
+  };
+  auto handedImage = painted(*handed);
+  auto hereImage = painted(here);
+  EXPECT_NE(handed->builtOn(), std::this_thread::get_id());
+  EXPECT_EQ(handed->laidOutOn(), std::this_thread::get_id());
+  EXPECT_EQ(handed->height(), here.height());
+  EXPECT_EQ(zvtest::differenceFromGolden(*handedImage, *hereImage), "");
+  EXPECT_EQ(handed->linkRect("the times"), here.linkRect("the times"));
+}
+
+// Used on a thread it was not handed to, a page stops the process and
+// says where, before two threads' tables meet.
+TEST(HtmlPageThreadsDeathTest, APageUsedOnAThreadItWasNotHandedToAborts) {
+  EXPECT_DEATH(
+      {
+        HtmlPage page("<p>Harbour</p>", "http://example.com/");
+        std::thread([&] { page.layout(320, 480); }).join();
+      },
+      "HtmlPage::layout used on a thread the page was not handed to");
+}
+
 // Twelve pictures small to download and twice the decoder's pixel limit
 // each (16 MB decoded whole): the page holds each at the limit, and lays
 // them out at the size they claim. Larger ones show nothing more, and every

@@ -271,12 +271,43 @@ void WebView::layoutSubviews() {
   layoutPage();
 }
 
+std::unique_ptr<HtmlPage> WebView::laidOutPage(const std::string& html, const std::string& url,
+                                               const std::map<std::string, std::string>& styleSheets, Size size) {
+  auto page = std::make_unique<HtmlPage>(html, url, styleSheets, size);
+  if (size.width > 0) page->layout(size.width, size.height);
+  return page;
+}
+
 void WebView::buildPage() {
   // Pictures on their way stay on their way: a page styled again once its
   // sheets arrive asks for the same ones, and gets them as they come.
   laidOut_ = std::make_unique<HtmlPage>(asUtf8(html_, pageEncoding_), currentURL(), styleSheets_, frame().size);
   layoutPage();
   requestResources();
+}
+
+void WebView::buildPageOnWorker() {
+  // The page shown stays, and counts as loading, until its successor is
+  // laid out; another page shown meanwhile drops it.
+  ++pendingResources_;
+  std::weak_ptr<WebView> weak = weakAs<WebView>();
+  pageReads().addOperationWithBlock([weak, page = pageGeneration_, html = std::make_shared<const std::string>(html_),
+                                     encoding = pageEncoding_, url = currentURL(), sheets = styleSheets_,
+                                     size = frame().size] {
+    auto built = std::make_shared<std::unique_ptr<HtmlPage>>(laidOutPage(asUtf8(*html, encoding), url, sheets, size));
+    RunLoop::main().post([weak, page, built] {
+      auto v = weak.lock();
+      if (!v || v->pageGeneration_ != page) return;
+      --v->pendingResources_;
+      Point offset = v->scrollView_->contentOffset();
+      v->laidOut_ = std::move(*built);
+      v->laidOut_->handOverToThisThread();
+      v->layoutPage();
+      v->requestResources();
+      v->scrollView_->setContentOffset(offset);
+      v->layoutPage();
+    });
+  });
 }
 
 void WebView::layoutPage() {
@@ -365,8 +396,11 @@ void WebView::resourceArrived(unsigned page, const std::string& url, bool styleS
     bool sheetsPending = false;
     for (auto& load : resourceLoads_)
       if (load->styleSheet && !load->ended) sheetsPending = true;
-    // Once every sheet asked for is here, the page is styled again with them.
-    if (!sheetsPending) {
+    // Once every sheet asked for is here, the page is styled again with
+    // them: a long one on a worker, as it was first built.
+    if (!sheetsPending && html_.size() > kReadOnWorkerBytes) {
+      buildPageOnWorker();
+    } else if (!sheetsPending) {
       Point offset = scrollView_->contentOffset();
       buildPage();
       scrollView_->setContentOffset(offset);
@@ -646,8 +680,14 @@ void WebView::finished(unsigned generation, const std::string& url, const std::s
   // The page stays loading while a worker reads it; a stop, another load or
   // the view gone drops what it read.
   std::weak_ptr<WebView> weak = weakAs<WebView>();
-  pageReads().addOperationWithBlock([weak, generation, url, bytes = std::make_shared<const std::string>(body), encoding] {
+  pageReads().addOperationWithBlock([weak, generation, url, bytes = std::make_shared<const std::string>(body), encoding,
+                                     size = frame().size] {
     auto page = std::make_shared<Prepared>(prepared(url, *bytes, encoding));
+    // Built and laid out here, at the view's size when the read started
+    // (styling and laying out a long page held the main loop for a second
+    // or more); the main thread takes the page over whole, and lays it out
+    // again only if the view changed size meanwhile.
+    page->laidOut = laidOutPage(page->html, url, {}, size);
     RunLoop::main().post([weak, generation, page] {
       auto v = weak.lock();
       if (v && v->generation_ == generation && v->loading_) v->completed(std::move(*page));
@@ -712,7 +752,14 @@ void WebView::show(Prepared page) {
   pictures_.clear();
   picturesAsked_.clear();
   scrollView_->setContentOffset({0, 0});
-  buildPage();
+  if (!page.laidOut) {
+    buildPage();
+    return;
+  }
+  laidOut_ = std::move(page.laidOut);
+  laidOut_->handOverToThisThread();
+  layoutPage();
+  requestResources();
 }
 
 void WebView::cancelLoad(bool report) {

@@ -58,8 +58,10 @@ class WebView : public View {
   static constexpr std::uint64_t kMaxPageBytes = 8ull * 1024 * 1024;
   static constexpr Duration kPageDeadline{60.0};
   // A page larger than this is read (its markup checked, its text and
-  // links taken) on a worker, so a long page holds no frame; the load ends
-  // once it is read. Smaller ones are read at once.
+  // links taken), built and laid out on a worker, and styled again there
+  // when its style sheets arrive, so a long page holds no frame and a tap
+  // is answered while it opens; the load ends once it is laid out. Smaller
+  // ones are read and built at once.
   static constexpr std::size_t kReadOnWorkerBytes = 64 * 1024;
   // The workers' queue of those reads (tests hold it, or wait for it, to
   // end a load or a view in the middle of a read).
@@ -135,6 +137,9 @@ class WebView : public View {
     std::string html;
     std::string encoding;
     HtmlText text;
+    // A long page's, built and laid out with it on the worker that read
+    // it; the main thread takes it over.
+    std::unique_ptr<HtmlPage> laidOut;
   };
   static Prepared prepared(const std::string& url, const std::string& body, const std::string& encoding);
   void show(Prepared page);
@@ -144,6 +149,12 @@ class WebView : public View {
   void failed(unsigned generation, const Error& error);
   void cancelLoad(bool report);
   void buildPage();
+  // A long page styled again (its sheets arrived) on a worker, and shown
+  // once laid out.
+  void buildPageOnWorker();
+  // On any thread: the page built, and laid out when size has a width.
+  static std::unique_ptr<HtmlPage> laidOutPage(const std::string& html, const std::string& url,
+                                               const std::map<std::string, std::string>& styleSheets, Size size);
   void layoutPage();
   void requestResources();
   void resourceArrived(unsigned page, const std::string& url, bool styleSheet, const Data& bytes, bool ok);

@@ -304,6 +304,8 @@ TEST_F(WebViewTest, ALongPageIsReadOnAWorkerAndAReadCutShortIsDropped) {
     RunLoop::main().runUntilIdle();
   };
 
+  // The first read's worker may still be returning after its page showed.
+  readsEnded();
   delegate_->calls.clear();
   WebView::pageReads().setSuspended(true);
   view_->loadHTMLString(longPage("Stopped"));
