@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 #include "features/booking/BookingFees.h"
@@ -158,7 +159,10 @@ TEST_F(PrePayment, ABookingPostWithoutAReadableAnswerIsNotKnownAndBookedOnce) {
     server->clearLog();
     server->setFault("/iphone/reserv_order.php", c.fault);
     {
-      zvtest::TimeOutWhenHeld held([&] { return !bookings().empty(); }, platform::Duration(1));
+      // Only an answer that never comes needs the clock moved on: moved
+      // while another answer is on its way, it would time that one out first.
+      std::optional<zvtest::TimeOutWhenHeld> held;
+      if (std::string(c.name) == "late") held.emplace([&] { return !bookings().empty(); }, platform::Duration(1));
       ASSERT_TRUE(driver.tap("CONFIRM"));
       settleAll();
     }
