@@ -7,10 +7,7 @@
 // again), a refusal is said and keeps nothing, and only an answer that
 // books closes the booking as done.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "features/booking/BookingFees.h"
@@ -18,21 +15,15 @@
 #include "features/booking/ReservationRequest.h"
 #include "features/booking/ReservationSession.h"
 #include "framework/content/ContentRequest.h"
-#include "framework/settings/BuildSettings.h"
+#include "fuzz/AnsweringStandIn.h"
 #include "fuzz/FuzzEnvironment.h"
-#include "platform/foundation/AppFolders.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/UrlConnection.h"
-#include "platform/foundation/UrlTimeoutClock.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertView.h"
-#include "server/ContentServer.h"
 
 namespace {
 
-zvserver::ContentServer* salon = nullptr;
-std::mutex answerMutex;
-std::string answer;
+zvfuzz::AnsweringStandIn* salon = nullptr;  // serves until the process ends
 
 constexpr const char* kOrderPath = "/iphone/reserv_order.php";
 
@@ -40,31 +31,7 @@ constexpr const char* kOrderPath = "/iphone/reserv_order.php";
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   zvfuzz::setUp();
-  zvserver::ServerOptions options;
-  options.certDir = platform::AppFolders::tmp() / "salon-ca";
-  salon = new zvserver::ContentServer(options);  // serves until the process ends
-  if (!salon->start()) {
-    std::fprintf(stderr, "the stand-in server did not start: %s\n", salon->startError().c_str());
-    std::abort();
-  }
-  salon->setHandler(kOrderPath, [](const zvserver::RecordedRequest&) -> std::optional<zvserver::Reply> {
-    std::lock_guard lock(answerMutex);
-    return zvserver::Reply{200, "application/json", answer};
-  });
-  platform::UrlConnection::setCaFile(salon->caFile().string());
-  // The post's time-outs count on the target's manual clock, which nothing
-  // moves: the post ends when the stand-in's answer has come, however long a
-  // loaded machine takes to make it. On real time its ten seconds (the
-  // connection's too) ran out under load before the stand-in had read the
-  // post, which it then never recorded, and the one-post property failed
-  // with no fault in the app. A stand-in that never answers is a hang,
-  // which libFuzzer's own -timeout reports.
-  platform::setUrlTimeoutsOnTheClock(true);
-  zv::BuildSettings settings = zv::BuildSettings::current();
-  settings.contentServerURL = salon->baseUrl();
-  settings.contentServerSecureURL = salon->httpsBaseUrl();
-  zv::BuildSettings::setCurrent(settings);
-  platform::UserDefaults::standard().setString("appCode", "salon");
+  salon = new zvfuzz::AnsweringStandIn("salon-ca", kOrderPath, "salon");
   return 0;
 }
 
@@ -72,10 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using zv::ReservationBookViewController;
   using zv::ReservationRequest;
   const std::string body(zvfuzz::text(data, size));
-  {
-    std::lock_guard lock(answerMutex);
-    answer = body;
-  }
+  salon->answerWith(body);
   zv::ReservationSession::logIn(platform::Value{{"token", "fuzz-session"}, {"user_info", platform::Value{{"u", "ada@example.com"}}}});
   zv::ReservationSession::setReminder(false);
 
@@ -87,12 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   wizard->appt_time = platform::Value{{"from", "540"}, {"to", "570"}};
   const zv::BookingSlot slot = wizard->currentSlot();
   zv::BookingFees::remove(slot);
-  const std::size_t postsBefore = salon->requestsTo(kOrderPath).size();
+  const std::size_t postsBefore = salon->posts();
 
   wizard->processConfirmAppt();
   platform::RunLoop::main().runUntilIdle();
 
-  ZV_FUZZ_CHECK(salon->requestsTo(kOrderPath).size() == postsBefore + 1, body);
+  ZV_FUZZ_CHECK(salon->posts() == postsBefore + 1, body);
   // What the answer says, read as the request reads a 200 answer.
   auto parsed = zv::ContentRequest::parseReply(body);
   const std::optional<platform::Value> reply = parsed ? *parsed : platform::Value();

@@ -7,30 +7,21 @@
 // record without one is the booking made; anything else leaves the booking
 // not known (said so, and kept so that the table is not booked again).
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "features/restaurant/RestaurantConfirmViewController.h"
 #include "features/restaurant/RestaurantWizard.h"
 #include "framework/content/ContentRequest.h"
-#include "framework/settings/BuildSettings.h"
+#include "fuzz/AnsweringStandIn.h"
 #include "fuzz/FuzzEnvironment.h"
-#include "platform/foundation/AppFolders.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/UrlConnection.h"
-#include "platform/foundation/UrlTimeoutClock.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertView.h"
-#include "server/ContentServer.h"
 
 namespace {
 
-zvserver::ContentServer* restaurant = nullptr;
-std::mutex tableAnswerMutex;
-std::string tableAnswer;
+zvfuzz::AnsweringStandIn* restaurant = nullptr;  // serves until the process ends
 
 constexpr const char* kBookPath = "/iphone/livebookings_book.php";
 
@@ -54,27 +45,8 @@ Meaning meaningOf(const std::string& body) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   zvfuzz::setUp();
-  zvserver::ServerOptions options;
-  options.certDir = platform::AppFolders::tmp() / "restaurant-ca";
-  restaurant = new zvserver::ContentServer(options);  // serves until the process ends
-  if (!restaurant->start()) {
-    std::fprintf(stderr, "the stand-in server did not start: %s\n", restaurant->startError().c_str());
-    std::abort();
-  }
-  restaurant->setHandler(kBookPath, [](const zvserver::RecordedRequest&) -> std::optional<zvserver::Reply> {
-    std::lock_guard lock(tableAnswerMutex);
-    return zvserver::Reply{200, "application/json", tableAnswer};
-  });
-  platform::UrlConnection::setCaFile(restaurant->caFile().string());
-  // Time-outs on the target's clock, which nothing moves: a loaded machine
-  // never ends the post before the stand-in has it.
-  platform::setUrlTimeoutsOnTheClock(true);
-  zv::BuildSettings settings = zv::BuildSettings::current();
-  settings.contentServerURL = restaurant->baseUrl();
-  settings.contentServerSecureURL = restaurant->httpsBaseUrl();
-  zv::BuildSettings::setCurrent(settings);
+  restaurant = new zvfuzz::AnsweringStandIn("restaurant-ca", kBookPath, "bistro");
   auto& defaults = platform::UserDefaults::standard();
-  defaults.setString("appCode", "bistro");
   namespace keys = zv::restaurant;
   defaults.setString(keys::kArea, "Terrace");
   defaults.setString(keys::kLocationID, "12");
@@ -93,19 +65,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using zv::RestaurantConfirmViewController;
   const std::string body(zvfuzz::text(data, size));
-  {
-    std::lock_guard lock(tableAnswerMutex);
-    tableAnswer = body;
-  }
+  restaurant->answerWith(body);
   auto& defaults = platform::UserDefaults::standard();
   defaults.removeObjectForKey(RestaurantConfirmViewController::kNotKnownKey);
   auto confirm = std::make_shared<RestaurantConfirmViewController>(RestaurantConfirmViewController::kPhoneInterfaceFile);
-  const std::size_t postsBefore = restaurant->requestsTo(kBookPath).size();
+  const std::size_t postsBefore = restaurant->posts();
 
   confirm->doBooking();
   platform::RunLoop::main().runUntilIdle();
 
-  ZV_FUZZ_CHECK(restaurant->requestsTo(kBookPath).size() == postsBefore + 1, body);
+  ZV_FUZZ_CHECK(restaurant->posts() == postsBefore + 1, body);
   const auto alerts = platform::AlertView::visibleAlerts();
   ZV_FUZZ_CHECK(alerts.size() == 1, body);
   const std::string said = alerts.front()->title;

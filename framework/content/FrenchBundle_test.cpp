@@ -67,21 +67,35 @@ std::vector<Source> sources(const fs::path& root) {
   return found;
 }
 
-// The piece of code between the parenthesis at open and its partner.
-std::string argumentsAt(const std::string& code, std::size_t open) {
+// Where the bracket at open (a parenthesis or a brace) meets its partner,
+// texts skipped; npos when it never does.
+std::size_t partnerOf(const std::string& code, std::size_t open) {
+  const char opening = code[open], closing = opening == '(' ? ')' : '}';
   int depth = 0;
   for (std::size_t i = open; i < code.size(); ++i) {
     char c = code[i];
     if (c == '"' || c == '\'') {
       for (++i; i < code.size() && code[i] != c; ++i)
         if (code[i] == '\\') ++i;
-    } else if (c == '(') {
+    } else if (c == opening) {
       ++depth;
-    } else if (c == ')' && --depth == 0) {
-      return code.substr(open + 1, i - open - 1);
+    } else if (c == closing && --depth == 0) {
+      return i;
     }
   }
-  return {};
+  return std::string::npos;
+}
+
+// The piece of code between the parenthesis at open and its partner.
+std::string argumentsAt(const std::string& code, std::size_t open) {
+  const std::size_t close = partnerOf(code, open);
+  return close == std::string::npos ? std::string() : code.substr(open + 1, close - open - 1);
+}
+
+// The block from the brace at open to its partner, both included.
+std::string blockAt(const std::string& code, std::size_t open) {
+  const std::size_t close = partnerOf(code, open);
+  return close == std::string::npos ? std::string() : code.substr(open, close - open + 1);
 }
 
 bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
@@ -398,22 +412,6 @@ class TextScan {
     if (next == std::string::npos) return false;
     if (code[next] == '{') return true;
     return code.compare(next, 5, "const") == 0 || code.compare(next, 8, "override") == 0;
-  }
-
-  static std::string blockAt(const std::string& code, std::size_t open) {
-    int depth = 0;
-    for (std::size_t i = open; i < code.size(); ++i) {
-      char c = code[i];
-      if (c == '"' || c == '\'') {
-        for (++i; i < code.size() && code[i] != c; ++i)
-          if (code[i] == '\\') ++i;
-      } else if (c == '{') {
-        ++depth;
-      } else if (c == '}' && --depth == 0) {
-        return code.substr(open, i - open + 1);
-      }
-    }
-    return {};
   }
 
   // The texts an argument stands for, each with where its constant came from.
