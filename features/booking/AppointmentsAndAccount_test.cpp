@@ -86,16 +86,30 @@ TEST_F(AppointmentsAndAccount, AnUpcomingAppointmentIsCancelledAndLeavesTheList)
   EXPECT_EQ(platform::stringValue(tab->apptList[0], "id"), "7002");
 }
 
-TEST_F(AppointmentsAndAccount, ARefusedCancellationKeepsTheScreen) {
-  writeFixture("reserv_order@action=4&tk=standin-session-ada", R"([{"error":"9"}])");
-  auto tab = openTab();
+TEST_F(AppointmentsAndAccount, ACancellationNotDoneKeepsTheScreenAndSaysWhy) {
+  // A refusal says the cancellation failed; an answer that can't be read
+  // says only that, since the salon may have cancelled it.
+  const struct {
+    const char* answer;
+    const char* alert;
+  } cases[] = {
+      {R"([{"error":"9"}])", "Fail|Cancelling Reservation Failed|OK"},
+      {R"({"orders":)", "Fail|The salon's answer could not be read. Please try again.|OK"},
+  };
+  openTab();
   ASSERT_TRUE(driver.tap("Cut and finish"));
   settleAll();
   auto detail = top();
-  ASSERT_TRUE(driver.tap("Cancel Reservation"));
-  EXPECT_EQ(alertText(), "Fail|Cancelling Reservation Failed|OK");
-  EXPECT_EQ(top(), detail);
-  EXPECT_TRUE(ReservationSession::isLoggedIn());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    writeFixture("reserv_order@action=4&tk=standin-session-ada", c.answer);
+    ASSERT_TRUE(driver.tap("Cancel Reservation"));
+    EXPECT_EQ(alertText(), c.alert);
+    ASSERT_TRUE(driver.tap("OK"));
+    settleAll();
+    EXPECT_EQ(top(), detail);
+    EXPECT_TRUE(ReservationSession::isLoggedIn());
+  }
 }
 
 TEST_F(AppointmentsAndAccount, TheHistoryListsEveryOrderAndOpensThemWithoutCancel) {

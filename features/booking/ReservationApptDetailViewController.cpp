@@ -190,6 +190,11 @@ void ReservationApptDetailViewController::cancelAppt() {
     case ReservationRequest::Outcome::Result:
       BookingUi::close(*this);
       return;
+    case ReservationRequest::Outcome::Unreadable:
+      // Whether the salon cancelled it is not known: saying it failed would
+      // send the buyer to a time they may no longer have.
+      ReservationRequest::showUnreadableAlert();
+      return;
     default:
       std::make_shared<platform::AlertView>(localizedString("Fail"), localizedString("Cancelling Reservation Failed"),
                                             nullptr, localizedString("OK"))
