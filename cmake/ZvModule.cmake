@@ -140,6 +140,14 @@ if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
 else()
   set(ZV_TEST_WORK_DIR "/tmp/zembravaru-tests-${zv_build_folder_hash}")
 endif()
+# The Thai, Devanagari, CJK and emoji fonts scripts/setup unpacks (from the
+# same folder): suites named ...ScriptFonts run with them alone, each in a
+# process of its own whose font folder (XDG_DATA_HOME) holds them.
+if(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
+  set(ZV_SCRIPT_FONTS "$ENV{XDG_CACHE_HOME}/zembravaru/script-fonts")
+else()
+  set(ZV_SCRIPT_FONTS "$ENV{HOME}/.cache/zembravaru/script-fonts")
+endif()
 
 # One test binary per top-level folder: every *_test.cpp under it, plus the
 # folder's testing/ support files and those of SUPPORT_DIRS (the per-test
@@ -177,7 +185,7 @@ function(zv_test_binary name dir)
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D TEST_BINARY=$<TARGET_FILE:${name}> -D CTEST_FILE=${ctest_file}
             -D TEST_TIMEOUT=600 -D TEST_COST=${A_COST} -D SUITES_PER_TEST=${ZV_SUITES_PER_TEST}
-            -D WORKING_DIRECTORY=${ZV_TEST_WORK_DIR}
+            -D WORKING_DIRECTORY=${ZV_TEST_WORK_DIR} -D SCRIPT_FONTS=${ZV_SCRIPT_FONTS}
             -P ${PROJECT_SOURCE_DIR}/cmake/ZvTestSuites.cmake
     BYPRODUCTS ${ctest_file}
     VERBATIM)

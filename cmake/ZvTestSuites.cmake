@@ -38,9 +38,24 @@ macro(zv_add_group)
   set(filter "")
   set(count 0)
 endmacro()
+# A suite named ...ScriptFonts measures text with the Thai, Devanagari, CJK
+# and emoji fonts scripts/setup unpacks into SCRIPT_FONTS: alone in its
+# process, whose fontconfig reads them from the user's font folder, with a
+# font cache of its own (the fonts of other processes' caches differ).
+set(script_font_suites "")
 foreach(line ${lines})
   string(REGEX MATCH "^[^ .]+" suite "${line}")
-  if(suite STREQUAL "" OR suite MATCHES "^DISABLED_")
+  if(suite MATCHES "ScriptFonts$")
+    string(APPEND script_font_suites
+           "add_test([=[${suite}]=] [=[${TEST_BINARY}]=] [=[--gtest_filter=${suite}.*]=])\n"
+           "set_tests_properties([=[${suite}]=] PROPERTIES TIMEOUT ${TEST_TIMEOUT}"
+           " WORKING_DIRECTORY [=[${WORKING_DIRECTORY}]=] ENVIRONMENT [=[ZV_SCRIPT_FONTS=${SCRIPT_FONTS};"
+           "XDG_DATA_HOME=${SCRIPT_FONTS}/root/usr/share;XDG_CACHE_HOME=${WORKING_DIRECTORY}/script-fonts-cache]=])\n")
+  endif()
+endforeach()
+foreach(line ${lines})
+  string(REGEX MATCH "^[^ .]+" suite "${line}")
+  if(suite STREQUAL "" OR suite MATCHES "^DISABLED_" OR suite MATCHES "ScriptFonts$")
     continue()
   endif()
   if(count GREATER 0)
@@ -55,4 +70,5 @@ foreach(line ${lines})
   endif()
 endforeach()
 zv_add_group()
+string(APPEND content "${script_font_suites}")
 file(WRITE ${CTEST_FILE} "${content}")
