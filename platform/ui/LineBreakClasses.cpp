@@ -209,7 +209,8 @@ CharInfo charInfoOf(gunichar c) {
   CharInfo info{static_cast<signed char>(breakClass), 0, wordFlagsOf(c), spacedFlagsOf(c, breakClass)};
   // Wrapped from its boxes where no font has it, at the breaks of Pango's
   // own pass (a dictionary's for Thai): measureWrappedWords checks the font.
-  if (WordWidths::inBoxScript(c)) {
+  // Devanagari's nukta too, which only a Devanagari font's syllables sum.
+  if (WordWidths::inBoxScript(c) || c == 0x93C) {
     info.kind = kWraps | kBoxScript | (g_unichar_isalpha(c) ? kLeftToRightLetter : 0) | (c >= 0xE00 ? kDictionary : 0);
     return info;
   }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/foundation/OperationQueue.h"
+#include "platform/ui/DevanagariRun.h"
 #include "platform/ui/FontConfiguration.h"
 #include "platform/ui/LineBreakClasses.h"
 #include "platform/ui/PreparedText.h"
@@ -2190,6 +2191,10 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
         WordWidths::Extent boxes;
         if (boxSegments[std::size_t(&segment - segments.data())] >= 2 && widths.thaiLettersAreBoxes())
           boxes = widths.ofThai(segment.core);
+        else if (widths.ofDevanagari(segment.core, boxes))
+          // Its spaces are its font's: the next segment is Devanagari too,
+          // or a run of another script starts after them.
+          return WordWidths::Spaced{boxes, segment.trailing > 0 ? widths.devanagariSpace() : 0};
         else if (!widths.ofBoxScript(segment.core, boxes))
           return std::nullopt;
         return WordWidths::Spaced{boxes, segment.trailing > 0 ? widths.spaceWidth() : 0};

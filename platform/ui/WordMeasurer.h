@@ -45,6 +45,8 @@ class WordWidths {
   // Per alphabet shaped directly: the analysis a layout gives its run,
   // HarfBuzz set up as Pango sets it, its letters and pairs.
   struct ScriptRun;
+  // Devanagari in the font Pango takes for it, its syllables shaped directly.
+  struct DevanagariRun;
   struct Extent {
     int width = 0;     // logical advance
     int inkRight = 0;  // right edge of the ink from the word's start; 0 with no ink
@@ -131,6 +133,19 @@ class WordWidths {
   // piece's bytes and its extent, hyphen included.
   bool ofBoxScriptPiece(std::string_view text, const PangoLogAttr* attrs, int room, Extent whole,
                         std::size_t& pieceBytes, Extent& piece);
+  // Devanagari in a font of its own (the fallback Pango takes for it where
+  // this one lacks it): whether text (not empty) is a word of the block's
+  // letters, signs, digits and dandas, starting with a letter, that sums
+  // from its syllables shaped alone in that font, as a layout's run of it
+  // shapes them: set to its extent where it is. False where the font is
+  // not one whose syllables are proved to shape alone as in a word, and
+  // for any other text.
+  bool ofDevanagari(std::string_view text, Extent& extent);
+  // The space after such a word, where the next word is Devanagari or a
+  // Latin word (a run of another script): the Devanagari font's own.
+  int devanagariSpace() const;
+  // How many Devanagari syllables were shaped (each once).
+  std::size_t devanagariSyllablesShaped() const;
   // Whether Hebrew's letters (arabic: Arabic's) are of the face Latin's
   // come from. Where another face gives them, what follows them in a line
   // (a space, digits) is of that face too while it has it.
@@ -281,6 +296,9 @@ class WordWidths {
   // letters and pairs summed; empty for any other word.
   std::optional<Extent> summedInItsScript(std::string_view word, int* spaceAfter);
   std::unique_ptr<ScriptRun> scriptRuns_[4];
+  std::unique_ptr<DevanagariRun> devanagari_;
+  bool devanagariTried_ = false;
+  DevanagariRun* devanagariRun();
   ScriptRun* scriptRun(int alphabet);
 
   PangoFontDescription* description_ = nullptr;

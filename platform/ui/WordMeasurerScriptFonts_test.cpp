@@ -8,6 +8,7 @@
 #include <pango/pangocairo.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,83 @@ TEST_F(WordMeasurerScriptFonts, RandomCjkTitlesWrapAsPangoLaysThemOut) {
     wrapsAsPangoLaysItOut(title, fonts_[next() % std::size(fonts_)], 20 + double(next() % 40000) / 100,
                           int(next() % 4));
   }
+}
+
+// A word of Devanagari syllables: consonants (now and then with a nukta,
+// or joined to the next by a virama: half forms, conjuncts the font makes
+// one glyph of, ra's reph and its form below), vowel signs (the i before
+// its consonant), independent vowels, the marks above, and now and then a
+// danda or Devanagari digits after it.
+std::string devanagariWord(const std::function<unsigned()>& next) {
+  std::string out;
+  auto put = [&out](gunichar c) {
+    char bytes[8];
+    out.append(bytes, std::size_t(g_unichar_to_utf8(c, bytes)));
+  };
+  static constexpr gunichar kSigns[] = {0x093E, 0x093F, 0x0940, 0x0941, 0x0942, 0x0943,
+                                        0x0947, 0x0948, 0x094B, 0x094C, 0x0945};
+  static constexpr gunichar kAbove[] = {0x0902, 0x0901, 0x0903, 0x0900};
+  for (unsigned n = 1 + next() % 5; n; --n) {
+    const unsigned kind = next() % 12;
+    if (kind == 0) {
+      put(0x0905 + next() % 16);  // an independent vowel
+    } else {
+      // ra is one consonant in four: its reph above, its form below.
+      put(kind < 4 ? 0x0930 : 0x0915 + next() % 37);
+      if (next() % 10 == 0) put(0x093C);
+      if (next() % 4 == 0) {
+        put(0x094D);
+        if (n == 1) put(0x0915 + next() % 37);
+        continue;
+      }
+      if (next() % 3 != 0) put(kSigns[next() % std::size(kSigns)]);
+    }
+    if (next() % 6 == 0) put(kAbove[next() % std::size(kAbove)]);
+  }
+  if (next() % 12 == 0) put(0x0964);
+  if (next() % 15 == 0)
+    for (unsigned n = 1 + next() % 3; n; --n) put(0x0966 + next() % 10);
+  return out;
+}
+
+// Devanagari words one or two spaces apart, now and then a Latin word
+// between them, in every face at widths to a hundredth of a point: each
+// word is its syllables shaped in the Devanagari font, the spaces after it
+// that font's, and lines break and end where a layout breaks and ends them.
+TEST_F(WordMeasurerScriptFonts, RandomDevanagariTitlesWrapAsPangoLaysThemOut) {
+  seed_ = 41;
+  const std::function<unsigned()> next = [this] { return this->next(); };
+  const std::vector<const char*> latin = {"harbour", "AVA", "To", "tour", "Wolf", "x"};
+  int answered = 0, asked = 0;
+  for (int n = 0; n < 1500; ++n) {
+    std::string title;
+    for (unsigned words = 1 + next() % 16; words; --words) {
+      if (!title.empty()) title += next() % 8 == 0 ? "  " : " ";
+      title += next() % 7 == 0 ? latin[next() % latin.size()] : devanagariWord(next);
+    }
+    const unsigned face = next() % std::size(fonts_);
+    const bool answer = wrapsAsPangoLaysItOut(title, fonts_[face], 40 + double(next() % 38000) / 100, int(next() % 5));
+    // The system font's: the app's own face, whatever others the machine has.
+    if (face == 0) {
+      ++asked;
+      answered += answer;
+    }
+  }
+  // Left to Pango: a word wider than its line, breaking inside it.
+  EXPECT_GT(answered, asked * 9 / 10) << "Devanagari titles were left to Pango";
+}
+
+// A list of new Devanagari words made of syllables met before shapes
+// nothing again: each syllable is shaped once.
+TEST_F(WordMeasurerScriptFonts, KnownDevanagariSyllablesInNewWordsAreNotShapedAgain) {
+  WordWidths& widths = wordWidthsFor(TextLayout::familyFor(Font::systemFont(14)), false, false, 14);
+  WordWidths::Extent extent;
+  ASSERT_TRUE(widths.ofDevanagari("नमस्ते", extent));
+  ASSERT_TRUE(widths.ofDevanagari("दुनिया", extent));
+  const std::size_t shaped = widths.devanagariSyllablesShaped();
+  ASSERT_TRUE(widths.ofDevanagari("दुनमस्ते", extent));
+  EXPECT_EQ(widths.devanagariSyllablesShaped(), shaped);
+  EXPECT_TRUE(wrapsAsPangoLaysItOut("दुनमस्ते नियाते", Font::systemFont(14), 300, 0));
 }
 
 }  // namespace

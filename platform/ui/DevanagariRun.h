@@ -1,0 +1,49 @@
+// Devanagari's run in the font Pango takes for it, as WordWidths shapes its
+// syllables directly (see DevanagariWords.cpp).
+#pragma once
+#include <hb.h>
+#include <pango/pango.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/ui/WordMeasurer.h"
+
+namespace platform {
+
+struct WordWidths::DevanagariRun {
+  PangoFont* font = nullptr;
+  hb_font_t* shapingFont = nullptr;  // the font's own, alive while it is
+  hb_buffer_t* buffer = nullptr;
+  std::vector<hb_feature_t> features;
+  hb_script_t script = HB_SCRIPT_DEVANAGARI;
+  hb_language_t language = nullptr;
+  int space = 0;  // the font's space, as the run shapes it
+  hb_set_t* attaching = nullptr;  // the glyphs of the lookups that attach marks
+  // By character from U+0900: whether a word may hold it, the font Pango
+  // takes it from being the run's.
+  bool ofTheRun[128] = {};
+  // Syllables (a run of them that a line never breaks inside) shaped alone,
+  // by their characters (each from U+0900, plus one, a byte each: eight at
+  // most), open addressing; key 0 is an empty slot.
+  struct Unit {
+    std::uint64_t key = 0;
+    int width = 0;
+    int inkRight = 0;   // from the unit's start; 0 with no ink
+    bool sums = false;  // false: a mark leads it, which may reach into the syllable before
+  };
+  std::vector<Unit> units;
+  std::size_t used = 0;
+  std::size_t shaped = 0;
+
+  DevanagariRun() = default;
+  DevanagariRun(const DevanagariRun&) = delete;
+  DevanagariRun& operator=(const DevanagariRun&) = delete;
+  ~DevanagariRun() {
+    if (buffer) hb_buffer_destroy(buffer);
+    if (attaching) hb_set_destroy(attaching);
+    if (font) g_object_unref(font);
+  }
+};
+
+}  // namespace platform

@@ -1,0 +1,367 @@
+// Devanagari words measured without a layout, where a font of the machine
+// has the script (none of the app's does). A list of other people's
+// messages brings a new word in nearly every place, and a Pango layout of
+// a title cost a hundred times what shaping its words does; shaping each
+// word whole with HarfBuzz, as Pango's run of it does, was still most of a
+// list's open. A word is its syllables: HarfBuzz's Indic shaper applies the
+// font's substitutions within a syllable, and where the font positions
+// glyphs only by themselves or marks on the glyph before them (no kerning,
+// no pairs, no context), a syllable's glyphs and advances are the same
+// shaped alone as in a word. So each run of syllables a line never breaks
+// inside is shaped once, alone, and a word is the sum of them, read from a
+// table by their characters. A font with any other lookup, and any word
+// with a character of another font, is left to a layout.
+#include <hb-aat.h>
+#include <hb-ot.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/ui/DevanagariRun.h"
+#include "platform/ui/WordMeasurer.h"
+
+namespace platform {
+namespace {
+
+// What a character of the block (by its index from U+0900) is to the run's
+// syllables: one a syllable may start with (a letter, a digit, a danda), or
+// one that goes with what precedes it (a vowel sign, a mark, the virama).
+enum : unsigned char { kNotInWords = 0, kStarts = 1, kFollows = 2 };
+constexpr unsigned char kDevanagariKind(unsigned i) {
+  if (i <= 0x03 || (i >= 0x3A && i <= 0x3C) || (i >= 0x3E && i <= 0x4F) || (i >= 0x51 && i <= 0x57) || i == 0x62 ||
+      i == 0x63)
+    return kFollows;
+  if ((i >= 0x04 && i <= 0x39) || i == 0x3D || i == 0x50 || (i >= 0x58 && i <= 0x61) || (i >= 0x64 && i <= 0x70) ||
+      (i >= 0x72 && i <= 0x7F))
+    return kStarts;
+  return kNotInWords;
+}
+constexpr unsigned kVirama = 0x4D;
+
+constexpr std::uint32_t be16(const unsigned char* p) { return std::uint32_t(p[0]) << 8 | p[1]; }
+
+// The substitutions HarfBuzz's Indic shaper applies within a syllable: a
+// font whose substitutions are all of these shapes each syllable alone as
+// in a word.
+bool perSyllableFeature(hb_tag_t tag) {
+  static constexpr hb_tag_t kTags[] = {
+      HB_TAG('n', 'u', 'k', 't'), HB_TAG('a', 'k', 'h', 'n'), HB_TAG('r', 'p', 'h', 'f'), HB_TAG('r', 'k', 'r', 'f'),
+      HB_TAG('p', 'r', 'e', 'f'), HB_TAG('b', 'l', 'w', 'f'), HB_TAG('a', 'b', 'v', 'f'), HB_TAG('h', 'a', 'l', 'f'),
+      HB_TAG('p', 's', 't', 'f'), HB_TAG('v', 'a', 't', 'u'), HB_TAG('c', 'j', 'c', 't'), HB_TAG('i', 'n', 'i', 't'),
+      HB_TAG('p', 'r', 'e', 's'), HB_TAG('a', 'b', 'v', 's'), HB_TAG('b', 'l', 'w', 's'), HB_TAG('p', 's', 't', 's'),
+      HB_TAG('h', 'a', 'l', 'n')};
+  return std::find(std::begin(kTags), std::end(kTags), tag) != std::end(kTags);
+}
+
+// Whether the face's layout tables let a syllable shape alone as within a
+// word, in the language system HarfBuzz picks for Devanagari in language:
+// every substitution feature one the shaper keeps to a syllable; every
+// positioning lookup one that moves a glyph by itself (single adjustment)
+// or a mark onto the glyph before it, never looking past a base glyph;
+// glyph classes that tell marks; no kerning table, no AAT tables.
+// attaching: set to the glyphs of those lookups.
+bool syllablesShapeAlone(hb_face_t* face, hb_language_t language, hb_set_t* attaching) {
+  if (hb_aat_layout_has_substitution(face) || hb_aat_layout_has_positioning(face) ||
+      !hb_ot_layout_has_glyph_classes(face))
+    return false;
+  {
+    hb_blob_t* kern = hb_face_reference_table(face, HB_TAG('k', 'e', 'r', 'n'));
+    const bool kerned = hb_blob_get_length(kern) != 0;
+    hb_blob_destroy(kern);
+    if (kerned) return false;
+  }
+  hb_tag_t scriptTags[HB_OT_MAX_TAGS_PER_SCRIPT], languageTags[HB_OT_MAX_TAGS_PER_LANGUAGE];
+  unsigned scriptCount = HB_OT_MAX_TAGS_PER_SCRIPT, languageCount = HB_OT_MAX_TAGS_PER_LANGUAGE;
+  hb_ot_tags_from_script_and_language(HB_SCRIPT_DEVANAGARI, language, &scriptCount, scriptTags, &languageCount,
+                                      languageTags);
+  for (const hb_tag_t table : {HB_OT_TAG_GSUB, HB_OT_TAG_GPOS}) {
+    unsigned script = 0, system = 0;
+    hb_tag_t chosen = 0;
+    hb_ot_layout_table_select_script(face, table, scriptCount, scriptTags, &script, &chosen);
+    if (script == HB_OT_LAYOUT_NO_SCRIPT_INDEX) continue;
+    hb_ot_layout_script_select_language(face, table, script, languageCount, languageTags, &system);
+    std::vector<unsigned> features(hb_ot_layout_language_get_feature_indexes(face, table, script, system, 0, nullptr, nullptr));
+    unsigned count = unsigned(features.size());
+    hb_ot_layout_language_get_feature_indexes(face, table, script, system, 0, &count, features.data());
+    unsigned required = 0;
+    if (hb_ot_layout_language_get_required_feature(face, table, script, system, &required, nullptr))
+      features.push_back(required);
+    if (table == HB_OT_TAG_GSUB) {
+      for (unsigned feature : features) {
+        hb_tag_t tag = 0;
+        unsigned one = 1;
+        hb_ot_layout_table_get_feature_tags(face, table, feature, &one, &tag);
+        if (one != 1 || !perSyllableFeature(tag)) return false;
+      }
+      continue;
+    }
+    hb_blob_t* blob = hb_face_reference_table(face, table);
+    unsigned length = 0;
+    const unsigned char* data = reinterpret_cast<const unsigned char*>(hb_blob_get_data(blob, &length));
+    auto inside = [&](std::size_t at, std::size_t bytes) { return at + bytes <= length; };
+    // Single adjustment, mark to base, to ligature, to mark; none skipping
+    // base glyphs or ligatures to find what a mark goes on.
+    auto alone = [&](unsigned index) {
+      if (!inside(8, 2)) return false;
+      const std::size_t list = be16(data + 8);
+      if (!inside(list, 2) || index >= be16(data + list) || !inside(list + 2 + 2 * index, 2)) return false;
+      const std::size_t lookup = list + be16(data + list + 2 + 2 * index);
+      if (!inside(lookup, 6)) return false;
+      const std::uint32_t type = be16(data + lookup), flags = be16(data + lookup + 2);
+      const std::size_t subtables = be16(data + lookup + 4);
+      for (std::size_t s = 0; s < subtables; ++s) {
+        if (!inside(lookup + 6 + 2 * s, 2)) return false;
+        std::uint32_t subtableType = type;
+        if (type == 9) {
+          const std::size_t extension = lookup + be16(data + lookup + 6 + 2 * s);
+          subtableType = inside(extension, 4) ? be16(data + extension + 2) : 0;
+        }
+        if (!(subtableType == 1 || subtableType == 4 || subtableType == 5 || subtableType == 6) || (flags & 0x6) != 0)
+          return false;
+      }
+      return true;
+    };
+    bool all = true;
+    for (unsigned feature : features) {
+      unsigned lookups[64];
+      unsigned start = 0;
+      for (;;) {
+        unsigned got = 64;
+        hb_ot_layout_feature_get_lookups(face, table, feature, start, &got, lookups);
+        for (unsigned k = 0; k < got && all; ++k) {
+          all = alone(lookups[k]);
+          hb_ot_layout_lookup_collect_glyphs(face, table, lookups[k], nullptr, attaching, nullptr, nullptr);
+        }
+        if (got < 64 || !all) break;
+        start += got;
+      }
+      if (!all) break;
+    }
+    hb_blob_destroy(blob);
+    if (!all) return false;
+  }
+  return true;
+}
+
+// Shapes text as Pango shapes its run: the glyphs stay in the run's buffer.
+unsigned shapeInRun(WordWidths::DevanagariRun& run, std::string_view text) {
+  hb_buffer_t* buffer = run.buffer;
+  hb_buffer_clear_contents(buffer);
+  hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
+  hb_buffer_set_script(buffer, run.script);
+  hb_buffer_set_language(buffer, run.language);
+  hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
+  hb_buffer_set_flags(buffer, hb_buffer_flags_t(HB_BUFFER_FLAG_BOT | HB_BUFFER_FLAG_EOT));
+  hb_buffer_set_invisible_glyph(buffer, PANGO_GLYPH_EMPTY);
+  hb_buffer_add_utf8(buffer, text.data(), int(text.size()), 0, int(text.size()));
+  hb_shape(run.shapingFont, buffer, run.features.data(), unsigned(run.features.size()));
+  return hb_buffer_get_length(buffer);
+}
+
+// A unit (syllables) shaped alone: its advances and where its ink ends;
+// false where a glyph is the font's .notdef or moves vertically.
+bool shapeUnit(WordWidths::DevanagariRun& run, std::string_view text, WordWidths::DevanagariRun::Unit& unit) {
+  ++run.shaped;
+  const unsigned count = shapeInRun(run, text);
+  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(run.buffer, nullptr);
+  const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(run.buffer, nullptr);
+  if (count == 0) return false;
+  hb_face_t* face = hb_font_get_face(run.shapingFont);
+  int x = 0, inkRight = 0;
+  bool inked = false;
+  for (unsigned i = 0; i < count; ++i) {
+    if (infos[i].codepoint == 0 || positions[i].y_advance != 0) return false;
+    PangoRectangle ink;
+    pango_font_get_glyph_extents(run.font, infos[i].codepoint, &ink, nullptr);
+    // As a layout unites its glyphs' ink: only glyphs with some.
+    if (ink.width != 0 && ink.height != 0) {
+      const int right = x + positions[i].x_offset + ink.x + ink.width;
+      inkRight = inked ? std::max(inkRight, right) : right;
+      inked = true;
+    }
+    x += positions[i].x_advance;
+  }
+  unit.width = x;
+  unit.inkRight = inked ? inkRight : 0;
+  // A mark before the unit's first base glyph would go on the glyph before
+  // it, the syllable before's, where a lookup attaches it.
+  unit.sums = true;
+  for (unsigned i = 0; i < count && hb_ot_layout_get_glyph_class(face, infos[i].codepoint) == HB_OT_LAYOUT_GLYPH_CLASS_MARK;
+       ++i)
+    unit.sums = unit.sums && !hb_set_has(run.attaching, infos[i].codepoint);
+  return true;
+}
+
+inline std::size_t slotOf(std::uint64_t key, std::size_t mask) {
+  return std::size_t((key * 0x9E3779B97F4A7C15u) >> 32) & mask;
+}
+
+// The unit of key (the text it stands for), shaped the first time it is asked for.
+const WordWidths::DevanagariRun::Unit* unitOf(WordWidths::DevanagariRun& run, std::uint64_t key, std::string_view text) {
+  using Unit = WordWidths::DevanagariRun::Unit;
+  std::size_t mask = run.units.size() - 1;
+  for (std::size_t at = slotOf(key, mask);; at = (at + 1) & mask) {
+    Unit& slot = run.units[at];
+    if (slot.key == key) return &slot;
+    if (slot.key == 0) break;
+  }
+  Unit shaped;
+  shaped.key = key;
+  if (!shapeUnit(run, text, shaped)) {
+    shaped.sums = false;
+    shaped.width = -1;
+  }
+  // Bounded: a long session's syllables start afresh rather than grow without end.
+  if (run.used >= (std::size_t(1) << 20)) {
+    std::fill(run.units.begin(), run.units.end(), Unit{});
+    run.used = 0;
+  }
+  if (2 * (run.used + 1) > run.units.size()) {
+    std::vector<Unit> old(run.units.size() * 2);
+    old.swap(run.units);
+    mask = run.units.size() - 1;
+    for (const Unit& kept : old) {
+      if (kept.key == 0) continue;
+      std::size_t at = slotOf(kept.key, mask);
+      while (run.units[at].key != 0) at = (at + 1) & mask;
+      run.units[at] = kept;
+    }
+  }
+  std::size_t at = slotOf(key, mask);
+  while (run.units[at].key != 0) at = (at + 1) & mask;
+  run.units[at] = shaped;
+  ++run.used;
+  return &run.units[at];
+}
+
+}  // namespace
+
+WordWidths::DevanagariRun* WordWidths::devanagariRun() {
+  if (devanagariTried_) return devanagari_.get();
+  devanagariTried_ = true;
+  // A letter alone gives the analysis every run of the script is shaped
+  // with: the font Pango takes for it, the script, the language.
+  pango_layout_set_text(layout_, "\u0915", -1);
+  PangoLayoutLine* line = pango_layout_get_line_count(layout_) == 1 ? pango_layout_get_line_readonly(layout_, 0) : nullptr;
+  if (!line || !line->runs || line->runs->next) return nullptr;
+  const PangoAnalysis& found = static_cast<const PangoGlyphItem*>(line->runs->data)->item->analysis;
+  if (!found.font || found.extra_attrs || found.level % 2 != 0 ||
+      (found.flags & (PANGO_ANALYSIS_FLAG_CENTERED_BASELINE | PANGO_ANALYSIS_FLAG_IS_ELLIPSIS |
+                      PANGO_ANALYSIS_FLAG_NEED_HYPHEN)) != 0 ||
+      PANGO_GRAVITY_IS_VERTICAL(found.gravity) || PANGO_GRAVITY_IS_IMPROPER(found.gravity) ||
+      found.script != PANGO_SCRIPT_DEVANAGARI)
+    return nullptr;
+  hb_font_t* shapingFont = pango_font_get_hb_font(found.font);
+  hb_face_t* face = hb_font_get_face(shapingFont);
+  hb_codepoint_t glyph = 0;
+  // Where no font has the script, its letters are boxes (ofBoxScript).
+  const hb_language_t language = hb_language_from_string(pango_language_to_string(found.language), -1);
+  if (!hb_font_get_nominal_glyph(shapingFont, 0x915, &glyph)) return nullptr;
+  auto run = std::make_unique<DevanagariRun>();
+  run->attaching = hb_set_create();
+  if (!syllablesShapeAlone(face, language, run->attaching)) return nullptr;
+  run->font = PANGO_FONT(g_object_ref(found.font));
+  run->shapingFont = shapingFont;
+  run->buffer = hb_buffer_create();
+  hb_feature_t features[32];
+  guint featureCount = 0;
+  pango_font_get_features(run->font, features, G_N_ELEMENTS(features), &featureCount);
+  run->features.assign(features, features + featureCount);
+  run->language = language;
+  run->units.resize(4096);
+  // The font Pango takes each character of the block from, after a letter
+  // (as in a word: the dandas and stress signs take the script of the
+  // letters before them), in one layout: only the run's font's are summed.
+  std::string all = "\u0915";
+  std::vector<int> startOf(128, -1);
+  for (unsigned i = 0; i < 128; ++i) {
+    if (kDevanagariKind(i) == kNotInWords || g_unichar_type(0x900 + i) == G_UNICODE_UNASSIGNED) continue;
+    startOf[i] = int(all.size());
+    char bytes[8];
+    all.append(bytes, std::size_t(g_unichar_to_utf8(0x900 + i, bytes)));
+  }
+  pango_layout_set_text(layout_, all.data(), int(all.size()));
+  for (GSList* lines = pango_layout_get_lines_readonly(layout_); lines; lines = lines->next)
+    for (GSList* runs = static_cast<PangoLayoutLine*>(lines->data)->runs; runs; runs = runs->next) {
+      const PangoItem* item = static_cast<const PangoGlyphItem*>(runs->data)->item;
+      if (!item->analysis.font || hb_font_get_face(pango_font_get_hb_font(item->analysis.font)) != face ||
+          item->analysis.script != PANGO_SCRIPT_DEVANAGARI || item->analysis.level % 2 != 0)
+        continue;
+      for (unsigned i = 0; i < 128; ++i)
+        if (startOf[i] >= item->offset && startOf[i] < item->offset + item->length &&
+            hb_font_get_nominal_glyph(shapingFont, 0x900 + i, &glyph))
+          run->ofTheRun[i] = true;
+    }
+  // The space between two words of the run: the font's own, alone.
+  DevanagariRun::Unit space;
+  if (!shapeUnit(*run, " ", space) || hb_buffer_get_length(run->buffer) != 1) return nullptr;
+  run->space = space.width;
+  run->shaped = 0;
+  devanagari_ = std::move(run);
+  return devanagari_.get();
+}
+
+int WordWidths::devanagariSpace() const { return devanagari_ ? devanagari_->space : space_; }
+
+std::size_t WordWidths::devanagariSyllablesShaped() const { return devanagari_ ? devanagari_->shaped : 0; }
+
+bool WordWidths::ofDevanagari(std::string_view text, Extent& extent) {
+  DevanagariRun* run = devanagariRun();
+  if (!run || text.empty()) return false;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* const end = p + text.size();
+  int x = 0, inkRight = 0;
+  bool inked = false;
+  // The unit under way: its characters' key and where it starts.
+  std::uint64_t key = 0;
+  unsigned chars = 0;
+  const unsigned char* unitStart = p;
+  unsigned previous = kVirama + 1;  // none yet
+  auto place = [&](const unsigned char* unitEnd) {
+    const std::string_view unitText(reinterpret_cast<const char*>(unitStart), std::size_t(unitEnd - unitStart));
+    DevanagariRun::Unit alone;
+    const DevanagariRun::Unit* unit = nullptr;
+    if (chars <= 8) {
+      unit = unitOf(*run, key, unitText);
+    } else {
+      // Longer than a key holds: shaped each time.
+      if (!shapeUnit(*run, unitText, alone)) return false;
+      unit = &alone;
+    }
+    if (!unit->sums) return false;
+    if (unit->inkRight != 0) {
+      inkRight = inked ? std::max(inkRight, x + unit->inkRight) : x + unit->inkRight;
+      inked = true;
+    }
+    x += unit->width;
+    return true;
+  };
+  while (p < end) {
+    // U+0900 to U+097F: E0 A4 80 to E0 A5 BF.
+    if (end - p < 3 || p[0] != 0xE0 || (p[1] & 0xFE) != 0xA4 || (p[2] & 0xC0) != 0x80) return false;
+    const unsigned i = unsigned(p[1] & 1) << 6 | (p[2] & 0x3F);
+    const unsigned char kind = kDevanagariKind(i);
+    if (kind == kNotInWords || !run->ofTheRun[i]) return false;
+    // A syllable starts at a letter, digit or danda unless a virama joins
+    // it to the one before; a line breaks only between syllables.
+    if (kind == kStarts && previous != kVirama) {
+      if (chars != 0 && !place(p)) return false;
+      key = 0;
+      chars = 0;
+      unitStart = p;
+    } else if (chars == 0) {
+      return false;  // a sign with no letter before it
+    }
+    if (chars < 8) key |= std::uint64_t(i + 1) << (8 * chars);
+    ++chars;
+    previous = i;
+    p += 3;
+  }
+  if (!place(end)) return false;
+  extent = {x, inked ? inkRight : 0};
+  return true;
+}
+
+}  // namespace platform
