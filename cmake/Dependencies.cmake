@@ -15,6 +15,9 @@ pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo)
 pkg_check_modules(PANGOFT2 REQUIRED IMPORTED_TARGET pangoft2)
 # Which characters the installed fonts have (Pango finds its fonts through it).
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+# Thai's character classes, for where its words may end; its dictionary is
+# read from libthai's file (libthai-data).
+pkg_check_modules(LIBTHAI REQUIRED IMPORTED_TARGET libthai)
 pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
 # Web pages are laid out by litehtml, which parses with gumbo (HTML5).
 find_package(litehtml REQUIRED)

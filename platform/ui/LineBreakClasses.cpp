@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/ui/TextClusters.h"
+#include "platform/ui/ThaiWordBreaks.h"
 #include "platform/ui/WordMeasurer.h"
 
 namespace platform {
@@ -699,10 +700,17 @@ bool thaiRunBreaks(std::string_view run, std::vector<std::uint32_t>& breaks) {
     // two characters of a run only before anything but a mark.
     attrs[k].is_cursor_position = attrs[k].is_char_break = !thaiMark(codes[k]);
   }
+  // Pango's tailoring of the run alone breaks each run of Thai on its own,
+  // whatever stands beyond the spaces around it, where libthai's breaker
+  // ends its words: the same search here over the same dictionary.
+  thread_local std::vector<std::uint32_t> words;
+  words.clear();
+  if (thaiDictionaryBreaks(codes, words)) {
+    for (std::uint32_t k : words)
+      if (!thaiMark(codes[k])) breaks.push_back(std::uint32_t(3 * k));
+    return true;
+  }
   attrs[chars].is_cursor_position = attrs[chars].is_char_break = attrs[chars].is_line_break = 1;
-  // Pango's tailoring of the run alone: its dictionary, loaded once in a
-  // process for layouts and this alike, breaks each run of Thai on its own,
-  // whatever stands beyond the spaces around it.
   PangoAnalysis analysis{};
   analysis.script = PANGO_SCRIPT_THAI;
   analysis.language = pango_context_get_language(pangoTextContext());

@@ -154,6 +154,8 @@ bool devanagariInSpacedRuns(std::string_view text, std::string& masked);
 constexpr bool thaiMark(std::uint32_t c) { return c == 0xE31 || (c >= 0xE34 && c <= 0xE3A) || (c >= 0xE47 && c <= 0xE4E); }
 // Where Pango's pass lets a line break inside run (one of the runs above,
 // all Thai): byte offsets from its start, ascending, none at its start.
+// Pango's tailoring breaks the run where libthai's breaker ends its words
+// (thaiDictionaryBreaks finds them as it does) and not before a mark.
 // False where the dictionary can't be asked. No hyphen is added at them.
 bool thaiRunBreaks(std::string_view run, std::vector<std::uint32_t>& breaks);
 

@@ -15,6 +15,7 @@
 #include "platform/foundation/OperationQueue.h"
 #include "platform/ui/FontConfiguration.h"
 #include "platform/ui/TextLayout.h"
+#include "platform/ui/ThaiWordBreaks.h"
 #include "platform/ui/WordMeasurer.h"
 
 namespace platform {
@@ -244,6 +245,9 @@ void prepareTextFor(std::string_view bytes) {
   static const std::shared_future<void> done = loaded.get_future().share();
   std::atexit([] { done.wait(); });
   runOnWorkerThread([] {
+    // The lists' own reading of it first: their first Thai run a line ends
+    // in waits for that one; Pango's is for the layouts that draw the rows.
+    textmeasure::loadThaiDictionary();
     PangoAnalysis analysis{};
     analysis.script = PANGO_SCRIPT_THAI;
     analysis.language = pango_language_from_string("th");

@@ -396,10 +396,11 @@ std::shared_future<void> prepareTextOffTheMainThread(StartScreens screens = {});
 
 // Starts, once per process and on a worker, loading what wrapping the text
 // of bytes (UTF-8, or JSON escaping it: a list's feed as read, before it is
-// parsed) will need and is slow to load: Thai's dictionary (1.6 MiB read
-// and built, about 6 ms), where the bytes hold Thai. Returns at once: the
-// dictionary loads beside the parse, and whatever asks for it first waits
-// for it under Pango's own lock.
+// parsed) will need and is slow to load: Thai's dictionary, where the
+// bytes hold Thai, read for the lists' line breaks (textmeasure::
+// thaiDictionaryBreaks, about 1 ms) and then built by Pango for the layouts
+// that draw rows (1.6 MiB, about 6 ms). Returns at once: both load beside
+// the parse, and whatever asks for one first waits for it.
 void prepareTextFor(std::string_view bytes);
 
 // The table of a family ("DejaVu Sans"), weight, slant and size in points.
