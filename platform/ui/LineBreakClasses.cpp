@@ -232,6 +232,23 @@ CharInfo charInfoOf(gunichar c) {
 
 }  // namespace
 
+int alikeIdeographBlock(gunichar c) {
+  static const std::array<bool, std::size(kAlikeIdeographs)> whole = [] {
+    std::array<bool, std::size(kAlikeIdeographs)> known{};
+    for (std::size_t i = 0; i < known.size(); ++i) {
+      const gunichar first = kAlikeIdeographs[i].first, last = kAlikeIdeographs[i].last;
+      known[i] = g_unichar_type(last) == G_UNICODE_OTHER_LETTER && g_unichar_type(first) == G_UNICODE_OTHER_LETTER &&
+                 g_unichar_get_script(first) == G_UNICODE_SCRIPT_HAN && g_unichar_get_script(last) == G_UNICODE_SCRIPT_HAN &&
+                 g_unichar_break_type(first) == G_UNICODE_BREAK_IDEOGRAPHIC &&
+                 g_unichar_break_type(last) == G_UNICODE_BREAK_IDEOGRAPHIC;
+    }
+    return known;
+  }();
+  for (std::size_t i = 0; i < whole.size(); ++i)
+    if (c >= kAlikeIdeographs[i].first && c <= kAlikeIdeographs[i].last) return whole[i] ? int(i) : -1;
+  return -1;
+}
+
 const std::array<CharInfo, 128> kAsciiInfo = [] {
   std::array<CharInfo, 128> table{};
   for (gunichar c = 0; c < 128; ++c) table[c] = charInfoOf(c);
@@ -245,27 +262,39 @@ CharInfo charInfoSlow(gunichar c) {
       keyed = std::make_unique<KeyedInfo[]>(std::size_t(1) << kKeyedInfoBits);
       keyedInfo = keyed.get();
     }
+    KeyedInfo& slot = keyedInfo[keyedInfoSlot(c)];
+    // An ideograph of a block alike throughout is its block's first.
+    if (const int block = alikeIdeographBlock(c); block >= 0) {
+      static const auto alike = [] {
+        std::array<CharInfo, std::size(kAlikeIdeographs)> infos{};
+        for (std::size_t i = 0; i < infos.size(); ++i) infos[i] = charInfoOf(kAlikeIdeographs[i].first);
+        return infos;
+      }();
+      slot = {c, alike[std::size_t(block)]};
+      return slot.info;
+    }
     // Behind the slots, pages of 256 made as first met: a list of
     // ideographs meets thousands, which the slots cannot hold, and each
     // look-up of their properties cost several of glib's searches.
     struct FarPages {
       std::vector<std::unique_ptr<CharInfo[]>> owned;
-      std::vector<CharInfo*> pages;
+      CharInfo** planes[0x11] = {};
+      std::unique_ptr<CharInfo*[]> ownedPlanes[0x11];
     };
     thread_local FarPages far;
     if (c > 0x10FFFF) return charInfoOf(c);
-    if (far.pages.empty()) {
-      far.pages.assign(0x110000 >> 8, nullptr);
-      farInfoPages = far.pages.data();
+    farInfoPlanes = far.planes;
+    if (!far.planes[c >> 16]) {
+      far.ownedPlanes[c >> 16] = std::make_unique<CharInfo*[]>(256);
+      far.planes[c >> 16] = far.ownedPlanes[c >> 16].get();
     }
-    CharInfo*& page = far.pages[c >> 8];
+    CharInfo*& page = far.planes[c >> 16][(c >> 8) & 0xFF];
     if (!page) {
       page = far.owned.emplace_back(std::make_unique<CharInfo[]>(256)).get();
       for (int i = 0; i < 256; ++i) page[i].breakClass = kNotLookedUp;
     }
     CharInfo& info = page[c & 0xFF];
     if (info.breakClass == kNotLookedUp) info = charInfoOf(c);
-    KeyedInfo& slot = keyedInfo[keyedInfoSlot(c)];
     slot = {c, info};
     return slot.info;
   }

@@ -71,9 +71,26 @@ struct KeyedInfo {
 constexpr std::size_t kKeyedInfoBits = 10;
 inline thread_local CharInfo** infoPages = nullptr;
 inline thread_local KeyedInfo* keyedInfo = nullptr;
-// Behind the keyed ones, the same from kPagedInfo on by page, made as
-// first met: a list of ideographs meets thousands, more than the slots hold.
-inline thread_local CharInfo** farInfoPages = nullptr;
+// Behind the keyed ones, the same from kPagedInfo on by plane of 65,536
+// and page of 256, made as first met: a list of ideographs meets
+// thousands, more than the slots hold. An index of every page at once was
+// 34 KB a fresh process's first list of emoji wrote (nine fresh pages of
+// memory, each a fault dearer than a title).
+inline thread_local CharInfo*** farInfoPlanes = nullptr;
+
+// The blocks of ideographs whose every character is alike to Unicode: each
+// a letter of the Han script breaking as an ideograph. Where glib knows a
+// block whole (its last character assigned: the blocks were filled from
+// their start), a character of it is looked up as its first: a list of
+// ideographs meets thousands, each a look-up in glib's tables and a place
+// kept for it.
+struct AlikeBlock {
+  gunichar first, last;
+};
+inline constexpr AlikeBlock kAlikeIdeographs[] = {{0x3400, 0x4DBF}, {0x4E00, 0x9FFF}};
+// The index in kAlikeIdeographs of the block c is in, where glib knows it
+// whole; -1 for any other character.
+int alikeIdeographBlock(gunichar c);
 
 inline std::size_t keyedInfoSlot(gunichar c) { return std::size_t(c) & ((std::size_t(1) << kKeyedInfoBits) - 1); }
 // Looked up and kept, for charInfo.
@@ -90,8 +107,8 @@ inline CharInfo charInfo(gunichar c) {
     }
   } else if (const KeyedInfo* keyed = keyedInfo) {
     if (const KeyedInfo& slot = keyed[keyedInfoSlot(c)]; slot.code == c) return slot.info;
-    if (CharInfo** pages = farInfoPages; pages && c <= 0x10FFFF) {
-      if (const CharInfo* page = pages[c >> 8]) {
+    if (CharInfo*** planes = farInfoPlanes; planes && c <= 0x10FFFF) {
+      if (const CharInfo* page = planes[c >> 16] ? planes[c >> 16][(c >> 8) & 0xFF] : nullptr) {
         const CharInfo info = page[c & 0xFF];
         if (info.breakClass != kNotLookedUp) return info;
       }

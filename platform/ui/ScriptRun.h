@@ -5,7 +5,11 @@
 #include <hb.h>
 #include <pango/pango.h>
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <climits>
+#include <new>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -63,7 +67,39 @@ struct WordWidths::ScriptRun {
   // two such glyphs gains beside the second, by pair of form slots, as
   // pairs above.
   std::vector<Letter> forms;
-  std::vector<std::int16_t> formPairs;
+  // Held as the value's bits flipped against kUnknownPair, so that a slot
+  // never set is zero: the table comes from pages the system makes as they
+  // are first touched, and a list touches only the pairs its letters' lookups
+  // may pair (filling it was 35 pages of fresh memory, each a fault dearer
+  // than a title, in a first voweled list).
+  class FormPairs {
+   public:
+    FormPairs() = default;
+    FormPairs(const FormPairs&) = delete;
+    FormPairs& operator=(const FormPairs&) = delete;
+    ~FormPairs() { release(); }
+    void reset(std::size_t count) {
+      release();
+      // Mapped apart from the heap: the allocator clears a block it reuses
+      // (every page written), where fresh pages are zero untouched.
+      bytes_ = std::max<std::size_t>(count, 1) * sizeof(std::uint16_t);
+      void* slots = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (slots == MAP_FAILED) throw std::bad_alloc();
+      slots_ = static_cast<std::uint16_t*>(slots);
+    }
+    std::int16_t operator[](std::size_t at) const { return std::int16_t(slots_[at] ^ kFlip); }
+    void set(std::size_t at, std::int16_t value) { slots_[at] = std::uint16_t(value) ^ kFlip; }
+
+   private:
+    void release() {
+      if (slots_) munmap(slots_, bytes_);
+      slots_ = nullptr;
+    }
+    static constexpr std::uint16_t kFlip = std::uint16_t(kUnknownPair);
+    std::uint16_t* slots_ = nullptr;
+    std::size_t bytes_ = 0;
+  };
+  FormPairs formPairs;
   // A bit by pair of form slots where the pair gains nothing, as nearly all
   // do: a word's pairs are looked up in a table that stays in the cache.
   std::vector<std::uint64_t> formPairsGainingNothing;
@@ -93,13 +129,22 @@ struct WordWidths::ScriptRun {
   // glyphs that hold a mark's; rows made as first met.
   // (The lookups past the 31st in one bit, the last: a fresh list makes a
   // row for each form it meets, and rows of half the size fault in half
-  // the pages.)
+  // the pages.) A row holds a letter's single marks; its keys past those
+  // (two marks, lam-alef's alef's) are made when one is first met: most
+  // voweled letters carry one mark, and rows of every key were a page of
+  // fresh memory for every four forms a first voweled list met.
   struct Marked {
     static constexpr int kUnknown = INT_MIN;
     int ink = kUnknown;
     std::uint32_t lookups = 0;
   };
-  std::vector<std::unique_ptr<Marked[]>> markedInk;
+  // Keys in pieces of 16, the first (no mark, each mark alone) in the row.
+  static constexpr int kMarkPiece = 16;
+  struct MarkedRow {
+    Marked single[kMarkPiece];
+    std::unique_ptr<std::unique_ptr<Marked[]>[]> pieces;  // from the second piece on
+  };
+  std::vector<std::unique_ptr<MarkedRow>> markedInk;
   // Arabic: whether a letter's marks and the next letter sum, where a
   // lookup holds both (by the forms and the marks).
   std::unordered_map<std::uint64_t, bool> marksBesideNext;

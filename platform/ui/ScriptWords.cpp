@@ -540,6 +540,7 @@ constexpr ArabicCodes kArabicCodes = [] {
 // its index, two after all those; on a lam-alef's alef, after all those.
 constexpr int kMarkKeysOfOne = 1 + kMarkCount + kMarkCount * kMarkCount;
 constexpr int kMarkKeys = 2 * kMarkKeysOfOne;
+static_assert(1 + kMarkCount <= ScriptRun::kMarkPiece);
 
 // Joining types by index in the table.
 constexpr std::array<char, kTableSize[kArabic]> kArabicJoiningByIndex = [] {
@@ -803,14 +804,14 @@ bool arabicForms(ScriptRun& run) {
   }
   const std::size_t slots = formSlot(int(run.letters.size()), 0);
   run.forms.resize(slots);
-  run.formPairs.assign(slots * slots, ScriptRun::kUnknownPair);
+  run.formPairs.reset(slots * slots);
   run.formPairsGainingNothing.assign((slots * slots + 63) / 64, 0);
   return true;
 }
 
 // Keeps what a pair of form slots (at, first * forms + second) gains.
 void setFormPair(ScriptRun& run, std::size_t at, int gain) {
-  run.formPairs[at] = std::int16_t(gain);
+  run.formPairs.set(at, std::int16_t(gain));
   if (gain == 0) run.formPairsGainingNothing[at / 64] |= std::uint64_t(1) << (at % 64);
 }
 
@@ -940,10 +941,19 @@ bool lamAlefJoined(ScriptRun& run) {
 const ScriptRun::Marked& markedInk(ScriptRun& run, int slot, int shape, std::string_view cluster, int key) {
   const std::size_t form = formSlot(slot, shape);
   if (run.markedInk.empty()) run.markedInk.resize(run.forms.size());
-  std::unique_ptr<ScriptRun::Marked[]>& row = run.markedInk[form];
-  // Marks on lam-alef's alef only take keys past a letter's.
-  if (!row) row.reset(new ScriptRun::Marked[lamAlefSlot(slot) ? kMarkKeys : kMarkKeysOfOne]);
-  ScriptRun::Marked& marked = row[std::size_t(key)];
+  std::unique_ptr<ScriptRun::MarkedRow>& row = run.markedInk[form];
+  if (!row) row = std::make_unique<ScriptRun::MarkedRow>();
+  ScriptRun::Marked* piece = row->single;
+  if (key >= ScriptRun::kMarkPiece) {
+    // Marks on lam-alef's alef only take keys past a letter's.
+    constexpr int kPiece = ScriptRun::kMarkPiece;
+    if (!row->pieces)
+      row->pieces = std::make_unique<std::unique_ptr<ScriptRun::Marked[]>[]>(std::size_t((kMarkKeys + kPiece - 1) / kPiece - 1));
+    std::unique_ptr<ScriptRun::Marked[]>& made = row->pieces[std::size_t(key / kPiece - 1)];
+    if (!made) made.reset(new ScriptRun::Marked[kPiece]);
+    piece = made.get();
+  }
+  ScriptRun::Marked& marked = piece[key % ScriptRun::kMarkPiece];
   if (marked.ink != ScriptRun::Marked::kUnknown) return marked;
   marked.ink = ScriptRun::kNotASum;
   int& kept = marked.ink;

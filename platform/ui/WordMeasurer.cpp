@@ -391,6 +391,19 @@ class FontCharsets {
     const std::uint16_t page = pageOf_[c >> 8];
     return page == 0 || (pages_[page - 1][(c & 0xFF) >> 5] & (1u << (c & 31))) == 0;
   }
+  // Whether none has any character from first to last; false where the
+  // sets could not be read.
+  bool noneHasFrom(std::uint32_t first, std::uint32_t last) const {
+    if (!read_) return false;
+    for (std::uint32_t c = first; c <= last; ++c) {
+      if ((c & 0xFF) == 0 && c + 0xFF <= last && ((c >> 8) >= pageOf_.size() || pageOf_[c >> 8] == 0)) {
+        c += 0xFF;  // a page no font has any of
+        continue;
+      }
+      if (!noneHas(c)) return false;
+    }
+    return true;
+  }
 
  private:
   FontCharsets() {
@@ -432,6 +445,17 @@ class FontCharsets {
 }  // namespace
 
 bool WordWidths::noFontHas(std::uint32_t c) { return FontCharsets::instance().noneHas(c); }
+
+bool WordWidths::noFontHasAlikeIdeographs(int block) {
+  static const auto none = [] {
+    std::array<bool, std::size(textmeasure::kAlikeIdeographs)> blocks{};
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+      blocks[i] = FontCharsets::instance().noneHasFrom(textmeasure::kAlikeIdeographs[i].first,
+                                                       textmeasure::kAlikeIdeographs[i].last);
+    return blocks;
+  }();
+  return none[std::size_t(block)];
+}
 
 bool textmeasure::noInstalledFontHas(std::uint32_t c) { return FontCharsets::instance().noneHas(c); }
 
@@ -512,9 +536,12 @@ const WordWidths::Letter& WordWidths::findLetter(std::uint32_t c) {
 
 const WordWidths::Letter& WordWidths::keepBox(std::uint32_t c, std::size_t kind) {
   const Letter* kept = &boxes_[kind].letter;
-  if (kind + 1 <= 0xFFFF) {
-    if (boxPages_.empty()) boxPages_.resize(0x110000 >> 8);
-    std::unique_ptr<std::uint16_t[]>& page = boxPages_[c >> 8];
+  if (const int block = textmeasure::alikeIdeographBlock(c); block >= 0 && noFontHasAlikeIdeographs(block)) {
+    alikeBoxes_[block] = kept;
+  } else if (kind + 1 <= 0xFFFF) {
+    auto& plane = boxPlanes_[c >> 16];
+    if (!plane) plane = std::make_unique<std::unique_ptr<std::uint16_t[]>[]>(256);
+    std::unique_ptr<std::uint16_t[]>& page = plane[(c >> 8) & 0xFF];
     if (!page) page = std::make_unique<std::uint16_t[]>(256);
     page[c & 0xFF] = std::uint16_t(kind + 1);
   } else {

@@ -20,6 +20,7 @@
 
 #include "platform/ui/Font.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/LineBreakClasses.h"
 
 typedef struct _PangoContext PangoContext;
 typedef struct _PangoFontDescription PangoFontDescription;
@@ -222,20 +223,33 @@ class WordWidths {
   // its code in hex, as wide as any other box of as many digits: the first
   // box of each kind is laid out, the rest are that one's letter.
   static bool noFontHas(std::uint32_t c);
+  // Whether no font has any ideograph of the block (its index in
+  // textmeasure::kAlikeIdeographs), read once.
+  static bool noFontHasAlikeIdeographs(int block);
   static std::uint32_t boxKindOf(std::uint32_t c);
   struct BoxKind {
     std::uint32_t kind;
     Letter letter;
   };
-  std::deque<BoxKind> boxes_;  // a deque: boxPages_ and recentLetters_ point into it
+  std::deque<BoxKind> boxes_;  // a deque: boxPlanes_, alikeBoxes_ and recentLetters_ point into it
   // A box past kPagedLetters by its code: 1 + its kind's place in boxes_,
   // 0 where not known as one. Pages of 256 made as first met: a list of
   // ideographs meets thousands, each a node of letters_ was a look-up
   // missing the caches and an allocation.
-  std::vector<std::unique_ptr<std::uint16_t[]>> boxPages_;
+  // By plane, then page: an index of every page at once was 34 KB of
+  // fresh memory a first list of emoji wrote.
+  std::unique_ptr<std::unique_ptr<std::uint16_t[]>[]> boxPlanes_[0x11];
+  // The box of every ideograph of an alike block (textmeasure::kAlikeIdeographs,
+  // by block) where no font has any of the block, once one was met: each
+  // was a look-up of its properties and a place kept.
+  const Letter* alikeBoxes_[std::size(textmeasure::kAlikeIdeographs)] = {};
   const Letter* knownBox(std::uint32_t c) const {
-    if ((c >> 8) >= boxPages_.size()) return nullptr;
-    const std::uint16_t* page = boxPages_[c >> 8].get();
+    for (std::size_t i = 0; i < std::size(textmeasure::kAlikeIdeographs); ++i)
+      if (c - textmeasure::kAlikeIdeographs[i].first <=
+          textmeasure::kAlikeIdeographs[i].last - textmeasure::kAlikeIdeographs[i].first)
+        if (alikeBoxes_[i]) return alikeBoxes_[i];
+    if (c > 0x10FFFF || !boxPlanes_[c >> 16]) return nullptr;
+    const std::uint16_t* page = boxPlanes_[c >> 16][(c >> 8) & 0xFF].get();
     const unsigned kind = page ? page[c & 0xFF] : 0;
     return kind ? &boxes_[kind - 1].letter : nullptr;
   }

@@ -1372,6 +1372,42 @@ TEST(WordMeasurer, CharactersNoFontHasAreThoseNoListedFontHas) {
   FcConfigDestroy(config);
 }
 
+// Every ideograph of the blocks looked up as their first (no font has
+// them here, so each is its block's box) breaks where Pango's pass breaks
+// it and measures as a layout of it alone, to each block's last character
+// and beside what borders the blocks.
+TEST(WordMeasurer, EveryIdeographOfTheBlocksAlikeBreaksAndMeasuresAsPangoSays) {
+  auto utf8 = [](gunichar c) {
+    char bytes[8];
+    return std::string(bytes, std::size_t(g_unichar_to_utf8(c, bytes)));
+  };
+  const Face face{"DejaVu Sans", false, false, 14};
+  WordWidths widths(face.family, face.bold, face.italic, face.size);
+  std::vector<std::string> alone;
+  int blocks = 0;
+  for (const textmeasure::AlikeBlock& block : textmeasure::kAlikeIdeographs) {
+    blocks += textmeasure::alikeIdeographBlock(block.last) >= 0;
+    std::string text = utf8(block.first - 1);
+    for (gunichar c = block.first; c <= block.last; ++c) {
+      text += utf8(c);
+      if (c % 97 == 0) text += c % 2 ? "、" : " ";
+      if (c % 31 == 0 || c == block.last) alone.push_back(utf8(c));
+      if (text.size() > 3000 || c == block.last) {
+        if (c == block.last) text += utf8(c + 1);
+        bool answered = false;
+        ASSERT_EQ(breaksUnlikePangos(text, answered), "");
+        EXPECT_TRUE(answered);
+        text.clear();
+      }
+    }
+    alone.push_back(utf8(block.first - 1));
+    alone.push_back(utf8(block.last + 1));
+  }
+  EXPECT_EQ(blocks, int(std::size(textmeasure::kAlikeIdeographs))) << "glib knows a block in part";
+  // Twice: the second round finds each as its block's.
+  for (int round = 0; round < 2; ++round) expectExtentsOfLayouts(widths, face, alone);
+}
+
 // Titles of thousands of ideographs and kana, more than a list keeps at
 // hand, each met in a title before or new, wrap as Pango lays them out.
 TEST(WordMeasurer, TitlesOfThousandsOfIdeographsWrapAsPangoLaysThemOut) {
