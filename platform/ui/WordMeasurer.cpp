@@ -77,9 +77,10 @@ WordWidths::WordWidths(const std::string& family, bool bold, bool italic, double
     : WordWidths(pangoTextContext(), family, bold, italic, size) {
   const void* fonts = pango_context_get_font_map(pango_layout_get_context(layout_));
   std::lock_guard<std::mutex> hold(preparedAsciiLock());
-  for (const PreparedAscii& prepared : preparedAscii()) {
+  for (PreparedAscii& prepared : preparedAscii()) {
     if (prepared.fonts != fonts || prepared.family != family || prepared.bold != bold || prepared.italic != italic || prepared.size != size)
       continue;
+    const bool pairs = !prepared.pairs.empty();
     for (int i = 0; i < 95; ++i) {
       if (!prepared.single[std::size_t(i)]) continue;
       Letter& letter = asciiLetters_[i];
@@ -87,9 +88,14 @@ WordWidths::WordWidths(const std::string& family, bool bold, bool italic, double
       letter.box = false;
       letter.advance = prepared.advancesAndInk[std::size_t(i)][0];
       letter.inkRight = prepared.advancesAndInk[std::size_t(i)][1];
-      swept_[i] = prepared.swept[std::size_t(i)] != 0;
+      swept_[i] = pairs && prepared.swept[std::size_t(i)] != 0;
     }
-    asciiPairs_ = prepared.pairs;
+    // Taken, not copied: the pages the preparation wrote are already the
+    // process's, where a copy was 18 KB of fresh memory to fault in. Only
+    // the thread the fonts were handed to makes tables on them, and its
+    // first of the font keeps it; a later one measures its own pairs.
+    asciiPairs_ = std::move(prepared.pairs);
+    prepared.pairs.clear();
     break;
   }
 }
