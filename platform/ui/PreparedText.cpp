@@ -244,10 +244,13 @@ void prepareTextFor(std::string_view bytes) {
   static std::promise<void> loaded;
   static const std::shared_future<void> done = loaded.get_future().share();
   std::atexit([] { done.wait(); });
+  // The lists' reading of it, for their line breaks, beside Pango's, for
+  // the layouts that draw the rows and measure a box: each on a worker of
+  // its own, so that neither waits for the other, and the main thread
+  // never builds Pango's itself (25 ms on a loaded machine) because its
+  // worker was still reading the other.
+  runOnWorkerThread([] { textmeasure::loadThaiDictionary(); });
   runOnWorkerThread([] {
-    // The lists' own reading of it first: their first Thai run a line ends
-    // in waits for that one; Pango's is for the layouts that draw the rows.
-    textmeasure::loadThaiDictionary();
     PangoAnalysis analysis{};
     analysis.script = PANGO_SCRIPT_THAI;
     analysis.language = pango_language_from_string("th");

@@ -1195,18 +1195,7 @@ bool WordWidths::ofBoxScript(std::string_view text, Extent& extent) {
     if (known != 1) return false;
     if (boxScriptBox_.width == 0 && c != 0xE33) {
       // The first such character met shows what a box of this font is.
-      thread_local std::vector<int> advances;
-      const std::string_view one(reinterpret_cast<const char*>(p), 3);
-      boxScriptBox_.width = -1;
-      if (glyphAdvances(one, advances) && advances.size() == 1) {
-        const PangoGlyphItem* run =
-            static_cast<const PangoGlyphItem*>(pango_layout_get_line_readonly(layout_, 0)->runs->data);
-        PangoRectangle ink, logical;
-        pango_layout_get_extents(layout_, &ink, &logical);
-        if ((run->glyphs->glyphs[0].glyph & PANGO_GLYPH_UNKNOWN_FLAG) != 0 && logical.width == advances[0] &&
-            ink.width > 0)
-          boxScriptBox_ = {logical.width, ink.x + ink.width};
-      }
+      boxScriptBox_ = loneBoxOf(std::string_view(reinterpret_cast<const char*>(p), 3));
       if (boxScriptBox_.width < 0) return false;
     }
     // Thai's sara am is shaped as nikhahit and sara aa: two boxes.
@@ -1215,6 +1204,35 @@ bool WordWidths::ofBoxScript(std::string_view text, Extent& extent) {
   if (boxScriptBox_.width == 0) return false;  // sara am alone: no lone box measured yet
   extent = {glyphs * boxScriptBox_.width, (glyphs - 1) * boxScriptBox_.width + boxScriptBox_.inkRight};
   return true;
+}
+
+// A character no font has, as a layout of it alone gives its box, found
+// from Pango's itemizing and shaping of it without the layout: a layout of
+// Thai also breaks it by the dictionary, and a fresh process's first one
+// built Pango's dictionary on the main thread where its worker had not yet
+// (25 ms on a loaded machine). Width below 0 where it is not one box.
+WordWidths::Extent WordWidths::loneBoxOf(std::string_view one) {
+  Extent box{-1, 0};
+  PangoAttrList* attributes = pango_attr_list_new();
+  pango_attr_list_insert(attributes, pango_attr_font_desc_new(description_));
+  PangoContext* context = pango_layout_get_context(layout_);
+  GList* items = pango_itemize(context, one.data(), 0, int(one.size()), attributes, nullptr);
+  if (items && !items->next) {
+    PangoItem* item = static_cast<PangoItem*>(items->data);
+    PangoGlyphString* glyphs = pango_glyph_string_new();
+    pango_shape_with_flags(one.data(), int(one.size()), one.data(), int(one.size()), &item->analysis, glyphs,
+                           pango_context_get_round_glyph_positions(context) ? PANGO_SHAPE_ROUND_POSITIONS
+                                                                            : PANGO_SHAPE_NONE);
+    PangoRectangle ink, logical;
+    pango_glyph_string_extents(glyphs, item->analysis.font, &ink, &logical);
+    if (glyphs->num_glyphs == 1 && (glyphs->glyphs[0].glyph & PANGO_GLYPH_UNKNOWN_FLAG) != 0 && ink.width > 0 &&
+        logical.width == glyphs->glyphs[0].geometry.width)
+      box = {logical.width, ink.x + ink.width};
+    pango_glyph_string_free(glyphs);
+  }
+  g_list_free_full(items, reinterpret_cast<GDestroyNotify>(pango_item_free));
+  pango_attr_list_unref(attributes);
+  return box;
 }
 
 bool WordWidths::thaiLettersAreBoxes() {

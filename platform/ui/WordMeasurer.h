@@ -336,6 +336,7 @@ class WordWidths {
   // gives it; width 0 until measured, below 0 where it is no lone box.
   Extent boxScriptBox_;
   Extent boxScriptHyphen_;  // the hyphen a break adds, as a layout of it alone gives it
+  Extent loneBoxOf(std::string_view one);
   signed char thaiBoxes_ = 0;  // thaiLettersAreBoxes: 0 not asked yet, 1 yes, -1 no
   bool sumBoxesAloneFrom(std::string_view text, std::size_t at, int x, int inkRight, Extent& extent);
   Letter asciiLetters_[95];
