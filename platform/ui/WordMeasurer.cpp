@@ -1103,6 +1103,110 @@ int WordWidths::spaceAfter(std::string_view word, int wordWidth) {
   return of(together).width - wordWidth;
 }
 
+// Whether two fonts are one face at one size: a run of another script is
+// given a font of its own language, the same face.
+static bool sameFace(PangoFont* a, PangoFont* b) {
+  if (a == b) return true;
+  if (!a || !b) return false;
+  PangoFontDescription* first = pango_font_describe(a);
+  PangoFontDescription* second = pango_font_describe(b);
+  const bool same = pango_font_description_equal(first, second);
+  pango_font_description_free(first);
+  pango_font_description_free(second);
+  return same;
+}
+
+std::optional<int> WordWidths::spaceBetween(std::string_view title, std::string_view first, std::string_view second,
+                                            int spaceAfter, int count) {
+  const std::string_view before = first.substr(lastClusterStart(first));
+  const std::string_view after = second.substr(0, clusterEnd(second, 0));
+  // Boxes and the font's letters are of the font (but pictographs,
+  // selectors and joiners, which Pango may give an emoji font); anything
+  // else may be another font's glyph.
+  const PangoAnalysis* latin = latinAnalysis();
+  if (!latin) return std::nullopt;
+  auto ofAnotherFont = [this, latin](std::string_view cluster) {
+    for (std::size_t at = 0; at < cluster.size();) {
+      const unsigned char lead = static_cast<unsigned char>(cluster[at]);
+      if (lead < 0x80) {
+        ++at;
+        continue;
+      }
+      const std::uint32_t c = g_utf8_get_char(cluster.data() + at);
+      if (!loneBox(c) && ((c >= 0x2000 && !sumsAsLetters(c)) || !pango_font_has_char(latin->font, c))) return true;
+      at += std::size_t(g_utf8_skip[lead]);
+    }
+    return false;
+  };
+  const bool otherBefore = ofAnotherFont(before);
+  if (!otherBefore && !ofAnotherFont(after)) return spaceAfter;
+  // Characters of no script of their own (punctuation, digits, emoji, the
+  // spaces) take the script of the last letter before them, which decides
+  // the runs and their fonts: the probe starts with that letter, and is
+  // kept by its script rather than by the letter.
+  std::string_view letter;
+  GUnicodeScript script = G_UNICODE_SCRIPT_COMMON;
+  for (const char* p = before.data(); p > title.data();) {
+    const char* previous = g_utf8_prev_char(p);
+    const GUnicodeScript its = g_unichar_get_script(g_utf8_get_char(previous));
+    if (its != G_UNICODE_SCRIPT_COMMON && its != G_UNICODE_SCRIPT_INHERITED && its != G_UNICODE_SCRIPT_UNKNOWN) {
+      letter = std::string_view(previous, std::size_t(p - previous));
+      script = its;
+      break;
+    }
+    p = previous;
+  }
+  thread_local std::string key;
+  key.assign(1, char(script & 0x7F)).append(before).append(std::size_t(count), ' ').append(after);
+  if (auto found = spacesBetween_.find(key); found != spacesBetween_.end()) {
+    if (found->second == kUnknownPair) return std::nullopt;
+    return found->second == kShapedTogether ? spaceAfter : found->second;
+  }
+  thread_local std::string probe;
+  probe.assign(letter).append(key, 1);
+  // The run holding the space: of the font, left to right. Where it holds
+  // the letter before, that letter of the font, the space is the one the
+  // word's measure gave (kShapedTogether kept for it); an emoji selector
+  // before it draws nothing and moves nothing. Where it holds the letter
+  // after, one glyph, the two kern as a layout of the pair shows.
+  int width = kUnknownPair;
+  PangoAttrList* attributes = pango_attr_list_new();
+  pango_attr_list_insert(attributes, pango_attr_font_desc_new(description_));
+  GList* items =
+      pango_itemize(pango_layout_get_context(layout_), probe.data(), 0, int(probe.size()), attributes, nullptr);
+  const int beforeAt = int(letter.size()), spaceAt = beforeAt + int(before.size());
+  for (GList* i = items; i; i = i->next) {
+    const PangoItem* item = static_cast<const PangoItem*>(i->data);
+    if (item->offset > spaceAt || item->offset + item->length <= spaceAt) continue;
+    if (!sameFace(item->analysis.font, latin->font) || item->analysis.level != 0 ||
+        item->offset + item->length < spaceAt + count)
+      break;
+    const bool withPrevious = item->offset < spaceAt, withNext = item->offset + item->length > spaceAt + count;
+    if (withPrevious && !otherBefore && item->offset <= beforeAt) {
+      width = kShapedTogether;
+      break;
+    }
+    if (withPrevious && lastCharOf(before) != 0xFE0F) break;
+    const Letter& space = WordWidths::letter(' ');
+    if (!space.single) break;
+    int kerning = 0;
+    if (withNext) {
+      const std::uint32_t next = firstCharOf(after);
+      kerning = loneBox(next) ? 0 : WordWidths::letter(next).single ? pairKerning(' ', next) : kShapedTogether;
+      // Further spaces are placed as the font's, kerning with nothing.
+      if (kerning == kShapedTogether || (count > 1 && kerning != 0)) break;
+    }
+    width = space.advance + kerning;
+    break;
+  }
+  g_list_free_full(items, reinterpret_cast<GDestroyNotify>(pango_item_free));
+  pango_attr_list_unref(attributes);
+  if (spacesBetween_.size() >= 4096) spacesBetween_.clear();  // bounded as the joins are
+  spacesBetween_.emplace(key, width);
+  if (width == kUnknownPair) return std::nullopt;
+  return width == kShapedTogether ? spaceAfter : width;
+}
+
 // A word summed from letters and ending in a letter of its own (last, 0
 // where it does not): the word and a space sum to it and the space's
 // letter, moved by their pair, what the two measured together give.
@@ -2311,6 +2415,12 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
         // Boxes and ASCII letters are runs of two scripts: nothing joins them.
         if (segments[n].trailing == 0 && !(boxScripts && (boxSegments[n] || boxSegments[n + 1])))
           join = widths.joinOf(segments[n].core, segments[n + 1].core, segment.extent.width, next.extent.width);
+      }
+      if (pastAscii && !rightToLeft && !boxScripts && segments[n].trailing > 0 && n + 1 < segments.size()) {
+        const std::optional<int> space =
+            widths.spaceBetween(text, segments[n].core, segments[n + 1].core, segment.spaceAfter, segments[n].trailing);
+        if (!space) return std::nullopt;
+        segment.spaceAfter = *space;
       }
       // A space takes the font of the letter before it where that font has one.
       LineFiller::Placed placed = lines.add(segment.extent, segments[n].trailing, join, segment.spaceAfter);

@@ -78,6 +78,14 @@ class WordWidths {
   // The width of a space after a word of the width given: its font may be
   // the word's rather than this one.
   int spaceAfter(std::string_view word, int wordWidth);
+  // The width of the first of spaces (count of them) between two segments
+  // of title, where the first's measure gave spaceAfter: a glyph of another
+  // font on either side (an emoji, an ideograph of a fallback font) decides
+  // whose space it is as Pango's itemizing of the two meeting shows, found
+  // once per meeting. Empty where that is not the font's space or the
+  // word's as measured.
+  std::optional<int> spaceBetween(std::string_view title, std::string_view first, std::string_view second,
+                                  int spaceAfter, int count);
   // The word's extent and the width of a space after it, found together: a
   // line's words are measured with their spaces at the cost of the words.
   struct Spaced {
@@ -370,6 +378,7 @@ class WordWidths {
   std::optional<int> joinAcrossApartCluster(std::string_view first, std::string_view second, std::uint32_t before,
                                             std::uint32_t after);
   std::unordered_map<std::string, unsigned char, Hash, std::equal_to<>> apart_;  // by the cluster's text
+  std::unordered_map<std::string, int, Hash, std::equal_to<>> spacesBetween_;  // by script, "first second" clusters
   // Kerning of pairs of printable ASCII letters, by index; the rest by key.
   static constexpr std::int16_t kUnknownAsciiPair = INT16_MIN;
   static constexpr std::int16_t kJoinedAsciiPair = INT16_MIN + 1;

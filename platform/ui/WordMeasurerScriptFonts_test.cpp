@@ -69,18 +69,59 @@ class WordMeasurerScriptFonts : public ::testing::Test {
 };
 
 // Ideographs and kana run together, with the commas and full stops between
-// them, at widths to a hundredth of a point: the fallback font's glyphs are
-// taller than the app's, and a line holding one is as tall as Pango makes it.
+// them and now and then a Latin word or number, at widths to a hundredth of
+// a point.
 TEST_F(WordMeasurerScriptFonts, RandomCjkTitlesWrapAsPangoLaysThemOut) {
   seed_ = 29;
+  const std::vector<const char*> latin = {"Tokyo", "12", "2026", "AVA", "tour"};
   for (int n = 0; n < 500; ++n) {
     std::string title;
     for (unsigned length = 2 + next() % 40; length; --length) {
       const unsigned kind = next() % 20;
+      if (kind == 0) {
+        title += std::string(next() % 2 ? " " : "") + latin[next() % latin.size()] + (next() % 2 ? " " : "");
+        continue;
+      }
       put(title, kind < 14   ? 0x4E00 + next() % (0x9FA6 - 0x4E00)
                  : kind < 17 ? 0x3041 + next() % (0x3094 - 0x3041)
                              : 0x30A1 + next() % (0x30F4 - 0x30A1));
       if (next() % 12 == 0) title += next() % 2 ? "、" : "。";
+    }
+    if (title.front() == ' ' || title.back() == ' ') continue;
+    wrapsAsPangoLaysItOut(title, fonts_[next() % std::size(fonts_)], 20 + double(next() % 40000) / 100,
+                          int(next() % 4));
+  }
+}
+
+// Latin words with an emoji stuck before or after one in three: pictographs
+// of the emoji blocks (the font's colour glyphs, taller than a line of
+// letters; unassigned ones boxes), symbols a selector makes emoji, and
+// sequences (skin tones, families, flags).
+TEST_F(WordMeasurerScriptFonts, RandomTitlesWithEmojiStuckToWordsWrapAsPangoLaysThemOut) {
+  seed_ = 31;
+  const std::vector<const char*> words = {"harbour", "AVA", "To", "office", "café", "tour", "9", "(tea)", "T.", "Wolf"};
+  const std::vector<const char*> sequences = {"👨‍👩‍👧", "👍🏽", "🙋🏾‍♀️", "👩🏻‍💻", "🇬🇧", "🇯🇵", "❤️‍🔥", "☀️", "❤️"};
+  auto emoji = [&] {
+    std::string one;
+    const unsigned kind = next() % 8;
+    if (kind == 0) return std::string(sequences[next() % sequences.size()]);
+    if (kind == 1) {
+      put(one, 0x2600 + next() % (0x27C0 - 0x2600));
+      put(one, 0xFE0F);
+      return one;
+    }
+    static const gunichar blocks[][2] = {{0x1F300, 0x1F3FA}, {0x1F400, 0x1F64F}, {0x1F680, 0x1F6FF}, {0x1F900, 0x1F9FF}};
+    const auto& block = blocks[next() % std::size(blocks)];
+    put(one, block[0] + next() % (block[1] - block[0] + 1));
+    return one;
+  };
+  for (int n = 0; n < 500; ++n) {
+    std::string title;
+    for (unsigned count = 1 + next() % 12; count; --count) {
+      if (!title.empty()) title += " ";
+      std::string word = words[next() % words.size()];
+      if (next() % 3 == 0) word = next() % 3 ? word + emoji() : emoji() + word;
+      title += word;
     }
     wrapsAsPangoLaysItOut(title, fonts_[next() % std::size(fonts_)], 20 + double(next() % 40000) / 100,
                           int(next() % 4));
