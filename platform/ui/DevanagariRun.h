@@ -4,6 +4,7 @@
 #include <hb.h>
 #include <pango/pango.h>
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -33,6 +34,9 @@ struct WordWidths::DevanagariRun {
     bool sums = false;  // false: a mark leads it, which may reach into the syllable before
   };
   std::vector<Unit> units;
+  // By glyph, where its ink ends from its origin, as the font gives it.
+  static constexpr int kUnknownInk = INT_MIN, kNoInk = INT_MIN + 1;
+  std::vector<int> inkOfGlyph;
   std::size_t used = 0;
   std::size_t shaped = 0;
 

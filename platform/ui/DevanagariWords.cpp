@@ -42,15 +42,16 @@ constexpr unsigned kVirama = 0x4D;
 
 constexpr std::uint32_t be16(const unsigned char* p) { return std::uint32_t(p[0]) << 8 | p[1]; }
 
-// The substitutions HarfBuzz's Indic shaper applies within a syllable: a
-// font whose substitutions are all of these shapes each syllable alone as
-// in a word.
+// The substitutions HarfBuzz's Indic shaper applies within a syllable
+// whatever stands around it (not init, which it applies by the syllable's
+// place in a word): a font whose substitutions are all of these shapes
+// each syllable alone as in a word.
 bool perSyllableFeature(hb_tag_t tag) {
   static constexpr hb_tag_t kTags[] = {
       HB_TAG('n', 'u', 'k', 't'), HB_TAG('a', 'k', 'h', 'n'), HB_TAG('r', 'p', 'h', 'f'), HB_TAG('r', 'k', 'r', 'f'),
       HB_TAG('p', 'r', 'e', 'f'), HB_TAG('b', 'l', 'w', 'f'), HB_TAG('a', 'b', 'v', 'f'), HB_TAG('h', 'a', 'l', 'f'),
-      HB_TAG('p', 's', 't', 'f'), HB_TAG('v', 'a', 't', 'u'), HB_TAG('c', 'j', 'c', 't'), HB_TAG('i', 'n', 'i', 't'),
-      HB_TAG('p', 'r', 'e', 's'), HB_TAG('a', 'b', 'v', 's'), HB_TAG('b', 'l', 'w', 's'), HB_TAG('p', 's', 't', 's'),
+      HB_TAG('p', 's', 't', 'f'), HB_TAG('v', 'a', 't', 'u'), HB_TAG('c', 'j', 'c', 't'), HB_TAG('p', 'r', 'e', 's'),
+      HB_TAG('a', 'b', 'v', 's'), HB_TAG('b', 'l', 'w', 's'), HB_TAG('p', 's', 't', 's'),
       HB_TAG('h', 'a', 'l', 'n')};
   return std::find(std::begin(kTags), std::end(kTags), tag) != std::end(kTags);
 }
@@ -160,24 +161,32 @@ unsigned shapeInRun(WordWidths::DevanagariRun& run, std::string_view text) {
   return hb_buffer_get_length(buffer);
 }
 
-// A unit (syllables) shaped alone: its advances and where its ink ends;
-// false where a glyph is the font's .notdef or moves vertically.
-bool shapeUnit(WordWidths::DevanagariRun& run, std::string_view text, WordWidths::DevanagariRun::Unit& unit) {
-  ++run.shaped;
-  const unsigned count = shapeInRun(run, text);
-  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(run.buffer, nullptr);
-  const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(run.buffer, nullptr);
+// A unit (syllables) from its glyphs as shaped: its advances and where its
+// ink ends; false where a glyph is the font's .notdef or moves vertically.
+bool unitFromGlyphs(WordWidths::DevanagariRun& run, const hb_glyph_info_t* infos,
+                    const hb_glyph_position_t* positions, unsigned count, WordWidths::DevanagariRun::Unit& unit) {
+  using DevanagariRun = WordWidths::DevanagariRun;
   if (count == 0) return false;
   hb_face_t* face = hb_font_get_face(run.shapingFont);
   int x = 0, inkRight = 0;
   bool inked = false;
   for (unsigned i = 0; i < count; ++i) {
     if (infos[i].codepoint == 0 || positions[i].y_advance != 0) return false;
-    PangoRectangle ink;
-    pango_font_get_glyph_extents(run.font, infos[i].codepoint, &ink, nullptr);
-    // As a layout unites its glyphs' ink: only glyphs with some.
-    if (ink.width != 0 && ink.height != 0) {
-      const int right = x + positions[i].x_offset + ink.x + ink.width;
+    // Each glyph's ink asked of the font once: a new syllable is mostly
+    // glyphs met before.
+    const hb_codepoint_t glyph = infos[i].codepoint;
+    int glyphInk = DevanagariRun::kNoInk;
+    if (glyph < run.inkOfGlyph.size() && run.inkOfGlyph[glyph] != DevanagariRun::kUnknownInk) {
+      glyphInk = run.inkOfGlyph[glyph];
+    } else {
+      PangoRectangle ink;
+      pango_font_get_glyph_extents(run.font, glyph, &ink, nullptr);
+      // As a layout unites its glyphs' ink: only glyphs with some.
+      if (ink.width != 0 && ink.height != 0) glyphInk = ink.x + ink.width;
+      if (glyph < run.inkOfGlyph.size()) run.inkOfGlyph[glyph] = glyphInk;
+    }
+    if (glyphInk != DevanagariRun::kNoInk) {
+      const int right = x + positions[i].x_offset + glyphInk;
       inkRight = inked ? std::max(inkRight, right) : right;
       inked = true;
     }
@@ -194,30 +203,37 @@ bool shapeUnit(WordWidths::DevanagariRun& run, std::string_view text, WordWidths
   return true;
 }
 
+// A unit shaped alone.
+bool shapeUnit(WordWidths::DevanagariRun& run, std::string_view text, WordWidths::DevanagariRun::Unit& unit) {
+  ++run.shaped;
+  const unsigned count = shapeInRun(run, text);
+  return unitFromGlyphs(run, hb_buffer_get_glyph_infos(run.buffer, nullptr),
+                        hb_buffer_get_glyph_positions(run.buffer, nullptr), count, unit);
+}
+
 inline std::size_t slotOf(std::uint64_t key, std::size_t mask) {
   return std::size_t((key * 0x9E3779B97F4A7C15u) >> 32) & mask;
 }
 
-// The unit of key (the text it stands for), shaped the first time it is asked for.
-const WordWidths::DevanagariRun::Unit* unitOf(WordWidths::DevanagariRun& run, std::uint64_t key, std::string_view text) {
-  using Unit = WordWidths::DevanagariRun::Unit;
-  std::size_t mask = run.units.size() - 1;
+// The unit of key kept, or null.
+const WordWidths::DevanagariRun::Unit* knownUnit(const WordWidths::DevanagariRun& run, std::uint64_t key) {
+  const std::size_t mask = run.units.size() - 1;
   for (std::size_t at = slotOf(key, mask);; at = (at + 1) & mask) {
-    Unit& slot = run.units[at];
+    const WordWidths::DevanagariRun::Unit& slot = run.units[at];
     if (slot.key == key) return &slot;
-    if (slot.key == 0) break;
+    if (slot.key == 0) return nullptr;
   }
-  Unit shaped;
-  shaped.key = key;
-  if (!shapeUnit(run, text, shaped)) {
-    shaped.sums = false;
-    shaped.width = -1;
-  }
+}
+
+// Keeps a unit not kept yet.
+const WordWidths::DevanagariRun::Unit* keepUnit(WordWidths::DevanagariRun& run, const WordWidths::DevanagariRun::Unit& unit) {
+  using Unit = WordWidths::DevanagariRun::Unit;
   // Bounded: a long session's syllables start afresh rather than grow without end.
   if (run.used >= (std::size_t(1) << 20)) {
     std::fill(run.units.begin(), run.units.end(), Unit{});
     run.used = 0;
   }
+  std::size_t mask = run.units.size() - 1;
   if (2 * (run.used + 1) > run.units.size()) {
     std::vector<Unit> old(run.units.size() * 2);
     old.swap(run.units);
@@ -229,11 +245,23 @@ const WordWidths::DevanagariRun::Unit* unitOf(WordWidths::DevanagariRun& run, st
       run.units[at] = kept;
     }
   }
-  std::size_t at = slotOf(key, mask);
+  std::size_t at = slotOf(unit.key, mask);
   while (run.units[at].key != 0) at = (at + 1) & mask;
-  run.units[at] = shaped;
+  run.units[at] = unit;
   ++run.used;
   return &run.units[at];
+}
+
+// The unit of key (the text it stands for), shaped the first time it is asked for.
+const WordWidths::DevanagariRun::Unit* unitOf(WordWidths::DevanagariRun& run, std::uint64_t key, std::string_view text) {
+  if (const WordWidths::DevanagariRun::Unit* known = knownUnit(run, key)) return known;
+  WordWidths::DevanagariRun::Unit shaped;
+  shaped.key = key;
+  if (!shapeUnit(run, text, shaped)) {
+    shaped.sums = false;
+    shaped.width = -1;
+  }
+  return keepUnit(run, shaped);
 }
 
 }  // namespace
@@ -271,6 +299,7 @@ WordWidths::DevanagariRun* WordWidths::devanagariRun() {
   run->features.assign(features, features + featureCount);
   run->language = language;
   run->units.resize(4096);
+  run->inkOfGlyph.assign(hb_face_get_glyph_count(face), DevanagariRun::kUnknownInk);
   // The font Pango takes each character of the block from, after a letter
   // (as in a word: the dandas and stress signs take the script of the
   // letters before them), in one layout: only the run's font's are summed.
@@ -305,11 +334,83 @@ WordWidths::DevanagariRun* WordWidths::devanagariRun() {
 
 int WordWidths::devanagariSpace() const { return devanagari_ ? devanagari_->space : space_; }
 
-std::size_t WordWidths::devanagariSyllablesShaped() const { return devanagari_ ? devanagari_->shaped : 0; }
+std::size_t WordWidths::devanagariShapings() const { return devanagari_ ? devanagari_->shaped : 0; }
+
+namespace {
+
+// A word whose units are mostly new (the first list of a process: every
+// syllable is) is shaped once, whole, and each new unit kept from its glyphs
+// there: they are its glyphs alone, and one shaping of a word costs less
+// than one of each of its syllables. A word whose characters are not all
+// the run's is left as it is.
+void shapeNewUnitsTogether(WordWidths::DevanagariRun& run, std::string_view text) {
+  struct Bounds {
+    std::uint32_t from, to;
+    std::uint64_t key;
+  };
+  thread_local std::vector<Bounds> fresh;
+  fresh.clear();
+  const unsigned char* const start = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* p = start;
+  const unsigned char* const end = p + text.size();
+  std::uint64_t key = 0;
+  unsigned chars = 0, previous = kVirama + 1;
+  const unsigned char* unitStart = p;
+  std::size_t units = 0;
+  auto close = [&](const unsigned char* unitEnd) {
+    ++units;
+    if (chars <= 8 && !knownUnit(run, key))
+      fresh.push_back({std::uint32_t(unitStart - start), std::uint32_t(unitEnd - start), key});
+  };
+  for (; p < end; p += 3) {
+    if (end - p < 3 || p[0] != 0xE0 || (p[1] & 0xFE) != 0xA4 || (p[2] & 0xC0) != 0x80) return;
+    const unsigned i = unsigned(p[1] & 1) << 6 | (p[2] & 0x3F);
+    const unsigned char kind = kDevanagariKind(i);
+    if (kind == kNotInWords || !run.ofTheRun[i]) return;
+    if (kind == kStarts && previous != kVirama) {
+      if (chars != 0) close(p);
+      key = 0;
+      chars = 0;
+      unitStart = p;
+    } else if (chars == 0) {
+      return;
+    }
+    if (chars < 8) key |= std::uint64_t(i + 1) << (8 * chars);
+    ++chars;
+    previous = i;
+  }
+  if (chars == 0) return;
+  close(end);
+  // One new unit alone costs no more shaped alone.
+  if (fresh.size() < 2) return;
+  ++run.shaped;
+  const unsigned count = shapeInRun(run, text);
+  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(run.buffer, nullptr);
+  const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(run.buffer, nullptr);
+  // Clusters are byte offsets, ascending: each unit's glyphs lie together.
+  unsigned g = 0;
+  for (const Bounds& unit : fresh) {
+    while (g < count && infos[g].cluster < unit.from) ++g;
+    unsigned last = g;
+    while (last < count && infos[last].cluster < unit.to) ++last;
+    WordWidths::DevanagariRun::Unit shaped;
+    shaped.key = unit.key;
+    if (!unitFromGlyphs(run, infos + g, positions + g, last - g, shaped)) {
+      shaped.sums = false;
+      shaped.width = -1;
+    }
+    // A word with the same unit twice: kept once.
+    if (!knownUnit(run, unit.key)) keepUnit(run, shaped);
+    g = last;
+  }
+}
+
+}  // namespace
 
 bool WordWidths::ofDevanagari(std::string_view text, Extent& extent) {
   DevanagariRun* run = devanagariRun();
   if (!run || text.empty()) return false;
+  shapeNewUnitsTogether(*run, text);
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
   const unsigned char* const end = p + text.size();
   int x = 0, inkRight = 0;

@@ -153,8 +153,9 @@ class WordWidths {
   // The space after such a word, where the next word is Devanagari or a
   // Latin word (a run of another script): the Devanagari font's own.
   int devanagariSpace() const;
-  // How many Devanagari syllables were shaped (each once).
-  std::size_t devanagariSyllablesShaped() const;
+  // How many times Devanagari was shaped: a syllable alone, or a word's
+  // new syllables together.
+  std::size_t devanagariShapings() const;
   // Whether Hebrew's letters (arabic: Arabic's) are of the face Latin's
   // come from. Where another face gives them, what follows them in a line
   // (a space, digits) is of that face too while it has it.

@@ -199,9 +199,9 @@ TEST_F(WordMeasurerScriptFonts, KnownDevanagariSyllablesInNewWordsAreNotShapedAg
   WordWidths::Extent extent;
   ASSERT_TRUE(widths.ofDevanagari("नमस्ते", extent));
   ASSERT_TRUE(widths.ofDevanagari("दुनिया", extent));
-  const std::size_t shaped = widths.devanagariSyllablesShaped();
+  const std::size_t shaped = widths.devanagariShapings();
   ASSERT_TRUE(widths.ofDevanagari("दुनमस्ते", extent));
-  EXPECT_EQ(widths.devanagariSyllablesShaped(), shaped);
+  EXPECT_EQ(widths.devanagariShapings(), shaped);
   EXPECT_TRUE(wrapsAsPangoLaysItOut("दुनमस्ते नियाते", Font::systemFont(14), 300, 0));
 }
 
