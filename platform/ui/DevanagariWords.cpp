@@ -16,10 +16,13 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 #include <cstring>
 #include <string>
 
 #include "platform/ui/DevanagariRun.h"
+#include "platform/ui/PreparedText.h"
 #include "platform/ui/WordMeasurer.h"
 
 namespace platform {
@@ -264,6 +267,46 @@ const WordWidths::DevanagariRun::Unit* unitOf(WordWidths::DevanagariRun& run, st
   return keepUnit(run, shaped);
 }
 
+// A font's run as the launch found it off the main thread (only data and
+// the face, which the font map handed to the main thread keeps): the main
+// thread's first Devanagari word in a fresh process read the font's tables
+// and laid out the block.
+struct PreparedRun {
+  hb_face_t* face = nullptr;  // only compared
+  std::string description;
+  hb_language_t language = nullptr;
+  bool usable = false;  // false: the font's Devanagari is Pango's
+  hb_set_t* attaching = nullptr;
+  bool ofTheRun[128] = {};
+  int space = 0;
+  std::vector<int> inkOfGlyph;
+  std::vector<WordWidths::DevanagariRun::Unit> units;
+  std::size_t used = 0;
+  PreparedRun() = default;
+  PreparedRun(const PreparedRun&) = delete;
+  PreparedRun& operator=(const PreparedRun&) = delete;
+  ~PreparedRun() {
+    if (attaching) hb_set_destroy(attaching);
+  }
+};
+
+std::mutex& preparedLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::vector<std::unique_ptr<PreparedRun>>& preparedRuns() {
+  static std::vector<std::unique_ptr<PreparedRun>> runs;
+  return runs;
+}
+
+std::string pangoDescriptionKey(const PangoFontDescription* description) {
+  char* text = pango_font_description_to_string(description);
+  std::string key = text;
+  g_free(text);
+  return key;
+}
+
 }  // namespace
 
 WordWidths::DevanagariRun* WordWidths::devanagariRun() {
@@ -288,8 +331,6 @@ WordWidths::DevanagariRun* WordWidths::devanagariRun() {
   const hb_language_t language = hb_language_from_string(pango_language_to_string(found.language), -1);
   if (!hb_font_get_nominal_glyph(shapingFont, 0x915, &glyph)) return nullptr;
   auto run = std::make_unique<DevanagariRun>();
-  run->attaching = hb_set_create();
-  if (!syllablesShapeAlone(face, language, run->attaching)) return nullptr;
   run->font = PANGO_FONT(g_object_ref(found.font));
   run->shapingFont = shapingFont;
   run->buffer = hb_buffer_create();
@@ -298,6 +339,26 @@ WordWidths::DevanagariRun* WordWidths::devanagariRun() {
   pango_font_get_features(run->font, features, G_N_ELEMENTS(features), &featureCount);
   run->features.assign(features, features + featureCount);
   run->language = language;
+  // What the launch found of the same font off the main thread, where it did.
+  {
+    std::lock_guard<std::mutex> hold(preparedLock());
+    for (const std::unique_ptr<PreparedRun>& prepared : preparedRuns()) {
+      if (prepared->face != face || prepared->description != pangoDescriptionKey(description_) ||
+          prepared->language != language)
+        continue;
+      if (!prepared->usable) return nullptr;
+      run->attaching = hb_set_copy(prepared->attaching);
+      std::copy(std::begin(prepared->ofTheRun), std::end(prepared->ofTheRun), std::begin(run->ofTheRun));
+      run->space = prepared->space;
+      run->inkOfGlyph = prepared->inkOfGlyph;
+      run->units = prepared->units;
+      run->used = prepared->used;
+      devanagari_ = std::move(run);
+      return devanagari_.get();
+    }
+  }
+  run->attaching = hb_set_create();
+  if (!syllablesShapeAlone(face, language, run->attaching)) return nullptr;
   run->units.resize(4096);
   run->inkOfGlyph.assign(hb_face_get_glyph_count(face), DevanagariRun::kUnknownInk);
   // The font Pango takes each character of the block from, after a letter
@@ -330,6 +391,47 @@ WordWidths::DevanagariRun* WordWidths::devanagariRun() {
   run->shaped = 0;
   devanagari_ = std::move(run);
   return devanagari_.get();
+}
+
+void WordWidths::prepareDevanagariForOtherThreads() {
+  // Only where some font has the script: a launch prepares it for any list.
+  if (textmeasure::noInstalledFontHas(0x915)) return;
+  const DevanagariRun* run = devanagariRun();
+  auto prepared = std::make_unique<PreparedRun>();
+  prepared->description = pangoDescriptionKey(description_);
+  pango_layout_set_text(layout_, "\u0915", -1);
+  PangoLayoutLine* line = pango_layout_get_line_readonly(layout_, 0);
+  const PangoItem* item = line && line->runs ? static_cast<const PangoGlyphItem*>(line->runs->data)->item : nullptr;
+  if (!item || !item->analysis.font) return;
+  prepared->face = hb_font_get_face(pango_font_get_hb_font(item->analysis.font));
+  prepared->language = hb_language_from_string(pango_language_to_string(item->analysis.language), -1);
+  prepared->usable = run != nullptr;
+  if (run) {
+    // The syllables of a consonant alone or with a vowel sign, which most
+    // words are made of.
+    DevanagariRun& shaping = *devanagari_;
+    for (unsigned consonant = 0x15; consonant <= 0x39; ++consonant)
+      for (unsigned sign : {0u, 0x3Eu, 0x3Fu, 0x40u, 0x41u, 0x42u, 0x43u, 0x47u, 0x48u, 0x4Bu, 0x4Cu}) {
+        const unsigned char indices[2] = {static_cast<unsigned char>(consonant), static_cast<unsigned char>(sign)};
+        const std::size_t chars = sign ? 2 : 1;
+        std::string text;
+        for (std::size_t k = 0; k < chars; ++k) {
+          char bytes[8];
+          text.append(bytes, std::size_t(g_unichar_to_utf8(0x900 + indices[k], bytes)));
+        }
+        std::uint64_t key = 0;
+        for (std::size_t k = 0; k < chars; ++k) key |= std::uint64_t(indices[k] + 1) << (8 * k);
+        unitOf(shaping, key, text);
+      }
+    prepared->attaching = hb_set_copy(run->attaching);
+    std::copy(std::begin(run->ofTheRun), std::end(run->ofTheRun), std::begin(prepared->ofTheRun));
+    prepared->space = run->space;
+    prepared->inkOfGlyph = run->inkOfGlyph;
+    prepared->units = run->units;
+    prepared->used = run->used;
+  }
+  std::lock_guard<std::mutex> hold(preparedLock());
+  preparedRuns().push_back(std::move(prepared));
 }
 
 int WordWidths::devanagariSpace() const { return devanagari_ ? devanagari_->space : space_; }

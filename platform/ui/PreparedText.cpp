@@ -218,6 +218,7 @@ std::shared_future<void> prepareTextOffTheMainThread(StartScreens screens) {
       const double size = TextLayout::usablePointSize(titles.pointSize);
       WordWidths widths(context, family, titles.bold, titles.italic, size);
       widths.prepareAsciiForOtherThreads(family, titles.bold, titles.italic, size);
+      widths.prepareDevanagariForOtherThreads();
     }
     g_object_unref(layout);
     g_object_unref(context);

@@ -150,6 +150,11 @@ class WordWidths {
   // not one whose syllables are proved to shape alone as in a word, and
   // for any other text.
   bool ofDevanagari(std::string_view text, Extent& extent);
+  // Finds, where some font has Devanagari, what ofDevanagari needs of that
+  // font (its tables read, which font each character is taken from, its
+  // commonest syllables shaped), and keeps it for the tables of this font
+  // on the same font map that threads make from now on.
+  void prepareDevanagariForOtherThreads();
   // The space after such a word, where the next word is Devanagari or a
   // Latin word (a run of another script): the Devanagari font's own.
   int devanagariSpace() const;

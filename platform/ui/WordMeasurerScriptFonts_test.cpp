@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ui/TextLayout.h"
@@ -203,6 +204,34 @@ TEST_F(WordMeasurerScriptFonts, KnownDevanagariSyllablesInNewWordsAreNotShapedAg
   ASSERT_TRUE(widths.ofDevanagari("दुनमस्ते", extent));
   EXPECT_EQ(widths.devanagariShapings(), shaped);
   EXPECT_TRUE(wrapsAsPangoLaysItOut("दुनमस्ते नियाते", Font::systemFont(14), 300, 0));
+}
+
+// What the launch prepares of the Devanagari font off the main thread (its
+// tables, which font each character is taken from, its commonest
+// syllables) is what a table made later on the same font map starts from:
+// it measures as a layout lays out, shaping none of those syllables again.
+TEST_F(WordMeasurerScriptFonts, DevanagariPreparedOffTheThreadMeasuresAsALayout) {
+  // On a thread of its own, whose font map no other table has used.
+  std::thread([this] {
+    const Font titles = Font::systemFont(14);
+    const std::string family = TextLayout::familyFor(titles);
+    const double size = TextLayout::usablePointSize(titles.pointSize);
+    {
+      WordWidths preparing(pangoTextContext(), family, titles.bold, titles.italic, size);
+      preparing.prepareDevanagariForOtherThreads();
+    }
+    WordWidths& widths = wordWidthsFor(family, titles.bold, titles.italic, size);
+    WordWidths::Extent extent;
+    ASSERT_TRUE(widths.ofDevanagari("\u0915\u093F\u0930\u093E\u092F\u093E", extent));  // किराया
+    EXPECT_EQ(widths.devanagariShapings(), 0u) << "the prepared syllables were shaped again";
+    seed_ = 43;
+    const std::function<unsigned()> next = [this] { return this->next(); };
+    for (int n = 0; n < 200; ++n) {
+      std::string title;
+      for (unsigned words = 1 + next() % 10; words; --words) title += (title.empty() ? "" : " ") + devanagariWord(next);
+      wrapsAsPangoLaysItOut(title, titles, 60 + double(next() % 30000) / 100, 0);
+    }
+  }).join();
 }
 
 }  // namespace
