@@ -294,16 +294,23 @@ int main(int argc, char** argv) {
   auto configure = [](benchmark::internal::Benchmark* b) {
     return b->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
   };
-  configure(benchmark::RegisterBenchmark("EventsTenThousandScrolled/scenario", EventsScroll, 10000));
-  configure(benchmark::RegisterBenchmark("EventsTenThousandScrolled/baseline", EventsScroll, 100));
+  // A scroll at 10,000 against one at 100 in turn, each round starting with
+  // the other side, medians of the rounds: five repetitions of one side
+  // then five of the other put a burst of the machine's load on one side
+  // alone (the Events tab's scroll read 1.53x in one idle run, 0.92x in the
+  // next, the same code).
+  auto scrolledInTurn = [](const std::string& name, void (*scroll)(benchmark::State&, int)) {
+    zvbench::inTurn(
+        name, 9, 20, [scroll](benchmark::State& state) { scroll(state, 10000); },
+        [scroll](benchmark::State& state) { scroll(state, 100); });
+  };
+  scrolledInTurn("EventsTenThousandScrolled", EventsScroll);
   configure(benchmark::RegisterBenchmark("EventsTenThousandOpened/scenario", EventsOpen, 10000, 1))->Iterations(3);
   configure(benchmark::RegisterBenchmark("EventsTenThousandOpened/baseline", EventsOpen, 1000, 10))->Iterations(3);
-  configure(benchmark::RegisterBenchmark("HistoryTenThousandScrolled/scenario", HistoryScroll, 10000));
-  configure(benchmark::RegisterBenchmark("HistoryTenThousandScrolled/baseline", HistoryScroll, 100));
+  scrolledInTurn("HistoryTenThousandScrolled", HistoryScroll);
   configure(benchmark::RegisterBenchmark("HistoryTenThousandOpened/scenario", HistoryOpen, 10000, 1))->Iterations(3);
   configure(benchmark::RegisterBenchmark("HistoryTenThousandOpened/baseline", HistoryOpen, 1000, 10))->Iterations(3);
-  configure(benchmark::RegisterBenchmark("ProductsTenThousandScrolled/scenario", ProductsScroll, 10000));
-  configure(benchmark::RegisterBenchmark("ProductsTenThousandScrolled/baseline", ProductsScroll, 100));
+  scrolledInTurn("ProductsTenThousandScrolled", ProductsScroll);
   configure(benchmark::RegisterBenchmark("ProductsTenThousandOpened/scenario", ProductsOpen, 10000, 1))->Iterations(3);
   configure(benchmark::RegisterBenchmark("ProductsTenThousandOpened/baseline", ProductsOpen, 1000, 10))->Iterations(3);
 
