@@ -717,21 +717,17 @@ bool thaiRunBreaks(std::string_view run, std::vector<std::uint32_t>& breaks) {
   const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(run.data());
   if (run.empty() || run.size() % 3 != 0) return false;
   const std::size_t chars = run.size() / 3;
-  thread_local std::vector<PangoLogAttr> attrs;
   thread_local std::vector<std::uint32_t> codes;
-  attrs.assign(chars + 1, PangoLogAttr{});
   codes.resize(chars);
   for (std::size_t k = 0; k < chars; ++k) {
     const unsigned char* p = bytes + 3 * k;
     if (p[0] != 0xE0 || (p[1] != 0xB8 && p[1] != 0xB9) || (p[2] & 0xC0) != 0x80) return false;
     codes[k] = (std::uint32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
-    // What Pango's own pass gives the dictionary to keep: a break between
-    // two characters of a run only before anything but a mark.
-    attrs[k].is_cursor_position = attrs[k].is_char_break = !thaiMark(codes[k]);
   }
   // Pango's tailoring of the run alone breaks each run of Thai on its own,
   // whatever stands beyond the spaces around it, where libthai's breaker
-  // ends its words: the same search here over the same dictionary.
+  // ends its words and Pango's own pass lets a character break: before
+  // anything but a mark. The same search here over the same dictionary.
   thread_local std::vector<std::uint32_t> words;
   words.clear();
   if (thaiDictionaryBreaks(codes, words)) {
@@ -739,6 +735,9 @@ bool thaiRunBreaks(std::string_view run, std::vector<std::uint32_t>& breaks) {
       if (!thaiMark(codes[k])) breaks.push_back(std::uint32_t(3 * k));
     return true;
   }
+  thread_local std::vector<PangoLogAttr> attrs;
+  attrs.assign(chars + 1, PangoLogAttr{});
+  for (std::size_t k = 0; k < chars; ++k) attrs[k].is_cursor_position = attrs[k].is_char_break = !thaiMark(codes[k]);
   attrs[chars].is_cursor_position = attrs[chars].is_char_break = attrs[chars].is_line_break = 1;
   PangoAnalysis analysis{};
   analysis.script = PANGO_SCRIPT_THAI;
