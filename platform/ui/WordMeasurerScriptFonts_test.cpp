@@ -7,6 +7,7 @@
 
 #include <pango/pangocairo.h>
 
+#include <array>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -126,6 +127,49 @@ TEST_F(WordMeasurerScriptFonts, RandomTitlesWithEmojiStuckToWordsWrapAsPangoLays
     }
     wrapsAsPangoLaysItOut(title, fonts_[next() % std::size(fonts_)], 20 + double(next() % 40000) / 100,
                           int(next() % 4));
+  }
+}
+
+// Titles of Thai phrases (common words of the dictionary run together, or
+// random syllables with vowels before, marks above and below, tone marks),
+// one or two spaces apart, now and then an ASCII word between them, in
+// every face at widths to a hundredth of a point: with a Thai font Thai is
+// no box, and whatever the measurer answers is what a layout gives (lines
+// breaking at the dictionary's word ends, Loma's marks stacked above and
+// below); what it can't tell is left to Pango.
+TEST_F(WordMeasurerScriptFonts, ThaiTitlesWrapAsPangoLaysThemOut) {
+  for (const Font& font : fonts_)
+    EXPECT_FALSE(wordWidthsFor(TextLayout::familyFor(font), font.bold, font.italic,
+                               TextLayout::usablePointSize(font.pointSize))
+                     .thaiLettersAreBoxes())
+        << font.name << ": Loma has Thai";
+  seed_ = 53;
+  static const char* const words[] = {"ภาษา", "ไทย", "ไม่มี", "ระหว่าง", "กำลัง", "ทำงาน", "ที่", "บ้าน", "น้ำ", "ร้านอาหาร",
+                                      "ทุกวัน", "ตั้งแต่", "ท่าเรือ", "ชั่วโมง", "พรุ่งนี้", "โรงพยาบาล", "สงกรานต์", "ผู้ใหญ่"};
+  const std::vector<const char*> latin = {"harbour", "AVA", "To", "12", "Wolf"};
+  for (int n = 0; n < 400; ++n) {
+    std::string title;
+    for (unsigned phrases = 1 + next() % 8; phrases; --phrases) {
+      if (!title.empty()) title += next() % 7 == 0 ? "  " : " ";
+      if (next() % 8 == 0) {
+        title += latin[next() % latin.size()];
+        continue;
+      }
+      const bool real = next() % 3 != 0;
+      for (unsigned parts = 1 + next() % 6; parts; --parts) {
+        if (real) {
+          title += words[next() % std::size(words)];
+          continue;
+        }
+        if (next() % 4 == 0) put(title, 0x0E40 + next() % 5);
+        put(title, 0x0E01 + next() % 46);
+        if (next() % 3 == 0) put(title, std::array<gunichar, 7>{0x0E34, 0x0E35, 0x0E36, 0x0E37, 0x0E31, 0x0E38, 0x0E39}[next() % 7]);
+        if (next() % 3 == 0) put(title, 0x0E48 + next() % 4);
+        if (next() % 4 == 0) put(title, next() % 2 ? 0x0E33 : 0x0E32);
+      }
+    }
+    wrapsAsPangoLaysItOut(title, fonts_[next() % std::size(fonts_)], 20 + double(next() % 38000) / 100,
+                          int(next() % 5));
   }
 }
 
