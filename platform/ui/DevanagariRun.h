@@ -34,6 +34,10 @@ struct WordWidths::DevanagariRun {
     bool sums = false;  // false: a mark leads it, which may reach into the syllable before
   };
   std::vector<Unit> units;
+  // Units of one or two characters (most of a word's) by their key, made
+  // as first measured: a look-up in a table that stays in the cache.
+  static constexpr std::uint64_t kShortKeys = 129 << 8;
+  std::vector<Unit> shortUnits;
   // By glyph, where its ink ends from its origin, as the font gives it.
   static constexpr int kUnknownInk = INT_MIN, kNoInk = INT_MIN + 1;
   std::vector<int> inkOfGlyph;

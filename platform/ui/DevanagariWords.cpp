@@ -440,71 +440,23 @@ std::size_t WordWidths::devanagariShapings() const { return devanagari_ ? devana
 
 namespace {
 
-// A word whose units are mostly new (the first list of a process: every
-// syllable is) is shaped once, whole, and each new unit kept from its glyphs
-// there: they are its glyphs alone, and one shaping of a word costs less
-// than one of each of its syllables. A word whose characters are not all
-// the run's is left as it is.
-void shapeNewUnitsTogether(WordWidths::DevanagariRun& run, std::string_view text) {
-  struct Bounds {
-    std::uint32_t from, to;
-    std::uint64_t key;
-  };
-  thread_local std::vector<Bounds> fresh;
-  fresh.clear();
-  const unsigned char* const start = reinterpret_cast<const unsigned char*>(text.data());
-  const unsigned char* p = start;
-  const unsigned char* const end = p + text.size();
-  std::uint64_t key = 0;
-  unsigned chars = 0, previous = kVirama + 1;
-  const unsigned char* unitStart = p;
-  std::size_t units = 0;
-  auto close = [&](const unsigned char* unitEnd) {
-    ++units;
-    if (chars <= 8 && !knownUnit(run, key))
-      fresh.push_back({std::uint32_t(unitStart - start), std::uint32_t(unitEnd - start), key});
-  };
-  for (; p < end; p += 3) {
-    if (end - p < 3 || p[0] != 0xE0 || (p[1] & 0xFE) != 0xA4 || (p[2] & 0xC0) != 0x80) return;
-    const unsigned i = unsigned(p[1] & 1) << 6 | (p[2] & 0x3F);
-    const unsigned char kind = kDevanagariKind(i);
-    if (kind == kNotInWords || !run.ofTheRun[i]) return;
-    if (kind == kStarts && previous != kVirama) {
-      if (chars != 0) close(p);
-      key = 0;
-      chars = 0;
-      unitStart = p;
-    } else if (chars == 0) {
-      return;
-    }
-    if (chars < 8) key |= std::uint64_t(i + 1) << (8 * chars);
-    ++chars;
-    previous = i;
+// The unit of key where it is kept: short ones (one or two characters,
+// most of a word's) in their direct table, the rest by key. Null where not
+// kept yet.
+inline const WordWidths::DevanagariRun::Unit* keptUnit(const WordWidths::DevanagariRun& run, std::uint64_t key) {
+  if (key < WordWidths::DevanagariRun::kShortKeys) {
+    const WordWidths::DevanagariRun::Unit& unit = run.shortUnits[key];
+    return unit.key == key ? &unit : nullptr;
   }
-  if (chars == 0) return;
-  close(end);
-  // One new unit alone costs no more shaped alone.
-  if (fresh.size() < 2) return;
-  ++run.shaped;
-  const unsigned count = shapeInRun(run, text);
-  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(run.buffer, nullptr);
-  const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(run.buffer, nullptr);
-  // Clusters are byte offsets, ascending: each unit's glyphs lie together.
-  unsigned g = 0;
-  for (const Bounds& unit : fresh) {
-    while (g < count && infos[g].cluster < unit.from) ++g;
-    unsigned last = g;
-    while (last < count && infos[last].cluster < unit.to) ++last;
-    WordWidths::DevanagariRun::Unit shaped;
-    shaped.key = unit.key;
-    if (!unitFromGlyphs(run, infos + g, positions + g, last - g, shaped)) {
-      shaped.sums = false;
-      shaped.width = -1;
-    }
-    // A word with the same unit twice: kept once.
-    if (!knownUnit(run, unit.key)) keepUnit(run, shaped);
-    g = last;
-  }
+  return knownUnit(run, key);
+}
+
+// Keeps a unit shaped (sums false where it does not sum).
+void keep(WordWidths::DevanagariRun& run, const WordWidths::DevanagariRun::Unit& unit) {
+  if (unit.key < WordWidths::DevanagariRun::kShortKeys)
+    run.shortUnits[unit.key] = unit;
+  else
+    keepUnit(run, unit);
 }
 
 }  // namespace
@@ -512,36 +464,36 @@ void shapeNewUnitsTogether(WordWidths::DevanagariRun& run, std::string_view text
 bool WordWidths::ofDevanagari(std::string_view text, Extent& extent) {
   DevanagariRun* run = devanagariRun();
   if (!run || text.empty()) return false;
-  shapeNewUnitsTogether(*run, text);
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
-  const unsigned char* const end = p + text.size();
-  int x = 0, inkRight = 0;
-  bool inked = false;
-  // The unit under way: its characters' key and where it starts.
-  std::uint64_t key = 0;
-  unsigned chars = 0;
-  const unsigned char* unitStart = p;
-  unsigned previous = kVirama + 1;  // none yet
-  auto place = [&](const unsigned char* unitEnd) {
-    const std::string_view unitText(reinterpret_cast<const char*>(unitStart), std::size_t(unitEnd - unitStart));
-    DevanagariRun::Unit alone;
-    const DevanagariRun::Unit* unit = nullptr;
-    if (chars <= 8) {
-      unit = unitOf(*run, key, unitText);
-    } else {
-      // Longer than a key holds: shaped each time.
-      if (!shapeUnit(*run, unitText, alone)) return false;
-      unit = &alone;
-    }
-    if (!unit->sums) return false;
-    if (unit->inkRight != 0) {
-      inkRight = inked ? std::max(inkRight, x + unit->inkRight) : x + unit->inkRight;
-      inked = true;
-    }
-    x += unit->width;
-    return true;
+  using Unit = DevanagariRun::Unit;
+  if (run->shortUnits.empty()) {
+    // Those the launch prepared, or found before, by key from now on.
+    run->shortUnits.assign(DevanagariRun::kShortKeys, Unit{});
+    for (const Unit& unit : run->units)
+      if (unit.key != 0 && unit.key < DevanagariRun::kShortKeys) run->shortUnits[unit.key] = unit;
+  }
+  // The word's units (each run of syllables a line never breaks inside):
+  // where each lies, its key, and what it measures once known.
+  struct Placed {
+    std::uint32_t from, to;
+    std::uint64_t key;  // 0: longer than a key holds
+    const Unit* unit;
   };
-  while (p < end) {
+  thread_local std::vector<Placed> units;
+  units.clear();
+  const unsigned char* const start = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* p = start;
+  const unsigned char* const end = p + text.size();
+  std::uint64_t key = 0;
+  unsigned chars = 0, previous = kVirama + 1;  // none yet
+  const unsigned char* unitStart = p;
+  std::size_t missing = 0;
+  auto close = [&](const unsigned char* unitEnd) {
+    const std::uint64_t kept = chars <= 8 ? key : 0;
+    const Unit* unit = kept ? keptUnit(*run, kept) : nullptr;
+    missing += unit == nullptr;
+    units.push_back({std::uint32_t(unitStart - start), std::uint32_t(unitEnd - start), kept, unit});
+  };
+  for (; p < end; p += 3) {
     // U+0900 to U+097F: E0 A4 80 to E0 A5 BF.
     if (end - p < 3 || p[0] != 0xE0 || (p[1] & 0xFE) != 0xA4 || (p[2] & 0xC0) != 0x80) return false;
     const unsigned i = unsigned(p[1] & 1) << 6 | (p[2] & 0x3F);
@@ -550,7 +502,7 @@ bool WordWidths::ofDevanagari(std::string_view text, Extent& extent) {
     // A syllable starts at a letter, digit or danda unless a virama joins
     // it to the one before; a line breaks only between syllables.
     if (kind == kStarts && previous != kVirama) {
-      if (chars != 0 && !place(p)) return false;
+      if (chars != 0) close(p);
       key = 0;
       chars = 0;
       unitStart = p;
@@ -560,9 +512,60 @@ bool WordWidths::ofDevanagari(std::string_view text, Extent& extent) {
     if (chars < 8) key |= std::uint64_t(i + 1) << (8 * chars);
     ++chars;
     previous = i;
-    p += 3;
   }
-  if (!place(end)) return false;
+  close(end);
+  thread_local std::vector<Unit> alone;  // units shaped here: their own, not kept
+  alone.clear();
+  if (missing > 0) {
+    alone.reserve(units.size());
+    // A word with new units (the first list of a process: nearly every
+    // one) is shaped once, whole, and each kept from its glyphs there:
+    // they are its glyphs alone, and one shaping of a word costs less than
+    // one of each of its syllables.
+    if (missing > 1) ++run->shaped;
+    const unsigned count = missing > 1 ? shapeInRun(*run, text) : 0;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(run->buffer, nullptr);
+    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(run->buffer, nullptr);
+    // Clusters are byte offsets, ascending: each unit's glyphs lie together.
+    unsigned g = 0;
+    for (Placed& placed : units) {
+      if (placed.unit) continue;
+      Unit shaped;
+      shaped.key = placed.key;
+      bool measured;
+      if (missing > 1) {
+        while (g < count && infos[g].cluster < placed.from) ++g;
+        unsigned last = g;
+        while (last < count && infos[last].cluster < placed.to) ++last;
+        measured = unitFromGlyphs(*run, infos + g, positions + g, last - g, shaped);
+        g = last;
+      } else {
+        measured = shapeUnit(*run, text.substr(placed.from, placed.to - placed.from), shaped);
+      }
+      if (!measured) {
+        shaped.sums = false;
+        shaped.width = -1;
+      }
+      alone.push_back(shaped);
+      placed.unit = &alone.back();
+    }
+  }
+  int x = 0, inkRight = 0;
+  bool inked = false, sums = true;
+  for (const Placed& placed : units) {
+    const Unit& unit = *placed.unit;
+    sums = sums && unit.sums;
+    if (unit.inkRight != 0) {
+      inkRight = inked ? std::max(inkRight, x + unit.inkRight) : x + unit.inkRight;
+      inked = true;
+    }
+    x += unit.width;
+  }
+  // Kept once summed (keeping may move those kept before) and all found: a
+  // word may hold a unit twice.
+  for (const Unit& unit : alone)
+    if (unit.key != 0 && !keptUnit(*run, unit.key)) keep(*run, unit);
+  if (!sums) return false;
   extent = {x, inked ? inkRight : 0};
   return true;
 }
