@@ -73,6 +73,17 @@ class ThaiTrie {
       at += length;
     }
     if (trie->tails_.size() >= kInTail) return nullptr;
+    // Each step's second look, found once: a cell leading to a tail holds
+    // where the tail's letters start (kBadTail past the tails), and which
+    // cells end a word (a step of the end of a word, libdatrie's 0, from them).
+    trie->ends_.assign(trie->cells_.size(), 0);
+    for (std::size_t n = 0; n < trie->cells_.size(); ++n)
+      trie->ends_[n] = trie->check(trie->base(std::int32_t(n))) == std::int32_t(n);
+    for (Cell& cell : trie->cells_) {
+      if (cell.base >= 0) continue;
+      const std::size_t block = std::size_t(-std::int64_t(cell.base)) - 1;
+      cell.base = block < trie->tailStarts_.size() ? -std::int32_t(trie->tailStarts_[block]) - 1 : kBadTail;
+    }
     return trie;
   }
 
@@ -90,13 +101,12 @@ class ThaiTrie {
     const std::int32_t tail = base(next);
     if (tail >= 0) return std::uint32_t(next);
     // One word lies past here: its tail.
-    const std::size_t block = std::size_t(-std::int64_t(tail)) - 1;
-    return block < tailStarts_.size() ? tailStarts_[block] | kInTail : kNone;
+    return tail == kBadTail ? kNone : std::uint32_t(-(tail + 1)) | kInTail;
   }
   // A word ends here.
   bool terminal(std::uint32_t state) const {
     if (state & kInTail) return tails_[state & ~kInTail] == 0;
-    return check(base(std::int32_t(state))) == std::int32_t(state);
+    return ends_[state] != 0;
   }
   // Only one word lies below (libdatrie's state is in a tail).
   static bool single(std::uint32_t state) { return (state & kInTail) != 0; }
@@ -118,8 +128,10 @@ class ThaiTrie {
   std::int32_t check(std::int32_t s) const {
     return s >= 0 && std::size_t(s) < cells_.size() ? cells_[std::size_t(s)].check : 0;
   }
+  static constexpr std::int32_t kBadTail = INT32_MIN;
   std::uint32_t firstLetter_ = 0, lastLetter_ = 0;
   std::vector<Cell> cells_;
+  std::vector<unsigned char> ends_;  // by cell: a word ends there
   std::vector<std::uint32_t> tailStarts_;
   std::vector<unsigned char> tails_;  // each tail's letters, then 0
 };
