@@ -505,6 +505,17 @@ const WordWidths::Letter& WordWidths::findLetter(std::uint32_t c) {
   if (box)
     for (std::size_t kind = 0; kind < boxes_.size(); ++kind)
       if (boxes_[kind].kind == boxKind) return page || ascii ? keep(boxes_[kind].letter) : keepBox(c, kind);
+  if (!box && c >= 0x2E80 && untouchedFallbackLetter(c, shape)) {
+    // Kept by kind, as boxes are, where its ink is within its advance: a
+    // list of ideographs meets thousands, of one advance or a few.
+    if (page || (shape.inkRight != 0 && shape.inkRight != shape.advance)) return keep(shape);
+    const std::uint32_t kind = kUntouchedKind | (shape.inkRight != 0 ? kUntouchedInked : 0) |
+                               (std::uint32_t(shape.advance) & (kUntouchedInked - 1));
+    for (std::size_t known = 0; known < boxes_.size(); ++known)
+      if (boxes_[known].kind == kind && boxes_[known].letter.advance == shape.advance) return keepBox(c, known);
+    boxes_.push_back({kind, shape});
+    return keepBox(c, boxes_.size() - 1);
+  }
   char text[8];
   const int length = g_unichar_to_utf8(c, text);
   thread_local std::vector<int> advances;
@@ -596,10 +607,11 @@ std::int16_t* WordWidths::latinRowSlot(std::uint32_t a, std::uint32_t b) {
 }
 
 int WordWidths::otherPairKerning(std::uint32_t a, std::uint32_t b) {
-  // A box (a character no font has) is one glyph no font kerns or joins.
+  // A box (a character no font has) is one glyph no font kerns or joins,
+  // and so is a glyph of a fallback font none of its lookups touch.
   const Letter& first = letter(a);
   const Letter& second = letter(b);
-  if (first.single && second.single && (first.box || second.box)) return 0;
+  if (first.single && second.single && (first.box || second.box || first.untouched || second.untouched)) return 0;
   auto found = otherPairs_.find((std::uint64_t(a) << 32) | b);
   if (found != otherPairs_.end() && found->second != kUnknownPair) return found->second;
   // An accented letter meets most of ASCII's lowercase letters: its pairs
@@ -1083,7 +1095,7 @@ int WordWidths::joinOf(std::string_view first, std::string_view second, int firs
 int WordWidths::spaceAfter(std::string_view word, int wordWidth) {
   // A space after a box is the font's own: the box is of the font, and moves nothing.
   const std::uint32_t last = lastCharOf(word);
-  if (loneBox(last)) return space_;
+  if (loneBox(last) && letter(last).box) return space_;
   // After an emoji sequence or pictograph of a run of its own, the space
   // goes with the next word, in the font's own space where its itemizing
   // shows it; otherwise it is the one after that run alone, whatever the
@@ -1133,7 +1145,8 @@ std::optional<int> WordWidths::spaceBetween(std::string_view title, std::string_
         continue;
       }
       const std::uint32_t c = g_utf8_get_char(cluster.data() + at);
-      if (!loneBox(c) && ((c >= 0x2000 && !sumsAsLetters(c)) || !pango_font_has_char(latin->font, c))) return true;
+      if (!(loneBox(c) && letter(c).box) && ((c >= 0x2000 && !sumsAsLetters(c)) || !pango_font_has_char(latin->font, c)))
+        return true;
       at += std::size_t(g_utf8_skip[lead]);
     }
     return false;
@@ -1178,10 +1191,17 @@ std::optional<int> WordWidths::spaceBetween(std::string_view title, std::string_
   for (GList* i = items; i; i = i->next) {
     const PangoItem* item = static_cast<const PangoItem*>(i->data);
     if (item->offset > spaceAt || item->offset + item->length <= spaceAt) continue;
-    if (!sameFace(item->analysis.font, latin->font) || item->analysis.level != 0 ||
-        item->offset + item->length < spaceAt + count)
-      break;
+    if (item->analysis.level != 0 || item->offset + item->length < spaceAt + count) break;
     const bool withPrevious = item->offset < spaceAt, withNext = item->offset + item->length > spaceAt + count;
+    if (!sameFace(item->analysis.font, latin->font)) {
+      // A space after an ideograph or kana of a fallback font, in their
+      // run: that font's space, where no lookup touches it (nor the glyph
+      // before it), before a run of its own.
+      if (withPrevious && !withNext && count == 1 && item->offset <= beforeAt &&
+          WordWidths::letter(lastCharOf(before)).untouched)
+        width = untouchedFallbackSpace(item->analysis.font);
+      break;
+    }
     if (withPrevious && !otherBefore && item->offset <= beforeAt) {
       width = kShapedTogether;
       break;

@@ -219,7 +219,10 @@ class WordWidths {
     bool standsAlone = false;  // a character of its own in shaping (not a mark, joiner, selector...)
     bool known = false;
     bool swept = false;  // past ASCII: its pairs with ASCII's lowercase letters were measured in one shaping
-    bool alone() const { return single && box && standsAlone; }
+    // A glyph of a fallback font no lookup of that font can touch (an
+    // ideograph, kana or syllable): it stands alone as a box does.
+    bool untouched = false;
+    bool alone() const { return single && (box || untouched) && standsAlone; }
   };
   static constexpr int kUnknownPair = INT32_MIN;
   static constexpr int kShapedTogether = INT32_MIN + 1;  // a ligature, another font: not a sum
@@ -233,6 +236,22 @@ class WordWidths {
     return findLetter(c);
   }
   const Letter& findLetter(std::uint32_t c);
+  // Ideographs, kana and Hangul syllables from the font Pango gives their
+  // run where this one lacks them, by script (Han, Hiragana, Katakana,
+  // Hangul): set up from a layout of the first met, then read from the
+  // font's own tables, a glyph at a time, with no layout.
+  struct FallbackFace;
+  struct FallbackFaceDeleter {
+    void operator()(FallbackFace* face) const;
+  };
+  std::unique_ptr<FallbackFace, FallbackFaceDeleter> fallbackFaces_[4];
+  // Sets shape to c's glyph of its script's fallback font where the
+  // fonts before it in the run's fontset lack c and no lookup of that font
+  // can touch its glyph; false otherwise (a layout of c measures it).
+  bool untouchedFallbackLetter(std::uint32_t c, Letter& shape);
+  // The advance of a space in font, where it is such a fallback font and
+  // no lookup of it touches the space; kUnknownPair otherwise.
+  int untouchedFallbackSpace(PangoFont* font);
   // A character no font of this one's fallbacks has is drawn as a box of
   // its code in hex, as wide as any other box of as many digits: the first
   // box of each kind is laid out, the rest are that one's letter.
@@ -245,6 +264,9 @@ class WordWidths {
     std::uint32_t kind;
     Letter letter;
   };
+  // Kinds of untouched fallback letters (by advance, and whether inked)
+  // among the boxes' (boxKindOf's, which never set the top bit).
+  static constexpr std::uint32_t kUntouchedKind = 0x80000000u, kUntouchedInked = 0x40000000u;
   std::deque<BoxKind> boxes_;  // a deque: boxPlanes_, alikeBoxes_ and recentLetters_ point into it
   // A box past kPagedLetters by its code: 1 + its kind's place in boxes_,
   // 0 where not known as one. Pages of 256 made as first met: a list of

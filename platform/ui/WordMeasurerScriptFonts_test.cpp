@@ -72,10 +72,12 @@ class WordMeasurerScriptFonts : public ::testing::Test {
 
 // Ideographs and kana run together, with the commas and full stops between
 // them and now and then a Latin word or number, at widths to a hundredth of
-// a point.
+// a point: the fallback font's glyphs no lookup touches sum as boxes do,
+// and a space after one is the font's Pango gives it.
 TEST_F(WordMeasurerScriptFonts, RandomCjkTitlesWrapAsPangoLaysThemOut) {
   seed_ = 29;
   const std::vector<const char*> latin = {"Tokyo", "12", "2026", "AVA", "tour"};
+  int answered = 0, asked = 0;
   for (int n = 0; n < 500; ++n) {
     std::string title;
     for (unsigned length = 2 + next() % 40; length; --length) {
@@ -90,9 +92,37 @@ TEST_F(WordMeasurerScriptFonts, RandomCjkTitlesWrapAsPangoLaysThemOut) {
       if (next() % 12 == 0) title += next() % 2 ? "、" : "。";
     }
     if (title.front() == ' ' || title.back() == ' ') continue;
-    wrapsAsPangoLaysItOut(title, fonts_[next() % std::size(fonts_)], 20 + double(next() % 40000) / 100,
-                          int(next() % 4));
+    ++asked;
+    answered += wrapsAsPangoLaysItOut(title, fonts_[next() % std::size(fonts_)], 20 + double(next() % 40000) / 100,
+                                      int(next() % 4));
   }
+  // Left to Pango: a space after CJK punctuation, which the font's
+  // lookups touch, and ideographs at widths narrower than one.
+  EXPECT_GT(answered, asked * 9 / 10) << "titles of ideographs were left to Pango";
+}
+
+// Ideographs, kana and Hangul syllables never met are read from the
+// fallback font's tables, a glyph each: titles of them lay out no word,
+// segment or pair.
+TEST_F(WordMeasurerScriptFonts, TitlesOfLettersNeverMetLayNothingOut) {
+  seed_ = 37;
+  const Font font = Font::systemFont(14);
+  WordWidths& widths = wordWidthsFor(TextLayout::familyFor(font), false, false, 14);
+  measureWrappedWords("東京タワーのソウル항구", font, 300, 0);
+  const std::size_t words = widths.wordsLaidOut(), pairs = widths.pairsLaidOut();
+  for (int n = 0; n < 200; ++n) {
+    std::string title;
+    for (unsigned length = 2 + next() % 30; length; --length) {
+      const unsigned kind = next() % 10;
+      put(title, kind < 6   ? 0x4E00 + next() % (0x9FA6 - 0x4E00)
+                 : kind < 8 ? 0x3041 + next() % (0x3094 - 0x3041)
+                 : kind < 9 ? 0x30A1 + next() % (0x30F4 - 0x30A1)
+                            : 0xAC00 + next() % (0xD7A4 - 0xAC00));
+    }
+    EXPECT_TRUE(wrapsAsPangoLaysItOut(title, font, 20 + double(next() % 30000) / 100, int(next() % 3)));
+  }
+  EXPECT_EQ(widths.wordsLaidOut(), words);
+  EXPECT_EQ(widths.pairsLaidOut(), pairs);
 }
 
 // Latin words with an emoji stuck before or after one in three: pictographs
@@ -101,6 +131,7 @@ TEST_F(WordMeasurerScriptFonts, RandomCjkTitlesWrapAsPangoLaysThemOut) {
 // sequences (skin tones, families, flags).
 TEST_F(WordMeasurerScriptFonts, RandomTitlesWithEmojiStuckToWordsWrapAsPangoLaysThemOut) {
   seed_ = 31;
+  int answered = 0, asked = 0;
   const std::vector<const char*> words = {"harbour", "AVA", "To", "office", "café", "tour", "9", "(tea)", "T.", "Wolf"};
   const std::vector<const char*> sequences = {"👨‍👩‍👧", "👍🏽", "🙋🏾‍♀️", "👩🏻‍💻", "🇬🇧", "🇯🇵", "❤️‍🔥", "☀️", "❤️"};
   auto emoji = [&] {
@@ -125,9 +156,12 @@ TEST_F(WordMeasurerScriptFonts, RandomTitlesWithEmojiStuckToWordsWrapAsPangoLays
       if (next() % 3 == 0) word = next() % 3 ? word + emoji() : emoji() + word;
       title += word;
     }
-    wrapsAsPangoLaysItOut(title, fonts_[next() % std::size(fonts_)], 20 + double(next() % 40000) / 100,
-                          int(next() % 4));
+    ++asked;
+    answered += wrapsAsPangoLaysItOut(title, fonts_[next() % std::size(fonts_)], 20 + double(next() % 40000) / 100,
+                                      int(next() % 4));
   }
+  // Left to Pango: a word wider than the line, a space the emoji font's run takes.
+  EXPECT_GT(answered, asked * 9 / 10) << "titles with emoji were left to Pango";
 }
 
 // Titles of Thai phrases (common words of the dictionary run together, or

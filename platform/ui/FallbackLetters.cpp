@@ -1,0 +1,246 @@
+// Ideographs, kana and Hangul syllables in the font Pango falls back to
+// for them (a device's CJK font), measured from that font's own tables.
+// Where no lookup of the font (substitution or positioning, for any
+// script, language or feature) can touch a letter's glyph, and the font
+// has no kerning or layout tables of another kind, HarfBuzz gives a run of
+// such glyphs their nominal advances, side by side: the letter sums as a
+// box does, and a list of titles never met costs a table look-up per
+// letter rather than a layout per letter and per pair.
+#include <fontconfig/fontconfig.h>
+#include <hb-aat.h>
+#include <hb-ot.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-font.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "platform/ui/WordMeasurer.h"
+
+namespace platform {
+
+struct WordWidths::FallbackFace {
+  bool usable = false;
+  // Drawn as its outlines are (no slant or emboldening made up for a face
+  // the font lacks), TrueType's: a glyph's box is its outline header's.
+  bool plainOutlines = false;
+  PangoFont* font = nullptr;  // held: its HarfBuzz font lives as long
+  hb_font_t* hb = nullptr;
+  hb_set_t* touched = nullptr;  // glyphs some lookup of the font may read, change or move
+  // The fonts before it in the fontset of the run's language, held: a
+  // letter any of them has is theirs. Their characters, and the font's,
+  // as fontconfig lists them, which is what the fontset chooses by.
+  std::vector<PangoFont*> earlier;
+  std::vector<FcCharSet*> earlierChars;  // the patterns' own
+  FcCharSet* chars = nullptr;
+  // Each glyph's box as its outline's header gives it, read where the
+  // font's outlines are TrueType's (null otherwise): HarfBuzz's own
+  // reading of a glyph's box walks its points.
+  hb_blob_t* head = nullptr;
+  hb_blob_t* loca = nullptr;
+  hb_blob_t* glyf = nullptr;
+  bool longOffsets = false;
+  int xScale = 0, upem = 0;
+  ~FallbackFace() {
+    for (hb_blob_t* blob : {head, loca, glyf})
+      if (blob) hb_blob_destroy(blob);
+    for (PangoFont* other : earlier) g_object_unref(other);
+    if (touched) hb_set_destroy(touched);
+    if (font) g_object_unref(font);
+  }
+  // The right edge of the glyph's outline box, in the font's scale; false
+  // where it can't be read.
+  bool outlineRight(hb_codepoint_t glyph, int& right) const {
+    unsigned locaLength = 0, glyfLength = 0;
+    const auto* offsets = reinterpret_cast<const unsigned char*>(hb_blob_get_data(loca, &locaLength));
+    const auto* outlines = reinterpret_cast<const unsigned char*>(hb_blob_get_data(glyf, &glyfLength));
+    std::size_t from, to;
+    if (longOffsets) {
+      if ((std::size_t(glyph) + 2) * 4 > locaLength) return false;
+      const unsigned char* p = offsets + std::size_t(glyph) * 4;
+      from = std::size_t(p[0]) << 24 | std::size_t(p[1]) << 16 | std::size_t(p[2]) << 8 | p[3];
+      to = std::size_t(p[4]) << 24 | std::size_t(p[5]) << 16 | std::size_t(p[6]) << 8 | p[7];
+    } else {
+      if ((std::size_t(glyph) + 2) * 2 > locaLength) return false;
+      const unsigned char* p = offsets + std::size_t(glyph) * 2;
+      from = (std::size_t(p[0]) << 8 | p[1]) * 2;
+      to = (std::size_t(p[2]) << 8 | p[3]) * 2;
+    }
+    if (to == from) {  // no outline: no ink
+      right = 0;
+      return true;
+    }
+    if (to < from + 10 || to > glyfLength) return false;
+    const unsigned char* header = outlines + from;
+    const int xMax = std::int16_t(std::uint16_t(header[6] << 8 | header[7]));
+    right = int(std::int64_t(xMax) * xScale / upem);
+    return true;
+  }
+};
+
+void WordWidths::FallbackFaceDeleter::operator()(FallbackFace* face) const { delete face; }
+
+namespace {
+
+// Past any rounding of the renderer's ink box (a 64th of a point) many times over.
+constexpr int kInkMargin = PANGO_SCALE / 8;
+
+int fallbackSlot(std::uint32_t c) {
+  switch (g_unichar_get_script(c)) {
+    case G_UNICODE_SCRIPT_HAN: return 0;
+    case G_UNICODE_SCRIPT_HIRAGANA: return 1;
+    case G_UNICODE_SCRIPT_KATAKANA: return 2;
+    case G_UNICODE_SCRIPT_HANGUL: return 3;
+    default: return -1;
+  }
+}
+
+bool sameFont(PangoFont* a, PangoFont* b) {
+  if (a == b) return true;
+  PangoFontDescription* first = pango_font_describe(a);
+  PangoFontDescription* second = pango_font_describe(b);
+  const bool same = pango_font_description_equal(first, second);
+  pango_font_description_free(first);
+  pango_font_description_free(second);
+  return same;
+}
+
+// Every glyph a lookup of the face's substitutions or positionings may
+// read (before, input, after) or make; null where the face has tables
+// HarfBuzz applies besides them (AAT's, a kerning table).
+hb_set_t* glyphsAnyLookupTouches(hb_face_t* face) {
+  if (hb_aat_layout_has_substitution(face) || hb_aat_layout_has_positioning(face) || hb_aat_layout_has_tracking(face))
+    return nullptr;
+  hb_blob_t* kern = hb_face_reference_table(face, HB_TAG('k', 'e', 'r', 'n'));
+  const bool kerned = hb_blob_get_length(kern) != 0;
+  hb_blob_destroy(kern);
+  if (kerned) return nullptr;
+  hb_set_t* touched = hb_set_create();
+  hb_set_t* lookups = hb_set_create();
+  hb_set_t* sets[4];
+  for (hb_set_t*& set : sets) set = hb_set_create();
+  for (const hb_tag_t table : {HB_OT_TAG_GSUB, HB_OT_TAG_GPOS}) {
+    hb_set_clear(lookups);
+    hb_ot_layout_collect_lookups(face, table, nullptr, nullptr, nullptr, lookups);
+    for (hb_codepoint_t lookup = HB_SET_VALUE_INVALID; hb_set_next(lookups, &lookup);) {
+      for (hb_set_t* set : sets) hb_set_clear(set);
+      hb_ot_layout_lookup_collect_glyphs(face, table, lookup, sets[0], sets[1], sets[2], sets[3]);
+      for (hb_set_t* set : sets) hb_set_union(touched, set);
+    }
+  }
+  for (hb_set_t* set : sets) hb_set_destroy(set);
+  hb_set_destroy(lookups);
+  return touched;
+}
+
+}  // namespace
+
+bool WordWidths::untouchedFallbackLetter(std::uint32_t c, Letter& shape) {
+  const int slot = fallbackSlot(c);
+  if (slot < 0 || !shape.standsAlone) return false;
+  std::unique_ptr<FallbackFace, FallbackFaceDeleter>& face = fallbackFaces_[slot];
+  if (!face) {
+    face.reset(new FallbackFace);
+    // The run a layout of the letter alone makes: its font and language,
+    // and the fonts its language's fontset tries first.
+    char text[8];
+    pango_layout_set_text(layout_, text, g_unichar_to_utf8(c, text));
+    PangoLayoutLine* line =
+        pango_layout_get_line_count(layout_) == 1 ? pango_layout_get_line_readonly(layout_, 0) : nullptr;
+    const PangoGlyphItem* run = line && line->runs && !line->runs->next ? static_cast<const PangoGlyphItem*>(line->runs->data) : nullptr;
+    if (!run || run->glyphs->num_glyphs != 1 || !run->item->analysis.font || run->item->analysis.level != 0) return false;
+    const PangoGlyphInfo& laidOut = run->glyphs->glyphs[0];
+    if ((laidOut.glyph & PANGO_GLYPH_UNKNOWN_FLAG) != 0 || laidOut.geometry.x_offset != 0 ||
+        laidOut.geometry.y_offset != 0)
+      return false;
+    face->font = PANGO_FONT(g_object_ref(run->item->analysis.font));
+    face->hb = pango_font_get_hb_font(face->font);
+    if (!face->hb) return false;
+    PangoFontset* fontset = pango_context_load_fontset(pango_layout_get_context(layout_), description_,
+                                                       run->item->analysis.language);
+    if (!fontset) return false;
+    struct Walk {
+      FallbackFace* face;
+      bool found = false;
+    } walk{face.get()};
+    pango_fontset_foreach(
+        fontset,
+        [](PangoFontset*, PangoFont* font, gpointer data) -> gboolean {
+          Walk& walk = *static_cast<Walk*>(data);
+          if (sameFont(font, walk.face->font)) return walk.found = true;
+          walk.face->earlier.push_back(PANGO_FONT(g_object_ref(font)));
+          return false;
+        },
+        &walk);
+    g_object_unref(fontset);
+    if (!walk.found) return false;
+    face->touched = glyphsAnyLookupTouches(hb_font_get_face(face->hb));
+    auto charsOf = [](PangoFont* font) -> FcCharSet* {
+      FcPattern* pattern = PANGO_IS_FC_FONT(font) ? pango_fc_font_get_pattern(PANGO_FC_FONT(font)) : nullptr;
+      FcCharSet* chars = nullptr;
+      return pattern && FcPatternGetCharSet(pattern, FC_CHARSET, 0, &chars) == FcResultMatch ? chars : nullptr;
+    };
+    face->chars = charsOf(face->font);
+    for (PangoFont* other : face->earlier) face->earlierChars.push_back(charsOf(other));
+    if (!face->chars || std::find(face->earlierChars.begin(), face->earlierChars.end(), nullptr) != face->earlierChars.end())
+      return false;
+    FcPattern* pattern = pango_fc_font_get_pattern(PANGO_FC_FONT(face->font));
+    FcBool embolden = FcFalse;
+    FcMatrix* matrix = nullptr;
+    face->plainOutlines = !(FcPatternGetBool(pattern, FC_EMBOLDEN, 0, &embolden) == FcResultMatch && embolden) &&
+                          FcPatternGetMatrix(pattern, FC_MATRIX, 0, &matrix) != FcResultMatch;
+    hb_face_t* hbFace = hb_font_get_face(face->hb);
+    face->head = hb_face_reference_table(hbFace, HB_TAG('h', 'e', 'a', 'd'));
+    face->loca = hb_face_reference_table(hbFace, HB_TAG('l', 'o', 'c', 'a'));
+    face->glyf = hb_face_reference_table(hbFace, HB_TAG('g', 'l', 'y', 'f'));
+    unsigned headLength = 0;
+    const auto* head = reinterpret_cast<const unsigned char*>(hb_blob_get_data(face->head, &headLength));
+    face->upem = int(hb_face_get_upem(hbFace));
+    hb_font_get_scale(face->hb, &face->xScale, nullptr);
+    if (headLength >= 54) face->longOffsets = (head[50] << 8 | head[51]) != 0;
+    if (headLength < 54 || hb_blob_get_length(face->glyf) == 0 || face->upem <= 0 || face->xScale <= 0)
+      face->plainOutlines = false;
+    hb_codepoint_t glyph = 0;
+    // HarfBuzz's advance of the glyph is the layout's, or nothing is read from it.
+    face->usable = face->touched && hb_font_get_nominal_glyph(face->hb, c, &glyph) && glyph == laidOut.glyph &&
+                   hb_font_get_glyph_h_advance(face->hb, glyph) == laidOut.geometry.width;
+  }
+  if (!face->usable || !FcCharSetHasChar(face->chars, c)) return false;
+  for (FcCharSet* other : face->earlierChars)
+    if (FcCharSetHasChar(other, c)) return false;
+  hb_codepoint_t glyph = 0;
+  if (!hb_font_get_nominal_glyph(face->hb, c, &glyph) || hb_set_has(face->touched, glyph)) return false;
+  shape.advance = hb_font_get_glyph_h_advance(face->hb, glyph);
+  // A glyph's ink counts only where it passes the advance (a line's ink
+  // and logical edges are taken together, the further). The outline's
+  // header holds its box; the renderer's box (which a layout's ink is)
+  // loads the outline, dearer than all the rest of a letter, and may round
+  // outward by a fraction of a point: asked only where the header's box
+  // comes near the advance or passes it, or where the renderer slants or
+  // emboldens the outlines.
+  int right = 0;
+  if (face->plainOutlines && face->outlineRight(glyph, right) && right <= shape.advance - kInkMargin) {
+    // Within the advance, where it changes nothing: kept as the advance, so
+    // that letters of one advance are one kind, kept as boxes are.
+    shape.inkRight = right > 0 ? shape.advance : 0;
+  } else {
+    PangoRectangle ink;
+    pango_font_get_glyph_extents(face->font, glyph, &ink, nullptr);
+    shape.inkRight = ink.width > 0 ? ink.x + ink.width : 0;
+  }
+  shape.single = shape.untouched = true;
+  return true;
+}
+
+int WordWidths::untouchedFallbackSpace(PangoFont* font) {
+  for (const auto& face : fallbackFaces_) {
+    if (!face || !face->usable || !sameFont(face->font, font)) continue;
+    hb_codepoint_t glyph = 0;
+    if (!hb_font_get_nominal_glyph(face->hb, ' ', &glyph) || hb_set_has(face->touched, glyph)) return kUnknownPair;
+    return hb_font_get_glyph_h_advance(face->hb, glyph);
+  }
+  return kUnknownPair;
+}
+
+}  // namespace platform
