@@ -268,7 +268,9 @@ TEST_F(EventPageTab, TheCommentButtonShowsItsWordWholeInEnglishAndFrench) {
   for (bool tablet : {false, true}) {
     for (const auto& [language, word] : cases) {
       SCOPED_TRACE(std::string(language) + (tablet ? " tablet" : " phone"));
-      if (tablet) platform::Device::setProfile(platform::DeviceProfile::tablet());
+      auto device = tablet ? platform::DeviceProfile::tablet() : platform::DeviceProfile::phone();
+      device.preferredLanguages = {language};
+      platform::Device::setProfile(device);
       ObjectStore::objectStore().setObject((zvserver::defaultFixturesDir() / "strings" / language).string(),
                                            kMyBundlePath);
       auto page = openPage();

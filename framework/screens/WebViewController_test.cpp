@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <thread>
 
 #include "framework/helpers/Commons.h"
@@ -15,8 +16,10 @@
 #include "platform/services/system/Device.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Driver.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "testing/Golden.h"
 #include "testing/TestEnvironment.h"
 
 namespace zv {
@@ -161,6 +164,52 @@ TEST_F(WebViewScreenTest, TheDemoWebTabShowsItsPageAndItsLinksLeaveForTheSystem)
   show(screen);
   EXPECT_EQ(web.pageTitle(), "About Harbour Café");
   EXPECT_EQ(server().requestsTo("/pages/about.html").size(), 5u);
+}
+
+// On a device set to French the toolbar's Refresh and Action, which are the
+// platform's, read Actualiser and Partager, whole on a phone and on a
+// tablet, and do what they did: Partager offers the share sheet and
+// Actualiser loads the page again.
+TEST_F(WebViewScreenTest, OnAFrenchDeviceTheToolbarIsInFrench) {
+  WebViewController::registerClass();
+  for (bool tablet : {false, true}) {
+    SCOPED_TRACE(tablet ? "tablet" : "phone");
+    auto device = tablet ? platform::DeviceProfile::tablet() : platform::DeviceProfile::phone();
+    device.preferredLanguages = {"fr"};
+    platform::Device::setProfile(device);
+    window = std::make_shared<platform::Window>();
+    nav = std::make_shared<platform::NavigationController>(std::make_shared<platform::ViewController>());
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+    auto screen = std::dynamic_pointer_cast<WebViewController>(TabScreenRegistry::create("WebViewController"));
+    ASSERT_NE(screen, nullptr);
+    RootControllerValues root;
+    TabScreenRegistry::applyRows(*screen, {demoWebTab(), 0, root});
+    show(screen);
+    window->layoutIfNeeded();
+    for (const char* word : {"Actualiser", "Partager"}) {
+      SCOPED_TRACE(word);
+      auto label = std::dynamic_pointer_cast<platform::Label>(driver.findText(word));
+      ASSERT_TRUE(label);
+      const auto shown = label->convertRect(label->bounds(), nullptr);
+      EXPECT_LE(label->sizeThatFits({10000, shown.height()}).width, shown.width()) << "cut";
+      EXPECT_TRUE(shown.x() >= 0 && shown.maxX() <= window->bounds().width()) << "off the screen";
+    }
+    EXPECT_FALSE(driver.findText("Refresh"));
+    EXPECT_FALSE(driver.findText("Action"));
+    EXPECT_GOLDEN(std::regex_replace(driver.tree(), std::regex(":[0-9]+/"), ":PORT/"),
+                  tablet ? "web-tab-french-tablet" : "web-tab-french");
+
+    ASSERT_TRUE(driver.tap("Partager").ok);
+    EXPECT_FALSE(sheetTitles().empty());
+    auto sheet = platform::ActionSheet::visibleSheets().back();
+    sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex, false);
+    const auto loads = server().requestsTo("/pages/about.html").size();
+    ASSERT_TRUE(driver.tap("Actualiser").ok);
+    waitForPage(*screen);
+    EXPECT_EQ(server().requestsTo("/pages/about.html").size(), loads + 1);
+    nav->popViewController(false);
+  }
 }
 
 // A page that cannot be reached is said once, in the app's words, with a

@@ -1,5 +1,7 @@
 #include "platform/ui/BarButtonItem.h"
 
+#include "platform/ui/SystemText.h"
+
 namespace platform {
 
 BarButtonItem::BarButtonItem(std::string t, BarButtonItemStyle s, std::function<void()> a)
@@ -18,30 +20,30 @@ BarButtonItem::BarButtonItem(std::shared_ptr<View> view) : customView(std::move(
 std::string BarButtonItem::displayTitle() const {
   if (!title.empty() || !systemItem) return title;
   switch (*systemItem) {
-    case BarButtonSystemItem::Done: return "Done";
-    case BarButtonSystemItem::Cancel: return "Cancel";
-    case BarButtonSystemItem::Edit: return "Edit";
-    case BarButtonSystemItem::Save: return "Save";
-    case BarButtonSystemItem::Add: return "Add";
+    case BarButtonSystemItem::Done: return systemText("Done");
+    case BarButtonSystemItem::Cancel: return systemText("Cancel");
+    case BarButtonSystemItem::Edit: return systemText("Edit");
+    case BarButtonSystemItem::Save: return systemText("Save");
+    case BarButtonSystemItem::Add: return systemText("Add");
     case BarButtonSystemItem::FlexibleSpace: return "";
     case BarButtonSystemItem::FixedSpace: return "";
-    case BarButtonSystemItem::Compose: return "Compose";
-    case BarButtonSystemItem::Reply: return "Reply";
-    case BarButtonSystemItem::Action: return "Action";
-    case BarButtonSystemItem::Organize: return "Organize";
-    case BarButtonSystemItem::Bookmarks: return "Bookmarks";
-    case BarButtonSystemItem::Search: return "Search";
-    case BarButtonSystemItem::Refresh: return "Refresh";
-    case BarButtonSystemItem::Stop: return "Stop";
-    case BarButtonSystemItem::Camera: return "Camera";
-    case BarButtonSystemItem::Trash: return "Trash";
-    case BarButtonSystemItem::Play: return "Play";
-    case BarButtonSystemItem::Pause: return "Pause";
-    case BarButtonSystemItem::Rewind: return "Rewind";
-    case BarButtonSystemItem::FastForward: return "Fast Forward";
-    case BarButtonSystemItem::Undo: return "Undo";
-    case BarButtonSystemItem::Redo: return "Redo";
-    case BarButtonSystemItem::PageCurl: return "Page Curl";
+    case BarButtonSystemItem::Compose: return systemText("Compose");
+    case BarButtonSystemItem::Reply: return systemText("Reply");
+    case BarButtonSystemItem::Action: return systemText("Action");
+    case BarButtonSystemItem::Organize: return systemText("Organize");
+    case BarButtonSystemItem::Bookmarks: return systemText("Bookmarks");
+    case BarButtonSystemItem::Search: return systemText("Search");
+    case BarButtonSystemItem::Refresh: return systemText("Refresh");
+    case BarButtonSystemItem::Stop: return systemText("Stop");
+    case BarButtonSystemItem::Camera: return systemText("Camera");
+    case BarButtonSystemItem::Trash: return systemText("Trash");
+    case BarButtonSystemItem::Play: return systemText("Play");
+    case BarButtonSystemItem::Pause: return systemText("Pause");
+    case BarButtonSystemItem::Rewind: return systemText("Rewind");
+    case BarButtonSystemItem::FastForward: return systemText("Fast Forward");
+    case BarButtonSystemItem::Undo: return systemText("Undo");
+    case BarButtonSystemItem::Redo: return systemText("Redo");
+    case BarButtonSystemItem::PageCurl: return systemText("Page Curl");
   }
   return "";
 }

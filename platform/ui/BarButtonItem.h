@@ -26,7 +26,8 @@ class BarButtonItem {
   BarButtonItem(BarButtonSystemItem item, std::function<void()> action);
   explicit BarButtonItem(std::shared_ptr<View> customView);
 
-  // The title, or the system item's name ("Done", "Add", ...) for system items without one.
+  // The title, or for a system item without one its name in the device's
+  // interface language ("Done", "Add"; "OK", "Ajouter" in French).
   std::string displayTitle() const;
   bool isSpace() const;
   // Runs the action when enabled.

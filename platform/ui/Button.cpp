@@ -1,5 +1,7 @@
 #include "platform/ui/Button.h"
 
+#include "platform/ui/SystemText.h"
+
 namespace platform {
 
 Button::Button(ButtonType type) : type_(type) { setUp(); }
@@ -26,16 +28,16 @@ void Button::setUp() {
       titleColors_[ControlStateHighlighted] = Color::whiteColor();
       break;
     case ButtonType::DetailDisclosure:
-      accessibilityLabel = "More Info";
+      accessibilityLabel = systemText("More Info");
       setFrame(Rect(frame().x(), frame().y(), 29, 31));
       break;
     case ButtonType::InfoLight:
     case ButtonType::InfoDark:
-      accessibilityLabel = "Info";
+      accessibilityLabel = systemText("Info");
       setFrame(Rect(frame().x(), frame().y(), 18, 19));
       break;
     case ButtonType::ContactAdd:
-      accessibilityLabel = "Add Contact";
+      accessibilityLabel = systemText("Add Contact");
       setFrame(Rect(frame().x(), frame().y(), 29, 29));
       break;
     case ButtonType::Custom:

@@ -3,13 +3,14 @@
 #include "platform/ui/Image.h"
 
 #include "platform/ui/Screen.h"
+#include "platform/ui/SystemText.h"
 #include "platform/ui/TabBarController.h"
 
 namespace platform {
 
 MoreListController::MoreListController(TabBarController& owner)
     : owner_(std::static_pointer_cast<TabBarController>(owner.weak_from_this().lock())) {
-  setTitle("More");
+  setTitle(systemText("More"));
   // The platform offers to rearrange the tabs from here; our layer only
   // switches the list into editing (the action is set once the list exists).
   navigationItem()->rightBarButtonItem = std::make_shared<BarButtonItem>(BarButtonSystemItem::Edit, nullptr);

@@ -55,14 +55,14 @@ void NavigationBar::layoutSubviews() {
     left = itemView(top->leftBarButtonItem);
   } else if (top && below && !top->hidesBackButton) {
     std::string title = below->backBarButtonItem ? below->backBarButtonItem->displayTitle() : below->title;
-    if (title.empty()) title = "Back";
+    if (title.empty()) title = systemText("Back");
     if (!backItem_ || backItem_->title != title) {
       std::weak_ptr<NavigationBar> weak = weakAs<NavigationBar>();
       backItem_ = std::make_shared<BarButtonItem>(title, BarButtonItemStyle::Bordered, [weak] {
         if (auto self = weak.lock(); self && self->onBack) self->onBack();
       });
       backButton_ = std::make_shared<BarButtonView>(backItem_, true);
-      backButton_->accessibilityLabel = "Back";
+      backButton_->accessibilityLabel = systemText("Back");
     }
     backButton_->refresh();
     left = backButton_;

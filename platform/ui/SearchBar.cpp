@@ -1,5 +1,7 @@
 #include "platform/ui/SearchBar.h"
 
+#include "platform/ui/SystemText.h"
+
 namespace platform {
 
 // Receives the inner field's delegate calls for the search bar. Owned by
@@ -60,7 +62,7 @@ void SearchBar::setUp() {
     if (auto d = adapter->d()) d->textDidChange(*adapter->bar, adapter->bar->text());
   });
   cancel_ = Button::withType(ButtonType::Custom);
-  cancel_->setTitle("Cancel");
+  cancel_->setTitle(systemText("Cancel"));
   cancel_->titleLabel()->font = Font::boldSystemFont(12);
   cancel_->layer.cornerRadius = 5;
   cancel_->layer.borderWidth = 1;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/MoreListController.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/RecordingController.h"
 
@@ -75,6 +77,24 @@ TEST(TabBarController, TheMoreListOpensTheRestOnItsNavigationStack) {
   ASSERT_TRUE(driver.tap("Tab2"));
   EXPECT_EQ(t.tabs->selectedIndex(), 1);
   EXPECT_EQ(t.screens[5]->tabBarController(), t.tabs);
+}
+
+// On a device set to French the More slot, its list and the list's Edit are
+// in French (Plus, Modifier), and the Edit does what it did.
+TEST(TabBarController, OnAFrenchDeviceTheMoreListIsInFrench) {
+  UserDefaults::standard().setObject("AppleLanguages", Value::array({"fr"}));
+  Tabs t(7);
+  Driver driver;
+  EXPECT_EQ(t.slotTitles().back(), "Plus");
+  ASSERT_TRUE(driver.tap("Plus"));
+  auto more = t.tabs->moreNavigationController();
+  EXPECT_EQ(more->topViewController()->title(), "Plus");
+  auto list = std::dynamic_pointer_cast<TableView>(more->topViewController()->view());
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(driver.tap("Modifier"));
+  EXPECT_TRUE(list->isEditing());
+  EXPECT_EQ(driver.findText("More"), nullptr);
+  EXPECT_EQ(driver.findText("Edit"), nullptr);
 }
 
 TEST(TabBarController, SelectingAnIndexUnderMoreOpensItThere) {

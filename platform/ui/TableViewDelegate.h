@@ -7,6 +7,7 @@
 
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/ScrollViewDelegate.h"
+#include "platform/ui/SystemText.h"
 #include "platform/ui/TableViewCell.h"
 
 namespace platform {
@@ -31,7 +32,7 @@ class TableViewDelegate : public ScrollViewDelegate {
   virtual TableViewCellEditingStyle editingStyleForRowAtIndexPath(TableView&, IndexPath) {
     return TableViewCellEditingStyle::Delete;
   }
-  virtual std::string titleForDeleteConfirmationButtonForRowAtIndexPath(TableView&, IndexPath) { return "Delete"; }
+  virtual std::string titleForDeleteConfirmationButtonForRowAtIndexPath(TableView&, IndexPath) { return systemText("Delete"); }
 };
 
 }  // namespace platform

@@ -4,12 +4,13 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/services/system/Device.h"
-#include "platform/services/web/HtmlText.h"
 #include "platform/services/compose/Outbox.h"
 #include "platform/services/compose/RecipientText.h"
+#include "platform/services/system/Device.h"
+#include "platform/services/web/HtmlText.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/SystemText.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 
@@ -57,9 +58,9 @@ class MailComposeViewController::Form : public ViewController {
       root->addSubview(field);
       return field;
     };
-    to = row("To:", 4);
-    cc = row("Cc/Bcc:", 40);
-    subject = row("Subject:", 76);
+    to = row(systemText("To:"), 4);
+    cc = row(systemText("Cc/Bcc:"), 40);
+    subject = row(systemText("Subject:"), 76);
     attachments = std::make_shared<Label>(Rect(8, 112, w - 16, 0));
     attachments->numberOfLines = 0;
     root->addSubview(attachments);
@@ -77,7 +78,7 @@ class MailComposeViewController::Form : public ViewController {
     to->text = recipients::join(m.to);
     cc->text = recipients::join(m.cc);
     subject->text = m.subject;
-    setTitle(m.subject.empty() ? "New Message" : m.subject);
+    setTitle(m.subject.empty() ? systemText("New Message") : m.subject);
     if (m.isHTML) {
       body->text = HtmlText::extract(m.body).text;
       body->editable = false;
@@ -129,9 +130,11 @@ void MailComposeViewController::viewDidLoad() {
   f->navigationItem()->leftBarButtonItem = std::make_shared<BarButtonItem>(BarButtonSystemItem::Cancel, [weak] {
     if (auto c = weak.lock()) c->cancel();
   });
-  f->navigationItem()->rightBarButtonItem = std::make_shared<BarButtonItem>("Send", BarButtonItemStyle::Done, [weak] {
+  auto send = [weak] {
     if (auto c = weak.lock()) c->send();
-  });
+  };
+  f->navigationItem()->rightBarButtonItem =
+      std::make_shared<BarButtonItem>(systemText("Send"), BarButtonItemStyle::Done, send);
   f->view();
 }
 

@@ -4,11 +4,12 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/services/system/Device.h"
 #include "platform/services/compose/Outbox.h"
 #include "platform/services/compose/RecipientText.h"
+#include "platform/services/system/Device.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/SystemText.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 
@@ -39,14 +40,14 @@ class MessageComposeViewController::Form : public ViewController {
     auto root = std::make_shared<View>(Rect(0, 0, frame.width(), frame.height() - 44));
     root->backgroundColor = Color::whiteColor();
     auto label = std::make_shared<Label>(Rect(8, 4, 40, 31));
-    label->text = "To:";
+    label->text = systemText("To:");
     label->textColor = Color::gray();
     root->addSubview(label);
     to = std::make_shared<TextField>(Rect(50, 4, frame.width() - 58, 31));
     root->addSubview(to);
     body = std::make_shared<TextView>(Rect(8, 40, frame.width() - 16, root->frame().height() - 48));
     root->addSubview(body);
-    setTitle("New Message");
+    setTitle(systemText("New Message"));
     setView(root);
     refresh();
   }
@@ -74,9 +75,11 @@ void MessageComposeViewController::viewDidLoad() {
   f->navigationItem()->rightBarButtonItem = std::make_shared<BarButtonItem>(BarButtonSystemItem::Cancel, [weak] {
     if (auto c = weak.lock()) c->cancel();
   });
-  f->navigationItem()->leftBarButtonItem = std::make_shared<BarButtonItem>("Send", BarButtonItemStyle::Done, [weak] {
+  auto send = [weak] {
     if (auto c = weak.lock()) c->send();
-  });
+  };
+  f->navigationItem()->leftBarButtonItem =
+      std::make_shared<BarButtonItem>(systemText("Send"), BarButtonItemStyle::Done, send);
   f->view();
 }
 

@@ -10,6 +10,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/SystemText.h"
 
 namespace platform {
 namespace {
@@ -51,10 +52,10 @@ class ImagePickerController::Browser : public ViewController {
     auto* p = picker();
     std::weak_ptr<Browser> weak = weakAs<Browser>();
     if (p && p->sourceType == ImagePickerSourceType::Camera) {
-      setTitle("Camera");
+      setTitle(systemText("Camera"));
       if (p->showsCameraControls) {
         auto shutter = Button::withType(ButtonType::RoundedRect);
-        shutter->setTitle("Take Photo");
+        shutter->setTitle(systemText("Take Photo"));
         shutter->setFrame(Rect(frame.width() / 2 - 60, root->frame().height() - 60, 120, 44));
         shutter->autoresizingMask =
             ViewAutoresizingFlexibleLeftMargin | ViewAutoresizingFlexibleRightMargin | ViewAutoresizingFlexibleTopMargin;
@@ -66,7 +67,7 @@ class ImagePickerController::Browser : public ViewController {
         // The camera's own controls carry its way out: its screen hides the
         // navigation bar, and with it the bar's Cancel.
         auto cancel = Button::withType(ButtonType::RoundedRect);
-        cancel->setTitle("Cancel");
+        cancel->setTitle(systemText("Cancel"));
         cancel->setFrame(Rect(8, root->frame().height() - 60, 80, 44));
         cancel->autoresizingMask = ViewAutoresizingFlexibleTopMargin;
         cancel->addTarget(ControlEvent::TouchUpInside, [weak] {
@@ -76,7 +77,7 @@ class ImagePickerController::Browser : public ViewController {
         root->addSubview(cancel);
       }
     } else {
-      setTitle("Photos");
+      setTitle(systemText("Photos"));
       double y = 8;
       for (const auto& file : photoLibrary()) {
         auto row = Button::withType(ButtonType::RoundedRect);

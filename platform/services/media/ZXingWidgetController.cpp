@@ -6,12 +6,13 @@
 #include "platform/services/media/CameraFrameSource.h"
 #include "platform/services/media/QrDecoder.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/SystemText.h"
 
 namespace platform {
 
 ZXingWidgetController::ZXingWidgetController(std::weak_ptr<ZXingDelegate> delegate, bool showCancel, bool)
     : delegate_(std::move(delegate)), showCancel_(showCancel) {
-  setTitle("Scan");
+  setTitle(systemText("Scan"));
 }
 
 ZXingWidgetController::~ZXingWidgetController() { stopCamera(); }
@@ -31,7 +32,7 @@ void ZXingWidgetController::loadView() {
   finder->layer.borderColor = Color::rgba(0.2, 1, 0.2);
   root->addSubview(finder);
   overlayLabel = std::make_shared<Label>(Rect(10, finder->frame().maxY() + 8, frame.width() - 20, 40));
-  overlayLabel->text = "Place a QR code inside the viewfinder rectangle to scan it.";
+  overlayLabel->text = systemText("Place a QR code inside the viewfinder rectangle to scan it.");
   overlayLabel->numberOfLines = 2;
   overlayLabel->font = Font::systemFont(13);
   overlayLabel->textColor = Color::whiteColor();
@@ -40,7 +41,7 @@ void ZXingWidgetController::loadView() {
   root->addSubview(overlayLabel);
   if (showCancel_) {
     cancelButton = Button::withType(ButtonType::RoundedRect);
-    cancelButton->setTitle("Cancel");
+    cancelButton->setTitle(systemText("Cancel"));
     cancelButton->setFrame(Rect(frame.width() / 2 - 60, frame.height() - 56, 120, 44));
     std::weak_ptr<ZXingWidgetController> weak = weakAs<ZXingWidgetController>();
     cancelButton->addTarget(ControlEvent::TouchUpInside, [weak] {

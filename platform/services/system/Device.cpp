@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "platform/foundation/DateFormatter.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/DeviceLanguages.h"
 
 namespace platform {
 namespace {
@@ -50,6 +50,7 @@ void Device::setProfile(DeviceProfile profile) {
   screen.setBounds(profile.screenBounds);
   screen.scale = profile.screenScale;
   DateFormatter::setRegionLocale(profile.region);
+  DeviceLanguages::setDeviceList(profile.preferredLanguages);
   std::lock_guard lock(profileMutex());
   current() = std::move(profile);
 }
@@ -70,17 +71,7 @@ void Device::setOrientation(InterfaceOrientation o) {
   current().orientation = o;
 }
 
-std::vector<std::string> Device::preferredLanguages() {
-  Value stored = UserDefaults::standard().objectForKey("AppleLanguages");
-  if (stored.is_array() && !stored.empty()) {
-    std::vector<std::string> out;
-    for (const auto& v : stored) {
-      if (v.is_string()) out.push_back(v.get<std::string>());
-    }
-    if (!out.empty()) return out;
-  }
-  return profile().preferredLanguages;
-}
+std::vector<std::string> Device::preferredLanguages() { return DeviceLanguages::preferred(); }
 
 std::optional<Error> Device::applySetting(const std::string& setting) {
   auto eq = setting.find('=');

@@ -57,7 +57,8 @@ class Device {
     return o == InterfaceOrientation::Portrait || o == InterfaceOrientation::PortraitUpsideDown;
   }
   // User defaults "AppleLanguages" when stored there as a list of texts,
-  // otherwise the profile's list.
+  // otherwise the profile's list (DeviceLanguages, which the interface's
+  // own words follow too).
   static std::vector<std::string> preferredLanguages();
   static bool canSendMail() { return profile().canSendMail; }
   static bool canSendText() { return profile().canSendText; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/BarButtonItem.h"
 
 namespace platform {
 namespace {
@@ -48,6 +49,37 @@ TEST(Device, StoredAppleLanguagesOverrideTheProfile) {
   EXPECT_EQ(Device::preferredLanguages().front(), "pt-PT");
   UserDefaults::standard().setObject("AppleLanguages", Value::array());
   EXPECT_EQ(Device::preferredLanguages().front(), "en");
+}
+
+// The platform's own words follow the device's languages, the stored list
+// first, in the first language the platform has words for: a bar's Done.
+TEST(Device, ThePlatformsWordsFollowTheFirstLanguageItHasWordsFor) {
+  struct Case {
+    std::vector<std::string> device;
+    std::vector<std::string> stored;  // "AppleLanguages"; none when empty
+    const char* done;
+  };
+  const Case cases[] = {
+      {{"en"}, {}, "Done"},
+      {{"fr"}, {}, "OK"},
+      {{"fr-CA", "en"}, {}, "OK"},
+      {{"de", "fr"}, {}, "OK"},
+      {{"de", "en"}, {}, "Done"},
+      {{"en", "fr"}, {}, "Done"},
+      {{}, {}, "Done"},
+      {{"en"}, {"fr_FR"}, "OK"},
+      {{"fr"}, {"en"}, "Done"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.device) + " stored " + testing::PrintToString(c.stored));
+    DeviceProfile profile = DeviceProfile::phone();
+    profile.preferredLanguages = c.device;
+    Device::setProfile(profile);
+    Value stored = Value::array();
+    for (const auto& language : c.stored) stored.push_back(language);
+    UserDefaults::standard().setObject("AppleLanguages", c.stored.empty() ? Value() : stored);
+    EXPECT_EQ(BarButtonItem(BarButtonSystemItem::Done, nullptr).displayTitle(), c.done);
+  }
 }
 
 }  // namespace

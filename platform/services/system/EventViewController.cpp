@@ -1,9 +1,10 @@
 #include "platform/services/system/EventViewController.h"
 
+#include "platform/ui/SystemText.h"
 
 namespace platform {
 
-EventViewController::EventViewController() { setTitle("Event Details"); }
+EventViewController::EventViewController() { setTitle(systemText("Event Details")); }
 
 std::string EventViewController::displayDate(Date date) {
   DateFormatter formatter;
