@@ -81,6 +81,17 @@ struct WordWidths::FallbackFace {
 
 void WordWidths::FallbackFaceDeleter::operator()(FallbackFace* face) const { delete face; }
 
+bool WordWidths::sameFace(PangoFont* a, PangoFont* b) {
+  if (a == b) return true;
+  if (!a || !b) return false;
+  PangoFontDescription* first = pango_font_describe(a);
+  PangoFontDescription* second = pango_font_describe(b);
+  const bool same = pango_font_description_equal(first, second);
+  pango_font_description_free(first);
+  pango_font_description_free(second);
+  return same;
+}
+
 namespace {
 
 // Past any rounding of the renderer's ink box (a 64th of a point) many times over.
@@ -96,15 +107,6 @@ int fallbackSlot(std::uint32_t c) {
   }
 }
 
-bool sameFont(PangoFont* a, PangoFont* b) {
-  if (a == b) return true;
-  PangoFontDescription* first = pango_font_describe(a);
-  PangoFontDescription* second = pango_font_describe(b);
-  const bool same = pango_font_description_equal(first, second);
-  pango_font_description_free(first);
-  pango_font_description_free(second);
-  return same;
-}
 
 // Every glyph a lookup of the face's substitutions or positionings may
 // read (before, input, after) or make; null where the face has tables
@@ -168,7 +170,7 @@ bool WordWidths::untouchedFallbackLetter(std::uint32_t c, Letter& shape) {
         fontset,
         [](PangoFontset*, PangoFont* font, gpointer data) -> gboolean {
           Walk& walk = *static_cast<Walk*>(data);
-          if (sameFont(font, walk.face->font)) return walk.found = true;
+          if (sameFace(font, walk.face->font)) return walk.found = true;
           walk.face->earlier.push_back(PANGO_FONT(g_object_ref(font)));
           return false;
         },
@@ -235,7 +237,7 @@ bool WordWidths::untouchedFallbackLetter(std::uint32_t c, Letter& shape) {
 
 int WordWidths::untouchedFallbackSpace(PangoFont* font) {
   for (const auto& face : fallbackFaces_) {
-    if (!face || !face->usable || !sameFont(face->font, font)) continue;
+    if (!face || !face->usable || !sameFace(face->font, font)) continue;
     hb_codepoint_t glyph = 0;
     if (!hb_font_get_nominal_glyph(face->hb, ' ', &glyph) || hb_set_has(face->touched, glyph)) return kUnknownPair;
     return hb_font_get_glyph_h_advance(face->hb, glyph);

@@ -1115,19 +1115,6 @@ int WordWidths::spaceAfter(std::string_view word, int wordWidth) {
   return of(together).width - wordWidth;
 }
 
-// Whether two fonts are one face at one size: a run of another script is
-// given a font of its own language, the same face.
-static bool sameFace(PangoFont* a, PangoFont* b) {
-  if (a == b) return true;
-  if (!a || !b) return false;
-  PangoFontDescription* first = pango_font_describe(a);
-  PangoFontDescription* second = pango_font_describe(b);
-  const bool same = pango_font_description_equal(first, second);
-  pango_font_description_free(first);
-  pango_font_description_free(second);
-  return same;
-}
-
 std::optional<int> WordWidths::spaceBetween(std::string_view title, std::string_view first, std::string_view second,
                                             int spaceAfter, int count) {
   const std::string_view before = first.substr(lastClusterStart(first));
@@ -1159,22 +1146,39 @@ std::optional<int> WordWidths::spaceBetween(std::string_view title, std::string_
   // kept by its script rather than by the letter.
   std::string_view letter;
   GUnicodeScript script = G_UNICODE_SCRIPT_COMMON;
-  for (const char* p = before.data(); p > title.data();) {
+  for (const char* p = before.data() + before.size(); p > title.data();) {
     const char* previous = g_utf8_prev_char(p);
     const GUnicodeScript its = g_unichar_get_script(g_utf8_get_char(previous));
     if (its != G_UNICODE_SCRIPT_COMMON && its != G_UNICODE_SCRIPT_INHERITED && its != G_UNICODE_SCRIPT_UNKNOWN) {
-      letter = std::string_view(previous, std::size_t(p - previous));
+      if (previous < before.data()) letter = std::string_view(previous, std::size_t(p - previous));
       script = its;
       break;
     }
     p = previous;
   }
+  // An ASCII letter or digit on either side stands for any other: the
+  // space's run is the same beside each, and a list whose every word is
+  // new meets each emoji beside many. The kerning of a space with the
+  // letter after it, in its run, is that letter's own.
+  auto standIn = [](std::string_view cluster) -> std::string_view {
+    if (cluster.size() != 1) return cluster;
+    return g_ascii_isalpha(cluster[0]) ? std::string_view("a") : g_ascii_isdigit(cluster[0]) ? std::string_view("0") : cluster;
+  };
+  auto answer = [&](int verdict) -> std::optional<int> {
+    if (verdict == kUnknownPair) return std::nullopt;
+    if (verdict == kShapedTogether) return spaceAfter;
+    if (verdict != kFontsOwnSpace && verdict != kSpaceKerningNext) return verdict;
+    const Letter& space = WordWidths::letter(' ');
+    if (verdict == kFontsOwnSpace) return space.advance;
+    const std::uint32_t next = firstCharOf(after);
+    const int kerning = loneBox(next) ? 0 : WordWidths::letter(next).single ? pairKerning(' ', next) : kShapedTogether;
+    // Further spaces are placed as the font's, kerning with nothing.
+    if (kerning == kShapedTogether || (count > 1 && kerning != 0)) return std::nullopt;
+    return space.advance + kerning;
+  };
   thread_local std::string key;
-  key.assign(1, char(script & 0x7F)).append(before).append(std::size_t(count), ' ').append(after);
-  if (auto found = spacesBetween_.find(key); found != spacesBetween_.end()) {
-    if (found->second == kUnknownPair) return std::nullopt;
-    return found->second == kShapedTogether ? spaceAfter : found->second;
-  }
+  key.assign(1, char(script & 0x7F)).append(standIn(before)).append(std::size_t(count), ' ').append(standIn(after));
+  if (auto found = spacesBetween_.find(key); found != spacesBetween_.end()) return answer(found->second);
   thread_local std::string probe;
   probe.assign(letter).append(key, 1);
   // The run holding the space: of the font, left to right. Where it holds
@@ -1182,12 +1186,12 @@ std::optional<int> WordWidths::spaceBetween(std::string_view title, std::string_
   // word's measure gave (kShapedTogether kept for it); an emoji selector
   // before it draws nothing and moves nothing. Where it holds the letter
   // after, one glyph, the two kern as a layout of the pair shows.
-  int width = kUnknownPair;
+  int verdict = kUnknownPair;
   PangoAttrList* attributes = pango_attr_list_new();
   pango_attr_list_insert(attributes, pango_attr_font_desc_new(description_));
   GList* items =
       pango_itemize(pango_layout_get_context(layout_), probe.data(), 0, int(probe.size()), attributes, nullptr);
-  const int beforeAt = int(letter.size()), spaceAt = beforeAt + int(before.size());
+  const int beforeAt = int(letter.size()), spaceAt = beforeAt + int(standIn(before).size());
   for (GList* i = items; i; i = i->next) {
     const PangoItem* item = static_cast<const PangoItem*>(i->data);
     if (item->offset > spaceAt || item->offset + item->length <= spaceAt) continue;
@@ -1199,32 +1203,22 @@ std::optional<int> WordWidths::spaceBetween(std::string_view title, std::string_
       // before it), before a run of its own.
       if (withPrevious && !withNext && count == 1 && item->offset <= beforeAt &&
           WordWidths::letter(lastCharOf(before)).untouched)
-        width = untouchedFallbackSpace(item->analysis.font);
+        verdict = untouchedFallbackSpace(item->analysis.font);
       break;
     }
     if (withPrevious && !otherBefore && item->offset <= beforeAt) {
-      width = kShapedTogether;
+      verdict = kShapedTogether;
       break;
     }
-    if (withPrevious && lastCharOf(before) != 0xFE0F) break;
-    const Letter& space = WordWidths::letter(' ');
-    if (!space.single) break;
-    int kerning = 0;
-    if (withNext) {
-      const std::uint32_t next = firstCharOf(after);
-      kerning = loneBox(next) ? 0 : WordWidths::letter(next).single ? pairKerning(' ', next) : kShapedTogether;
-      // Further spaces are placed as the font's, kerning with nothing.
-      if (kerning == kShapedTogether || (count > 1 && kerning != 0)) break;
-    }
-    width = space.advance + kerning;
+    if ((withPrevious && lastCharOf(before) != 0xFE0F) || !WordWidths::letter(' ').single) break;
+    verdict = withNext ? kSpaceKerningNext : kFontsOwnSpace;
     break;
   }
   g_list_free_full(items, reinterpret_cast<GDestroyNotify>(pango_item_free));
   pango_attr_list_unref(attributes);
   if (spacesBetween_.size() >= 4096) spacesBetween_.clear();  // bounded as the joins are
-  spacesBetween_.emplace(key, width);
-  if (width == kUnknownPair) return std::nullopt;
-  return width == kShapedTogether ? spaceAfter : width;
+  spacesBetween_.emplace(key, verdict);
+  return answer(verdict);
 }
 
 // A word summed from letters and ending in a letter of its own (last, 0

@@ -249,6 +249,9 @@ class WordWidths {
   // fonts before it in the run's fontset lack c and no lookup of that font
   // can touch its glyph; false otherwise (a layout of c measures it).
   bool untouchedFallbackLetter(std::uint32_t c, Letter& shape);
+  // Whether two fonts are one face at one size: a run of another script or
+  // language is given a font object of its own, the same face.
+  static bool sameFace(PangoFont* a, PangoFont* b);
   // The advance of a space in font, where it is such a fallback font and
   // no lookup of it touches the space; kUnknownPair otherwise.
   int untouchedFallbackSpace(PangoFont* font);
@@ -406,7 +409,11 @@ class WordWidths {
   std::optional<int> joinAcrossApartCluster(std::string_view first, std::string_view second, std::uint32_t before,
                                             std::uint32_t after);
   std::unordered_map<std::string, unsigned char, Hash, std::equal_to<>> apart_;  // by the cluster's text
-  std::unordered_map<std::string, int, Hash, std::equal_to<>> spacesBetween_;  // by script, "first second" clusters
+  // What spaceBetween found, by script and "first second" clusters: a
+  // width, or one of these, or kUnknownPair (left to Pango) or
+  // kShapedTogether (the word's own space).
+  static constexpr int kFontsOwnSpace = INT32_MIN + 2, kSpaceKerningNext = INT32_MIN + 3;
+  std::unordered_map<std::string, int, Hash, std::equal_to<>> spacesBetween_;
   // Kerning of pairs of printable ASCII letters, by index; the rest by key.
   static constexpr std::int16_t kUnknownAsciiPair = INT16_MIN;
   static constexpr std::int16_t kJoinedAsciiPair = INT16_MIN + 1;
