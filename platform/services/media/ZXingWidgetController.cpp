@@ -1,5 +1,8 @@
 #include "platform/services/media/ZXingWidgetController.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/media/AudioFilePlayer.h"
@@ -17,21 +20,35 @@ ZXingWidgetController::ZXingWidgetController(std::weak_ptr<ZXingDelegate> delega
 
 ZXingWidgetController::~ZXingWidgetController() { stopCamera(); }
 
+namespace {
+
+// The scanner's screen lays its parts out from its own size: a tablet shows
+// it in a popover far smaller than the screen.
+class ScannerView : public View {
+ public:
+  using View::View;
+  std::function<void(Size)> layOut;
+  void layoutSubviews() override {
+    if (layOut) layOut(bounds().size);
+  }
+};
+
+}  // namespace
+
 void ZXingWidgetController::loadView() {
   Rect frame = Screen::main().applicationFrame();
-  auto root = std::make_shared<View>(Rect(0, 0, frame.width(), frame.height()));
+  auto root = std::make_shared<ScannerView>(Rect(0, 0, frame.width(), frame.height()));
   root->backgroundColor = Color::black();
   preview = std::make_shared<ImageView>(Rect(0, 0, frame.width(), frame.height()));
   preview->contentMode = ContentMode::ScaleAspectFit;
   root->addSubview(preview);
   // The viewfinder: a square the code is lined up in.
-  double side = std::min(frame.width(), frame.height()) * 0.7;
-  auto finder = std::make_shared<View>(Rect((frame.width() - side) / 2, (frame.height() - side) / 2 - 20, side, side));
+  auto finder = std::make_shared<View>(Rect(0, 0, 0, 0));
   finder->backgroundColor = Color::clear();
   finder->layer.borderWidth = 2;
   finder->layer.borderColor = Color::rgba(0.2, 1, 0.2);
   root->addSubview(finder);
-  overlayLabel = std::make_shared<Label>(Rect(10, finder->frame().maxY() + 8, frame.width() - 20, 40));
+  overlayLabel = std::make_shared<Label>(Rect(0, 0, 0, 0));
   overlayLabel->text = systemText("Place a QR code inside the viewfinder rectangle to scan it.");
   overlayLabel->numberOfLines = 2;
   overlayLabel->font = Font::systemFont(13);
@@ -42,13 +59,25 @@ void ZXingWidgetController::loadView() {
   if (showCancel_) {
     cancelButton = Button::withType(ButtonType::RoundedRect);
     cancelButton->setTitle(systemText("Cancel"));
-    cancelButton->setFrame(Rect(frame.width() / 2 - 60, frame.height() - 56, 120, 44));
     std::weak_ptr<ZXingWidgetController> weak = weakAs<ZXingWidgetController>();
     cancelButton->addTarget(ControlEvent::TouchUpInside, [weak] {
       if (auto self = weak.lock()) self->cancel();
     });
     root->addSubview(cancelButton);
   }
+  std::weak_ptr<View> weakFinder = finder;
+  std::weak_ptr<ZXingWidgetController> weak = weakAs<ZXingWidgetController>();
+  root->layOut = [weak, weakFinder](Size size) {
+    auto self = weak.lock();
+    auto finder = weakFinder.lock();
+    if (!self || !finder) return;
+    self->preview->setFrame(Rect(0, 0, size.width, size.height));
+    const double side = std::min(size.width, size.height) * 0.7;
+    finder->setFrame(Rect((size.width - side) / 2, (size.height - side) / 2 - 20, side, side));
+    self->overlayLabel->setFrame(Rect(10, finder->frame().maxY() + 8, size.width - 20, 40));
+    if (self->cancelButton) self->cancelButton->setFrame(Rect(size.width / 2 - 60, size.height - 56, 120, 44));
+  };
+  root->layOut(root->bounds().size);
   setView(root);
 }
 
