@@ -1,6 +1,7 @@
 #include "framework/screens/LoadFailureNotice.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "framework/content/StringsBundle.h"
@@ -13,6 +14,11 @@ namespace zv {
 
 namespace {
 
+// Autoresizing shares a change among a frame's parts in proportion, so a
+// frame carried through two resizes may differ from one carried through
+// their sum in the last bits.
+constexpr double kSamePlace = 1e-6;
+
 // The notice keeps what made room for it, to put it back as it goes.
 class Notice : public platform::Button {
  public:
@@ -24,19 +30,39 @@ class Notice : public platform::Button {
     double dy, dh;
   };
   std::vector<Moved> moved;
+  // The host's size when the notice came: a screen's view may still take its
+  // final size after a load failed (a quick failure beats the tab's layout),
+  // and what moved follows that change.
+  platform::Size hostSize;
   std::weak_ptr<platform::ScrollView> grown;
   double growth = 0;
   // Over a table's rows: the table, and the header the notice was put under.
   std::weak_ptr<platform::TableView> table;
   std::shared_ptr<platform::View> header;
 
+  // Where the host's resizing since the notice came has carried a view
+  // that was at frame then: the host's own autoresizing, on a stand-in.
+  platform::Rect carried(platform::Rect frame, unsigned mask, platform::Size hostNow) const {
+    if (hostNow == hostSize) return frame;
+    auto was = std::make_shared<platform::View>(platform::Rect(0, 0, hostSize.width, hostSize.height));
+    auto view = std::make_shared<platform::View>(frame);
+    view->autoresizingMask = mask;
+    was->addSubview(view);
+    was->setFrame(platform::Rect(0, 0, hostNow.width, hostNow.height));
+    return view->frame();
+  }
+
   void putBack() {
+    auto host = superview();
     for (const auto& m : moved) {
       auto view = m.view.lock();
       if (!view) continue;
-      // A view the screen has placed anew since is where the screen wants it.
+      // A view the screen has placed anew since is where the screen wants it;
+      // one only carried along by the host's resizing still has room to give back.
       auto f = view->frame();
-      if (f.y() != m.after.y() || f.height() != m.after.height()) continue;
+      const auto expected = host ? carried(m.after, view->autoresizingMask, host->bounds().size) : m.after;
+      if (std::abs(f.y() - expected.y()) > kSamePlace || std::abs(f.height() - expected.height()) > kSamePlace)
+        continue;
       view->setFrame(platform::Rect(f.x(), f.y() - m.dy, f.width(), f.height() + m.dh));
     }
     moved.clear();
@@ -44,7 +70,7 @@ class Notice : public platform::Button {
     growth = 0;
     auto rows = table.lock();
     if (!rows) return;
-    auto holder = superview();
+    auto holder = host;
     if (rows->tableHeaderView().get() == this) {
       rows->setTableHeaderView(header);
     } else if (header && holder && rows->tableHeaderView() == holder) {
@@ -114,6 +140,7 @@ void LoadFailureNotice::show(platform::View& host, std::function<void()> retry, 
     if (!child->hidden) lowest = std::max(lowest, after.maxY());
   }
   host.addSubview(notice);
+  notice->hostSize = host.bounds().size;
   auto* scroll = dynamic_cast<platform::ScrollView*>(&host);
   if (scroll && !dynamic_cast<platform::TableView*>(&host) && lowest > scroll->contentSize.height) {
     notice->growth = lowest - scroll->contentSize.height;
