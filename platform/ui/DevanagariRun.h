@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/ui/ScriptRun.h"
 #include "platform/ui/WordMeasurer.h"
 
 namespace platform {

@@ -151,17 +151,7 @@ bool syllablesShapeAlone(hb_face_t* face, hb_language_t language, hb_set_t* atta
 
 // Shapes text as Pango shapes its run: the glyphs stay in the run's buffer.
 unsigned shapeInRun(WordWidths::DevanagariRun& run, std::string_view text) {
-  hb_buffer_t* buffer = run.buffer;
-  hb_buffer_clear_contents(buffer);
-  hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
-  hb_buffer_set_script(buffer, run.script);
-  hb_buffer_set_language(buffer, run.language);
-  hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
-  hb_buffer_set_flags(buffer, hb_buffer_flags_t(HB_BUFFER_FLAG_BOT | HB_BUFFER_FLAG_EOT));
-  hb_buffer_set_invisible_glyph(buffer, PANGO_GLYPH_EMPTY);
-  hb_buffer_add_utf8(buffer, text.data(), int(text.size()), 0, int(text.size()));
-  hb_shape(run.shapingFont, buffer, run.features.data(), unsigned(run.features.size()));
-  return hb_buffer_get_length(buffer);
+  return shapeAsPango(run.buffer, run.shapingFont, HB_DIRECTION_LTR, run.script, run.language, run.features, text);
 }
 
 // A unit (syllables) from its glyphs as shaped: its advances and where its
@@ -314,16 +304,9 @@ WordWidths::DevanagariRun* WordWidths::devanagariRun() {
   devanagariTried_ = true;
   // A letter alone gives the analysis every run of the script is shaped
   // with: the font Pango takes for it, the script, the language.
-  pango_layout_set_text(layout_, "\u0915", -1);
-  PangoLayoutLine* line = pango_layout_get_line_count(layout_) == 1 ? pango_layout_get_line_readonly(layout_, 0) : nullptr;
-  if (!line || !line->runs || line->runs->next) return nullptr;
-  const PangoAnalysis& found = static_cast<const PangoGlyphItem*>(line->runs->data)->item->analysis;
-  if (!found.font || found.extra_attrs || found.level % 2 != 0 ||
-      (found.flags & (PANGO_ANALYSIS_FLAG_CENTERED_BASELINE | PANGO_ANALYSIS_FLAG_IS_ELLIPSIS |
-                      PANGO_ANALYSIS_FLAG_NEED_HYPHEN)) != 0 ||
-      PANGO_GRAVITY_IS_VERTICAL(found.gravity) || PANGO_GRAVITY_IS_IMPROPER(found.gravity) ||
-      found.script != PANGO_SCRIPT_DEVANAGARI)
-    return nullptr;
+  const PangoAnalysis* sole = soleRunOf("\u0915");
+  if (!sole || sole->level % 2 != 0 || sole->script != PANGO_SCRIPT_DEVANAGARI) return nullptr;
+  const PangoAnalysis& found = *sole;
   hb_font_t* shapingFont = pango_font_get_hb_font(found.font);
   hb_face_t* face = hb_font_get_face(shapingFont);
   hb_codepoint_t glyph = 0;

@@ -12,12 +12,29 @@
 #include <new>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/ui/WordMeasurer.h"
 
 namespace platform {
+
+// Shapes text into buffer as Pango's shaping of a run of font, direction,
+// script and language hands it to HarfBuzz: the glyphs stay in buffer.
+inline unsigned shapeAsPango(hb_buffer_t* buffer, hb_font_t* font, hb_direction_t direction, hb_script_t script,
+                             hb_language_t language, const std::vector<hb_feature_t>& features, std::string_view text) {
+  hb_buffer_clear_contents(buffer);
+  hb_buffer_set_direction(buffer, direction);
+  hb_buffer_set_script(buffer, script);
+  hb_buffer_set_language(buffer, language);
+  hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
+  hb_buffer_set_flags(buffer, hb_buffer_flags_t(HB_BUFFER_FLAG_BOT | HB_BUFFER_FLAG_EOT));
+  hb_buffer_set_invisible_glyph(buffer, PANGO_GLYPH_EMPTY);
+  hb_buffer_add_utf8(buffer, text.data(), int(text.size()), 0, int(text.size()));
+  hb_shape(font, buffer, features.data(), unsigned(features.size()));
+  return hb_buffer_get_length(buffer);
+}
 
 struct WordWidths::ScriptRun {
   PangoFont* font = nullptr;  // null: the alphabet's words are laid out

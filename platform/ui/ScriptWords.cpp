@@ -139,16 +139,9 @@ WordWidths::ScriptRun* WordWidths::scriptRun(int alphabet) {
   std::unique_ptr<ScriptRun>& run = scriptRuns_[alphabet];
   if (run) return run->font ? run.get() : nullptr;
   run = std::make_unique<ScriptRun>();
-  pango_layout_set_text(layout_, kSampleLetters[alphabet], -1);
-  PangoLayoutLine* line = pango_layout_get_line_count(layout_) == 1 ? pango_layout_get_line_readonly(layout_, 0) : nullptr;
-  if (!line || !line->runs || line->runs->next) return nullptr;
-  const PangoAnalysis& found = static_cast<const PangoGlyphItem*>(line->runs->data)->item->analysis;
-  // Shaped alone, a horizontal run with no attributes of its own.
-  if (!found.font || found.extra_attrs ||
-      (found.flags & (PANGO_ANALYSIS_FLAG_CENTERED_BASELINE | PANGO_ANALYSIS_FLAG_IS_ELLIPSIS |
-                      PANGO_ANALYSIS_FLAG_NEED_HYPHEN)) != 0 ||
-      PANGO_GRAVITY_IS_VERTICAL(found.gravity) || PANGO_GRAVITY_IS_IMPROPER(found.gravity))
-    return nullptr;
+  const PangoAnalysis* sole = soleRunOf(kSampleLetters[alphabet]);
+  if (!sole) return nullptr;
+  const PangoAnalysis found = *sole;  // a copy: the layout is set again below
   // The face Latin letters take, the fontset's first: any character it has
   // is taken from it (a face of the family lacking the alphabet, such as a
   // slanted one, leaves its letters to another face of the same name).
@@ -184,17 +177,7 @@ namespace {
 // Shapes text as pango_shape_full shapes the run's text alone: the glyphs
 // and positions stay in the run's buffer.
 unsigned shapeInRun(WordWidths::ScriptRun& run, std::string_view text) {
-  hb_buffer_t* buffer = run.buffer;
-  hb_buffer_clear_contents(buffer);
-  hb_buffer_set_direction(buffer, run.direction);
-  hb_buffer_set_script(buffer, run.script);
-  hb_buffer_set_language(buffer, run.language);
-  hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
-  hb_buffer_set_flags(buffer, hb_buffer_flags_t(HB_BUFFER_FLAG_BOT | HB_BUFFER_FLAG_EOT));
-  hb_buffer_set_invisible_glyph(buffer, PANGO_GLYPH_EMPTY);
-  hb_buffer_add_utf8(buffer, text.data(), int(text.size()), 0, int(text.size()));
-  hb_shape(run.shapingFont, buffer, run.features.data(), unsigned(run.features.size()));
-  return hb_buffer_get_length(buffer);
+  return shapeAsPango(run.buffer, run.shapingFont, run.direction, run.script, run.language, run.features, text);
 }
 
 // Where a glyph's ink ends, from its own start; 0 with none (a layout

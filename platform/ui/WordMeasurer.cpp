@@ -651,23 +651,29 @@ int WordWidths::measurePair(std::uint32_t a, std::uint32_t b) {
   return measureJoin(std::string_view(text, std::size_t(length)), {first.advance}, {second.advance});
 }
 
+const PangoAnalysis* WordWidths::soleRunOf(const char* sample) {
+  pango_layout_set_text(layout_, sample, -1);
+  PangoLayoutLine* line = pango_layout_get_line_count(layout_) == 1 ? pango_layout_get_line_readonly(layout_, 0) : nullptr;
+  if (!line || !line->runs || line->runs->next) return nullptr;
+  const PangoAnalysis& found = static_cast<const PangoGlyphItem*>(line->runs->data)->item->analysis;
+  if (!found.font || found.extra_attrs ||
+      (found.flags & (PANGO_ANALYSIS_FLAG_CENTERED_BASELINE | PANGO_ANALYSIS_FLAG_IS_ELLIPSIS |
+                      PANGO_ANALYSIS_FLAG_NEED_HYPHEN)) != 0 ||
+      PANGO_GRAVITY_IS_VERTICAL(found.gravity) || PANGO_GRAVITY_IS_IMPROPER(found.gravity))
+    return nullptr;
+  return &found;
+}
+
 // The analysis a layout gives a run of Latin letters in this font: its
 // font, script, language and gravity, which shaping a text alone with it
 // reproduces. Null where the font has no such run.
 const PangoAnalysis* WordWidths::latinAnalysis() {
   if (analysisTried_) return analysis_;
   analysisTried_ = true;
-  pango_layout_set_text(layout_, "ab", 2);
-  PangoLayoutLine* line = pango_layout_get_line_count(layout_) == 1 ? pango_layout_get_line_readonly(layout_, 0) : nullptr;
-  if (!line || !line->runs || line->runs->next) return nullptr;
-  const PangoAnalysis& found = static_cast<const PangoGlyphItem*>(line->runs->data)->item->analysis;
-  // Shaping it alone hands HarfBuzz a left-to-right horizontal run with no
-  // attributes of its own; any other run is left to layouts.
-  if (!found.font || found.extra_attrs || found.level % 2 != 0 ||
-      (found.flags & (PANGO_ANALYSIS_FLAG_CENTERED_BASELINE | PANGO_ANALYSIS_FLAG_IS_ELLIPSIS |
-                      PANGO_ANALYSIS_FLAG_NEED_HYPHEN)) != 0 ||
-      PANGO_GRAVITY_IS_VERTICAL(found.gravity) || PANGO_GRAVITY_IS_IMPROPER(found.gravity))
-    return nullptr;
+  // Shaping it alone hands HarfBuzz a left-to-right run.
+  const PangoAnalysis* sole = soleRunOf("ab");
+  if (!sole || sole->level % 2 != 0) return nullptr;
+  const PangoAnalysis& found = *sole;
   analysis_ = g_new(PangoAnalysis, 1);
   *analysis_ = found;
   g_object_ref(analysis_->font);

@@ -318,6 +318,10 @@ class WordWidths {
     return (c >= 'a' && c <= 'z') || c == '.' || c == ',' || c == '\'' || c == '-';
   }
   const PangoAnalysis* latinAnalysis();
+  // The analysis of a layout of sample alone where it is one run that
+  // shaping its text alone reproduces: a font, no attributes of its own,
+  // horizontal, nothing added (an ellipsis, a hyphen). Null otherwise.
+  const PangoAnalysis* soleRunOf(const char* sample);
   int joinKerning(std::string_view a, std::string_view b);
   void sweepJoinsOf(std::string_view group);
   int measureJoin(std::string_view together, const std::vector<int>& first, const std::vector<int>& second);
