@@ -119,7 +119,12 @@ TEST_F(WordMeasurerScriptFonts, TitlesOfLettersNeverMetLayNothingOut) {
                  : kind < 9 ? 0x30A1 + next() % (0x30F4 - 0x30A1)
                             : 0xAC00 + next() % (0xD7A4 - 0xAC00));
     }
-    EXPECT_TRUE(wrapsAsPangoLaysItOut(title, font, 20 + double(next() % 30000) / 100, int(next() % 3)));
+    // Drawn one by one: the order of a call's arguments is the compiler's.
+    // At least two ideographs wide: a line narrower holds one, and a small
+    // kana after it, which may not start a line, is left to Pango.
+    const double width = 30 + double(next() % 30000) / 100;
+    const int lines = int(next() % 3);
+    EXPECT_TRUE(wrapsAsPangoLaysItOut(title, font, width, lines)) << title << " at " << width << ", " << lines << " lines";
   }
   EXPECT_EQ(widths.wordsLaidOut(), words);
   EXPECT_EQ(widths.pairsLaidOut(), pairs);
