@@ -2430,6 +2430,9 @@ TEST_F(ShopLaunchSettles, ALaunchWhoseExpressRequestAnotherScreenReplacedStillEn
   server->clearFaults();
   EXPECT_TRUE(runUntil([] { return CartStore::getBadgeValue() == 0; })) << "the review found it paid";
   EXPECT_EQ(imitations->charges().size(), 1u);
+  // A question to the service still on its way when the app is ended holds
+  // its asker until it is answered: it is let in before the test ends.
+  settleWorkUnderWay();
 }
 
 // The launch finds a payment paid and its units leave the cart; the app is
