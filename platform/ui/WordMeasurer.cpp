@@ -1138,8 +1138,16 @@ std::optional<int> WordWidths::spaceBetween(std::string_view title, std::string_
         continue;
       }
       const std::uint32_t c = g_utf8_get_char(cluster.data() + at);
-      if (!(loneBox(c) && letter(c).box) && ((c >= 0x2000 && !sumsAsLetters(c)) || !pango_font_has_char(latin->font, c)))
-        return true;
+      if (!(loneBox(c) && letter(c).box)) {
+        if (c >= 0x2000) {
+          if (!sumsAsLetters(c) || !pango_font_has_char(latin->font, c)) return true;
+        } else {
+          if (latinFontHas_.empty()) latinFontHas_.assign(0x2000, 0);
+          signed char& has = latinFontHas_[c];
+          if (has == 0) has = pango_font_has_char(latin->font, c) ? 1 : -1;
+          if (has < 0) return true;
+        }
+      }
       at += std::size_t(g_utf8_skip[lead]);
     }
     return false;

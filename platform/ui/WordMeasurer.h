@@ -418,6 +418,11 @@ class WordWidths {
   // kShapedTogether (the word's own space).
   static constexpr int kFontsOwnSpace = INT32_MIN + 2, kSpaceKerningNext = INT32_MIN + 3;
   std::unordered_map<std::string, int, Hash, std::equal_to<>> spacesBetween_;
+  // Whether the Latin run's font has each character below U+2000 (0 not
+  // asked yet, 1 it has, -1 it has not): every space between words past
+  // ASCII asks of the letters beside it, and the font's own answer is a
+  // look-up of its character set each time.
+  std::vector<signed char> latinFontHas_;
   // Kerning of pairs of printable ASCII letters, by index; the rest by key.
   static constexpr std::int16_t kUnknownAsciiPair = INT16_MIN;
   static constexpr std::int16_t kJoinedAsciiPair = INT16_MIN + 1;
