@@ -1121,6 +1121,16 @@ int WordWidths::spaceAfter(std::string_view word, int wordWidth) {
   return of(together).width - wordWidth;
 }
 
+bool WordWidths::askLatinsFont(std::uint32_t c) {
+  if (latinFontHas_.empty()) {
+    if (!latinAnalysis()) return false;
+    latinFontHas_.assign(0x2000, 0);
+  }
+  signed char& has = latinFontHas_[c];
+  if (has == 0) has = pango_font_has_char(analysis_->font, c) ? 1 : -1;
+  return has > 0;
+}
+
 std::optional<int> WordWidths::spaceBetween(std::string_view title, std::string_view first, std::string_view second,
                                             int spaceAfter, int count) {
   const std::string_view before = first.substr(lastClusterStart(first));
@@ -1141,11 +1151,8 @@ std::optional<int> WordWidths::spaceBetween(std::string_view title, std::string_
       if (!(loneBox(c) && letter(c).box)) {
         if (c >= 0x2000) {
           if (!sumsAsLetters(c) || !pango_font_has_char(latin->font, c)) return true;
-        } else {
-          if (latinFontHas_.empty()) latinFontHas_.assign(0x2000, 0);
-          signed char& has = latinFontHas_[c];
-          if (has == 0) has = pango_font_has_char(latin->font, c) ? 1 : -1;
-          if (has < 0) return true;
+        } else if (!ofLatinsFont(c)) {
+          return true;
         }
       }
       at += std::size_t(g_utf8_skip[lead]);
@@ -2049,11 +2056,39 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
   const bool soft = !plain && !tabbed && text.find("\xC2\xAD") != std::string::npos &&
                     softHyphenedAsciiWords(text, unhyphenated, softAt);
 
+  // A list asks for one font row after row: its table and line height are
+  // kept rather than found from the font's name each time (tables are never
+  // dropped, so the pointer stays good).
+  struct LastFont {
+    std::string name;
+    bool bold = false, italic = false;
+    double pointSize = -1;
+    WordWidths* widths = nullptr;
+    double lineHeight = 0;
+  };
+  thread_local LastFont last;
+  if (!last.widths || last.pointSize != font.pointSize || last.bold != font.bold || last.italic != font.italic ||
+      last.name != font.name) {
+    last.widths = &wordWidthsFor(TextLayout::familyFor(font), font.bold, font.italic,
+                                 TextLayout::usablePointSize(font.pointSize));
+    last.lineHeight = TextLayout::lineHeightOf(font);
+    last.name = font.name;
+    last.bold = font.bold;
+    last.italic = font.italic;
+    last.pointSize = font.pointSize;
+  }
+  WordWidths& widths = *last.widths;
+
   bool rightToLeft = false, leftToRight = false, mixedDirections = false;
   bool hebrew = false, arabic = false;  // letters of either block (right to left) in it
   bool spacedOnly = false;  // breaks only after its spaces (breaksOnlyAfterSpacesIn)
   bool whole = false;       // its characters are in codes, infos and starts, for the break pass over all
   bool pastAscii = false;   // a character past ASCII in it
+  // Every character past ASCII is below U+2000 and of the Latin run's font
+  // (Cyrillic, Greek, accented Latin): no glyph of another font meets any
+  // of its spaces, found as the characters are looked at rather than
+  // around each space.
+  bool ofLatinsFont = true;
   thread_local std::vector<std::uint32_t> codes, starts;
   thread_local std::vector<CharInfo> infos;
   unsigned alphabets = 0;  // Latin 1, Greek 2, Cyrillic 4
@@ -2091,8 +2126,10 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
       if (!(info.kind & kWraps)) return std::nullopt;
       seen |= seenOf(info);
       pastAscii = true;
+      ofLatinsFont = ofLatinsFont && *decoded < 0x2000 && widths.ofLatinsFont(*decoded);
     }
     pastAscii = pastAscii || whole;
+    ofLatinsFont = ofLatinsFont && !whole;
     if (whole && !decodeWhole(text, codes, infos, starts, seen)) return std::nullopt;
     if (seen & kSeenUnwrapped) return std::nullopt;
     const unsigned kinds = seen & 0xFF, spaced = (seen >> 8) & 0xFF;
@@ -2121,28 +2158,6 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
       return std::nullopt;
   }
 
-  // A list asks for one font row after row: its table and line height are
-  // kept rather than found from the font's name each time (tables are never
-  // dropped, so the pointer stays good).
-  struct LastFont {
-    std::string name;
-    bool bold = false, italic = false;
-    double pointSize = -1;
-    WordWidths* widths = nullptr;
-    double lineHeight = 0;
-  };
-  thread_local LastFont last;
-  if (!last.widths || last.pointSize != font.pointSize || last.bold != font.bold || last.italic != font.italic ||
-      last.name != font.name) {
-    last.widths = &wordWidthsFor(TextLayout::familyFor(font), font.bold, font.italic,
-                                 TextLayout::usablePointSize(font.pointSize));
-    last.lineHeight = TextLayout::lineHeightOf(font);
-    last.name = font.name;
-    last.bold = font.bold;
-    last.italic = font.italic;
-    last.pointSize = font.pointSize;
-  }
-  WordWidths& widths = *last.widths;
   if (rightToLeft && !((!hebrew || widths.rightToLeftInLatinsFace(false)) &&
                        (!arabic || widths.rightToLeftInLatinsFace(true)))) {
     // Their letters of another face: so are the spaces and digits after
@@ -2444,7 +2459,8 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
         if (segments[n].trailing == 0 && !(boxScripts && (boxSegments[n] || boxSegments[n + 1])))
           join = widths.joinOf(segments[n].core, segments[n + 1].core, segment.extent.width, next.extent.width);
       }
-      if (pastAscii && !rightToLeft && !boxScripts && segments[n].trailing > 0 && n + 1 < segments.size()) {
+      if (pastAscii && !ofLatinsFont && !rightToLeft && !boxScripts && segments[n].trailing > 0 &&
+          n + 1 < segments.size()) {
         const std::optional<int> space =
             widths.spaceBetween(text, segments[n].core, segments[n + 1].core, segment.spaceAfter, segments[n].trailing);
         if (!space) return std::nullopt;

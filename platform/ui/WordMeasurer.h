@@ -86,6 +86,14 @@ class WordWidths {
   // word's as measured.
   std::optional<int> spaceBetween(std::string_view title, std::string_view first, std::string_view second,
                                   int spaceAfter, int count);
+  // Whether c (past ASCII, below U+2000) is a glyph of the Latin run's
+  // font: a title whose every such character is has no glyph of another
+  // font beside any of its spaces, and spaceBetween has nothing to find.
+  // False where the font has no Latin run.
+  bool ofLatinsFont(std::uint32_t c) {
+    if (c < latinFontHas_.size() && latinFontHas_[c] != 0) return latinFontHas_[c] > 0;
+    return askLatinsFont(c);
+  }
   // The word's extent and the width of a space after it, found together: a
   // line's words are measured with their spaces at the cost of the words.
   struct Spaced {
@@ -419,10 +427,11 @@ class WordWidths {
   static constexpr int kFontsOwnSpace = INT32_MIN + 2, kSpaceKerningNext = INT32_MIN + 3;
   std::unordered_map<std::string, int, Hash, std::equal_to<>> spacesBetween_;
   // Whether the Latin run's font has each character below U+2000 (0 not
-  // asked yet, 1 it has, -1 it has not): every space between words past
-  // ASCII asks of the letters beside it, and the font's own answer is a
-  // look-up of its character set each time.
+  // asked yet, 1 it has, -1 it has not): every title past ASCII asks of its
+  // letters, and the font's own answer is a look-up of its character set
+  // each time.
   std::vector<signed char> latinFontHas_;
+  bool askLatinsFont(std::uint32_t c);
   // Kerning of pairs of printable ASCII letters, by index; the rest by key.
   static constexpr std::int16_t kUnknownAsciiPair = INT16_MIN;
   static constexpr std::int16_t kJoinedAsciiPair = INT16_MIN + 1;

@@ -241,6 +241,26 @@ TEST(WordMeasurer, RandomTitlesOfEveryKindWrapAsPangoLaysThemOut) {
   EXPECT_GT(answered, asked * 3 / 4) << "most titles were left to Pango";
 }
 
+// Cyrillic titles in faces that lack a few letters below U+2000 another
+// face has (Komi's of the Cyrillic supplement, a Canadian syllable): a
+// space beside such a letter is the other face's or the title's as Pango
+// itemizes it, though every other letter of the title is the face's own.
+TEST(WordMeasurer, TitlesWithALetterOfAFallbackFaceBesideASpaceWrapAsPangoLaysThemOut) {
+  const std::vector<const char*> words = {"гавань", "причала,", "Київ", "Ёлка", "щи", "Юг", "Ԁԁ", "ԁом", "лԁ",
+                                          "Ԡ", "ᐁ", "ᐁᐃ", "жᐁ"};
+  const Font fonts[] = {Font::named("Georgia", 16), Font::named("Courier", 12), Font::systemFont(14)};
+  unsigned seed = 23;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
+  int answered = 0;
+  for (int n = 0; n < 400; ++n) {
+    std::string title = words[next() % words.size()];
+    for (unsigned more = 1 + next() % 9; more; --more) title.append(next() % 5 ? " " : "  ").append(words[next() % words.size()]);
+    answered += wrapsAsPangoLaysItOut(title, fonts[next() % std::size(fonts)], 20 + double(next() % 30000) / 100,
+                                      int(next() % 3));
+  }
+  EXPECT_GT(answered, 0) << "every title was left to Pango";
+}
+
 // Titles of Thai phrases (syllables run together, marks above and below,
 // sara am), Devanagari words (viramas, vowel signs) and ASCII words and
 // numbers at random, spaced or not, in every face at widths to a hundredth
