@@ -10,6 +10,7 @@
 
 #include "platform/ui/ScriptRun.h"
 #include "platform/ui/WordMeasurer.h"
+#include "platform/ui/ZeroedArray.h"
 
 namespace platform {
 
@@ -22,23 +23,32 @@ struct WordWidths::DevanagariRun {
   hb_language_t language = nullptr;
   int space = 0;  // the font's space, as the run shapes it
   hb_set_t* attaching = nullptr;  // the glyphs of the lookups that attach marks
-  // By character from U+0900: whether a word may hold it, the font Pango
-  // takes it from being the run's.
-  bool ofTheRun[128] = {};
+  // By character from U+0900: what it is to a word's syllables (0: no word
+  // holds it: it is none of the block's letters, signs, digits and dandas,
+  // or Pango takes it from another font), read from a table rather than
+  // found by comparisons each character of a list.
+  unsigned char kindOf[128] = {};
   // Syllables (a run of them that a line never breaks inside) shaped alone,
   // by their characters (each from U+0900, plus one, a byte each: eight at
-  // most), open addressing; key 0 is an empty slot.
+  // most); key 0 is an empty slot.
   struct Unit {
+    static constexpr int kDoesNotSum = -1;  // width of a unit whose glyphs can't be summed
     std::uint64_t key = 0;
     int width = 0;
-    int inkRight = 0;   // from the unit's start; 0 with no ink
-    bool sums = false;  // false: a mark leads it, which may reach into the syllable before
+    int inkRight = 0;  // from the unit's start; 0 with no ink
+    // False where a mark leads it, which may reach into the syllable
+    // before, or its glyphs could not be measured.
+    bool sums() const { return width != kDoesNotSum; }
   };
-  std::vector<Unit> units;
-  // Units of one or two characters (most of a word's) by their key, made
-  // as first measured: a look-up in a table that stays in the cache.
+  // In pages mapped apart from the heap: a fresh process's first list
+  // fills its tables sparsely.
+  using Units = ZeroedArray<Unit>;
+  // Units of three characters or more, by key, open addressing.
+  Units units;
+  // Units of one or two characters (most of a word's) by their key: a
+  // look-up in a table whose few slots in use stay in the cache.
   static constexpr std::uint64_t kShortKeys = 129 << 8;
-  std::vector<Unit> shortUnits;
+  Units shortUnits;
   // By glyph, where its ink ends from its origin, as the font gives it.
   static constexpr int kUnknownInk = INT_MIN, kNoInk = INT_MIN + 1;
   std::vector<int> inkOfGlyph;

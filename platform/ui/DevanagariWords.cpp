@@ -154,22 +154,27 @@ unsigned shapeInRun(WordWidths::DevanagariRun& run, std::string_view text) {
   return shapeAsPango(run.buffer, run.shapingFont, HB_DIRECTION_LTR, run.script, run.language, run.features, text);
 }
 
+using Run = WordWidths::DevanagariRun;
+using Unit = Run::Unit;
+
 // A unit (syllables) from its glyphs as shaped: its advances and where its
-// ink ends; false where a glyph is the font's .notdef or moves vertically.
-bool unitFromGlyphs(WordWidths::DevanagariRun& run, const hb_glyph_info_t* infos,
-                    const hb_glyph_position_t* positions, unsigned count, WordWidths::DevanagariRun::Unit& unit) {
-  using DevanagariRun = WordWidths::DevanagariRun;
-  if (count == 0) return false;
+// ink ends. It does not sum where a glyph is the font's .notdef or moves
+// vertically, or a mark leads it that a lookup attaches to the glyph before.
+void measureUnit(Run& run, const hb_glyph_info_t* infos, const hb_glyph_position_t* positions, unsigned count,
+                 Unit& unit) {
+  unit.width = Unit::kDoesNotSum;
+  unit.inkRight = 0;
+  if (count == 0) return;
   hb_face_t* face = hb_font_get_face(run.shapingFont);
   int x = 0, inkRight = 0;
   bool inked = false;
   for (unsigned i = 0; i < count; ++i) {
-    if (infos[i].codepoint == 0 || positions[i].y_advance != 0) return false;
+    if (infos[i].codepoint == 0 || positions[i].y_advance != 0) return;
     // Each glyph's ink asked of the font once: a new syllable is mostly
     // glyphs met before.
     const hb_codepoint_t glyph = infos[i].codepoint;
-    int glyphInk = DevanagariRun::kNoInk;
-    if (glyph < run.inkOfGlyph.size() && run.inkOfGlyph[glyph] != DevanagariRun::kUnknownInk) {
+    int glyphInk = Run::kNoInk;
+    if (glyph < run.inkOfGlyph.size() && run.inkOfGlyph[glyph] != Run::kUnknownInk) {
       glyphInk = run.inkOfGlyph[glyph];
     } else {
       PangoRectangle ink;
@@ -178,83 +183,172 @@ bool unitFromGlyphs(WordWidths::DevanagariRun& run, const hb_glyph_info_t* infos
       if (ink.width != 0 && ink.height != 0) glyphInk = ink.x + ink.width;
       if (glyph < run.inkOfGlyph.size()) run.inkOfGlyph[glyph] = glyphInk;
     }
-    if (glyphInk != DevanagariRun::kNoInk) {
+    if (glyphInk != Run::kNoInk) {
       const int right = x + positions[i].x_offset + glyphInk;
       inkRight = inked ? std::max(inkRight, right) : right;
       inked = true;
     }
     x += positions[i].x_advance;
   }
-  unit.width = x;
-  unit.inkRight = inked ? inkRight : 0;
   // A mark before the unit's first base glyph would go on the glyph before
   // it, the syllable before's, where a lookup attaches it.
-  unit.sums = true;
   for (unsigned i = 0; i < count && hb_ot_layout_get_glyph_class(face, infos[i].codepoint) == HB_OT_LAYOUT_GLYPH_CLASS_MARK;
        ++i)
-    unit.sums = unit.sums && !hb_set_has(run.attaching, infos[i].codepoint);
-  return true;
+    if (hb_set_has(run.attaching, infos[i].codepoint)) return;
+  unit.width = x;
+  unit.inkRight = inked ? inkRight : 0;
 }
 
 // A unit shaped alone.
-bool shapeUnit(WordWidths::DevanagariRun& run, std::string_view text, WordWidths::DevanagariRun::Unit& unit) {
+void shapeUnit(Run& run, std::string_view text, Unit& unit) {
   ++run.shaped;
   const unsigned count = shapeInRun(run, text);
-  return unitFromGlyphs(run, hb_buffer_get_glyph_infos(run.buffer, nullptr),
-                        hb_buffer_get_glyph_positions(run.buffer, nullptr), count, unit);
+  measureUnit(run, hb_buffer_get_glyph_infos(run.buffer, nullptr), hb_buffer_get_glyph_positions(run.buffer, nullptr),
+              count, unit);
 }
+
+// The units of each text shaped together in the run's buffer (text holds
+// them one after another, each from its from to its to): a unit's glyphs
+// are its glyphs alone, found by their clusters (byte offsets, ascending).
+struct Placed {
+  std::uint32_t from, to;
+  std::uint64_t key;  // 0: longer than a key holds
+  const Unit* unit;   // null: not known yet
+};
+template <typename Measured>
+void shapeUnitsTogether(Run& run, std::string_view text, std::vector<Placed>& placed, Measured&& measured) {
+  ++run.shaped;
+  const unsigned count = shapeInRun(run, text);
+  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(run.buffer, nullptr);
+  const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(run.buffer, nullptr);
+  unsigned g = 0;
+  for (Placed& one : placed) {
+    if (one.unit) continue;
+    Unit unit;
+    unit.key = one.key;
+    while (g < count && infos[g].cluster < one.from) ++g;
+    unsigned last = g;
+    while (last < count && infos[last].cluster < one.to) ++last;
+    measureUnit(run, infos + g, positions + g, last - g, unit);
+    g = last;
+    measured(one, unit);
+  }
+}
+
+// The table of units of three characters or more starts with room for a
+// fresh process's first list: growing it is a copy into fresh pages.
+constexpr std::size_t kFirstUnits = std::size_t(1) << 15;
 
 inline std::size_t slotOf(std::uint64_t key, std::size_t mask) {
   return std::size_t((key * 0x9E3779B97F4A7C15u) >> 32) & mask;
 }
 
-// The unit of key kept, or null.
-const WordWidths::DevanagariRun::Unit* knownUnit(const WordWidths::DevanagariRun& run, std::uint64_t key) {
+// The unit of key where it is kept: short ones (one or two characters,
+// most of a word's) in their direct table, the rest by key. Null where not
+// kept yet.
+inline const Unit* keptUnit(const Run& run, std::uint64_t key) {
+  if (key < Run::kShortKeys) {
+    const Unit& unit = run.shortUnits[key];
+    return unit.key == key ? &unit : nullptr;
+  }
   const std::size_t mask = run.units.size() - 1;
   for (std::size_t at = slotOf(key, mask);; at = (at + 1) & mask) {
-    const WordWidths::DevanagariRun::Unit& slot = run.units[at];
+    const Unit& slot = run.units[at];
     if (slot.key == key) return &slot;
     if (slot.key == 0) return nullptr;
   }
 }
 
-// Keeps a unit not kept yet.
-const WordWidths::DevanagariRun::Unit* keepUnit(WordWidths::DevanagariRun& run, const WordWidths::DevanagariRun::Unit& unit) {
-  using Unit = WordWidths::DevanagariRun::Unit;
+// Keeps a unit not kept yet (keeping may move those kept before).
+void keep(Run& run, const Unit& unit) {
+  if (unit.key < Run::kShortKeys) {
+    run.shortUnits[unit.key] = unit;
+    return;
+  }
   // Bounded: a long session's syllables start afresh rather than grow without end.
   if (run.used >= (std::size_t(1) << 20)) {
-    std::fill(run.units.begin(), run.units.end(), Unit{});
+    run.units.reset(run.units.size());
     run.used = 0;
   }
   std::size_t mask = run.units.size() - 1;
   if (2 * (run.used + 1) > run.units.size()) {
-    std::vector<Unit> old(run.units.size() * 2);
+    Run::Units old;
     old.swap(run.units);
+    run.units.reset(old.size() * 2);
     mask = run.units.size() - 1;
-    for (const Unit& kept : old) {
-      if (kept.key == 0) continue;
-      std::size_t at = slotOf(kept.key, mask);
+    for (std::size_t k = 0; k < old.size(); ++k) {
+      if (old[k].key == 0) continue;
+      std::size_t at = slotOf(old[k].key, mask);
       while (run.units[at].key != 0) at = (at + 1) & mask;
-      run.units[at] = kept;
+      run.units[at] = old[k];
     }
   }
   std::size_t at = slotOf(unit.key, mask);
   while (run.units[at].key != 0) at = (at + 1) & mask;
   run.units[at] = unit;
   ++run.used;
-  return &run.units[at];
 }
 
 // The unit of key (the text it stands for), shaped the first time it is asked for.
-const WordWidths::DevanagariRun::Unit* unitOf(WordWidths::DevanagariRun& run, std::uint64_t key, std::string_view text) {
-  if (const WordWidths::DevanagariRun::Unit* known = knownUnit(run, key)) return known;
-  WordWidths::DevanagariRun::Unit shaped;
+void shapeOnce(Run& run, std::uint64_t key, std::string_view text) {
+  if (keptUnit(run, key)) return;
+  Unit shaped;
   shaped.key = key;
-  if (!shapeUnit(run, text, shaped)) {
-    shaped.sums = false;
-    shaped.width = -1;
+  shapeUnit(run, text, shaped);
+  keep(run, shaped);
+}
+
+// Appends text's units (each run of syllables a line never breaks inside):
+// where each lies in it and its key, none looked up yet. False where text
+// is not a word the run sums.
+bool splitIntoUnits(const Run& run, std::string_view text, std::vector<Placed>& units) {
+  const unsigned char* const start = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* p = start;
+  const unsigned char* const end = p + text.size();
+  std::uint64_t key = 0;
+  unsigned chars = 0, previous = kVirama + 1;  // none yet
+  const unsigned char* unitStart = p;
+  auto close = [&](const unsigned char* unitEnd) {
+    units.push_back({std::uint32_t(unitStart - start), std::uint32_t(unitEnd - start), chars <= 8 ? key : 0, nullptr});
+  };
+  for (; p < end; p += 3) {
+    // U+0900 to U+097F: E0 A4 80 to E0 A5 BF.
+    if (end - p < 3 || p[0] != 0xE0 || (p[1] & 0xFE) != 0xA4 || (p[2] & 0xC0) != 0x80) return false;
+    const unsigned i = unsigned(p[1] & 1) << 6 | (p[2] & 0x3F);
+    const unsigned char kind = run.kindOf[i];
+    if (kind == kNotInWords) return false;
+    // A syllable starts at a letter, digit or danda unless a virama joins
+    // it to the one before; a line breaks only between syllables.
+    if (kind == kStarts && previous != kVirama) {
+      if (chars != 0) close(p);
+      key = 0;
+      chars = 0;
+      unitStart = p;
+    } else if (chars == 0) {
+      return false;  // a sign with no letter before it
+    }
+    if (chars < 8) key |= std::uint64_t(i + 1) << (8 * chars);
+    ++chars;
+    previous = i;
   }
-  return keepUnit(run, shaped);
+  if (chars == 0) return false;
+  close(end);
+  return true;
+}
+
+// Finds the units where they are kept; how many are not. The slots of all
+// are asked of the memory first: a list's conjuncts lie anywhere in a
+// table larger than the caches, and a title's misses overlap.
+std::size_t lookUpUnits(const Run& run, Placed* units, std::size_t count) {
+  const std::size_t mask = run.units.size() - 1;
+  for (std::size_t k = 0; k < count; ++k)
+    if (units[k].key >= Run::kShortKeys) __builtin_prefetch(&run.units[slotOf(units[k].key, mask)]);
+  std::size_t missing = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    units[k].unit = units[k].key ? keptUnit(run, units[k].key) : nullptr;
+    missing += units[k].unit == nullptr;
+  }
+  return missing;
 }
 
 // A font's run as the launch found it off the main thread (only data and
@@ -267,11 +361,10 @@ struct PreparedRun {
   hb_language_t language = nullptr;
   bool usable = false;  // false: the font's Devanagari is Pango's
   hb_set_t* attaching = nullptr;
-  bool ofTheRun[128] = {};
+  unsigned char kindOf[128] = {};
   int space = 0;
   std::vector<int> inkOfGlyph;
-  std::vector<WordWidths::DevanagariRun::Unit> units;
-  std::size_t used = 0;
+  std::vector<Unit> units;  // those shaped
   PreparedRun() = default;
   PreparedRun(const PreparedRun&) = delete;
   PreparedRun& operator=(const PreparedRun&) = delete;
@@ -331,18 +424,20 @@ WordWidths::DevanagariRun* WordWidths::devanagariRun() {
         continue;
       if (!prepared->usable) return nullptr;
       run->attaching = hb_set_copy(prepared->attaching);
-      std::copy(std::begin(prepared->ofTheRun), std::end(prepared->ofTheRun), std::begin(run->ofTheRun));
+      std::copy(std::begin(prepared->kindOf), std::end(prepared->kindOf), std::begin(run->kindOf));
       run->space = prepared->space;
       run->inkOfGlyph = prepared->inkOfGlyph;
-      run->units = prepared->units;
-      run->used = prepared->used;
+      run->shortUnits.reset(DevanagariRun::kShortKeys);
+      run->units.reset(kFirstUnits);
+      for (const Unit& unit : prepared->units) keep(*run, unit);
       devanagari_ = std::move(run);
       return devanagari_.get();
     }
   }
   run->attaching = hb_set_create();
   if (!syllablesShapeAlone(face, language, run->attaching)) return nullptr;
-  run->units.resize(4096);
+  run->shortUnits.reset(DevanagariRun::kShortKeys);
+  run->units.reset(kFirstUnits);
   run->inkOfGlyph.assign(hb_face_get_glyph_count(face), DevanagariRun::kUnknownInk);
   // The font Pango takes each character of the block from, after a letter
   // (as in a word: the dandas and stress signs take the script of the
@@ -365,11 +460,12 @@ WordWidths::DevanagariRun* WordWidths::devanagariRun() {
       for (unsigned i = 0; i < 128; ++i)
         if (startOf[i] >= item->offset && startOf[i] < item->offset + item->length &&
             hb_font_get_nominal_glyph(shapingFont, 0x900 + i, &glyph))
-          run->ofTheRun[i] = true;
+          run->kindOf[i] = kDevanagariKind(i);
     }
   // The space between two words of the run: the font's own, alone.
-  DevanagariRun::Unit space;
-  if (!shapeUnit(*run, " ", space) || hb_buffer_get_length(run->buffer) != 1) return nullptr;
+  Unit space;
+  shapeUnit(*run, " ", space);
+  if (!space.sums() || hb_buffer_get_length(run->buffer) != 1) return nullptr;
   run->space = space.width;
   run->shaped = 0;
   devanagari_ = std::move(run);
@@ -404,14 +500,13 @@ void WordWidths::prepareDevanagariForOtherThreads() {
         }
         std::uint64_t key = 0;
         for (std::size_t k = 0; k < chars; ++k) key |= std::uint64_t(indices[k] + 1) << (8 * k);
-        unitOf(shaping, key, text);
+        shapeOnce(shaping, key, text);
+        prepared->units.push_back(*keptUnit(shaping, key));
       }
     prepared->attaching = hb_set_copy(run->attaching);
-    std::copy(std::begin(run->ofTheRun), std::end(run->ofTheRun), std::begin(prepared->ofTheRun));
+    std::copy(std::begin(run->kindOf), std::end(run->kindOf), std::begin(prepared->kindOf));
     prepared->space = run->space;
     prepared->inkOfGlyph = run->inkOfGlyph;
-    prepared->units = run->units;
-    prepared->used = run->used;
   }
   std::lock_guard<std::mutex> hold(preparedLock());
   preparedRuns().push_back(std::move(prepared));
@@ -421,123 +516,41 @@ int WordWidths::devanagariSpace() const { return devanagari_ ? devanagari_->spac
 
 std::size_t WordWidths::devanagariShapings() const { return devanagari_ ? devanagari_->shaped : 0; }
 
-namespace {
-
-// The unit of key where it is kept: short ones (one or two characters,
-// most of a word's) in their direct table, the rest by key. Null where not
-// kept yet.
-inline const WordWidths::DevanagariRun::Unit* keptUnit(const WordWidths::DevanagariRun& run, std::uint64_t key) {
-  if (key < WordWidths::DevanagariRun::kShortKeys) {
-    const WordWidths::DevanagariRun::Unit& unit = run.shortUnits[key];
-    return unit.key == key ? &unit : nullptr;
-  }
-  return knownUnit(run, key);
-}
-
-// Keeps a unit shaped (sums false where it does not sum).
-void keep(WordWidths::DevanagariRun& run, const WordWidths::DevanagariRun::Unit& unit) {
-  if (unit.key < WordWidths::DevanagariRun::kShortKeys)
-    run.shortUnits[unit.key] = unit;
-  else
-    keepUnit(run, unit);
-}
-
-}  // namespace
-
 bool WordWidths::ofDevanagari(std::string_view text, Extent& extent) {
   DevanagariRun* run = devanagariRun();
   if (!run || text.empty()) return false;
-  using Unit = DevanagariRun::Unit;
-  if (run->shortUnits.empty()) {
-    // Those the launch prepared, or found before, by key from now on.
-    run->shortUnits.assign(DevanagariRun::kShortKeys, Unit{});
-    for (const Unit& unit : run->units)
-      if (unit.key != 0 && unit.key < DevanagariRun::kShortKeys) run->shortUnits[unit.key] = unit;
-  }
-  // The word's units (each run of syllables a line never breaks inside):
-  // where each lies, its key, and what it measures once known.
-  struct Placed {
-    std::uint32_t from, to;
-    std::uint64_t key;  // 0: longer than a key holds
-    const Unit* unit;
-  };
   thread_local std::vector<Placed> units;
   units.clear();
-  const unsigned char* const start = reinterpret_cast<const unsigned char*>(text.data());
-  const unsigned char* p = start;
-  const unsigned char* const end = p + text.size();
-  std::uint64_t key = 0;
-  unsigned chars = 0, previous = kVirama + 1;  // none yet
-  const unsigned char* unitStart = p;
-  std::size_t missing = 0;
-  auto close = [&](const unsigned char* unitEnd) {
-    const std::uint64_t kept = chars <= 8 ? key : 0;
-    const Unit* unit = kept ? keptUnit(*run, kept) : nullptr;
-    missing += unit == nullptr;
-    units.push_back({std::uint32_t(unitStart - start), std::uint32_t(unitEnd - start), kept, unit});
-  };
-  for (; p < end; p += 3) {
-    // U+0900 to U+097F: E0 A4 80 to E0 A5 BF.
-    if (end - p < 3 || p[0] != 0xE0 || (p[1] & 0xFE) != 0xA4 || (p[2] & 0xC0) != 0x80) return false;
-    const unsigned i = unsigned(p[1] & 1) << 6 | (p[2] & 0x3F);
-    const unsigned char kind = kDevanagariKind(i);
-    if (kind == kNotInWords || !run->ofTheRun[i]) return false;
-    // A syllable starts at a letter, digit or danda unless a virama joins
-    // it to the one before; a line breaks only between syllables.
-    if (kind == kStarts && previous != kVirama) {
-      if (chars != 0) close(p);
-      key = 0;
-      chars = 0;
-      unitStart = p;
-    } else if (chars == 0) {
-      return false;  // a sign with no letter before it
-    }
-    if (chars < 8) key |= std::uint64_t(i + 1) << (8 * chars);
-    ++chars;
-    previous = i;
-  }
-  close(end);
+  if (!splitIntoUnits(*run, text, units)) return false;
+  const std::size_t missing = lookUpUnits(*run, units.data(), units.size());
   thread_local std::vector<Unit> alone;  // units shaped here: their own, not kept
   alone.clear();
   if (missing > 0) {
     alone.reserve(units.size());
-    // A word with new units (the first list of a process: nearly every
-    // one) is shaped once, whole, and each kept from its glyphs there:
-    // they are its glyphs alone, and one shaping of a word costs less than
-    // one of each of its syllables.
-    if (missing > 1) ++run->shaped;
-    const unsigned count = missing > 1 ? shapeInRun(*run, text) : 0;
-    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(run->buffer, nullptr);
-    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(run->buffer, nullptr);
-    // Clusters are byte offsets, ascending: each unit's glyphs lie together.
-    unsigned g = 0;
-    for (Placed& placed : units) {
-      if (placed.unit) continue;
-      Unit shaped;
-      shaped.key = placed.key;
-      bool measured;
-      if (missing > 1) {
-        while (g < count && infos[g].cluster < placed.from) ++g;
-        unsigned last = g;
-        while (last < count && infos[last].cluster < placed.to) ++last;
-        measured = unitFromGlyphs(*run, infos + g, positions + g, last - g, shaped);
-        g = last;
-      } else {
-        measured = shapeUnit(*run, text.substr(placed.from, placed.to - placed.from), shaped);
-      }
-      if (!measured) {
-        shaped.sums = false;
-        shaped.width = -1;
-      }
-      alone.push_back(shaped);
+    // A word with new units is shaped once, whole, and each kept from its
+    // glyphs there: one shaping of a word costs less than one of each of
+    // its syllables.
+    auto found = [&](Placed& placed, const Unit& unit) {
+      alone.push_back(unit);
       placed.unit = &alone.back();
+    };
+    if (missing > 1) {
+      shapeUnitsTogether(*run, text, units, found);
+    } else {
+      for (Placed& placed : units) {
+        if (placed.unit) continue;
+        Unit unit;
+        unit.key = placed.key;
+        shapeUnit(*run, text.substr(placed.from, placed.to - placed.from), unit);
+        found(placed, unit);
+      }
     }
   }
   int x = 0, inkRight = 0;
   bool inked = false, sums = true;
   for (const Placed& placed : units) {
     const Unit& unit = *placed.unit;
-    sums = sums && unit.sums;
+    sums = sums && unit.sums();
     if (unit.inkRight != 0) {
       inkRight = inked ? std::max(inkRight, x + unit.inkRight) : x + unit.inkRight;
       inked = true;
@@ -548,9 +561,55 @@ bool WordWidths::ofDevanagari(std::string_view text, Extent& extent) {
   // word may hold a unit twice.
   for (const Unit& unit : alone)
     if (unit.key != 0 && !keptUnit(*run, unit.key)) keep(*run, unit);
-  if (!sums) return false;
+  if (!sums) {
+    // A mark leading a unit may go on the unit before's glyph (reph and
+    // rakar beside a conjunct bring such marks): the units do not sum, but
+    // the word, which a line never breaks inside, is its glyphs shaped
+    // whole, where nothing leads it that would go on what stands before it.
+    Unit word;
+    shapeUnit(*run, text, word);
+    if (!word.sums()) return false;
+    extent = {word.width, word.inkRight};
+    return true;
+  }
   extent = {x, inked ? inkRight : 0};
   return true;
+}
+
+void WordWidths::shapeNewDevanagari(const std::vector<std::string_view>& words) {
+  DevanagariRun* run = devanagari_.get();
+  if (!run) return;
+  // Every word's units, and the word each lies in.
+  thread_local std::vector<Placed> units, together;
+  thread_local std::vector<const char*> wordOf;
+  thread_local std::string text;
+  units.clear();
+  wordOf.clear();
+  for (std::string_view word : words) {
+    const std::size_t before = units.size();
+    if (!splitIntoUnits(*run, word, units)) {
+      units.resize(before);
+      continue;
+    }
+    wordOf.resize(units.size(), word.data());
+  }
+  if (lookUpUnits(*run, units.data(), units.size()) == 0) return;
+  together.clear();
+  text.clear();
+  for (std::size_t k = 0; k < units.size(); ++k) {
+    const Placed& placed = units[k];
+    const std::string_view unitText(wordOf[k] + placed.from, placed.to - placed.from);
+    // A unit ending in a virama would join the first letter of the one
+    // after it: its word shapes it.
+    if (placed.unit || placed.key == 0 || unitText.substr(unitText.size() - 3) == "\u094D") continue;
+    if (std::any_of(together.begin(), together.end(), [&](const Placed& other) { return other.key == placed.key; }))
+      continue;
+    const std::uint32_t from = std::uint32_t(text.size());
+    text.append(unitText);
+    together.push_back({from, std::uint32_t(text.size()), placed.key, nullptr});
+  }
+  if (together.empty()) return;
+  shapeUnitsTogether(*run, text, together, [&](Placed&, const Unit& unit) { keep(*run, unit); });
 }
 
 }  // namespace platform

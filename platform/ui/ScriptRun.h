@@ -5,11 +5,9 @@
 #include <hb.h>
 #include <pango/pango.h>
 
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <climits>
-#include <new>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "platform/ui/WordMeasurer.h"
+#include "platform/ui/ZeroedArray.h"
 
 namespace platform {
 
@@ -91,30 +90,13 @@ struct WordWidths::ScriptRun {
   // than a title, in a first voweled list).
   class FormPairs {
    public:
-    FormPairs() = default;
-    FormPairs(const FormPairs&) = delete;
-    FormPairs& operator=(const FormPairs&) = delete;
-    ~FormPairs() { release(); }
-    void reset(std::size_t count) {
-      release();
-      // Mapped apart from the heap: the allocator clears a block it reuses
-      // (every page written), where fresh pages are zero untouched.
-      bytes_ = std::max<std::size_t>(count, 1) * sizeof(std::uint16_t);
-      void* slots = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (slots == MAP_FAILED) throw std::bad_alloc();
-      slots_ = static_cast<std::uint16_t*>(slots);
-    }
+    void reset(std::size_t count) { slots_.reset(count); }
     std::int16_t operator[](std::size_t at) const { return std::int16_t(slots_[at] ^ kFlip); }
     void set(std::size_t at, std::int16_t value) { slots_[at] = std::uint16_t(value) ^ kFlip; }
 
    private:
-    void release() {
-      if (slots_) munmap(slots_, bytes_);
-      slots_ = nullptr;
-    }
     static constexpr std::uint16_t kFlip = std::uint16_t(kUnknownPair);
-    std::uint16_t* slots_ = nullptr;
-    std::size_t bytes_ = 0;
+    ZeroedArray<std::uint16_t> slots_;
   };
   FormPairs formPairs;
   // A bit by pair of form slots where the pair gains nothing, as nearly all

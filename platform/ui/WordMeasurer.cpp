@@ -2379,6 +2379,13 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
         }
         if (!g_ascii_isalpha(core[0]) && (n > 0 ? boxSegments[n - 1] != 0 : !letter)) return std::nullopt;
       }
+      // The title's Devanagari syllables met for the first time, shaped in
+      // one go before its words are summed (other boxes are passed over).
+      thread_local std::vector<std::string_view> boxWords;
+      boxWords.clear();
+      for (std::size_t n = 0; n < segments.size(); ++n)
+        if (boxSegments[n] == 1) boxWords.push_back(segments[n].core);
+      if (!boxWords.empty()) widths.shapeNewDevanagari(boxWords);
     }
     // Right-to-left words beside left-to-right ones are drawn in an order
     // of their own, so where a line's ink ends depends on that order; words

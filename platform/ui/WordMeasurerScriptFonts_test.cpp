@@ -289,6 +289,85 @@ TEST_F(WordMeasurerScriptFonts, KnownDevanagariSyllablesInNewWordsAreNotShapedAg
   EXPECT_TRUE(wrapsAsPangoLaysItOut("दुनमस्ते नियाते", Font::systemFont(14), 300, 0));
 }
 
+// Measures on a thread of its own, whose table of Devanagari syllables
+// holds none met by other tests: only the single letter it starts with.
+void onAFreshTable(const std::function<void(WordWidths&)>& test) {
+  std::thread([&test] {
+    const Font titles = Font::systemFont(14);
+    WordWidths& widths = wordWidthsFor(TextLayout::familyFor(titles), titles.bold, titles.italic,
+                                       TextLayout::usablePointSize(titles.pointSize));
+    WordWidths::Extent extent;
+    ASSERT_TRUE(widths.ofDevanagari("\u0915", extent));
+    test(widths);
+  }).join();
+}
+
+// A title's syllables met for the first time are shaped in one go, whichever
+// of its words they stand in and however often, and each word sums from
+// them as a layout lays it out; a word ending in a virama is shaped apart,
+// its virama joining no other word's letter.
+TEST_F(WordMeasurerScriptFonts, ATitlesNewDevanagariSyllablesAreShapedTogether) {
+  onAFreshTable([](WordWidths& widths) {
+    const Font font = Font::systemFont(14);
+    std::size_t shaped = widths.devanagariShapings();
+    // क्ष्मा ट्ठ्यौ क्ष्मा ञ्ज्झे: three conjuncts, one twice.
+    EXPECT_TRUE(wrapsAsPangoLaysItOut("\u0915\u094D\u0937\u094D\u092E\u093E \u091F\u094D\u0920\u094D\u092F\u094C "
+                                      "\u0915\u094D\u0937\u094D\u092E\u093E \u091E\u094D\u091C\u094D\u091D\u0947",
+                                      font, 300, 0));
+    EXPECT_EQ(widths.devanagariShapings(), shaped + 1);
+    shaped = widths.devanagariShapings();
+    // ख्ङ्ग् ष्ठ्वै, then ष्ठ्वै with the first word again.
+    EXPECT_TRUE(wrapsAsPangoLaysItOut("\u0916\u094D\u0919\u094D\u0917\u094D \u0937\u094D\u0920\u094D\u0935\u0948",
+                                      font, 300, 0));
+    EXPECT_EQ(widths.devanagariShapings(), shaped + 2);
+    EXPECT_TRUE(wrapsAsPangoLaysItOut("\u0937\u094D\u0920\u094D\u0935\u0948 \u0916\u094D\u0919\u094D\u0917\u094D",
+                                      font, 40, 0));
+    EXPECT_EQ(widths.devanagariShapings(), shaped + 2);
+  });
+}
+
+// A word whose syllables don't sum (a conjunct with ra in its middle gives
+// a syllable led by a mark that goes on the glyph before) is its glyphs
+// shaped whole: such words are answered, as a layout lays them out.
+TEST_F(WordMeasurerScriptFonts, DevanagariWordsOfSyllablesThatDoNotSumAreShapedWhole) {
+  const Font font = Font::systemFont(14);
+  // दांञ्र्ङ दां, चफीथानुञ्र्ङु सान्ळ्खुभञ्र्त्ऴङं, च्नाञर्र्न्षिछ्ङ दां
+  for (const char* title : {"\u0926\u093E\u0902\u091E\u094D\u0930\u094D\u0919 \u0926\u093E\u0902",
+                            "\u091A\u092B\u0940\u0925\u093E\u0928\u0941\u091E\u094D\u0930\u094D\u0919\u0941 "
+                            "\u0938\u093E\u0928\u094D\u0933\u094D\u0916\u0941\u092D\u091E\u094D\u0930\u094D\u0924"
+                            "\u094D\u0934\u0919\u0902",
+                            "\u091A\u094D\u0928\u093E\u091E\u0930\u094D\u0930\u094D\u0928\u094D\u0937\u093F\u091B"
+                            "\u094D\u0919 \u0926\u093E\u0902"})
+    for (double width : {120.0, 300.0}) EXPECT_TRUE(wrapsAsPangoLaysItOut(title, font, width, 0)) << width;
+}
+
+// Syllables kept past the table's first room (it grows, its syllables
+// moved to a larger one) are still found, and measure as before.
+TEST_F(WordMeasurerScriptFonts, DevanagariSyllablesKeptAsTheirTableGrowsAreFoundAgain) {
+  onAFreshTable([](WordWidths& widths) {
+    const Font font = Font::systemFont(14);
+    auto conjunct = [](unsigned n) {
+      std::string word;
+      for (gunichar c : {gunichar(0x0915 + n % 37), gunichar(0x094D), gunichar(0x0915 + n / 37 % 37), gunichar(0x094D),
+                         gunichar(0x0915 + n / (37 * 37) % 37)})
+        put(word, c);
+      return word;
+    };
+    auto title = [&](unsigned first) {
+      std::string text;
+      for (unsigned n = first; n < first + 20; ++n) text += (text.empty() ? "" : " ") + conjunct(n);
+      return text;
+    };
+    const std::string early = title(0);
+    ASSERT_TRUE(wrapsAsPangoLaysItOut(early, font, 300, 0));
+    for (unsigned first = 20; first < 40000; first += 20) measureWrappedWords(title(first), font, 300, 0);
+    const std::size_t shaped = widths.devanagariShapings();
+    EXPECT_TRUE(wrapsAsPangoLaysItOut(early, font, 300, 0));
+    EXPECT_TRUE(wrapsAsPangoLaysItOut(title(20000), font, 300, 0));
+    EXPECT_EQ(widths.devanagariShapings(), shaped) << "syllables kept were lost as the table grew";
+  });
+}
+
 // What the launch prepares of the Devanagari font off the main thread (its
 // tables, which font each character is taken from, its commonest
 // syllables) is what a table made later on the same font map starts from:
