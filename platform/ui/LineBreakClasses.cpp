@@ -704,12 +704,24 @@ bool thaiInSpacedRuns(std::string_view text, std::string& masked) {
 }
 
 bool devanagariInSpacedRuns(std::string_view text, std::string& masked) {
+  // Each character of the block's break class, read once: 1 a letter, 2 a
+  // mark (every character of a Devanagari list was asked of the tables).
+  static const std::array<unsigned char, 128> kClass = [] {
+    std::array<unsigned char, 128> classes{};
+    for (std::uint32_t i = 0; i < 128; ++i) {
+      const int breakClass = charInfo(0x900 + i).breakClass;
+      classes[i] = breakClass == G_UNICODE_BREAK_ALPHABETIC       ? 1
+                   : breakClass == G_UNICODE_BREAK_COMBINING_MARK ? 2
+                                                                   : 0;
+    }
+    return classes;
+  }();
   // U+0900 to U+097F: E0 A4 80 to E0 A5 BF; a run starts with a letter.
   return inSpacedRuns(
       text, masked, [](unsigned char second) { return (second & 0xFE) == 0xA4; },
       [](std::uint32_t c, bool first) {
-        const int breakClass = charInfo(c).breakClass;
-        return breakClass == G_UNICODE_BREAK_ALPHABETIC || (!first && breakClass == G_UNICODE_BREAK_COMBINING_MARK);
+        const unsigned char breakClass = kClass[(c - 0x900) & 0x7F];
+        return breakClass == 1 || (!first && breakClass == 2);
       });
 }
 
