@@ -10,7 +10,9 @@ namespace platform {
 // times the cost of any later context) on a worker thread, once per
 // process: a launch calls it, so the strings bundle's connection after the
 // settings' reply does not pay for them. Trust is untouched: each
-// connection still builds its own context and verifies its peer.
+// connection still builds its own context and verifies its peer. The same
+// worker then starts the network thread, so the first request is handed to
+// a running one. Called on the main loop's thread.
 std::shared_future<void> prepareTlsOffTheMainThread();
 
 }  // namespace platform

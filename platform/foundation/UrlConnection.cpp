@@ -993,12 +993,9 @@ std::shared_future<void> prepareTlsOffTheMainThread() {
   static std::shared_future<void> done;
   std::lock_guard hold(lock);
   if (done.valid()) return done;
-  const char* backend = curl_version_info(CURLVERSION_NOW)->ssl_version;
-  if (!backend || std::string_view(backend).substr(0, 7) != "OpenSSL") {
-    std::promise<void> nothing;
-    nothing.set_value();
-    return done = nothing.get_future().share();
-  }
+  // The network thread posts its replies to the main loop, which is the
+  // caller's: made here, never first on the worker.
+  RunLoop::main();
   // The library's own clean-up at exit is registered now, before the wait
   // below, so the wait runs first: a process that ends while the worker
   // builds its context must not tear the library down under it.
@@ -1014,14 +1011,21 @@ std::shared_future<void> prepareTlsOffTheMainThread() {
     if (running.valid()) running.wait();
   });
   runOnWorkerThread([finished] {
-    // What libcurl's global set-up asks for (each step runs once per
-    // process, so its own call finds it done or waits for it), then a
-    // context and a connection's state, freed: the next ones are a tenth
-    // of the first.
-    OPENSSL_init_ssl(OPENSSL_INIT_LOAD_CONFIG, nullptr);
-    if (SSL_CTX* context = SSL_CTX_new(TLS_client_method())) {
-      if (SSL* ssl = SSL_new(context)) SSL_free(ssl);
-      SSL_CTX_free(context);
+    // The network thread and libcurl's set-up (the TLS library's among it),
+    // ready before the first request: made by that request, they were a
+    // thread's start (about a millisecond on a virtual machine) between the
+    // request and its sending, on the main thread's way to the first screen.
+    Network::shared();
+    // Which TLS library libcurl was built with: its first version query
+    // reads every library's it links, several hundred microseconds.
+    const char* backend = curl_version_info(CURLVERSION_NOW)->ssl_version;
+    if (backend && std::string_view(backend).substr(0, 7) == "OpenSSL") {
+      // A context and a connection's state, freed: the next ones are a
+      // tenth of the first.
+      if (SSL_CTX* context = SSL_CTX_new(TLS_client_method())) {
+        if (SSL* ssl = SSL_new(context)) SSL_free(ssl);
+        SSL_CTX_free(context);
+      }
     }
     finished->set_value();
   });
