@@ -351,6 +351,23 @@ std::size_t lookUpUnits(const Run& run, Placed* units, std::size_t count) {
   return missing;
 }
 
+// A word's extent from its units, all found: false where one does not sum.
+bool sumUnits(const Placed* units, std::size_t count, WordWidths::Extent& extent) {
+  int x = 0, inkRight = 0;
+  bool inked = false;
+  for (std::size_t k = 0; k < count; ++k) {
+    const Unit& unit = *units[k].unit;
+    if (!unit.sums()) return false;
+    if (unit.inkRight != 0) {
+      inkRight = inked ? std::max(inkRight, x + unit.inkRight) : x + unit.inkRight;
+      inked = true;
+    }
+    x += unit.width;
+  }
+  extent = {x, inked ? inkRight : 0};
+  return true;
+}
+
 // A font's run as the launch found it off the main thread (only data and
 // the face, which the font map handed to the main thread keeps): the main
 // thread's first Devanagari word in a fresh process read the font's tables
@@ -546,17 +563,7 @@ bool WordWidths::ofDevanagari(std::string_view text, Extent& extent) {
       }
     }
   }
-  int x = 0, inkRight = 0;
-  bool inked = false, sums = true;
-  for (const Placed& placed : units) {
-    const Unit& unit = *placed.unit;
-    sums = sums && unit.sums();
-    if (unit.inkRight != 0) {
-      inkRight = inked ? std::max(inkRight, x + unit.inkRight) : x + unit.inkRight;
-      inked = true;
-    }
-    x += unit.width;
-  }
+  const bool sums = sumUnits(units.data(), units.size(), extent);
   // Kept once summed (keeping may move those kept before) and all found: a
   // word may hold a unit twice.
   for (const Unit& unit : alone)
@@ -572,44 +579,67 @@ bool WordWidths::ofDevanagari(std::string_view text, Extent& extent) {
     extent = {word.width, word.inkRight};
     return true;
   }
-  extent = {x, inked ? inkRight : 0};
   return true;
 }
 
-void WordWidths::shapeNewDevanagari(const std::vector<std::string_view>& words) {
-  DevanagariRun* run = devanagari_.get();
+void WordWidths::ofDevanagariWords(std::vector<TitleWord>& words) {
+  // The run's font is found at a title's first word of the block.
+  if (std::none_of(words.begin(), words.end(), [](const TitleWord& word) {
+        return word.text.size() >= 3 && static_cast<unsigned char>(word.text[0]) == 0xE0 &&
+               (static_cast<unsigned char>(word.text[1]) & 0xFE) == 0xA4;
+      }))
+    return;
+  DevanagariRun* run = devanagariRun();
   if (!run) return;
-  // Every word's units, and the word each lies in.
+  // Every word's units, and where each word's lie among them.
   thread_local std::vector<Placed> units, together;
-  thread_local std::vector<const char*> wordOf;
+  thread_local std::vector<std::pair<std::uint32_t, std::uint32_t>> unitsOf;
   thread_local std::string text;
   units.clear();
-  wordOf.clear();
-  for (std::string_view word : words) {
+  unitsOf.clear();
+  for (const TitleWord& word : words) {
     const std::size_t before = units.size();
-    if (!splitIntoUnits(*run, word, units)) {
-      units.resize(before);
-      continue;
+    if (word.text.empty() || !splitIntoUnits(*run, word.text, units)) units.resize(before);
+    unitsOf.emplace_back(std::uint32_t(before), std::uint32_t(units.size()));
+  }
+  if (lookUpUnits(*run, units.data(), units.size()) > 0) {
+    together.clear();
+    text.clear();
+    for (std::size_t w = 0; w < words.size(); ++w)
+      for (std::uint32_t k = unitsOf[w].first; k < unitsOf[w].second; ++k) {
+        const Placed& placed = units[k];
+        const std::string_view unitText = words[w].text.substr(placed.from, placed.to - placed.from);
+        // A unit ending in a virama would join the first letter of the one
+        // after it: its word shapes it.
+        if (placed.unit || placed.key == 0 || unitText.substr(unitText.size() - 3) == "\u094D") continue;
+        if (std::any_of(together.begin(), together.end(), [&](const Placed& other) { return other.key == placed.key; }))
+          continue;
+        const std::uint32_t from = std::uint32_t(text.size());
+        text.append(unitText);
+        together.push_back({from, std::uint32_t(text.size()), placed.key, nullptr});
+      }
+    if (!together.empty()) {
+      shapeUnitsTogether(*run, text, together, [&](Placed&, const Unit& unit) { keep(*run, unit); });
+      // Keeping may have moved those found.
+      lookUpUnits(*run, units.data(), units.size());
     }
-    wordOf.resize(units.size(), word.data());
   }
-  if (lookUpUnits(*run, units.data(), units.size()) == 0) return;
-  together.clear();
-  text.clear();
-  for (std::size_t k = 0; k < units.size(); ++k) {
-    const Placed& placed = units[k];
-    const std::string_view unitText(wordOf[k] + placed.from, placed.to - placed.from);
-    // A unit ending in a virama would join the first letter of the one
-    // after it: its word shapes it.
-    if (placed.unit || placed.key == 0 || unitText.substr(unitText.size() - 3) == "\u094D") continue;
-    if (std::any_of(together.begin(), together.end(), [&](const Placed& other) { return other.key == placed.key; }))
-      continue;
-    const std::uint32_t from = std::uint32_t(text.size());
-    text.append(unitText);
-    together.push_back({from, std::uint32_t(text.size()), placed.key, nullptr});
+  bool moved = false;  // a word's own shaping kept units, which may move those found
+  for (std::size_t w = 0; w < words.size(); ++w) {
+    const auto [first, end] = unitsOf[w];
+    if (first == end) continue;
+    if (moved) lookUpUnits(*run, units.data() + first, end - first);
+    const bool allFound = std::all_of(units.begin() + first, units.begin() + end,
+                                      [](const Placed& placed) { return placed.unit != nullptr; });
+    // Those left (a unit ending in a virama or too long for a key, or one
+    // that does not sum) are the word's own.
+    bool summed = allFound && sumUnits(units.data() + first, end - first, words[w].extent);
+    if (!summed) {
+      summed = ofDevanagari(words[w].text, words[w].extent);
+      moved = true;
+    }
+    words[w].state = summed ? TitleWord::kSummed : TitleWord::kNotSummed;
   }
-  if (together.empty()) return;
-  shapeUnitsTogether(*run, text, together, [&](Placed&, const Unit& unit) { keep(*run, unit); });
 }
 
 }  // namespace platform

@@ -2362,6 +2362,8 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
     // after boxes theirs, and alone another. Boxes shape with nothing
     // beside them.
     thread_local std::vector<unsigned char> boxSegments;
+    thread_local std::vector<WordWidths::TitleWord> devanagariWords;
+    devanagariWords.clear();
     if (boxScripts) {
       boxSegments.assign(segments.size(), 0);
       for (std::size_t n = 0; n < segments.size(); ++n) {
@@ -2379,14 +2381,27 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
         }
         if (!g_ascii_isalpha(core[0]) && (n > 0 ? boxSegments[n - 1] != 0 : !letter)) return std::nullopt;
       }
-      // The title's Devanagari syllables met for the first time, shaped in
-      // one go before its words are summed (other boxes are passed over).
-      thread_local std::vector<std::string_view> boxWords;
-      boxWords.clear();
+      // The title's Devanagari words measured together, their syllables met
+      // for the first time shaped in one go (other boxes are passed over).
+      devanagariWords.clear();
       for (std::size_t n = 0; n < segments.size(); ++n)
-        if (boxSegments[n] == 1) boxWords.push_back(segments[n].core);
-      if (!boxWords.empty()) widths.shapeNewDevanagari(boxWords);
+        if (boxSegments[n] == 1) devanagariWords.push_back({segments[n].core});
+      if (!devanagariWords.empty()) widths.ofDevanagariWords(devanagariWords);
     }
+    // A segment's word among them, found in the order segments are measured
+    // (pieces of a Thai run, inserted later, are none of them).
+    std::size_t nextDevanagari = 0;
+    auto ofDevanagari = [&](std::string_view core, WordWidths::Extent& extent) {
+      while (nextDevanagari < devanagariWords.size() && devanagariWords[nextDevanagari].text.data() < core.data())
+        ++nextDevanagari;
+      if (nextDevanagari < devanagariWords.size() && devanagariWords[nextDevanagari].text.data() == core.data() &&
+          devanagariWords[nextDevanagari].text.size() == core.size() &&
+          devanagariWords[nextDevanagari].state != WordWidths::TitleWord::kNotAsked) {
+        extent = devanagariWords[nextDevanagari].extent;
+        return devanagariWords[nextDevanagari].state == WordWidths::TitleWord::kSummed;
+      }
+      return widths.ofDevanagari(core, extent);
+    };
     // Right-to-left words beside left-to-right ones are drawn in an order
     // of their own, so where a line's ink ends depends on that order; words
     // whose ink stays within their advance leave it at the line's end. A
@@ -2396,7 +2411,7 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
         WordWidths::Extent boxes;
         if (boxSegments[std::size_t(&segment - segments.data())] >= 2 && widths.thaiLettersAreBoxes())
           boxes = widths.ofThai(segment.core);
-        else if (widths.ofDevanagari(segment.core, boxes))
+        else if (ofDevanagari(segment.core, boxes))
           // Its spaces are its font's: the next segment is Devanagari too,
           // or a run of another script starts after them.
           return WordWidths::Spaced{boxes, segment.trailing > 0 ? widths.devanagariSpace() : 0};

@@ -158,11 +158,18 @@ class WordWidths {
   // not one whose syllables are proved to shape alone as in a word, and
   // for any other text.
   bool ofDevanagari(std::string_view text, Extent& extent);
-  // Shapes the units ofDevanagari has not met of a title's words (the
-  // words of it that are such Devanagari words; others are passed over) in
-  // one go, once the run's font has been found: one shaping of a title's
-  // new syllables costs less than one of each word's.
-  void shapeNewDevanagari(const std::vector<std::string_view>& words);
+  // What ofDevanagari answers for each of a title's words, found for all
+  // of them at once: the units new to any of them shaped in one go (one
+  // shaping of a title's new syllables costs less than one of each
+  // word's), and the units of all looked up together.
+  struct TitleWord {
+    std::string_view text;
+    Extent extent{};
+    // Not asked: not a word of the block (or no font has it); the others
+    // are what ofDevanagari answers.
+    enum : unsigned char { kNotAsked, kSummed, kNotSummed } state = kNotAsked;
+  };
+  void ofDevanagariWords(std::vector<TitleWord>& words);
   // Finds, where some font has Devanagari, what ofDevanagari needs of that
   // font (its tables read, which font each character is taken from, its
   // commonest syllables shaped), and keeps it for the tables of this font
