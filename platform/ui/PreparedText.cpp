@@ -219,6 +219,7 @@ std::shared_future<void> prepareTextOffTheMainThread(StartScreens screens) {
       WordWidths widths(context, family, titles.bold, titles.italic, size);
       widths.prepareAsciiForOtherThreads(family, titles.bold, titles.italic, size);
       widths.prepareDevanagariForOtherThreads();
+      widths.prepareThaiForOtherThreads();
     }
     g_object_unref(layout);
     g_object_unref(context);

@@ -24,6 +24,7 @@
 #include "platform/ui/LineBreakClasses.h"
 #include "platform/ui/PreparedText.h"
 #include "platform/ui/ScriptRun.h"
+#include "platform/ui/ThaiRun.h"
 #include "platform/ui/TextClusters.h"
 #include "platform/ui/TextLayout.h"
 
@@ -2409,11 +2410,14 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
     auto measured = [&](const Segment& segment) -> std::optional<WordWidths::Spaced> {
       if (boxScripts && boxSegments[std::size_t(&segment - segments.data())]) {
         WordWidths::Extent boxes;
-        if (boxSegments[std::size_t(&segment - segments.data())] >= 2 && widths.thaiLettersAreBoxes())
+        const bool thai = boxSegments[std::size_t(&segment - segments.data())] >= 2;
+        if (thai && widths.thaiLettersAreBoxes())
           boxes = widths.ofThai(segment.core);
+        // Its spaces are its font's: the next segment is of its script too,
+        // or a run of another script starts after them.
+        else if (thai && widths.ofThaiInItsFont(segment.core, boxes))
+          return WordWidths::Spaced{boxes, segment.trailing > 0 ? widths.thaiSpace() : 0};
         else if (ofDevanagari(segment.core, boxes))
-          // Its spaces are its font's: the next segment is Devanagari too,
-          // or a run of another script starts after them.
           return WordWidths::Spaced{boxes, segment.trailing > 0 ? widths.devanagariSpace() : 0};
         else if (!widths.ofBoxScript(segment.core, boxes))
           return std::nullopt;
@@ -2497,8 +2501,10 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
         std::string_view rest = segments[n].core;
         const PangoLogAttr* charBreaks;
         int restChar = 0;
+        // A Thai run of boxes, or in a Thai font (broken between its cells).
         const bool thai = boxSegments[n] >= 2 && widths.thaiLettersAreBoxes();
-        if (thai) {
+        const bool thaiInItsFont = boxSegments[n] >= 2 && !thai;
+        if (boxSegments[n] >= 2) {
           // Inside a Thai run, as Pango's pass has it: before any character
           // but a mark, with no hyphen.
           thread_local std::vector<PangoLogAttr> thaiBreaks;
@@ -2519,14 +2525,16 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
         while (placed == LineFiller::Placed::TooWide) {
           std::size_t pieceBytes = 0;
           WordWidths::Extent piece;
-          if (!widths.ofBoxScriptPiece(rest, charBreaks + restChar, lines.room, restExtent, pieceBytes, piece))
+          if (thaiInItsFont ? !widths.ofThaiInItsFontPiece(rest, lines.room, restExtent, pieceBytes, piece)
+                            : !widths.ofBoxScriptPiece(rest, charBreaks + restChar, lines.room, restExtent, pieceBytes,
+                                                       piece))
             return std::nullopt;
           if (lines.addLine(piece) == LineFiller::Placed::Full) break;
           restChar += int(g_utf8_strlen(rest.data(), gssize(pieceBytes)));
           rest.remove_prefix(pieceBytes);
           if (thai)
             restExtent = widths.ofThai(rest);
-          else if (!widths.ofBoxScript(rest, restExtent))
+          else if (thaiInItsFont ? !widths.ofThaiInItsFont(rest, restExtent) : !widths.ofBoxScript(rest, restExtent))
             return std::nullopt;
           placed = lines.add(restExtent, segments[n].trailing, join, segment.spaceAfter);
         }
@@ -2566,6 +2574,7 @@ bool fillsLines(const std::string& text, const Font& font, double maxWidth, int 
   const std::int64_t room = std::int64_t(std::min(maxWidth, 1e6) * PANGO_SCALE);
   std::int64_t words = 0;  // the words' widths, without the spaces between them
   int widestPiece = 0;     // in boxes: a Thai letter and the marks on it, which no line breaks
+  int widestCell = 0;      // the same in a Thai font: a cell, inside which a line breaks at most before a sara am
   const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
   for (std::size_t at = 0; at < size;) {
@@ -2602,14 +2611,22 @@ bool fillsLines(const std::string& text, const Font& font, double maxWidth, int 
         piece = kind & 2 ? piece + 1 : 1 + (low == 0x33);  // sara am: two boxes
         widestPiece = std::max(widestPiece, piece);
       }
-      if (!widths.thaiLettersAreBoxes()) return false;
-      extent = widths.ofThai(std::string_view(text).substr(start, at - start));
+      const std::string_view run = std::string_view(text).substr(start, at - start);
+      if (widths.thaiLettersAreBoxes()) {
+        extent = widths.ofThai(run);
+      } else {
+        int widest = 0;
+        if (!widths.ofThaiInItsFont(run, extent, &widest)) return false;
+        widestCell = std::max(widestCell, widest);
+      }
     }
     words += extent.width;
   }
   // A line holds at most its width of words, or one piece wider. Every
   // box of a font is as wide as the rest.
-  const std::int64_t widest = widestPiece > 0 ? std::int64_t(widestPiece) * widths.ofThai("\u0E01").width : 0;
+  const std::int64_t widest = widestCell > 0    ? widestCell
+                              : widestPiece > 0 ? std::int64_t(widestPiece) * widths.ofThai("\u0E01").width
+                                                : 0;
   return words > std::int64_t(lines - 1) * std::max(room, widest);
 }
 

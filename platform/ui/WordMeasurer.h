@@ -48,6 +48,8 @@ class WordWidths {
   struct ScriptRun;
   // Devanagari in the font Pango takes for it, its syllables shaped directly.
   struct DevanagariRun;
+  // Thai in the font Pango takes for it, its cells shaped directly.
+  struct ThaiRun;
   struct Extent {
     int width = 0;     // logical advance
     int inkRight = 0;  // right edge of the ink from the word's start; 0 with no ink
@@ -175,6 +177,26 @@ class WordWidths {
   // commonest syllables shaped), and keeps it for the tables of this font
   // on the same font map that threads make from now on.
   void prepareDevanagariForOtherThreads();
+  // Thai in a font of its own, as ofDevanagari: whether text (not empty) is
+  // Thai's letters, vowels, marks and digits, starting with a letter or a
+  // vowel written before one, that sums from its cells (what starts one and
+  // the vowels and marks above, below and after it) shaped alone in that
+  // font; false where the font's cells are not proved to shape alone as in
+  // a word. widestCell, where given, is set to its widest cell's advance.
+  bool ofThaiInItsFont(std::string_view text, Extent& extent, int* widestCell = nullptr);
+  // Such text (of extent whole) wider than room, broken as Pango breaks a
+  // run too wide for a line: after as many cells as fit, at least one, with
+  // no hyphen. False where that is not known (a break that may fall before
+  // a sara am, inside its cell, decides).
+  bool ofThaiInItsFontPiece(std::string_view text, int room, Extent whole, std::size_t& pieceBytes, Extent& piece);
+  // What prepareDevanagariForOtherThreads does, for Thai's font and its
+  // commonest cells.
+  void prepareThaiForOtherThreads();
+  // The space after such a run: the Thai font's own.
+  int thaiSpace() const;
+  // How many times Thai was shaped: a cell alone, or a run's new cells
+  // together.
+  std::size_t thaiShapings() const;
   // The space after such a word, where the next word is Devanagari or a
   // Latin word (a run of another script): the Devanagari font's own.
   int devanagariSpace() const;
@@ -376,6 +398,9 @@ class WordWidths {
   std::unique_ptr<DevanagariRun> devanagari_;
   bool devanagariTried_ = false;
   DevanagariRun* devanagariRun();
+  std::unique_ptr<ThaiRun> thai_;
+  bool thaiTried_ = false;
+  ThaiRun* thaiRun();
   ScriptRun* scriptRun(int alphabet);
 
   PangoFontDescription* description_ = nullptr;

@@ -173,9 +173,10 @@ TEST_F(WordMeasurerScriptFonts, RandomTitlesWithEmojiStuckToWordsWrapAsPangoLays
 // random syllables with vowels before, marks above and below, tone marks),
 // one or two spaces apart, now and then an ASCII word between them, in
 // every face at widths to a hundredth of a point: with a Thai font Thai is
-// no box, and whatever the measurer answers is what a layout gives (lines
-// breaking at the dictionary's word ends, Loma's marks stacked above and
-// below); what it can't tell is left to Pango.
+// no box, and each run is its cells shaped alone in Loma (its tone marks
+// lowered or moved left by the letter under them, yo ying's tail dropped
+// above a vowel below), the spaces after it Loma's, lines breaking at the
+// dictionary's word ends; what it can't tell is left to Pango.
 TEST_F(WordMeasurerScriptFonts, ThaiTitlesWrapAsPangoLaysThemOut) {
   for (const Font& font : fonts_)
     EXPECT_FALSE(wordWidthsFor(TextLayout::familyFor(font), font.bold, font.italic,
@@ -186,6 +187,7 @@ TEST_F(WordMeasurerScriptFonts, ThaiTitlesWrapAsPangoLaysThemOut) {
   static const char* const words[] = {"ภาษา", "ไทย", "ไม่มี", "ระหว่าง", "กำลัง", "ทำงาน", "ที่", "บ้าน", "น้ำ", "ร้านอาหาร",
                                       "ทุกวัน", "ตั้งแต่", "ท่าเรือ", "ชั่วโมง", "พรุ่งนี้", "โรงพยาบาล", "สงกรานต์", "ผู้ใหญ่"};
   const std::vector<const char*> latin = {"harbour", "AVA", "To", "12", "Wolf"};
+  int answered = 0, asked = 0, filling = 0;
   for (int n = 0; n < 400; ++n) {
     std::string title;
     for (unsigned phrases = 1 + next() % 8; phrases; --phrases) {
@@ -207,9 +209,57 @@ TEST_F(WordMeasurerScriptFonts, ThaiTitlesWrapAsPangoLaysThemOut) {
         if (next() % 4 == 0) put(title, next() % 2 ? 0x0E33 : 0x0E32);
       }
     }
-    wrapsAsPangoLaysItOut(title, fonts_[next() % std::size(fonts_)], 20 + double(next() % 38000) / 100,
-                          int(next() % 5));
+    const double width = 20 + double(next() % 38000) / 100;
+    const Font& font = fonts_[next() % std::size(fonts_)];
+    const int maxLines = int(next() % 5);
+    const bool answer = wrapsAsPangoLaysItOut(title, font, width, maxLines);
+    // Narrower, a word wider than its line breaks inside, as Pango breaks it.
+    if (width >= 120) {
+      ++asked;
+      answered += answer;
+    }
+    // A title said to fill its lines from its words alone does.
+    if (maxLines > 0 && fillsLines(title, font, width, maxLines)) {
+      ++filling;
+      EXPECT_GE(TextLayout(title, font, width, LineBreakMode::WordWrap, 0).size().height,
+                maxLines * TextLayout::lineHeightOf(font) - 0.01)
+          << title << " | " << font.name << " | " << width << " | " << maxLines;
+    }
   }
+  EXPECT_GT(answered, asked * 9 / 10) << "Thai titles were left to Pango";
+  EXPECT_GT(filling, 20) << "few Thai titles were said to fill their lines";
+}
+
+// Runs of Thai syllables the dictionary finds few words in, wider than
+// their lines (a vowel before now and then, signs above and below, tone
+// marks, sara aa and sara am after), in every face at narrow widths: each
+// breaks where Pango breaks it, between cells, its pieces and the rest
+// after them as wide as Pango lays them out. Pango may also break before a
+// sara am, inside its cell: where that break may be the one, the title is
+// left to Pango.
+TEST_F(WordMeasurerScriptFonts, ThaiRunsWiderThanTheirLinesBreakAsPangoBreaksThem) {
+  seed_ = 59;
+  auto pick = [this](std::initializer_list<gunichar> from) { return *(from.begin() + next() % from.size()); };
+  int answered = 0, asked = 0;
+  for (int n = 0; n < 600; ++n) {
+    std::string title;
+    for (unsigned runs = 1 + next() % 4; runs; --runs) {
+      if (!title.empty()) title += " ";
+      for (unsigned syllables = 3 + next() % 12; syllables; --syllables) {
+        if (next() % 4 == 0) put(title, pick({0x0E40, 0x0E41, 0x0E42, 0x0E43, 0x0E44}));
+        put(title, 0x0E01 + next() % 46);
+        const unsigned sign = next() % 4;
+        if (sign == 0) put(title, pick({0x0E34, 0x0E35, 0x0E36, 0x0E37, 0x0E31}));
+        if (sign == 1) put(title, pick({0x0E38, 0x0E39}));
+        if (next() % 3 == 0) put(title, 0x0E48 + next() % 4);
+        if (sign == 2) put(title, next() % 3 ? 0x0E33 : 0x0E32);
+      }
+    }
+    ++asked;
+    answered += wrapsAsPangoLaysItOut(title, fonts_[next() % std::size(fonts_)], 25 + double(next() % 12000) / 100,
+                                      int(next() % 8));
+  }
+  EXPECT_GT(answered, asked / 2) << "Thai runs wider than their lines were left to Pango";
 }
 
 // A word of Devanagari syllables: consonants (now and then with a nukta,
@@ -368,11 +418,26 @@ TEST_F(WordMeasurerScriptFonts, DevanagariSyllablesKeptAsTheirTableGrowsAreFound
   });
 }
 
-// What the launch prepares of the Devanagari font off the main thread (its
-// tables, which font each character is taken from, its commonest
-// syllables) is what a table made later on the same font map starts from:
-// it measures as a layout lays out, shaping none of those syllables again.
-TEST_F(WordMeasurerScriptFonts, DevanagariPreparedOffTheThreadMeasuresAsALayout) {
+// The same for Thai's cells: a word of cells met before shapes nothing.
+TEST_F(WordMeasurerScriptFonts, KnownThaiCellsInNewWordsAreNotShapedAgain) {
+  WordWidths& widths = wordWidthsFor(TextLayout::familyFor(Font::systemFont(14)), false, false, 14);
+  WordWidths::Extent extent;
+  ASSERT_TRUE(widths.ofThaiInItsFont("ภาษา", extent));
+  ASSERT_TRUE(widths.ofThaiInItsFont("ผู้ใหญ่", extent));
+  const std::size_t shaped = widths.thaiShapings();
+  ASSERT_TRUE(widths.ofThaiInItsFont("ษาผู้ภา", extent));
+  EXPECT_EQ(widths.thaiShapings(), shaped);
+  EXPECT_TRUE(wrapsAsPangoLaysItOut("ษาผู้ภา ใหญ่ษา", Font::systemFont(14), 300, 0));
+  // A mark with no letter before it is left to a layout.
+  EXPECT_FALSE(widths.ofThaiInItsFont("\u0E49\u0E01", extent));
+}
+
+// What the launch prepares of the Devanagari and Thai fonts off the main
+// thread (their tables, which font each character is taken from, their
+// commonest syllables and cells) is what a table made later on the same
+// font map starts from: it measures as a layout lays out, shaping none of
+// those syllables or cells again.
+TEST_F(WordMeasurerScriptFonts, DevanagariAndThaiPreparedOffTheThreadMeasureAsALayout) {
   // On a thread of its own, whose font map no other table has used.
   std::thread([this] {
     const Font titles = Font::systemFont(14);
@@ -381,11 +446,16 @@ TEST_F(WordMeasurerScriptFonts, DevanagariPreparedOffTheThreadMeasuresAsALayout)
     {
       WordWidths preparing(pangoTextContext(), family, titles.bold, titles.italic, size);
       preparing.prepareDevanagariForOtherThreads();
+      preparing.prepareThaiForOtherThreads();
     }
     WordWidths& widths = wordWidthsFor(family, titles.bold, titles.italic, size);
     WordWidths::Extent extent;
     ASSERT_TRUE(widths.ofDevanagari("\u0915\u093F\u0930\u093E\u092F\u093E", extent));  // किराया
     EXPECT_EQ(widths.devanagariShapings(), 0u) << "the prepared syllables were shaped again";
+    // Thai's too: consonants alone, with a vowel above or below and a tone mark.
+    ASSERT_TRUE(widths.ofThaiInItsFont("กินน้ำที่บ้าน", extent));
+    EXPECT_EQ(widths.thaiShapings(), 0u) << "the prepared cells were shaped again";
+    EXPECT_TRUE(wrapsAsPangoLaysItOut("กินน้ำที่บ้าน ผู้ใหญ่", titles, 80, 0));
     seed_ = 43;
     const std::function<unsigned()> next = [this] { return this->next(); };
     for (int n = 0; n < 200; ++n) {

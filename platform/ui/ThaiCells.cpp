@@ -1,0 +1,823 @@
+// Thai measured without a layout, where a font of the machine has the
+// script (none of the app's does): a list of other people's messages brings
+// a new word in nearly every place, and a Pango layout of a title cost a
+// hundred times what shaping its words does. As Devanagari's words are
+// summed from their syllables (DevanagariWords.cpp), Thai's runs are summed
+// from their cells: a letter (or a vowel written before or after one on
+// the line, a digit) and the vowels and marks above, below and after it.
+// HarfBuzz's Thai shaper moves nothing out of a cell, and a Thai font's
+// substitutions mostly look at the cell's letter to pick a mark's form (a
+// tone mark lower where no vowel stands above, one to the left beside a tall
+// letter) or at its vowel below to pick the letter's (yo ying without its
+// tail): where no rule of the font looks past a cell's start, nor joins
+// glyphs across one, and its positioning only attaches marks, each cell
+// shapes alone as in a word. So each cell is shaped once, alone, and a run
+// is the sum of them, read from a table by their characters. A font with
+// any other lookup, and any run with a character of another font, is left
+// to a layout.
+#include <hb-aat.h>
+#include <hb-ot.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+#include <memory>
+#include <mutex>
+#include <cstring>
+#include <string>
+
+#include "platform/ui/PreparedText.h"
+#include "platform/ui/ThaiRun.h"
+#include "platform/ui/WordMeasurer.h"
+
+namespace platform {
+// Apart from DevanagariWords.cpp's helpers, which a unity build may put
+// in the same unit.
+namespace thai_cells {
+
+// What a character of the block (by its index from U+0E00) is to a run's
+// cells: one a cell may start with, or one that goes with what precedes it.
+enum : unsigned char { kNotInWords = 0, kStarts = 1, kFollows = 2 };
+// A cell starts with a consonant, a
+// vowel written before or after it on the line, a digit or a sign; the
+// vowels above and below, sara am (a nikhahit above and sara aa, as
+// HarfBuzz splits it) and the tone and other marks go with it.
+constexpr unsigned char kThaiKind(unsigned i) {
+  if (i == 0x31 || (i >= 0x33 && i <= 0x3A) || (i >= 0x47 && i <= 0x4E)) return kFollows;
+  if ((i >= 0x01 && i <= 0x30) || i == 0x32 || (i >= 0x3F && i <= 0x46) || (i >= 0x4F && i <= 0x5B)) return kStarts;
+  return kNotInWords;
+}
+constexpr std::uint32_t be16(const unsigned char* p) { return std::uint32_t(p[0]) << 8 | p[1]; }
+
+// A layout table's bytes, read within its length: a read past it leaves
+// ok false and gives 0.
+struct TableBytes {
+  const unsigned char* data = nullptr;
+  std::size_t length = 0;
+  mutable bool ok = true;
+  std::uint32_t u16(std::size_t at) const {
+    if (at + 2 > length) {
+      ok = false;
+      return 0;
+    }
+    return be16(data + at);
+  }
+  std::size_t u32(std::size_t at) const { return std::size_t(u16(at)) << 16 | u16(at + 2); }
+};
+
+// The index of glyph in the coverage table at at, or -1.
+int coverageIndex(const TableBytes& t, std::size_t at, hb_codepoint_t glyph) {
+  const std::uint32_t format = t.u16(at), count = t.u16(at + 2);
+  if (format != 1 && format != 2) t.ok = false;
+  for (std::uint32_t k = 0; k < count && t.ok; ++k) {
+    if (format == 1 && t.u16(at + 4 + 2 * k) == glyph) return int(k);
+    if (format == 2) {
+      const std::size_t range = at + 4 + 6 * k;
+      const std::uint32_t from = t.u16(range), to = t.u16(range + 2);
+      if (glyph >= from && glyph <= to) return int(t.u16(range + 4) + glyph - from);
+    }
+  }
+  return -1;
+}
+
+// glyph's class in the class definition at at (0 where there is none).
+std::uint32_t classOf(const TableBytes& t, std::size_t at, hb_codepoint_t glyph) {
+  if (at == 0) return 0;
+  const std::uint32_t format = t.u16(at);
+  if (format == 1) {
+    const std::uint32_t from = t.u16(at + 2), count = t.u16(at + 4);
+    return glyph >= from && glyph - from < count ? t.u16(at + 6 + 2 * (glyph - from)) : 0;
+  }
+  if (format != 2) t.ok = false;
+  for (std::uint32_t k = 0, count = t.u16(at + 2); k < count && t.ok; ++k) {
+    const std::size_t range = at + 4 + 6 * k;
+    if (glyph >= t.u16(range) && glyph <= t.u16(range + 2)) return t.u16(range + 4);
+  }
+  return 0;
+}
+
+// Whether a substitution subtable (of type, at at) keeps to Thai's cells:
+// in every rule, no glyph that may start a cell (or stand after a word:
+// starts, sorted) stands anywhere but first in what the rule matches
+// (backtrack, input and lookahead in the text's order), and no ligature
+// takes one as a later part. A rule so made never reaches from one cell
+// into the next. Lookups its rules apply are added to nested.
+bool keepsToCells(const TableBytes& t, std::uint32_t type, std::size_t at, const std::vector<hb_codepoint_t>& starts,
+                  std::vector<std::uint32_t>& nested) {
+  auto starting = [&](hb_codepoint_t glyph) { return std::binary_search(starts.begin(), starts.end(), glyph); };
+  auto coverageStarts = [&](std::size_t coverage) {
+    return std::any_of(starts.begin(), starts.end(), [&](hb_codepoint_t g) { return coverageIndex(t, coverage, g) >= 0; });
+  };
+  auto records = [&](std::size_t from, std::uint32_t count) {
+    for (std::uint32_t k = 0; k < count; ++k) nested.push_back(t.u16(from + 4 * k + 2));
+  };
+  const std::uint32_t format = t.u16(at);
+  switch (type) {
+    case 1:
+    case 2:
+    case 3:
+      return true;  // a glyph made one or several in its place
+    case 4: {
+      if (format != 1) return false;
+      for (std::uint32_t i = 0, sets = t.u16(at + 4); i < sets && t.ok; ++i) {
+        const std::size_t set = at + t.u16(at + 6 + 2 * i);
+        for (std::uint32_t j = 0, count = t.u16(set); j < count && t.ok; ++j) {
+          const std::size_t ligature = set + t.u16(set + 2 + 2 * j);
+          for (std::uint32_t k = 1, parts = t.u16(ligature + 2); k < parts; ++k)
+            if (starting(t.u16(ligature + 4 + 2 * (k - 1)))) return false;
+        }
+      }
+      return t.ok;
+    }
+    case 5:
+    case 6: {
+      const bool chained = type == 6;
+      if (format == 3) {
+        // A coverage table for each place.
+        std::size_t p = at + 2;
+        std::uint32_t back = 0;
+        if (chained) {
+          back = t.u16(p);
+          for (std::uint32_t k = 0; k + 1 < back; ++k)
+            if (coverageStarts(at + t.u16(p + 2 + 2 * k))) return false;
+          p += 2 + 2 * back;
+        }
+        const std::uint32_t input = t.u16(p);
+        const std::size_t inputs = chained ? p + 2 : p + 4;
+        for (std::uint32_t k = back > 0 ? 0 : 1; k < input; ++k)
+          if (coverageStarts(at + t.u16(inputs + 2 * k))) return false;
+        if (!chained) {
+          records(inputs + 2 * input, t.u16(p + 2));
+          return t.ok;
+        }
+        p = inputs + 2 * input;
+        const std::uint32_t ahead = t.u16(p);
+        for (std::uint32_t k = 0; k < ahead; ++k)
+          if (coverageStarts(at + t.u16(p + 2 + 2 * k))) return false;
+        p += 2 + 2 * ahead;
+        records(p + 2, t.u16(p));
+        return t.ok;
+      }
+      if (format != 1 && format != 2) return false;
+      // Rules in sets, by their first glyph's coverage index (1) or class
+      // (2); the rest of their places glyphs (1) or classes (2).
+      const bool byClass = format == 2;
+      const std::size_t coverage = at + t.u16(at + 2);
+      auto definition = [&](std::size_t offsetAt) { return t.u16(offsetAt) ? at + t.u16(offsetAt) : 0; };
+      const std::size_t backClasses = byClass && chained ? definition(at + 4) : 0;
+      const std::size_t inputClasses = byClass ? definition(at + 4 + (chained ? 2 : 0)) : 0;
+      const std::size_t aheadClasses = byClass && chained ? definition(at + 8) : 0;
+      const std::size_t setsAt = at + 4 + (byClass ? (chained ? 6 : 2) : 0);
+      auto startsAt = [&](std::uint32_t value, std::size_t classes) {
+        if (!byClass) return starting(value);
+        return std::any_of(starts.begin(), starts.end(), [&](hb_codepoint_t g) { return classOf(t, classes, g) == value; });
+      };
+      for (std::uint32_t i = 0, sets = t.u16(setsAt); i < sets && t.ok; ++i) {
+        if (t.u16(setsAt + 2 + 2 * i) == 0) continue;
+        const std::size_t set = at + t.u16(setsAt + 2 + 2 * i);
+        // Whether the first glyph of the set's rules may start a cell.
+        const bool firstStarts = std::any_of(starts.begin(), starts.end(), [&](hb_codepoint_t g) {
+          const int index = coverageIndex(t, coverage, g);
+          return index >= 0 && (byClass ? classOf(t, inputClasses, g) == i : std::uint32_t(index) == i);
+        });
+        for (std::uint32_t j = 0, count = t.u16(set); j < count && t.ok; ++j) {
+          std::size_t p = set + t.u16(set + 2 + 2 * j);
+          std::uint32_t back = 0;
+          if (chained) {
+            back = t.u16(p);
+            for (std::uint32_t k = 0; k + 1 < back; ++k)
+              if (startsAt(t.u16(p + 2 + 2 * k), backClasses)) return false;
+            p += 2 + 2 * back;
+          }
+          if (back > 0 && firstStarts) return false;
+          const std::uint32_t input = t.u16(p);
+          const std::size_t inputs = chained ? p + 2 : p + 4;
+          for (std::uint32_t k = 1; k < input; ++k)
+            if (startsAt(t.u16(inputs + 2 * (k - 1)), inputClasses)) return false;
+          const std::size_t afterInputs = inputs + 2 * (input > 0 ? input - 1 : 0);
+          if (!chained) {
+            records(afterInputs, t.u16(p + 2));
+            continue;
+          }
+          p = afterInputs;
+          const std::uint32_t ahead = t.u16(p);
+          for (std::uint32_t k = 0; k < ahead; ++k)
+            if (startsAt(t.u16(p + 2 + 2 * k), aheadClasses)) return false;
+          p += 2 + 2 * ahead;
+          records(p + 2, t.u16(p));
+        }
+      }
+      return t.ok;
+    }
+    default:
+      return false;  // reverse chaining, or unknown
+  }
+}
+
+// The feature indexes of the language system HarfBuzz picks for script in
+// language in a layout table (its required feature too); false where the
+// table has none of the script's own (HarfBuzz's fallback then).
+bool featuresOf(hb_face_t* face, hb_tag_t table, hb_script_t script, hb_language_t language,
+                std::vector<unsigned>& features) {
+  hb_tag_t scriptTags[HB_OT_MAX_TAGS_PER_SCRIPT], languageTags[HB_OT_MAX_TAGS_PER_LANGUAGE];
+  unsigned scriptCount = HB_OT_MAX_TAGS_PER_SCRIPT, languageCount = HB_OT_MAX_TAGS_PER_LANGUAGE;
+  hb_ot_tags_from_script_and_language(script, language, &scriptCount, scriptTags, &languageCount, languageTags);
+  unsigned index = 0, system = 0;
+  hb_tag_t chosen = 0;
+  const bool found = hb_ot_layout_table_select_script(face, table, scriptCount, scriptTags, &index, &chosen);
+  features.clear();
+  if (index == HB_OT_LAYOUT_NO_SCRIPT_INDEX) return found;
+  hb_ot_layout_script_select_language(face, table, index, languageCount, languageTags, &system);
+  features.resize(hb_ot_layout_language_get_feature_indexes(face, table, index, system, 0, nullptr, nullptr));
+  unsigned count = unsigned(features.size());
+  hb_ot_layout_language_get_feature_indexes(face, table, index, system, 0, &count, features.data());
+  unsigned required = 0;
+  if (hb_ot_layout_language_get_required_feature(face, table, index, system, &required, nullptr))
+    features.push_back(required);
+  return found;
+}
+
+// The lookups of features in a layout table.
+void lookupsOf(hb_face_t* face, hb_tag_t table, const std::vector<unsigned>& features, std::vector<unsigned>& lookups) {
+  lookups.clear();
+  for (unsigned feature : features) {
+    unsigned some[64];
+    for (unsigned start = 0;;) {
+      unsigned got = 64;
+      hb_ot_layout_feature_get_lookups(face, table, feature, start, &got, some);
+      lookups.insert(lookups.end(), some, some + got);
+      if (got < 64) break;
+      start += got;
+    }
+  }
+}
+
+// Whether Thai's substitutions in the face keep to its cells, where
+// HarfBuzz finds Thai's own script in them (elsewhere it substitutes by a
+// table of its own, by what stands before a mark).
+bool thaiSubstitutionsKeepToCells(hb_face_t* face, hb_font_t* font, hb_language_t language) {
+  std::vector<unsigned> features, lookups;
+  if (!featuresOf(face, HB_OT_TAG_GSUB, HB_SCRIPT_THAI, language, features)) return false;
+  lookupsOf(face, HB_OT_TAG_GSUB, features, lookups);
+  // What may start a cell, or follow a word in its run (a space), in any
+  // form the lookups make of it; none of them a mark.
+  hb_set_t* lookupSet = hb_set_create();
+  for (unsigned lookup : lookups) hb_set_add(lookupSet, lookup);
+  hb_set_t* startSet = hb_set_create();
+  hb_codepoint_t glyph = 0;
+  for (unsigned i = 0; i < 128; ++i)
+    if (kThaiKind(i) == kStarts && hb_font_get_nominal_glyph(font, 0xE00 + i, &glyph)) hb_set_add(startSet, glyph);
+  if (hb_font_get_nominal_glyph(font, ' ', &glyph)) hb_set_add(startSet, glyph);
+  hb_ot_layout_lookups_substitute_closure(face, lookupSet, startSet);
+  std::vector<hb_codepoint_t> starts;
+  for (hb_codepoint_t g = HB_SET_VALUE_INVALID; hb_set_next(startSet, &g);) starts.push_back(g);
+  hb_set_destroy(startSet);
+  hb_set_destroy(lookupSet);
+  for (hb_codepoint_t g : starts)
+    if (hb_ot_layout_get_glyph_class(face, g) == HB_OT_LAYOUT_GLYPH_CLASS_MARK) return false;
+  hb_blob_t* blob = hb_face_reference_table(face, HB_OT_TAG_GSUB);
+  unsigned length = 0;
+  TableBytes t{reinterpret_cast<const unsigned char*>(hb_blob_get_data(blob, &length)), 0};
+  t.length = length;
+  const std::size_t list = t.u16(8);
+  const std::uint32_t lookupCount = t.u16(list);
+  std::vector<std::uint32_t> pending(lookups.begin(), lookups.end());
+  std::vector<bool> checked(lookupCount, false);
+  bool keeps = t.ok;
+  while (keeps && !pending.empty()) {
+    const std::uint32_t index = pending.back();
+    pending.pop_back();
+    if (index >= lookupCount) {
+      keeps = false;
+      break;
+    }
+    if (checked[index]) continue;
+    checked[index] = true;
+    const std::size_t lookup = list + t.u16(list + 2 + 2 * index);
+    const std::uint32_t type = t.u16(lookup), flags = t.u16(lookup + 2), subtables = t.u16(lookup + 4);
+    // Skipping base glyphs or ligatures, a rule could reach past a cell's start.
+    keeps = (flags & 0x6) == 0;
+    for (std::uint32_t s = 0; s < subtables && keeps; ++s) {
+      std::size_t at = lookup + t.u16(lookup + 6 + 2 * s);
+      std::uint32_t subtableType = type;
+      if (type == 7) {
+        subtableType = t.u16(at + 2);
+        at += t.u32(at + 4);
+      }
+      keeps = keepsToCells(t, subtableType, at, starts, pending) && t.ok;
+    }
+  }
+  hb_blob_destroy(blob);
+  return keeps;
+}
+
+// Whether the face's layout tables let a cell shape alone as within a
+// word, in the language system HarfBuzz picks for Thai in language:
+// substitutions that keep to one (above); every positioning
+// lookup one that moves a glyph by itself (single adjustment) or a mark
+// onto the glyph before it, never looking past a base glyph; glyph classes
+// that tell marks; no kerning table, no AAT tables. attaching: set to the
+// glyphs of those lookups.
+bool cellsShapeAlone(hb_font_t* font, hb_language_t language, hb_set_t* attaching) {
+  hb_face_t* face = hb_font_get_face(font);
+  if (hb_aat_layout_has_substitution(face) || hb_aat_layout_has_positioning(face) ||
+      !hb_ot_layout_has_glyph_classes(face))
+    return false;
+  {
+    hb_blob_t* kern = hb_face_reference_table(face, HB_TAG('k', 'e', 'r', 'n'));
+    const bool kerned = hb_blob_get_length(kern) != 0;
+    hb_blob_destroy(kern);
+    if (kerned) return false;
+  }
+  if (!thaiSubstitutionsKeepToCells(face, font, language)) return false;
+  std::vector<unsigned> features, lookups;
+  featuresOf(face, HB_OT_TAG_GPOS, HB_SCRIPT_THAI, language, features);
+  lookupsOf(face, HB_OT_TAG_GPOS, features, lookups);
+  hb_blob_t* blob = hb_face_reference_table(face, HB_OT_TAG_GPOS);
+  unsigned length = 0;
+  const unsigned char* data = reinterpret_cast<const unsigned char*>(hb_blob_get_data(blob, &length));
+  auto inside = [&](std::size_t at, std::size_t bytes) { return at + bytes <= length; };
+  // Single adjustment, mark to base, to ligature, to mark; none skipping
+  // base glyphs or ligatures to find what a mark goes on.
+  auto alone = [&](unsigned index) {
+    if (!inside(8, 2)) return false;
+    const std::size_t list = be16(data + 8);
+    if (!inside(list, 2) || index >= be16(data + list) || !inside(list + 2 + 2 * index, 2)) return false;
+    const std::size_t lookup = list + be16(data + list + 2 + 2 * index);
+    if (!inside(lookup, 6)) return false;
+    const std::uint32_t type = be16(data + lookup), flags = be16(data + lookup + 2);
+    const std::size_t subtables = be16(data + lookup + 4);
+    for (std::size_t s = 0; s < subtables; ++s) {
+      if (!inside(lookup + 6 + 2 * s, 2)) return false;
+      std::uint32_t subtableType = type;
+      if (type == 9) {
+        const std::size_t extension = lookup + be16(data + lookup + 6 + 2 * s);
+        subtableType = inside(extension, 4) ? be16(data + extension + 2) : 0;
+      }
+      if (!(subtableType == 1 || subtableType == 4 || subtableType == 5 || subtableType == 6) || (flags & 0x6) != 0)
+        return false;
+    }
+    return true;
+  };
+  bool all = true;
+  for (unsigned lookup : lookups) {
+    all = alone(lookup);
+    if (!all) break;
+    hb_ot_layout_lookup_collect_glyphs(face, HB_OT_TAG_GPOS, lookup, nullptr, attaching, nullptr, nullptr);
+  }
+  hb_blob_destroy(blob);
+  return all;
+}
+
+// Shapes text as Pango shapes its run: the glyphs stay in the run's buffer.
+unsigned shapeInRun(WordWidths::ThaiRun& run, std::string_view text) {
+  return shapeAsPango(run.buffer, run.shapingFont, HB_DIRECTION_LTR, run.script, run.language, run.features, text);
+}
+
+// A unit (a cell, or cells) from its glyphs as shaped: its advances and
+// where its ink ends; false where a glyph is the notdef or moves vertically.
+bool unitFromGlyphs(WordWidths::ThaiRun& run, const hb_glyph_info_t* infos,
+                    const hb_glyph_position_t* positions, unsigned count, WordWidths::ThaiRun::Unit& unit) {
+  using ThaiRun = WordWidths::ThaiRun;
+  if (count == 0) return false;
+  hb_face_t* face = hb_font_get_face(run.shapingFont);
+  int x = 0, inkRight = 0;
+  bool inked = false;
+  for (unsigned i = 0; i < count; ++i) {
+    if (infos[i].codepoint == 0 || positions[i].y_advance != 0) return false;
+    // Each glyph's ink asked of the font once: a new cell is mostly
+    // glyphs met before.
+    const hb_codepoint_t glyph = infos[i].codepoint;
+    int glyphInk = ThaiRun::kNoInk;
+    if (glyph < run.inkOfGlyph.size() && run.inkOfGlyph[glyph] != ThaiRun::kUnknownInk) {
+      glyphInk = run.inkOfGlyph[glyph];
+    } else {
+      PangoRectangle ink;
+      pango_font_get_glyph_extents(run.font, glyph, &ink, nullptr);
+      // As a layout unites its glyphs' ink: only glyphs with some.
+      if (ink.width != 0 && ink.height != 0) glyphInk = ink.x + ink.width;
+      if (glyph < run.inkOfGlyph.size()) run.inkOfGlyph[glyph] = glyphInk;
+    }
+    if (glyphInk != ThaiRun::kNoInk) {
+      const int right = x + positions[i].x_offset + glyphInk;
+      inkRight = inked ? std::max(inkRight, right) : right;
+      inked = true;
+    }
+    x += positions[i].x_advance;
+  }
+  unit.width = x;
+  unit.inkRight = inked ? inkRight : 0;
+  // A mark before the unit's first base glyph would go on the glyph before
+  // it, the cell before's, where a lookup attaches it.
+  unit.sums = true;
+  for (unsigned i = 0; i < count && hb_ot_layout_get_glyph_class(face, infos[i].codepoint) == HB_OT_LAYOUT_GLYPH_CLASS_MARK;
+       ++i)
+    unit.sums = unit.sums && !hb_set_has(run.attaching, infos[i].codepoint);
+  return true;
+}
+
+// A unit shaped alone.
+bool shapeUnit(WordWidths::ThaiRun& run, std::string_view text, WordWidths::ThaiRun::Unit& unit) {
+  ++run.shaped;
+  const unsigned count = shapeInRun(run, text);
+  return unitFromGlyphs(run, hb_buffer_get_glyph_infos(run.buffer, nullptr),
+                        hb_buffer_get_glyph_positions(run.buffer, nullptr), count, unit);
+}
+
+inline std::size_t slotOf(std::uint64_t key, std::size_t mask) {
+  return std::size_t((key * 0x9E3779B97F4A7C15u) >> 32) & mask;
+}
+
+// The unit of key kept, or null.
+const WordWidths::ThaiRun::Unit* knownUnit(const WordWidths::ThaiRun& run, std::uint64_t key) {
+  const std::size_t mask = run.units.size() - 1;
+  for (std::size_t at = slotOf(key, mask);; at = (at + 1) & mask) {
+    const WordWidths::ThaiRun::Unit& slot = run.units[at];
+    if (slot.key == key) return &slot;
+    if (slot.key == 0) return nullptr;
+  }
+}
+
+// Keeps a unit not kept yet.
+const WordWidths::ThaiRun::Unit* keepUnit(WordWidths::ThaiRun& run, const WordWidths::ThaiRun::Unit& unit) {
+  using Unit = WordWidths::ThaiRun::Unit;
+  // Bounded: a long session's cells start afresh rather than grow without end.
+  if (run.used >= (std::size_t(1) << 20)) {
+    std::fill(run.units.begin(), run.units.end(), Unit{});
+    run.used = 0;
+  }
+  std::size_t mask = run.units.size() - 1;
+  if (2 * (run.used + 1) > run.units.size()) {
+    std::vector<Unit> old(run.units.size() * 2);
+    old.swap(run.units);
+    mask = run.units.size() - 1;
+    for (const Unit& kept : old) {
+      if (kept.key == 0) continue;
+      std::size_t at = slotOf(kept.key, mask);
+      while (run.units[at].key != 0) at = (at + 1) & mask;
+      run.units[at] = kept;
+    }
+  }
+  std::size_t at = slotOf(unit.key, mask);
+  while (run.units[at].key != 0) at = (at + 1) & mask;
+  run.units[at] = unit;
+  ++run.used;
+  return &run.units[at];
+}
+
+// The unit of key (the text it stands for), shaped the first time it is asked for.
+const WordWidths::ThaiRun::Unit* unitOf(WordWidths::ThaiRun& run, std::uint64_t key, std::string_view text) {
+  if (const WordWidths::ThaiRun::Unit* known = knownUnit(run, key)) return known;
+  WordWidths::ThaiRun::Unit shaped;
+  shaped.key = key;
+  if (!shapeUnit(run, text, shaped)) {
+    shaped.sums = false;
+    shaped.width = -1;
+  }
+  return keepUnit(run, shaped);
+}
+
+// A font's run as the launch found it off the main thread (only data and
+// the face, which the font map handed to the main thread keeps): the main
+// thread's first Thai run in a fresh process read the font's tables and
+// laid out the block.
+struct PreparedRun {
+  hb_face_t* face = nullptr;  // only compared
+  std::string description;
+  hb_language_t language = nullptr;
+  bool usable = false;  // false: the font's script is Pango's
+  hb_set_t* attaching = nullptr;
+  bool ofTheRun[128] = {};
+  int space = 0;
+  std::vector<int> inkOfGlyph;
+  std::vector<WordWidths::ThaiRun::Unit> units;
+  std::size_t used = 0;
+  PreparedRun() = default;
+  PreparedRun(const PreparedRun&) = delete;
+  PreparedRun& operator=(const PreparedRun&) = delete;
+  ~PreparedRun() {
+    if (attaching) hb_set_destroy(attaching);
+  }
+};
+
+std::mutex& preparedLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::vector<std::unique_ptr<PreparedRun>>& preparedRuns() {
+  static std::vector<std::unique_ptr<PreparedRun>> runs;
+  return runs;
+}
+
+std::string pangoDescriptionKey(const PangoFontDescription* description) {
+  char* text = pango_font_description_to_string(description);
+  std::string key = text;
+  g_free(text);
+  return key;
+}
+
+// A unit's text from its characters (indices from the block's first) and key.
+void shapeUnitOf(WordWidths::ThaiRun& run, std::initializer_list<unsigned> indices) {
+  std::string text;
+  std::uint64_t key = 0;
+  unsigned k = 0;
+  for (unsigned index : indices) {
+    if (index == 0) continue;
+    char bytes[8];
+    text.append(bytes, std::size_t(g_unichar_to_utf8(0xE00 + index, bytes)));
+    key |= std::uint64_t(index + 1) << (8 * k++);
+  }
+  unitOf(run, key, text);
+}
+
+// The unit of key where it is kept: short ones (one or two characters,
+// most of a word's) in their direct table, the rest by key. Null where not
+// kept yet.
+inline const WordWidths::ThaiRun::Unit* keptUnit(const WordWidths::ThaiRun& run, std::uint64_t key) {
+  if (key < WordWidths::ThaiRun::kShortKeys) {
+    const WordWidths::ThaiRun::Unit& unit = run.shortUnits[key];
+    return unit.key == key ? &unit : nullptr;
+  }
+  return knownUnit(run, key);
+}
+
+// Keeps a unit shaped (sums false where it does not sum).
+void keep(WordWidths::ThaiRun& run, const WordWidths::ThaiRun::Unit& unit) {
+  if (unit.key < WordWidths::ThaiRun::kShortKeys)
+    run.shortUnits[unit.key] = unit;
+  else
+    keepUnit(run, unit);
+}
+
+}  // namespace thai_cells
+
+WordWidths::ThaiRun* WordWidths::thaiRun() {
+  using namespace thai_cells;
+  if (thaiTried_) return thai_.get();
+  thaiTried_ = true;
+  // A letter alone gives the analysis every run of the script is shaped
+  // with: the font Pango takes for it, the script, the language.
+  const PangoAnalysis* sole = soleRunOf("\u0E01");
+  if (!sole || sole->level % 2 != 0 || sole->script != PANGO_SCRIPT_THAI) return nullptr;
+  const PangoAnalysis& found = *sole;
+  hb_font_t* shapingFont = pango_font_get_hb_font(found.font);
+  hb_face_t* face = hb_font_get_face(shapingFont);
+  hb_codepoint_t glyph = 0;
+  // Where no font has the script, its letters are boxes (ofBoxScript).
+  const hb_language_t language = hb_language_from_string(pango_language_to_string(found.language), -1);
+  if (!hb_font_get_nominal_glyph(shapingFont, 0xE01, &glyph)) return nullptr;
+  auto run = std::make_unique<ThaiRun>();
+  run->font = PANGO_FONT(g_object_ref(found.font));
+  run->shapingFont = shapingFont;
+  run->buffer = hb_buffer_create();
+  hb_feature_t features[32];
+  guint featureCount = 0;
+  pango_font_get_features(run->font, features, G_N_ELEMENTS(features), &featureCount);
+  run->features.assign(features, features + featureCount);
+  run->language = language;
+  // What the launch found of the same font off the main thread, where it did.
+  {
+    std::lock_guard<std::mutex> hold(preparedLock());
+    for (const std::unique_ptr<PreparedRun>& prepared : preparedRuns()) {
+      if (prepared->face != face || prepared->description != pangoDescriptionKey(description_) ||
+          prepared->language != language)
+        continue;
+      if (!prepared->usable) return nullptr;
+      run->attaching = hb_set_copy(prepared->attaching);
+      std::copy(std::begin(prepared->ofTheRun), std::end(prepared->ofTheRun), std::begin(run->ofTheRun));
+      run->space = prepared->space;
+      run->inkOfGlyph = prepared->inkOfGlyph;
+      run->units = prepared->units;
+      run->used = prepared->used;
+      thai_ = std::move(run);
+      return thai_.get();
+    }
+  }
+  run->attaching = hb_set_create();
+  if (!cellsShapeAlone(shapingFont, language, run->attaching)) return nullptr;
+  run->units.resize(4096);
+  run->inkOfGlyph.assign(hb_face_get_glyph_count(face), ThaiRun::kUnknownInk);
+  // The font Pango takes each character of the block from, after a letter
+  // (as in a word), in one layout: only the run's font's are summed.
+  std::string all = "\u0E01";
+  std::vector<int> startOf(128, -1);
+  for (unsigned i = 0; i < 128; ++i) {
+    if (kThaiKind(i) == kNotInWords || g_unichar_type(0xE00 + i) == G_UNICODE_UNASSIGNED) continue;
+    startOf[i] = int(all.size());
+    char bytes[8];
+    all.append(bytes, std::size_t(g_unichar_to_utf8(0xE00 + i, bytes)));
+  }
+  pango_layout_set_text(layout_, all.data(), int(all.size()));
+  for (GSList* lines = pango_layout_get_lines_readonly(layout_); lines; lines = lines->next)
+    for (GSList* runs = static_cast<PangoLayoutLine*>(lines->data)->runs; runs; runs = runs->next) {
+      const PangoItem* item = static_cast<const PangoGlyphItem*>(runs->data)->item;
+      if (!item->analysis.font || hb_font_get_face(pango_font_get_hb_font(item->analysis.font)) != face ||
+          item->analysis.script != PANGO_SCRIPT_THAI || item->analysis.level % 2 != 0)
+        continue;
+      for (unsigned i = 0; i < 128; ++i)
+        if (startOf[i] >= item->offset && startOf[i] < item->offset + item->length &&
+            hb_font_get_nominal_glyph(shapingFont, 0xE00 + i, &glyph))
+          run->ofTheRun[i] = true;
+    }
+  // The space between two words of the run: the font's own, alone.
+  ThaiRun::Unit space;
+  if (!shapeUnit(*run, " ", space) || hb_buffer_get_length(run->buffer) != 1) return nullptr;
+  run->space = space.width;
+  run->shaped = 0;
+  thai_ = std::move(run);
+  return thai_.get();
+}
+
+void WordWidths::prepareThaiForOtherThreads() {
+  using namespace thai_cells;
+  // Only where some font has the script: a launch prepares it for any list.
+  if (textmeasure::noInstalledFontHas(0xE01)) return;
+  const ThaiRun* run = thaiRun();
+  auto prepared = std::make_unique<PreparedRun>();
+  prepared->description = pangoDescriptionKey(description_);
+  pango_layout_set_text(layout_, "\u0E01", -1);
+  PangoLayoutLine* line = pango_layout_get_line_readonly(layout_, 0);
+  const PangoItem* item = line && line->runs ? static_cast<const PangoGlyphItem*>(line->runs->data)->item : nullptr;
+  if (!item || !item->analysis.font) return;
+  prepared->face = hb_font_get_face(pango_font_get_hb_font(item->analysis.font));
+  prepared->language = hb_language_from_string(pango_language_to_string(item->analysis.language), -1);
+  prepared->usable = run != nullptr;
+  if (run) {
+    ThaiRun& shaping = *thai_;
+    // The cells of a consonant alone, with a vowel above or below, a tone
+    // mark, or both, and the vowels written beside one.
+    for (unsigned consonant = 0x01; consonant <= 0x2E; ++consonant)
+      for (unsigned vowel : {0u, 0x31u, 0x34u, 0x35u, 0x36u, 0x37u, 0x38u, 0x39u, 0x33u, 0x47u, 0x4Cu})
+        for (unsigned tone : {0u, 0x48u, 0x49u, 0x4Au, 0x4Bu}) {
+          if (tone != 0 && (vowel == 0x47 || vowel == 0x4C)) continue;
+          // A tone mark is written before sara am.
+          if (vowel == 0x33)
+            shapeUnitOf(shaping, {consonant, tone, vowel});
+          else
+            shapeUnitOf(shaping, {consonant, vowel, tone});
+        }
+    for (unsigned vowel : {0x30u, 0x32u, 0x40u, 0x41u, 0x42u, 0x43u, 0x44u, 0x45u}) shapeUnitOf(shaping, {vowel});
+    prepared->attaching = hb_set_copy(run->attaching);
+    std::copy(std::begin(run->ofTheRun), std::end(run->ofTheRun), std::begin(prepared->ofTheRun));
+    prepared->space = run->space;
+    prepared->inkOfGlyph = run->inkOfGlyph;
+    prepared->units = run->units;
+    prepared->used = run->used;
+  }
+  std::lock_guard<std::mutex> hold(preparedLock());
+  preparedRuns().push_back(std::move(prepared));
+}
+
+int WordWidths::thaiSpace() const { return thai_ ? thai_->space : space_; }
+
+std::size_t WordWidths::thaiShapings() const { return thai_ ? thai_->shaped : 0; }
+
+bool WordWidths::ofThaiInItsFont(std::string_view text, Extent& extent, int* widestCell) {
+  using namespace thai_cells;
+  ThaiRun* run = thaiRun();
+  if (!run || text.empty()) return false;
+  using Unit = ThaiRun::Unit;
+  if (run->shortUnits.empty()) {
+    // Those the launch prepared, or found before, by key from now on.
+    run->shortUnits.assign(ThaiRun::kShortKeys, Unit{});
+    for (const Unit& unit : run->units)
+      if (unit.key != 0 && unit.key < ThaiRun::kShortKeys) run->shortUnits[unit.key] = unit;
+  }
+  // The word's units (its cells):
+  // where each lies, its key, and what it measures once known.
+  struct Placed {
+    std::uint32_t from, to;
+    std::uint64_t key;  // 0: longer than a key holds
+    const Unit* unit;
+  };
+  thread_local std::vector<Placed> units;
+  units.clear();
+  const unsigned char* const start = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* p = start;
+  const unsigned char* const end = p + text.size();
+  std::uint64_t key = 0;
+  unsigned chars = 0;
+  const unsigned char* unitStart = p;
+  std::size_t missing = 0;
+  auto close = [&](const unsigned char* unitEnd) {
+    const std::uint64_t kept = chars <= 8 ? key : 0;
+    const Unit* unit = kept ? keptUnit(*run, kept) : nullptr;
+    missing += unit == nullptr;
+    units.push_back({std::uint32_t(unitStart - start), std::uint32_t(unitEnd - start), kept, unit});
+  };
+  for (; p < end; p += 3) {
+    // U+0E00 to U+0E7F: E0 B8 80 to E0 B9 BF.
+    if (end - p < 3 || p[0] != 0xE0 || (p[1] & 0xFE) != 0xB8 || (p[2] & 0xC0) != 0x80) return false;
+    const unsigned i = unsigned(p[1] & 1) << 6 | (p[2] & 0x3F);
+    const unsigned char kind = kThaiKind(i);
+    if (kind == kNotInWords || !run->ofTheRun[i]) return false;
+    // A cell starts at what may start one; a line breaks only between
+    // cells (and, too narrow for a cell, before a sara am).
+    if (kind == kStarts) {
+      if (chars != 0) close(p);
+      key = 0;
+      chars = 0;
+      unitStart = p;
+    } else if (chars == 0) {
+      return false;  // a sign with no letter before it
+    }
+    if (chars < 8) key |= std::uint64_t(i + 1) << (8 * chars);
+    ++chars;
+  }
+  close(end);
+  thread_local std::vector<Unit> alone;  // units shaped here: their own, not kept
+  alone.clear();
+  if (missing > 0) {
+    alone.reserve(units.size());
+    // A word with new units (the first list of a process: nearly every
+    // one) is shaped once, whole, and each kept from its glyphs there:
+    // they are its glyphs alone, and one shaping of a word costs less than
+    // one of each of its cells.
+    if (missing > 1) ++run->shaped;
+    const unsigned count = missing > 1 ? shapeInRun(*run, text) : 0;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(run->buffer, nullptr);
+    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(run->buffer, nullptr);
+    // Clusters are byte offsets, ascending: each unit's glyphs lie together.
+    unsigned g = 0;
+    for (Placed& placed : units) {
+      if (placed.unit) continue;
+      Unit shaped;
+      shaped.key = placed.key;
+      bool measured;
+      if (missing > 1) {
+        while (g < count && infos[g].cluster < placed.from) ++g;
+        unsigned last = g;
+        while (last < count && infos[last].cluster < placed.to) ++last;
+        measured = unitFromGlyphs(*run, infos + g, positions + g, last - g, shaped);
+        g = last;
+      } else {
+        measured = shapeUnit(*run, text.substr(placed.from, placed.to - placed.from), shaped);
+      }
+      if (!measured) {
+        shaped.sums = false;
+        shaped.width = -1;
+      }
+      alone.push_back(shaped);
+      placed.unit = &alone.back();
+    }
+  }
+  int x = 0, inkRight = 0, widest = 0;
+  bool inked = false, sums = true;
+  for (const Placed& placed : units) {
+    const Unit& unit = *placed.unit;
+    sums = sums && unit.sums;
+    widest = std::max(widest, unit.width);
+    if (unit.inkRight != 0) {
+      inkRight = inked ? std::max(inkRight, x + unit.inkRight) : x + unit.inkRight;
+      inked = true;
+    }
+    x += unit.width;
+  }
+  // Kept once summed (keeping may move those kept before) and all found: a
+  // word may hold a unit twice.
+  for (const Unit& unit : alone)
+    if (unit.key != 0 && !keptUnit(*run, unit.key)) keep(*run, unit);
+  if (!sums) return false;
+  extent = {x, inked ? inkRight : 0};
+  if (widestCell) *widestCell = widest;
+  return true;
+}
+
+bool WordWidths::ofThaiInItsFontPiece(std::string_view text, int room, Extent whole, std::size_t& pieceBytes,
+                                      Extent& piece) {
+  using namespace thai_cells;
+  if (whole.width <= room || text.size() < 6 || text.size() % 3 != 0) return false;
+  const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  auto indexAt = [&](std::size_t at) { return unsigned(bytes[at + 1] & 1) << 6 | (bytes[at + 2] & 0x3F); };
+  // Widths grow with every cell: the last break that fits, or the first. A
+  // line may also break before a sara am, inside its cell, at a width
+  // between the cell's start's and its end's.
+  std::size_t bestBytes = 0;
+  Extent best, sum;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = at + 3;
+    bool breaksInside = false;
+    while (end < text.size() && kThaiKind(indexAt(end)) == kFollows) {
+      breaksInside = breaksInside || indexAt(end) == 0x33;
+      end += 3;
+    }
+    Extent cell;
+    if (!ofThaiInItsFont(text.substr(at, end - at), cell)) return false;
+    if (cell.inkRight != 0) sum.inkRight = std::max(sum.inkRight, sum.width + cell.inkRight);
+    sum.width += cell.width;
+    if (breaksInside && (bestBytes == 0 || sum.width > room)) return false;
+    at = end;
+    if (at == text.size()) break;
+    if (bestBytes != 0 && sum.width > room) break;
+    bestBytes = at;
+    best = sum;
+  }
+  if (bestBytes == 0) return false;
+  pieceBytes = bestBytes;
+  piece = best;
+  return true;
+}
+
+}  // namespace platform
