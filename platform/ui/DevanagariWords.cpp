@@ -22,6 +22,7 @@
 #include <string>
 
 #include "platform/ui/DevanagariRun.h"
+#include "platform/ui/LayoutTables.h"
 #include "platform/ui/PreparedText.h"
 #include "platform/ui/WordMeasurer.h"
 
@@ -42,8 +43,6 @@ constexpr unsigned char kDevanagariKind(unsigned i) {
   return kNotInWords;
 }
 constexpr unsigned kVirama = 0x4D;
-
-constexpr std::uint32_t be16(const unsigned char* p) { return std::uint32_t(p[0]) << 8 | p[1]; }
 
 // The substitutions HarfBuzz's Indic shaper applies within a syllable
 // whatever stands around it (not init, which it applies by the syllable's
@@ -67,86 +66,16 @@ bool perSyllableFeature(hb_tag_t tag) {
 // glyph classes that tell marks; no kerning table, no AAT tables.
 // attaching: set to the glyphs of those lookups.
 bool syllablesShapeAlone(hb_face_t* face, hb_language_t language, hb_set_t* attaching) {
-  if (hb_aat_layout_has_substitution(face) || hb_aat_layout_has_positioning(face) ||
-      !hb_ot_layout_has_glyph_classes(face))
-    return false;
-  {
-    hb_blob_t* kern = hb_face_reference_table(face, HB_TAG('k', 'e', 'r', 'n'));
-    const bool kerned = hb_blob_get_length(kern) != 0;
-    hb_blob_destroy(kern);
-    if (kerned) return false;
+  if (!layouttables::plainOpenType(face)) return false;
+  std::vector<unsigned> features;
+  layouttables::featuresOf(face, HB_OT_TAG_GSUB, HB_SCRIPT_DEVANAGARI, language, features);
+  for (unsigned feature : features) {
+    hb_tag_t tag = 0;
+    unsigned one = 1;
+    hb_ot_layout_table_get_feature_tags(face, HB_OT_TAG_GSUB, feature, &one, &tag);
+    if (one != 1 || !perSyllableFeature(tag)) return false;
   }
-  hb_tag_t scriptTags[HB_OT_MAX_TAGS_PER_SCRIPT], languageTags[HB_OT_MAX_TAGS_PER_LANGUAGE];
-  unsigned scriptCount = HB_OT_MAX_TAGS_PER_SCRIPT, languageCount = HB_OT_MAX_TAGS_PER_LANGUAGE;
-  hb_ot_tags_from_script_and_language(HB_SCRIPT_DEVANAGARI, language, &scriptCount, scriptTags, &languageCount,
-                                      languageTags);
-  for (const hb_tag_t table : {HB_OT_TAG_GSUB, HB_OT_TAG_GPOS}) {
-    unsigned script = 0, system = 0;
-    hb_tag_t chosen = 0;
-    hb_ot_layout_table_select_script(face, table, scriptCount, scriptTags, &script, &chosen);
-    if (script == HB_OT_LAYOUT_NO_SCRIPT_INDEX) continue;
-    hb_ot_layout_script_select_language(face, table, script, languageCount, languageTags, &system);
-    std::vector<unsigned> features(hb_ot_layout_language_get_feature_indexes(face, table, script, system, 0, nullptr, nullptr));
-    unsigned count = unsigned(features.size());
-    hb_ot_layout_language_get_feature_indexes(face, table, script, system, 0, &count, features.data());
-    unsigned required = 0;
-    if (hb_ot_layout_language_get_required_feature(face, table, script, system, &required, nullptr))
-      features.push_back(required);
-    if (table == HB_OT_TAG_GSUB) {
-      for (unsigned feature : features) {
-        hb_tag_t tag = 0;
-        unsigned one = 1;
-        hb_ot_layout_table_get_feature_tags(face, table, feature, &one, &tag);
-        if (one != 1 || !perSyllableFeature(tag)) return false;
-      }
-      continue;
-    }
-    hb_blob_t* blob = hb_face_reference_table(face, table);
-    unsigned length = 0;
-    const unsigned char* data = reinterpret_cast<const unsigned char*>(hb_blob_get_data(blob, &length));
-    auto inside = [&](std::size_t at, std::size_t bytes) { return at + bytes <= length; };
-    // Single adjustment, mark to base, to ligature, to mark; none skipping
-    // base glyphs or ligatures to find what a mark goes on.
-    auto alone = [&](unsigned index) {
-      if (!inside(8, 2)) return false;
-      const std::size_t list = be16(data + 8);
-      if (!inside(list, 2) || index >= be16(data + list) || !inside(list + 2 + 2 * index, 2)) return false;
-      const std::size_t lookup = list + be16(data + list + 2 + 2 * index);
-      if (!inside(lookup, 6)) return false;
-      const std::uint32_t type = be16(data + lookup), flags = be16(data + lookup + 2);
-      const std::size_t subtables = be16(data + lookup + 4);
-      for (std::size_t s = 0; s < subtables; ++s) {
-        if (!inside(lookup + 6 + 2 * s, 2)) return false;
-        std::uint32_t subtableType = type;
-        if (type == 9) {
-          const std::size_t extension = lookup + be16(data + lookup + 6 + 2 * s);
-          subtableType = inside(extension, 4) ? be16(data + extension + 2) : 0;
-        }
-        if (!(subtableType == 1 || subtableType == 4 || subtableType == 5 || subtableType == 6) || (flags & 0x6) != 0)
-          return false;
-      }
-      return true;
-    };
-    bool all = true;
-    for (unsigned feature : features) {
-      unsigned lookups[64];
-      unsigned start = 0;
-      for (;;) {
-        unsigned got = 64;
-        hb_ot_layout_feature_get_lookups(face, table, feature, start, &got, lookups);
-        for (unsigned k = 0; k < got && all; ++k) {
-          all = alone(lookups[k]);
-          hb_ot_layout_lookup_collect_glyphs(face, table, lookups[k], nullptr, attaching, nullptr, nullptr);
-        }
-        if (got < 64 || !all) break;
-        start += got;
-      }
-      if (!all) break;
-    }
-    hb_blob_destroy(blob);
-    if (!all) return false;
-  }
-  return true;
+  return layouttables::positionsOnlyAttachMarks(face, HB_SCRIPT_DEVANAGARI, language, attaching);
 }
 
 // Shapes text as Pango shapes its run: the glyphs stay in the run's buffer.
@@ -400,13 +329,6 @@ std::vector<std::unique_ptr<PreparedRun>>& preparedRuns() {
   return runs;
 }
 
-std::string pangoDescriptionKey(const PangoFontDescription* description) {
-  char* text = pango_font_description_to_string(description);
-  std::string key = text;
-  g_free(text);
-  return key;
-}
-
 }  // namespace
 
 WordWidths::DevanagariRun* WordWidths::devanagariRun() {
@@ -436,7 +358,7 @@ WordWidths::DevanagariRun* WordWidths::devanagariRun() {
   {
     std::lock_guard<std::mutex> hold(preparedLock());
     for (const std::unique_ptr<PreparedRun>& prepared : preparedRuns()) {
-      if (prepared->face != face || prepared->description != pangoDescriptionKey(description_) ||
+      if (prepared->face != face || prepared->description != layouttables::pangoDescriptionKey(description_) ||
           prepared->language != language)
         continue;
       if (!prepared->usable) return nullptr;
@@ -494,7 +416,7 @@ void WordWidths::prepareDevanagariForOtherThreads() {
   if (textmeasure::noInstalledFontHas(0x915)) return;
   const DevanagariRun* run = devanagariRun();
   auto prepared = std::make_unique<PreparedRun>();
-  prepared->description = pangoDescriptionKey(description_);
+  prepared->description = layouttables::pangoDescriptionKey(description_);
   pango_layout_set_text(layout_, "\u0915", -1);
   PangoLayoutLine* line = pango_layout_get_line_readonly(layout_, 0);
   const PangoItem* item = line && line->runs ? static_cast<const PangoGlyphItem*>(line->runs->data)->item : nullptr;

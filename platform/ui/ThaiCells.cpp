@@ -27,6 +27,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/ui/LayoutTables.h"
 #include "platform/ui/PreparedText.h"
 #include "platform/ui/ThaiRun.h"
 #include "platform/ui/WordMeasurer.h"
@@ -35,6 +36,7 @@ namespace platform {
 // Apart from DevanagariWords.cpp's helpers, which a unity build may put
 // in the same unit.
 namespace thai_cells {
+using namespace layouttables;
 
 // What a character of the block (by its index from U+0E00) is to a run's
 // cells: one a cell may start with, or one that goes with what precedes it.
@@ -48,8 +50,6 @@ constexpr unsigned char kThaiKind(unsigned i) {
   if ((i >= 0x01 && i <= 0x30) || i == 0x32 || (i >= 0x3F && i <= 0x46) || (i >= 0x4F && i <= 0x5B)) return kStarts;
   return kNotInWords;
 }
-constexpr std::uint32_t be16(const unsigned char* p) { return std::uint32_t(p[0]) << 8 | p[1]; }
-
 // A layout table's bytes, read within its length: a read past it leaves
 // ok false and gives 0.
 struct TableBytes {
@@ -215,44 +215,6 @@ bool keepsToCells(const TableBytes& t, std::uint32_t type, std::size_t at, const
   }
 }
 
-// The feature indexes of the language system HarfBuzz picks for script in
-// language in a layout table (its required feature too); false where the
-// table has none of the script's own (HarfBuzz's fallback then).
-bool featuresOf(hb_face_t* face, hb_tag_t table, hb_script_t script, hb_language_t language,
-                std::vector<unsigned>& features) {
-  hb_tag_t scriptTags[HB_OT_MAX_TAGS_PER_SCRIPT], languageTags[HB_OT_MAX_TAGS_PER_LANGUAGE];
-  unsigned scriptCount = HB_OT_MAX_TAGS_PER_SCRIPT, languageCount = HB_OT_MAX_TAGS_PER_LANGUAGE;
-  hb_ot_tags_from_script_and_language(script, language, &scriptCount, scriptTags, &languageCount, languageTags);
-  unsigned index = 0, system = 0;
-  hb_tag_t chosen = 0;
-  const bool found = hb_ot_layout_table_select_script(face, table, scriptCount, scriptTags, &index, &chosen);
-  features.clear();
-  if (index == HB_OT_LAYOUT_NO_SCRIPT_INDEX) return found;
-  hb_ot_layout_script_select_language(face, table, index, languageCount, languageTags, &system);
-  features.resize(hb_ot_layout_language_get_feature_indexes(face, table, index, system, 0, nullptr, nullptr));
-  unsigned count = unsigned(features.size());
-  hb_ot_layout_language_get_feature_indexes(face, table, index, system, 0, &count, features.data());
-  unsigned required = 0;
-  if (hb_ot_layout_language_get_required_feature(face, table, index, system, &required, nullptr))
-    features.push_back(required);
-  return found;
-}
-
-// The lookups of features in a layout table.
-void lookupsOf(hb_face_t* face, hb_tag_t table, const std::vector<unsigned>& features, std::vector<unsigned>& lookups) {
-  lookups.clear();
-  for (unsigned feature : features) {
-    unsigned some[64];
-    for (unsigned start = 0;;) {
-      unsigned got = 64;
-      hb_ot_layout_feature_get_lookups(face, table, feature, start, &got, some);
-      lookups.insert(lookups.end(), some, some + got);
-      if (got < 64) break;
-      start += got;
-    }
-  }
-}
-
 // Whether Thai's substitutions in the face keep to its cells, where
 // HarfBuzz finds Thai's own script in them (elsewhere it substitutes by a
 // table of its own, by what stands before a mark).
@@ -321,53 +283,8 @@ bool thaiSubstitutionsKeepToCells(hb_face_t* face, hb_font_t* font, hb_language_
 // glyphs of those lookups.
 bool cellsShapeAlone(hb_font_t* font, hb_language_t language, hb_set_t* attaching) {
   hb_face_t* face = hb_font_get_face(font);
-  if (hb_aat_layout_has_substitution(face) || hb_aat_layout_has_positioning(face) ||
-      !hb_ot_layout_has_glyph_classes(face))
-    return false;
-  {
-    hb_blob_t* kern = hb_face_reference_table(face, HB_TAG('k', 'e', 'r', 'n'));
-    const bool kerned = hb_blob_get_length(kern) != 0;
-    hb_blob_destroy(kern);
-    if (kerned) return false;
-  }
-  if (!thaiSubstitutionsKeepToCells(face, font, language)) return false;
-  std::vector<unsigned> features, lookups;
-  featuresOf(face, HB_OT_TAG_GPOS, HB_SCRIPT_THAI, language, features);
-  lookupsOf(face, HB_OT_TAG_GPOS, features, lookups);
-  hb_blob_t* blob = hb_face_reference_table(face, HB_OT_TAG_GPOS);
-  unsigned length = 0;
-  const unsigned char* data = reinterpret_cast<const unsigned char*>(hb_blob_get_data(blob, &length));
-  auto inside = [&](std::size_t at, std::size_t bytes) { return at + bytes <= length; };
-  // Single adjustment, mark to base, to ligature, to mark; none skipping
-  // base glyphs or ligatures to find what a mark goes on.
-  auto alone = [&](unsigned index) {
-    if (!inside(8, 2)) return false;
-    const std::size_t list = be16(data + 8);
-    if (!inside(list, 2) || index >= be16(data + list) || !inside(list + 2 + 2 * index, 2)) return false;
-    const std::size_t lookup = list + be16(data + list + 2 + 2 * index);
-    if (!inside(lookup, 6)) return false;
-    const std::uint32_t type = be16(data + lookup), flags = be16(data + lookup + 2);
-    const std::size_t subtables = be16(data + lookup + 4);
-    for (std::size_t s = 0; s < subtables; ++s) {
-      if (!inside(lookup + 6 + 2 * s, 2)) return false;
-      std::uint32_t subtableType = type;
-      if (type == 9) {
-        const std::size_t extension = lookup + be16(data + lookup + 6 + 2 * s);
-        subtableType = inside(extension, 4) ? be16(data + extension + 2) : 0;
-      }
-      if (!(subtableType == 1 || subtableType == 4 || subtableType == 5 || subtableType == 6) || (flags & 0x6) != 0)
-        return false;
-    }
-    return true;
-  };
-  bool all = true;
-  for (unsigned lookup : lookups) {
-    all = alone(lookup);
-    if (!all) break;
-    hb_ot_layout_lookup_collect_glyphs(face, HB_OT_TAG_GPOS, lookup, nullptr, attaching, nullptr, nullptr);
-  }
-  hb_blob_destroy(blob);
-  return all;
+  return plainOpenType(face) && thaiSubstitutionsKeepToCells(face, font, language) &&
+         positionsOnlyAttachMarks(face, HB_SCRIPT_THAI, language, attaching);
 }
 
 // Shapes text as Pango shapes its run: the glyphs stay in the run's buffer.
@@ -509,13 +426,6 @@ std::mutex& preparedLock() {
 std::vector<std::unique_ptr<PreparedRun>>& preparedRuns() {
   static std::vector<std::unique_ptr<PreparedRun>> runs;
   return runs;
-}
-
-std::string pangoDescriptionKey(const PangoFontDescription* description) {
-  char* text = pango_font_description_to_string(description);
-  std::string key = text;
-  g_free(text);
-  return key;
 }
 
 // A unit's text from its characters (indices from the block's first) and key.
