@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/ui/CharacterPages.h"
 #include "platform/ui/WordMeasurer.h"
 
 namespace platform {
@@ -29,11 +30,13 @@ struct WordWidths::FallbackFace {
   hb_font_t* hb = nullptr;
   hb_set_t* touched = nullptr;  // glyphs some lookup of the font may read, change or move
   // The fonts before it in the fontset of the run's language, held: a
-  // letter any of them has is theirs. Their characters, and the font's,
-  // as fontconfig lists them, which is what the fontset chooses by.
+  // letter any of them has is theirs.
   std::vector<PangoFont*> earlier;
-  std::vector<FcCharSet*> earlierChars;  // the patterns' own
-  FcCharSet* chars = nullptr;
+  // The characters the font has and none before it, as fontconfig lists
+  // them, which is what the fontset chooses by (the planes of ideographs,
+  // kana and syllables): a list of ideographs asked each set in turn of
+  // every new letter, about 900 instructions of each.
+  textmeasure::CharacterPages ours{0x40000};
   // Each glyph's box as its outline's header gives it, read where the
   // font's outlines are TrueType's (null otherwise): HarfBuzz's own
   // reading of a glyph's box walks its points.
@@ -183,10 +186,14 @@ bool WordWidths::untouchedFallbackLetter(std::uint32_t c, Letter& shape) {
       FcCharSet* chars = nullptr;
       return pattern && FcPatternGetCharSet(pattern, FC_CHARSET, 0, &chars) == FcResultMatch ? chars : nullptr;
     };
-    face->chars = charsOf(face->font);
-    for (PangoFont* other : face->earlier) face->earlierChars.push_back(charsOf(other));
-    if (!face->chars || std::find(face->earlierChars.begin(), face->earlierChars.end(), nullptr) != face->earlierChars.end())
-      return false;
+    const FcCharSet* chars = charsOf(face->font);
+    if (!chars) return false;
+    face->ours.add(chars);
+    for (PangoFont* other : face->earlier) {
+      const FcCharSet* theirs = charsOf(other);
+      if (!theirs) return false;
+      face->ours.remove(theirs);
+    }
     FcPattern* pattern = pango_fc_font_get_pattern(PANGO_FC_FONT(face->font));
     FcBool embolden = FcFalse;
     FcMatrix* matrix = nullptr;
@@ -208,9 +215,7 @@ bool WordWidths::untouchedFallbackLetter(std::uint32_t c, Letter& shape) {
     face->usable = face->touched && hb_font_get_nominal_glyph(face->hb, c, &glyph) && glyph == laidOut.glyph &&
                    hb_font_get_glyph_h_advance(face->hb, glyph) == laidOut.geometry.width;
   }
-  if (!face->usable || !FcCharSetHasChar(face->chars, c)) return false;
-  for (FcCharSet* other : face->earlierChars)
-    if (FcCharSetHasChar(other, c)) return false;
+  if (!face->usable || !face->ours.has(c)) return false;
   hb_codepoint_t glyph = 0;
   if (!hb_font_get_nominal_glyph(face->hb, c, &glyph) || hb_set_has(face->touched, glyph)) return false;
   shape.advance = hb_font_get_glyph_h_advance(face->hb, glyph);

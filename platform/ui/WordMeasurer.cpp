@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/foundation/OperationQueue.h"
+#include "platform/ui/CharacterPages.h"
 #include "platform/ui/DevanagariRun.h"
 #include "platform/ui/FontConfiguration.h"
 #include "platform/ui/LineBreakClasses.h"
@@ -392,18 +393,13 @@ class FontCharsets {
     return charsets;
   }
   // False where the sets could not be read: the caller lays the character out.
-  bool noneHas(std::uint32_t c) const {
-    if (!read_) return false;
-    if ((c >> 8) >= pageOf_.size()) return true;
-    const std::uint16_t page = pageOf_[c >> 8];
-    return page == 0 || (pages_[page - 1][(c & 0xFF) >> 5] & (1u << (c & 31))) == 0;
-  }
+  bool noneHas(std::uint32_t c) const { return read_ && !some_.has(c); }
   // Whether none has any character from first to last; false where the
   // sets could not be read.
   bool noneHasFrom(std::uint32_t first, std::uint32_t last) const {
     if (!read_) return false;
     for (std::uint32_t c = first; c <= last; ++c) {
-      if ((c & 0xFF) == 0 && c + 0xFF <= last && ((c >> 8) >= pageOf_.size() || pageOf_[c >> 8] == 0)) {
+      if ((c & 0xFF) == 0 && c + 0xFF <= last && some_.pageEmpty(c)) {
         c += 0xFF;  // a page no font has any of
         continue;
       }
@@ -427,26 +423,11 @@ class FontCharsets {
         if (std::find(sets.begin(), sets.end(), set) == sets.end()) sets.push_back(set);
       }
     }
-    pageOf_.assign(0x110000 >> 8, 0);
-    for (const FcCharSet* set : sets) {
-      FcChar32 map[FC_CHARSET_MAP_SIZE];
-      FcChar32 next = 0;
-      for (FcChar32 base = FcCharSetFirstPage(set, map, &next); base != FC_CHARSET_DONE;
-           base = FcCharSetNextPage(set, map, &next)) {
-        if ((base >> 8) >= pageOf_.size()) continue;  // past Unicode: never asked for
-        std::uint16_t& page = pageOf_[base >> 8];
-        if (page == 0) {
-          pages_.emplace_back();
-          page = std::uint16_t(pages_.size());
-        }
-        for (int i = 0; i < FC_CHARSET_MAP_SIZE; ++i) pages_[page - 1][std::size_t(i)] |= map[i];
-      }
-    }
+    for (const FcCharSet* set : sets) some_.add(set);
     read_ = true;
   }
   bool read_ = false;
-  std::vector<std::uint16_t> pageOf_;  // by code >> 8: 0 where no font has any, else 1 + its place in pages_
-  std::vector<std::array<std::uint32_t, FC_CHARSET_MAP_SIZE>> pages_;  // a bit per character some font has
+  textmeasure::CharacterPages some_;  // what some font has
 };
 
 }  // namespace
