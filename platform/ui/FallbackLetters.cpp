@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/ui/CharacterPages.h"
+#include "platform/ui/PreparedText.h"
 #include "platform/ui/WordMeasurer.h"
 
 namespace platform {
@@ -52,30 +53,38 @@ struct WordWidths::FallbackFace {
     if (touched) hb_set_destroy(touched);
     if (font) g_object_unref(font);
   }
-  // The right edge of the glyph's outline box, in the font's scale; false
-  // where it can't be read.
-  bool outlineRight(hb_codepoint_t glyph, int& right) const {
+  // The glyph's outline header, null where it has no outline (no ink) or
+  // its place can't be read; set to the header's end (0 for none).
+  const unsigned char* outlineHeader(hb_codepoint_t glyph, bool* empty = nullptr) const {
     unsigned locaLength = 0, glyfLength = 0;
     const auto* offsets = reinterpret_cast<const unsigned char*>(hb_blob_get_data(loca, &locaLength));
     const auto* outlines = reinterpret_cast<const unsigned char*>(hb_blob_get_data(glyf, &glyfLength));
     std::size_t from, to;
     if (longOffsets) {
-      if ((std::size_t(glyph) + 2) * 4 > locaLength) return false;
+      if ((std::size_t(glyph) + 2) * 4 > locaLength) return nullptr;
       const unsigned char* p = offsets + std::size_t(glyph) * 4;
       from = std::size_t(p[0]) << 24 | std::size_t(p[1]) << 16 | std::size_t(p[2]) << 8 | p[3];
       to = std::size_t(p[4]) << 24 | std::size_t(p[5]) << 16 | std::size_t(p[6]) << 8 | p[7];
     } else {
-      if ((std::size_t(glyph) + 2) * 2 > locaLength) return false;
+      if ((std::size_t(glyph) + 2) * 2 > locaLength) return nullptr;
       const unsigned char* p = offsets + std::size_t(glyph) * 2;
       from = (std::size_t(p[0]) << 8 | p[1]) * 2;
       to = (std::size_t(p[2]) << 8 | p[3]) * 2;
     }
-    if (to == from) {  // no outline: no ink
+    if (empty) *empty = to == from;
+    if (to < from + 10 || to > glyfLength) return nullptr;
+    return outlines + from;
+  }
+  // The right edge of the glyph's outline box, in the font's scale; false
+  // where it can't be read.
+  bool outlineRight(hb_codepoint_t glyph, int& right) const {
+    bool empty = false;
+    const unsigned char* header = outlineHeader(glyph, &empty);
+    if (empty) {  // no outline: no ink
       right = 0;
       return true;
     }
-    if (to < from + 10 || to > glyfLength) return false;
-    const unsigned char* header = outlines + from;
+    if (!header) return false;
     const int xMax = std::int16_t(std::uint16_t(header[6] << 8 | header[7]));
     right = int(std::int64_t(xMax) * xScale / upem);
     return true;
@@ -238,6 +247,48 @@ bool WordWidths::untouchedFallbackLetter(std::uint32_t c, Letter& shape) {
   }
   shape.single = shape.untouched = true;
   return true;
+}
+
+void WordWidths::prefetchFallbackOutlines(const std::vector<std::uint32_t>& codes) {
+  // A list of ideographs meets thousands of letters new to it, each a
+  // glyph whose place and outline header lie apart in the font's file: read
+  // letter by letter, each waited for two misses of the caches in turn,
+  // most of a fresh process's first list of them.
+  struct Outline {
+    const FallbackFace* face;
+    hb_codepoint_t glyph;
+  };
+  thread_local std::vector<Outline> outlines;
+  outlines.clear();
+  for (const std::uint32_t c : codes) {
+    if (c < kPagedLetters || knownBox(c)) continue;
+    const int slot = fallbackSlot(c);
+    const FallbackFace* face = slot < 0 ? nullptr : fallbackFaces_[slot].get();
+    hb_codepoint_t glyph = 0;
+    if (!face || !face->usable || !face->plainOutlines || !face->ours.has(c) ||
+        !hb_font_get_nominal_glyph(face->hb, c, &glyph))
+      continue;
+    unsigned length = 0;
+    const char* places = hb_blob_get_data(face->loca, &length);
+    const std::size_t at = std::size_t(glyph) * (face->longOffsets ? 4 : 2);
+    if (at + 8 > length) continue;
+    __builtin_prefetch(places + at);
+    outlines.push_back({face, glyph});
+  }
+  for (const Outline& outline : outlines)
+    if (const unsigned char* header = outline.face->outlineHeader(outline.glyph)) __builtin_prefetch(header + 6);
+}
+
+void WordWidths::prepareFallbackLettersForOtherThreads() {
+  // The first letter of a script sets its font up from a layout of it, which
+  // loaded the font for the fontset of the run's language: about 2 ms of a
+  // fresh process's first list of ideographs and kana, on the main thread.
+  for (const std::uint32_t c : {0x4E00u, 0x3042u, 0x30A2u, 0xAC00u}) {
+    if (textmeasure::noInstalledFontHas(c)) continue;
+    Letter shape;
+    shape.standsAlone = true;
+    untouchedFallbackLetter(c, shape);
+  }
 }
 
 int WordWidths::untouchedFallbackSpace(PangoFont* font) {

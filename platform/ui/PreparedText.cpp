@@ -220,6 +220,7 @@ std::shared_future<void> prepareTextOffTheMainThread(StartScreens screens) {
       widths.prepareAsciiForOtherThreads(family, titles.bold, titles.italic, size);
       widths.prepareDevanagariForOtherThreads();
       widths.prepareThaiForOtherThreads();
+      widths.prepareFallbackLettersForOtherThreads();
     }
     g_object_unref(layout);
     g_object_unref(context);

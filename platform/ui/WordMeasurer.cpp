@@ -2140,6 +2140,7 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
       return std::nullopt;
   }
 
+  if (whole) widths.prefetchFallbackOutlines(codes);
   if (rightToLeft && !((!hebrew || widths.rightToLeftInLatinsFace(false)) &&
                        (!arabic || widths.rightToLeftInLatinsFace(true)))) {
     // Their letters of another face: so are the spaces and digits after

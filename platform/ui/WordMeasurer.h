@@ -197,6 +197,11 @@ class WordWidths {
   // How many times Thai was shaped: a cell alone, or a run's new cells
   // together.
   std::size_t thaiShapings() const;
+  // Where some font has ideographs, kana or Hangul syllables, loads the font
+  // each script falls back to into this font's font map (its file, faces,
+  // character sets and HarfBuzz's tables of it, as the first letter met
+  // does), for the tables threads make from now on on the same font map.
+  void prepareFallbackLettersForOtherThreads();
   // The space after such a word, where the next word is Devanagari or a
   // Latin word (a run of another script): the Devanagari font's own.
   int devanagariSpace() const;
@@ -291,6 +296,13 @@ class WordWidths {
   // fonts before it in the run's fontset lack c and no lookup of that font
   // can touch its glyph; false otherwise (a layout of c measures it).
   bool untouchedFallbackLetter(std::uint32_t c, Letter& shape);
+ public:
+  // Asks ahead for the outline headers of a title's new letters of those
+  // fonts (codes: the title's characters), side by side, which reading
+  // each letter's in turn waits for one by one.
+  void prefetchFallbackOutlines(const std::vector<std::uint32_t>& codes);
+
+ private:
   // Whether two fonts are one face at one size: a run of another script or
   // language is given a font object of its own, the same face.
   static bool sameFace(PangoFont* a, PangoFont* b);

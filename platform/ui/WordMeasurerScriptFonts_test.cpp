@@ -466,5 +466,34 @@ TEST_F(WordMeasurerScriptFonts, DevanagariAndThaiPreparedOffTheThreadMeasureAsAL
   }).join();
 }
 
+// The launch loads the fonts ideographs, kana and syllables fall back to
+// off the main thread; a table made later on the same font map measures
+// titles of them as layouts lay them out, laying none of their letters out.
+TEST_F(WordMeasurerScriptFonts, FallbackFontsPreparedOffTheThreadMeasureAsALayout) {
+  // On a thread of its own, whose font map no other table has used.
+  std::thread([this] {
+    const Font titles = Font::systemFont(14);
+    const std::string family = TextLayout::familyFor(titles);
+    const double size = TextLayout::usablePointSize(titles.pointSize);
+    {
+      WordWidths preparing(pangoTextContext(), family, titles.bold, titles.italic, size);
+      preparing.prepareFallbackLettersForOtherThreads();
+    }
+    WordWidths& widths = wordWidthsFor(family, titles.bold, titles.italic, size);
+    seed_ = 47;
+    for (int n = 0; n < 100; ++n) {
+      std::string title;
+      for (unsigned length = 2 + next() % 30; length; --length)
+        put(title, n % 4 == 3 ? 0xAC00 + next() % (0xD7A4 - 0xAC00)
+                   : next() % 3 ? 0x4E00 + next() % (0x9FA6 - 0x4E00)
+                                : 0x30A1 + next() % (0x30F4 - 0x30A1));
+      const double width = 30 + double(next() % 30000) / 100;
+      EXPECT_TRUE(wrapsAsPangoLaysItOut(title, titles, width, 0)) << title << " at " << width;
+    }
+    EXPECT_EQ(widths.wordsLaidOut(), 0u);
+    EXPECT_EQ(widths.pairsLaidOut(), 0u);
+  }).join();
+}
+
 }  // namespace
 }  // namespace platform
