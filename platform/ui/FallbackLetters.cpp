@@ -44,6 +44,9 @@ struct WordWidths::FallbackFace {
   hb_blob_t* head = nullptr;
   hb_blob_t* loca = nullptr;
   hb_blob_t* glyf = nullptr;
+  const unsigned char* offsets = nullptr;  // loca's and glyf's bytes
+  const unsigned char* outlines = nullptr;
+  unsigned locaLength = 0, glyfLength = 0;
   bool longOffsets = false;
   int xScale = 0, upem = 0;
   ~FallbackFace() {
@@ -56,9 +59,6 @@ struct WordWidths::FallbackFace {
   // The glyph's outline header, null where it has no outline (no ink) or
   // its place can't be read; set to the header's end (0 for none).
   const unsigned char* outlineHeader(hb_codepoint_t glyph, bool* empty = nullptr) const {
-    unsigned locaLength = 0, glyfLength = 0;
-    const auto* offsets = reinterpret_cast<const unsigned char*>(hb_blob_get_data(loca, &locaLength));
-    const auto* outlines = reinterpret_cast<const unsigned char*>(hb_blob_get_data(glyf, &glyfLength));
     std::size_t from, to;
     if (longOffsets) {
       if ((std::size_t(glyph) + 2) * 4 > locaLength) return nullptr;
@@ -212,6 +212,8 @@ bool WordWidths::untouchedFallbackLetter(std::uint32_t c, Letter& shape) {
     face->head = hb_face_reference_table(hbFace, HB_TAG('h', 'e', 'a', 'd'));
     face->loca = hb_face_reference_table(hbFace, HB_TAG('l', 'o', 'c', 'a'));
     face->glyf = hb_face_reference_table(hbFace, HB_TAG('g', 'l', 'y', 'f'));
+    face->offsets = reinterpret_cast<const unsigned char*>(hb_blob_get_data(face->loca, &face->locaLength));
+    face->outlines = reinterpret_cast<const unsigned char*>(hb_blob_get_data(face->glyf, &face->glyfLength));
     unsigned headLength = 0;
     const auto* head = reinterpret_cast<const unsigned char*>(hb_blob_get_data(face->head, &headLength));
     face->upem = int(hb_face_get_upem(hbFace));
@@ -226,7 +228,12 @@ bool WordWidths::untouchedFallbackLetter(std::uint32_t c, Letter& shape) {
   }
   if (!face->usable || !face->ours.has(c)) return false;
   hb_codepoint_t glyph = 0;
-  if (!hb_font_get_nominal_glyph(face->hb, c, &glyph) || hb_set_has(face->touched, glyph)) return false;
+  const PrefetchedGlyph& prefetched = prefetchedGlyphs_[c % std::size(prefetchedGlyphs_)];
+  if (prefetched.code == c && prefetched.font == face->hb)
+    glyph = prefetched.glyph;
+  else if (!hb_font_get_nominal_glyph(face->hb, c, &glyph))
+    return false;
+  if (hb_set_has(face->touched, glyph)) return false;
   shape.advance = hb_font_get_glyph_h_advance(face->hb, glyph);
   // A glyph's ink counts only where it passes the advance (a line's ink
   // and logical edges are taken together, the further). The outline's
@@ -254,29 +261,29 @@ void WordWidths::prefetchFallbackOutlines(const std::vector<std::uint32_t>& code
   // glyph whose place and outline header lie apart in the font's file: read
   // letter by letter, each waited for two misses of the caches in turn,
   // most of a fresh process's first list of them.
-  struct Outline {
-    const FallbackFace* face;
-    hb_codepoint_t glyph;
-  };
-  thread_local std::vector<Outline> outlines;
+  thread_local std::vector<std::pair<const FallbackFace*, hb_codepoint_t>> outlines;
   outlines.clear();
   for (const std::uint32_t c : codes) {
     if (c < kPagedLetters || knownBox(c)) continue;
-    const int slot = fallbackSlot(c);
-    const FallbackFace* face = slot < 0 ? nullptr : fallbackFaces_[slot].get();
+    // The font whose letter it is: none of its script's font lacks it, and
+    // asking its script was as dear as all the rest.
+    const FallbackFace* face = nullptr;
+    for (const auto& candidate : fallbackFaces_)
+      if (candidate && candidate->usable && candidate->plainOutlines && candidate->ours.has(c)) {
+        face = candidate.get();
+        break;
+      }
     hb_codepoint_t glyph = 0;
-    if (!face || !face->usable || !face->plainOutlines || !face->ours.has(c) ||
-        !hb_font_get_nominal_glyph(face->hb, c, &glyph))
-      continue;
-    unsigned length = 0;
-    const char* places = hb_blob_get_data(face->loca, &length);
+    if (!face || !hb_font_get_nominal_glyph(face->hb, c, &glyph)) continue;
+    // Its letter, once it is met, takes the glyph from here.
+    prefetchedGlyphs_[c % std::size(prefetchedGlyphs_)] = {c, face->hb, glyph};
     const std::size_t at = std::size_t(glyph) * (face->longOffsets ? 4 : 2);
-    if (at + 8 > length) continue;
-    __builtin_prefetch(places + at);
-    outlines.push_back({face, glyph});
+    if (at + 8 > face->locaLength) continue;
+    __builtin_prefetch(face->offsets + at);
+    outlines.emplace_back(face, glyph);
   }
-  for (const Outline& outline : outlines)
-    if (const unsigned char* header = outline.face->outlineHeader(outline.glyph)) __builtin_prefetch(header + 6);
+  for (const auto& [face, glyph] : outlines)
+    if (const unsigned char* header = face->outlineHeader(glyph)) __builtin_prefetch(header + 6);
 }
 
 void WordWidths::prepareFallbackLettersForOtherThreads() {

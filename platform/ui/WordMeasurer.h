@@ -292,6 +292,15 @@ class WordWidths {
     void operator()(FallbackFace* face) const;
   };
   std::unique_ptr<FallbackFace, FallbackFaceDeleter> fallbackFaces_[4];
+  // The glyphs prefetchFallbackOutlines found of a title's new letters, by
+  // code: each letter's own look-up in the font's character map was as
+  // dear as the rest of it.
+  struct PrefetchedGlyph {
+    std::uint32_t code = 0;
+    const void* font = nullptr;  // the fallback font's HarfBuzz font
+    std::uint32_t glyph = 0;
+  };
+  PrefetchedGlyph prefetchedGlyphs_[128];
   // Sets shape to c's glyph of its script's fallback font where the
   // fonts before it in the run's fontset lack c and no lookup of that font
   // can touch its glyph; false otherwise (a layout of c measures it).
