@@ -44,13 +44,15 @@ struct WordWidths::FallbackFace {
   hb_blob_t* head = nullptr;
   hb_blob_t* loca = nullptr;
   hb_blob_t* glyf = nullptr;
-  const unsigned char* offsets = nullptr;  // loca's and glyf's bytes
+  hb_blob_t* hmtx = nullptr;
+  const unsigned char* offsets = nullptr;  // loca's, glyf's and hmtx's bytes
   const unsigned char* outlines = nullptr;
-  unsigned locaLength = 0, glyfLength = 0;
+  const unsigned char* metrics = nullptr;
+  unsigned locaLength = 0, glyfLength = 0, hmtxLength = 0;
   bool longOffsets = false;
   int xScale = 0, upem = 0;
   ~FallbackFace() {
-    for (hb_blob_t* blob : {head, loca, glyf})
+    for (hb_blob_t* blob : {head, loca, glyf, hmtx})
       if (blob) hb_blob_destroy(blob);
     for (PangoFont* other : earlier) g_object_unref(other);
     if (touched) hb_set_destroy(touched);
@@ -214,6 +216,8 @@ bool WordWidths::untouchedFallbackLetter(std::uint32_t c, Letter& shape) {
     face->glyf = hb_face_reference_table(hbFace, HB_TAG('g', 'l', 'y', 'f'));
     face->offsets = reinterpret_cast<const unsigned char*>(hb_blob_get_data(face->loca, &face->locaLength));
     face->outlines = reinterpret_cast<const unsigned char*>(hb_blob_get_data(face->glyf, &face->glyfLength));
+    face->hmtx = hb_face_reference_table(hbFace, HB_TAG('h', 'm', 't', 'x'));
+    face->metrics = reinterpret_cast<const unsigned char*>(hb_blob_get_data(face->hmtx, &face->hmtxLength));
     unsigned headLength = 0;
     const auto* head = reinterpret_cast<const unsigned char*>(hb_blob_get_data(face->head, &headLength));
     face->upem = int(hb_face_get_upem(hbFace));
@@ -277,6 +281,8 @@ void WordWidths::prefetchFallbackOutlines(const std::vector<std::uint32_t>& code
     if (!face || !hb_font_get_nominal_glyph(face->hb, c, &glyph)) continue;
     // Its letter, once it is met, takes the glyph from here.
     prefetchedGlyphs_[c % std::size(prefetchedGlyphs_)] = {c, face->hb, glyph};
+    // HarfBuzz reads its advance from the same bytes of the file.
+    if (std::size_t(glyph) * 4 < face->hmtxLength) __builtin_prefetch(face->metrics + std::size_t(glyph) * 4);
     const std::size_t at = std::size_t(glyph) * (face->longOffsets ? 4 : 2);
     if (at + 8 > face->locaLength) continue;
     __builtin_prefetch(face->offsets + at);
