@@ -83,7 +83,11 @@ class ModalButtonView : public View {
     if (window) {
       setFrame(window->bounds());
       window->addSubview(self);
-      window->layoutIfNeeded();
+      // The box alone: the window's other views are laid out with its next
+      // frame, as they would be without the box. A launch's one-time
+      // question laid out the whole new tab bar and its first screen here,
+      // before the first screen's content had come.
+      layoutIfNeeded();
     } else {
       setFrame(Screen::main().bounds());
     }
