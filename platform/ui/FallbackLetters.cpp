@@ -18,6 +18,7 @@
 
 #include "platform/ui/CharacterPages.h"
 #include "platform/ui/PreparedText.h"
+#include "platform/ui/ScriptRun.h"
 #include "platform/ui/WordMeasurer.h"
 
 namespace platform {
@@ -121,10 +122,8 @@ int fallbackSlot(std::uint32_t c) {
   }
 }
 
+}  // namespace
 
-// Every glyph a lookup of the face's substitutions or positionings may
-// read (before, input, after) or make; null where the face has tables
-// HarfBuzz applies besides them (AAT's, a kerning table).
 hb_set_t* glyphsAnyLookupTouches(hb_face_t* face) {
   if (hb_aat_layout_has_substitution(face) || hb_aat_layout_has_positioning(face) || hb_aat_layout_has_tracking(face))
     return nullptr;
@@ -149,8 +148,6 @@ hb_set_t* glyphsAnyLookupTouches(hb_face_t* face) {
   hb_set_destroy(lookups);
   return touched;
 }
-
-}  // namespace
 
 bool WordWidths::untouchedFallbackLetter(std::uint32_t c, Letter& shape) {
   const int slot = fallbackSlot(c);

@@ -19,6 +19,12 @@
 
 namespace platform {
 
+// Every glyph a lookup of the face's substitutions or positionings may
+// read (before, input, after) or make; null where the face has tables
+// HarfBuzz applies besides them (AAT's, a kerning table). The caller
+// destroys the set.
+hb_set_t* glyphsAnyLookupTouches(hb_face_t* face);
+
 // Shapes text into buffer as Pango's shaping of a run of font, direction,
 // script and language hands it to HarfBuzz: the glyphs stay in buffer.
 inline unsigned shapeAsPango(hb_buffer_t* buffer, hb_font_t* font, hb_direction_t direction, hb_script_t script,

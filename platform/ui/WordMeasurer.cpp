@@ -500,6 +500,17 @@ const WordWidths::Letter& WordWidths::findLetter(std::uint32_t c) {
   }
   char text[8];
   const int length = g_unichar_to_utf8(c, text);
+  // A pictograph of a run of its own (an emoji font's): its run's one glyph
+  // shaped alone, as a layout of it alone makes it.
+  if (!box && shape.standsAlone && mayStartApartCluster(c)) {
+    Extent alone;
+    if (int glyphs = 0; oneRunAlone(std::string_view(text, std::size_t(length)), alone, glyphs) && glyphs == 1) {
+      shape.advance = alone.width;
+      shape.inkRight = alone.inkRight;
+      shape.single = true;
+      return keep(shape);
+    }
+  }
   thread_local std::vector<int> advances;
   // A Latin letter alone is the one glyph a layout's Latin run gives it:
   // shaped as that run, its ink the glyph's own.
@@ -1207,6 +1218,12 @@ std::optional<int> WordWidths::spaceBetween(std::string_view title, std::string_
       if (withPrevious && !withNext && count == 1 && item->offset <= beforeAt &&
           WordWidths::letter(lastCharOf(before)).untouched)
         verdict = untouchedFallbackSpace(item->analysis.font);
+      // A space in the run of an emoji beside it (an emoji font's): that
+      // font's space, where no lookup touches it, so an emoji before it and
+      // one after it in the same run shape as each alone.
+      else if ((!withPrevious || (item->offset <= beforeAt && mayStartApartCluster(firstCharOf(before)))) &&
+               (!withNext || mayStartApartCluster(firstCharOf(after))))
+        verdict = untouchedRunSpace(item->analysis.font);
       break;
     }
     if (withPrevious && !otherBefore && item->offset <= beforeAt) {
@@ -1720,11 +1737,20 @@ WordWidths::Spaced WordWidths::measureWithSpaceAfter(std::string_view word, bool
 WordWidths::Extent WordWidths::fromLayout(std::string_view word) {
   if (auto found = words_.find(word); found != words_.end()) return found->second.extent;
   if (std::optional<Extent> shaped = shapedInItsScript(word)) return *shaped;
+  // An emoji sequence or a pictograph with its selector: its run alone.
+  Extent extent;
+  if (int glyphs = 0; word.size() > 1 && g_utf8_validate(word.data(), gssize(word.size()), nullptr) &&
+                      mayStartApartCluster(firstCharOf(word)) &&
+                      clusterEnd(word, 0) == word.size() && oneRunAlone(word, extent, glyphs)) {
+    if (words_.size() >= 65536) words_.clear();
+    words_.emplace(word, LaidOut{extent});
+    return extent;
+  }
   ++laidOut_;
   setLayoutText(word);
   PangoRectangle ink, logical;
   pango_layout_get_extents(layout_, &ink, &logical);
-  Extent extent{logical.width, ink.width > 0 ? ink.x + ink.width : 0};
+  extent = {logical.width, ink.width > 0 ? ink.x + ink.width : 0};
   // Bounded: a long session's words start afresh rather than grow without end.
   if (words_.size() >= 65536) words_.clear();
   words_.emplace(word, LaidOut{extent});

@@ -235,6 +235,8 @@ class WordWidths {
   // How many words of an alphabet shaped directly were shaped whole
   // rather than summed from their letters (marks, ligatures).
   std::size_t wordsShapedWhole() const { return shapedWhole_; }
+  // How many runs of their own (emoji) were shaped alone rather than laid out.
+  std::size_t runsShapedAlone() const { return runsShapedAlone_; }
   // How many letter pairs a layout of the two alone has measured.
   std::size_t pairsLaidOut() const { return pairsLaidOut_; }
   // How many pairs of Greek, Cyrillic or Hebrew letters were shaped alone.
@@ -312,6 +314,28 @@ class WordWidths {
   void prefetchFallbackOutlines(const std::vector<std::uint32_t>& codes);
 
  private:
+  // Text Pango gives one run of its own in a font other than this one (an
+  // emoji, an emoji sequence, a pictograph), measured from that run's
+  // itemizing and shaping as a layout of it alone makes them, without the
+  // layout: a layout's ink loads each glyph's image, and a colour font's
+  // glyphs are pictures (a PNG decoded each). Such a font's ink is read
+  // from its bitmaps' metrics, as the renderer computes it from them. False
+  // where the text is not one such run, a glyph is missing, or the first
+  // text measured so did not match its layout (a layout measures it).
+  bool oneRunAlone(std::string_view text, Extent& extent, int& glyphCount);
+  struct RunFace;
+  struct RunFaceDeleter {
+    void operator()(RunFace* face) const;
+  };
+  std::vector<std::unique_ptr<RunFace, RunFaceDeleter>> runFaces_;
+  RunFace* runFaceOf(PangoFont* font);
+  // The advance of a space in font, where it is the font of such a run and
+  // no lookup of it touches the space (so nothing on either side of the
+  // space in that run shapes with the other); kUnknownPair otherwise.
+  int untouchedRunSpace(PangoFont* font);
+  signed char oneRunProved_ = 0;  // 0 not yet compared with a layout, 1 matched, -1 did not
+  std::size_t runsShapedAlone_ = 0;
+
   // Whether two fonts are one face at one size: a run of another script or
   // language is given a font object of its own, the same face.
   static bool sameFace(PangoFont* a, PangoFont* b);

@@ -5,6 +5,7 @@
 // any other process, without them, the suite is skipped.
 #include <gtest/gtest.h>
 
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
 #include <array>
@@ -167,6 +168,57 @@ TEST_F(WordMeasurerScriptFonts, RandomTitlesWithEmojiStuckToWordsWrapAsPangoLays
   }
   // Left to Pango: a word wider than the line, a space the emoji font's run takes.
   EXPECT_GT(answered, asked * 9 / 10) << "titles with emoji were left to Pango";
+}
+
+// Every character the colour emoji font has, alone and with the selector
+// that asks for an emoji, and sequences (skin tones, families, flags, keycaps),
+// in every face: a run of the emoji font measured without a layout (the
+// glyph's width, and its ink from the bitmap's metrics, which passes the
+// advance a little) is what a layout of it alone gives, to the Pango unit.
+TEST_F(WordMeasurerScriptFonts, EveryEmojiMeasuresAsItsLayoutAlone) {
+  std::vector<std::string> clusters = {"👨‍👩‍👧", "👍🏽", "🙋🏾‍♀️", "👩🏻‍💻", "🇬🇧", "🇯🇵", "❤️‍🔥", "1️⃣", "🏳️‍🌈", "🏴‍☠️"};
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("Noto Color Emoji"));
+  FcObjectSet* asked = FcObjectSetBuild(FC_CHARSET, nullptr);
+  FcFontSet* found = FcFontList(nullptr, pattern, asked);
+  FcCharSet* chars = nullptr;
+  ASSERT_TRUE(found && found->nfont > 0 && FcPatternGetCharSet(found->fonts[0], FC_CHARSET, 0, &chars) == FcResultMatch);
+  FcChar32 map[FC_CHARSET_MAP_SIZE], next = 0;
+  for (FcChar32 base = FcCharSetFirstPage(chars, map, &next); base != FC_CHARSET_DONE;
+       base = FcCharSetNextPage(chars, map, &next))
+    for (FcChar32 c = base; c < base + 256; ++c)
+      if (c >= 0x80 && (map[(c & 0xFF) >> 5] & (1u << (c & 31))) && g_unichar_get_script(c) == G_UNICODE_SCRIPT_COMMON) {
+        std::string one;
+        put(one, c);
+        clusters.push_back(one);
+        put(one, 0xFE0F);
+        clusters.push_back(one);
+      }
+  FcFontSetDestroy(found);
+  FcObjectSetDestroy(asked);
+  FcPatternDestroy(pattern);
+  ASSERT_GT(clusters.size(), 2000u);
+  for (const Font& font : fonts_) {
+    const std::string family = TextLayout::familyFor(font);
+    const double size = TextLayout::usablePointSize(font.pointSize);
+    // A table of its own: every cluster is new to it.
+    WordWidths widths(family, font.bold, font.italic, size);
+    PangoLayout* layout = pango_layout_new(pangoTextContext());
+    PangoFontDescription* description = newPangoDescription(family, font.bold, font.italic, size);
+    pango_layout_set_font_description(layout, description);
+    for (const std::string& cluster : clusters) {
+      pango_layout_set_text(layout, cluster.data(), int(cluster.size()));
+      PangoRectangle ink, logical;
+      pango_layout_get_extents(layout, &ink, &logical);
+      const WordWidths::Extent measured = widths.of(cluster);
+      EXPECT_EQ(measured.width, logical.width) << cluster << " | " << font.name;
+      EXPECT_EQ(measured.inkRight, ink.width > 0 ? ink.x + ink.width : 0) << cluster << " | " << font.name;
+    }
+    // Most were the emoji font's run, not laid out (the rest: symbols the
+    // face itself draws as text, which it measures as its letters).
+    EXPECT_GT(widths.runsShapedAlone(), clusters.size() / 2) << font.name;
+    pango_font_description_free(description);
+    g_object_unref(layout);
+  }
 }
 
 // Titles of Thai phrases (common words of the dictionary run together, or
