@@ -16,8 +16,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
+#include "platform/ui/PreparedText.h"
 #include "platform/ui/ScriptRun.h"
+#include "platform/ui/TextClusters.h"
 #include "platform/ui/WordMeasurer.h"
 
 namespace platform {
@@ -184,6 +191,123 @@ bool WordWidths::oneRunAlone(std::string_view text, Extent& extent, int& glyphCo
   }
   ++runsShapedAlone_;
   return true;
+}
+
+struct WordWidths::PreparedEmojiTables {
+  struct Maps {
+    std::unordered_map<std::uint32_t, Letter> letters;
+    std::unordered_map<std::string, LaidOut, Hash, std::equal_to<>> words;
+    std::unordered_map<std::string, unsigned char, Hash, std::equal_to<>> apart;
+    std::unordered_map<std::string, int, Hash, std::equal_to<>> spaces;
+  } kept;
+  std::vector<std::pair<std::uint32_t, Letter>> paged;  // the letters below kPagedLetters
+};
+
+void WordWidths::takePreparedEmoji(const std::shared_ptr<void>& prepared) {
+  auto* tables = static_cast<PreparedEmojiTables*>(prepared.get());
+  if (!tables) return;
+  for (const auto& [c, shape] : tables->paged) {
+    if (letterPages_.empty()) letterPages_.resize(kPagedLetters >> 8);
+    std::unique_ptr<Letter[]>& page = letterPages_[c >> 8];
+    if (!page) page = std::make_unique<Letter[]>(256);
+    page[c & 0xFF] = shape;
+  }
+  // Their nodes become this table's: ours (a few, if any) join theirs.
+  auto take = [](auto& ours, auto& theirs) {
+    theirs.merge(ours);
+    ours.swap(theirs);
+  };
+  take(letters_, tables->kept.letters);
+  take(words_, tables->kept.words);
+  take(apart_, tables->kept.apart);
+  take(spacesBetween_, tables->kept.spaces);
+}
+
+void WordWidths::prepareEmojiForOtherThreads(const std::string& family, bool bold, bool italic, double size) {
+  // The font Pango gives an emoji: only a colour font of bitmaps, whose
+  // layouts decode pictures, is prepared.
+  const std::string smile = "\U0001F600";
+  PangoAttrList* attributes = pango_attr_list_new();
+  pango_attr_list_insert(attributes, pango_attr_font_desc_new(description_));
+  GList* items =
+      pango_itemize(pango_layout_get_context(layout_), smile.data(), 0, int(smile.size()), attributes, nullptr);
+  pango_attr_list_unref(attributes);
+  PangoFont* font = items && !items->next ? static_cast<PangoItem*>(items->data)->analysis.font : nullptr;
+  if (font) g_object_ref(font);
+  g_list_free_full(items, reinterpret_cast<GDestroyNotify>(pango_item_free));
+  const PangoAnalysis* latin = latinAnalysis();
+  const bool colour = font && latin && PANGO_IS_FC_FONT(font) && runFaceOf(font)->bitmaps;
+  FcCharSet* chars = nullptr;
+  if (colour) FcPatternGetCharSet(pango_fc_font_get_pattern(PANGO_FC_FONT(font)), FC_CHARSET, 0, &chars);
+  if (font) g_object_unref(font);
+  if (!chars) return;
+  // The tables it fills start empty, so that all they hold is handed over:
+  // what this table measured before (ASCII, Devanagari) is set aside.
+  auto tables = std::make_shared<PreparedEmojiTables>();
+  std::swap(letters_, tables->kept.letters);
+  std::swap(words_, tables->kept.words);
+  std::swap(apart_, tables->kept.apart);
+  std::swap(spacesBetween_, tables->kept.spaces);
+  // How an emoji meets a word of letters across a space, either side, and
+  // a title's first emoji before one: what a list of words with emoji
+  // stuck to them asks of each.
+  std::string title;
+  auto meetings = [&](const std::string& emoji) {
+    apartnessOf(emoji);
+    title = "a" + emoji + " a";
+    spaceBetween(title, std::string_view(title).substr(1, emoji.size()), std::string_view(title).substr(title.size() - 1),
+                 space_, 1);
+    title = emoji + " a";
+    spaceBetween(title, std::string_view(title).substr(0, emoji.size()), std::string_view(title).substr(title.size() - 1),
+                 space_, 1);
+    title = "a " + emoji;
+    spaceBetween(title, std::string_view(title).substr(0, 1), std::string_view(title).substr(2), space_, 1);
+  };
+  FcChar32 map[FC_CHARSET_MAP_SIZE], next = 0;
+  for (FcChar32 base = FcCharSetFirstPage(chars, map, &next); base != FC_CHARSET_DONE;
+       base = FcCharSetNextPage(chars, map, &next)) {
+    for (FcChar32 c = base; c < base + 256; ++c) {
+      if ((map[(c & 0xFF) >> 5] & (1u << (c & 31))) == 0 || !textmeasure::mayStartApartCluster(c) ||
+          !textmeasure::standsAloneAsBox(c))
+        continue;
+      // Below, Latin's punctuation and signs: this font's letters.
+      if (c < 0x2000) continue;
+      char bytes[8];
+      std::string emoji(bytes, std::size_t(g_unichar_to_utf8(c, bytes)));
+      const std::size_t before = runsShapedAlone_;
+      const Letter& shape = letter(c);
+      if (runsShapedAlone_ > before && shape.single && !shape.box) {
+        if (c < kPagedLetters) tables->paged.emplace_back(c, shape);
+        meetings(emoji);
+      }
+      // A symbol shown as text by default, with the selector asking for an emoji.
+      if (c < 0x3000) {
+        emoji.append("\uFE0F");
+        Extent extent;
+        if (int glyphs = 0; oneRunAlone(emoji, extent, glyphs)) {
+          words_.emplace(emoji, LaidOut{extent});
+          meetings(emoji);
+        }
+      }
+    }
+  }
+  // Only what came of emoji: the emoji letters past the pages (the paged
+  // ones are listed), the clusters, meetings and spaces.
+  std::swap(letters_, tables->kept.letters);
+  std::swap(words_, tables->kept.words);
+  std::swap(apart_, tables->kept.apart);
+  std::swap(spacesBetween_, tables->kept.spaces);
+  // This table's own are back; the recent letters may point at either's.
+  for (RecentLetter& recent : recentLetters_) recent = {};
+  textmeasure::PreparedEmoji prepared;
+  prepared.fonts = pango_context_get_font_map(pango_layout_get_context(layout_));
+  prepared.family = family;
+  prepared.bold = bold;
+  prepared.italic = italic;
+  prepared.size = size;
+  prepared.tables = tables;
+  std::lock_guard<std::mutex> hold(textmeasure::preparedAsciiLock());
+  textmeasure::preparedEmoji().push_back(std::move(prepared));
 }
 
 }  // namespace platform

@@ -31,6 +31,11 @@ std::vector<PreparedAscii>& preparedAscii() {
   return all;
 }
 
+std::vector<PreparedEmoji>& preparedEmoji() {
+  static std::vector<PreparedEmoji> all;
+  return all;
+}
+
 }  // namespace textmeasure
 
 namespace {
@@ -221,6 +226,7 @@ std::shared_future<void> prepareTextOffTheMainThread(StartScreens screens) {
       widths.prepareDevanagariForOtherThreads();
       widths.prepareThaiForOtherThreads();
       widths.prepareFallbackLettersForOtherThreads();
+      widths.prepareEmojiForOtherThreads(family, titles.bold, titles.italic, size);
     }
     g_object_unref(layout);
     g_object_unref(context);

@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -30,6 +31,21 @@ struct PreparedAscii {
 };
 std::mutex& preparedAsciiLock();
 std::vector<PreparedAscii>& preparedAscii();  // under preparedAsciiLock
+
+// Emoji measured off the main thread for a list's titles' font, where an
+// emoji font of colour bitmaps draws them: each of its pictographs alone,
+// its symbols with the selector that asks for an emoji, and what Pango's
+// itemizing told of them beside letters and spaces, in the tables a table
+// of the font keeps them in (its own type, opaque here). Under
+// preparedAsciiLock; the first table of the same font takes them.
+struct PreparedEmoji {
+  const void* fonts = nullptr;
+  std::string family;
+  bool bold = false, italic = false;
+  double size = 0;
+  std::shared_ptr<void> tables;
+};
+std::vector<PreparedEmoji>& preparedEmoji();
 
 // Whether no font fontconfig lists has c (a box in any font); false where
 // their sets could not be read. Read once per process, on the first call,

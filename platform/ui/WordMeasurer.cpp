@@ -61,6 +61,8 @@ using textmeasure::plainBox;
 using textmeasure::PreparedAscii;
 using textmeasure::preparedAscii;
 using textmeasure::preparedAsciiLock;
+using textmeasure::PreparedEmoji;
+using textmeasure::preparedEmoji;
 using textmeasure::regionalIndicator;
 using textmeasure::seenOf;
 using textmeasure::shapesWordByWord;
@@ -98,6 +100,14 @@ WordWidths::WordWidths(const std::string& family, bool bold, bool italic, double
     // first of the font keeps it; a later one measures its own pairs.
     asciiPairs_ = std::move(prepared.pairs);
     prepared.pairs.clear();
+    break;
+  }
+  for (PreparedEmoji& prepared : preparedEmoji()) {
+    if (prepared.fonts != fonts || prepared.family != family || prepared.bold != bold || prepared.italic != italic || prepared.size != size)
+      continue;
+    // Taken, not copied, as the pairs above.
+    takePreparedEmoji(prepared.tables);
+    prepared.tables.reset();
     break;
   }
 }
@@ -995,7 +1005,7 @@ unsigned char WordWidths::apartnessOf(std::string_view cluster) {
   if (expected && count == 5 && run[4]->analysis.font == run[0]->analysis.font) apartness |= kSpaceOfTheFont;
   g_list_free_full(items, reinterpret_cast<GDestroyNotify>(pango_item_free));
   pango_attr_list_unref(attributes);
-  if (apart_.size() >= 4096) apart_.clear();  // bounded as the joins are
+  if (apart_.size() >= 16384) apart_.clear();  // bounded as spacesBetween_ is
   apart_.emplace(cluster, apartness);
   return apartness;
 }
@@ -1236,7 +1246,9 @@ std::optional<int> WordWidths::spaceBetween(std::string_view title, std::string_
   }
   g_list_free_full(items, reinterpret_cast<GDestroyNotify>(pango_item_free));
   pango_attr_list_unref(attributes);
-  if (spacesBetween_.size() >= 4096) spacesBetween_.clear();  // bounded as the joins are
+  // Bounded as the joins are, past what a launch prepares for every emoji
+  // of an emoji font (a few thousand meetings).
+  if (spacesBetween_.size() >= 16384) spacesBetween_.clear();
   spacesBetween_.emplace(key, verdict);
   return answer(verdict);
 }

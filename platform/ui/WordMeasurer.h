@@ -202,6 +202,12 @@ class WordWidths {
   // character sets and HarfBuzz's tables of it, as the first letter met
   // does), for the tables threads make from now on on the same font map.
   void prepareFallbackLettersForOtherThreads();
+  // Where an emoji font of colour bitmaps draws this font's emoji, measures
+  // each of its pictographs alone, its symbols with the emoji selector, and
+  // how they meet letters and spaces, and keeps them for the tables of this
+  // font on the same font map that threads make from now on: a fresh
+  // process's first list of emoji measured each on its main thread.
+  void prepareEmojiForOtherThreads(const std::string& family, bool bold, bool italic, double size);
   // The space after such a word, where the next word is Devanagari or a
   // Latin word (a run of another script): the Devanagari font's own.
   int devanagariSpace() const;
@@ -328,6 +334,9 @@ class WordWidths {
     void operator()(RunFace* face) const;
   };
   std::vector<std::unique_ptr<RunFace, RunFaceDeleter>> runFaces_;
+  // What prepareEmojiForOtherThreads hands over: the tables below, as kept.
+  struct PreparedEmojiTables;
+  void takePreparedEmoji(const std::shared_ptr<void>& tables);
   RunFace* runFaceOf(PangoFont* font);
   // The advance of a space in font, where it is the font of such a run and
   // no lookup of it touches the space (so nothing on either side of the

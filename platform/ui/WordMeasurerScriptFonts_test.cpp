@@ -221,6 +221,45 @@ TEST_F(WordMeasurerScriptFonts, EveryEmojiMeasuresAsItsLayoutAlone) {
   }
 }
 
+// What the launch prepares of the emoji font off the main thread (each
+// pictograph alone, the symbols with their selector, how they meet words
+// across a space) is what a table made later on the same font map starts
+// from: titles of emoji stuck to new words measure as their layouts, with
+// no emoji shaped or itemized again.
+TEST_F(WordMeasurerScriptFonts, EmojiPreparedOffTheThreadMeasureAsTheirLayouts) {
+  std::thread([this] {
+    const Font titles = Font::systemFont(14);
+    const std::string family = TextLayout::familyFor(titles);
+    const double size = TextLayout::usablePointSize(titles.pointSize);
+    {
+      WordWidths preparing(pangoTextContext(), family, titles.bold, titles.italic, size);
+      preparing.prepareEmojiForOtherThreads(family, titles.bold, titles.italic, size);
+    }
+    WordWidths& widths = wordWidthsFor(family, titles.bold, titles.italic, size);
+    seed_ = 47;
+    const std::vector<gunichar> emoji = {0x1F600, 0x1F680, 0x1F9C0, 0x1F333, 0x1F44D, 0x1F3C6, 0x2615, 0x1FA90};
+    for (int n = 0; n < 200; ++n) {
+      std::string title;
+      for (unsigned words = 1 + next() % 10; words; --words) {
+        std::string word;
+        // No letters the font joins (fi, fl), which a layout measures.
+        static const char kLetters[] = "abcdeghjkmnopqrsuvwxyz";
+        for (unsigned letters = 2 + next() % 7; letters; --letters) word += kLetters[next() % (sizeof kLetters - 1)];
+        if (next() % 2) {
+          std::string one;
+          put(one, emoji[next() % emoji.size()]);
+          if (next() % 4 == 0) one = "\u2600\uFE0F";  // a symbol shown as text by default, with its selector
+          word = next() % 2 ? word + one : one + word;
+        }
+        title += (title.empty() ? "" : " ") + word;
+      }
+      wrapsAsPangoLaysItOut(title, titles, 60 + double(next() % 30000) / 100, 0);
+    }
+    EXPECT_EQ(widths.runsShapedAlone(), 0u) << "prepared emoji were shaped again";
+    EXPECT_EQ(widths.wordsLaidOut(), 0u) << "prepared emoji were laid out";
+  }).join();
+}
+
 // Titles of Thai phrases (common words of the dictionary run together, or
 // random syllables with vowels before, marks above and below, tone marks),
 // one or two spaces apart, now and then an ASCII word between them, in
