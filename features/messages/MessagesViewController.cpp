@@ -85,6 +85,18 @@ void MessagesViewController::populateCell(const std::shared_ptr<platform::TableV
   row->lblDate->text = shownDate(platform::stringValue(item, "date"));
 }
 
+void MessagesViewController::willMeasureRowsInSection(platform::TableView& tableView, int section, int rows) {
+  // The titles' words new to the process readied together (new syllables
+  // shaped on workers) before the rows measure them one by one.
+  std::vector<std::string_view> titles;
+  titles.reserve(static_cast<std::size_t>(rows));
+  for (int r = 0; r < rows; ++r)
+    if (const platform::Value* item = itemAt(tableView, {section, r}))
+      if (const platform::Value* title = platform::find(*item, "title"); title && title->is_string())
+        titles.push_back(title->get_ref<const std::string&>());
+  platform::prepareToMeasure(titles, platform::Font::systemFont(MessageTableCell::kMessageFontSize));
+}
+
 std::optional<double> MessagesViewController::heightForRowAtIndexPath(platform::TableView& tableView,
                                                                       platform::IndexPath indexPath) {
   const platform::Value* item = itemAt(tableView, indexPath);

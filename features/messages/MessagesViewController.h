@@ -39,6 +39,7 @@ class MessagesViewController : public PullToRefreshTableViewController {
   void populateCell(const std::shared_ptr<platform::TableViewCell>& cell, const platform::Value& item,
                     platform::IndexPath indexPath) override;
   std::optional<double> heightForRowAtIndexPath(platform::TableView& tableView, platform::IndexPath indexPath) override;
+  void willMeasureRowsInSection(platform::TableView& tableView, int section, int rows) override;
 
  private:
   const std::string& shownDate(const std::string& date);

@@ -17,9 +17,12 @@
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <unordered_set>
 
 #include "platform/ui/DevanagariRun.h"
 #include "platform/ui/LayoutTables.h"
@@ -329,6 +332,63 @@ std::vector<std::unique_ptr<PreparedRun>>& preparedRuns() {
   return runs;
 }
 
+// A share of a list's new units as a worker shaped them: their glyphs,
+// measured on the main thread once all are shaped (a glyph's ink is asked
+// of Pango, whose objects are not for two threads).
+struct NewUnit {
+  std::string_view text;
+  std::uint64_t key;
+};
+struct ShapedShare {
+  std::vector<hb_glyph_info_t> infos;
+  std::vector<hb_glyph_position_t> positions;
+  std::vector<std::uint32_t> firstGlyph;  // by unit of the share, and one past the last
+  std::size_t shapings = 0;
+};
+
+// As a title's new units are shaped together: a few to a call, each one's
+// glyphs found by their clusters. Only HarfBuzz is asked, on the run's
+// font (its functions are HarfBuzz's own, safe on any thread) with a
+// buffer of the share's own.
+void shapeShare(const Run& run, const NewUnit* units, std::size_t count, ShapedShare& out) {
+  constexpr std::size_t kUnitsACall = 16;
+  hb_buffer_t* buffer = hb_buffer_create();
+  std::string text;
+  std::vector<std::uint32_t> from;
+  for (std::size_t first = 0; first < count; first += kUnitsACall) {
+    const std::size_t end = std::min(count, first + kUnitsACall);
+    text.clear();
+    from.clear();
+    for (std::size_t k = first; k < end; ++k) {
+      from.push_back(std::uint32_t(text.size()));
+      text.append(units[k].text);
+    }
+    from.push_back(std::uint32_t(text.size()));
+    const unsigned glyphs =
+        shapeAsPango(buffer, run.shapingFont, HB_DIRECTION_LTR, run.script, run.language, run.features, text);
+    ++out.shapings;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, nullptr);
+    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, nullptr);
+    unsigned g = 0;
+    for (std::size_t k = 0; k < end - first; ++k) {
+      while (g < glyphs && infos[g].cluster < from[k]) ++g;
+      out.firstGlyph.push_back(std::uint32_t(out.infos.size()));
+      for (; g < glyphs && infos[g].cluster < from[k + 1]; ++g) {
+        out.infos.push_back(infos[g]);
+        out.positions.push_back(positions[g]);
+      }
+    }
+  }
+  out.firstGlyph.push_back(std::uint32_t(out.infos.size()));
+  hb_buffer_destroy(buffer);
+}
+
+bool holdsDevanagari(std::string_view text) {
+  for (std::size_t at = text.find('\xE0'); at != std::string_view::npos; at = text.find('\xE0', at + 1))
+    if (at + 1 < text.size() && (static_cast<unsigned char>(text[at + 1]) & 0xFE) == 0xA4) return true;
+  return false;
+}
+
 }  // namespace
 
 WordWidths::DevanagariRun* WordWidths::devanagariRun() {
@@ -562,6 +622,77 @@ void WordWidths::ofDevanagariWords(std::vector<TitleWord>& words) {
     }
     words[w].state = summed ? TitleWord::kSummed : TitleWord::kNotSummed;
   }
+}
+
+std::size_t WordWidths::prepareDevanagariTitles(const std::vector<std::string_view>& titles) {
+  if (std::none_of(titles.begin(), titles.end(), holdsDevanagari)) return 0;
+  DevanagariRun* run = devanagariRun();
+  if (!run) return 0;
+  // The units of each run of the block's characters not kept yet, once
+  // each: a unit's glyphs are its characters' whatever word it stands in.
+  // One ending in a virama would join the letter after it: its word shapes it.
+  thread_local std::vector<Placed> units;
+  std::vector<NewUnit> fresh;
+  std::unordered_set<std::uint64_t> seen;
+  for (const std::string_view title : titles) {
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(title.data());
+    for (std::size_t at = 0; at + 2 < title.size();) {
+      if (bytes[at] != 0xE0 || (bytes[at + 1] & 0xFE) != 0xA4) {
+        ++at;
+        continue;
+      }
+      std::size_t end = at;
+      while (end + 2 < title.size() && bytes[end] == 0xE0 && (bytes[end + 1] & 0xFE) == 0xA4 &&
+             (bytes[end + 2] & 0xC0) == 0x80)
+        end += 3;
+      if (end == at) {
+        ++at;
+        continue;
+      }
+      const std::string_view word = title.substr(at, end - at);
+      at = end;
+      units.clear();
+      if (!splitIntoUnits(*run, word, units) || lookUpUnits(*run, units.data(), units.size()) == 0) continue;
+      for (const Placed& placed : units) {
+        const std::string_view text = word.substr(placed.from, placed.to - placed.from);
+        if (placed.unit || placed.key == 0 || text.substr(text.size() - 3) == "\u094D") continue;
+        if (seen.insert(placed.key).second) fresh.push_back({text, placed.key});
+      }
+    }
+  }
+  // A worker pays for its start (some tens of microseconds) only with a
+  // few hundred units to shape; fewer are left to each title's own pass.
+  constexpr std::size_t kUnitsAShare = 256;
+  const std::size_t shares = std::min<std::size_t>(
+      {fresh.size() / kUnitsAShare, std::max(1u, std::thread::hardware_concurrency()), 4});
+  if (shares < 2) return 0;
+  std::vector<ShapedShare> shaped(shares);
+  auto shareOf = [&](std::size_t s) { return fresh.size() * s / shares; };
+  std::vector<std::thread> workers;
+  workers.reserve(shares - 1);
+  for (std::size_t s = 1; s < shares; ++s) {
+    const NewUnit* first = fresh.data() + shareOf(s);
+    const std::size_t count = shareOf(s + 1) - shareOf(s);
+    try {
+      workers.emplace_back([run, first, count, out = &shaped[s]] { shapeShare(*run, first, count, *out); });
+    } catch (const std::system_error&) {
+      shapeShare(*run, first, count, shaped[s]);  // no thread to be had: shaped here
+    }
+  }
+  shapeShare(*run, fresh.data(), shareOf(1), shaped[0]);
+  for (std::thread& worker : workers) worker.join();
+  for (std::size_t s = 0; s < shares; ++s) {
+    const ShapedShare& share = shaped[s];
+    run->shaped += share.shapings;
+    for (std::size_t k = 0; k + 1 < share.firstGlyph.size(); ++k) {
+      Unit unit;
+      unit.key = fresh[shareOf(s) + k].key;
+      measureUnit(*run, share.infos.data() + share.firstGlyph[k], share.positions.data() + share.firstGlyph[k],
+                  share.firstGlyph[k + 1] - share.firstGlyph[k], unit);
+      keep(*run, unit);
+    }
+  }
+  return fresh.size();
 }
 
 }  // namespace platform

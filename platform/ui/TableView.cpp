@@ -125,6 +125,7 @@ void TableView::computeGeometry() {
     auto header = dg ? dg->heightForHeaderInSection(*this, s) : std::nullopt;
     auto footer = dg ? dg->heightForFooterInSection(*this, s) : std::nullopt;
     heights.push_back(std::max(0.0, header.value_or(g.customHeader || !g.headerTitle.empty() ? sectionHeaderHeight : 0)));
+    if (dg && g.rows > 0) dg->willMeasureRowsInSection(*this, s, g.rows);
     for (int r = 0; r < g.rows; ++r) {
       auto h = dg ? dg->heightForRowAtIndexPath(*this, {s, r}) : std::nullopt;
       heights.push_back(std::max(0.0, h.value_or(rowHeight)));

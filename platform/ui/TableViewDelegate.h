@@ -18,6 +18,10 @@ class TableViewDelegate : public ScrollViewDelegate {
  public:
   // nullopt: the table's rowHeight.
   virtual std::optional<double> heightForRowAtIndexPath(TableView&, IndexPath) { return std::nullopt; }
+  // Before the heights of a section's rows are asked for, one after another
+  // (the table filled or refilled): where they are measured from their
+  // content, it may be readied for all of them at once.
+  virtual void willMeasureRowsInSection(TableView&, int /*section*/, int /*rows*/) {}
   // nullopt: the table's default (section header height when there is a title or view, else none).
   virtual std::optional<double> heightForHeaderInSection(TableView&, int) { return std::nullopt; }
   virtual std::optional<double> heightForFooterInSection(TableView&, int) { return std::nullopt; }

@@ -36,6 +36,9 @@ class Rows : public TableViewDataSource, public TableViewDelegate {
     if (it == heights.end()) return std::nullopt;
     return it->second;
   }
+  void willMeasureRowsInSection(TableView&, int s, int count) override {
+    readied.push_back({s, count, heightsAsked.size()});
+  }
   std::optional<IndexPath> willSelectRowAtIndexPath(TableView&, IndexPath p) override {
     if (refuse == p) return std::nullopt;
     if (redirect && p == redirect->first) return redirect->second;
@@ -56,6 +59,14 @@ class Rows : public TableViewDataSource, public TableViewDelegate {
   std::optional<IndexPath> refuse;
   std::optional<std::pair<IndexPath, IndexPath>> redirect;
   std::vector<IndexPath> selected, deselected, deleted, heightsAsked;
+  struct Readied {
+    int section, rows;
+    std::size_t heightsAskedBefore;
+    bool operator==(const Readied& o) const {
+      return section == o.section && rows == o.rows && heightsAskedBefore == o.heightsAskedBefore;
+    }
+  };
+  std::vector<Readied> readied;
   int asked = 0, made = 0;
 };
 
@@ -235,6 +246,21 @@ TEST(TableView, ReloadRowsAsksOnlyForThoseRows) {
   int before = rows->asked;
   table->reloadRowsAtIndexPaths({{0, 2}}, TableViewRowAnimation::None);
   EXPECT_EQ(rows->asked, before + 1);
+}
+
+// A section's rows may be readied together, before the first is measured,
+// each time the table is filled; an empty section, or one row reloaded,
+// readies nothing.
+TEST(TableView, ASectionsRowsAreReadiedBeforeTheyAreMeasured) {
+  auto rows = std::make_shared<Rows>(std::vector<int>{3, 0, 2});
+  auto table = tableFor(rows);
+  using R = Rows::Readied;
+  EXPECT_EQ(rows->readied, (std::vector<R>{{0, 3, 0}, {2, 2, 3}}));
+  table->reloadRowsAtIndexPaths({{0, 1}}, TableViewRowAnimation::None);
+  EXPECT_EQ(rows->readied.size(), 2u);
+  rows->sections = {1};
+  table->reloadData();
+  EXPECT_EQ(rows->readied.back(), (R{0, 1, rows->heightsAsked.size() - 1}));
 }
 
 TEST(TableView, InsertedRowsAreTheOnlyOnesMeasuredAndEverythingElseStandsAsAFreshTableHasIt) {

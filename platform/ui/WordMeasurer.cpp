@@ -2569,6 +2569,11 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
   return Size{width, lines.lines * last.lineHeight};
 }
 
+void prepareToMeasure(const std::vector<std::string_view>& titles, const Font& font) {
+  wordWidthsFor(TextLayout::familyFor(font), font.bold, font.italic, TextLayout::usablePointSize(font.pointSize))
+      .prepareDevanagariTitles(titles);
+}
+
 bool fillsLines(const std::string& text, const Font& font, double maxWidth, int lines) {
   if (!(std::isfinite(maxWidth) && maxWidth > 0) || lines <= 0 || text.empty()) return false;
   // It saves work only where finding the line breaks would wait for Thai's

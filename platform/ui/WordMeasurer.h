@@ -177,6 +177,10 @@ class WordWidths {
   // commonest syllables shaped), and keeps it for the tables of this font
   // on the same font map that threads make from now on.
   void prepareDevanagariForOtherThreads();
+  // Shapes the Devanagari units of a list's titles not kept yet, on a few
+  // workers beside this thread where there are enough to pay for them, and
+  // keeps them: how many were shaped (0 where too few, left to each title).
+  std::size_t prepareDevanagariTitles(const std::vector<std::string_view>& titles);
   // Thai in a font of its own, as ofDevanagari: whether text (not empty) is
   // Thai's letters, vowels, marks and digits, starting with a letter or a
   // vowel written before one, that sums from its cells (what starts one and
@@ -597,5 +601,11 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
 // (Thai, where no font has it) and words of ASCII letters and digits, one
 // or more spaces apart.
 bool fillsLines(const std::string& text, const Font& font, double maxWidth, int lines);
+
+// Readies font's word widths for measuring a list's titles, all at once
+// before any is measured: the syllables a list brings for the first time
+// in scripts shaped by their syllables (Devanagari) are shaped on a few
+// workers rather than title by title on this thread.
+void prepareToMeasure(const std::vector<std::string_view>& titles, const Font& font);
 
 }  // namespace platform

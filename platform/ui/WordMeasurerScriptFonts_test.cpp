@@ -467,6 +467,56 @@ TEST_F(WordMeasurerScriptFonts, ATitlesNewDevanagariSyllablesAreShapedTogether) 
   });
 }
 
+// A list's titles readied together before any is measured: the syllables
+// new to them are shaped on workers and kept, each under its own
+// characters, so every title then measures as a layout lays it out with
+// none shaped again (a syllable lost would be shaped, one kept under
+// another's characters would give a wrong size).
+TEST_F(WordMeasurerScriptFonts, AListsNewDevanagariSyllablesShapedOnWorkersMeasureAsALayout) {
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: no workers to shape on";
+  onAFreshTable([this](WordWidths& widths) {
+    seed_ = 47;
+    // Consonants joined by viramas (no ra, whose reph and form below lead
+    // a syllable with a mark that goes on the one before), then a vowel
+    // sign, a mark above or neither: no word ends in a virama.
+    static constexpr gunichar kSigns[] = {0, 0x093E, 0x093F, 0x0940, 0x0941, 0x0943, 0x0947, 0x094C, 0x0902};
+    auto consonant = [this] {
+      const gunichar c = 0x0915 + next() % 36;
+      return c >= 0x0930 ? c + 1 : c;
+    };
+    std::vector<std::string> titles;
+    for (int n = 0; n < 500; ++n) {
+      std::string title;
+      for (unsigned words = 1 + next() % 8; words; --words) {
+        if (!title.empty()) title += ' ';
+        for (unsigned syllables = 1 + next() % 3; syllables; --syllables) {
+          put(title, consonant());
+          for (unsigned joined = next() % 3; joined; --joined) {
+            put(title, 0x094D);
+            put(title, consonant());
+          }
+          if (const gunichar sign = kSigns[next() % std::size(kSigns)]) put(title, sign);
+        }
+      }
+      titles.push_back(std::move(title));
+    }
+    const std::vector<std::string_view> list(titles.begin(), titles.end());
+    const std::size_t before = widths.devanagariShapings();
+    const std::size_t readied = widths.prepareDevanagariTitles(list);
+    ASSERT_GE(readied, 1000u) << "the list's new syllables were left to each title";
+    EXPECT_LE(widths.devanagariShapings() - before, readied / 8) << "shaped one by one";
+    const std::size_t shaped = widths.devanagariShapings();
+    const Font font = Font::systemFont(14);
+    int answered = 0;
+    for (const std::string& title : titles)
+      answered += wrapsAsPangoLaysItOut(title, font, 40 + double(next() % 38000) / 100, int(next() % 5));
+    EXPECT_GT(answered, 400);
+    EXPECT_EQ(widths.devanagariShapings(), shaped) << "syllables shaped on the workers were shaped again";
+    // Readied again, nothing is new.
+    EXPECT_EQ(widths.prepareDevanagariTitles(list), 0u);
+  });
+}
+
 // A word whose syllables don't sum (a conjunct with ra in its middle gives
 // a syllable led by a mark that goes on the glyph before) is its glyphs
 // shaped whole: such words are answered, as a layout lays them out.
