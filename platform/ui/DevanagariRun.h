@@ -8,21 +8,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/ui/BlockRun.h"
 #include "platform/ui/ScriptRun.h"
 #include "platform/ui/WordMeasurer.h"
 #include "platform/ui/ZeroedArray.h"
 
 namespace platform {
 
-struct WordWidths::DevanagariRun {
-  PangoFont* font = nullptr;
-  hb_font_t* shapingFont = nullptr;  // the font's own, alive while it is
-  hb_buffer_t* buffer = nullptr;
-  std::vector<hb_feature_t> features;
-  hb_script_t script = HB_SCRIPT_DEVANAGARI;
-  hb_language_t language = nullptr;
-  int space = 0;  // the font's space, as the run shapes it
-  hb_set_t* attaching = nullptr;  // the glyphs of the lookups that attach marks
+struct WordWidths::DevanagariRun : BlockRun {
+  DevanagariRun() : BlockRun(HB_SCRIPT_DEVANAGARI) {}
   // By character from U+0900: what it is to a word's syllables (0: no word
   // holds it: it is none of the block's letters, signs, digits and dandas,
   // or Pango takes it from another font), read from a table rather than
@@ -49,20 +43,6 @@ struct WordWidths::DevanagariRun {
   // look-up in a table whose few slots in use stay in the cache.
   static constexpr std::uint64_t kShortKeys = 129 << 8;
   Units shortUnits;
-  // By glyph, where its ink ends from its origin, as the font gives it.
-  static constexpr int kUnknownInk = INT_MIN, kNoInk = INT_MIN + 1;
-  std::vector<int> inkOfGlyph;
-  std::size_t used = 0;
-  std::size_t shaped = 0;
-
-  DevanagariRun() = default;
-  DevanagariRun(const DevanagariRun&) = delete;
-  DevanagariRun& operator=(const DevanagariRun&) = delete;
-  ~DevanagariRun() {
-    if (buffer) hb_buffer_destroy(buffer);
-    if (attaching) hb_set_destroy(attaching);
-    if (font) g_object_unref(font);
-  }
 };
 
 }  // namespace platform

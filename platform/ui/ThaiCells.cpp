@@ -467,26 +467,10 @@ WordWidths::ThaiRun* WordWidths::thaiRun() {
   using namespace thai_cells;
   if (thaiTried_) return thai_.get();
   thaiTried_ = true;
-  // A letter alone gives the analysis every run of the script is shaped
-  // with: the font Pango takes for it, the script, the language.
-  const PangoAnalysis* sole = soleRunOf("\u0E01");
-  if (!sole || sole->level % 2 != 0 || sole->script != PANGO_SCRIPT_THAI) return nullptr;
-  const PangoAnalysis& found = *sole;
-  hb_font_t* shapingFont = pango_font_get_hb_font(found.font);
-  hb_face_t* face = hb_font_get_face(shapingFont);
-  hb_codepoint_t glyph = 0;
-  // Where no font has the script, its letters are boxes (ofBoxScript).
-  const hb_language_t language = hb_language_from_string(pango_language_to_string(found.language), -1);
-  if (!hb_font_get_nominal_glyph(shapingFont, 0xE01, &glyph)) return nullptr;
   auto run = std::make_unique<ThaiRun>();
-  run->font = PANGO_FONT(g_object_ref(found.font));
-  run->shapingFont = shapingFont;
-  run->buffer = hb_buffer_create();
-  hb_feature_t features[32];
-  guint featureCount = 0;
-  pango_font_get_features(run->font, features, G_N_ELEMENTS(features), &featureCount);
-  run->features.assign(features, features + featureCount);
-  run->language = language;
+  if (!openBlockRun(*run, "\u0E01", PANGO_SCRIPT_THAI, 0xE01)) return nullptr;
+  hb_face_t* face = hb_font_get_face(run->shapingFont);
+  const hb_language_t language = run->language;
   // What the launch found of the same font off the main thread, where it did.
   {
     std::lock_guard<std::mutex> hold(preparedLock());
@@ -506,31 +490,12 @@ WordWidths::ThaiRun* WordWidths::thaiRun() {
     }
   }
   run->attaching = hb_set_create();
-  if (!cellsShapeAlone(shapingFont, language, run->attaching)) return nullptr;
+  if (!cellsShapeAlone(run->shapingFont, language, run->attaching)) return nullptr;
   run->units.resize(4096);
   run->inkOfGlyph.assign(hb_face_get_glyph_count(face), ThaiRun::kUnknownInk);
-  // The font Pango takes each character of the block from, after a letter
-  // (as in a word), in one layout: only the run's font's are summed.
-  std::string all = "\u0E01";
-  std::vector<int> startOf(128, -1);
-  for (unsigned i = 0; i < 128; ++i) {
-    if (kThaiKind(i) == kNotInWords || g_unichar_type(0xE00 + i) == G_UNICODE_UNASSIGNED) continue;
-    startOf[i] = int(all.size());
-    char bytes[8];
-    all.append(bytes, std::size_t(g_unichar_to_utf8(0xE00 + i, bytes)));
-  }
-  pango_layout_set_text(layout_, all.data(), int(all.size()));
-  for (GSList* lines = pango_layout_get_lines_readonly(layout_); lines; lines = lines->next)
-    for (GSList* runs = static_cast<PangoLayoutLine*>(lines->data)->runs; runs; runs = runs->next) {
-      const PangoItem* item = static_cast<const PangoGlyphItem*>(runs->data)->item;
-      if (!item->analysis.font || hb_font_get_face(pango_font_get_hb_font(item->analysis.font)) != face ||
-          item->analysis.script != PANGO_SCRIPT_THAI || item->analysis.level % 2 != 0)
-        continue;
-      for (unsigned i = 0; i < 128; ++i)
-        if (startOf[i] >= item->offset && startOf[i] < item->offset + item->length &&
-            hb_font_get_nominal_glyph(shapingFont, 0xE00 + i, &glyph))
-          run->ofTheRun[i] = true;
-    }
+  const std::array<bool, 128> ofTheRun =
+      ofBlockRun(*run, "\u0E01", 0xE00, PANGO_SCRIPT_THAI, [](unsigned i) { return kThaiKind(i) != kNotInWords; });
+  std::copy(ofTheRun.begin(), ofTheRun.end(), std::begin(run->ofTheRun));
   // The space between two words of the run: the font's own, alone.
   ThaiRun::Unit space;
   if (!shapeUnit(*run, " ", space) || hb_buffer_get_length(run->buffer) != 1) return nullptr;

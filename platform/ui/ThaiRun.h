@@ -8,20 +8,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/ui/BlockRun.h"
 #include "platform/ui/ScriptRun.h"
 #include "platform/ui/WordMeasurer.h"
 
 namespace platform {
 
-struct WordWidths::ThaiRun {
-  PangoFont* font = nullptr;
-  hb_font_t* shapingFont = nullptr;  // the font's own, alive while it is
-  hb_buffer_t* buffer = nullptr;
-  std::vector<hb_feature_t> features;
-  hb_script_t script = HB_SCRIPT_THAI;
-  hb_language_t language = nullptr;
-  int space = 0;  // the font's space, as the run shapes it
-  hb_set_t* attaching = nullptr;  // the glyphs of the lookups that attach marks
+struct WordWidths::ThaiRun : BlockRun {
+  ThaiRun() : BlockRun(HB_SCRIPT_THAI) {}
   // By character from U+0E00: whether a word may hold it, the font Pango
   // takes it from being the run's.
   bool ofTheRun[128] = {};
@@ -38,20 +32,6 @@ struct WordWidths::ThaiRun {
   // as first measured: a look-up in a table that stays in the cache.
   static constexpr std::uint64_t kShortKeys = 129 << 8;
   std::vector<Unit> shortUnits;
-  // By glyph, where its ink ends from its origin, as the font gives it.
-  static constexpr int kUnknownInk = INT_MIN, kNoInk = INT_MIN + 1;
-  std::vector<int> inkOfGlyph;
-  std::size_t used = 0;
-  std::size_t shaped = 0;
-
-  ThaiRun() = default;
-  ThaiRun(const ThaiRun&) = delete;
-  ThaiRun& operator=(const ThaiRun&) = delete;
-  ~ThaiRun() {
-    if (buffer) hb_buffer_destroy(buffer);
-    if (attaching) hb_set_destroy(attaching);
-    if (font) g_object_unref(font);
-  }
 };
 
 }  // namespace platform

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/foundation/OperationQueue.h"
+#include "platform/ui/BlockRun.h"
 #include "platform/ui/CharacterPages.h"
 #include "platform/ui/DevanagariRun.h"
 #include "platform/ui/FontConfiguration.h"
@@ -665,6 +666,54 @@ const PangoAnalysis* WordWidths::soleRunOf(const char* sample) {
       PANGO_GRAVITY_IS_VERTICAL(found.gravity) || PANGO_GRAVITY_IS_IMPROPER(found.gravity))
     return nullptr;
   return &found;
+}
+
+bool WordWidths::openBlockRun(BlockRun& run, const char* letter, int script, std::uint32_t codepoint) {
+  // A letter alone gives the analysis every run of the script is shaped
+  // with: the font Pango takes for it, the script, the language.
+  const PangoAnalysis* sole = soleRunOf(letter);
+  if (!sole || sole->level % 2 != 0 || int(sole->script) != script) return false;
+  hb_font_t* shapingFont = pango_font_get_hb_font(sole->font);
+  hb_codepoint_t glyph = 0;
+  if (!hb_font_get_nominal_glyph(shapingFont, codepoint, &glyph)) return false;
+  run.language = hb_language_from_string(pango_language_to_string(sole->language), -1);
+  run.font = PANGO_FONT(g_object_ref(sole->font));
+  run.shapingFont = shapingFont;
+  run.buffer = hb_buffer_create();
+  hb_feature_t features[32];
+  guint featureCount = 0;
+  pango_font_get_features(run.font, features, G_N_ELEMENTS(features), &featureCount);
+  run.features.assign(features, features + featureCount);
+  return true;
+}
+
+std::array<bool, 128> WordWidths::ofBlockRun(const BlockRun& run, const char* letter, std::uint32_t block, int script,
+                                             bool (*inWords)(unsigned)) {
+  // The whole block in one layout, each character after the letter.
+  std::string all = letter;
+  std::vector<int> startOf(128, -1);
+  for (unsigned i = 0; i < 128; ++i) {
+    if (!inWords(i) || g_unichar_type(block + i) == G_UNICODE_UNASSIGNED) continue;
+    startOf[i] = int(all.size());
+    char bytes[8];
+    all.append(bytes, std::size_t(g_unichar_to_utf8(block + i, bytes)));
+  }
+  std::array<bool, 128> ofTheRun{};
+  hb_face_t* face = hb_font_get_face(run.shapingFont);
+  hb_codepoint_t glyph = 0;
+  pango_layout_set_text(layout_, all.data(), int(all.size()));
+  for (GSList* lines = pango_layout_get_lines_readonly(layout_); lines; lines = lines->next)
+    for (GSList* runs = static_cast<PangoLayoutLine*>(lines->data)->runs; runs; runs = runs->next) {
+      const PangoItem* item = static_cast<const PangoGlyphItem*>(runs->data)->item;
+      if (!item->analysis.font || hb_font_get_face(pango_font_get_hb_font(item->analysis.font)) != face ||
+          int(item->analysis.script) != script || item->analysis.level % 2 != 0)
+        continue;
+      for (unsigned i = 0; i < 128; ++i)
+        if (startOf[i] >= item->offset && startOf[i] < item->offset + item->length &&
+            hb_font_get_nominal_glyph(run.shapingFont, block + i, &glyph))
+          ofTheRun[i] = true;
+    }
+  return ofTheRun;
 }
 
 // The analysis a layout gives a run of Latin letters in this font: its

@@ -6,6 +6,7 @@
 // layout per title or per word. Per thread, like Pango's own objects; the
 // interface uses it on the main thread only.
 #pragma once
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <deque>
@@ -31,6 +32,7 @@ typedef struct _PangoAnalysis PangoAnalysis;
 typedef struct _PangoLogAttr PangoLogAttr;
 
 namespace platform {
+struct BlockRun;
 
 // Unhinted metrics and unrounded glyph positions: a layout is the same in
 // points whatever scale it is later drawn at. This thread's one context.
@@ -422,6 +424,15 @@ class WordWidths {
   // shaping its text alone reproduces: a font, no attributes of its own,
   // horizontal, nothing added (an ellipsis, a hyphen). Null otherwise.
   const PangoAnalysis* soleRunOf(const char* sample);
+  // Sets `run` up to shape its block in the font Pango takes for `letter`
+  // alone (the character `codepoint`, of `script`): false where no font
+  // has the block, whose letters are then boxes (ofBoxScript).
+  bool openBlockRun(BlockRun& run, const char* letter, int script, std::uint32_t codepoint);
+  // Which of the block's 128 characters from `block` (those `inWords`
+  // takes) Pango takes from the run's font after `letter`, as in a word:
+  // only those are summed.
+  std::array<bool, 128> ofBlockRun(const BlockRun& run, const char* letter, std::uint32_t block, int script,
+                                   bool (*inWords)(unsigned));
   int joinKerning(std::string_view a, std::string_view b);
   void sweepJoinsOf(std::string_view group);
   int measureJoin(std::string_view together, const std::vector<int>& first, const std::vector<int>& second);
