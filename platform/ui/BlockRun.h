@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -36,5 +37,23 @@ struct BlockRun {
   std::size_t used = 0;
   std::size_t shaped = 0;
 };
+
+// Shapes text as Pango shapes the block's run: the glyphs stay in the run's
+// buffer.
+unsigned shapeInRun(BlockRun& run, std::string_view text);
+
+// Glyphs as shaped in the run: their advances, where their ink ends from
+// their start (0 with none), and whether a mark that a lookup attaches to
+// the glyph before leads them, which may reach into the unit before.
+struct ShapedGlyphs {
+  int width = 0;
+  int inkRight = 0;
+  bool ledByAttachingMark = false;
+};
+// False where a glyph is the font's .notdef or moves vertically. Each
+// glyph's ink is asked of the font once: a new unit is mostly glyphs met
+// before.
+bool measureShapedGlyphs(BlockRun& run, const hb_glyph_info_t* infos, const hb_glyph_position_t* positions,
+                         unsigned count, ShapedGlyphs& measured);
 
 }  // namespace platform

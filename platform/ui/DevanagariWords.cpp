@@ -82,11 +82,6 @@ bool syllablesShapeAlone(hb_face_t* face, hb_language_t language, hb_set_t* atta
   return layouttables::positionsOnlyAttachMarks(face, HB_SCRIPT_DEVANAGARI, language, attaching);
 }
 
-// Shapes text as Pango shapes its run: the glyphs stay in the run's buffer.
-unsigned shapeInRun(WordWidths::DevanagariRun& run, std::string_view text) {
-  return shapeAsPango(run.buffer, run.shapingFont, HB_DIRECTION_LTR, run.script, run.language, run.features, text);
-}
-
 using Run = WordWidths::DevanagariRun;
 using Unit = Run::Unit;
 
@@ -97,39 +92,10 @@ void measureUnit(Run& run, const hb_glyph_info_t* infos, const hb_glyph_position
                  Unit& unit) {
   unit.width = Unit::kDoesNotSum;
   unit.inkRight = 0;
-  if (count == 0) return;
-  hb_face_t* face = hb_font_get_face(run.shapingFont);
-  int x = 0, inkRight = 0;
-  bool inked = false;
-  for (unsigned i = 0; i < count; ++i) {
-    if (infos[i].codepoint == 0 || positions[i].y_advance != 0) return;
-    // Each glyph's ink asked of the font once: a new syllable is mostly
-    // glyphs met before.
-    const hb_codepoint_t glyph = infos[i].codepoint;
-    int glyphInk = Run::kNoInk;
-    if (glyph < run.inkOfGlyph.size() && run.inkOfGlyph[glyph] != Run::kUnknownInk) {
-      glyphInk = run.inkOfGlyph[glyph];
-    } else {
-      PangoRectangle ink;
-      pango_font_get_glyph_extents(run.font, glyph, &ink, nullptr);
-      // As a layout unites its glyphs' ink: only glyphs with some.
-      if (ink.width != 0 && ink.height != 0) glyphInk = ink.x + ink.width;
-      if (glyph < run.inkOfGlyph.size()) run.inkOfGlyph[glyph] = glyphInk;
-    }
-    if (glyphInk != Run::kNoInk) {
-      const int right = x + positions[i].x_offset + glyphInk;
-      inkRight = inked ? std::max(inkRight, right) : right;
-      inked = true;
-    }
-    x += positions[i].x_advance;
-  }
-  // A mark before the unit's first base glyph would go on the glyph before
-  // it, the syllable before's, where a lookup attaches it.
-  for (unsigned i = 0; i < count && hb_ot_layout_get_glyph_class(face, infos[i].codepoint) == HB_OT_LAYOUT_GLYPH_CLASS_MARK;
-       ++i)
-    if (hb_set_has(run.attaching, infos[i].codepoint)) return;
-  unit.width = x;
-  unit.inkRight = inked ? inkRight : 0;
+  ShapedGlyphs measured;
+  if (count == 0 || !measureShapedGlyphs(run, infos, positions, count, measured) || measured.ledByAttachingMark) return;
+  unit.width = measured.width;
+  unit.inkRight = measured.inkRight;
 }
 
 // A unit shaped alone.

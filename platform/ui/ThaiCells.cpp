@@ -287,50 +287,17 @@ bool cellsShapeAlone(hb_font_t* font, hb_language_t language, hb_set_t* attachin
          positionsOnlyAttachMarks(face, HB_SCRIPT_THAI, language, attaching);
 }
 
-// Shapes text as Pango shapes its run: the glyphs stay in the run's buffer.
-unsigned shapeInRun(WordWidths::ThaiRun& run, std::string_view text) {
-  return shapeAsPango(run.buffer, run.shapingFont, HB_DIRECTION_LTR, run.script, run.language, run.features, text);
-}
-
 // A unit (a cell, or cells) from its glyphs as shaped: its advances and
 // where its ink ends; false where a glyph is the notdef or moves vertically.
 bool unitFromGlyphs(WordWidths::ThaiRun& run, const hb_glyph_info_t* infos,
                     const hb_glyph_position_t* positions, unsigned count, WordWidths::ThaiRun::Unit& unit) {
-  using ThaiRun = WordWidths::ThaiRun;
-  if (count == 0) return false;
-  hb_face_t* face = hb_font_get_face(run.shapingFont);
-  int x = 0, inkRight = 0;
-  bool inked = false;
-  for (unsigned i = 0; i < count; ++i) {
-    if (infos[i].codepoint == 0 || positions[i].y_advance != 0) return false;
-    // Each glyph's ink asked of the font once: a new cell is mostly
-    // glyphs met before.
-    const hb_codepoint_t glyph = infos[i].codepoint;
-    int glyphInk = ThaiRun::kNoInk;
-    if (glyph < run.inkOfGlyph.size() && run.inkOfGlyph[glyph] != ThaiRun::kUnknownInk) {
-      glyphInk = run.inkOfGlyph[glyph];
-    } else {
-      PangoRectangle ink;
-      pango_font_get_glyph_extents(run.font, glyph, &ink, nullptr);
-      // As a layout unites its glyphs' ink: only glyphs with some.
-      if (ink.width != 0 && ink.height != 0) glyphInk = ink.x + ink.width;
-      if (glyph < run.inkOfGlyph.size()) run.inkOfGlyph[glyph] = glyphInk;
-    }
-    if (glyphInk != ThaiRun::kNoInk) {
-      const int right = x + positions[i].x_offset + glyphInk;
-      inkRight = inked ? std::max(inkRight, right) : right;
-      inked = true;
-    }
-    x += positions[i].x_advance;
-  }
-  unit.width = x;
-  unit.inkRight = inked ? inkRight : 0;
+  ShapedGlyphs measured;
+  if (count == 0 || !measureShapedGlyphs(run, infos, positions, count, measured)) return false;
+  unit.width = measured.width;
+  unit.inkRight = measured.inkRight;
   // A mark before the unit's first base glyph would go on the glyph before
   // it, the cell before's, where a lookup attaches it.
-  unit.sums = true;
-  for (unsigned i = 0; i < count && hb_ot_layout_get_glyph_class(face, infos[i].codepoint) == HB_OT_LAYOUT_GLYPH_CLASS_MARK;
-       ++i)
-    unit.sums = unit.sums && !hb_set_has(run.attaching, infos[i].codepoint);
+  unit.sums = !measured.ledByAttachingMark;
   return true;
 }
 
