@@ -46,4 +46,14 @@ bool measureShapedGlyphs(BlockRun& run, const hb_glyph_info_t* infos, const hb_g
   return true;
 }
 
+bool faceOfLetter(PangoLayout* layout, const char* letter, hb_face_t*& face, hb_language_t& language) {
+  pango_layout_set_text(layout, letter, -1);
+  PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+  const PangoItem* item = line && line->runs ? static_cast<const PangoGlyphItem*>(line->runs->data)->item : nullptr;
+  if (!item || !item->analysis.font) return false;
+  face = hb_font_get_face(pango_font_get_hb_font(item->analysis.font));
+  language = hb_language_from_string(pango_language_to_string(item->analysis.language), -1);
+  return true;
+}
+
 }  // namespace platform

@@ -6,8 +6,13 @@
 #include <hb.h>
 #include <pango/pango.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -55,5 +60,77 @@ struct ShapedGlyphs {
 // before.
 bool measureShapedGlyphs(BlockRun& run, const hb_glyph_info_t* infos, const hb_glyph_position_t* positions,
                          unsigned count, ShapedGlyphs& measured);
+
+// The face and language Pango's layout takes for letter alone, as a
+// prepared run is matched by; false where no font has it.
+bool faceOfLetter(PangoLayout* layout, const char* letter, hb_face_t*& face, hb_language_t& language);
+
+// A block's run as the launch found it off the main thread (only data and
+// the face, which the font map handed to the main thread keeps): the main
+// thread's first word of the block in a fresh process read the font's
+// tables and laid out the block. Entry is the run's table by character
+// from the block's first, Unit what it keeps of a unit shaped.
+template <typename Entry, typename Unit>
+struct PreparedRun {
+  hb_face_t* face = nullptr;  // only compared
+  std::string description;
+  hb_language_t language = nullptr;
+  bool usable = false;  // false: the font's block is Pango's
+  hb_set_t* attaching = nullptr;
+  Entry ofCharacter[128] = {};
+  int space = 0;
+  std::vector<int> inkOfGlyph;
+  std::vector<Unit> units;  // those shaped
+  std::size_t used = 0;     // of units, where they are kept as the run's own table
+  PreparedRun() = default;
+  PreparedRun(const PreparedRun&) = delete;
+  PreparedRun& operator=(const PreparedRun&) = delete;
+  ~PreparedRun() {
+    if (attaching) hb_set_destroy(attaching);
+  }
+
+  // What any block's run keeps alike (its units are the caller's).
+  void takeFrom(const BlockRun& run, const Entry (&table)[128]) {
+    attaching = hb_set_copy(run.attaching);
+    std::copy(std::begin(table), std::end(table), std::begin(ofCharacter));
+    space = run.space;
+    inkOfGlyph = run.inkOfGlyph;
+  }
+  void giveTo(BlockRun& run, Entry (&table)[128]) const {
+    run.attaching = hb_set_copy(attaching);
+    std::copy(std::begin(ofCharacter), std::end(ofCharacter), std::begin(table));
+    run.space = space;
+    run.inkOfGlyph = inkOfGlyph;
+  }
+
+  // Hands a run over to the main thread's.
+  static void publish(std::unique_ptr<PreparedRun> prepared) {
+    std::lock_guard<std::mutex> hold(lock());
+    runs().push_back(std::move(prepared));
+  }
+  // Calls take with the run prepared for face, description and language,
+  // the lock held; false where none was.
+  template <typename Take>
+  static bool find(hb_face_t* face, const std::string& description, hb_language_t language, Take&& take) {
+    std::lock_guard<std::mutex> hold(lock());
+    for (const std::unique_ptr<PreparedRun>& prepared : runs()) {
+      if (prepared->face != face || prepared->description != description || prepared->language != language)
+        continue;
+      take(*prepared);
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  static std::mutex& lock() {
+    static std::mutex held;
+    return held;
+  }
+  static std::vector<std::unique_ptr<PreparedRun>>& runs() {
+    static std::vector<std::unique_ptr<PreparedRun>> all;
+    return all;
+  }
+};
 
 }  // namespace platform

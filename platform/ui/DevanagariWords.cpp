@@ -19,7 +19,6 @@
 #include <array>
 #include <memory>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -267,37 +266,7 @@ bool sumUnits(const Placed* units, std::size_t count, WordWidths::Extent& extent
   return true;
 }
 
-// A font's run as the launch found it off the main thread (only data and
-// the face, which the font map handed to the main thread keeps): the main
-// thread's first Devanagari word in a fresh process read the font's tables
-// and laid out the block.
-struct PreparedRun {
-  hb_face_t* face = nullptr;  // only compared
-  std::string description;
-  hb_language_t language = nullptr;
-  bool usable = false;  // false: the font's Devanagari is Pango's
-  hb_set_t* attaching = nullptr;
-  unsigned char kindOf[128] = {};
-  int space = 0;
-  std::vector<int> inkOfGlyph;
-  std::vector<Unit> units;  // those shaped
-  PreparedRun() = default;
-  PreparedRun(const PreparedRun&) = delete;
-  PreparedRun& operator=(const PreparedRun&) = delete;
-  ~PreparedRun() {
-    if (attaching) hb_set_destroy(attaching);
-  }
-};
-
-std::mutex& preparedLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-std::vector<std::unique_ptr<PreparedRun>>& preparedRuns() {
-  static std::vector<std::unique_ptr<PreparedRun>> runs;
-  return runs;
-}
+using PreparedDevanagari = PreparedRun<unsigned char, Unit>;
 
 // A share of a list's new units as a worker shaped them: their glyphs,
 // measured on the main thread once all are shaped (a glyph's ink is asked
@@ -366,23 +335,19 @@ WordWidths::DevanagariRun* WordWidths::devanagariRun() {
   hb_face_t* face = hb_font_get_face(run->shapingFont);
   const hb_language_t language = run->language;
   // What the launch found of the same font off the main thread, where it did.
-  {
-    std::lock_guard<std::mutex> hold(preparedLock());
-    for (const std::unique_ptr<PreparedRun>& prepared : preparedRuns()) {
-      if (prepared->face != face || prepared->description != layouttables::pangoDescriptionKey(description_) ||
-          prepared->language != language)
-        continue;
-      if (!prepared->usable) return nullptr;
-      run->attaching = hb_set_copy(prepared->attaching);
-      std::copy(std::begin(prepared->kindOf), std::end(prepared->kindOf), std::begin(run->kindOf));
-      run->space = prepared->space;
-      run->inkOfGlyph = prepared->inkOfGlyph;
-      run->shortUnits.reset(DevanagariRun::kShortKeys);
-      run->units.reset(kFirstUnits);
-      for (const Unit& unit : prepared->units) keep(*run, unit);
-      devanagari_ = std::move(run);
-      return devanagari_.get();
-    }
+  bool usable = false;
+  const auto take = [&](const PreparedDevanagari& prepared) {
+    usable = prepared.usable;
+    if (!usable) return;
+    prepared.giveTo(*run, run->kindOf);
+    run->shortUnits.reset(DevanagariRun::kShortKeys);
+    run->units.reset(kFirstUnits);
+    for (const Unit& unit : prepared.units) keep(*run, unit);
+  };
+  if (PreparedDevanagari::find(face, layouttables::pangoDescriptionKey(description_), language, take)) {
+    if (!usable) return nullptr;
+    devanagari_ = std::move(run);
+    return devanagari_.get();
   }
   run->attaching = hb_set_create();
   if (!syllablesShapeAlone(face, language, run->attaching)) return nullptr;
@@ -408,14 +373,9 @@ void WordWidths::prepareDevanagariForOtherThreads() {
   // Only where some font has the script: a launch prepares it for any list.
   if (textmeasure::noInstalledFontHas(0x915)) return;
   const DevanagariRun* run = devanagariRun();
-  auto prepared = std::make_unique<PreparedRun>();
+  auto prepared = std::make_unique<PreparedDevanagari>();
   prepared->description = layouttables::pangoDescriptionKey(description_);
-  pango_layout_set_text(layout_, "\u0915", -1);
-  PangoLayoutLine* line = pango_layout_get_line_readonly(layout_, 0);
-  const PangoItem* item = line && line->runs ? static_cast<const PangoGlyphItem*>(line->runs->data)->item : nullptr;
-  if (!item || !item->analysis.font) return;
-  prepared->face = hb_font_get_face(pango_font_get_hb_font(item->analysis.font));
-  prepared->language = hb_language_from_string(pango_language_to_string(item->analysis.language), -1);
+  if (!faceOfLetter(layout_, "\u0915", prepared->face, prepared->language)) return;
   prepared->usable = run != nullptr;
   if (run) {
     // The syllables of a consonant alone or with a vowel sign, which most
@@ -435,13 +395,9 @@ void WordWidths::prepareDevanagariForOtherThreads() {
         shapeOnce(shaping, key, text);
         prepared->units.push_back(*keptUnit(shaping, key));
       }
-    prepared->attaching = hb_set_copy(run->attaching);
-    std::copy(std::begin(run->kindOf), std::end(run->kindOf), std::begin(prepared->kindOf));
-    prepared->space = run->space;
-    prepared->inkOfGlyph = run->inkOfGlyph;
+    prepared->takeFrom(*run, run->kindOf);
   }
-  std::lock_guard<std::mutex> hold(preparedLock());
-  preparedRuns().push_back(std::move(prepared));
+  PreparedDevanagari::publish(std::move(prepared));
 }
 
 int WordWidths::devanagariSpace() const { return devanagari_ ? devanagari_->space : space_; }

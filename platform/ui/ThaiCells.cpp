@@ -23,7 +23,6 @@
 #include <array>
 #include <initializer_list>
 #include <memory>
-#include <mutex>
 #include <cstring>
 #include <string>
 
@@ -362,38 +361,7 @@ const WordWidths::ThaiRun::Unit* unitOf(WordWidths::ThaiRun& run, std::uint64_t 
   return keepUnit(run, shaped);
 }
 
-// A font's run as the launch found it off the main thread (only data and
-// the face, which the font map handed to the main thread keeps): the main
-// thread's first Thai run in a fresh process read the font's tables and
-// laid out the block.
-struct PreparedRun {
-  hb_face_t* face = nullptr;  // only compared
-  std::string description;
-  hb_language_t language = nullptr;
-  bool usable = false;  // false: the font's script is Pango's
-  hb_set_t* attaching = nullptr;
-  bool ofTheRun[128] = {};
-  int space = 0;
-  std::vector<int> inkOfGlyph;
-  std::vector<WordWidths::ThaiRun::Unit> units;
-  std::size_t used = 0;
-  PreparedRun() = default;
-  PreparedRun(const PreparedRun&) = delete;
-  PreparedRun& operator=(const PreparedRun&) = delete;
-  ~PreparedRun() {
-    if (attaching) hb_set_destroy(attaching);
-  }
-};
-
-std::mutex& preparedLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-std::vector<std::unique_ptr<PreparedRun>>& preparedRuns() {
-  static std::vector<std::unique_ptr<PreparedRun>> runs;
-  return runs;
-}
+using PreparedThai = PreparedRun<bool, WordWidths::ThaiRun::Unit>;
 
 // A unit's text from its characters (indices from the block's first) and key.
 void shapeUnitOf(WordWidths::ThaiRun& run, std::initializer_list<unsigned> indices) {
@@ -439,22 +407,18 @@ WordWidths::ThaiRun* WordWidths::thaiRun() {
   hb_face_t* face = hb_font_get_face(run->shapingFont);
   const hb_language_t language = run->language;
   // What the launch found of the same font off the main thread, where it did.
-  {
-    std::lock_guard<std::mutex> hold(preparedLock());
-    for (const std::unique_ptr<PreparedRun>& prepared : preparedRuns()) {
-      if (prepared->face != face || prepared->description != pangoDescriptionKey(description_) ||
-          prepared->language != language)
-        continue;
-      if (!prepared->usable) return nullptr;
-      run->attaching = hb_set_copy(prepared->attaching);
-      std::copy(std::begin(prepared->ofTheRun), std::end(prepared->ofTheRun), std::begin(run->ofTheRun));
-      run->space = prepared->space;
-      run->inkOfGlyph = prepared->inkOfGlyph;
-      run->units = prepared->units;
-      run->used = prepared->used;
-      thai_ = std::move(run);
-      return thai_.get();
-    }
+  bool usable = false;
+  const auto take = [&](const PreparedThai& prepared) {
+    usable = prepared.usable;
+    if (!usable) return;
+    prepared.giveTo(*run, run->ofTheRun);
+    run->units = prepared.units;
+    run->used = prepared.used;
+  };
+  if (PreparedThai::find(face, pangoDescriptionKey(description_), language, take)) {
+    if (!usable) return nullptr;
+    thai_ = std::move(run);
+    return thai_.get();
   }
   run->attaching = hb_set_create();
   if (!cellsShapeAlone(run->shapingFont, language, run->attaching)) return nullptr;
@@ -477,14 +441,9 @@ void WordWidths::prepareThaiForOtherThreads() {
   // Only where some font has the script: a launch prepares it for any list.
   if (textmeasure::noInstalledFontHas(0xE01)) return;
   const ThaiRun* run = thaiRun();
-  auto prepared = std::make_unique<PreparedRun>();
+  auto prepared = std::make_unique<PreparedThai>();
   prepared->description = pangoDescriptionKey(description_);
-  pango_layout_set_text(layout_, "\u0E01", -1);
-  PangoLayoutLine* line = pango_layout_get_line_readonly(layout_, 0);
-  const PangoItem* item = line && line->runs ? static_cast<const PangoGlyphItem*>(line->runs->data)->item : nullptr;
-  if (!item || !item->analysis.font) return;
-  prepared->face = hb_font_get_face(pango_font_get_hb_font(item->analysis.font));
-  prepared->language = hb_language_from_string(pango_language_to_string(item->analysis.language), -1);
+  if (!faceOfLetter(layout_, "\u0E01", prepared->face, prepared->language)) return;
   prepared->usable = run != nullptr;
   if (run) {
     ThaiRun& shaping = *thai_;
@@ -501,15 +460,11 @@ void WordWidths::prepareThaiForOtherThreads() {
             shapeUnitOf(shaping, {consonant, vowel, tone});
         }
     for (unsigned vowel : {0x30u, 0x32u, 0x40u, 0x41u, 0x42u, 0x43u, 0x44u, 0x45u}) shapeUnitOf(shaping, {vowel});
-    prepared->attaching = hb_set_copy(run->attaching);
-    std::copy(std::begin(run->ofTheRun), std::end(run->ofTheRun), std::begin(prepared->ofTheRun));
-    prepared->space = run->space;
-    prepared->inkOfGlyph = run->inkOfGlyph;
+    prepared->takeFrom(*run, run->ofTheRun);
     prepared->units = run->units;
     prepared->used = run->used;
   }
-  std::lock_guard<std::mutex> hold(preparedLock());
-  preparedRuns().push_back(std::move(prepared));
+  PreparedThai::publish(std::move(prepared));
 }
 
 int WordWidths::thaiSpace() const { return thai_ ? thai_->space : space_; }
