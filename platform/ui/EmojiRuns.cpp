@@ -199,8 +199,10 @@ struct WordWidths::PreparedEmojiTables {
     std::unordered_map<std::string, LaidOut, Hash, std::equal_to<>> words;
     std::unordered_map<std::string, unsigned char, Hash, std::equal_to<>> apart;
     std::unordered_map<std::string, int, Hash, std::equal_to<>> spaces;
+    PictographSpaces pictographSpaces;
   } kept;
   std::vector<std::pair<std::uint32_t, Letter>> paged;  // the letters below kPagedLetters
+  bool proved = false;  // the runs measured alone matched their layout
 };
 
 void WordWidths::takePreparedEmoji(const std::shared_ptr<void>& prepared) {
@@ -221,6 +223,15 @@ void WordWidths::takePreparedEmoji(const std::shared_ptr<void>& prepared) {
   take(words_, tables->kept.words);
   take(apart_, tables->kept.apart);
   take(spacesBetween_, tables->kept.spaces);
+  PictographSpaces& theirs = tables->kept.pictographSpaces;
+  if (pictographSpaces_.used == 0) {
+    std::swap(pictographSpaces_, theirs);
+  } else {
+    for (const PictographSpaces::Slot& slot : theirs.slots)
+      if (slot.key != 0 && !pictographSpaces_.find(slot.key)) pictographSpaces_.put(slot.key, slot.verdict);
+  }
+  // Proved on the same font map: the first run measured here needs no layout of its own.
+  if (tables->proved && oneRunProved_ == 0) oneRunProved_ = 1;
 }
 
 void WordWidths::prepareEmojiForOtherThreads(const std::string& family, bool bold, bool italic, double size) {
@@ -248,6 +259,7 @@ void WordWidths::prepareEmojiForOtherThreads(const std::string& family, bool bol
   std::swap(words_, tables->kept.words);
   std::swap(apart_, tables->kept.apart);
   std::swap(spacesBetween_, tables->kept.spaces);
+  std::swap(pictographSpaces_, tables->kept.pictographSpaces);
   // How an emoji meets a word of letters across a space, either side, and
   // a title's first emoji before one: what a list of words with emoji
   // stuck to them asks of each.
@@ -277,8 +289,9 @@ void WordWidths::prepareEmojiForOtherThreads(const std::string& family, bool bol
       const std::size_t before = runsShapedAlone_;
       const Letter& shape = letter(c);
       if (runsShapedAlone_ > before && shape.single && !shape.box) {
-        if (c < kPagedLetters) tables->paged.emplace_back(c, shape);
         meetings(emoji);
+        // With the apartness the meetings found kept on it.
+        if (c < kPagedLetters) tables->paged.emplace_back(c, shape);
       }
       // A symbol shown as text by default, with the selector asking for an emoji.
       if (c < 0x3000) {
@@ -297,6 +310,8 @@ void WordWidths::prepareEmojiForOtherThreads(const std::string& family, bool bol
   std::swap(words_, tables->kept.words);
   std::swap(apart_, tables->kept.apart);
   std::swap(spacesBetween_, tables->kept.spaces);
+  std::swap(pictographSpaces_, tables->kept.pictographSpaces);
+  tables->proved = oneRunProved_ > 0;
   // This table's own are back; the recent letters may point at either's.
   for (RecentLetter& recent : recentLetters_) recent = {};
   textmeasure::PreparedEmoji prepared;

@@ -1029,7 +1029,15 @@ bool WordWidths::loneBox(std::uint32_t c) {
 // itemizing shows whether a space after it goes with the next word's run,
 // in the font's own space (kSpaceOfTheFont).
 unsigned char WordWidths::apartnessOf(std::string_view cluster) {
-  if (auto found = apart_.find(cluster); found != apart_.end()) return found->second;
+  // A pictograph alone keeps its answer with its letter.
+  Letter* own = nullptr;
+  if (const unsigned char lead = static_cast<unsigned char>(cluster[0]);
+      lead >= 0xC0 && std::size_t(g_utf8_skip[lead]) == cluster.size()) {
+    own = ownPictograph(g_utf8_get_char(cluster.data()));
+    if (own && (own->apartness & kApartnessKnown)) return own->apartness & (kApart | kSpaceOfTheFont);
+  }
+  if (!own)
+    if (auto found = apart_.find(cluster); found != apart_.end()) return found->second;
   // a, the cluster, a, the cluster, a space and a: five runs.
   std::string probe = "a";
   probe.append(cluster).push_back('a');
@@ -1054,9 +1062,22 @@ unsigned char WordWidths::apartnessOf(std::string_view cluster) {
   if (expected && count == 5 && run[4]->analysis.font == run[0]->analysis.font) apartness |= kSpaceOfTheFont;
   g_list_free_full(items, reinterpret_cast<GDestroyNotify>(pango_item_free));
   pango_attr_list_unref(attributes);
+  if (own) {
+    own->apartness = apartness | kApartnessKnown;
+    return apartness;
+  }
   if (apart_.size() >= 16384) apart_.clear();  // bounded as spacesBetween_ is
   apart_.emplace(cluster, apartness);
   return apartness;
+}
+
+WordWidths::Letter* WordWidths::ownPictograph(std::uint32_t c) {
+  if (c < 0x80) return nullptr;
+  const Letter& shape = letter(c);
+  if (shape.box || shape.untouched) return nullptr;
+  // Every letter not kept by kind is the character's own, in a page or a
+  // node of this table that is never moved.
+  return const_cast<Letter*>(&shape);
 }
 
 // Where the apart cluster starting at byte at of word (with c there, not
@@ -1249,9 +1270,29 @@ std::optional<int> WordWidths::spaceBetween(std::string_view title, std::string_
     if (kerning == kShapedTogether || (count > 1 && kerning != 0)) return std::nullopt;
     return space.advance + kerning;
   };
+  // A pictograph alone beside one ASCII character: found by code.
+  std::uint64_t pictographKey = 0;
+  if (count == 1) {
+    auto pictograph = [](std::string_view cluster) -> std::uint32_t {
+      const unsigned char lead = static_cast<unsigned char>(cluster[0]);
+      return lead >= 0xC0 && std::size_t(g_utf8_skip[lead]) == cluster.size() ? g_utf8_get_char(cluster.data()) : 0;
+    };
+    const std::string_view first = standIn(before), next = standIn(after);
+    std::uint64_t side = 0, ascii = 0, c = 0;
+    if (next.size() == 1 && static_cast<unsigned char>(next[0]) < 0x80 && (c = pictograph(before)) != 0) {
+      ascii = static_cast<unsigned char>(next[0]);
+    } else if (first.size() == 1 && static_cast<unsigned char>(first[0]) < 0x80 && (c = pictograph(after)) != 0) {
+      ascii = static_cast<unsigned char>(first[0]);
+      side = 1;
+    }
+    if (c != 0) pictographKey = c | ascii << 21 | side << 28 | std::uint64_t(script & 0x7F) << 29;
+  }
+  if (pictographKey != 0)
+    if (const int* found = pictographSpaces_.find(pictographKey)) return answer(*found);
   thread_local std::string key;
   key.assign(1, char(script & 0x7F)).append(standIn(before)).append(std::size_t(count), ' ').append(standIn(after));
-  if (auto found = spacesBetween_.find(key); found != spacesBetween_.end()) return answer(found->second);
+  if (pictographKey == 0)
+    if (auto found = spacesBetween_.find(key); found != spacesBetween_.end()) return answer(found->second);
   thread_local std::string probe;
   probe.assign(letter).append(key, 1);
   // The run holding the space: of the font, left to right. Where it holds
@@ -1297,9 +1338,30 @@ std::optional<int> WordWidths::spaceBetween(std::string_view title, std::string_
   pango_attr_list_unref(attributes);
   // Bounded as the joins are, past what a launch prepares for every emoji
   // of an emoji font (a few thousand meetings).
-  if (spacesBetween_.size() >= 16384) spacesBetween_.clear();
-  spacesBetween_.emplace(key, verdict);
+  if (pictographKey != 0) {
+    pictographSpaces_.put(pictographKey, verdict);
+  } else {
+    if (spacesBetween_.size() >= 16384) spacesBetween_.clear();
+    spacesBetween_.emplace(key, verdict);
+  }
   return answer(verdict);
+}
+
+void WordWidths::PictographSpaces::put(std::uint64_t key, int verdict) {
+  // Bounded as spacesBetween_ is.
+  if (used >= 16384) {
+    slots.assign(slots.size(), Slot{});
+    used = 0;
+  }
+  if ((used + 1) * 2 > slots.size()) {
+    std::vector<Slot> old(std::max<std::size_t>(1024, slots.size() * 2));
+    old.swap(slots);
+    for (const Slot& slot : old)
+      if (slot.key != 0) slots[slotOf(slot.key)] = slot;
+  }
+  Slot& slot = slots[slotOf(key)];
+  if (slot.key == 0) ++used;
+  slot = {key, verdict};
 }
 
 // A word summed from letters and ending in a letter of its own (last, 0
@@ -1727,7 +1789,8 @@ std::optional<WordWidths::Extent> WordWidths::sumLatinLetters(std::string_view w
   const unsigned char* p = reinterpret_cast<const unsigned char*>(word.data());
   const unsigned char* const end = p + word.size();
   int x = 0, inkRight = 0;
-  std::uint32_t previous = 0;
+  std::uint32_t previous = 0;  // 0 after a pictograph
+  bool any = false;
   while (p < end) {
     std::uint32_t c = *p;
     if (c < 0x80) {
@@ -1747,7 +1810,19 @@ std::optional<WordWidths::Extent> WordWidths::sumLatinLetters(std::string_view w
           decodeUtf8(reinterpret_cast<const unsigned char*>(word.data()), word.size(), at);
       if (!decoded) return std::nullopt;
       c = *decoded;
-      if (!sumsAsLetters(c) && !letter(c).alone()) return std::nullopt;
+      if (!sumsAsLetters(c) && !letter(c).alone()) {
+        // An emoji of one character stuck to letters, in a run of its own:
+        // as wide as alone, meeting its neighbours across runs.
+        const std::size_t start = std::size_t(p - reinterpret_cast<const unsigned char*>(word.data()));
+        const Letter* alone = stuckPictograph(word, start, at, c, previous);
+        if (!alone) return std::nullopt;
+        if (alone->inkRight != 0) inkRight = std::max(inkRight, x + alone->inkRight);
+        x += alone->advance;
+        previous = 0;
+        any = true;
+        p = reinterpret_cast<const unsigned char*>(word.data()) + at;
+        continue;
+      }
       p = reinterpret_cast<const unsigned char*>(word.data()) + at;
     }
     const Letter& shape = letter(c);
@@ -1768,10 +1843,25 @@ std::optional<WordWidths::Extent> WordWidths::sumLatinLetters(std::string_view w
     if (shape.inkRight != 0) inkRight = std::max(inkRight, x + shape.inkRight);
     x += shape.advance;
     previous = c;
+    any = true;
   }
-  if (previous == 0) return std::nullopt;
+  if (!any) return std::nullopt;
   last = previous;
   return Extent{x, inkRight};
+}
+
+// The letter of the pictograph c (from byte start to end of word, previous
+// before it, 0 at the word's start or after another pictograph) where it is
+// a cluster of its own that fromLetters sums as an apart piece of one
+// glyph; null otherwise.
+const WordWidths::Letter* WordWidths::stuckPictograph(std::string_view word, std::size_t start, std::size_t end,
+                                                      std::uint32_t c, std::uint32_t previous) {
+  if (!mayStartApartCluster(c) || clusterEnd(word, start) != end) return nullptr;
+  if (start > 0 && (previous == 0 || !besideApartCluster(previous))) return nullptr;
+  if (end < word.size() && !besideApartCluster(g_utf8_get_char(word.data() + end))) return nullptr;
+  if ((start > 0 || end < word.size()) && !apartCluster(word.substr(start, end - start))) return nullptr;
+  const Letter& shape = letter(c);
+  return shape.single ? &shape : nullptr;
 }
 
 WordWidths::Spaced WordWidths::measureWithSpaceAfter(std::string_view word, bool spaced) {

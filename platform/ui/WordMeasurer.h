@@ -283,6 +283,11 @@ class WordWidths {
     // A glyph of a fallback font no lookup of that font can touch (an
     // ideograph, kana or syllable): it stands alone as a box does.
     bool untouched = false;
+    // A pictograph's apartnessOf, kept with it (kApartnessKnown set once
+    // found): a list of words with emoji stuck to them asks it of each, and
+    // a look-up by text missed the caches each time. Never set on a letter
+    // kept by kind (boxes, untouched letters), which many characters share.
+    unsigned char apartness = 0;
     bool alone() const { return single && (box || untouched) && standsAlone; }
   };
   static constexpr int kUnknownPair = INT32_MIN;
@@ -412,6 +417,8 @@ class WordWidths {
   // is not such a letter beside printable ASCII.
   std::int16_t* latinRowSlot(std::uint32_t a, std::uint32_t b);
   std::optional<Extent> sumLatinLetters(std::string_view word, std::uint32_t& last, bool& joined);
+  const Letter* stuckPictograph(std::string_view word, std::size_t start, std::size_t end, std::uint32_t c,
+                                std::uint32_t previous);
   void sweepPairsOf(unsigned c);
   void sweepLatinPairsOf(std::uint32_t c);
   // The ASCII letters an accented letter's sweep pairs it with: the
@@ -517,8 +524,12 @@ class WordWidths {
   std::unordered_map<std::string, std::vector<int>, Hash, std::equal_to<>> pieces_;
   // Emoji sequences and pictographs Pango shapes as a run of their own
   // beside letters, summed in words as pieces of their own.
-  enum : unsigned char { kApart = 1, kSpaceOfTheFont = 2 };
+  enum : unsigned char { kApart = 1, kSpaceOfTheFont = 2, kApartnessKnown = 4 };
   unsigned char apartnessOf(std::string_view cluster);
+  // The letter of a pictograph where its apartness is kept with it (a
+  // character of its own, not a box nor an untouched letter, which are
+  // kept by kind); null otherwise.
+  Letter* ownPictograph(std::uint32_t c);
   bool apartCluster(std::string_view cluster) { return (apartnessOf(cluster) & kApart) != 0; }
   static constexpr std::size_t kNotApart = std::size_t(-1);
   std::size_t apartClusterEnd(std::string_view word, std::size_t at, std::uint32_t c, std::uint32_t previous);
@@ -532,6 +543,29 @@ class WordWidths {
   // kShapedTogether (the word's own space).
   static constexpr int kFontsOwnSpace = INT32_MIN + 2, kSpaceKerningNext = INT32_MIN + 3;
   std::unordered_map<std::string, int, Hash, std::equal_to<>> spacesBetween_;
+  // The same where one side is a pictograph alone and the other one ASCII
+  // character (as spaceBetween keys it), by code in one flat table: a list
+  // of words with emoji stuck to them asks at most of its spaces, and each
+  // look-up by text waited for a few misses of the caches in turn.
+  struct PictographSpaces {
+    struct Slot {
+      std::uint64_t key = 0;  // 0: empty
+      int verdict = 0;
+    };
+    std::vector<Slot> slots;  // a power of two, at most half full
+    std::size_t used = 0;
+    std::size_t slotOf(std::uint64_t key) const {
+      std::size_t at = std::size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & (slots.size() - 1);
+      while (slots[at].key != 0 && slots[at].key != key) at = (at + 1) & (slots.size() - 1);
+      return at;
+    }
+    const int* find(std::uint64_t key) const {
+      if (slots.empty()) return nullptr;
+      const Slot& slot = slots[slotOf(key)];
+      return slot.key == key ? &slot.verdict : nullptr;
+    }
+    void put(std::uint64_t key, int verdict);
+  } pictographSpaces_;
   // Whether the Latin run's font has each character below U+2000 (0 not
   // asked yet, 1 it has, -1 it has not): every title past ASCII asks of its
   // letters, and the font's own answer is a look-up of its character set

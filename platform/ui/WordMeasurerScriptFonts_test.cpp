@@ -170,6 +170,27 @@ TEST_F(WordMeasurerScriptFonts, RandomTitlesWithEmojiStuckToWordsWrapAsPangoLays
   EXPECT_GT(answered, asked * 9 / 10) << "titles with emoji were left to Pango";
 }
 
+// A pictograph stuck to letters in the colour font's run of its own, beside
+// what may or may not let it sum with them: another pictograph, a skin tone
+// or a mark that extends it, a no-break space, a box, joined letters,
+// accented letters, digits and brackets. Whatever is summed is what Pango
+// lays out, in every face; each pictograph is met first beside letters, so
+// how it meets them is found from the word.
+TEST_F(WordMeasurerScriptFonts, PictographsStuckToLettersBesideAnythingMeasureAsPangoLaysThemOut) {
+  const std::vector<std::string> pictographs = {"😀", "🫑", "☕", "🚢", "❣"};
+  const std::vector<std::string> words = {"a%b",   "%%",     "a%%b",          "%a%",  "a%\u00A0b", "a%🏽",   "a%\u0301b",
+                                          "ff%fi", "é%é",    "9%9",           "(%)",  "%\U0004E000", "\U0004E000%", "T.%",
+                                          "%\uFE0Fa", "a%\u200D%", "b%"};
+  for (const Font& font : fonts_)
+    for (const std::string& pictograph : pictographs)
+      for (const std::string& pattern : words) {
+        std::string word;
+        for (char c : pattern) c == '%' ? word += pictograph : word += c;
+        const std::string title = "tour " + word + " ok " + word + word + " " + word;
+        for (double width : {40.5, 90.0, 400.0}) wrapsAsPangoLaysItOut(title, font, width, 0);
+      }
+}
+
 // Every character the colour emoji font has, alone and with the selector
 // that asks for an emoji, and sequences (skin tones, families, flags, keycaps),
 // in every face: a run of the emoji font measured without a layout (the

@@ -1302,6 +1302,29 @@ TEST(WordMeasurer, WordsWithEmojiAttachedSumFromTheirPiecesLayingOutNothingNew) 
   }
 }
 
+// A pictograph stuck to letters (the face's own, and one no font has),
+// beside what may or may not let it sum with them: another pictograph, a
+// skin tone or a mark that extends it, a no-break space, a box, joined,
+// accented letters, digits and brackets. Whatever is summed is what Pango
+// lays out.
+TEST(WordMeasurer, PictographsStuckToLettersBesideAnythingMeasureAsPangoLaysThemOut) {
+  const std::vector<std::string> pictographs = {"😀", "⚓", "🎉"};
+  const std::vector<std::string> patterns = {"a%b",   "%%",  "a%%b", "%a%", "a%\u00A0b", "a%🏽", "a%\u0301b", "ff%fi",
+                                             "é%é",   "9%9", "(%)",  "T.%", "%\U0004E000", "\U0004E000%", "b%"};
+  for (const Font& font : {Font::systemFont(14), Font::boldSystemFont(11)})
+    for (const std::string& pictograph : pictographs)
+      for (const std::string& pattern : patterns) {
+        std::string word;
+        for (char c : pattern) c == '%' ? word += pictograph : word += c;
+        const std::string title = "tour " + word + " ok " + word + word + " " + word;
+        SCOPED_TRACE(title);
+        for (double width : {40.5, 90.0, 400.0}) {
+          if (const std::optional<Size> fromWords = measureWrappedWords(title, font, width, 0))
+            EXPECT_EQ(*fromWords, TextLayout(title, font, width, LineBreakMode::WordWrap, 0).size()) << width;
+        }
+      }
+}
+
 // With the fonts the app installs, ideographs, kana and most emoji
 // are boxes no font kerns: once each is known, titles of them in any new
 // order, beside any word, lay nothing out.
