@@ -73,6 +73,14 @@ class ThaiTrie {
       at += length;
     }
     if (trie->tails_.size() >= kInTail) return nullptr;
+    // Cells past the array read as libdatrie reads them (0): added, so that
+    // a step past a cell's children needs no check of the array's end.
+    const std::int64_t letters = std::int64_t(last) - first + 1;
+    std::int64_t reach = std::int64_t(trie->cells_.size());
+    for (const Cell& cell : trie->cells_)
+      if (cell.base >= 0) reach = std::max(reach, std::int64_t(cell.base) + letters + 1);
+    if (reach >= INT32_MAX) return nullptr;
+    trie->cells_.resize(std::size_t(reach));
     // Each step's second look, found once: a cell leading to a tail holds
     // where the tail's letters start (kBadTail past the tails), and which
     // cells end a word (a step of the end of a word, libdatrie's 0, from them).
@@ -96,9 +104,9 @@ class ThaiTrie {
       if (tails_[place] != letter) return kNone;
       return letter == 0 ? state : state + 1;
     }
-    const std::int32_t next = base(std::int32_t(state)) + letter;
-    if (check(next) != std::int32_t(state)) return kNone;
-    const std::int32_t tail = base(next);
+    const std::int32_t next = cells_[state].base + letter;
+    if (cells_[std::size_t(next)].check != std::int32_t(state)) return kNone;
+    const std::int32_t tail = cells_[std::size_t(next)].base;
     if (tail >= 0) return std::uint32_t(next);
     // One word lies past here: its tail.
     return tail == kBadTail ? kNone : std::uint32_t(-(tail + 1)) | kInTail;
@@ -219,6 +227,8 @@ class MaximalMatching {
     breakHints(tis_, hints_);
     tried_.assign(codes.size() + 1, Tried{});
     recovered_.assign(codes.size() + 1, kNotAsked);
+    firstStep_.assign(codes.size() + 1, -1);
+    steps_.clear();
     links_.clear();
     freeList_ = kNone;
     for (std::size_t n = 0; n < nodes_.size(); ++n) {
@@ -231,46 +241,41 @@ class MaximalMatching {
     while (true) {
       int node = nodeToWalk(pool);
       if (node == kNone) break;
-      bool keep = true, recovered = false, terminal = false;
-      int strPos = nodes_[std::size_t(node)].shot.strPos;
-      do {
-        std::uint32_t& state = nodes_[std::size_t(node)].shot.state;
-        state = trie_.walk(state, ws_[std::size_t(strPos++)]);
-        if (state == ThaiTrie::kNone) {
-          terminal = false;
-          const int at = recover(nodes_[std::size_t(node)].shot.strPos + 1);
-          // Taken after: the look-ahead may have added nodes.
-          Shot& shot = nodes_[std::size_t(node)].shot;
-          if (at != -1) {
-            shot.penalty += at;
-            if (shot.count > 0) shot.penalty -= lastBreak(shot);
-            strPos = at;
-            recovered = true;
-          } else {
-            shot.penalty += len_;
-            if (shot.count > 0) shot.penalty -= lastBreak(shot);
-            strPos = len_;
-            addBreak(shot, len_);
-            keep = false;
-          }
-          break;
+      bool keep = true, recovered = false, terminal = false, single = false;
+      int strPos;
+      const Step step = nextStep(nodes_[std::size_t(node)].shot);
+      if (step.kind == Step::kFails) {
+        const int at = recover(nodes_[std::size_t(node)].shot.strPos + 1);
+        // Taken after: the look-ahead may have added nodes.
+        Shot& shot = nodes_[std::size_t(node)].shot;
+        if (at != -1) {
+          shot.penalty += at;
+          if (shot.count > 0) shot.penalty -= lastBreak(shot);
+          strPos = at;
+          recovered = true;
+        } else {
+          shot.penalty += len_;
+          if (shot.count > 0) shot.penalty -= lastBreak(shot);
+          strPos = len_;
+          addBreak(shot, len_);
+          keep = false;
         }
-        terminal = trie_.terminal(nodes_[std::size_t(node)].shot.state);
-        if (strPos >= len_) {
-          if (!terminal) {
-            Shot& shot = nodes_[std::size_t(node)].shot;
-            shot.penalty += len_;
-            if (shot.count > 0) shot.penalty -= lastBreak(shot);
-            addBreak(shot, len_);
-            keep = false;
-          }
-          break;
-        }
-      } while (!(terminal && hints_[std::size_t(strPos)]));
+      } else if (step.kind == Step::kEndsInWord) {
+        Shot& shot = nodes_[std::size_t(node)].shot;
+        shot.penalty += len_;
+        if (shot.count > 0) shot.penalty -= lastBreak(shot);
+        addBreak(shot, len_);
+        strPos = len_;
+        keep = false;
+      } else {
+        strPos = step.at;
+        terminal = true;
+        single = step.kind == Step::kLastWord;
+      }
       nodes_[std::size_t(node)].shot.strPos = strPos;
 
       if (keep && (terminal || recovered)) {
-        if (strPos < len_ && terminal && !trie_.single(nodes_[std::size_t(node)].shot.state)) {
+        if (strPos < len_ && terminal && !single) {
           // The word may go on: a new path breaks here, this one walks on.
           const int fork = newNode(nodes_[std::size_t(node)].shot);
           nodes_[fork].next = pool;
@@ -278,7 +283,8 @@ class MaximalMatching {
           node = fork;
         }
         Shot& shot = nodes_[std::size_t(node)].shot;
-        shot.state = ThaiTrie::kRoot;
+        shot.wordFrom = shot.strPos;
+        shot.stepsTaken = 0;
         addBreak(shot, shot.strPos);
       }
 
@@ -327,7 +333,10 @@ class MaximalMatching {
   static constexpr int kNone = -1;
   static constexpr int kNotAsked = INT_MIN;
   struct Shot {
-    std::uint32_t state = ThaiTrie::kRoot;  // where the path's word has reached in the dictionary
+    // Where the path's word started, and how many of the steps from there
+    // (stepsFrom) it has taken: its place in the dictionary.
+    int wordFrom = 0;
+    int stepsTaken = 0;
     int strPos = 0;
     int breaks = kNone;  // the last break's link
     int count = 0;
@@ -345,6 +354,44 @@ class MaximalMatching {
     int words = -1;  // -1: not tried yet
     int lastBreak = 0;
   };
+
+  // What a path's walk through the dictionary meets next: a word's end
+  // where a word may end (at), the last word that way (no longer word
+  // goes on from it), letters no word goes on with, or the run's end
+  // inside a word. A function of where the word started alone, so each
+  // start's steps are walked once for every path and look-ahead there.
+  struct Step {
+    enum Kind : int { kWordEnds, kLastWord, kFails, kEndsInWord };
+    int at;
+    Kind kind;
+  };
+  Step nextStep(Shot& shot) {
+    int& first = firstStep_[std::size_t(shot.wordFrom)];
+    if (first < 0) {
+      first = int(steps_.size());
+      std::uint32_t state = ThaiTrie::kRoot;
+      for (int pos = shot.wordFrom;;) {
+        state = trie_.walk(state, ws_[std::size_t(pos++)]);
+        if (state == ThaiTrie::kNone) {
+          steps_.push_back({pos, Step::kFails});
+          break;
+        }
+        const bool terminal = trie_.terminal(state);
+        if (pos >= len_) {
+          steps_.push_back({pos, terminal ? (ThaiTrie::single(state) ? Step::kLastWord : Step::kWordEnds)
+                                          : Step::kEndsInWord});
+          break;
+        }
+        if (terminal && hints_[std::size_t(pos)]) {
+          // Past the last word below, no letter goes on: no path walks on.
+          const bool last = ThaiTrie::single(state);
+          steps_.push_back({pos, last ? Step::kLastWord : Step::kWordEnds});
+          if (last) break;
+        }
+      }
+    }
+    return steps_[std::size_t(first + shot.stepsTaken++)];
+  }
 
   int lastBreak(const Shot& shot) const { return links_[std::size_t(shot.breaks)].at; }
   void addBreak(Shot& shot, int at) {
@@ -367,7 +414,7 @@ class MaximalMatching {
   }
   int rootPool(int from = 0) {
     Shot root;
-    root.strPos = from;
+    root.strPos = root.wordFrom = from;
     return newNode(root);
   }
   int remove(int pool, int node) {
@@ -447,34 +494,23 @@ class MaximalMatching {
     while (true) {
       int node = nodeToWalk(pool);
       if (node == kNone) break;
-      bool keep = true, done = false;
+      bool done = false;
       for (;;) {
-        bool terminal = false;
-        do {
-          Shot& shot = nodes_[std::size_t(node)].shot;
-          shot.state = trie_.walk(shot.state, ws_[std::size_t(shot.strPos++)]);
-          if (shot.state == ThaiTrie::kNone) {
-            keep = false;
-            break;
-          }
-          terminal = trie_.terminal(shot.state);
-          if (shot.strPos >= len_) {
-            if (!terminal) keep = false;
-            break;
-          }
-        } while (!(terminal && hints_[std::size_t(nodes_[std::size_t(node)].shot.strPos)]));
-        if (!keep) {
+        const Step step = nextStep(nodes_[std::size_t(node)].shot);
+        if (step.kind == Step::kFails || step.kind == Step::kEndsInWord) {
           pool = remove(pool, node);
           break;
         }
-        if (nodes_[std::size_t(node)].shot.strPos < len_ && !trie_.single(nodes_[std::size_t(node)].shot.state)) {
+        nodes_[std::size_t(node)].shot.strPos = step.at;
+        if (step.at < len_ && step.kind != Step::kLastWord) {
           const int fork = newNode(nodes_[std::size_t(node)].shot);
           nodes_[std::size_t(fork)].next = pool;
           pool = fork;
           node = fork;
         }
         Shot& shot = nodes_[std::size_t(node)].shot;
-        shot.state = ThaiTrie::kRoot;
+        shot.wordFrom = shot.strPos;
+        shot.stepsTaken = 0;
         addBreak(shot, shot.strPos);
         if (shot.strPos == len_ || shot.count == kRecoveredWords) {
           if (shot.count > tried.words) {
@@ -506,6 +542,8 @@ class MaximalMatching {
   std::vector<char> hints_;
   std::vector<Tried> tried_;
   std::vector<int> recovered_;
+  std::vector<int> firstStep_;  // by where a word starts: its first in steps_, -1 not walked yet
+  std::vector<Step> steps_;
   std::vector<Link> links_;
   std::vector<Node> nodes_;
   int freeList_ = kNone;
