@@ -334,11 +334,12 @@ class MaximalMatching {
   static constexpr int kNotAsked = INT_MIN;
   struct Shot {
     // Where the path's word started, and how many of the steps from there
-    // (stepsFrom) it has taken: its place in the dictionary.
+    // (walkFrom) it has taken: its place in the dictionary.
     int wordFrom = 0;
     int stepsTaken = 0;
     int strPos = 0;
     int breaks = kNone;  // the last break's link
+    int last = 0;        // where it is (0 with none)
     int count = 0;
     int penalty = 0;
   };
@@ -366,37 +367,45 @@ class MaximalMatching {
     Kind kind;
   };
   Step nextStep(Shot& shot) {
-    int& first = firstStep_[std::size_t(shot.wordFrom)];
-    if (first < 0) {
-      first = int(steps_.size());
-      std::uint32_t state = ThaiTrie::kRoot;
-      for (int pos = shot.wordFrom;;) {
-        state = trie_.walk(state, ws_[std::size_t(pos++)]);
-        if (state == ThaiTrie::kNone) {
-          steps_.push_back({pos, Step::kFails});
-          break;
-        }
-        const bool terminal = trie_.terminal(state);
-        if (pos >= len_) {
-          steps_.push_back({pos, terminal ? (ThaiTrie::single(state) ? Step::kLastWord : Step::kWordEnds)
-                                          : Step::kEndsInWord});
-          break;
-        }
-        if (terminal && hints_[std::size_t(pos)]) {
-          // Past the last word below, no letter goes on: no path walks on.
-          const bool last = ThaiTrie::single(state);
-          steps_.push_back({pos, last ? Step::kLastWord : Step::kWordEnds});
-          if (last) break;
-        }
+    const int first = firstStep_[std::size_t(shot.wordFrom)];
+    return steps_[std::size_t((first >= 0 ? first : walkFrom(shot.wordFrom)) + shot.stepsTaken++)];
+  }
+  Step firstStepFrom(int from) {
+    const int first = firstStep_[std::size_t(from)];
+    return steps_[std::size_t(first >= 0 ? first : walkFrom(from))];
+  }
+  // The steps from where a word starts, walked: the first's index.
+  [[gnu::noinline]] int walkFrom(int from) {
+    const int first = int(steps_.size());
+    firstStep_[std::size_t(from)] = first;
+    std::uint32_t state = ThaiTrie::kRoot;
+    for (int pos = from;;) {
+      state = trie_.walk(state, ws_[std::size_t(pos++)]);
+      if (state == ThaiTrie::kNone) {
+        steps_.push_back({pos, Step::kFails});
+        break;
+      }
+      const bool terminal = trie_.terminal(state);
+      if (pos >= len_) {
+        steps_.push_back(
+            {pos, terminal ? (ThaiTrie::single(state) ? Step::kLastWord : Step::kWordEnds) : Step::kEndsInWord});
+        break;
+      }
+      if (terminal && hints_[std::size_t(pos)]) {
+        // Past the last word below, no letter goes on: no path walks on.
+        const bool last = ThaiTrie::single(state);
+        steps_.push_back({pos, last ? Step::kLastWord : Step::kWordEnds});
+        if (last) break;
       }
     }
-    return steps_[std::size_t(first + shot.stepsTaken++)];
+    return first;
   }
 
-  int lastBreak(const Shot& shot) const { return links_[std::size_t(shot.breaks)].at; }
+  static int lastBreak(const Shot& shot) { return shot.last; }
   void addBreak(Shot& shot, int at) {
     links_.push_back({at, shot.breaks});
     shot.breaks = int(links_.size()) - 1;
+    shot.last = at;
     ++shot.count;
   }
   int newNode(Shot from) {  // a copy: from may be a node's, and nodes_ may grow
@@ -453,12 +462,10 @@ class MaximalMatching {
   }
   // From pool on, the first other path whose last break is node's.
   int matching(int pool, int node) const {
-    const Shot& shot = nodes_[std::size_t(node)].shot;
-    for (; pool != kNone; pool = nodes_[std::size_t(pool)].next) {
-      if (pool == node) continue;
-      const Shot& other = nodes_[std::size_t(pool)].shot;
-      if (shot.count == 0 ? other.count == 0 : other.count > 0 && lastBreak(other) == lastBreak(shot)) return pool;
-    }
+    // With no break yet, last is 0 and count 0; a break is never at 0.
+    const int last = nodes_[std::size_t(node)].shot.last;
+    for (; pool != kNone; pool = nodes_[std::size_t(pool)].next)
+      if (pool != node && nodes_[std::size_t(pool)].shot.last == last) return pool;
     return kNone;
   }
 
@@ -488,6 +495,24 @@ class MaximalMatching {
   Tried wordsFrom(int p) {
     Tried& tried = tried_[std::size_t(p)];
     if (tried.words >= 0) return tried;
+    // The search below first follows the shortest word from p, then the
+    // shortest after it, and so on; where that finds three words it is the
+    // answer, found here without the paths' bookkeeping. So is no word
+    // from p, or one that ends the run: no other path was started.
+    for (int pos = p, words = 1;; ++words) {
+      const Step step = firstStepFrom(pos);
+      if (step.kind == Step::kFails || step.kind == Step::kEndsInWord) {
+        if (words > 1) break;
+        tried = {0, 0};
+        return tried;
+      }
+      pos = step.at;
+      if (words == kRecoveredWords || (pos == len_ && words == 1)) {
+        tried = {words, pos - p};
+        return tried;
+      }
+      if (pos == len_) break;
+    }
     tried.words = 0;
     const std::size_t linksBefore = links_.size();
     int pool = rootPool(p);
