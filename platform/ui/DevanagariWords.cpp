@@ -320,9 +320,13 @@ void shapeShare(const Run& run, const NewUnit* units, std::size_t count, ShapedS
 }
 
 bool holdsDevanagari(std::string_view text) {
-  for (std::size_t at = text.find('\xE0'); at != std::string_view::npos; at = text.find('\xE0', at + 1))
-    if (at + 1 < text.size() && (static_cast<unsigned char>(text[at + 1]) & 0xFE) == 0xA4) return true;
-  return false;
+  // U+0900 to U+097F: E0 A4 or E0 A5. One pass over the bytes: a search
+  // for each E0 was a call per letter of a list of Thai or other letters
+  // of the three-byte blocks.
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  bool found = false;
+  for (std::size_t at = 1; at < text.size(); ++at) found |= (bytes[at] & 0xFE) == 0xA4 && bytes[at - 1] == 0xE0;
+  return found;
 }
 
 }  // namespace
