@@ -517,8 +517,10 @@ bool WordWidths::ofThaiInItsFont(std::string_view text, Extent& extent, int* wid
       key = 0;
       chars = 0;
       unitStart = p;
-    } else if (chars == 0) {
-      return false;  // a sign with no letter before it
+    } else if (chars == 0 && !(i == 0x33 && p == start)) {
+      // A sign with no letter before it; but a sara am starts what follows
+      // a line broken before it.
+      return false;
     }
     if (chars < 8) key |= std::uint64_t(i + 1) << (8 * chars);
     ++chars;
@@ -564,7 +566,9 @@ bool WordWidths::ofThaiInItsFont(std::string_view text, Extent& extent, int* wid
   bool inked = false, sums = true;
   for (const Placed& placed : units) {
     const Unit& unit = *placed.unit;
-    sums = sums && unit.sums;
+    // A sara am's nikhahit leads its unit where a line broke before it: it
+    // starts the line, where no glyph is before it to go on.
+    sums = sums && (unit.sums || (placed.from == 0 && (placed.key & 0xFF) == 0x33 + 1 && unit.width >= 0));
     widest = std::max(widest, unit.width);
     if (unit.inkRight != 0) {
       inkRight = inked ? std::max(inkRight, x + unit.inkRight) : x + unit.inkRight;
@@ -588,30 +592,52 @@ bool WordWidths::ofThaiInItsFontPiece(std::string_view text, int room, Extent wh
   if (whole.width <= room || text.size() < 6 || text.size() % 3 != 0) return false;
   const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text.data());
   auto indexAt = [&](std::size_t at) { return unsigned(bytes[at + 1] & 1) << 6 | (bytes[at + 2] & 0x3F); };
-  // Widths grow with every cell: the last break that fits, or the first. A
-  // line may also break before a sara am, inside its cell, at a width
-  // between the cell's start's and its end's.
+  // A line breaks between cells, and before a sara am inside one: Pango
+  // shapes the piece it breaks off again, alone, so a break inside a cell
+  // gives the cells before it and the cell's start shaped as a cell of its
+  // own (the line after starts with the sara am). The last break whose
+  // piece fits is taken, or the first: Pango's widths of the breaks it does
+  // not shape again differ from these by a part of a cell, far less than
+  // the margin within which it shapes them.
   std::size_t bestBytes = 0;
   Extent best, sum;
+  auto join = [](Extent before, Extent after) {
+    if (after.inkRight != 0) before.inkRight = std::max(before.inkRight, before.width + after.inkRight);
+    before.width += after.width;
+    return before;
+  };
+  // Whether the break at at, of a piece so wide, is taken and the next one
+  // is to be tried.
+  bool unknown = false;
+  auto consider = [&](std::size_t at, Extent candidate) {
+    // Pieces grow along the run: where one would not, the breaks are not known.
+    if (bestBytes != 0 && candidate.width < best.width) {
+      unknown = true;
+      return false;
+    }
+    if (bestBytes != 0 && candidate.width > room) return false;
+    bestBytes = at;
+    best = candidate;
+    return true;
+  };
   for (std::size_t at = 0; at < text.size();) {
     std::size_t end = at + 3;
-    bool breaksInside = false;
-    while (end < text.size() && kThaiKind(indexAt(end)) == kFollows) {
-      breaksInside = breaksInside || indexAt(end) == 0x33;
-      end += 3;
+    while (end < text.size() && kThaiKind(indexAt(end)) == kFollows) end += 3;
+    bool more = true;
+    for (std::size_t inside = at + 3; inside < end && more; inside += 3) {
+      if (indexAt(inside) != 0x33) continue;
+      Extent start;
+      if (!ofThaiInItsFont(text.substr(at, inside - at), start)) return false;
+      more = consider(inside, join(sum, start));
     }
+    if (!more) break;
     Extent cell;
     if (!ofThaiInItsFont(text.substr(at, end - at), cell)) return false;
-    if (cell.inkRight != 0) sum.inkRight = std::max(sum.inkRight, sum.width + cell.inkRight);
-    sum.width += cell.width;
-    if (breaksInside && (bestBytes == 0 || sum.width > room)) return false;
+    sum = join(sum, cell);
     at = end;
-    if (at == text.size()) break;
-    if (bestBytes != 0 && sum.width > room) break;
-    bestBytes = at;
-    best = sum;
+    if (at == text.size() || !consider(at, sum)) break;
   }
-  if (bestBytes == 0) return false;
+  if (unknown || bestBytes == 0) return false;
   pieceBytes = bestBytes;
   piece = best;
   return true;

@@ -2573,8 +2573,10 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
         if (thai && widths.thaiLettersAreBoxes())
           boxes = widths.ofThai(segment.core);
         // Its spaces are its font's: the next segment is of its script too,
-        // or a run of another script starts after them.
-        else if (thai && widths.ofThaiInItsFont(segment.core, boxes))
+        // or a run of another script starts after them. (A piece starting
+        // with a sara am, inside a cell, shapes with the cell's start where
+        // the line does not break there: left to Pango.)
+        else if (thai && segment.core.compare(0, 3, "\u0E33") != 0 && widths.ofThaiInItsFont(segment.core, boxes))
           return WordWidths::Spaced{boxes, segment.trailing > 0 ? widths.thaiSpace() : 0};
         else if (ofDevanagari(segment.core, boxes))
           return WordWidths::Spaced{boxes, segment.trailing > 0 ? widths.devanagariSpace() : 0};
@@ -2771,7 +2773,8 @@ bool fillsLines(const std::string& text, const Font& font, double maxWidth, int 
         if (bytes[at] != 0xE0 || at + 2 >= size || (bytes[at + 1] & 0xFE) != 0xB8) return false;
         const unsigned low = unsigned(bytes[at + 1] & 1) << 6 | (bytes[at + 2] & 0x3F);
         const unsigned kind = kThai[low];
-        if (kind == 0) return false;
+        // A sara am starting a word is measured only where a line broke before it.
+        if (kind == 0 || (at == start && low == 0x33)) return false;
         piece = kind & 2 ? piece + 1 : 1 + (low == 0x33);  // sara am: two boxes
         widestPiece = std::max(widestPiece, piece);
       }

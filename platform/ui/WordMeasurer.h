@@ -189,11 +189,13 @@ class WordWidths {
   // the vowels and marks above, below and after it) shaped alone in that
   // font; false where the font's cells are not proved to shape alone as in
   // a word. widestCell, where given, is set to its widest cell's advance.
+  // It may also start with a sara am, as the rest of a run Pango broke
+  // before one does.
   bool ofThaiInItsFont(std::string_view text, Extent& extent, int* widestCell = nullptr);
   // Such text (of extent whole) wider than room, broken as Pango breaks a
-  // run too wide for a line: after as many cells as fit, at least one, with
-  // no hyphen. False where that is not known (a break that may fall before
-  // a sara am, inside its cell, decides).
+  // run too wide for a line: after as many cells as fit, at least one, or
+  // before a sara am inside a cell, with no hyphen. False where that is not
+  // known.
   bool ofThaiInItsFontPiece(std::string_view text, int room, Extent whole, std::size_t& pieceBytes, Extent& piece);
   // What prepareDevanagariForOtherThreads does, for Thai's font and its
   // commonest cells.

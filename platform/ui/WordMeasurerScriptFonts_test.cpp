@@ -342,17 +342,35 @@ TEST_F(WordMeasurerScriptFonts, ThaiTitlesWrapAsPangoLaysThemOut) {
   EXPECT_GT(filling, 20) << "few Thai titles were said to fill their lines";
 }
 
+// How many of the lines Pango wraps title into start with a sara am: a
+// line broke before it, inside its cell.
+int linesStartingWithSaraAm(const std::string& title, const Font& font, double width) {
+  PangoLayout* layout = pango_layout_new(pangoTextContext());
+  PangoFontDescription* description = newPangoDescription(TextLayout::familyFor(font), font.bold, font.italic,
+                                                          TextLayout::usablePointSize(font.pointSize));
+  pango_layout_set_font_description(layout, description);
+  pango_layout_set_auto_dir(layout, FALSE);
+  pango_layout_set_text(layout, title.data(), int(title.size()));
+  pango_layout_set_width(layout, int(width * PANGO_SCALE));
+  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  int count = 0;
+  for (GSList* line = pango_layout_get_lines_readonly(layout); line; line = line->next)
+    count += title.compare(std::size_t(static_cast<PangoLayoutLine*>(line->data)->start_index), 3, "\u0E33") == 0;
+  pango_font_description_free(description);
+  g_object_unref(layout);
+  return count;
+}
+
 // Runs of Thai syllables the dictionary finds few words in, wider than
 // their lines (a vowel before now and then, signs above and below, tone
 // marks, sara aa and sara am after), in every face at narrow widths: each
-// breaks where Pango breaks it, between cells, its pieces and the rest
-// after them as wide as Pango lays them out. Pango may also break before a
-// sara am, inside its cell: where that break may be the one, the title is
-// left to Pango.
+// breaks where Pango breaks it, between cells or before a sara am inside
+// its cell, its pieces and the rest after them as wide as Pango lays them
+// out.
 TEST_F(WordMeasurerScriptFonts, ThaiRunsWiderThanTheirLinesBreakAsPangoBreaksThem) {
   seed_ = 59;
   auto pick = [this](std::initializer_list<gunichar> from) { return *(from.begin() + next() % from.size()); };
-  int answered = 0, asked = 0;
+  int answered = 0, asked = 0, beforeSaraAm = 0;
   for (int n = 0; n < 600; ++n) {
     std::string title;
     for (unsigned runs = 1 + next() % 4; runs; --runs) {
@@ -367,11 +385,41 @@ TEST_F(WordMeasurerScriptFonts, ThaiRunsWiderThanTheirLinesBreakAsPangoBreaksThe
         if (sign == 2) put(title, next() % 3 ? 0x0E33 : 0x0E32);
       }
     }
+    const Font& font = fonts_[next() % std::size(fonts_)];
+    const double width = 25 + double(next() % 12000) / 100;
+    const int maxLines = int(next() % 8);
     ++asked;
-    answered += wrapsAsPangoLaysItOut(title, fonts_[next() % std::size(fonts_)], 25 + double(next() % 12000) / 100,
-                                      int(next() % 8));
+    answered += wrapsAsPangoLaysItOut(title, font, width, maxLines);
+    beforeSaraAm += linesStartingWithSaraAm(title, font, width) > 0;
   }
-  EXPECT_GT(answered, asked / 2) << "Thai runs wider than their lines were left to Pango";
+  EXPECT_GT(beforeSaraAm, asked / 5) << "few runs broke before a sara am";
+  EXPECT_GT(answered, asked * 99 / 100) << "Thai runs wider than their lines were left to Pango";
+}
+
+// Where Pango breaks a run before a sara am, it shapes the two halves again
+// each alone: the line before ends with the cell's start shaped as a cell
+// of its own (a tone mark on it takes the form it has with nothing above,
+// and the line is not the share of the cell's cluster Pango counts for the
+// characters before the break), and the line after starts with the sara
+// am's nikhahit on no glyph. Each title breaks so once or more, at least
+// once after a tone mark, which Pango's cluster of the cell holds with the
+// sara am.
+TEST_F(WordMeasurerScriptFonts, ThaiRunsBrokenBeforeASaraAmMeasureAsTheirHalvesShapedAlone) {
+  const Font font = Font::systemFont(14);
+  const struct {
+    const char* title;
+    double width;
+  } cases[] = {
+      {"\u0E01\u0E02\u0E01\u0E48\u0E33\u0E02\u0E04", 30},                    // กขก่ำขค
+      {"\u0E1B\u0E48\u0E33\u0E01\u0E33\u0E02\u0E34\u0E49\u0E33 \u0E01\u0E32", 12},  // ป่ำกำขิ้ำ กา, a cell a line
+      {"\u0E40\u0E01\u0E49\u0E33\u0E02\u0E32\u0E04\u0E33\u0E0D\u0E48\u0E33\u0E07", 29},  // เก้ำขาคำญ่ำง
+      {"\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35 \u0E01\u0E02\u0E01\u0E48\u0E33\u0E02", 30},  // สวัสดี กขก่ำข
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    ASSERT_GT(linesStartingWithSaraAm(c.title, font, c.width), 0) << "Pango breaks elsewhere";
+    EXPECT_TRUE(wrapsAsPangoLaysItOut(c.title, font, c.width, 0)) << "left to Pango";
+  }
 }
 
 // A word of Devanagari syllables: consonants (now and then with a nukta,
