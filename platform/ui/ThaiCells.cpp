@@ -312,6 +312,25 @@ inline std::size_t slotOf(std::uint64_t key, std::size_t mask) {
   return std::size_t((key * 0x9E3779B97F4A7C15u) >> 32) & mask;
 }
 
+// Where the cell of key lies in the run's table of short cells, or -1
+// where it has no place there (longer, or not starting as a cell does).
+inline std::ptrdiff_t cellSlot(const WordWidths::ThaiRun& run, std::uint64_t key) {
+  using ThaiRun = WordWidths::ThaiRun;
+  if (key == 0 || key >> 24 != 0) return -1;
+  const unsigned first = run.cellPlace[(key & 0xFF) - 1];
+  if (first == 0 || first & 0x80) return -1;
+  unsigned after[2] = {0, 0};
+  for (unsigned k = 0; k < 2; ++k) {
+    const unsigned byte = unsigned(key >> (8 * (k + 1))) & 0xFF;
+    if (byte == 0) break;
+    const unsigned place = run.cellPlace[byte - 1];
+    if (!(place & 0x80)) return -1;
+    after[k] = place & 0x7F;
+  }
+  return std::ptrdiff_t(((first - 1) * (ThaiRun::kCellFollowers + 1) + after[0]) * (ThaiRun::kCellFollowers + 1) +
+                        after[1]);
+}
+
 // The unit of key kept, or null.
 const WordWidths::ThaiRun::Unit* knownUnit(const WordWidths::ThaiRun& run, std::uint64_t key) {
   const std::size_t mask = run.units.size() - 1;
@@ -346,6 +365,9 @@ const WordWidths::ThaiRun::Unit* keepUnit(WordWidths::ThaiRun& run, const WordWi
   while (run.units[at].key != 0) at = (at + 1) & mask;
   run.units[at] = unit;
   ++run.used;
+  // A short cell that sums in the table of them too, once made.
+  const std::ptrdiff_t slot = run.cells.size() != 0 && unit.sums && unit.width >= 0 ? cellSlot(run, unit.key) : -1;
+  if (slot >= 0) run.cells[std::size_t(slot)] = {unit.width + 1, unit.inkRight};
   return &run.units[at];
 }
 
@@ -377,23 +399,74 @@ void shapeUnitOf(WordWidths::ThaiRun& run, std::initializer_list<unsigned> indic
   unitOf(run, key, text);
 }
 
-// The unit of key where it is kept: short ones (one or two characters,
-// most of a word's) in their direct table, the rest by key. Null where not
-// kept yet.
-inline const WordWidths::ThaiRun::Unit* keptUnit(const WordWidths::ThaiRun& run, std::uint64_t key) {
-  if (key < WordWidths::ThaiRun::kShortKeys) {
-    const WordWidths::ThaiRun::Unit& unit = run.shortUnits[key];
-    return unit.key == key ? &unit : nullptr;
+// The run's table of short cells made, from the cells kept so far (those
+// the launch prepared, or found before).
+void makeCells(WordWidths::ThaiRun& run) {
+  using ThaiRun = WordWidths::ThaiRun;
+  unsigned starts = 0, followers = 0;
+  for (unsigned i = 0; i < 128; ++i) {
+    if (!run.ofTheRun[i]) continue;
+    if (kThaiKind(i) == kStarts) run.cellPlace[i] = static_cast<unsigned char>(++starts);
+    if (kThaiKind(i) == kFollows) run.cellPlace[i] = static_cast<unsigned char>(0x80 | ++followers);
   }
-  return knownUnit(run, key);
+  run.cells.reset(ThaiRun::kCells);
+  for (const ThaiRun::Unit& unit : run.units) {
+    const std::ptrdiff_t slot = unit.key != 0 && unit.sums && unit.width >= 0 ? cellSlot(run, unit.key) : -1;
+    if (slot >= 0) run.cells[std::size_t(slot)] = {unit.width + 1, unit.inkRight};
+  }
 }
 
-// Keeps a unit shaped (sums false where it does not sum).
-void keep(WordWidths::ThaiRun& run, const WordWidths::ThaiRun::Unit& unit) {
-  if (unit.key < WordWidths::ThaiRun::kShortKeys)
-    run.shortUnits[unit.key] = unit;
-  else
-    keepUnit(run, unit);
+constexpr unsigned countKind(unsigned char kind) {
+  unsigned count = 0;
+  for (unsigned i = 0; i < 128; ++i) count += kThaiKind(i) == kind;
+  return count;
+}
+static_assert(countKind(kStarts) == WordWidths::ThaiRun::kCellStarts &&
+              countKind(kFollows) == WordWidths::ThaiRun::kCellFollowers);
+
+// A run whose cells are all short, kept and summing, summed from the
+// table of them; false where any is not (or the run is not the font's
+// Thai), for the look-up by key.
+bool ofShortCells(const WordWidths::ThaiRun& run, std::string_view text, WordWidths::Extent& extent, int& widest) {
+  using ThaiRun = WordWidths::ThaiRun;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* const end = p + text.size();
+  int x = 0, inkRight = 0, wide = 0;
+  bool inked = false;
+  unsigned first = 0, followers = 0, after = 0;  // the open cell
+  auto close = [&] {
+    const ThaiRun::Cell cell = run.cells[std::size_t(((first - 1) * (ThaiRun::kCellFollowers + 1) + (after >> 8)) *
+                                                         (ThaiRun::kCellFollowers + 1) +
+                                                     (after & 0xFF))];
+    if (cell.widthPlusOne == 0) return false;
+    const int width = cell.widthPlusOne - 1;
+    wide = std::max(wide, width);
+    if (cell.inkRight != 0) {
+      inkRight = inked ? std::max(inkRight, x + cell.inkRight) : x + cell.inkRight;
+      inked = true;
+    }
+    x += width;
+    return true;
+  };
+  for (; p < end; p += 3) {
+    // U+0E00 to U+0E7F: E0 B8 80 to E0 B9 BF.
+    if (end - p < 3 || p[0] != 0xE0 || (p[1] & 0xFE) != 0xB8 || (p[2] & 0xC0) != 0x80) return false;
+    const unsigned place = run.cellPlace[unsigned(p[1] & 1) << 6 | (p[2] & 0x3F)];
+    if (place & 0x80) {
+      if (first == 0 || followers == 2) return false;
+      after |= (place & 0x7F) << (followers == 0 ? 8 : 0);
+      ++followers;
+    } else {
+      if (place == 0 || (first != 0 && !close())) return false;
+      first = place;
+      followers = 0;
+      after = 0;
+    }
+  }
+  if (first == 0 || !close()) return false;
+  extent = {x, inked ? inkRight : 0};
+  widest = wide;
+  return true;
 }
 
 }  // namespace thai_cells
@@ -476,11 +549,13 @@ bool WordWidths::ofThaiInItsFont(std::string_view text, Extent& extent, int* wid
   ThaiRun* run = thaiRun();
   if (!run || text.empty()) return false;
   using Unit = ThaiRun::Unit;
-  if (run->shortUnits.empty()) {
-    // Those the launch prepared, or found before, by key from now on.
-    run->shortUnits.assign(ThaiRun::kShortKeys, Unit{});
-    for (const Unit& unit : run->units)
-      if (unit.key != 0 && unit.key < ThaiRun::kShortKeys) run->shortUnits[unit.key] = unit;
+  if (run->cells.size() == 0) makeCells(*run);
+  {
+    int widest = 0;
+    if (ofShortCells(*run, text, extent, widest)) {
+      if (widestCell) *widestCell = widest;
+      return true;
+    }
   }
   // The word's units (its cells):
   // where each lies, its key, and what it measures once known.
@@ -500,7 +575,7 @@ bool WordWidths::ofThaiInItsFont(std::string_view text, Extent& extent, int* wid
   std::size_t missing = 0;
   auto close = [&](const unsigned char* unitEnd) {
     const std::uint64_t kept = chars <= 8 ? key : 0;
-    const Unit* unit = kept ? keptUnit(*run, kept) : nullptr;
+    const Unit* unit = kept ? knownUnit(*run, kept) : nullptr;
     missing += unit == nullptr;
     units.push_back({std::uint32_t(unitStart - start), std::uint32_t(unitEnd - start), kept, unit});
   };
@@ -579,7 +654,7 @@ bool WordWidths::ofThaiInItsFont(std::string_view text, Extent& extent, int* wid
   // Kept once summed (keeping may move those kept before) and all found: a
   // word may hold a unit twice.
   for (const Unit& unit : alone)
-    if (unit.key != 0 && !keptUnit(*run, unit.key)) keep(*run, unit);
+    if (unit.key != 0 && !knownUnit(*run, unit.key)) keepUnit(*run, unit);
   if (!sums) return false;
   extent = {x, inked ? inkRight : 0};
   if (widestCell) *widestCell = widest;

@@ -11,6 +11,7 @@
 #include "platform/ui/BlockRun.h"
 #include "platform/ui/ScriptRun.h"
 #include "platform/ui/WordMeasurer.h"
+#include "platform/ui/ZeroedArray.h"
 
 namespace platform {
 
@@ -28,10 +29,23 @@ struct WordWidths::ThaiRun : BlockRun {
     bool sums = false;  // false: a mark leads it, which may reach into the cell before
   };
   std::vector<Unit> units;
-  // Units of one or two characters (many of a word's) by their key, made
-  // as first measured: a look-up in a table that stays in the cache.
-  static constexpr std::uint64_t kShortKeys = 129 << 8;
-  std::vector<Unit> shortUnits;
+  // Cells of up to three characters that sum (nearly all of a word's) by
+  // their characters' places: what starts one, by its place among those
+  // that may (1 on), and the two after it, by theirs among those that go
+  // with one (1 on, 0 none). A cell's advance plus one (0: not known here)
+  // and its ink: a look-up in a table that stays in the cache, of pages
+  // touched only where their cells are met.
+  struct Cell {
+    std::int32_t widthPlusOne = 0;
+    std::int32_t inkRight = 0;
+  };
+  static constexpr unsigned kCellStarts = 70, kCellFollowers = 17;
+  static constexpr std::size_t kCells = std::size_t(kCellStarts) * (kCellFollowers + 1) * (kCellFollowers + 1);
+  ZeroedArray<Cell> cells;
+  // By character from U+0E00, of the run's: its place among those that
+  // start a cell (1 on), or among those that go with one (0x80 | 1 on); 0
+  // for the rest.
+  unsigned char cellPlace[128] = {};
 };
 
 }  // namespace platform
