@@ -22,6 +22,15 @@ class CharacterPages {
   }
   // Whether none of the 256 characters of c's page is held.
   bool pageEmpty(std::uint32_t c) const { return (c >> 8) >= pageOf_.size() || pageOf_[c >> 8] == 0; }
+  // Calls visit with each character held, in order.
+  template <typename Visit>
+  void forEach(Visit visit) const {
+    for (std::uint32_t page = 0; page < pageOf_.size(); ++page)
+      if (const std::uint16_t slot = pageOf_[page])
+        for (std::uint32_t word = 0; word < FC_CHARSET_MAP_SIZE; ++word)
+          for (std::uint32_t bits = pages_[slot - 1][word]; bits != 0; bits &= bits - 1)
+            visit(page << 8 | word << 5 | std::uint32_t(__builtin_ctz(bits)));
+  }
   // Holds every character of set, too.
   void add(const FcCharSet* set) {
     forEachPage(set, [&](std::uint32_t page, const FcChar32* map) {

@@ -314,15 +314,9 @@ void WordWidths::prepareEmojiForOtherThreads(const std::string& family, bool bol
   tables->proved = oneRunProved_ > 0;
   // This table's own are back; the recent letters may point at either's.
   for (RecentLetter& recent : recentLetters_) recent = {};
-  textmeasure::PreparedEmoji prepared;
-  prepared.fonts = pango_context_get_font_map(pango_layout_get_context(layout_));
-  prepared.family = family;
-  prepared.bold = bold;
-  prepared.italic = italic;
-  prepared.size = size;
-  prepared.tables = tables;
   std::lock_guard<std::mutex> hold(textmeasure::preparedAsciiLock());
-  textmeasure::preparedEmoji().push_back(std::move(prepared));
+  textmeasure::preparedEmoji().push_back(
+      {pango_context_get_font_map(pango_layout_get_context(layout_)), family, bold, italic, size, tables});
 }
 
 }  // namespace platform

@@ -19,9 +19,17 @@
 #include "platform/ui/CharacterPages.h"
 #include "platform/ui/PreparedText.h"
 #include "platform/ui/ScriptRun.h"
+#include "platform/ui/TextClusters.h"
 #include "platform/ui/WordMeasurer.h"
 
 namespace platform {
+
+namespace {
+
+// Past any rounding of the renderer's ink box (a 64th of a point) many times over.
+constexpr int kInkMargin = PANGO_SCALE / 8;
+
+}  // namespace
 
 struct WordWidths::FallbackFace {
   bool usable = false;
@@ -92,9 +100,18 @@ struct WordWidths::FallbackFace {
     right = int(std::int64_t(xMax) * xScale / upem);
     return true;
   }
+  // Where the glyph's outline box, read from its header, lies within its
+  // advance by more than any rounding of the renderer's box: inkRight is set
+  // to the advance (0 where it has no ink), which changes nothing in a line
+  // and makes letters of one advance one kind, kept as boxes are. False
+  // where only the renderer's box tells.
+  bool inkFromOutline(hb_codepoint_t glyph, int advance, int& inkRight) const {
+    int right = 0;
+    if (!plainOutlines || !outlineRight(glyph, right) || right > advance - kInkMargin) return false;
+    inkRight = right > 0 ? advance : 0;
+    return true;
+  }
 };
-
-void WordWidths::FallbackFaceDeleter::operator()(FallbackFace* face) const { delete face; }
 
 bool WordWidths::sameFace(PangoFont* a, PangoFont* b) {
   if (a == b) return true;
@@ -108,9 +125,6 @@ bool WordWidths::sameFace(PangoFont* a, PangoFont* b) {
 }
 
 namespace {
-
-// Past any rounding of the renderer's ink box (a 64th of a point) many times over.
-constexpr int kInkMargin = PANGO_SCALE / 8;
 
 int fallbackSlot(std::uint32_t c) {
   switch (g_unichar_get_script(c)) {
@@ -152,9 +166,9 @@ hb_set_t* glyphsAnyLookupTouches(hb_face_t* face) {
 bool WordWidths::untouchedFallbackLetter(std::uint32_t c, Letter& shape) {
   const int slot = fallbackSlot(c);
   if (slot < 0 || !shape.standsAlone) return false;
-  std::unique_ptr<FallbackFace, FallbackFaceDeleter>& face = fallbackFaces_[slot];
+  std::shared_ptr<FallbackFace>& face = fallbackFaces_[slot];
   if (!face) {
-    face.reset(new FallbackFace);
+    face = std::make_shared<FallbackFace>();
     // The run a layout of the letter alone makes: its font and language,
     // and the fonts its language's fontset tries first.
     char text[8];
@@ -243,17 +257,13 @@ bool WordWidths::untouchedFallbackLetter(std::uint32_t c, Letter& shape) {
   // outward by a fraction of a point: asked only where the header's box
   // comes near the advance or passes it, or where the renderer slants or
   // emboldens the outlines.
-  int right = 0;
-  if (face->plainOutlines && face->outlineRight(glyph, right) && right <= shape.advance - kInkMargin) {
-    // Within the advance, where it changes nothing: kept as the advance, so
-    // that letters of one advance are one kind, kept as boxes are.
-    shape.inkRight = right > 0 ? shape.advance : 0;
-  } else {
+  if (!face->inkFromOutline(glyph, shape.advance, shape.inkRight)) {
     PangoRectangle ink;
     pango_font_get_glyph_extents(face->font, glyph, &ink, nullptr);
     shape.inkRight = ink.width > 0 ? ink.x + ink.width : 0;
   }
   shape.single = shape.untouched = true;
+  ++fallbackLettersRead_;
   return true;
 }
 
@@ -261,7 +271,9 @@ void WordWidths::prefetchFallbackOutlines(const std::vector<std::uint32_t>& code
   // A list of ideographs meets thousands of letters new to it, each a
   // glyph whose place and outline header lie apart in the font's file: read
   // letter by letter, each waited for two misses of the caches in turn,
-  // most of a fresh process's first list of them.
+  // most of a fresh process's first list of them. Where the launch read
+  // them, the few it left are not worth a pass over every title.
+  if (preparedKinds_) return;
   thread_local std::vector<std::pair<const FallbackFace*, hb_codepoint_t>> outlines;
   outlines.clear();
   for (const std::uint32_t c : codes) {
@@ -289,7 +301,33 @@ void WordWidths::prefetchFallbackOutlines(const std::vector<std::uint32_t>& code
     if (const unsigned char* header = face->outlineHeader(glyph)) __builtin_prefetch(header + 6);
 }
 
-void WordWidths::prepareFallbackLettersForOtherThreads() {
+struct WordWidths::PreparedFallbackLetters {
+  std::shared_ptr<FallbackFace> faces[4];
+  std::vector<Letter> kinds;  // by kind - 1
+  std::shared_ptr<textmeasure::LetterKinds> codes = std::make_shared<textmeasure::LetterKinds>(0x40000);
+};
+
+void WordWidths::takePreparedFallbackLetters(const std::shared_ptr<void>& prepared) {
+  const auto* tables = static_cast<const PreparedFallbackLetters*>(prepared.get());
+  if (!tables) return;
+  for (std::size_t slot = 0; slot < std::size(fallbackFaces_); ++slot)
+    if (!fallbackFaces_[slot]) fallbackFaces_[slot] = tables->faces[slot];
+  // Each kind is the one a letter of it met here would be kept as.
+  preparedLetters_.clear();
+  for (const Letter& shape : tables->kinds) {
+    const std::uint32_t kind = kUntouchedKind | (shape.inkRight != 0 ? kUntouchedInked : 0) |
+                               (std::uint32_t(shape.advance) & (kUntouchedInked - 1));
+    std::size_t known = 0;
+    while (known < boxes_.size() && !(boxes_[known].kind == kind && boxes_[known].letter.advance == shape.advance))
+      ++known;
+    if (known == boxes_.size()) boxes_.push_back({kind, shape});
+    preparedLetters_.push_back(&boxes_[known].letter);
+  }
+  preparedKinds_ = tables->codes;
+}
+
+void WordWidths::prepareFallbackLettersForOtherThreads(const std::string& family, bool bold, bool italic,
+                                                       double size) {
   // The first letter of a script sets its font up from a layout of it, which
   // loaded the font for the fontset of the run's language: about 2 ms of a
   // fresh process's first list of ideographs and kana, on the main thread.
@@ -299,6 +337,100 @@ void WordWidths::prepareFallbackLettersForOtherThreads() {
     shape.standsAlone = true;
     untouchedFallbackLetter(c, shape);
   }
+  // Then every letter of theirs a table would read from them, read here
+  // instead: a fresh process's first list of ideographs found some 17,000,
+  // a glyph, an advance and an outline's header each, read where the
+  // caches missed them, with the checks around them about 1,000
+  // instructions a letter, a third of the open.
+  auto tables = std::make_shared<PreparedFallbackLetters>();
+  std::vector<std::uint32_t> codes;
+  std::vector<hb_codepoint_t> glyphs;
+  constexpr hb_codepoint_t kNoGlyph = hb_codepoint_t(-1);
+  std::vector<hb_position_t> advances;
+  std::vector<std::uint32_t> order;
+  struct Sample {
+    std::uint32_t code;
+    hb_codepoint_t glyph;
+  };
+  std::vector<Sample> firstOfKind;  // a letter of each kind, by kind - 1
+  for (int slot = 0; slot < int(std::size(fallbackFaces_)); ++slot) {
+    const std::shared_ptr<FallbackFace>& face = fallbackFaces_[slot];
+    if (!face || !face->usable) continue;
+    tables->faces[slot] = face;
+    if (!face->plainOutlines) continue;
+    // The letters findLetter would send to the face: none of them a box,
+    // each standing alone, of the face's script.
+    codes.clear();
+    face->ours.forEach([&](std::uint32_t c) {
+      if (c >= kPagedLetters && fallbackSlot(c) == slot && textmeasure::standsAloneAsBox(c) &&
+          !(textmeasure::plainBox(c) && noFontHas(c)))
+        codes.push_back(c);
+    });
+    glyphs.assign(codes.size(), 0);
+    // HarfBuzz's look-ups stop at a character the font lacks: it is skipped.
+    for (std::size_t done = 0; done < codes.size();) {
+      done += hb_font_get_nominal_glyphs(face->hb, unsigned(codes.size() - done), &codes[done], sizeof codes[0],
+                                         &glyphs[done], sizeof glyphs[0]);
+      if (done < codes.size()) glyphs[done++] = kNoGlyph;
+    }
+    advances.assign(codes.size(), 0);
+    hb_font_get_glyph_h_advances(face->hb, unsigned(codes.size()), glyphs.data(), sizeof glyphs[0], advances.data(),
+                                 sizeof advances[0]);
+    // The outlines' headers in the order of their glyphs, which is their
+    // order in the file: read as one pass over it.
+    order.resize(codes.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return glyphs[a] < glyphs[b]; });
+    for (const std::uint32_t i : order) {
+      const hb_codepoint_t glyph = glyphs[i];
+      Letter shape;
+      if (glyph == kNoGlyph || hb_set_has(face->touched, glyph) ||
+          !face->inkFromOutline(glyph, advances[i], shape.inkRight))
+        continue;  // left to the letter's own reading when met
+      shape.advance = advances[i];
+      std::size_t kind = 0;
+      while (kind < tables->kinds.size() &&
+             !(tables->kinds[kind].advance == shape.advance && tables->kinds[kind].inkRight == shape.inkRight))
+        ++kind;
+      if (kind == tables->kinds.size()) {
+        if (kind == 255) continue;
+        shape.known = shape.standsAlone = shape.single = shape.untouched = true;
+        tables->kinds.push_back(shape);
+        firstOfKind.push_back({codes[i], glyph});
+      }
+      tables->codes->set(codes[i], static_cast<unsigned char>(kind + 1));
+    }
+  }
+  // Each kind proved: a letter of it read as a table reads it alone, and a
+  // layout of it alone, give what the kind holds; where not, its letters
+  // are read when met.
+  bool anyProved = false;
+  for (std::size_t kind = 0; kind < tables->kinds.size(); ++kind) {
+    const Letter& held = tables->kinds[kind];
+    const auto [c, glyph] = firstOfKind[kind];
+    Letter alone;
+    alone.standsAlone = true;
+    bool proved = untouchedFallbackLetter(c, alone) && alone.advance == held.advance && alone.inkRight == held.inkRight;
+    char text[8];
+    pango_layout_set_text(layout_, text, g_unichar_to_utf8(c, text));
+    PangoLayoutLine* line =
+        pango_layout_get_line_count(layout_) == 1 ? pango_layout_get_line_readonly(layout_, 0) : nullptr;
+    const PangoGlyphItem* run = line && line->runs && !line->runs->next ? static_cast<const PangoGlyphItem*>(line->runs->data) : nullptr;
+    proved = proved && run && run->glyphs->num_glyphs == 1 && run->glyphs->glyphs[0].glyph == glyph &&
+             run->glyphs->glyphs[0].geometry.width == held.advance && run->glyphs->glyphs[0].geometry.x_offset == 0;
+    // Its ink, where it has some, within its advance, as the kind holds.
+    PangoRectangle ink{}, logical{};
+    pango_layout_get_extents(layout_, &ink, &logical);
+    proved = proved && logical.x == 0 && logical.width == held.advance &&
+             (held.inkRight != 0 ? ink.width > 0 && ink.x + ink.width <= held.advance : ink.width == 0 || ink.x + ink.width <= 0);
+    if (!proved) tables->codes->drop(static_cast<unsigned char>(kind + 1));
+    anyProved = anyProved || proved;
+  }
+  // None: every letter is read as met, its outline's header asked ahead.
+  if (!anyProved) tables->codes.reset();
+  std::lock_guard<std::mutex> hold(textmeasure::preparedAsciiLock());
+  textmeasure::preparedFallbackLetters().push_back(
+      {pango_context_get_font_map(pango_layout_get_context(layout_)), family, bold, italic, size, tables});
 }
 
 int WordWidths::untouchedFallbackSpace(PangoFont* font) {

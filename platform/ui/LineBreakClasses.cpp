@@ -270,6 +270,13 @@ CharInfo charInfoSlow(gunichar c) {
         for (std::size_t i = 0; i < infos.size(); ++i) infos[i] = charInfoOf(kAlikeIdeographs[i].first);
         return infos;
       }();
+      static const auto whole = [] {
+        std::array<const CharInfo*, std::size(kAlikeIdeographs)> blocks{};
+        for (std::size_t i = 0; i < blocks.size(); ++i)
+          if (alikeIdeographBlock(kAlikeIdeographs[i].first) == int(i)) blocks[i] = &alike[i];
+        return blocks;
+      }();
+      alikeInfos = whole.data();
       slot = {c, alike[std::size_t(block)]};
       return slot.info;
     }

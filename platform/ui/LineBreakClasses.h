@@ -92,6 +92,11 @@ inline constexpr AlikeBlock kAlikeIdeographs[] = {{0x3400, 0x4DBF}, {0x4E00, 0x9
 // whole; -1 for any other character.
 int alikeIdeographBlock(gunichar c);
 
+// The info of each block of kAlikeIdeographs glib knows whole (null where
+// not), by block, once this thread met one of its characters: a list of
+// ideographs meets thousands new to it, each a slot kept.
+inline thread_local const CharInfo* const* alikeInfos = nullptr;
+
 inline std::size_t keyedInfoSlot(gunichar c) { return std::size_t(c) & ((std::size_t(1) << kKeyedInfoBits) - 1); }
 // Looked up and kept, for charInfo.
 CharInfo charInfoSlow(gunichar c);
@@ -105,7 +110,13 @@ inline CharInfo charInfo(gunichar c) {
         if (info.breakClass != kNotLookedUp) return info;
       }
     }
-  } else if (const KeyedInfo* keyed = keyedInfo) {
+  } else {
+    if (const CharInfo* const* alike = alikeInfos)
+      for (std::size_t i = 0; i < std::size(kAlikeIdeographs); ++i)
+        if (c - kAlikeIdeographs[i].first <= kAlikeIdeographs[i].last - kAlikeIdeographs[i].first && alike[i])
+          return *alike[i];
+    const KeyedInfo* keyed = keyedInfo;
+    if (!keyed) return charInfoSlow(c);
     if (const KeyedInfo& slot = keyed[keyedInfoSlot(c)]; slot.code == c) return slot.info;
     if (CharInfo*** planes = farInfoPlanes; planes && c <= 0x10FFFF) {
       if (const CharInfo* page = planes[c >> 16] ? planes[c >> 16][(c >> 8) & 0xFF] : nullptr) {

@@ -36,6 +36,11 @@ std::vector<PreparedEmoji>& preparedEmoji() {
   return all;
 }
 
+std::vector<PreparedEmoji>& preparedFallbackLetters() {
+  static std::vector<PreparedEmoji> all;
+  return all;
+}
+
 }  // namespace textmeasure
 
 namespace {
@@ -225,7 +230,7 @@ std::shared_future<void> prepareTextOffTheMainThread(StartScreens screens) {
       widths.prepareAsciiForOtherThreads(family, titles.bold, titles.italic, size);
       widths.prepareDevanagariForOtherThreads();
       widths.prepareThaiForOtherThreads();
-      widths.prepareFallbackLettersForOtherThreads();
+      widths.prepareFallbackLettersForOtherThreads(family, titles.bold, titles.italic, size);
       widths.prepareEmojiForOtherThreads(family, titles.bold, titles.italic, size);
     }
     g_object_unref(layout);

@@ -46,6 +46,11 @@ struct PreparedEmoji {
   std::shared_ptr<void> tables;
 };
 std::vector<PreparedEmoji>& preparedEmoji();
+// The ideographs, kana and Hangul syllables of the fonts they fall back to,
+// read off the main thread for a list's titles' font, held as the emoji
+// are (their tables opaque here). Under preparedAsciiLock; every table of
+// the same font starts from them, which nothing changes once prepared.
+std::vector<PreparedEmoji>& preparedFallbackLetters();
 
 // Whether no font fontconfig lists has c (a box in any font); false where
 // their sets could not be read. Read once per process, on the first call,

@@ -111,6 +111,13 @@ WordWidths::WordWidths(const std::string& family, bool bold, bool italic, double
     prepared.tables.reset();
     break;
   }
+  for (const PreparedEmoji& prepared : textmeasure::preparedFallbackLetters()) {
+    if (prepared.fonts != fonts || prepared.family != family || prepared.bold != bold || prepared.italic != italic || prepared.size != size)
+      continue;
+    // Shared, not taken: nothing changes them.
+    takePreparedFallbackLetters(prepared.tables);
+    break;
+  }
 }
 
 WordWidths::WordWidths(PangoContext* context, const std::string& family, bool bold, bool italic, double size)

@@ -21,6 +21,7 @@
 
 #include "platform/ui/Font.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/LetterKinds.h"
 #include "platform/ui/LineBreakClasses.h"
 
 typedef struct _PangoContext PangoContext;
@@ -208,8 +209,13 @@ class WordWidths {
   // Where some font has ideographs, kana or Hangul syllables, loads the font
   // each script falls back to into this font's font map (its file, faces,
   // character sets and HarfBuzz's tables of it, as the first letter met
-  // does), for the tables threads make from now on on the same font map.
-  void prepareFallbackLettersForOtherThreads();
+  // does), and reads every such letter of it from the font's tables (its
+  // glyph, advance and outline's box, without loading the glyph), sorted by
+  // what it measures, each sort proved against a layout of one of its
+  // letters: the tables of this font on the same font map that threads
+  // make from now on start from them, and find a new letter's width in
+  // one look-up.
+  void prepareFallbackLettersForOtherThreads(const std::string& family, bool bold, bool italic, double size);
   // Where an emoji font of colour bitmaps draws this font's emoji, measures
   // each of its pictographs alone, its symbols with the emoji selector, and
   // how they meet letters and spaces, and keeps them for the tables of this
@@ -253,6 +259,9 @@ class WordWidths {
   std::size_t runsShapedAlone() const { return runsShapedAlone_; }
   // How many letter pairs a layout of the two alone has measured.
   std::size_t pairsLaidOut() const { return pairsLaidOut_; }
+  // How many ideographs, kana and syllables were read from their fallback
+  // font one by one as met, rather than found in what the launch read.
+  std::size_t fallbackLettersRead() const { return fallbackLettersRead_; }
   // How many pairs of Greek, Cyrillic or Hebrew letters were shaped alone.
   std::size_t scriptPairsShapedAlone() const;
 
@@ -308,11 +317,16 @@ class WordWidths {
   // run where this one lacks them, by script (Han, Hiragana, Katakana,
   // Hangul): set up from a layout of the first met, then read from the
   // font's own tables, a glyph at a time, with no layout.
+  // Shared with the tables that take them from a launch's preparation: once
+  // set up, nothing changes them.
   struct FallbackFace;
-  struct FallbackFaceDeleter {
-    void operator()(FallbackFace* face) const;
-  };
-  std::unique_ptr<FallbackFace, FallbackFaceDeleter> fallbackFaces_[4];
+  std::shared_ptr<FallbackFace> fallbackFaces_[4];
+  // The letters of those fonts prepareFallbackLettersForOtherThreads read,
+  // by code: each kind's letter in boxes_ (preparedLetters_, by kind - 1).
+  struct PreparedFallbackLetters;
+  void takePreparedFallbackLetters(const std::shared_ptr<void>& prepared);
+  std::shared_ptr<const textmeasure::LetterKinds> preparedKinds_;
+  std::vector<const Letter*> preparedLetters_;
   // The glyphs prefetchFallbackOutlines found of a title's new letters, by
   // code: each letter's own look-up in the font's character map was as
   // dear as the rest of it.
@@ -392,6 +406,8 @@ class WordWidths {
   // was a look-up of its properties and a place kept.
   const Letter* alikeBoxes_[std::size(textmeasure::kAlikeIdeographs)] = {};
   const Letter* knownBox(std::uint32_t c) const {
+    if (preparedKinds_)
+      if (const unsigned kind = preparedKinds_->kindOf(c)) return preparedLetters_[kind - 1];
     for (std::size_t i = 0; i < std::size(textmeasure::kAlikeIdeographs); ++i)
       if (c - textmeasure::kAlikeIdeographs[i].first <=
           textmeasure::kAlikeIdeographs[i].last - textmeasure::kAlikeIdeographs[i].first)
@@ -595,6 +611,7 @@ class WordWidths {
   std::size_t laidOut_ = 0;
   std::size_t shapedWhole_ = 0;
   std::size_t pairsLaidOut_ = 0;
+  std::size_t fallbackLettersRead_ = 0;
 };
 
 // What the screens a start shows first lay out, where the start knows them

@@ -67,6 +67,17 @@ class WordMeasurerScriptFonts : public ::testing::Test {
     EXPECT_EQ(fromWords->height, pango.height);
     return true;
   }
+  // This thread's table of the font, made after what the launch prepares
+  // of the fallback fonts' letters was prepared on a table of its own.
+  static WordWidths& afterTheLaunchsFallbackLetters(const Font& font) {
+    const std::string family = TextLayout::familyFor(font);
+    const double size = TextLayout::usablePointSize(font.pointSize);
+    {
+      WordWidths preparing(pangoTextContext(), family, font.bold, font.italic, size);
+      preparing.prepareFallbackLettersForOtherThreads(family, font.bold, font.italic, size);
+    }
+    return wordWidthsFor(family, font.bold, font.italic, size);
+  }
   const Font fonts_[4] = {Font::systemFont(14), Font::boldSystemFont(11), Font::named("Georgia-Italic", 16),
                           Font::named("Courier", 12)};
 };
@@ -677,23 +688,19 @@ TEST_F(WordMeasurerScriptFonts, DevanagariAndThaiPreparedOffTheThreadMeasureAsAL
 }
 
 // The launch loads the fonts ideographs, kana and syllables fall back to
-// off the main thread; a table made later on the same font map measures
-// titles of them as layouts lay them out, laying none of their letters out.
+// and reads their letters off the main thread; a table made later on the
+// same font map measures titles of them as layouts lay them out, laying
+// none of their letters out and reading few from the font again.
 TEST_F(WordMeasurerScriptFonts, FallbackFontsPreparedOffTheThreadMeasureAsALayout) {
   // On a thread of its own, whose font map no other table has used.
   std::thread([this] {
     const Font titles = Font::systemFont(14);
-    const std::string family = TextLayout::familyFor(titles);
-    const double size = TextLayout::usablePointSize(titles.pointSize);
-    {
-      WordWidths preparing(pangoTextContext(), family, titles.bold, titles.italic, size);
-      preparing.prepareFallbackLettersForOtherThreads();
-    }
-    WordWidths& widths = wordWidthsFor(family, titles.bold, titles.italic, size);
+    WordWidths& widths = afterTheLaunchsFallbackLetters(titles);
     seed_ = 47;
+    std::size_t letters = 0;
     for (int n = 0; n < 100; ++n) {
       std::string title;
-      for (unsigned length = 2 + next() % 30; length; --length)
+      for (unsigned length = 2 + next() % 30; length; --length, ++letters)
         put(title, n % 4 == 3 ? 0xAC00 + next() % (0xD7A4 - 0xAC00)
                    : next() % 3 ? 0x4E00 + next() % (0x9FA6 - 0x4E00)
                                 : 0x30A1 + next() % (0x30F4 - 0x30A1));
@@ -702,6 +709,43 @@ TEST_F(WordMeasurerScriptFonts, FallbackFontsPreparedOffTheThreadMeasureAsALayou
     }
     EXPECT_EQ(widths.wordsLaidOut(), 0u);
     EXPECT_EQ(widths.pairsLaidOut(), 0u);
+    // Read again: only the few whose ink comes near their advance, which
+    // the renderer's box of the glyph tells.
+    EXPECT_LT(widths.fallbackLettersRead() * 50, letters) << "letters the launch read were read again";
+  }).join();
+}
+
+// Every letter of the fallback fonts' blocks, as the launch's reading of
+// them sorted it (or left it to be read when met), in titles of twenty
+// wrapped a few letters a line: a letter whose advance the reading got
+// wrong moves a line's width or its breaks.
+TEST_F(WordMeasurerScriptFonts, EveryFallbackLetterPreparedOffTheThreadMeasuresAsALayout) {
+  std::thread([this] {
+    const Font titles = Font::systemFont(14);
+    afterTheLaunchsFallbackLetters(titles);
+    struct Block {
+      gunichar first, last;
+    };
+    // Kana, ideographs, syllables and half-width katakana (of an advance of
+    // their own).
+    const Block blocks[] = {{0x3041, 0x30FF}, {0x3400, 0x4DBF}, {0x4E00, 0x9FFF}, {0xAC00, 0xD7A3}, {0xFF66, 0xFF9D}};
+    int asked = 0, answered = 0;
+    for (const Block& block : blocks) {
+      std::string title;
+      int letters = 0;
+      // Every letter of the small blocks, one in five of the large.
+      const gunichar step = block.last - block.first < 0x1000 ? 1 : 5;
+      for (gunichar c = block.first; c <= block.last; c += step) {
+        if (!g_unichar_isdefined(c) || g_unichar_ismark(c)) continue;
+        put(title, c);
+        if (++letters < 20 && c + step <= block.last) continue;
+        ++asked;
+        answered += wrapsAsPangoLaysItOut(title, titles, 40 + (c % 7) * 10, 0);
+        title.clear();
+        letters = 0;
+      }
+    }
+    EXPECT_GT(answered, asked * 9 / 10) << "titles of ideographs were left to Pango";
   }).join();
 }
 
