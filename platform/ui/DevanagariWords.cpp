@@ -327,13 +327,16 @@ void shapeShare(const Run& run, const NewUnit* units, std::size_t count, ShapedS
 }
 
 bool holdsDevanagari(std::string_view text) {
-  // U+0900 to U+097F: E0 A4 or E0 A5. One pass over the bytes: a search
-  // for each E0 was a call per letter of a list of Thai or other letters
-  // of the three-byte blocks.
+  // U+0900 to U+097F: E0 A4 or E0 A5. One step a character: a search for
+  // each E0 was a call per letter of a list of Thai or other letters of
+  // the three-byte blocks. Only whether to ready a list hangs on it.
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  bool found = false;
-  for (std::size_t at = 1; at < text.size(); ++at) found |= (bytes[at] & 0xFE) == 0xA4 && bytes[at - 1] == 0xE0;
-  return found;
+  for (std::size_t at = 0; at + 1 < text.size();) {
+    const unsigned char lead = bytes[at];
+    if (lead == 0xE0 && (bytes[at + 1] & 0xFE) == 0xA4) return true;
+    at += lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  }
+  return false;
 }
 
 }  // namespace
