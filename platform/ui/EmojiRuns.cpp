@@ -288,11 +288,11 @@ void WordWidths::prepareEmojiForOtherThreads(const std::string& family, bool bol
       std::string emoji(bytes, std::size_t(g_unichar_to_utf8(c, bytes)));
       const std::size_t before = runsShapedAlone_;
       const Letter& shape = letter(c);
-      if (runsShapedAlone_ > before && shape.single && !shape.box) {
-        meetings(emoji);
-        // With the apartness the meetings found kept on it.
-        if (c < kPagedLetters) tables->paged.emplace_back(c, shape);
-      }
+      if (runsShapedAlone_ > before && shape.single && !shape.box) meetings(emoji);
+      // Kept whatever it measured (a symbol the face draws as text was
+      // laid out): a word asks of its letter before it finds a selector
+      // after it. With the apartness the meetings found kept on it.
+      if (c < kPagedLetters) tables->paged.emplace_back(c, shape);
       // A symbol shown as text by default, with the selector asking for an emoji.
       if (c < 0x3000) {
         emoji.append("\uFE0F");

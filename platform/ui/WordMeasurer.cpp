@@ -1882,6 +1882,7 @@ WordWidths::Spaced WordWidths::measureWithSpaceAfter(std::string_view word, bool
     if (!spaced) return {*summed, 0};
     return {*summed, spaceAfterLetter(word, last, summed->width)};
   }
+  if (std::optional<Spaced> apart = wordThenApartCluster(word, spaced)) return *apart;
   // A word laid out whole keeps the space after it with its width.
   const Extent extent = fromLayout(word);
   if (!spaced) return {extent, 0};
@@ -1890,6 +1891,31 @@ WordWidths::Spaced WordWidths::measureWithSpaceAfter(std::string_view word, bool
   const int space = spaceAfter(word, extent.width);
   if (auto found = words_.find(word); found != words_.end()) found->second.spaceAfter = space;
   return {extent, space};
+}
+
+// A word, a space and an emoji or pictograph in a run of its own, which the
+// break pass keeps on one line (one that may not start a line, as an
+// exclamation mark may not): the word and the cluster side by side, the
+// space between them as their meeting in the title gives it. A layout of
+// such a segment decoded the emoji's picture for its ink, a new one for
+// every new word before it. Empty for any other word, and where the space
+// is not known so (the space after the cluster too, where asked for).
+std::optional<WordWidths::Spaced> WordWidths::wordThenApartCluster(std::string_view word, bool spaced) {
+  const std::size_t space = word.find(' ');
+  if (space == std::string_view::npos || space == 0 || space + 1 >= word.size()) return std::nullopt;
+  const std::string_view first = word.substr(0, space), cluster = word.substr(space + 1);
+  if (!mayStartApartCluster(firstCharOf(cluster)) || clusterEnd(cluster, 0) != cluster.size() ||
+      !g_utf8_validate(cluster.data(), gssize(cluster.size()), nullptr))
+    return std::nullopt;
+  const unsigned char apartness = apartnessOf(cluster);
+  if (!(apartness & kApart) || (spaced && !(apartness & kSpaceOfTheFont))) return std::nullopt;
+  const Spaced before = ofWithSpaceAfter(first, true);
+  const std::optional<int> between = spaceBetween(word, first, cluster, before.spaceAfter, 1);
+  if (!between) return std::nullopt;
+  const Extent after = clusterExtent(cluster);
+  const int x = before.extent.width + *between;
+  const int inkRight = after.inkRight != 0 ? std::max(before.extent.inkRight, x + after.inkRight) : before.extent.inkRight;
+  return Spaced{{x + after.width, inkRight}, spaced ? space_ : 0};
 }
 
 WordWidths::Extent WordWidths::fromLayout(std::string_view word) {

@@ -508,6 +508,7 @@ class WordWidths {
   // ofWithSpaceAfter found them.
   std::unordered_map<std::string, LaidOut, Hash, std::equal_to<>> segments_;
   Spaced measureWithSpaceAfter(std::string_view word, bool spaced);
+  std::optional<Spaced> wordThenApartCluster(std::string_view word, bool spaced);
   int spaceAfterLetter(std::string_view word, std::uint32_t last, int wordWidth);
   std::optional<Extent> soleLetter(std::string_view word, std::uint32_t& c);
   bool sumBoxesAlone(std::string_view text, Extent& extent);

@@ -191,7 +191,7 @@ TEST_F(WordMeasurerScriptFonts, PictographsStuckToLettersBesideAnythingMeasureAs
   const std::vector<std::string> pictographs = {"😀", "🫑", "☕", "🚢", "❣"};
   const std::vector<std::string> words = {"a%b",   "%%",     "a%%b",          "%a%",  "a%\u00A0b", "a%🏽",   "a%\u0301b",
                                           "ff%fi", "é%é",    "9%9",           "(%)",  "%\U0004E000", "\U0004E000%", "T.%",
-                                          "%\uFE0Fa", "a%\u200D%", "b%"};
+                                          "%\uFE0Fa", "a%\u200D%", "b%", "a %\uFE0F", "% %\uFE0F"};
   for (const Font& font : fonts_)
     for (const std::string& pictograph : pictographs)
       for (const std::string& pattern : words) {
@@ -200,6 +200,26 @@ TEST_F(WordMeasurerScriptFonts, PictographsStuckToLettersBesideAnythingMeasureAs
         const std::string title = "tour " + word + " ok " + word + word + " " + word;
         for (double width : {40.5, 90.0, 400.0}) wrapsAsPangoLaysItOut(title, font, width, 0);
       }
+  // A word and an emoji that may not start a line, the space between them
+  // kept on it, measured as a segment: its layout's width and ink.
+  for (const Font& font : fonts_) {
+    const std::string family = TextLayout::familyFor(font);
+    const double size = TextLayout::usablePointSize(font.pointSize);
+    WordWidths& widths = wordWidthsFor(family, font.bold, font.italic, size);
+    PangoLayout* layout = pango_layout_new(pangoTextContext());
+    PangoFontDescription* description = newPangoDescription(family, font.bold, font.italic, size);
+    pango_layout_set_font_description(layout, description);
+    for (const std::string segment : {"kqdluko \u2763\uFE0F", "AVA \u2762\uFE0F", "\U0001F349 \u2763\uFE0F", "T. \u2763\uFE0F"}) {
+      pango_layout_set_text(layout, segment.data(), int(segment.size()));
+      PangoRectangle ink, logical;
+      pango_layout_get_extents(layout, &ink, &logical);
+      const WordWidths::Extent measured = widths.ofWithSpaceAfter(segment, false).extent;
+      EXPECT_EQ(measured.width, logical.width) << segment << " | " << font.name;
+      EXPECT_EQ(measured.inkRight, ink.width > 0 ? ink.x + ink.width : 0) << segment << " | " << font.name;
+    }
+    pango_font_description_free(description);
+    g_object_unref(layout);
+  }
 }
 
 // Every character the colour emoji font has, alone and with the selector

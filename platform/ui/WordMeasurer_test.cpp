@@ -1308,9 +1308,10 @@ TEST(WordMeasurer, WordsWithEmojiAttachedSumFromTheirPiecesLayingOutNothingNew) 
 // accented letters, digits and brackets. Whatever is summed is what Pango
 // lays out.
 TEST(WordMeasurer, PictographsStuckToLettersBesideAnythingMeasureAsPangoLaysThemOut) {
-  const std::vector<std::string> pictographs = {"😀", "⚓", "🎉"};
+  const std::vector<std::string> pictographs = {"😀", "⚓", "🎉", "❣"};
   const std::vector<std::string> patterns = {"a%b",   "%%",  "a%%b", "%a%", "a%\u00A0b", "a%🏽", "a%\u0301b", "ff%fi",
-                                             "é%é",   "9%9", "(%)",  "T.%", "%\U0004E000", "\U0004E000%", "b%"};
+                                             "é%é",   "9%9", "(%)",  "T.%", "%\U0004E000", "\U0004E000%", "b%",
+                                             "a %\uFE0F"};
   for (const Font& font : {Font::systemFont(14), Font::boldSystemFont(11)})
     for (const std::string& pictograph : pictographs)
       for (const std::string& pattern : patterns) {
@@ -1319,8 +1320,10 @@ TEST(WordMeasurer, PictographsStuckToLettersBesideAnythingMeasureAsPangoLaysThem
         const std::string title = "tour " + word + " ok " + word + word + " " + word;
         SCOPED_TRACE(title);
         for (double width : {40.5, 90.0, 400.0}) {
-          if (const std::optional<Size> fromWords = measureWrappedWords(title, font, width, 0))
+          const std::optional<Size> fromWords = measureWrappedWords(title, font, width, 0);
+          if (fromWords) {
             EXPECT_EQ(*fromWords, TextLayout(title, font, width, LineBreakMode::WordWrap, 0).size()) << width;
+          }
         }
       }
 }
