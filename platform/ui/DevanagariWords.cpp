@@ -234,22 +234,15 @@ bool splitIntoUnits(const Run& run, std::string_view text, std::vector<Placed>& 
   return true;
 }
 
-// Finds the units where they are kept; how many are not. A list's
-// conjuncts lie anywhere in a table larger than the caches: each slot is
-// asked of the memory a few units before it is read, so that the misses
-// overlap rather than follow one another.
-constexpr std::size_t kAskAhead = 16;
-inline void askForSlot(const Run& run, std::uint64_t key) {
-  if (key >= Run::kShortKeys)
-    __builtin_prefetch(&run.units[slotOf(key, run.units.size() - 1)]);
-  else
-    __builtin_prefetch(&run.shortUnits[key]);
-}
+// Finds the units where they are kept; how many are not. The slots of all
+// are asked of the memory first: a list's conjuncts lie anywhere in a
+// table larger than the caches, and a title's misses overlap.
 std::size_t lookUpUnits(const Run& run, Placed* units, std::size_t count) {
-  for (std::size_t k = 0; k < std::min(count, kAskAhead); ++k) askForSlot(run, units[k].key);
+  const std::size_t mask = run.units.size() - 1;
+  for (std::size_t k = 0; k < count; ++k)
+    if (units[k].key >= Run::kShortKeys) __builtin_prefetch(&run.units[slotOf(units[k].key, mask)]);
   std::size_t missing = 0;
   for (std::size_t k = 0; k < count; ++k) {
-    if (k + kAskAhead < count) askForSlot(run, units[k + kAskAhead].key);
     units[k].unit = units[k].key ? keptUnit(run, units[k].key) : nullptr;
     missing += units[k].unit == nullptr;
   }
@@ -534,30 +527,9 @@ std::size_t WordWidths::prepareDevanagariTitles(const std::vector<std::string_vi
   // The units of each run of the block's characters not kept yet, once
   // each: a unit's glyphs are its characters' whatever word it stands in.
   // One ending in a virama would join the letter after it: its word shapes it.
-  // The units of many words are looked up together, so that their misses
-  // in the table overlap (a few hundred at a time: a first list's buffer
-  // stays in pages it has touched).
-  constexpr std::size_t kUnitsALookUp = 256;
   thread_local std::vector<Placed> units;
-  thread_local std::vector<std::pair<std::string_view, std::uint32_t>> words;  // and where their units end
-  units.clear();
-  words.clear();
   std::vector<NewUnit> fresh;
   std::unordered_set<std::uint64_t> seen;
-  auto gatherNew = [&] {
-    if (lookUpUnits(*run, units.data(), units.size()) > 0) {
-      std::size_t k = 0;
-      for (const auto& [word, end] : words)
-        for (; k < end; ++k) {
-          const Placed& placed = units[k];
-          const std::string_view text = word.substr(placed.from, placed.to - placed.from);
-          if (placed.unit || placed.key == 0 || text.substr(text.size() - 3) == "\u094D") continue;
-          if (seen.insert(placed.key).second) fresh.push_back({text, placed.key});
-        }
-    }
-    units.clear();
-    words.clear();
-  };
   for (const std::string_view title : titles) {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(title.data());
     for (std::size_t at = 0; at + 2 < title.size();) {
@@ -575,16 +547,15 @@ std::size_t WordWidths::prepareDevanagariTitles(const std::vector<std::string_vi
       }
       const std::string_view word = title.substr(at, end - at);
       at = end;
-      const std::size_t before = units.size();
-      if (!splitIntoUnits(*run, word, units)) {
-        units.resize(before);
-        continue;
+      units.clear();
+      if (!splitIntoUnits(*run, word, units) || lookUpUnits(*run, units.data(), units.size()) == 0) continue;
+      for (const Placed& placed : units) {
+        const std::string_view text = word.substr(placed.from, placed.to - placed.from);
+        if (placed.unit || placed.key == 0 || text.substr(text.size() - 3) == "\u094D") continue;
+        if (seen.insert(placed.key).second) fresh.push_back({text, placed.key});
       }
-      words.emplace_back(word, std::uint32_t(units.size()));
-      if (units.size() >= kUnitsALookUp) gatherNew();
     }
   }
-  gatherNew();
   // A worker pays for its start (some tens of microseconds) only with a
   // few hundred units to shape; fewer are left to each title's own pass.
   constexpr std::size_t kUnitsAShare = 256;
@@ -610,8 +581,6 @@ std::size_t WordWidths::prepareDevanagariTitles(const std::vector<std::string_vi
     const ShapedShare& share = shaped[s];
     run->shaped += share.shapings;
     for (std::size_t k = 0; k + 1 < share.firstGlyph.size(); ++k) {
-      // Their slots asked ahead as the look-ups' are.
-      if (shareOf(s) + k + kAskAhead < fresh.size()) askForSlot(*run, fresh[shareOf(s) + k + kAskAhead].key);
       Unit unit;
       unit.key = fresh[shareOf(s) + k].key;
       measureUnit(*run, share.infos.data() + share.firstGlyph[k], share.positions.data() + share.firstGlyph[k],
