@@ -740,7 +740,8 @@ TEST_F(WordMeasurerScriptFonts, FallbackFontsPreparedOffTheThreadMeasureAsALayou
 // wrapped a few letters a line: a letter whose advance the reading got
 // wrong moves a line's width or its breaks.
 TEST_F(WordMeasurerScriptFonts, EveryFallbackLetterPreparedOffTheThreadMeasuresAsALayout) {
-  std::thread([this] {
+  // On a thread of its own, whose font map no other table has used.
+  std::thread([] {
     const Font titles = Font::systemFont(14);
     afterTheLaunchsFallbackLetters(titles);
     struct Block {
