@@ -27,6 +27,7 @@
 #include <string>
 
 #include "platform/ui/LayoutTables.h"
+#include "platform/ui/LineBreakClasses.h"
 #include "platform/ui/PreparedText.h"
 #include "platform/ui/ThaiRun.h"
 #include "platform/ui/WordMeasurer.h"
@@ -405,6 +406,7 @@ void makeCells(WordWidths::ThaiRun& run) {
   using ThaiRun = WordWidths::ThaiRun;
   unsigned starts = 0, followers = 0;
   for (unsigned i = 0; i < 128; ++i) {
+    run.notALetter[i] = !textmeasure::thaiLetter(0xE00 + i);
     if (!run.ofTheRun[i]) continue;
     if (kThaiKind(i) == kStarts) run.cellPlace[i] = static_cast<unsigned char>(++starts);
     if (kThaiKind(i) == kFollows) run.cellPlace[i] = static_cast<unsigned char>(0x80 | ++followers);
@@ -427,13 +429,15 @@ static_assert(countKind(kStarts) == WordWidths::ThaiRun::kCellStarts &&
 // A run whose cells are all short, kept and summing, summed from the
 // table of them; false where any is not (or the run is not the font's
 // Thai), for the look-up by key.
-bool ofShortCells(const WordWidths::ThaiRun& run, std::string_view text, WordWidths::Extent& extent, int& widest) {
+bool ofShortCells(const WordWidths::ThaiRun& run, std::string_view text, WordWidths::Extent& extent, int& widest,
+                  bool& letters) {
   using ThaiRun = WordWidths::ThaiRun;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
   const unsigned char* const end = p + text.size();
   int x = 0, inkRight = 0, wide = 0;
   bool inked = false;
   unsigned first = 0, followers = 0, after = 0;  // the open cell
+  unsigned others = 0;
   auto close = [&] {
     const ThaiRun::Cell cell = run.cells[std::size_t(((first - 1) * (ThaiRun::kCellFollowers + 1) + (after >> 8)) *
                                                          (ThaiRun::kCellFollowers + 1) +
@@ -451,7 +455,9 @@ bool ofShortCells(const WordWidths::ThaiRun& run, std::string_view text, WordWid
   for (; p < end; p += 3) {
     // U+0E00 to U+0E7F: E0 B8 80 to E0 B9 BF.
     if (end - p < 3 || p[0] != 0xE0 || (p[1] & 0xFE) != 0xB8 || (p[2] & 0xC0) != 0x80) return false;
-    const unsigned place = run.cellPlace[unsigned(p[1] & 1) << 6 | (p[2] & 0x3F)];
+    const unsigned i = unsigned(p[1] & 1) << 6 | (p[2] & 0x3F);
+    const unsigned place = run.cellPlace[i];
+    others |= run.notALetter[i];
     if (place & 0x80) {
       if (first == 0 || followers == 2) return false;
       after |= (place & 0x7F) << (followers == 0 ? 8 : 0);
@@ -466,6 +472,7 @@ bool ofShortCells(const WordWidths::ThaiRun& run, std::string_view text, WordWid
   if (first == 0 || !close()) return false;
   extent = {x, inked ? inkRight : 0};
   widest = wide;
+  letters = others == 0;
   return true;
 }
 
@@ -544,7 +551,7 @@ int WordWidths::thaiSpace() const { return thai_ ? thai_->space : space_; }
 
 std::size_t WordWidths::thaiShapings() const { return thai_ ? thai_->shaped : 0; }
 
-bool WordWidths::ofThaiInItsFont(std::string_view text, Extent& extent, int* widestCell) {
+bool WordWidths::ofThaiInItsFont(std::string_view text, Extent& extent, int* widestCell, bool* lettersOnly) {
   using namespace thai_cells;
   ThaiRun* run = thaiRun();
   if (!run || text.empty()) return false;
@@ -552,8 +559,10 @@ bool WordWidths::ofThaiInItsFont(std::string_view text, Extent& extent, int* wid
   if (run->cells.size() == 0) makeCells(*run);
   {
     int widest = 0;
-    if (ofShortCells(*run, text, extent, widest)) {
+    bool letters = false;
+    if (ofShortCells(*run, text, extent, widest, letters)) {
       if (widestCell) *widestCell = widest;
+      if (lettersOnly) *lettersOnly = letters;
       return true;
     }
   }
@@ -573,6 +582,7 @@ bool WordWidths::ofThaiInItsFont(std::string_view text, Extent& extent, int* wid
   unsigned chars = 0;
   const unsigned char* unitStart = p;
   std::size_t missing = 0;
+  unsigned others = 0;
   auto close = [&](const unsigned char* unitEnd) {
     const std::uint64_t kept = chars <= 8 ? key : 0;
     const Unit* unit = kept ? knownUnit(*run, kept) : nullptr;
@@ -585,6 +595,7 @@ bool WordWidths::ofThaiInItsFont(std::string_view text, Extent& extent, int* wid
     const unsigned i = unsigned(p[1] & 1) << 6 | (p[2] & 0x3F);
     const unsigned char kind = kThaiKind(i);
     if (kind == kNotInWords || !run->ofTheRun[i]) return false;
+    others |= run->notALetter[i];
     // A cell starts at what may start one; a line breaks only between
     // cells (and, too narrow for a cell, before a sara am).
     if (kind == kStarts) {
@@ -658,6 +669,7 @@ bool WordWidths::ofThaiInItsFont(std::string_view text, Extent& extent, int* wid
   if (!sums) return false;
   extent = {x, inked ? inkRight : 0};
   if (widestCell) *widestCell = widest;
+  if (lettersOnly) *lettersOnly = others == 0;
   return true;
 }
 

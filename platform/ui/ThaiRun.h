@@ -46,6 +46,8 @@ struct WordWidths::ThaiRun : BlockRun {
   // start a cell (1 on), or among those that go with one (0x80 | 1 on); 0
   // for the rest.
   unsigned char cellPlace[128] = {};
+  // By character from U+0E00: 1 for a digit or sign (no letter, vowel or mark).
+  unsigned char notALetter[128] = {};
 };
 
 }  // namespace platform

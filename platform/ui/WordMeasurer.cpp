@@ -2232,6 +2232,23 @@ struct LineFiller {
   }
 };
 
+// The Thai runs of the last title fillsLines measured in a Thai font, by
+// where each lies in it: a title that does not fill its lines is wrapped
+// next, and its runs were summed again cell by cell.
+struct ThaiRunsMeasured {
+  std::string text;
+  const WordWidths* widths = nullptr;
+  struct Run {
+    std::uint32_t from, size;
+    WordWidths::Extent extent;
+  };
+  std::vector<Run> runs;
+};
+ThaiRunsMeasured& thaiRunsMeasured() {
+  thread_local ThaiRunsMeasured measured;
+  return measured;
+}
+
 }  // namespace
 
 std::optional<Size> measureWrappedWords(const std::string& text, const Font& font, double maxWidth, int maxLines) {
@@ -2270,6 +2287,10 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
     last.pointSize = font.pointSize;
   }
   WordWidths& widths = *last.widths;
+  // The title's Thai runs as fillsLines measured them, where it did.
+  const ThaiRunsMeasured& thaiMeasured = thaiRunsMeasured();
+  const bool thaiMeasuredHere = thaiMeasured.widths == &widths && !thaiMeasured.runs.empty() && thaiMeasured.text == text;
+  std::size_t nextThaiMeasured = 0;
 
   bool rightToLeft = false, leftToRight = false, mixedDirections = false;
   bool hebrew = false, arabic = false;  // letters of either block (right to left) in it
@@ -2595,6 +2616,19 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
       }
       return widths.ofDevanagari(core, extent);
     };
+    // A whole Thai run fillsLines measured (segments are measured in the
+    // title's order).
+    auto ofThaiMeasured = [&](std::string_view core, WordWidths::Extent& extent) {
+      if (!thaiMeasuredHere || core.data() < text.data() || core.data() > text.data() + text.size()) return false;
+      const std::size_t from = std::size_t(core.data() - text.data());
+      while (nextThaiMeasured < thaiMeasured.runs.size() && thaiMeasured.runs[nextThaiMeasured].from < from)
+        ++nextThaiMeasured;
+      if (nextThaiMeasured == thaiMeasured.runs.size()) return false;
+      const ThaiRunsMeasured::Run& run = thaiMeasured.runs[nextThaiMeasured];
+      if (run.from != from || run.size != core.size()) return false;
+      extent = run.extent;
+      return true;
+    };
     // Right-to-left words beside left-to-right ones are drawn in an order
     // of their own, so where a line's ink ends depends on that order; words
     // whose ink stays within their advance leave it at the line's end. A
@@ -2609,7 +2643,8 @@ std::optional<Size> measureWrappedWords(const std::string& text, const Font& fon
         // or a run of another script starts after them. (A piece starting
         // with a sara am, inside a cell, shapes with the cell's start where
         // the line does not break there: left to Pango.)
-        else if (thai && segment.core.compare(0, 3, "\u0E33") != 0 && widths.ofThaiInItsFont(segment.core, boxes))
+        else if (thai && segment.core.compare(0, 3, "\u0E33") != 0 &&
+                 (ofThaiMeasured(segment.core, boxes) || widths.ofThaiInItsFont(segment.core, boxes)))
           return WordWidths::Spaced{boxes, segment.trailing > 0 ? widths.thaiSpace() : 0};
         else if (ofDevanagari(segment.core, boxes))
           return WordWidths::Spaced{boxes, segment.trailing > 0 ? widths.devanagariSpace() : 0};
@@ -2770,6 +2805,10 @@ bool fillsLines(const std::string& text, const Font& font, double maxWidth, int 
     last.font = font;
   }
   WordWidths& widths = *last.widths;
+  ThaiRunsMeasured& thaiMeasured = thaiRunsMeasured();
+  thaiMeasured.runs.clear();
+  thaiMeasured.widths = &widths;
+  thaiMeasured.text = text;
   const std::int64_t room = std::int64_t(std::min(maxWidth, 1e6) * PANGO_SCALE);
   std::int64_t words = 0;  // the words' widths, without the spaces between them
   int widestPiece = 0;     // in boxes: a Thai letter and the marks on it, which no line breaks
@@ -2801,24 +2840,31 @@ bool fillsLines(const std::string& text, const Font& font, double maxWidth, int 
           kinds[c & 0x7F] = textmeasure::thaiLetter(c) ? 1 | (textmeasure::thaiMark(c) ? 2 : 0) : 0;
         return kinds;
       }();
+      if (!widths.thaiLettersAreBoxes()) {
+        // In a Thai font the run's cells tell its characters; a sara am
+        // starting it is measured only where a line broke before it.
+        const void* space = std::memchr(bytes + at, ' ', size - at);
+        at = space ? std::size_t(static_cast<const unsigned char*>(space) - bytes) : size;
+        const std::string_view run = std::string_view(text).substr(start, at - start);
+        int widest = 0;
+        bool letters = false;
+        if (run.compare(0, 3, "\u0E33") == 0 || !widths.ofThaiInItsFont(run, extent, &widest, &letters) || !letters)
+          return false;
+        widestCell = std::max(widestCell, widest);
+        thaiMeasured.runs.push_back({std::uint32_t(start), std::uint32_t(run.size()), extent});
+        words += extent.width;
+        continue;
+      }
       int piece = 0;
       for (; at < size && bytes[at] != ' '; at += 3) {
         if (bytes[at] != 0xE0 || at + 2 >= size || (bytes[at + 1] & 0xFE) != 0xB8) return false;
         const unsigned low = unsigned(bytes[at + 1] & 1) << 6 | (bytes[at + 2] & 0x3F);
         const unsigned kind = kThai[low];
-        // A sara am starting a word is measured only where a line broke before it.
-        if (kind == 0 || (at == start && low == 0x33)) return false;
+        if (kind == 0) return false;
         piece = kind & 2 ? piece + 1 : 1 + (low == 0x33);  // sara am: two boxes
         widestPiece = std::max(widestPiece, piece);
       }
-      const std::string_view run = std::string_view(text).substr(start, at - start);
-      if (widths.thaiLettersAreBoxes()) {
-        extent = widths.ofThai(run);
-      } else {
-        int widest = 0;
-        if (!widths.ofThaiInItsFont(run, extent, &widest)) return false;
-        widestCell = std::max(widestCell, widest);
-      }
+      extent = widths.ofThai(std::string_view(text).substr(start, at - start));
     }
     words += extent.width;
   }

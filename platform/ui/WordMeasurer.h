@@ -191,8 +191,9 @@ class WordWidths {
   // font; false where the font's cells are not proved to shape alone as in
   // a word. widestCell, where given, is set to its widest cell's advance.
   // It may also start with a sara am, as the rest of a run Pango broke
-  // before one does.
-  bool ofThaiInItsFont(std::string_view text, Extent& extent, int* widestCell = nullptr);
+  // before one does. lettersOnly, where given, is set to whether it is
+  // Thai's letters, vowels and marks alone (no digit or sign).
+  bool ofThaiInItsFont(std::string_view text, Extent& extent, int* widestCell = nullptr, bool* lettersOnly = nullptr);
   // Such text (of extent whole) wider than room, broken as Pango breaks a
   // run too wide for a line: after as many cells as fit, at least one, or
   // before a sara am inside a cell, with no hyphen. False where that is not

@@ -355,6 +355,9 @@ TEST_F(WordMeasurerScriptFonts, ThaiTitlesWrapAsPangoLaysThemOut) {
     const double width = 20 + double(next() % 38000) / 100;
     const Font& font = fonts_[next() % std::size(fonts_)];
     const int maxLines = int(next() % 5);
+    // Asked first, as a list's rows are: a title that does not fill its
+    // lines is then wrapped from the runs it measured.
+    const bool fills = maxLines > 0 && fillsLines(title, font, width, maxLines);
     const bool answer = wrapsAsPangoLaysItOut(title, font, width, maxLines);
     // Narrower, a word wider than its line breaks inside, as Pango breaks it.
     if (width >= 120) {
@@ -362,7 +365,7 @@ TEST_F(WordMeasurerScriptFonts, ThaiTitlesWrapAsPangoLaysThemOut) {
       answered += answer;
     }
     // A title said to fill its lines from its words alone does.
-    if (maxLines > 0 && fillsLines(title, font, width, maxLines)) {
+    if (fills) {
       ++filling;
       EXPECT_GE(TextLayout(title, font, width, LineBreakMode::WordWrap, 0).size().height,
                 maxLines * TextLayout::lineHeightOf(font) - 0.01)
@@ -371,6 +374,18 @@ TEST_F(WordMeasurerScriptFonts, ThaiTitlesWrapAsPangoLaysThemOut) {
   }
   EXPECT_GT(answered, asked * 9 / 10) << "Thai titles were left to Pango";
   EXPECT_GT(filling, 20) << "few Thai titles were said to fill their lines";
+}
+
+// A title's Thai runs measured in one face to tell whether it fills its
+// lines are not taken for another face's, nor for another title's.
+TEST_F(WordMeasurerScriptFonts, ThaiRunsMeasuredForOneTitleAndFaceServeNoOther) {
+  const std::string title = "\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22 \u0E17\u0E33\u0E07\u0E32\u0E19 "
+                            "\u0E1A\u0E49\u0E32\u0E19\u0E19\u0E49\u0E33";  // ภาษาไทย ทำงาน บ้านน้ำ
+  EXPECT_FALSE(fillsLines(title, fonts_[1], 300, 3));
+  EXPECT_TRUE(wrapsAsPangoLaysItOut(title, fonts_[2], 300, 3));
+  // Runs where the last title's lay, of as many characters: กกก กกก, ญญญ ญญญ.
+  EXPECT_FALSE(fillsLines("\u0E01\u0E01\u0E01 \u0E01\u0E01\u0E01", fonts_[2], 300, 3));
+  EXPECT_TRUE(wrapsAsPangoLaysItOut("\u0E0D\u0E0D\u0E0D \u0E0D\u0E0D\u0E0D", fonts_[2], 300, 3));
 }
 
 // How many of the lines Pango wraps title into start with a sara am: a
