@@ -1860,8 +1860,9 @@ std::optional<WordWidths::Extent> WordWidths::sumLatinLetters(std::string_view w
 // The letter of the pictograph c (from byte start to end of word, previous
 // before it, 0 at the word's start or after another pictograph) where it is
 // a cluster of its own that fromLetters sums as an apart piece of one
-// glyph; null otherwise.
-const WordWidths::Letter* WordWidths::stuckPictograph(std::string_view word, std::size_t start, std::size_t end,
+// glyph; null otherwise. Kept out of sumLatinLetters, whose loop every
+// accented word runs.
+[[gnu::noinline]] const WordWidths::Letter* WordWidths::stuckPictograph(std::string_view word, std::size_t start, std::size_t end,
                                                       std::uint32_t c, std::uint32_t previous) {
   if (!mayStartApartCluster(c) || clusterEnd(word, start) != end) return nullptr;
   if (start > 0 && (previous == 0 || !besideApartCluster(previous))) return nullptr;
