@@ -8,6 +8,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 typedef struct _PangoContext PangoContext;
@@ -28,6 +31,15 @@ struct PreparedAscii {
   std::vector<char> swept;
   std::vector<std::array<int, 2>> advancesAndInk;  // by letter, for those known and single
   std::vector<char> single;
+  // The groups the common letters join into (fi, ffl): their pairs with
+  // the lowercase letters as the table keeps them ("a\0b"), the groups so
+  // swept, and each group's extent (width, ink's right) laid out alone.
+  std::unordered_map<std::string, int> joins;
+  std::unordered_set<std::string> joinsSwept;
+  std::vector<std::pair<std::string, std::array<int, 2>>> joinedGroups;
+  // The accented letters, their pairs with the lowercase letters, in the
+  // table's own types (opaque here).
+  std::shared_ptr<void> latin;
 };
 std::mutex& preparedAsciiLock();
 std::vector<PreparedAscii>& preparedAscii();  // under preparedAsciiLock

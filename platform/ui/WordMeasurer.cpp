@@ -78,8 +78,14 @@ struct WordWidths::Shaping {
   hb_language_t language = nullptr;
 };
 
+struct WordWidths::PreparedLatin {
+  std::unique_ptr<Letter[]> pages[2];  // U+0000 to U+01FF
+  std::vector<std::unique_ptr<LatinRow>> rows;
+  std::unordered_map<std::uint64_t, int> otherPairs;  // the sweeps' pairs no row keeps
+};
+
 WordWidths::WordWidths(const std::string& family, bool bold, bool italic, double size)
-    : WordWidths(pangoTextContext(), family, bold, italic, size) {
+    : WordWidths(pangoTextContext(), family, bold, italic, size, SpaceLater{}) {
   const void* fonts = pango_context_get_font_map(pango_layout_get_context(layout_));
   std::lock_guard<std::mutex> hold(preparedAsciiLock());
   for (PreparedAscii& prepared : preparedAscii()) {
@@ -101,6 +107,20 @@ WordWidths::WordWidths(const std::string& family, bool bold, bool italic, double
     // first of the font keeps it; a later one measures its own pairs.
     asciiPairs_ = std::move(prepared.pairs);
     prepared.pairs.clear();
+    joins_ = std::move(prepared.joins);
+    joinsSwept_ = std::move(prepared.joinsSwept);
+    prepared.joins.clear();
+    prepared.joinsSwept.clear();
+    for (auto& [group, extent] : prepared.joinedGroups) words_.emplace(std::move(group), LaidOut{{extent[0], extent[1]}});
+    prepared.joinedGroups.clear();
+    // The accented letters' pages and rows, taken as the pairs are.
+    if (auto* latin = static_cast<PreparedLatin*>(prepared.latin.get())) {
+      letterPages_.resize(kPagedLetters >> 8);
+      for (std::size_t page = 0; page < 2; ++page) letterPages_[page] = std::move(latin->pages[page]);
+      latinRows_ = std::move(latin->rows);
+      otherPairs_ = std::move(latin->otherPairs);
+    }
+    prepared.latin.reset();
     break;
   }
   for (PreparedEmoji& prepared : preparedEmoji()) {
@@ -118,15 +138,22 @@ WordWidths::WordWidths(const std::string& family, bool bold, bool italic, double
     takePreparedFallbackLetters(prepared.tables);
     break;
   }
+  // After the prepared letters: the space is one of them.
+  space_ = of(" ").width;
 }
 
 WordWidths::WordWidths(PangoContext* context, const std::string& family, bool bold, bool italic, double size)
+    : WordWidths(context, family, bold, italic, size, SpaceLater{}) {
+  space_ = of(" ").width;
+}
+
+WordWidths::WordWidths(PangoContext* context, const std::string& family, bool bold, bool italic, double size,
+                       SpaceLater)
     : description_(newPangoDescription(family, bold, italic, size)) {
   // One layout per font, given each word in turn: a layout of its own per
   // word would set up the font and its fallbacks again every time.
   layout_ = pango_layout_new(context);
   pango_layout_set_font_description(layout_, description_);
-  space_ = of(" ").width;
 }
 
 void WordWidths::prepareAsciiForOtherThreads(const std::string& family, bool bold, bool italic, double size) {
@@ -138,8 +165,44 @@ void WordWidths::prepareAsciiForOtherThreads(const std::string& family, bool bol
     if (common(c)) letter(c);
   for (unsigned c = 0x20; c < 0x7F; ++c)
     if (common(c) && !swept_[c - 0x20]) sweepPairsOf(c);
+  // The groups those letters join into (fi, ff, ffi): each one's layout and
+  // its pairs with the lowercase letters, which a first list's words with
+  // one measured on its main thread, a layout and a sweep a group.
+  auto joined = [this](unsigned a, unsigned b) { return pairKerning(a, b) == kShapedTogether; };
+  std::vector<std::string> groups;
+  for (unsigned a = 0x21; a < 0x7F; ++a)
+    for (unsigned b = 0x21; b < 0x7F; ++b) {
+      if (!common(a) || !common(b) || !joined(a, b)) continue;
+      groups.push_back({char(a), char(b)});
+      for (unsigned c = 0x21; c < 0x7F; ++c)
+        if (common(c) && joined(b, c)) groups.push_back({char(a), char(b), char(c)});
+    }
+  std::vector<std::pair<std::string, std::array<int, 2>>> joinedGroups;
+  for (const std::string& group : groups) {
+    const Extent extent = fromLayout(group);
+    joinedGroups.push_back({group, {extent.width, extent.inkRight}});
+    if (joinsSwept_.insert(group).second) sweepJoinsOf(group);
+  }
+  // The accented letters of Western and Central European words (Latin-1's
+  // and Latin Extended-A's) and their pairs with the lowercase letters, a
+  // shaping a letter: a first list of accented words measured each one it
+  // met, and swept its pairs, on its main thread.
+  for (std::uint32_t c = 0xC0; c < 0x180; ++c) {
+    if (!latinLetter(c)) continue;
+    const Letter& shape = letter(c);
+    if (shape.single && !shape.swept) sweepLatinPairsOf(c);
+  }
+  // Handed over whole: this table measures them again if it needs them.
+  auto latin = std::make_shared<PreparedLatin>();
+  if (!letterPages_.empty())
+    for (std::size_t page = 0; page < 2; ++page) latin->pages[page] = std::move(letterPages_[page]);
+  latin->rows = std::move(latinRows_);
+  latinRows_.clear();
+  latin->otherPairs = std::move(otherPairs_);
+  otherPairs_.clear();
   PreparedAscii prepared{pango_context_get_font_map(pango_layout_get_context(layout_)),
-                         family, bold, italic, size, asciiPairs_, {}, {}, {}};
+                         family, bold, italic, size, asciiPairs_, {}, {}, {}, joins_, joinsSwept_, std::move(joinedGroups),
+                         std::move(latin)};
   for (int i = 0; i < 95; ++i) {
     const Letter& known = asciiLetters_[i];
     // Only what a letter alone in this font is: one glyph of its own.

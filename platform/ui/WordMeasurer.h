@@ -63,14 +63,24 @@ class WordWidths {
   // font map it hands to the main thread once done).
   WordWidths(PangoContext* context, const std::string& family, bool bold, bool italic, double size);
   ~WordWidths();
-  // Measures every printable ASCII letter and pair, and keeps them for the
-  // tables of this font on the same font map that threads make from now on
-  // (the main thread's, once handed the launch's): a fresh process's first
-  // list measured them on its main thread, letter by letter.
+  // Measures every printable ASCII letter and pair, the groups the common
+  // letters join into (fi, ffl), and Latin-1's and Latin Extended-A's
+  // accented letters, with their pairs with the lowercase letters, and
+  // keeps them for the tables of this font on the same font map that
+  // threads make from now on (the main thread's, once handed the launch's):
+  // a fresh process's first list measured them on its main thread, letter
+  // by letter.
   void prepareAsciiForOtherThreads(const std::string& family, bool bold, bool italic, double size);
   WordWidths(const WordWidths&) = delete;
   WordWidths& operator=(const WordWidths&) = delete;
 
+ private:
+  // The tables set up without the space measured: a table that takes what
+  // was prepared measures it after, from the prepared letters.
+  struct SpaceLater {};
+  WordWidths(PangoContext* context, const std::string& family, bool bold, bool italic, double size, SpaceLater);
+
+ public:
   // word is valid UTF-8 (broken bytes are replaced before shaping).
   Extent of(std::string_view word);
   // The word from word to the next space or end, in text of printable
@@ -432,6 +442,8 @@ class WordWidths {
     std::int16_t after[95];   // (the letter, ASCII)
   };
   std::vector<std::unique_ptr<LatinRow>> latinRows_;
+  // What prepareAsciiForOtherThreads hands over of the accented letters.
+  struct PreparedLatin;
   // The pair's place in its row, made as first asked; null where the pair
   // is not such a letter beside printable ASCII.
   std::int16_t* latinRowSlot(std::uint32_t a, std::uint32_t b);

@@ -1654,6 +1654,32 @@ TEST(WordMeasurer, AsciiPreparedOffTheThreadMeasuresAsItsOwn) {
     }
     // Taken from what was prepared, not measured again.
     EXPECT_LT(prepared.pairsLaidOut(), own.pairsLaidOut());
+    // Words whose letters join (fi, ffl), beside lowercase letters: their
+    // groups and pairs come prepared, none laid out.
+    const std::size_t laidOut = prepared.wordsLaidOut();
+    for (const char* word : {"office", "waffle,", "fluffier", "affix", "shelf-life"}) {
+      const auto got = prepared.of(word), expected = own.of(word);
+      EXPECT_EQ(got.width, expected.width) << word;
+      EXPECT_EQ(got.inkRight, expected.inkRight) << word;
+    }
+    EXPECT_EQ(prepared.wordsLaidOut(), laidOut) << "a joined group laid out again";
+    // Accented words and letters, beside capitals, marks, joined letters and
+    // each other.
+    for (const char* word : {"Affix", "caf\u00e9s", "\u00c9cole", "na\u00efve", "\u0142\u00f3d\u017a", "\u00e6\u0153\u00df.",
+                             "Stra\u00dfe", "fi\u00e9"}) {
+      const auto got = prepared.of(word), expected = own.of(word);
+      EXPECT_EQ(got.width, expected.width) << word;
+      EXPECT_EQ(got.inkRight, expected.inkRight) << word;
+    }
+    for (std::uint32_t a = 0xC0; a < 0x180; ++a) {
+      char accented[8];
+      const std::string letter(accented, std::size_t(g_unichar_to_utf8(a, accented)));
+      EXPECT_EQ(prepared.of(letter).width, own.of(letter).width) << std::hex << a;
+      for (const char* other : {"a", "f", "T", "'", "\u00e9"}) {
+        EXPECT_EQ(prepared.of(letter + other).width, own.of(letter + other).width) << std::hex << a << other;
+        EXPECT_EQ(prepared.of(other + letter).width, own.of(other + letter).width) << other << std::hex << a;
+      }
+    }
   }).join();
 }
 
