@@ -83,8 +83,19 @@ void Bundle::setMainBundlePath(const fs::path& folder) {
 }
 
 std::shared_ptr<Bundle> Bundle::bundleWithPath(const fs::path& folder) {
-  if (folder.empty() || !files::isDirectory(folder)) return nullptr;
+  if (folder.empty()) return nullptr;
   auto& r = registry();
+  // A folder removed after it was found keeps its bundle and the tables it
+  // read. A folder found once is answered from memory: every text a screen shows
+  // asks for the strings bundle's, and a look at the disk each time was
+  // most of a lookup. A bundle is installed in a folder of its own, so a
+  // new one is a path not asked for yet, and is looked for on disk.
+  {
+    std::lock_guard lock(r.mutex);
+    auto it = r.bundles.find(folder);
+    if (it != r.bundles.end()) return it->second;
+  }
+  if (!files::isDirectory(folder)) return nullptr;
   std::lock_guard lock(r.mutex);
   auto it = r.bundles.find(folder);
   if (it != r.bundles.end()) return it->second;

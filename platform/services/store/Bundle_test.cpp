@@ -65,6 +65,17 @@ TEST_F(BundleTest, CachesTablesPerBundle) {
   EXPECT_EQ(Bundle::bundleWithPath(dir_.path() / "absent"), nullptr);
 }
 
+// Lookups answer a folder found once from memory; a path that was no
+// folder yet (a bundle still to be installed there) is looked for again.
+TEST_F(BundleTest, AFolderMadeAfterItWasAskedForIsFound) {
+  const auto later = dir_.path() / "later.bundle";
+  EXPECT_EQ(Bundle::bundleWithPath(later), nullptr);
+  write("later.bundle/Localizable.strings", "\"A\" = \"1\";");
+  auto b = Bundle::bundleWithPath(later);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->localizedString("A"), "1");
+}
+
 TEST_F(BundleTest, FindsResourcesByNameAndTypeInsideTheBundleOnly) {
   write("DefaultVideo.mp4", "video");
   write("en.lproj/Help.html", "<p>");
