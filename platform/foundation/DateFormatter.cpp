@@ -74,18 +74,70 @@ class FormatCache {
 
 }  // namespace
 
+namespace {
+
+// The calendars the servers' fixed format is read with, one per zone, made
+// once per process and cloned for each formatter that reads it: a start's
+// first such date (its tab list's update times) was ICU building a whole
+// formatter on the main thread, patterns, names and numbers, to use only its
+// calendar. The launch's preparation makes the local zone's.
+class ServerCalendars {
+ public:
+  static ServerCalendars& shared() {
+    // Never freed: a thread may still read a date while the process exits.
+    static ServerCalendars* const calendars = new ServerCalendars;
+    return *calendars;
+  }
+  // A calendar of its own for the zone (empty: the local one), en_US_POSIX's.
+  std::unique_ptr<icu::Calendar> calendarFor(const std::string& zone) {
+    // The local zone is named by its current identity: a process may move it.
+    std::unique_ptr<icu::TimeZone> named = zoneNamed(zone);
+    if (!named) named.reset(icu::TimeZone::createDefault());
+    icu::UnicodeString id;
+    std::string key = (zone.empty() ? "local:" : "") + utf8(named->getID(id));
+    std::lock_guard hold(lock_);
+    auto it = byZone_.find(key);
+    if (it == byZone_.end()) {
+      UErrorCode status = U_ZERO_ERROR;
+      std::unique_ptr<icu::Calendar> made(
+          icu::Calendar::createInstance(named.release(), icu::Locale("en_US_POSIX"), status));
+      if (U_FAILURE(status) || !made) return nullptr;
+      it = byZone_.emplace(std::move(key), std::move(made)).first;
+    }
+    // Cloned under the lock: the kept one is only ever read, one thread at a time.
+    return std::unique_ptr<icu::Calendar>(it->second->clone());
+  }
+
+ private:
+  std::mutex lock_;
+  std::map<std::string, std::unique_ptr<icu::Calendar>> byZone_;
+};
+
+}  // namespace
+
 struct DateFormatter::Icu {
   std::shared_ptr<icu::SimpleDateFormat> format;
+  std::unique_ptr<icu::Calendar> serverCalendar;
 
   // The formatter for f's settings; null when ICU refuses the pattern or locale.
   static icu::SimpleDateFormat* of(const DateFormatter& f) {
-    if (f.icu_) return f.icu_->format.get();
+    if (f.icu_ && f.icu_->format) return f.icu_->format.get();
     thread_local FormatCache cache;
     auto format = cache.get(f.pattern_, f.locale_, f.zone_);
     if (!format) return nullptr;
-    f.icu_ = std::make_unique<Icu>();
+    if (!f.icu_) f.icu_ = std::make_unique<Icu>();
     f.icu_->format = std::move(format);
     return f.icu_->format.get();
+  }
+
+  // The calendar the servers' fixed format is read with, for f's zone.
+  static icu::Calendar* serverCalendarOf(const DateFormatter& f) {
+    if (f.icu_ && f.icu_->serverCalendar) return f.icu_->serverCalendar.get();
+    auto calendar = ServerCalendars::shared().calendarFor(f.zone_);
+    if (!calendar) return nullptr;
+    if (!f.icu_) f.icu_ = std::make_unique<Icu>();
+    f.icu_->serverCalendar = std::move(calendar);
+    return f.icu_->serverCalendar.get();
   }
 };
 
@@ -168,14 +220,14 @@ bool serverDateFields(const std::string& text, int fields[6]) {
 }  // namespace
 
 std::optional<Date> DateFormatter::dateFromString(const std::string& text) const {
-  auto* format = Icu::of(*this);
-  if (!format) return std::nullopt;
   // The servers' one date format, read by every tab list and feed: its
   // fields go straight onto the calendar, which is what ICU's parse of such
-  // a text ends with, at a small part of the parse's cost.
+  // a text ends with, at a small part of the parse's cost, and without a
+  // formatter.
   int fields[6];
   if (pattern_ == "yyyy-MM-dd HH:mm:ss" && locale_ == "en_US_POSIX" && serverDateFields(text, fields)) {
-    std::unique_ptr<icu::Calendar> calendar(format->getCalendar()->clone());
+    icu::Calendar* calendar = Icu::serverCalendarOf(*this);
+    if (!calendar) return std::nullopt;
     calendar->clear();
     calendar->set(UCAL_YEAR, fields[0]);
     calendar->set(UCAL_MONTH, fields[1] - 1);
@@ -189,6 +241,8 @@ std::optional<Date> DateFormatter::dateFromString(const std::string& text) const
     if (U_FAILURE(status)) return std::nullopt;
     return Date{when / 1000.0};
   }
+  auto* format = Icu::of(*this);
+  if (!format) return std::nullopt;
   icu::UnicodeString input = icu::UnicodeString::fromUTF8(text);
   if (input.isEmpty()) return std::nullopt;
   std::unique_ptr<icu::Calendar> calendar(format->getCalendar()->clone());
@@ -322,6 +376,8 @@ std::shared_future<void> DateFormatter::prepareOffTheMainThread() {
     // each thread builds its own from the shared tables.
     DateFormatter fixed;
     fixed.setDateFormat("yyyy-MM-dd HH:mm:ss");
+    (void)Icu::of(fixed);
+    // The local zone's calendar for that format, which every thread clones.
     (void)fixed.dateFromString("2026-01-02 03:04:05");
   }).share();
   return done;

@@ -139,6 +139,16 @@ TEST(DateFormatter, TheServersFormatReadsAsIcuParsesIt) {
   }
 }
 
+// The servers' format reads with a calendar kept per formatter: a zone set
+// after a first read must reach the next one.
+TEST(DateFormatter, TheServersFormatFollowsAZoneSetAfterARead) {
+  DateFormatter f = formatter("yyyy-MM-dd HH:mm:ss", "UTC");
+  ASSERT_EQ(f.dateFromString("2026-01-01 12:00:00"), Date{kNewYearNoonUtc});
+  ASSERT_TRUE(f.setTimeZone("Asia/Tokyo"));
+  EXPECT_EQ(f.dateFromString("2026-01-01 21:00:00"), Date{kNewYearNoonUtc});
+  EXPECT_FALSE(f.dateFromString("2026-02-30 12:00:00"));
+}
+
 TEST(DateFormatter, UnknownZoneIsRefusedAndTheOldOneKept) {
   DateFormatter f = formatter("HH:mm", "Asia/Tokyo");
   EXPECT_FALSE(f.setTimeZone("Mars/Olympus_Mons"));
