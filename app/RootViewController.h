@@ -122,6 +122,13 @@ class RootViewController : public platform::ViewController,
   // Asks once per installation whether the user wants to join the mailing
   // list, when the business has a mailing-list tab and asks for it.
   void checkMailingListEnabled(const std::shared_ptr<platform::AlertViewDelegate>& delegate) override;
+  // The question's title, message, then its buttons' titles, in English
+  // (the keys of their translations): a launch readies their letters before
+  // any strings bundle is unpacked.
+  static std::vector<std::string> mailingListQuestion();
+  // Whether this start may ask it, from what an earlier start stored (a
+  // first start may): the launch readies its words off the main thread.
+  static bool mayAskForMailingList();
   // The tab-bar layout's answer: "Yes" opens the mailing-list tab.
   void didDismissWithButtonIndex(platform::AlertView& alert, int buttonIndex) override;
   // Selects row of the tablet More list and opens it as a tap would.

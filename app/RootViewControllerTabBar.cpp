@@ -224,17 +224,44 @@ std::shared_ptr<platform::ViewController> RootViewController::moreListViewContro
 
 // --- the mailing-list question
 
-void RootViewController::checkMailingListEnabled(const std::shared_ptr<platform::AlertViewDelegate>& delegate) {
-  auto& defaults = UserDefaults::standard();
+namespace {
+
+// The stored tab list's mailing-list tab: nullopt where the list names none
+// (or names it with no id), 0 where no tab list is stored.
+std::optional<long long> storedMailingListTab() {
   // Read in place: copying the tab list and the settings cost more than the question.
-  const std::optional<long long> tabId = defaults.read(kTabs, [](const Value& tabs) -> std::optional<long long> {
-    if (!tabs.is_array()) return std::nullopt;
+  return UserDefaults::standard().read(kTabs, [](const Value& tabs) -> std::optional<long long> {
+    if (!tabs.is_array()) return 0;
     auto mailing = std::find_if(tabs.begin(), tabs.end(), [](const Value& tab) {
       return platform::stringValue(tab, "ViewController") == kMailingListClass;
     });
     if (mailing == tabs.end()) return std::nullopt;
-    return platform::intValue(*mailing, "tab_id");
+    const long long id = platform::intValue(*mailing, "tab_id");
+    if (id <= 0) return std::nullopt;
+    return id;
   });
+}
+
+}  // namespace
+
+std::vector<std::string> RootViewController::mailingListQuestion() {
+  return {"Mailing List", "Would you like to join our mailing list?", "Yes", "No"};
+}
+
+bool RootViewController::mayAskForMailingList() {
+  auto& defaults = UserDefaults::standard();
+  if (defaults.boolForKey(kPromptedForMailingList)) return false;
+  const std::optional<long long> tabId = storedMailingListTab();
+  if (!tabId) return false;
+  if (*tabId == 0) return true;  // a first start: its tab list and settings are still to come
+  return defaults.read(kSettings, [](const Value& settings) {
+    return !settings.is_object() || platform::intValue(settings, "MailingListPrompt") == 1;
+  });
+}
+
+void RootViewController::checkMailingListEnabled(const std::shared_ptr<platform::AlertViewDelegate>& delegate) {
+  auto& defaults = UserDefaults::standard();
+  const std::optional<long long> tabId = storedMailingListTab();
   if (!tabId || *tabId <= 0) return;
   if (defaults.read(kSettings, [](const Value& settings) { return platform::intValue(settings, "MailingListPrompt"); }) != 1)
     return;
@@ -243,9 +270,10 @@ void RootViewController::checkMailingListEnabled(const std::shared_ptr<platform:
   // Asked at most once per installation, whatever the answer.
   defaults.setBool(kPromptedForMailingList, true);
   defaults.setNeedsSave();
-  auto alert = std::make_shared<platform::AlertView>(
-      localizedString("Mailing List"), localizedString("Would you like to join our mailing list?"), delegate,
-      localizedString("Yes"), std::vector<std::string>{localizedString("No")});
+  std::vector<std::string> texts = mailingListQuestion();
+  for (auto& text : texts) text = localizedString(text);
+  auto alert = std::make_shared<platform::AlertView>(texts[0], texts[1], delegate, texts[2],
+                                                     std::vector<std::string>{texts[3]});
   alert->tag = static_cast<int>(*tabId);
   alert->show();
 }

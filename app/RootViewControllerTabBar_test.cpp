@@ -576,10 +576,15 @@ TEST_F(TabBarLayout, MailingListQuestionIsAskedOnlyWhenTheBusinessWantsItAndOnce
     app.start();
     auto alerts = platform::AlertView::visibleAlerts();
     ASSERT_EQ(alerts.size(), c.asked ? 1u : 0u);
+    // What a later launch readies its words for, from what this start stored.
+    EXPECT_FALSE(RootViewController::mayAskForMailingList());
     if (!c.asked) {
       EXPECT_EQ(UserDefaults::standard().boolForKey("promptedForMailingList"), c.askedBefore);
       continue;
     }
+    UserDefaults::standard().removeObjectForKey("promptedForMailingList");
+    EXPECT_TRUE(RootViewController::mayAskForMailingList());
+    UserDefaults::standard().setBool("promptedForMailingList", true);
     EXPECT_EQ(alerts[0]->title, "Mailing List");
     EXPECT_EQ(alerts[0]->message, "Would you like to join our mailing list?");
     EXPECT_EQ(alerts[0]->buttonTitleAtIndex(alerts[0]->cancelButtonIndex), "Yes");

@@ -94,13 +94,19 @@ platform::StartScreens storedTabBarScreens() {
 
 }  // namespace
 
+platform::StartScreens ZembraVaruAppDelegate::startScreens() {
+  platform::StartScreens screens = storedTabBarScreens();
+  if (RootViewController::mayAskForMailingList()) screens.alert = RootViewController::mailingListQuestion();
+  return screens;
+}
+
 bool ZembraVaruAppDelegate::didFinishLaunchingWithOptions(const platform::Value&) {
   // Fonts, ICU's date tables and the TLS library are read and set up while
   // the start waits (the splash, then the network), so a process's first
   // page, list, tab list or secure connection does not pay for them.
   WebViewController::registerClass();
   PullToRefreshWebViewController::registerClass();
-  platform::prepareTextOffTheMainThread(storedTabBarScreens());
+  platform::prepareTextOffTheMainThread(startScreens());
   platform::DateFormatter::prepareOffTheMainThread();
   platform::prepareTlsOffTheMainThread();
   auto& audio = platform::AudioSession::shared();

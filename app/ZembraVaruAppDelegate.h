@@ -21,6 +21,7 @@
 namespace platform {
 class Control;
 class ViewController;
+struct StartScreens;
 }  // namespace platform
 
 namespace zv {
@@ -46,6 +47,10 @@ class ZembraVaruAppDelegate : public AppDelegateOperations,
   static void install(const std::shared_ptr<ZembraVaruAppDelegate>& delegate);
   ZembraVaruAppDelegate();
   ~ZembraVaruAppDelegate() override;
+  // What a launch prepares the text of off the main thread, from what an
+  // earlier start stored: the tab bar's first screens' kinds, and the
+  // mailing-list question where this start may ask it.
+  static platform::StartScreens startScreens();
 
   // The launch sequence; returns true.
   bool didFinishLaunchingWithOptions(const platform::Value& options = {});

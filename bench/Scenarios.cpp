@@ -223,7 +223,7 @@ int coldStartSide(int argc, char** argv) {
   registerFeatureScreens();
   firstLaunch();
   if (side == "app") {
-    platform::prepareTextOffTheMainThread().wait();
+    platform::prepareTextOffTheMainThread(zv::ZembraVaruAppDelegate::startScreens()).wait();
     platform::DateFormatter::prepareOffTheMainThread().wait();
   }
   const double mainBefore = cpuClockMs(CLOCK_THREAD_CPUTIME_ID), processBefore = cpuClockMs(CLOCK_PROCESS_CPUTIME_ID);

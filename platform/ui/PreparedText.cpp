@@ -202,6 +202,25 @@ std::shared_future<void> prepareTextOffTheMainThread(StartScreens screens) {
     for (const Face& face : kEveryStart) prepare(face);
     if (screens.page)
       for (const Face& face : kPage) prepare(face);
+    if (!screens.alert.empty()) {
+      // Each of the alert's faces with the letters of the texts it shows:
+      // its first words measured on the main thread were most of the
+      // alert's layout, in the middle of a start's tab bar.
+      std::string buttons;
+      for (std::size_t i = 2; i < screens.alert.size(); ++i) buttons += screens.alert[i];
+      // An alert's title, its message and its buttons' titles, in AlertView's
+      // and Button's faces.
+      const std::pair<Font, std::string> faces[] = {{Font::boldSystemFont(18), screens.alert[0]},
+                                                    {Font::systemFont(16), screens.alert.size() > 1 ? screens.alert[1] : ""},
+                                                    {Font::boldSystemFont(15), buttons}};
+      for (const auto& [font, letters] : faces) {
+        if (letters.empty()) continue;
+        const std::string family = TextLayout::familyFor(font);
+        const double size = TextLayout::usablePointSize(font.pointSize);
+        WordWidths widths(context, family, font.bold, font.italic, size);
+        widths.prepareAsciiForOtherThreads(family, font.bold, font.italic, size, letters);
+      }
+    }
     if (screens.list) {
       for (const Face& face : kList) prepare(face);
       // A character no installed font has (ideographs, most emoji here) is

@@ -156,11 +156,15 @@ WordWidths::WordWidths(PangoContext* context, const std::string& family, bool bo
   pango_layout_set_font_description(layout_, description_);
 }
 
-void WordWidths::prepareAsciiForOtherThreads(const std::string& family, bool bold, bool italic, double size) {
+void WordWidths::prepareAsciiForOtherThreads(const std::string& family, bool bold, bool italic, double size,
+                                             std::string_view letters) {
   if (asciiPairs_.empty()) asciiPairs_.assign(95 * 95, kUnknownAsciiPair);
   // The letters most words are made of: their pairs are a sweep's cost
   // squared, and a rarer letter is measured, with its pairs, where met.
-  auto common = [](unsigned c) { return g_ascii_isalnum(char(c)) || std::strchr(" .,'-!?:%&", int(c)); };
+  auto common = [letters](unsigned c) {
+    if (!letters.empty()) return letters.find(char(c)) != std::string_view::npos;
+    return g_ascii_isalnum(char(c)) || std::strchr(" .,'-!?:%&", int(c)) != nullptr;
+  };
   for (unsigned c = 0x20; c < 0x7F; ++c)
     if (common(c)) letter(c);
   for (unsigned c = 0x20; c < 0x7F; ++c)
@@ -187,7 +191,7 @@ void WordWidths::prepareAsciiForOtherThreads(const std::string& family, bool bol
   // and Latin Extended-A's) and their pairs with the lowercase letters, a
   // shaping a letter: a first list of accented words measured each one it
   // met, and swept its pairs, on its main thread.
-  for (std::uint32_t c = 0xC0; c < 0x180; ++c) {
+  for (std::uint32_t c = 0xC0; c < 0x180 && letters.empty(); ++c) {
     if (!latinLetter(c)) continue;
     const Letter& shape = letter(c);
     if (shape.single && !shape.swept) sweepLatinPairsOf(c);

@@ -69,8 +69,11 @@ class WordWidths {
   // keeps them for the tables of this font on the same font map that
   // threads make from now on (the main thread's, once handed the launch's):
   // a fresh process's first list measured them on its main thread, letter
-  // by letter.
-  void prepareAsciiForOtherThreads(const std::string& family, bool bold, bool italic, double size);
+  // by letter. Where letters is not empty, only those of them that are
+  // printable ASCII, with their pairs and joined groups: the words of a
+  // text known ahead.
+  void prepareAsciiForOtherThreads(const std::string& family, bool bold, bool italic, double size,
+                                   std::string_view letters = {});
   WordWidths(const WordWidths&) = delete;
   WordWidths& operator=(const WordWidths&) = delete;
 
@@ -634,6 +637,10 @@ class WordWidths {
 struct StartScreens {
   bool list = false;  // a list among them
   bool page = false;  // a web page among them
+  // The texts of an alert the start may put up as its first screens show
+  // (a first launch's question): its title, its message, then its buttons'
+  // titles. Their letters are measured in the alert's faces.
+  std::vector<std::string> alert = {};
 };
 
 // Does, once per process and on a thread of its own, the part of a

@@ -1630,57 +1630,67 @@ TEST(WordMeasurer, FontsPreparedOffTheThreadMeasureAndDrawAsItsOwn) {
 // ASCII letters and pairs measured for other tables of a font map (the
 // launch's preparation does it for the thread it hands its fonts to): a
 // table made later starts from them, and measures every letter and pair as
-// a table measuring them itself.
+// a table measuring them itself: all the common letters (a list's titles),
+// or only a known text's (an alert's), the rest measured where met.
 TEST(WordMeasurer, AsciiPreparedOffTheThreadMeasuresAsItsOwn) {
-  // On a thread of its own, whose font map no other table has used.
-  std::thread([] {
-    const Font titles = Font::systemFont(14);
-    const std::string family = TextLayout::familyFor(titles);
-    const double size = TextLayout::usablePointSize(titles.pointSize);
-    {
-      WordWidths preparing(pangoTextContext(), family, titles.bold, titles.italic, size);
-      preparing.prepareAsciiForOtherThreads(family, titles.bold, titles.italic, size);
-    }
-    WordWidths prepared(family, titles.bold, titles.italic, size);
-    WordWidths own(pangoTextContext(), family, titles.bold, titles.italic, size);
-    for (char a = 0x20; a < 0x7F; ++a) {
-      const auto got = prepared.of(std::string(1, a)), expected = own.of(std::string(1, a));
-      EXPECT_EQ(got.width, expected.width) << a;
-      EXPECT_EQ(got.inkRight, expected.inkRight) << a;
-      for (char b = 0x20; b < 0x7F; ++b) {
-        const std::string pair{a, b};
-        EXPECT_EQ(prepared.of(pair).width, own.of(pair).width) << pair;
+  const std::pair<Font, std::string> cases[] = {{Font::systemFont(14), ""},
+                                                {Font::boldSystemFont(18), "Would you like to join our mailing list?"}};
+  for (const auto& [font, letters] : cases) {
+    SCOPED_TRACE(letters);
+    // On a thread of its own, whose font map no other table has used.
+    std::thread([&font = font, &letters = letters] {
+      const Font titles = font;
+      const std::string family = TextLayout::familyFor(titles);
+      const double size = TextLayout::usablePointSize(titles.pointSize);
+      {
+        WordWidths preparing(pangoTextContext(), family, titles.bold, titles.italic, size);
+        preparing.prepareAsciiForOtherThreads(family, titles.bold, titles.italic, size, letters);
       }
-    }
-    // Taken from what was prepared, not measured again.
-    EXPECT_LT(prepared.pairsLaidOut(), own.pairsLaidOut());
-    // Words whose letters join (fi, ffl), beside lowercase letters: their
-    // groups and pairs come prepared, none laid out.
-    const std::size_t laidOut = prepared.wordsLaidOut();
-    for (const char* word : {"office", "waffle,", "fluffier", "affix", "shelf-life"}) {
-      const auto got = prepared.of(word), expected = own.of(word);
-      EXPECT_EQ(got.width, expected.width) << word;
-      EXPECT_EQ(got.inkRight, expected.inkRight) << word;
-    }
-    EXPECT_EQ(prepared.wordsLaidOut(), laidOut) << "a joined group laid out again";
-    // Accented words and letters, beside capitals, marks, joined letters and
-    // each other.
-    for (const char* word : {"Affix", "caf\u00e9s", "\u00c9cole", "na\u00efve", "\u0142\u00f3d\u017a", "\u00e6\u0153\u00df.",
-                             "Stra\u00dfe", "fi\u00e9"}) {
-      const auto got = prepared.of(word), expected = own.of(word);
-      EXPECT_EQ(got.width, expected.width) << word;
-      EXPECT_EQ(got.inkRight, expected.inkRight) << word;
-    }
-    for (std::uint32_t a = 0xC0; a < 0x180; ++a) {
-      char accented[8];
-      const std::string letter(accented, std::size_t(g_unichar_to_utf8(a, accented)));
-      EXPECT_EQ(prepared.of(letter).width, own.of(letter).width) << std::hex << a;
-      for (const char* other : {"a", "f", "T", "'", "\u00e9"}) {
-        EXPECT_EQ(prepared.of(letter + other).width, own.of(letter + other).width) << std::hex << a << other;
-        EXPECT_EQ(prepared.of(other + letter).width, own.of(other + letter).width) << other << std::hex << a;
+      WordWidths prepared(family, titles.bold, titles.italic, size);
+      WordWidths own(pangoTextContext(), family, titles.bold, titles.italic, size);
+      for (char a = 0x20; a < 0x7F; ++a) {
+        const auto got = prepared.of(std::string(1, a)), expected = own.of(std::string(1, a));
+        EXPECT_EQ(got.width, expected.width) << a;
+        EXPECT_EQ(got.inkRight, expected.inkRight) << a;
+        for (char b = 0x20; b < 0x7F; ++b) {
+          const std::string pair{a, b};
+          EXPECT_EQ(prepared.of(pair).width, own.of(pair).width) << pair;
+        }
       }
-    }
-  }).join();
+      // A known text's letters alone: the rest is measured where met, as
+      // checked above.
+      if (!letters.empty()) return;
+      // Taken from what was prepared, not measured again (a few letters'
+      // pairs are swept as met either way: only all of them show in the count).
+      EXPECT_LT(prepared.pairsLaidOut(), own.pairsLaidOut());
+      // Words whose letters join (fi, ffl), beside lowercase letters: their
+      // groups and pairs come prepared, none laid out.
+      const std::size_t laidOut = prepared.wordsLaidOut();
+      for (const char* word : {"office", "waffle,", "fluffier", "affix", "shelf-life"}) {
+        const auto got = prepared.of(word), expected = own.of(word);
+        EXPECT_EQ(got.width, expected.width) << word;
+        EXPECT_EQ(got.inkRight, expected.inkRight) << word;
+      }
+      EXPECT_EQ(prepared.wordsLaidOut(), laidOut) << "a joined group laid out again";
+      // Accented words and letters, beside capitals, marks, joined letters and
+      // each other.
+      for (const char* word : {"Affix", "caf\u00e9s", "\u00c9cole", "na\u00efve", "\u0142\u00f3d\u017a", "\u00e6\u0153\u00df.",
+                               "Stra\u00dfe", "fi\u00e9"}) {
+        const auto got = prepared.of(word), expected = own.of(word);
+        EXPECT_EQ(got.width, expected.width) << word;
+        EXPECT_EQ(got.inkRight, expected.inkRight) << word;
+      }
+      for (std::uint32_t a = 0xC0; a < 0x180; ++a) {
+        char accented[8];
+        const std::string letter(accented, std::size_t(g_unichar_to_utf8(a, accented)));
+        EXPECT_EQ(prepared.of(letter).width, own.of(letter).width) << std::hex << a;
+        for (const char* other : {"a", "f", "T", "'", "\u00e9"}) {
+          EXPECT_EQ(prepared.of(letter + other).width, own.of(letter + other).width) << std::hex << a << other;
+          EXPECT_EQ(prepared.of(other + letter).width, own.of(other + letter).width) << other << std::hex << a;
+        }
+      }
+    }).join();
+  }
 }
 
 // A word drawn from its stored glyphs, baseline at the point, has exactly
